@@ -3,6 +3,7 @@
 #include "app/KestruneLog.h"
 #include "app/KestruneProcessingError.h"
 #include "app/KestruneSingleProcessingError.h"
+#include "app/OutputLock.h"
 #include "app/PackageLoading.h"
 #include "app/ProcessedPackage.h"
 #include "app/Services.h"
@@ -38,26 +39,30 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
         afterOptions();
 
         const QStringList inputs = collectInputs();
+        const QStringList distinct = distinctInputs(inputs);
+        // From before the first read: what is read now is what is saved
+        // over later, and no other run may save there meanwhile.
+        lockOutputsReadBeforeSaved(distinct);
         loadPackages(inputs);
 
         int result = 0;
-        QSet<QString> processed;
         m_claimedOutputs.clear();
         m_runInputs.clear();
+        m_loadedPackages.clear();
         for (const QString& inputPath : inputs)
             m_runInputs.insert(Ptv::MVXDataControl::ExportFolder::resolvedPath(inputPath), inputPath);
-        for (const QString& inputPath : inputs) {
-            // An input named twice (through any path text) is processed once:
-            // its output would otherwise be written a second time.
-            const QString key = Ptv::MVXDataControl::canonicalPackageFilePath(inputPath);
-            if (processed.contains(key)) {
-                logKestruneWarning(QStringLiteral("Input given more than once, processed once: %1").arg(inputPath));
-                continue;
+        const auto packagesList = m_services ? m_services->packagesList() : nullptr;
+        if (packagesList) {
+            for (const auto& package : packagesList->getPackages()) {
+                const QString path = packagesList->getPackageFilePath(package);
+                if (!path.isEmpty())
+                    m_loadedPackages.insert(Ptv::MVXDataControl::ExportFolder::resolvedPath(path), path);
             }
-            processed.insert(key);
-
+        }
+        for (const QString& inputPath : distinct) {
             resetInput();
             m_currentInput = inputPath;
+            const QString key = Ptv::MVXDataControl::canonicalPackageFilePath(inputPath);
             try {
                 const PackageBox package = findInputPackage(inputPath);
                 const QString output = outputPath(inputPath);
@@ -69,16 +74,86 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
                 logKestruneError(QStringLiteral("Skipping %1...").arg(inputPath));
                 result = 1;
             }
+            releaseOutputLock(key);
         }
 
         m_currentInput.clear();
         finish();
+        m_outputLocks.clear();
         return result;
     } catch (const KestruneProcessingError& error) {
+        m_outputLocks.clear();
         logKestruneError(QString::fromUtf8(error.what()));
         logKestruneError(QStringLiteral("Terminating..."));
         return 1;
+    } catch (...) {
+        m_outputLocks.clear();
+        throw;
     }
+}
+
+QStringList AbstractKestruneCommand_Impl::distinctInputs(const QStringList& inputs) const
+{
+    // An input named twice (through any path text) is processed once: its
+    // output would otherwise be written a second time.
+    QStringList distinct;
+    QSet<QString> seen;
+    for (const QString& inputPath : inputs) {
+        const QString key = Ptv::MVXDataControl::canonicalPackageFilePath(inputPath);
+        if (seen.contains(key)) {
+            logKestruneWarning(QStringLiteral("Input given more than once, processed once: %1").arg(inputPath));
+            continue;
+        }
+        seen.insert(key);
+        distinct.append(inputPath);
+    }
+    return distinct;
+}
+
+AbstractKestruneCommand_Impl::OutputUse AbstractKestruneCommand_Impl::outputUse() const
+{
+    return OutputUse::Replaces;
+}
+
+void AbstractKestruneCommand_Impl::lockOutputsReadBeforeSaved(const QStringList& inputs)
+{
+    m_outputLocks.clear();
+    m_lockOfInput.clear();
+    const OutputUse use = outputUse();
+    if (use == OutputUse::None)
+        return;
+    QSet<QString> inputKeys;
+    for (const QString& inputPath : inputs)
+        inputKeys.insert(Ptv::MVXDataControl::ExportFolder::resolvedPath(inputPath));
+    for (const QString& inputPath : inputs) {
+        const QString key = Ptv::MVXDataControl::ExportFolder::resolvedPath(outputPath(inputPath));
+        // A save that replaces a file it did not read needs no turn: what it
+        // writes does not depend on what is there.
+        if (use == OutputUse::Replaces && !inputKeys.contains(key))
+            continue;
+        ++m_outputLocks[key].users;
+        m_lockOfInput.insert(Ptv::MVXDataControl::canonicalPackageFilePath(inputPath), key);
+    }
+    OutputLock::makeRoomFor(m_outputLocks.size());
+    // Taken in one order by every run (the resolved paths sorted), so that
+    // two runs waiting on each other's files cannot wait for ever.
+    for (auto& [key, held] : m_outputLocks) {
+        held.lock = std::make_unique<OutputLock>(key);
+        if (!held.lock->isLocked())
+            throw KestruneProcessingError(
+                QStringLiteral("Output file \"%1\" cannot be locked: %2; nothing is read or saved.")
+                    .arg(key, held.lock->errorString()));
+    }
+}
+
+void AbstractKestruneCommand_Impl::releaseOutputLock(const QString& inputKey)
+{
+    const auto locked = m_lockOfInput.constFind(inputKey);
+    if (locked == m_lockOfInput.cend())
+        return;
+    const auto held = m_outputLocks.find(locked.value());
+    if (held != m_outputLocks.end() && --held->second.users <= 0)
+        m_outputLocks.erase(held);
 }
 
 void AbstractKestruneCommand_Impl::afterOptions()
@@ -171,16 +246,37 @@ QString AbstractKestruneCommand_Impl::outputPath(const QString& inputPath)
 void AbstractKestruneCommand_Impl::claimOutput(const QString& output)
 {
     const QString key = Ptv::MVXDataControl::ExportFolder::resolvedPath(output);
+    // A merge keeps what is there: a second input merging into the same
+    // output adds to what the first saved, and a package this run loaded
+    // keeps what it holds.
+    if (outputUse() == OutputUse::MergesInto) {
+        m_claimedOutputs.insert(key, m_currentInput);
+        return;
+    }
     const auto claimed = m_claimedOutputs.constFind(key);
     if (claimed != m_claimedOutputs.cend())
         throw KestruneSingleProcessingError(
             QStringLiteral("Output \"%1\" was written for input %2 earlier in this run; it is left as it is")
                 .arg(output, claimed.value()));
+    const QString current = Ptv::MVXDataControl::ExportFolder::resolvedPath(m_currentInput);
     const auto input = m_runInputs.constFind(key);
-    if (input != m_runInputs.cend()
-        && key != Ptv::MVXDataControl::ExportFolder::resolvedPath(m_currentInput))
+    if (input != m_runInputs.cend() && key != current)
         throw outputIsInputError(output, input.value());
+    QString loaded;
+    if (key != current && isLoadedPackage(output, &loaded))
+        throw KestruneSingleProcessingError(
+            QStringLiteral("Output \"%1\" is package %2, which this run loaded; it is left as it is").arg(output, loaded));
     m_claimedOutputs.insert(key, m_currentInput);
+}
+
+bool AbstractKestruneCommand_Impl::isLoadedPackage(const QString& output, QString* package) const
+{
+    const auto found = m_loadedPackages.constFind(Ptv::MVXDataControl::ExportFolder::resolvedPath(output));
+    if (found == m_loadedPackages.cend())
+        return false;
+    if (package)
+        *package = found.value();
+    return true;
 }
 
 void AbstractKestruneCommand_Impl::refuseCurrentInputAsOutput(const QString& output) const

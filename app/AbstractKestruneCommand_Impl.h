@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <map>
+#include <memory>
+
 class Services;
 
 namespace Ptv::MVXData::Content {
@@ -17,6 +20,7 @@ class Package;
 namespace ProgramCommand {
 
 class KestruneSingleProcessingError;
+class OutputLock;
 class ProcessedPackage;
 
 /// The command template shared by every subcommand: `run` keeps the parsed
@@ -55,6 +59,12 @@ public:
     virtual void reset();
     virtual void resetInput();
 
+    /// How a run uses the file at an input's output path: a save that
+    /// replaces what is there, a save that merges into it (it is read before
+    /// it is saved), or no save through the template at all.
+    enum class OutputUse { Replaces, MergesInto, None };
+    virtual OutputUse outputUse() const;
+
     void logInfo(const QString& text) const;
     void logWarning(const QString& text) const;
 
@@ -81,8 +91,22 @@ protected:
     bool hasOption(const QString& name) const { return m_options.contains(name); }
     bool flag(const QString& name) const { return m_options.value(name).toBool(); }
 
+    /// Whether the output path's file is a package this run loaded (an
+    /// input or one of their dependencies); the path as the package list
+    /// names it goes to `package`.
+    bool isLoadedPackage(const QString& output, QString* package = nullptr) const;
+
 private:
     static KestruneSingleProcessingError outputIsInputError(const QString& output, const QString& input);
+    /// Takes, before anything is read, the lock of every file the run
+    /// saves over after reading it (an input saved in place, an output
+    /// merged into), in resolved path order.
+    void lockOutputsReadBeforeSaved(const QStringList& inputs);
+    /// The input is done (saved, skipped or failed): the locks that no
+    /// later input needs are released.
+    void releaseOutputLock(const QString& inputKey);
+    /// The inputs to process, each file once (by its canonical path).
+    QStringList distinctInputs(const QStringList& inputs) const;
 
     Services* m_services;
     Ptv::Core::UrlAliases m_aliases;
@@ -93,7 +117,20 @@ private:
     // input being processed.
     QHash<QString, QString> m_claimedOutputs;
     QHash<QString, QString> m_runInputs;
+    // Every package the loading read (resolved path to the path the
+    // package list records).
+    QHash<QString, QString> m_loadedPackages;
     QString m_currentInput;
+    // The locks held for the run (by resolved output path), with the
+    // number of inputs still to save there; the locked output of each
+    // input (by its canonical path).
+    struct HeldLock
+    {
+        std::unique_ptr<OutputLock> lock;
+        int users = 0;
+    };
+    std::map<QString, HeldLock> m_outputLocks;
+    QHash<QString, QString> m_lockOfInput;
 };
 
 } // namespace ProgramCommand

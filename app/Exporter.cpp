@@ -2,6 +2,7 @@
 
 #include "app/AbstractKestruneCommand_Impl.h"
 #include "app/KestruneSingleProcessingError.h"
+#include "app/OutputLock.h"
 #include "app/ProcessedPackage.h"
 #include "core/ComponentsTable.h"
 #include "core/ProgressHandler.h"
@@ -34,6 +35,10 @@ public:
             preservedAliases.append(option(QStringLiteral("preserve-alias")).toStringList());
     }
 
+    // Nothing is saved through the template: an export writes a folder of
+    // its own (or an archive), under that folder's lock.
+    OutputUse outputUse() const override { return OutputUse::None; }
+
     ProcessedPackage processInput(const QString& inputPath, const QString& outputPath,
                                   const PackageBox& package) override
     {
@@ -50,11 +55,22 @@ public:
         // Two inputs of one base name would share one export folder: the
         // later one fails and the earlier export stays. (An archive's name
         // carries the time, and an archive is never copied over another.)
+        QString exportFolder = destination;
         if (!buildArchive && packagesList && package) {
             const QString packagePath = packagesList->getPackageFilePath(package);
-            if (!packagePath.isEmpty())
-                claimOutput(Ptv::MVXDataControl::PackageExportJob::exportFolderOf(packagePath, destination));
+            if (!packagePath.isEmpty()) {
+                exportFolder = Ptv::MVXDataControl::PackageExportJob::exportFolderOf(packagePath, destination);
+                claimOutput(exportFolder);
+            }
         }
+        // Exports into one folder take turns: one would set aside, replace
+        // or take back what the other is writing. (An archive is built
+        // elsewhere and moved into its folder, never over a file.)
+        const OutputLock lock(exportFolder);
+        if (!lock.isLocked())
+            throw KestruneSingleProcessingError(QStringLiteral("Export folder \"%1\" cannot be locked: %2; it is left as "
+                                                               "it is.")
+                                                    .arg(exportFolder, lock.errorString()));
 
         const auto handler = Ptv::Core::ComponentsTable::getComponent<Ptv::Core::ProgressHandler>();
         std::unique_ptr<Ptv::Core::ProgressTask> task;

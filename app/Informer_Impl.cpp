@@ -18,6 +18,7 @@
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/Preset.h"
+#include "mvxdata/content/PresetInput.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/data/UrlTools.h"
@@ -25,10 +26,9 @@
 #include "mvxdatacontrol/package/PackagesListManager.h"
 #include "mvxdatacontrol/params/EntryInputController.h"
 #include "mvxdatacontrol/params/InputsController.h"
-#include "mvxdatacontrol/params/OutputController.h"
-#include "mvxdatacontrol/params/PresetController.h"
 #include "mvxdatacontrol/params/PresetInputController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
+#include "program/StdOutput.h"
 
 namespace ProgramCommand {
 
@@ -371,6 +371,10 @@ Informer_Impl::Informer_Impl(Services* services)
     : AbstractKestruneCommand_Impl(services)
 {
     output.setUnit("  ");
+    // A line at a time would be a write to the system per line: the report
+    // of an input leaves in the stream's blocks and is flushed and checked
+    // once it is whole.
+    output.setFlushEachLine(false);
 }
 
 void Informer_Impl::loadPackages(const QStringList& inputs)
@@ -397,7 +401,7 @@ QString Informer_Impl::valueToText(const boost::any& value, unsigned int flags)
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-ProcessedPackage Informer_Impl::processInput(const QString&, const QString&, const PackageBox& package)
+ProcessedPackage Informer_Impl::processInput(const QString& inputPath, const QString&, const PackageBox& package)
 {
     const bool printInputsFlag = flag(QStringLiteral("print-inputs"));
     const bool printParametersFlag = flag(QStringLiteral("print-input-parameters"));
@@ -438,6 +442,10 @@ ProcessedPackage Informer_Impl::processInput(const QString&, const QString&, con
         output.decreaseIndent();
         output.endLine();
     }
+    // A report cut short is no report: the run fails, and the inputs still
+    // to come are not read for a stream that takes nothing.
+    if (!Ptv::Program::checkStdout(QStringLiteral("the report of %1").arg(inputPath)))
+        throw KestruneProcessingError("The report could not be written.");
     return ProcessedPackage();
 }
 
@@ -531,10 +539,14 @@ void Informer_Impl::printInputParameters(const Ptv::MVXDataControl::InputsContro
 
 void Informer_Impl::printOutputs(const Ptv::MVXData::Content::Graph& graph)
 {
+    // An output's identifier as its controller gives it; the controller
+    // itself, which listens to the output and its usages, is not made for
+    // a line.
     for (Ptv::Data::BaseObject* child : graph.graphOutputs) {
-        const Ptv::MVXDataControl::OutputController out(
-            Ptv::MVXDataControl::OutputController::OutputBox(static_cast<Ptv::MVXData::Content::GraphOutput*>(child)));
-        output.printLines(QStringLiteral("OUTPUT %1").arg(out.getIdentifier()));
+        const std::string& identifier = static_cast<Ptv::MVXData::Content::GraphOutput*>(child)->identifier.value();
+        m_line.assign("OUTPUT ").append(identifier);
+        informerPrint(output, m_line,
+                      [&] { return QStringLiteral("OUTPUT %1").arg(QString::fromStdString(identifier)); });
     }
 }
 
@@ -560,28 +572,32 @@ void Informer_Impl::printAttributes(const GraphBox& graph)
 
 void Informer_Impl::printPresets(const Ptv::MVXData::Content::Graph& graph, bool hideDetails)
 {
+    // A preset's label and user tags as its controller gives them, and
+    // each preset input through its own controller; the preset controller,
+    // which follows the preset's inputs, is not made for a report.
     for (Ptv::Data::BaseObject* child : graph.presets) {
-        const Ptv::MVXDataControl::PresetController preset(
-            Ptv::MVXDataControl::PresetController::PresetBox(static_cast<Ptv::MVXData::Content::Preset*>(child)));
-        const std::string& label = preset.getLabel();
+        const auto* preset = static_cast<const Ptv::MVXData::Content::Preset*>(child);
+        const std::string& label = preset->label.value();
         m_line.assign("PRESET \"").append(label).push_back('"');
         informerPrint(output, m_line,
                       [&] { return QStringLiteral("PRESET \"%1\"").arg(QString::fromStdString(label)); });
         if (hideDetails)
             continue;
         output.increaseIndent();
-        for (std::uint32_t i = 0; i < preset.getPresetInputCount(); ++i) {
-            const Ptv::MVXDataControl::PresetInputController* input = preset.getPresetInputController(i);
-            const boost::any value = input->getValue();
-            const unsigned int type = input->getType();
-            m_line.assign("INPUT ").append(input->getIdentifier()).push_back(' ');
+        for (Ptv::Data::BaseObject* item : preset->presetInputs) {
+            const Ptv::MVXDataControl::PresetInputController input(
+                Ptv::MVXDataControl::PresetInputController::PresetInputBox(
+                    static_cast<Ptv::MVXData::Content::PresetInput*>(item)));
+            const boost::any value = input.getValue();
+            const unsigned int type = input.getType();
+            m_line.assign("INPUT ").append(input.getIdentifier()).push_back(' ');
             informerAppendValue(m_line, value, type);
             informerPrint(output, m_line, [&] {
                 return QStringLiteral("INPUT %1 %2")
-                    .arg(QString::fromStdString(input->getIdentifier()), valueToText(value, type));
+                    .arg(QString::fromStdString(input.getIdentifier()), valueToText(value, type));
             });
         }
-        const std::string& userTags = preset.getUserTags();
+        const std::string& userTags = preset->userTags.value();
         if (!userTags.empty()) {
             m_line.assign("ATTR userTags \"").append(userTags).push_back('"');
             informerPrint(output, m_line,

@@ -31,6 +31,8 @@ public:
                                   const PackageBox& package) override;
     /// Only the input files are read, never the packages they depend on.
     void loadPackages(const QStringList& inputs) override;
+    /// Nothing is saved.
+    OutputUse outputUse() const override { return OutputUse::None; }
 
     /// The report name of a value-type flag ("COLOR", "FLOAT1" ...).
     static QString typeName(unsigned int flags);

@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace ProgramCommand {
 
 QString OutputLock::lockFilePath(const QString& outputPath)
@@ -29,7 +33,7 @@ OutputLock::OutputLock(const QString& outputPath)
         return;
     }
     m_lock = std::make_unique<Ptv::Core::AdvisoryLock>(path, [&outputPath] {
-        logKestruneInfo(QStringLiteral("Waiting for another run that merges into %1...").arg(outputPath));
+        logKestruneInfo(QStringLiteral("Waiting for another run that saves %1...").arg(outputPath));
     });
     if (!m_lock->isLocked())
         m_error = m_lock->errorString();
@@ -39,6 +43,24 @@ OutputLock::~OutputLock()
 {
     m_lock.reset();
     Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
+}
+
+void OutputLock::makeRoomFor(std::size_t count)
+{
+#ifdef Q_OS_UNIX
+    // The descriptors a run needs besides its locks.
+    constexpr rlim_t reserve = 256;
+    struct rlimit limit {};
+    if (count == 0 || ::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    const rlim_t wanted = rlim_t(count) + reserve;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        limit.rlim_cur = (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > wanted) ? wanted : limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+#else
+    Q_UNUSED(count);
+#endif
 }
 
 bool OutputLock::isLocked() const

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <memory>
 
 namespace Ptv::Core {
@@ -11,12 +12,14 @@ class AdvisoryLock;
 
 namespace ProgramCommand {
 
-/// The lock of an output file that a run reads, changes and saves again
-/// (`--output-merge`): held from before the file is read until it is
-/// saved, so that runs merging into the same file take their turns and
-/// none saves over what another saved meanwhile. The lock file lies beside
-/// the file, links resolved (".<name>.lock"); the output's folder is made
-/// for it when missing and removed again, when left empty, at release.
+/// The lock of a file that a run reads and saves over (an input saved in
+/// place, an output merged into) or of a folder that a run writes into (an
+/// export folder): held from before the file is read until it is saved, so
+/// that runs on one file take their turns and none saves over what another
+/// saved meanwhile. Keyed by the resolved path, so that every spelling of
+/// one file (a link, "sub/..", an absolute path) takes the same lock. The
+/// lock file lies beside the file (".<name>.lock"); the folder is made for
+/// it when missing and removed again, when left empty, at release.
 class OutputLock
 {
 public:
@@ -34,6 +37,9 @@ public:
 
     /// The lock file of an output file.
     static QString lockFilePath(const QString& outputPath);
+    /// Lets the process hold that many more locks at once (each keeps a
+    /// file open) as far as the system allows.
+    static void makeRoomFor(std::size_t count);
 
 private:
     std::unique_ptr<Ptv::Core::AdvisoryLock> m_lock;

@@ -9,9 +9,12 @@
 #include "app/edit/GraphParametersEditor.h"
 #include "app/edit/Instantiator.h"
 #include "app/edit/Specializator.h"
+#include "program/StdOutput.h"
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a file that would take the free descriptor.
+    Ptv::Program::guardClosedStdout();
     int result = 1;
     {
         KestruneApplication application(argc, argv);

@@ -2,7 +2,7 @@
 
 #include <string>
 #include <type_traits>
-#include <unordered_set>
+#include <unordered_map>
 
 #include <boost/any.hpp>
 
@@ -24,15 +24,6 @@ namespace {
 Ptv::MVXData::Content::Content* placementItemsOf(Ptv::Data::BaseObject& container)
 {
     return const_cast<Ptv::MVXData::Content::Content*>(DataTools::contentOf(&container));
-}
-
-bool placementHoldsIdentifier(const Ptv::MVXData::Content::Content& items, const std::string& identifier)
-{
-    for (const ContentObjectBase* sibling : items.items()) {
-        if (sibling->identifier.value() == identifier)
-            return true;
-    }
-    return false;
 }
 
 /// A value held exactly as T.
@@ -65,56 +56,101 @@ bool placementStoreColorOrVector(Ptv::MVXData::Content::ParamInput& input, const
 
 } // namespace
 
-void addWithUniqueIdentifier(Ptv::Data::BaseObject& destination, ContentObjectBase* item)
+/// The identifiers of a container's items: each taken one, the first item
+/// and the first folder of each, and for each identifier given suffixes the
+/// next suffix to try (every lower one is taken, and identifiers are only
+/// ever added).
+struct ContentPlacement::Container
 {
-    Ptv::MVXData::Content::Content* items = placementItemsOf(destination);
-    if (item == nullptr || items == nullptr)
+    Ptv::MVXData::Content::Content* items = nullptr;
+    std::unordered_map<std::string, ContentObjectBase*> firstNamed;
+    std::unordered_map<std::string, Group*> firstFolder;
+    std::unordered_map<std::string, int> nextSuffix;
+
+    void note(ContentObjectBase* item)
+    {
+        const std::string& identifier = item->identifier.value();
+        firstNamed.emplace(identifier, item);
+        if (auto* folder = dynamic_cast<Group*>(item))
+            firstFolder.emplace(identifier, folder);
+    }
+};
+
+ContentPlacement::ContentPlacement() = default;
+ContentPlacement::~ContentPlacement() = default;
+
+void ContentPlacement::clear()
+{
+    m_containers.clear();
+}
+
+ContentPlacement::Container* ContentPlacement::containerOf(Ptv::Data::BaseObject& destination)
+{
+    auto& kept = m_containers[&destination];
+    if (!kept) {
+        Ptv::MVXData::Content::Content* items = placementItemsOf(destination);
+        if (items == nullptr) {
+            m_containers.erase(&destination);
+            return nullptr;
+        }
+        kept = std::make_unique<Container>();
+        kept->items = items;
+        kept->firstNamed.reserve(items->size());
+        for (ContentObjectBase* sibling : items->items())
+            kept->note(sibling);
+    }
+    return kept.get();
+}
+
+void ContentPlacement::add(Ptv::Data::BaseObject& destination, ContentObjectBase* item)
+{
+    Container* container = item ? containerOf(destination) : nullptr;
+    if (container == nullptr)
         return;
     item->uid.setValueNoHistory(DataTools::generatePackageUid(&destination));
     const std::string own = item->identifier.value();
     std::string candidate = own;
-    if (placementHoldsIdentifier(*items, candidate)) {
-        // The siblings' identifiers are gathered once: trying the suffixes
-        // one after the other against the list would make a run of items
-        // of one name cost the cube of its length.
-        std::unordered_set<std::string> taken;
-        taken.reserve(items->size());
-        for (const ContentObjectBase* sibling : items->items())
-            taken.insert(sibling->identifier.value());
-        for (int n = 1; taken.count(candidate = own + "_" + std::to_string(n)) != 0; ++n) {
-        }
+    if (container->firstNamed.count(candidate) != 0) {
+        int& next = container->nextSuffix.emplace(own, 1).first->second;
+        while (container->firstNamed.count(candidate = own + "_" + std::to_string(next)) != 0)
+            ++next;
+        ++next;
     }
     item->identifier.setValueNoHistory(candidate);
-    items->pushBackNoHistory(item);
+    container->items->pushBackNoHistory(item);
+    container->note(item);
+}
+
+Ptv::Data::BaseObject* ContentPlacement::findOrCreateFolders(Ptv::Data::BaseObject& start, const QStringList& segments)
+{
+    Ptv::Data::BaseObject* container = &start;
+    for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
+        Container* items = containerOf(*container);
+        if (items == nullptr)
+            return container; // not a package or folder: nothing below it
+        const std::string name = segments[i].toStdString();
+        const auto folder = items->firstFolder.find(name);
+        if (folder != items->firstFolder.end()) {
+            container = folder->second;
+            continue;
+        }
+        if (items->firstNamed.count(name) != 0)
+            return container; // a graph or resource of that name: the item goes beside it
+        Group* created = Ptv::MVXData::Content::createGroup(segments[i], QString());
+        add(*container, created);
+        container = created;
+    }
+    return container;
+}
+
+void addWithUniqueIdentifier(Ptv::Data::BaseObject& destination, ContentObjectBase* item)
+{
+    ContentPlacement().add(destination, item);
 }
 
 Ptv::Data::BaseObject* findOrCreateFolders(Ptv::Data::BaseObject& start, const QStringList& segments)
 {
-    Ptv::Data::BaseObject* container = &start;
-    for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
-        Ptv::MVXData::Content::Content* items = placementItemsOf(*container);
-        if (items == nullptr)
-            return container; // not a package or folder: nothing below it
-        const std::string name = segments[i].toStdString();
-        ContentObjectBase* named = nullptr;
-        Group* folder = nullptr;
-        for (ContentObjectBase* item : items->items()) {
-            if (item->identifier.value() != name)
-                continue;
-            if (!named)
-                named = item;
-            if ((folder = dynamic_cast<Group*>(item)))
-                break;
-        }
-        if (!folder && named)
-            return container; // a graph or resource of that name: the item goes beside it
-        if (!folder) {
-            folder = Ptv::MVXData::Content::createGroup(segments[i], QString());
-            addWithUniqueIdentifier(*container, folder);
-        }
-        container = folder;
-    }
-    return container;
+    return ContentPlacement().findOrCreateFolders(start, segments);
 }
 
 template <typename T>

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <unordered_map>
+
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +38,33 @@ void addWithUniqueIdentifier(Ptv::Data::BaseObject& destination, Ptv::MVXData::C
 /// a folder, found by identifier or created. A segment naming an item that
 /// is not a folder ends the walk there.
 Ptv::Data::BaseObject* findOrCreateFolders(Ptv::Data::BaseObject& start, const QStringList& segments);
+
+/// Places many items as the two functions above do, each container's
+/// identifiers gathered once, when an item first goes into it or through
+/// it, and kept as items are added: placing N items into one folder costs
+/// in proportion to N, not N times its items. The containers are known by
+/// their address: it serves while the content being built is the only
+/// change made to them (one import), and `clear` forgets them.
+class ContentPlacement
+{
+public:
+    ContentPlacement();
+    ~ContentPlacement();
+    ContentPlacement(const ContentPlacement&) = delete;
+    ContentPlacement& operator=(const ContentPlacement&) = delete;
+
+    /// As `addWithUniqueIdentifier`.
+    void add(Ptv::Data::BaseObject& destination, Ptv::MVXData::Content::ContentObjectBase* item);
+    /// As `findOrCreateFolders`.
+    Ptv::Data::BaseObject* findOrCreateFolders(Ptv::Data::BaseObject& start, const QStringList& segments);
+    /// Forgets every container.
+    void clear();
+
+private:
+    struct Container;
+    Container* containerOf(Ptv::Data::BaseObject& destination);
+    std::unordered_map<const Ptv::Data::BaseObject*, std::unique_ptr<Container>> m_containers;
+};
 
 /// Stores the value as the input's default, as constant value class T
 /// (ConstantValueInt1..4, ConstantValueFloat1..4, ConstantValueString,

@@ -1,12 +1,19 @@
 #include "archive/DefaultArchive.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 
+#include "core/FileReadDevice.h"
 #include "core/UrlUtils.h"
 
 namespace Ptv::Archive {
+
+namespace {
+
+// The largest file served: readers of what it holds bound what they decode.
+constexpr qint64 MaxServedFileBytes = qint64(1) << 40;
+
+} // namespace
 
 std::shared_ptr<IArchive> DefaultArchive::parent() const
 {
@@ -21,9 +28,7 @@ std::shared_ptr<QIODevice> DefaultArchive::openDevice(const QString& url)
     // Only regular files (or links to them): opening a FIFO blocks, and a
     // device never ends.
     const QString path = Ptv::Core::UrlUtils::toLocalFile(normalized);
-    if (!QFileInfo(path).isFile())
-        return nullptr;
-    auto file = std::make_shared<QFile>(path);
+    auto file = std::make_shared<Ptv::Core::FileReadDevice>(path, MaxServedFileBytes);
     if (!file->open(QIODevice::ReadOnly))
         return nullptr;
     return file;

@@ -1,15 +1,17 @@
 #include "archive/MVXARArchive.h"
 
-#include <QFile>
 #include <QHash>
+
+#include "core/FileDoorQt.h"
 
 namespace Ptv::MVXDataControl {
 
 MVXARArchive::MVXARArchive(QIODevice* device)
     : m_reader(device)
 {
-    if (auto* file = qobject_cast<QFile*>(device))
-        m_fileInfo = QFileInfo(file->fileName());
+    const QString fileName = Ptv::Core::FileDoorQt::fileNameOf(device);
+    if (!fileName.isEmpty())
+        m_fileInfo = QFileInfo(fileName);
 }
 
 MVXARArchive::MVXARArchive(const QString& path)

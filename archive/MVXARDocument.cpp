@@ -10,6 +10,7 @@
 
 #include "archive/MVXARArchive.h"
 #include "archive/MVXASMDocument.h"
+#include "core/DomTools.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -146,7 +147,7 @@ bool MVXARDocument::readAssemblies(AssemblyList& assemblies, QStringList* failur
         const auto assembly = extracted.constFind(pair.assembly);
         const auto xml = pair.described ? extracted.constFind(pair.description) : extracted.constEnd();
         QDomDocument description;
-        if (assembly == extracted.constEnd() || xml == extracted.constEnd() || !description.setContent(xml.value())) {
+        if (assembly == extracted.constEnd() || xml == extracted.constEnd() || !Ptv::Core::DomTools::setContentWithin(description, xml.value())) {
             fail(pair.name);
             continue;
         }
@@ -244,7 +245,7 @@ std::shared_ptr<MVXASMDocument> MVXARDocument::findDescription() const
             return true;
         QByteArray bytes;
         QDomDocument description;
-        if (!reader.readEntry(i, bytes) || !description.setContent(bytes)
+        if (!reader.readEntry(i, bytes) || !Ptv::Core::DomTools::setContentWithin(description, bytes)
             || description.firstChildElement(QStringLiteral("mvxdescription")).isNull())
             return true;
         found = std::make_shared<MVXASMDocument>(QByteArray(), std::move(description));
@@ -261,7 +262,7 @@ bool MVXARDocument::readSourcePackages(QList<QPair<QString, QDomDocument>>& pack
             return true;
         QByteArray bytes;
         QDomDocument package;
-        if (reader.readEntry(i, bytes) && package.setContent(bytes))
+        if (reader.readEntry(i, bytes) && Ptv::Core::DomTools::setContentWithin(package, bytes))
             packages.append({name, std::move(package)});
         return true;
     });

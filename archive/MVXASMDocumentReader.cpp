@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDomElement>
+#include <QHash>
 #include <QUuid>
 
 #include "archive/CompiledContentPlacement.h"
@@ -90,6 +91,7 @@ MVXASMDocumentReader::~MVXASMDocumentReader() = default;
 
 bool MVXASMDocumentReader::read(Package* package)
 {
+    m_placement.clear();
     bool result = true;
     if (m_document)
         result = readDescription(package, m_document);
@@ -121,7 +123,7 @@ bool MVXASMDocumentReader::readDescription(Package* package, const DocumentPtr& 
     for (const QDomElement& graph : DescriptionValues::children(graphs, QStringLiteral("graph"))) {
         QString url;
         readPackageUrl(graph, url);
-        Ptv::Data::BaseObject* destination = findOrCreateFolders(*package, packageUrlSegments(url));
+        Ptv::Data::BaseObject* destination = m_placement.findOrCreateFolders(*package, packageUrlSegments(url));
         if (!readGraph(*destination, graph, document)) {
             const QString text = QCoreApplication::translate("Ptv::MVXDataControl::MVXASMDocumentReader",
                                                              "Error: Fail to create a graph");
@@ -149,7 +151,7 @@ bool MVXASMDocumentReader::readGraph(Ptv::Data::BaseObject& destination, const Q
     DescriptionValues::boolean(element, QStringLiteral("hideInlibrary"), hideInLibrary);
 
     Graph* graph = Ptv::MVXData::Content::createGraph(identifier, QString());
-    addWithUniqueIdentifier(destination, graph);
+    m_placement.add(destination, graph);
     if (!graph->isDefined())
         return false;
     setIfNotEmpty(graph->attributes.label, label);
@@ -258,6 +260,13 @@ bool MVXASMDocumentReader::readPresets(Graph& graph, const QDomElement& element)
     const QDomElement presets = DescriptionValues::child(element, QStringLiteral("mvxpresets"));
     if (presets.isNull())
         return false;
+    // The graph's inputs by uid, gathered once for every preset input (the
+    // first input of a uid answers).
+    QHash<unsigned int, QString> identifierOfUid;
+    for (const Ptv::MVXData::Content::ParamInput* graphInput : graph.paramInputs.items()) {
+        if (!identifierOfUid.contains(graphInput->uid.value()))
+            identifierOfUid.insert(graphInput->uid.value(), QString::fromStdString(graphInput->identifier.value()));
+    }
     for (const QDomElement& presetElement : DescriptionValues::children(presets, QStringLiteral("mvxpreset"))) {
         auto* preset = new Ptv::MVXData::Content::Preset();
         graph.presets.pushBackNoHistory(preset);
@@ -278,13 +287,7 @@ bool MVXASMDocumentReader::readPresets(Graph& graph, const QDomElement& element)
             if (!spot.isEmpty() && (flags == 1024 || flags == 2048))
                 value += QLatin1Char('|') + spot;
             // A preset names its input by the identifier the input was given.
-            identifier = m_inputIdentifiers.value(identifier, identifier);
-            for (const Ptv::MVXData::Content::ParamInput* graphInput : graph.paramInputs.items()) {
-                if (graphInput->uid.value() == uid) {
-                    identifier = QString::fromStdString(graphInput->identifier.value());
-                    break;
-                }
-            }
+            identifier = identifierOfUid.value(uid, m_inputIdentifiers.value(identifier, identifier));
             boost::any parsed;
             if (flags == 0 || !Ptv::MVXData::Desc::Type::parseValue(value, static_cast<int>(flags), ',', parsed))
                 parsed = boost::any();

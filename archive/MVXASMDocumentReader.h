@@ -9,6 +9,7 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include "archive/CompiledContentPlacement.h"
 #include "archive/MVXARDocument.h"
 #include "data/ContainerList.h"
 
@@ -100,6 +101,9 @@ private:
     /// Identifier of the first input read for each description identifier
     /// of the graph being read (inputs may be renamed to stay unique).
     QHash<QString, QString> m_inputIdentifiers;
+    /// The identifiers of the package and folders the graphs and resources
+    /// read go into.
+    ContentPlacement m_placement;
 };
 
 /// A new output of the graph with a unique valid identifier and the uid

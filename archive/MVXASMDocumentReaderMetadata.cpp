@@ -78,7 +78,8 @@ bool MVXASMDocumentReader::readMetadata(Package* package, const MetadataDict& me
             if (name.isEmpty())
                 continue;
             if (folder == nullptr) {
-                folder = createGroupIn(*package, QStringLiteral("Resources"));
+                folder = Ptv::MVXData::Content::createGroup(QStringLiteral("Resources"), QString());
+                m_placement.add(*package, folder);
                 self = folder ? selfDependencyOf(*package) : nullptr;
                 if (folder == nullptr || self == nullptr)
                     return false;
@@ -91,7 +92,7 @@ bool MVXASMDocumentReader::readMetadata(Package* package, const MetadataDict& me
                 encoded = embedded.insert(record->data.constData(), DataTools::compress(record->data).toBase64());
             resource->source.setNoHistory(Ptv::MVXData::Content::createBinEmbedded(
                 encoded.value(), static_cast<unsigned int>(record->data.size())));
-            addWithUniqueIdentifier(*folder, resource);
+            m_placement.add(*folder, resource);
 
             auto* value = new Ptv::MVXData::Content::TreeValueUrl();
             value->value.setValueNoHistory(

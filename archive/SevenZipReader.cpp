@@ -1,12 +1,13 @@
 #include "archive/SevenZipReader.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <list>
 #include <new>
 #include <utility>
 #include <vector>
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -15,8 +16,17 @@
 #include "archive/SevenZipDatabase.h"
 #include "archive/SevenZipFolderDecoder.h"
 #include "archive/SevenZipSource.h"
+#include "core/FileReadDevice.h"
 
 namespace Ptv::Archive {
+
+namespace {
+
+// The largest archive file read: its entries are read at their offsets, a
+// block at a time, never the file whole.
+constexpr qint64 MaxSevenZipFileBytes = qint64(1) << 40;
+
+} // namespace
 
 class SevenZipReader::Impl
 {
@@ -33,7 +43,10 @@ public:
     void forget()
     {
         cache.clear();
+        cacheIndex.clear();
+        cacheMemory = 0;
         entriesPerFolder.clear();
+        soundUpTo.clear();
         names.clear();
         database.clear();
     }
@@ -42,23 +55,49 @@ public:
     /// recently used (the last of the list).
     SevenZipFolderDecoder* cachedDecoder(std::int64_t folder)
     {
-        for (std::size_t i = 0; i < cache.size(); ++i) {
-            if (cache[i].folder != folder)
-                continue;
-            if (i + 1 != cache.size()) {
-                auto kept = std::move(cache[i]);
-                cache.erase(cache.begin() + static_cast<std::ptrdiff_t>(i));
-                cache.push_back(std::move(kept));
-            }
-            return cache.back().decoder.get();
-        }
-        return nullptr;
+        const auto found = cacheIndex.constFind(folder);
+        if (found == cacheIndex.constEnd())
+            return nullptr;
+        cache.splice(cache.end(), cache, found.value());
+        return cache.back().decoder.get();
+    }
+
+    /// Keeps a new decoder as the most recently used.
+    void keepDecoder(std::int64_t folder, std::unique_ptr<SevenZipFolderDecoder> decoder)
+    {
+        cache.push_back({folder, std::move(decoder), 0, {}});
+        cacheIndex.insert(folder, std::prev(cache.end()));
+    }
+
+    /// Takes note of the memory the most recently used decoder holds now.
+    void noteMemoryOfLast()
+    {
+        KeptFolder& last = cache.back();
+        const std::uint64_t now = last.decoder->memory();
+        cacheMemory = cacheMemory - last.memory + now;
+        last.memory = now;
+    }
+
+    /// Notes that the entry of the most recently used folder was taken (in
+    /// whole or as far as it was wanted); once every entry of the folder
+    /// has been, it is unlikely to be read again: its memory goes back at
+    /// once.
+    void markTaken(quint32 index, std::size_t folder)
+    {
+        QSet<quint32>& taken = cache.back().taken;
+        taken.insert(index);
+        if (folder < entriesPerFolder.size() && quint64(taken.size()) >= entriesPerFolder[folder])
+            dropDecoder(std::int64_t(folder));
     }
 
     void dropDecoder(std::int64_t folder)
     {
-        cache.erase(std::remove_if(cache.begin(), cache.end(), [folder](const KeptFolder& kept) { return kept.folder == folder; }),
-                    cache.end());
+        const auto found = cacheIndex.find(folder);
+        if (found == cacheIndex.end())
+            return;
+        cacheMemory -= found.value()->memory;
+        cache.erase(found.value());
+        cacheIndex.erase(found);
     }
 
     /// Drops the least recently used decoders other than the last one until
@@ -66,13 +105,11 @@ public:
     /// memory limit.
     void makeRoomFor(std::uint64_t wanted)
     {
-        for (;;) {
-            std::uint64_t held = 0;
-            for (std::size_t i = 0; i + 1 < cache.size(); ++i)
-                held += cache[i].decoder->memory();
-            if (cache.size() < 2 || (held <= memoryLimit && wanted <= memoryLimit - held))
+        while (cache.size() >= 2) {
+            const std::uint64_t held = cacheMemory - cache.back().memory;
+            if (held <= memoryLimit && wanted <= memoryLimit - held)
                 return;
-            cache.erase(cache.begin());
+            dropDecoder(cache.front().folder);
         }
     }
 
@@ -104,7 +141,7 @@ public:
         openedDevice = false;
     }
 
-    QFile file;
+    std::unique_ptr<Ptv::Core::FileReadDevice> file;
     QIODevice* device = nullptr;
     QString path;
     bool opened = false;
@@ -113,29 +150,75 @@ public:
     SevenZipSource source;
     SevenZipDatabase database;
     QHash<QString, quint32> names;
-    /// A folder being read: its decoder and the entries taken from it.
+    /// A folder being read: its decoder, the memory it held when last
+    /// used and the entries taken from it.
     struct KeptFolder
     {
         std::int64_t folder = -1;
         std::unique_ptr<SevenZipFolderDecoder> decoder;
+        std::uint64_t memory = 0;
         QSet<quint32> taken;
     };
-    /// The folders read lately, least recently used first; a folder is
-    /// dropped once every entry with bytes in it has been taken.
-    std::vector<KeptFolder> cache;
+    /// The folders read lately, least recently used first, found by their
+    /// index; a folder is dropped once every entry with bytes in it has
+    /// been taken. `cacheMemory` is what their decoders held when last used.
+    std::list<KeptFolder> cache;
+    QHash<std::int64_t, std::list<KeptFolder>::iterator> cacheIndex;
+    std::uint64_t cacheMemory = 0;
     /// The number of entries with bytes in each folder.
     std::vector<quint32> entriesPerFolder;
+    /// How far each folder decodes: a fault is final, so the entries
+    /// behind the place of a folder's fault are refused without unpacking
+    /// the folder again from its first byte (all of them when its own CRC
+    /// failed); those before it are unpacked once more.
+    std::vector<std::uint64_t> soundUpTo;
+    /// The budget set by the caller (0: the reader's own), and the one in
+    /// force.
     quint64 unpackBudget = 0;
+    quint64 budget = 0;
     quint64 unpacked = 0;
     bool budgetExhausted = false;
 };
+
+namespace {
+
+// A sound archive's header lists its entries in a hundred bytes or so
+// each: it unpacks to this many times the archive's size at most, plus
+// room for archives of many small entries. A few KiB of LZMA can declare,
+// and deliver, a header of a GiB.
+constexpr quint64 HeaderFactor = 64;
+constexpr quint64 HeaderSlack = quint64(16) << 20;
+// A sound reading unpacks every folder about once (the reader keeps those
+// it has unpacked, within its memory limit); reading laid out to unpack the
+// same folders again and again is stopped at this many times the bytes the
+// folders may hold, plus room for small archives whose few entries are
+// read twice.
+constexpr quint64 FolderFactor = 4;
+constexpr quint64 FolderSlack = quint64(1) << 20;
+
+quint64 proportionalBudget(quint64 bytes, quint64 factor, quint64 slack)
+{
+    return bytes > (UINT64_MAX - slack) / factor ? UINT64_MAX : bytes * factor + slack;
+}
+
+} // namespace
+
+quint64 SevenZipReader::defaultHeaderBudget(quint64 archiveBytes)
+{
+    return proportionalBudget(archiveBytes, HeaderFactor, HeaderSlack);
+}
+
+quint64 SevenZipReader::defaultFolderBudget(quint64 plausibleBytes)
+{
+    return proportionalBudget(plausibleBytes, FolderFactor, FolderSlack);
+}
 
 SevenZipReader::SevenZipReader(const QString& path)
     : d(std::make_unique<Impl>())
 {
     d->path = path;
-    d->file.setFileName(path);
-    d->device = &d->file;
+    d->file = std::make_unique<Ptv::Core::FileReadDevice>(path, MaxSevenZipFileBytes);
+    d->device = d->file.get();
 }
 
 SevenZipReader::SevenZipReader(QIODevice* device)
@@ -160,11 +243,15 @@ bool SevenZipReader::open()
         d->openedDevice = true;
     }
     // The unpack budget counts from here, the header included: a budget
-    // set before `open` bounds what the header may unpack to.
+    // set before `open` bounds what the header may unpack to, and without
+    // one the reader's own, in proportion to the archive.
     d->unpacked = 0;
     d->budgetExhausted = false;
+    const qint64 archiveBytes = d->device->size() - d->device->pos();
+    d->budget = d->unpackBudget != 0 ? d->unpackBudget
+                                     : defaultHeaderBudget(archiveBytes > 0 ? quint64(archiveBytes) : 0);
     SevenZipDatabase::HeaderUnpack header;
-    header.budget = d->unpackBudget;
+    header.budget = d->budget;
     bool ok = d->source.bind(d->device) && d->database.read(d->source, d->memoryLimit, header);
     d->unpacked = header.unpacked;
     d->budgetExhausted = header.exhausted;
@@ -177,6 +264,7 @@ bool SevenZipReader::open()
             for (quint32 i = count; i-- > 0;)
                 d->names.insert(d->database.entries[i].name, i);
             d->entriesPerFolder.assign(d->database.folders.size(), 0);
+            d->soundUpTo.assign(d->database.folders.size(), UINT64_MAX);
             for (const Impl::Entry& entry : d->database.entries) {
                 if (entry.hasStream && entry.size != 0 && entry.folder >= 0
                     && static_cast<std::uint64_t>(entry.folder) < d->entriesPerFolder.size())
@@ -192,6 +280,9 @@ bool SevenZipReader::open()
         return false;
     }
     d->opened = true;
+    // Then the folders, on top of what the header took.
+    if (d->unpackBudget == 0)
+        setUnpackBudget(0);
     return true;
 }
 
@@ -271,29 +362,31 @@ bool SevenZipReader::readEntryHead(quint32 index, quint64 length, QByteArray& by
     if (entry->folder < 0 || static_cast<std::uint64_t>(entry->folder) >= d->database.folders.size())
         return false;
     const SevenZipDatabase::Folder& folder = d->database.folders[static_cast<std::size_t>(entry->folder)];
+    const auto folderIndex = static_cast<std::size_t>(entry->folder);
     if (!SevenZipDatabase::isSupported(folder))
+        return false;
+    const std::uint64_t end = entry->offset + (whole ? entry->size : length);
+    if (end > d->soundUpTo[folderIndex])
         return false;
 
     SevenZipFolderDecoder* decoder = d->cachedDecoder(entry->folder);
     if (decoder == nullptr) {
         try {
-            d->cache.push_back({entry->folder,
-                                std::make_unique<SevenZipFolderDecoder>(d->source, folder, d->database.packOffsets,
-                                                                        d->database.packSizes, d->memoryLimit),
-                                {}});
+            d->keepDecoder(entry->folder,
+                           std::make_unique<SevenZipFolderDecoder>(d->source, folder, d->database.packOffsets,
+                                                                   d->database.packSizes, d->memoryLimit));
         } catch (const std::bad_alloc&) {
             return false;
         }
         decoder = d->cache.back().decoder.get();
     }
-    const std::uint64_t end = entry->offset + (whole ? entry->size : length);
     const bool last = whole && end == decoder->unpackSize();
     const std::uint64_t before = decoder->decoded();
     if (end > before) {
         // Bytes still to unpack for this entry: refused at once when they
         // would take the reader beyond its budget.
         const std::uint64_t needed = (last ? decoder->unpackSize() : end) - before;
-        if (d->unpackBudget != 0 && (d->unpacked > d->unpackBudget || needed > d->unpackBudget - d->unpacked)) {
+        if (d->unpacked > d->budget || needed > d->budget - d->unpacked) {
             d->budgetExhausted = true;
             d->dropDecoder(entry->folder);
             return false;
@@ -301,13 +394,22 @@ bool SevenZipReader::readEntryHead(quint32 index, quint64 length, QByteArray& by
         d->makeRoomFor(end);
     }
     const bool decodedOk = last ? decoder->decodeAll() : decoder->decodeTo(end);
+    d->noteMemoryOfLast();
     // A read that fails is charged what it unpacked all the same: a folder
     // that fails near its end must not be unpacked again and again free.
     const std::uint64_t after = decodedOk ? decoder->decoded() : decoder->unpacked();
     d->unpacked += after > before ? after - before : 0;
-    if (!decodedOk
-        || (whole && entry->crcDefined && Crc32::of(decoder->data() + entry->offset, entry->size) != entry->crc)) {
+    if (!decodedOk) {
+        const std::uint64_t reached = decoder->decoded();
+        d->soundUpTo[folderIndex] = reached < decoder->unpackSize() ? reached : 0;
         d->dropDecoder(entry->folder);
+        return false;
+    }
+    if (whole && entry->crcDefined && Crc32::of(decoder->data() + entry->offset, entry->size) != entry->crc) {
+        // The bytes are damaged, not the decoding: the decoder keeps its
+        // place for the folder's other entries, and the entry counts as
+        // taken.
+        d->markTaken(index, folderIndex);
         return false;
     }
     try {
@@ -317,14 +419,7 @@ bool SevenZipReader::readEntryHead(quint32 index, quint64 length, QByteArray& by
             d->dropDecoder(entry->folder);
         } else {
             bytes.append(decoder->data() + entry->offset, static_cast<qsizetype>(end - entry->offset));
-            // Once every entry of the folder has been taken (in whole or as
-            // far as it was wanted), it is unlikely to be read again: its
-            // memory goes back at once.
-            QSet<quint32>& taken = d->cache.back().taken;
-            taken.insert(index);
-            const auto at = static_cast<std::size_t>(entry->folder);
-            if (at < d->entriesPerFolder.size() && quint64(taken.size()) >= d->entriesPerFolder[at])
-                d->dropDecoder(entry->folder);
+            d->markTaken(index, folderIndex);
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -345,11 +440,17 @@ quint64 SevenZipReader::memoryLimit() const
 void SevenZipReader::setUnpackBudget(quint64 bytes)
 {
     d->unpackBudget = bytes;
+    if (bytes != 0) {
+        d->budget = bytes;
+    } else if (d->opened) {
+        const quint64 folders = defaultFolderBudget(d->plausibleSize());
+        d->budget = folders > UINT64_MAX - d->unpacked ? UINT64_MAX : d->unpacked + folders;
+    }
 }
 
 quint64 SevenZipReader::unpackBudget() const
 {
-    return d->unpackBudget;
+    return d->opened || d->budgetExhausted ? d->budget : d->unpackBudget;
 }
 
 quint64 SevenZipReader::unpackedBytes() const

@@ -22,9 +22,12 @@ namespace Ptv::Archive {
 /// entries of solid folders are unpacked in one pass whatever the order
 /// they are read in, and a name index, so lookups do not scan. Memory
 /// grows only with the bytes the archive really delivers; a header or a
-/// folder beyond the memory limit fails before any of it is unpacked. An
-/// optional budget bounds the bytes one reader unpacks in all, its header
-/// included, for archives made to be unpacked again and again. Every
+/// folder beyond the memory limit fails before any of it is unpacked. A
+/// budget in proportion to the archive (or the caller's) bounds the bytes
+/// one reader unpacks in all, its header included, for archives made to be
+/// unpacked again and again; a folder whose decoding failed is not
+/// unpacked again past the place of its fault, and an entry whose CRC
+/// fails leaves the folder's decoder where it is. Every
 /// failure (not a 7z archive, damaged or truncated data, CRC mismatch,
 /// failed device read) is a false result; nothing is logged or thrown.
 class SevenZipReader
@@ -80,13 +83,24 @@ public:
     quint64 memoryLimit() const;
 
     /// Bounds the bytes the reader unpacks in all, from `open` to `close`:
-    /// the encoded header that `open` unpacks, then the folders; 0 (the
-    /// default) sets no bound. Set before `open`, it bounds the header,
-    /// which is weighed by the size it declares before any of it is
-    /// unpacked. An `open` or a read that would go beyond it fails, and
-    /// `isUnpackBudgetExhausted` tells so.
+    /// the encoded header that `open` unpacks, then the folders. Set before
+    /// `open`, it bounds the header, which is weighed by the size it
+    /// declares before any of it is unpacked. An `open` or a read that
+    /// would go beyond it fails, and `isUnpackBudgetExhausted` tells so.
+    /// 0 (the default) takes the reader's own budget, in proportion to the
+    /// archive: `defaultHeaderBudget` of the archive's size for the header,
+    /// then, once open, `defaultFolderBudget` of `plausibleUnpackSize` on
+    /// top of what the header took. No bound at all is UINT64_MAX.
     void setUnpackBudget(quint64 bytes);
+    /// The budget in force while open (and after an `open` that ran out of
+    /// it); else the one set.
     quint64 unpackBudget() const;
+    /// What the header of an archive of that many bytes may unpack to
+    /// without a budget of the caller's.
+    static quint64 defaultHeaderBudget(quint64 archiveBytes);
+    /// What the folders, of `plausibleUnpackSize` bytes, may unpack to
+    /// without a budget of the caller's.
+    static quint64 defaultFolderBudget(quint64 plausibleBytes);
     /// The bytes unpacked (header and folders) since `open`.
     quint64 unpackedBytes() const;
     /// Whether `open` or a read failed for want of unpack budget since

@@ -2,7 +2,7 @@
 
 #include "archive/EncoderAdmission.h"
 #include "archive/LzmaBlob.h"
-#include "core/System.h"
+#include "core/FileSaveDevice.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -12,7 +12,6 @@
 
 #include <QDateTime>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QThread>
 
 #include <zlib.h>
@@ -537,22 +536,14 @@ bool SevenZipWriter::writeDevice(int compressionThreshold, QIODevice& device, co
 
 bool SevenZipWriter::writeFile(int compressionThreshold, const QString& path, const SourceFiles& files)
 {
-    // Renamed over what stands there: never a device, a FIFO or a socket.
-    if (!Ptv::Core::System::isSaveTarget(path)) {
-        return false;
-    }
-    QSaveFile file(path);
-    // The archive always goes to a temporary file beside the target first:
-    // written in place, a failed write would leave a truncated archive
-    // where an earlier one was.
+    // The archive goes to a temporary file beside the target, which replaces
+    // the target only once every byte is on disk: never a device, a FIFO or
+    // a socket, and a failed write leaves an earlier archive whole.
+    Ptv::Core::FileSaveDevice file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    // QSaveFile::commit() drops a failure of its own final flush (the last
-    // block of a full disk or of a file-size limit) and commits the
-    // truncated file: flush and check before committing.
-    if (!writeDevice(compressionThreshold, file, files) || !file.flush()
-        || file.error() != QFileDevice::NoError) {
+    if (!writeDevice(compressionThreshold, file, files)) {
         file.cancelWriting();
         return false;
     }

@@ -3,8 +3,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace Ptv::Core {
+
+class FileLock;
 
 /// An exclusive advisory lock between processes, taken on a lock file and
 /// held for the life of the object: processes that take the lock of the
@@ -12,10 +15,16 @@ namespace Ptv::Core {
 /// and removed when the lock is released; the system drops the lock of a
 /// process that ends without releasing it, so a killed holder blocks no one
 /// (its lock file stays and is taken over). A lock file that is a link or
-/// not a regular file is refused, never followed.
+/// not a regular file is refused, never followed. The Qt face of the file
+/// door's FileLock.
 class AdvisoryLock
 {
 public:
+    /// The lock file of a file (".<name>.lock" beside the file its links
+    /// resolve to): every name of one file gives one lock. Empty when the
+    /// path cannot be resolved (its folder does not exist).
+    static QString lockFilePathOf(const QString& filePath);
+
     /// Waits until the lock of the file is free and takes it; `isLocked`
     /// tells whether that worked. `onWait` (when given) is called once
     /// before waiting for another holder.
@@ -27,7 +36,7 @@ public:
     AdvisoryLock(const AdvisoryLock&) = delete;
     AdvisoryLock& operator=(const AdvisoryLock&) = delete;
 
-    bool isLocked() const { return m_descriptor >= 0; }
+    bool isLocked() const;
     const QString& lockFilePath() const { return m_path; }
     /// Why the lock could not be taken; empty when it is held.
     const QString& errorString() const { return m_error; }
@@ -35,7 +44,7 @@ public:
 private:
     QString m_path;
     QString m_error;
-    int m_descriptor = -1;
+    std::unique_ptr<FileLock> m_lock;
 };
 
 } // namespace Ptv::Core

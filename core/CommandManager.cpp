@@ -4,10 +4,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 
 #include "core/LifeGuard.h"
-#include "core/System.h"
+#include "core/FileDoorQt.h"
 
 namespace Ptv::Core {
 
@@ -134,18 +133,13 @@ void CommandManager::writeCommandLog(const QString& text)
 {
     const QString path = QStringLiteral("commands.log");
     // A FIFO would block the command, a device would take the log: only a
-    // regular file (or none yet) is written.
-    if (!System::isSaveTarget(path))
-        return;
-    QFile file(path);
-    const bool first = firstCommandLogWrite.exchange(false);
-    const QIODevice::OpenMode mode = first ? (QIODevice::WriteOnly | QIODevice::Text)
-                                           : (QIODevice::Append | QIODevice::Text);
-    if (!file.open(mode))
-        return;
-    const QString record = QString(qMax(executionDepth, 0), QLatin1Char('\t')) + text;
-    file.write(record.toLatin1());
-    file.close();
+    // regular file (or none yet) is written. The first record of the run
+    // replaces the log of an earlier run; the others are appended.
+    const QByteArray record = (QString(qMax(executionDepth, 0), QLatin1Char('\t')) + text).toLatin1();
+    if (firstCommandLogWrite.exchange(false))
+        FileDoorQt::writeFile(path, record);
+    else
+        FileDoorQt::appendFile(path, record);
 }
 
 } // namespace Ptv::Core

@@ -2,20 +2,15 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
+#include "core/FileDoorQt.h"
 #include "core/Log.h"
 #include "core/XmlSettingsFile.h"
 
@@ -62,15 +57,8 @@ QString settingsSideName(const QString& file, const char* purpose)
 QString keepSettingsContents(const QString& file, const char* purpose)
 {
     const QString name = settingsSideName(file, purpose);
-    if (name.isEmpty())
+    if (name.isEmpty() || FileDoorQt::addName(file, name))
         return name;
-#ifdef Q_OS_UNIX
-    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0)
-        return name;
-#endif
-    if (QFile::copy(file, name))
-        return name;
-    QFile::remove(name);
     return QString();
 }
 
@@ -78,17 +66,12 @@ QString keepSettingsContents(const QString& file, const char* purpose)
 /// the system allows it.
 bool restoreSettingsContents(const QString& kept, const QString& file)
 {
-#ifdef Q_OS_UNIX
-    if (std::rename(QFile::encodeName(kept).constData(), QFile::encodeName(file).constData()) != 0)
+    if (!FileDoorQt::renameOver(kept, file))
         return false;
     // When the file was never replaced, both names are links to the one file
     // and the rename leaves both in place.
-    QFile::remove(kept);
+    FileDoorQt::removeFile(kept);
     return true;
-#else
-    QFile::remove(file);
-    return QFile::rename(kept, file);
-#endif
 }
 
 /// Whether what QSettings holds for the file (its cache, as just written)
@@ -101,7 +84,7 @@ bool settingsFileHolds(const QString& settingsPath, const QString& file, QSettin
     const bool beside = !fresh.isEmpty();
     if (!beside && copies.isValid()) {
         fresh = copies.filePath(QStringLiteral("check"));
-        if (!QFile::copy(file, fresh))
+        if (!FileDoorQt::copyFile(file, fresh, FileDoor::Existing::Keep))
             fresh.clear();
     }
     if (fresh.isEmpty())
@@ -123,7 +106,7 @@ bool settingsFileHolds(const QString& settingsPath, const QString& file, QSettin
         }
     }
     if (beside)
-        QFile::remove(fresh);
+        FileDoorQt::removeFile(fresh);
     return same;
 }
 
@@ -191,7 +174,7 @@ void DefaultSettings::Impl::save()
     settings->sync();
     if (settingsFileHolds(path, file, settings->format())) {
         if (!kept.isEmpty())
-            QFile::remove(kept);
+            FileDoorQt::removeFile(kept);
         saveFailed = false;
         return;
     }
@@ -201,7 +184,7 @@ void DefaultSettings::Impl::save()
     if (!kept.isEmpty())
         restored = restoreSettingsContents(kept, file);
     else if (!existed)
-        QFile::remove(file);
+        FileDoorQt::removeFile(file);
     if (restored)
         Log::error(QStringLiteral("DefaultSettings"),
                    QStringLiteral("Could not save the settings file '%1'; it was left as it was").arg(path));

@@ -1,6 +1,7 @@
 #include "core/DomTools.h"
 
 #include <QDomNodeList>
+#include <QIODevice>
 #include <QXmlStreamReader>
 
 namespace Ptv::Core::DomTools {
@@ -8,6 +9,26 @@ namespace Ptv::Core::DomTools {
 namespace {
 
 const QString Wildcard = QStringLiteral("*");
+
+bool readerNestsWithin(QXmlStreamReader& reader, int maximumDepth, int* line, int* column)
+{
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth > maximumDepth) {
+                if (line)
+                    *line = int(reader.lineNumber());
+                if (column)
+                    *column = int(reader.columnNumber());
+                return false;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return true;
+}
 
 // Descendants of the element, each element's own descendants before it.
 void appendDescendantsPostOrder(const QDomElement& element, QList<QDomElement>& result)
@@ -239,6 +260,38 @@ bool isXmlText(QStringView text)
         }
     }
     return true;
+}
+
+bool setContentWithin(QDomDocument& document, const QByteArray& xml)
+{
+    if (!nestsWithin(xml, MaximumDomDepth) || !document.setContent(xml)) {
+        document.clear();
+        return false;
+    }
+    return true;
+}
+
+bool nestsWithin(const QByteArray& xml, int maximumDepth, int* line, int* column)
+{
+    QXmlStreamReader reader(xml);
+    return readerNestsWithin(reader, maximumDepth, line, column);
+}
+
+bool nestsWithin(const QString& xml, int maximumDepth, int* line, int* column)
+{
+    QXmlStreamReader reader(xml);
+    return readerNestsWithin(reader, maximumDepth, line, column);
+}
+
+bool nestsWithin(QIODevice* device, int maximumDepth, int* line, int* column)
+{
+    if (!device)
+        return true;
+    const qint64 start = device->pos();
+    QXmlStreamReader reader(device);
+    const bool within = readerNestsWithin(reader, maximumDepth, line, column);
+    device->seek(start);
+    return within;
 }
 
 } // namespace Ptv::Core::DomTools

@@ -2,6 +2,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QByteArray>
 #include <QDomNode>
 #include <QList>
 #include <QString>
@@ -10,6 +11,7 @@
 
 #include <initializer_list>
 
+class QIODevice;
 class QXmlStreamReader;
 
 /// Small helpers to find one's way in XML: slash-separated element paths with
@@ -77,5 +79,22 @@ bool isValidElementName(const QString& name);
 /// U+FFFF, and every surrogate in a pair. A writer answers failure for other
 /// text rather than write something else in its place.
 bool isXmlText(QStringView text);
+
+/// The deepest a document read into a DOM may nest its elements: the DOM
+/// builds and destroys its nodes through the call stack, one frame per level.
+inline constexpr int MaximumDomDepth = 1024;
+
+/// Whether the elements of the XML document nest at most `maximumDepth`
+/// deep (a document that is not well formed counts as within: its parse
+/// reports that). When it nests deeper, the line and column of the first
+/// element past the bound are stored, when asked for.
+bool nestsWithin(const QByteArray& xml, int maximumDepth, int* line = nullptr, int* column = nullptr);
+bool nestsWithin(const QString& xml, int maximumDepth, int* line = nullptr, int* column = nullptr);
+/// The same for the document the device holds from its current position;
+/// the position is set back after the scan.
+bool nestsWithin(QIODevice* device, int maximumDepth, int* line = nullptr, int* column = nullptr);
+/// Reads the XML document into the DOM when it nests at most
+/// `MaximumDomDepth` deep and parses; false otherwise, the DOM then empty.
+bool setContentWithin(QDomDocument& document, const QByteArray& xml);
 
 } // namespace Ptv::Core::DomTools

@@ -9,6 +9,7 @@
 
 #include "core/FileSystemWatcher.h"
 #include "core/LifeGuard.h"
+#include "core/Log.h"
 
 namespace Ptv::Core {
 
@@ -58,10 +59,15 @@ struct FileStatusWatcher::Impl
     StatusPtr pending;
     quint64 pendingNumber = 0;
 
+    /// Watches the file and its folder. A watch refused is said in the log
+    /// and asked for again at the next notification of the other one.
     void watch(const QString& path)
     {
-        watcher.addPath(path);
-        watcher.addPath(QFileInfo(path).absolutePath());
+        for (const QString& each : {path, QFileInfo(path).absolutePath()}) {
+            if (!watcher.addPath(each))
+                Log::warning(QStringLiteral("FileStatusWatcher"),
+                             QStringLiteral("\"%1\" cannot be watched: its changes may go unseen").arg(each));
+        }
     }
 };
 

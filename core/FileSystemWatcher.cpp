@@ -7,6 +7,8 @@
 #include <QSharedPointer>
 #include <QTimerEvent>
 
+#include <utility>
+
 namespace Ptv::Core {
 
 namespace {
@@ -27,6 +29,8 @@ struct FileSystemWatcher::PathEntry
 struct FileSystemWatcher::Private
 {
     QHash<QString, QSharedPointer<PathEntry>> table;
+    /// The path and kind of every pending timer.
+    QHash<int, std::pair<QString, int>> timers;
     int interval = 0;
 };
 
@@ -75,6 +79,7 @@ void FileSystemWatcher::removePath(const QString& path)
     for (int* id : {&found.value()->fileTimerId, &found.value()->directoryTimerId}) {
         if (*id != 0) {
             killTimer(*id);
+            d->timers.remove(*id);
             *id = 0;
         }
     }
@@ -128,28 +133,28 @@ void FileSystemWatcher::notify(const QString& path, int kind)
     int& id = found.value()->timerId(kind);
     if (id != 0) {
         killTimer(id);
+        d->timers.remove(id);
         id = 0;
     }
     id = startTimer(d->interval, Qt::CoarseTimer);
     if (id == 0)
         emitKind(path, kind);
+    else
+        d->timers.insert(id, {path, kind});
 }
 
 void FileSystemWatcher::timerEvent(QTimerEvent* event)
 {
     const int id = event->timerId();
-    for (const int kind : {FileKind, DirectoryKind}) {
-        for (auto it = d->table.cbegin(); it != d->table.cend(); ++it) {
-            int& entryId = it.value()->timerId(kind);
-            if (entryId != id)
-                continue;
-            killTimer(entryId);
-            entryId = 0;
-            const QString path = it.key();
-            emitKind(path, kind);
-            return;
-        }
-    }
+    const auto timer = d->timers.constFind(id);
+    if (timer == d->timers.cend())
+        return;
+    const auto [path, kind] = timer.value();
+    d->timers.erase(timer);
+    killTimer(id);
+    if (const auto found = d->table.constFind(path); found != d->table.cend())
+        found.value()->timerId(kind) = 0;
+    emitKind(path, kind);
 }
 
 } // namespace Ptv::Core

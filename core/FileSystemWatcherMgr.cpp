@@ -8,9 +8,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMultiHash>
-#include <QMutexLocker>
-#include <QRecursiveMutex>
+#include <QSet>
 #include <QWeakPointer>
+
+#include <mutex>
 
 namespace Ptv::Core {
 
@@ -42,6 +43,15 @@ struct PathResolution
 
 } // namespace
 
+struct FileSystemWatcherMgr::Shared
+{
+    /// A standard mutex, whose locking the thread sanitizer sees (it does
+    /// not see inside Qt's).
+    std::recursive_mutex mutex;
+    /// Null once the manager has ended.
+    Impl* impl = nullptr;
+};
+
 class FileSystemWatcherMgr::Impl : public QObject
 {
     Q_OBJECT
@@ -54,16 +64,16 @@ public:
     {
         connect(watcher.data(), &AbstractFileSystemWatcher::fileChanged, this, &Impl::onFileChanged);
         connect(watcher.data(), &AbstractFileSystemWatcher::directoryChanged, this, &Impl::onDirectoryChanged);
+        shared->impl = this;
     }
 
     ~Impl() override
     {
         {
-            QMutexLocker lock(&mutex);
-            for (const QWeakPointer<PathHandle>& weak : std::as_const(handles)) {
-                if (const QSharedPointer<PathHandle> handle = weak.toStrongRef())
-                    handle->manager = nullptr;
-            }
+            // Waits for a handle going on another thread; those going later
+            // find no manager.
+            const std::lock_guard<std::recursive_mutex> lock(shared->mutex);
+            shared->impl = nullptr;
         }
         handles.clear();
         watcher.reset();
@@ -83,12 +93,31 @@ public:
         watcher->removePath(path);
     }
 
+    /// The paths the platform watcher holds, as sets: one event looks up
+    /// every watched path below a folder in them. Mutex held.
+    struct ArmedPaths
+    {
+        QSet<QString> directories;
+        QSet<QString> files;
+
+        bool contains(const QString& path) const { return directories.contains(path) || files.contains(path); }
+    };
+    ArmedPaths armedPaths() const
+    {
+        ArmedPaths armed;
+        const QStringList directories = watcher->directories();
+        const QStringList files = watcher->files();
+        armed.directories = QSet<QString>(directories.cbegin(), directories.cend());
+        armed.files = QSet<QString>(files.cbegin(), files.cend());
+        return armed;
+    }
+
     /// Arms the path again when the platform watcher dropped it, or when it
     /// resolves to another file or folder than when it was armed (a link
     /// replaced by a file, or pointed elsewhere). Mutex held.
-    void rearmIfStale(const QString& path, const QStringList& directories, const QStringList& files)
+    void rearmIfStale(const QString& path, const ArmedPaths& armed)
     {
-        if (!directories.contains(path) && !files.contains(path)) {
+        if (!armed.contains(path)) {
             arm(path);
             return;
         }
@@ -122,15 +151,17 @@ public:
     {
         QStringList reported{path};
         {
-            QMutexLocker lock(&mutex);
+            const std::lock_guard<std::recursive_mutex> lock(shared->mutex);
             // A late notification of a path that nobody watches any more
             // arms nothing.
             if (handles.contains(path)) {
                 // The watch that fired is the one the paths shared until now.
                 reported += sharing(path);
-                const QStringList files = watcher->files();
+                ArmedPaths armed = armedPaths();
+                // A file notification re-arms what the folders hold too.
+                armed.directories.clear();
                 for (const QString& each : std::as_const(reported))
-                    rearmIfStale(each, {}, files);
+                    rearmIfStale(each, armed);
             }
         }
         // A receiver may end the manager.
@@ -146,12 +177,11 @@ public:
     {
         QStringList reported{path};
         {
-            QMutexLocker lock(&mutex);
-            const QStringList directories = watcher->directories();
-            const QStringList files = watcher->files();
+            const std::lock_guard<std::recursive_mutex> lock(shared->mutex);
+            const ArmedPaths armed = armedPaths();
             if (handles.contains(path))
                 reported += sharing(path);
-            if (!directories.contains(path)) {
+            if (!armed.directories.contains(path)) {
                 if (handles.contains(path))
                     arm(path);
                 else
@@ -168,7 +198,7 @@ public:
                 const QString folder = UrlUtils::normalizeDriveLetter(each);
                 for (auto it = handles.cbegin(); it != handles.cend(); ++it) {
                     if (UrlUtils::isSubPath(UrlUtils::normalizeDriveLetter(it.key()), folder))
-                        rearmIfStale(it.key(), directories, files);
+                        rearmIfStale(it.key(), armed);
                 }
             }
         }
@@ -181,7 +211,7 @@ public:
     }
 
     FileSystemWatcherMgr* owner;
-    QRecursiveMutex mutex;
+    const std::shared_ptr<Shared> shared = std::make_shared<Shared>();
     QSharedPointer<AbstractFileSystemWatcher> watcher;
     QHash<QString, QWeakPointer<PathHandle>> handles;
     /// What each armed path resolved to when it was armed.
@@ -214,18 +244,18 @@ Q_SIGNALS:
     void fileChanged(const QString& path);
 };
 
-FileSystemWatcherMgr::PathHandle::PathHandle(FileSystemWatcherMgr* manager, const QString& path)
-    : manager(manager)
-    , path(path)
+FileSystemWatcherMgr::PathHandle::PathHandle(std::shared_ptr<Shared> shared, const QString& path)
+    : path(path)
+    , m_shared(std::move(shared))
 {
 }
 
 FileSystemWatcherMgr::PathHandle::~PathHandle()
 {
-    if (!manager)
+    const std::lock_guard<std::recursive_mutex> lock(m_shared->mutex);
+    Impl* impl = m_shared->impl;
+    if (!impl)
         return;
-    Impl* impl = manager->impl.get();
-    QMutexLocker lock(&impl->mutex);
     // The manager may have dropped the path and issued a new handle for it
     // since; that watch is not ours to end.
     const auto found = impl->handles.constFind(path);
@@ -256,20 +286,24 @@ QSharedPointer<FileSystemWatcherMgr> FileSystemWatcherMgr::instance()
 
 QSharedPointer<FileSystemWatcherMgr::PathHandle> FileSystemWatcherMgr::watchPath(const QString& path)
 {
-    QMutexLocker lock(&impl->mutex);
+    const std::lock_guard<std::recursive_mutex> lock(impl->shared->mutex);
     const auto found = impl->handles.constFind(path);
-    if (found != impl->handles.cend())
-        return found.value().toStrongRef();
-
+    if (found != impl->handles.cend()) {
+        if (QSharedPointer<PathHandle> live = found.value().toStrongRef())
+            return live;
+        // The last handle is going (its destructor waits for the mutex on
+        // another thread): a fresh one takes the watch over, and the going
+        // one, finding it, leaves the path armed.
+    }
     impl->arm(path);
-    QSharedPointer<PathHandle> handle(new PathHandle(this, path));
+    QSharedPointer<PathHandle> handle(new PathHandle(impl->shared, path));
     impl->handles.insert(path, handle.toWeakRef());
     return handle;
 }
 
 void FileSystemWatcherMgr::removePath(const QString& path)
 {
-    QMutexLocker lock(&impl->mutex);
+    const std::lock_guard<std::recursive_mutex> lock(impl->shared->mutex);
     impl->handles.remove(path);
     impl->disarm(path);
 }

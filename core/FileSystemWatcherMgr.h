@@ -22,21 +22,26 @@ class FileSystemWatcherMgr : public QObject
 {
     Q_OBJECT
 public:
+    class Impl;
+    /// The manager's lock and its state, shared with the handles it issued.
+    struct Shared;
+
     /// Watch of one path, shared by every client that watches it. The path
-    /// leaves the platform watcher when the last handle goes.
+    /// leaves the platform watcher when the last handle goes. A handle may
+    /// go on any thread and outlive the manager: the manager's end waits
+    /// for a handle that is going, and a handle going later does nothing.
     struct PathHandle
     {
-        PathHandle(FileSystemWatcherMgr* manager, const QString& path);
+        PathHandle(std::shared_ptr<Shared> shared, const QString& path);
         ~PathHandle();
         PathHandle(const PathHandle&) = delete;
         PathHandle& operator=(const PathHandle&) = delete;
 
-        /// The issuing manager; null once that manager is destroyed.
-        FileSystemWatcherMgr* manager;
         QString path;
-    };
 
-    class Impl;
+    private:
+        std::shared_ptr<Shared> m_shared;
+    };
 
     /// A manager over the given watcher implementation, or over a
     /// `DefaultFileSystemWatcher` when none is given.
@@ -46,8 +51,9 @@ public:
     /// The registered manager, created and registered on first use.
     static QSharedPointer<FileSystemWatcherMgr> instance();
 
-    /// The shared handle of a path, arming the path on first request; null
-    /// while the path's previous handle is being destroyed.
+    /// The shared handle of a path, arming the path on first request; a
+    /// fresh one while the path's previous handle is being destroyed (on
+    /// another thread). Never null.
     QSharedPointer<PathHandle> watchPath(const QString& path);
     /// Drops the path from the table and the platform watcher; handles
     /// already issued stay valid.

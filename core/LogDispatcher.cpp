@@ -1,6 +1,5 @@
 #include "core/LogDispatcher.h"
 
-#include <QMutexLocker>
 
 namespace Ptv::Core::Log {
 
@@ -30,7 +29,7 @@ LogDispatcher& LogDispatcher::instance()
 
 void LogDispatcher::dispatch(int level, const QString& category, const QString& text)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_queue.enqueue(Message{level, category, text});
     if (m_dispatching != 0)
         return; // a delegate logged while delivering: the running drain takes it
@@ -54,7 +53,7 @@ void LogDispatcher::logWithLocation(int level, const QString& text, const char* 
                                      QString::number(line), text);
     QString category;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         category = m_defaultCategory;
     }
     dispatch(level, category, located);
@@ -69,13 +68,13 @@ void LogDispatcher::pushDelegate(const QSharedPointer<AbstractDelegate>& delegat
 {
     if (!delegate)
         return;
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_delegates.append(delegate);
 }
 
 void LogDispatcher::removeDelegate(const QSharedPointer<AbstractDelegate>& delegate)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_delegates.removeIf([&](const QSharedPointer<AbstractDelegate>& entry) {
         return entry.data() == delegate.data();
     });

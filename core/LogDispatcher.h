@@ -4,9 +4,10 @@
 
 #include <QList>
 #include <QQueue>
-#include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QString>
+
+#include <mutex>
 
 namespace Ptv::Core::Log {
 
@@ -42,7 +43,9 @@ private:
         QString text;
     };
 
-    QRecursiveMutex m_mutex;
+    /// A standard mutex, whose locking the thread sanitizer sees (it does
+    /// not see inside Qt's): messages come from any thread.
+    std::recursive_mutex m_mutex;
     QList<QSharedPointer<AbstractDelegate>> m_delegates;
     int m_dispatching = 0;
     QString m_defaultCategory;

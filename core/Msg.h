@@ -15,7 +15,9 @@ namespace Ptv::Core {
 /// an error (4), and the ordered child messages.
 ///
 /// Children are shared; null entries in the child list are tolerated and
-/// skipped by every traversal. The tree is not guarded: one thread at a time.
+/// skipped by every traversal, which keeps its own stack (a report nests as
+/// deep as what it describes) and passes over a message met again below
+/// itself. The tree is not guarded: one thread at a time.
 class Msg
 {
 public:
@@ -67,8 +69,6 @@ public:
     static void visit(const ConstSPtr& msg, const Visitor& visitor);
 
 private:
-    void appendLines(QStringList& lines, int depth, int indentWidth) const;
-
     QString m_text;
     int m_type = Info;
     QList<SPtr> m_children;

@@ -1,9 +1,13 @@
 #include "core/System.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QStringList>
 
+#include <vector>
+
+#include "core/FileDoorQt.h"
 #include "core/Log.h"
 
 namespace Ptv::Core::System {
@@ -28,10 +32,48 @@ void listFiles(QStringList& files, const QString& path, int flags)
         return;
     if ((flags & SkipDotFolder) && info.fileName().startsWith(QLatin1Char('.')))
         return;
-    const QFileInfoList entries = QDir(path).entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::Drives | QDir::Readable | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo& entry : entries)
-        listFiles(files, entry.absoluteFilePath(), Recursive);
+    forEachEntryBelow(path, QDir::Files | QDir::Dirs | QDir::Drives | QDir::Readable | QDir::NoDotAndDotDot,
+                      [&files](const QFileInfo& entry) {
+                          if (entry.isFile())
+                              files.append(entry.absoluteFilePath());
+                      });
+}
+
+void forEachEntryBelow(const QString& folder, QDir::Filters filters, const std::function<void(const QFileInfo&)>& visit)
+{
+    // Folders nest as deep as the disk lets them: the walk keeps its own
+    // stack. The canonical paths of the folders being listed are kept: a
+    // link back to one of them (a loop) is not followed, a folder reached
+    // through two links is walked for both.
+    struct Level
+    {
+        QString canonical;
+        QFileInfoList entries;
+        qsizetype next = 0;
+    };
+    std::vector<Level> levels;
+    QSet<QString> listed;
+    const auto enter = [&levels, &listed, filters](const QString& path) {
+        QString canonical = QFileInfo(path).canonicalFilePath();
+        if (canonical.isEmpty() || listed.contains(canonical))
+            return;
+        listed.insert(canonical);
+        levels.push_back(Level{std::move(canonical), QDir(path).entryInfoList(filters, QDir::NoSort)});
+    };
+    enter(folder);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.entries.size()) {
+            listed.remove(level.canonical);
+            levels.pop_back();
+            continue;
+        }
+        const QFileInfo entry = level.entries.at(level.next++);
+        if (entry.isDir())
+            enter(entry.absoluteFilePath());
+        else
+            visit(entry);
+    }
 }
 
 bool copyDirectory(const QString& sourceDir, const QString& destinationDir)
@@ -60,7 +102,8 @@ bool copyDirectory(const QString& sourceDir, const QString& destinationDir)
                 complete = false;
             }
         }
-        if (!QFile::copy(file, target)) {
+        // Never over what is there, a link included.
+        if (!FileDoorQt::copyFile(file, target, FileDoor::Existing::Keep)) {
             logInfo(QStringLiteral("Unable to copy file:"));
             logInfo(QStringLiteral("   from:") + file);
             logInfo(QStringLiteral("   to  :") + target);
@@ -80,11 +123,7 @@ bool removeDirectoryRecursively(const QString& path)
 
 bool isSaveTarget(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    // Links resolved: a link to a device is a device.
-    const QFileInfo target(path);
-    return !target.exists() || target.isFile();
+    return FileDoorQt::isSaveTarget(path);
 }
 
 } // namespace Ptv::Core::System

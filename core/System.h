@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 /// Whole-folder operations: listing, copying and removal of folder trees,
 /// and the check every save makes of its target. Copy problems are logged
@@ -12,8 +16,15 @@ enum ListFlags { Recursive = 1, SkipDotFolder = 2 };
 
 /// Appends the absolute paths of the files below the path (the path itself
 /// when it is a file). Flags: 1 recursive; 2 skip a starting folder whose
-/// name begins with ".".
+/// name begins with ".". A link to a folder being listed (a loop) is not
+/// followed.
 void listFiles(QStringList& files, const QString& path, int flags);
+
+/// Calls `visit` with every entry below the folder that the filters let
+/// through and that is not a folder, each folder's entries in their order
+/// (the filters should let folders through), those of a sub-folder before
+/// the next entry. A link to a folder being walked (a loop) is not followed.
+void forEachEntryBelow(const QString& folder, QDir::Filters filters, const std::function<void(const QFileInfo&)>& visit);
 
 /// Copies every file below the source folder to the same relative place
 /// below the destination folder, never overwriting. Every file is tried;

@@ -7,12 +7,13 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "core/ApplicationVersion.h"
+#include "core/FileDoorQt.h"
+#include "core/FileLock.h"
 #include "core/Log.h"
 #include "core/System.h"
 
@@ -107,10 +108,7 @@ TempFiles::~TempFiles()
 {
     if (!defaultDir.isEmpty() && currentDir == defaultDir)
         deleteDirectory(defaultDir);
-#ifdef Q_OS_UNIX
-    if (lockDescriptor >= 0)
-        ::close(lockDescriptor);
-#endif
+    runLock.reset();
 }
 
 void TempFiles::lockPrivateDir()
@@ -118,24 +116,16 @@ void TempFiles::lockPrivateDir()
 #ifdef Q_OS_UNIX
     // Locked under a passing name, then renamed: whoever sees the lock file
     // under its name finds it locked.
-    const QByteArray passing = QFile::encodeName(QDir(defaultDir).filePath(QStringLiteral(".run.lock.new")));
-    const QByteArray lockPath = QFile::encodeName(QDir(defaultDir).filePath(QString::fromLatin1(runLockName)));
-    const int descriptor = ::open(passing.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::rename(passing.constData(), lockPath.constData()) != 0) {
-        ::close(descriptor);
-        ::unlink(passing.constData());
-        return;
-    }
-    lockDescriptor = descriptor;
+    runLock = FileLock::publishHeld(
+        FileDoorQt::encodedPath(QDir(defaultDir).filePath(QString::fromLatin1(runLockName))),
+        FileDoorQt::encodedPath(QDir(defaultDir).filePath(QStringLiteral(".run.lock.new"))));
 #endif
 }
 
 void TempFiles::removeEndedRunDirs(const QString& applicationDir)
 {
 #ifdef Q_OS_UNIX
-    const int parent = ::open(QFile::encodeName(applicationDir).constData(),
+    const int parent = ::open(FileDoorQt::encodedPath(applicationDir).c_str(),
                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (parent < 0)
         return;
@@ -146,12 +136,12 @@ void TempFiles::removeEndedRunDirs(const QString& applicationDir)
     for (const QString& name : names) {
         if (name == own)
             continue;
-        const QByteArray entry = QFile::encodeName(name);
+        const std::string entry = FileDoorQt::encodedPath(name);
         struct stat before {};
-        if (::fstatat(parent, entry.constData(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(before.st_mode)
+        if (::fstatat(parent, entry.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(before.st_mode)
             || before.st_uid != ::getuid())
             continue;
-        const int folder = ::openat(parent, entry.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int folder = ::openat(parent, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folder < 0)
             continue;
         struct stat opened {};
@@ -159,10 +149,7 @@ void TempFiles::removeEndedRunDirs(const QString& applicationDir)
             && opened.st_ino == before.st_ino;
         // A folder without a lock file is one being made, or one of a
         // program that did not lock its folders: left alone.
-        const int lock = same ? ::openat(folder, runLockName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
-        struct stat lockState {};
-        const bool ended = lock >= 0 && ::fstat(lock, &lockState) == 0 && S_ISREG(lockState.st_mode)
-            && lockState.st_uid == ::getuid() && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+        const std::unique_ptr<FileLock> ended = same ? FileLock::takeAbandoned(folder, runLockName, ::getuid()) : nullptr;
         if (ended) {
             // Removed while the lock is held; links inside are removed, not
             // followed.
@@ -170,8 +157,6 @@ void TempFiles::removeEndedRunDirs(const QString& applicationDir)
             if (System::removeDirectoryRecursively(path))
                 Log::info(category, QStringLiteral("Removed the temporary folder '%1' of a run that ended").arg(path));
         }
-        if (lock >= 0)
-            ::close(lock);
         ::close(folder);
     }
     ::close(parent);

@@ -4,7 +4,11 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace Ptv::Core {
+
+class FileLock;
 
 /// Owner of the process's temporary directory.
 ///
@@ -69,7 +73,7 @@ private:
     QString applicationDir;
     QString defaultDir;
     QString currentDir;
-    int lockDescriptor = -1;
+    std::unique_ptr<FileLock> runLock;
 };
 
 } // namespace Ptv::Core

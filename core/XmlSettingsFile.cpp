@@ -47,6 +47,22 @@ struct Node
         , parent(parent)
     {
     }
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    /// Groups nest as deep as a file or a key says: the nodes below are
+    /// taken apart with a stack of their own, each after its children left.
+    ~Node()
+    {
+        std::vector<std::unique_ptr<Node>> pending = std::move(children);
+        while (!pending.empty()) {
+            std::unique_ptr<Node> node = std::move(pending.back());
+            pending.pop_back();
+            for (std::unique_ptr<Node>& child : node->children)
+                pending.push_back(std::move(child));
+            node->children.clear();
+        }
+    }
 
     Node* addChild(const QString& childName)
     {

@@ -190,6 +190,15 @@ void BaseObject::releaseListenerTableIfEmpty()
         takeListenerTable();
 }
 
+void BaseObject::dropDeadListeners()
+{
+    ListenerTable* table = listenerTable();
+    if (!table || table->pending)
+        return;
+    table->sweepDeadEntries();
+    releaseListenerTableIfEmpty();
+}
+
 bool BaseObject::hasPendingMessage() const
 {
     const ListenerTable* table = listenerTable();

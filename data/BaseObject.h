@@ -91,6 +91,12 @@ public:
     ListenerBase* listenerAt(std::size_t index) const;
     /// Deletes the listeners the object owns and empties the table.
     void clearListeners();
+    /// Erases the entries of listeners that died and deletes the table once
+    /// it holds neither an entry nor a waiting message, so that what
+    /// listened to the object and is gone costs nothing (a table otherwise
+    /// stays for the next registration). Not while the object's listeners
+    /// are being called.
+    void dropDeadListeners();
 
     /// Whether a message for this object waits for delivery.
     bool hasPendingMessage() const;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/Log.h"
 #include "data/HistoryScratch.h"
 #include "data/ModificationContext.h"
 
@@ -83,8 +84,24 @@ void CommandDataModification::replay(std::shared_ptr<HistoryScratch>& from, std:
         std::rethrow_exception(failure);
 }
 
+bool CommandDataModification::refusedWhileModifying(const char* step) const
+{
+    if (!ModificationContext::current())
+        return false;
+    // The histories bring back lists by position: played while another
+    // modification runs (a listener of its announcement), they would take
+    // out or bring back other objects than their own, and the running
+    // modification would record positions that no longer hold.
+    Ptv::Core::Log::warning(QStringLiteral("Data"),
+                            QStringLiteral("The %1 of \"%2\" was refused: another modification is under way")
+                                .arg(QLatin1String(step), m_text));
+    return true;
+}
+
 bool CommandDataModification::undo()
 {
+    if (refusedWhileModifying("undo"))
+        return false;
     if (m_undoHistory)
         replay(m_undoHistory, m_redoHistory);
     return true;
@@ -92,6 +109,8 @@ bool CommandDataModification::undo()
 
 bool CommandDataModification::redo()
 {
+    if (refusedWhileModifying("redo"))
+        return false;
     if (m_redoHistory)
         replay(m_redoHistory, m_undoHistory);
     return true;

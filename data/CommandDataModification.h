@@ -26,6 +26,11 @@ class ModificationContext;
 /// whose execution throws never stays done. A listener that throws during
 /// `undo` or `redo` leaves the undo or redo done and its history in place;
 /// the first exception is rethrown once it has ended.
+///
+/// An undo or redo asked for while a modification runs (by a listener of
+/// another command's announcement) is refused: it answers false, changes
+/// nothing and says so in the log under "Data". Its history would bring
+/// back lists by positions the running modification has changed.
 class CommandDataModification : public Ptv::Core::UndoableCommand
 {
 public:
@@ -46,6 +51,9 @@ public:
     bool hasRedoHistory() const { return m_redoHistory != nullptr; }
 
 private:
+    /// True (and logged) when a modification is running: the step would
+    /// not find the data as its history left it.
+    bool refusedWhileModifying(const char* step) const;
     CommandDataModification* mergeCandidate(const Ptv::Core::ICommand::SPtr& other) const;
     static void replay(std::shared_ptr<HistoryScratch>& from, std::shared_ptr<HistoryScratch>& into);
     /// Takes back the edit kept by `execute` and drops its history.

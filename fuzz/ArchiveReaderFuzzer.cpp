@@ -32,6 +32,7 @@
 #include "archive/MVXASMDocument.h"
 #include "archive/MVXASMDocumentReader.h"
 #include "archive/SevenZipReader.h"
+#include "core/DomTools.h"
 #include "core/Msg.h"
 #include "mvxdata/content/ContentFactories.h"
 #include "mvxdata/content/Package.h"
@@ -157,7 +158,8 @@ void readBlobs(const std::uint8_t* data, std::size_t size)
 void readDescription(const std::uint8_t* data, std::size_t size)
 {
     QDomDocument description;
-    if (!description.setContent(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size))))
+    if (!Ptv::Core::DomTools::setContentWithin(
+            description, QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size))))
         return;
     auto document = std::make_shared<Ptv::MVXDataControl::MVXASMDocument>(QByteArray(), description);
     auto report = QSharedPointer<Ptv::Core::Msg>::create(QStringLiteral("report"), 0);

@@ -1,11 +1,12 @@
 #include "module/ModulePaths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringList>
+
+#include "core/FileDoorQt.h"
+#include "core/FileReadDevice.h"
 
 #include <string_view>
 
@@ -31,30 +32,12 @@ bool pathsFirstVisit(const QString& directory, QSet<QString>& visited)
     return true;
 }
 
-/// Copies a file to `destination` through a temporary file that replaces
-/// the destination only once every byte is written.
+/// Copies a regular file, with its permissions, to `destination` through a
+/// temporary file that replaces the destination only once every byte is on
+/// disk; a FIFO or a device (as source or destination) is refused at once.
 bool pathsCopyFileReplacing(const QString& source, const QString& destination)
 {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile output(destination);
-    if (!output.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[1 << 16];
-    for (;;) {
-        const qint64 count = input.read(buffer, sizeof(buffer));
-        if (count < 0)
-            return false; // the temporary file is discarded
-        if (count == 0)
-            break;
-        if (output.write(buffer, count) != count)
-            return false;
-    }
-    if (input.error() != QFileDevice::NoError || !output.flush() || !output.commit())
-        return false;
-    QFile::setPermissions(destination, input.permissions());
-    return true;
+    return Ptv::Core::FileDoorQt::copyFile(source, destination, Ptv::Core::FileDoor::Existing::Replace);
 }
 
 bool pathsCopyTree(const QString& source, const QString& destination, QSet<QString>& visited)
@@ -102,7 +85,7 @@ void pathsCollectFiles(const QString& directory, const QStringList& nameFilters,
 
 bool fileExists(const std::string& path)
 {
-    return !path.empty() && QFile::exists(pathsQ(path));
+    return !path.empty() && QFileInfo::exists(pathsQ(path));
 }
 
 bool dirExists(const std::string& path)
@@ -239,7 +222,8 @@ bool makePath(const std::string& path)
 
 bool copyFile(const std::string& source, const std::string& destination)
 {
-    return !source.empty() && !destination.empty() && QFile::copy(pathsQ(source), pathsQ(destination));
+    return !source.empty() && !destination.empty()
+        && Ptv::Core::FileDoorQt::copyFile(pathsQ(source), pathsQ(destination), Ptv::Core::FileDoor::Existing::Keep);
 }
 
 bool copyRecursively(const std::string& source, const std::string& destination)
@@ -265,7 +249,9 @@ bool copyRecursively(const std::string& source, const std::string& destination)
 
 bool removeFile(const std::string& path)
 {
-    return QFile::remove(pathsQ(path));
+    // False when there was nothing to remove, as for a folder.
+    const QFileInfo info(pathsQ(path));
+    return !path.empty() && (info.exists() || info.isSymLink()) && Ptv::Core::FileDoorQt::removeFile(pathsQ(path));
 }
 
 bool removeDirRecursively(const std::string& path)
@@ -294,11 +280,11 @@ bool readLines(std::list<std::string>& output, const std::string& path)
 {
     if (path.empty())
         return false;
-    QFile file(pathsQ(path));
+    Ptv::Core::FileReadDevice file(pathsQ(path), MaxLinesFileBytes);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.failed())
         return false;
     for (const QByteArray& line : content.split('\n'))
         output.push_back(line.toStdString());
@@ -315,12 +301,7 @@ bool writeLines(const std::string& path, const std::list<std::string>& lines)
             content.append('\n');
         content.append(it->data(), qsizetype(it->size()));
     }
-    QSaveFile file(pathsQ(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    if (file.write(content) != content.size() || !file.flush())
-        return false;
-    return file.commit();
+    return Ptv::Core::FileDoorQt::writeFile(pathsQ(path), content);
 }
 
 } // namespace Ptv::Module

@@ -41,13 +41,15 @@ bool setCurrentPath(const std::string& path);
 
 /// Creates the directory and every missing parent.
 bool makePath(const std::string& path);
-/// Copies a file; fails when the destination exists.
+/// Copies a regular file; fails when something is at the destination (a
+/// link included) and for a source that is no regular file.
 bool copyFile(const std::string& source, const std::string& destination);
 /// Copies a file (replacing the destination) or a directory tree (an empty
 /// source directory creates nothing). A file replaces its destination only
 /// once completely written, so a failed copy leaves the old file. A
 /// destination inside the source directory is refused, and a directory
-/// reached twice through links is copied once.
+/// reached twice through links is copied once. Only regular files are
+/// copied: a FIFO or a device in the tree fails the copy at once.
 bool copyRecursively(const std::string& source, const std::string& destination);
 bool removeFile(const std::string& path);
 bool removeDirRecursively(const std::string& path);
@@ -59,12 +61,19 @@ bool removeDirRecursively(const std::string& path);
 /// missing directory.
 bool listFiles(std::vector<std::string>& output, const std::string& directory,
                const std::vector<std::string>& extensions, bool recursive);
-/// Appends the file's lines (split at every line feed; a final line feed
-/// gives a last, empty line); false when the file cannot be read whole.
+/// The largest file `readLines` reads.
+inline constexpr long long MaxLinesFileBytes = 256LL << 20;
+/// Appends the file's lines (split at every line feed, carriage returns
+/// dropped; a final line feed gives a last, empty line); false when the
+/// path names no regular file (a FIFO or a device is refused without
+/// blocking), the file holds more than `MaxLinesFileBytes` or cannot be
+/// read whole.
 bool readLines(std::list<std::string>& output, const std::string& path);
 /// Replaces the file's content by the lines joined with line feeds (none
 /// after the last). The old content stays until the new one is completely
-/// on disk; false when anything could not be written.
+/// on disk; false when anything could not be written, or when the path (or
+/// what a link there names) is neither a regular file nor absent: a FIFO or
+/// a device is never replaced.
 bool writeLines(const std::string& path, const std::list<std::string>& lines);
 
 } // namespace Ptv::Module

@@ -4,6 +4,7 @@
 #include "data/DataMessage.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/io/ClassTest.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
@@ -38,7 +39,10 @@ MDLGraphIsAliveChangeNotifier::GraphAnnouncer::GraphAnnouncer()
 void MDLGraphIsAliveChangeNotifier::GraphAnnouncer::operator()(Ptv::Data::BaseObject* object,
                                                               Ptv::Data::ModificationContext* context)
 {
-    if (const auto* graph = dynamic_cast<const MDLGraph*>(object))
+    // Asked of every structure of every package handed over: the class
+    // test keeps its answer per class, where a failing dynamic_cast walks
+    // the whole hierarchy comparing type names each time.
+    if (const MDLGraph* graph = Ptv::MVXDataControl::ClassTest<MDLGraph>::cast(object))
         mdlGraphAdded()(graph, context);
 }
 

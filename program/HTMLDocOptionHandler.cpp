@@ -16,8 +16,7 @@ int HTMLDocOptionHandler::handle(const QString&, const QString&, const QVariant&
         return 0;
     consumed = true;
     printPage();
-    flushStdout();
-    return 0;
+    return checkStdout(QStringLiteral("the HTML documentation")) ? 0 : 1;
 }
 
 QList<TypedCommandLineOption> HTMLDocOptionHandler::options()

@@ -28,7 +28,8 @@ int HelpOptionHandler::handle(const QString& commandName, const QString&, const 
         return 0;
     consumed = true;
     const int result = printHelp(commandName, false);
-    flushStdout();
+    if (!checkStdout(QStringLiteral("the help text")))
+        return 1;
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "program/IndentedOutput.h"
 
+#include "program/StdOutput.h"
+
 #include "program/HelpText.h"
 
 #include <algorithm>
@@ -93,13 +95,17 @@ void IndentedOutput::flushLine()
 {
     m_line.push_back('\n');
     std::cout.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
-    std::cout.flush();
+    if (m_flushEachLine)
+        std::cout.flush();
+    noteStdoutWrite();
 }
 
 void IndentedOutput::endLine()
 {
     std::cout << '\n';
-    std::cout.flush();
+    if (m_flushEachLine)
+        std::cout.flush();
+    noteStdoutWrite();
 }
 
 void IndentedOutput::printIndent()

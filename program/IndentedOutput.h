@@ -22,6 +22,10 @@ public:
     IndentedOutput();
 
     void setUnit(const std::string& unit) { m_unit = unit; }
+    /// Whether each line is flushed as it ends (the default); a writer of a
+    /// long report may leave the lines to the stream's buffer and flush (and
+    /// check) the stream itself once the report is out.
+    void setFlushEachLine(bool flush) { m_flushEachLine = flush; }
     int depth() const { return m_depth; }
 
     /// One indented line per line of `text` (split at line feeds, empty
@@ -60,6 +64,7 @@ private:
     void flushLine();
 
     int m_depth = 0;
+    bool m_flushEachLine = true;
     std::string m_unit;
     std::string m_line; ///< the line being written, kept for its capacity
 };

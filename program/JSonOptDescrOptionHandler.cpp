@@ -21,8 +21,7 @@ int JSonOptDescrOptionHandler::handle(const QString& commandName, const QString&
         return 1;
     }
     printToStdout(QString::fromUtf8(json) + QLatin1Char('\n'));
-    flushStdout();
-    return 0;
+    return checkStdout(QStringLiteral("the option description")) ? 0 : 1;
 }
 
 QList<TypedCommandLineOption> JSonOptDescrOptionHandler::options()

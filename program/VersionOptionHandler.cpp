@@ -26,8 +26,9 @@ int VersionOptionHandler::handle(const QString&, const QString&, const QVariant&
 {
     if (value.toBool()) {
         printToStdout(m_versionText + QLatin1Char('\n'));
-        flushStdout();
         consumed = true;
+        if (!checkStdout(QStringLiteral("the version text")))
+            return 1;
     }
     return 0;
 }

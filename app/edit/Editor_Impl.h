@@ -6,9 +6,11 @@
 #include <QList>
 #include <QMap>
 #include <QPointF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -29,7 +31,6 @@ class ResourceListener;
 namespace ProgramCommand {
 
 class EditJournal;
-class OutputLock;
 
 /// What `--connect-image` asks for one graph input: the image file and the
 /// settings of its resource and nodes.
@@ -82,6 +83,8 @@ public:
     void savePackage(const ProcessedPackage& package, const QString& outputPath) override;
     void reset() override;
     void resetInput() override;
+    /// With `output-merge` the output is read and merged into.
+    OutputUse outputUse() const override;
 
     // ---- Graph selection and naming ------------------------------------------
     GraphBox selectInputGraph(const PackageBox& package);
@@ -110,6 +113,18 @@ public:
     /// to anything below it) from its old URL to its new one.
     void followGraphRename(const PackageBox& package, const QString& oldUrl, const QString& newUrl);
     void removeOutputNodes();
+    /// With `output-merge`, an existing output other than the input keeps
+    /// its graphs and receives a copy of the edited graph (under a name of
+    /// its own when taken) with copies of the resources of its package that
+    /// it reads; what else it refers to (graphs of its package or of
+    /// others) becomes a dependency of the output. Refused when the output
+    /// would then depend on itself. The package to save.
+    PackageBox mergeEditedGraph(const PackageBox& input, const GraphBox& edited, const QString& outputPath);
+    /// Refuses the input when the graph, put into the output, would make
+    /// the output depend on itself: one of the packages it refers to (by
+    /// uid in the packages list) depends on the output.
+    void refuseDependencyCycle(const QString& graph, const QSet<std::uint32_t>& referred, const PackageBox& output,
+                               const QString& outputPath) const;
     void warnIgnoredConnectInputOption() const;
     void warnIgnoredHideParameterOptions() const;
 
@@ -172,12 +187,14 @@ private:
     /// Undoes the input's edits once it is saved or has failed (an empty
     /// journal when nothing is recorded).
     void rollBackInput();
+    /// Drops the graph controllers the input's package holds once the input
+    /// is done, so that a run over many inputs holds one input's at a time
+    /// (they are built again when a later input needs them).
+    void releaseInputControllers();
 
     std::unique_ptr<EditJournal> m_journal;
-    /// With `output-merge`, the lock of the output file, from its reading
-    /// to its save.
-    std::unique_ptr<OutputLock> m_mergeLock;
     QString m_currentInputPath;
+    PackageBox m_inputPackage;
     /// Set when undoing an input's edits failed: no further input is
     /// processed in this run.
     bool m_rollBackFailed = false;

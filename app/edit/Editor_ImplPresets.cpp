@@ -174,6 +174,10 @@ void Editor_Impl::processSetDefaultValues()
     if (!given("set-default-value"))
         return;
     Ptv::MVXDataControl::InputsController* inputs = m_outputGraph->getInputsController();
+    // Setting a default value changes neither the input list nor an input's
+    // identifier: one index serves every option.
+    const std::optional<Ptv::MVXDataControl::InputsController::TweakIndex> index =
+        inputs ? std::make_optional<Ptv::MVXDataControl::InputsController::TweakIndex>(*inputs) : std::nullopt;
     for (const QString& argument : listOption("set-default-value")) {
         const QStringList parts = argument.split(presetArgumentSeparator, Qt::KeepEmptyParts);
         if (parts.size() != 2)
@@ -182,7 +186,7 @@ void Editor_Impl::processSetDefaultValues()
                                "not %4.")
                     .arg(QStringLiteral("set-default-value"), argument, QString(presetArgumentSeparator),
                          QString::number(parts.size() - 1)));
-        TweakInputController* input = inputs ? inputs->findInputByIdentifier(parts.at(0).toStdString()) : nullptr;
+        TweakInputController* input = index ? index->findByIdentifier(parts.at(0).toStdString()) : nullptr;
         if (!input)
             throw KestruneSingleProcessingError(
                 QStringLiteral("Cannot find input parameter with identifier \"%1\".").arg(parts.at(0)));

@@ -16,7 +16,10 @@
 //  - insert-presets: `edit --insert-mvxprs` of a presets file of N presets
 //    (four inputs each) into a graph with four value inputs;
 //  - insert-preset-inputs: the same with one preset of N inputs into a graph
-//    with N value inputs.
+//    with N value inputs;
+//  - set-default-values: `edit --set-default-value` of each of the N value
+//    inputs of a graph, the last input first (each option names an input
+//    the list holds far from where a walk from the front would start).
 // Each must stay linear: the time for 10N within 12 times the time for N.
 // The timed region is the command's run (loading, the command's work and
 // saving); writing the inputs and building the application are outside.
@@ -253,6 +256,24 @@ void insertPresets(int presets, int inputs)
         std::exit(1);
 }
 
+/// A graph of n value inputs, each given a default value by an option of
+/// its own, in reverse order.
+void setDefaultValues(int n)
+{
+    QTemporaryDir folder;
+    QByteArray graphInputs;
+    for (int i = 0; i < n; ++i)
+        graphInputs += valueInputXml("value" + number(i), std::uint32_t(1000 + i));
+    const QByteArray graph = "<graph><identifier v=\"noise\"/><uid v=\"100\"/><paraminputs>" + graphInputs +
+                             "</paraminputs><graphOutputs/><compNodes/><baseParameters/><root/></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("noise.mvx")), packageXml("noise", {}, graph));
+    QStringList arguments{QStringLiteral("edit"), QStringLiteral("noise.mvx")};
+    for (int i = n - 1; i >= 0; --i)
+        arguments << QStringLiteral("--set-default-value") << QStringLiteral("value%1@0.25").arg(i);
+    if (!runCommand(folder.path(), arguments))
+        std::exit(1);
+}
+
 const std::vector<std::pair<std::string, std::function<void(int)>>> bulkCases{
     {"instantiate", instantiate},
     {"instantiate-value-inputs", instantiateValueInputs},
@@ -261,6 +282,7 @@ const std::vector<std::pair<std::string, std::function<void(int)>>> bulkCases{
     {"export-udim", exportUdim},
     {"insert-presets", [](int n) { insertPresets(n, 4); }},
     {"insert-preset-inputs", [](int n) { insertPresets(1, n); }},
+    {"set-default-values", setDefaultValues},
 };
 
 /// Seconds of one run of the case in a process of its own (negative when
@@ -317,5 +339,6 @@ int main(int argc, char** argv)
     bulkSummary("export-udim", 100);
     bulkSummary("insert-presets", 4000);
     bulkSummary("insert-preset-inputs", 4000);
+    bulkSummary("set-default-values", 4000);
     return 0;
 }

@@ -5,6 +5,9 @@
 // - `edit` with no option of a package whose bitmap node reads one linked
 //   8192 x 8192 PNG: time and peak resident memory (targets: each within
 //   1.5x; an edit that changes nothing decodes no image).
+// - `edit` of 20,000 one-graph packages in one run: peak resident memory
+//   (target: within 1.5x of `update`'s over the same inputs; a run holds
+//   one input's controllers at a time).
 // Prints the ratios after the benchmarks. The program is the one built
 // beside this benchmark (KESTRUNE_BINARY_DIR/app/kestrune).
 #include "bench/support/BenchSupport.h"
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -35,6 +39,12 @@ QString g_imagePackage;
 std::vector<PairedTimes> g_imageEdit;
 qint64 g_imageEditPeak = 0;
 qint64 g_imageUpdatePeak = 0;
+QStringList g_manyPackages;
+std::vector<PairedTimes> g_manyEdit;
+qint64 g_manyEditPeak = 0;
+qint64 g_manyUpdatePeak = 0;
+
+constexpr int manyPackages = 20000;
 
 constexpr int editBenchGraphs = 1000;
 constexpr int editBenchInputs = 100;
@@ -164,6 +174,20 @@ void BM_NoOpEditOfALinkedImageAgainstUpdate(benchmark::State& state)
 
 BENCHMARK(BM_NoOpEditOfALinkedImageAgainstUpdate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
+void BM_EditOfManyPackagesAgainstUpdate(benchmark::State& state)
+{
+    const QString output = g_editDir->filePath(QStringLiteral("many-out"));
+    const QStringList edit =
+        QStringList{QStringLiteral("edit"), QStringLiteral("--output-path"), output} + g_manyPackages;
+    const QStringList update =
+        QStringList{QStringLiteral("update"), QStringLiteral("--output-path"), output} + g_manyPackages;
+    runPaired(state, {"kestrune edit failed", [&] { return runMeasuredEditBenchCommand(edit, g_manyEditPeak); }},
+              {"kestrune update failed", [&] { return runMeasuredEditBenchCommand(update, g_manyUpdatePeak); }},
+              g_manyEdit);
+}
+
+BENCHMARK(BM_EditOfManyPackagesAgainstUpdate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,6 +208,32 @@ int main(int argc, char** argv)
     std::printf("linked image: %d x %d PNG, %lld bytes\n", imageBenchSide, imageBenchSide,
                 static_cast<long long>(imageBytes));
 
+    const QString manyFolder = keptDataFolder(argc, argv, dir.filePath(QStringLiteral("data"))) + QStringLiteral("/many");
+    for (int i = 0; i < manyPackages; ++i) {
+        const QByteArray name = "p" + QByteArray::number(i);
+        const QString path = manyFolder + QStringLiteral("/%1.mvx").arg(QString::fromLatin1(name));
+        writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<package><identifier v=\"" + name
+                            + "\"/><formatVersion v=\"1.1.0.202501\"/><updaterVersion v=\"1.1.0.202501\"/>"
+                              "<fileUID v=\"{00000000-0000-4000-8000-000000000024}\"/><versionUID v=\"0\"/>"
+                              "<dependencies/><content><graph><identifier v=\"" + name
+                            + "\"/><uid v=\"100\"/><paraminputs>"
+                              "<paraminput><identifier v=\"value\"/><uid v=\"102\"/><type v=\"256\"/>"
+                              "<defaultValue><constantValueFloat1 v=\"0.5\"/></defaultValue><defaultWidget>"
+                              "<name v=\"\"/><options/></defaultWidget></paraminput></paraminputs><graphOutputs>"
+                              "<graphoutput><identifier v=\"out\"/><uid v=\"101\"/></graphoutput></graphOutputs>"
+                              "<compNodes><compNode><uid v=\"200\"/><compOutputs><compOutput><uid v=\"201\"/>"
+                              "<comptype v=\"1\"/></compOutput></compOutputs><compImplementation><compFilter>"
+                              "<filter v=\"uniform\"/><parameters/></compFilter></compImplementation></compNode>"
+                              "<compNode><uid v=\"202\"/><connections><connection><identifier "
+                              "v=\"inputNodeOutput\"/><connRef v=\"200\"/><connRefOutput v=\"201\"/></connection>"
+                              "</connections><compImplementation><compOutputBridge><output v=\"101\"/>"
+                              "</compOutputBridge></compImplementation></compNode></compNodes><baseParameters/>"
+                              "<root><rootOutputs><rootOutput><output v=\"101\"/><format v=\"0\"/>"
+                              "<usertag v=\"\"/></rootOutput></rootOutputs></root></graph></content></package>\n");
+        g_manyPackages.append(path);
+    }
+    std::printf("many packages: %d one-graph packages\n", manyPackages);
+
     runBenchmarks(argc, argv);
 
     if (!g_edit.empty()) {
@@ -202,6 +252,14 @@ int main(int argc, char** argv)
                     static_cast<long long>(g_imageEditPeak), best(g_imageEdit, &PairedTimes::reference),
                     static_cast<long long>(g_imageUpdatePeak), ratio, memory,
                     ratio <= 1.5 && memory <= 1.5 ? "met" : "MISSED");
+    }
+    if (!g_manyEdit.empty() && g_manyUpdatePeak > 0) {
+        const double memory = static_cast<double>(g_manyEditPeak) / static_cast<double>(g_manyUpdatePeak);
+        std::printf("edit of %d one-graph packages: best %.3f s, peak %lld bytes; update best %.3f s, peak %lld "
+                    "bytes; memory ratio %.2f (target <= 1.5): %s\n",
+                    manyPackages, best(g_manyEdit, &PairedTimes::ours), static_cast<long long>(g_manyEditPeak),
+                    best(g_manyEdit, &PairedTimes::reference), static_cast<long long>(g_manyUpdatePeak), memory,
+                    memory <= 1.5 ? "met" : "MISSED");
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // `kestrune info` on a generated package of about 50 MB with many graphs,
 // each with image inputs, value inputs (widget settings and defaults of
 // every printed type), outputs, presets and a chain of nodes, against a bare
-// XML stream read of the same file (target: within 3x). Prints the ratio
+// XML stream read of the same file (target: within 2x). Prints the ratio
 // after the benchmark. The program is the one built beside this benchmark
 // (KESTRUNE_BINARY_DIR/app/kestrune); its report goes to a file.
 #include "bench/support/BenchSupport.h"
@@ -161,7 +161,7 @@ void BM_InfoAgainstBareStreamRead(benchmark::State& state)
     state.counters["report_bytes"] = static_cast<double>(QFile(report).size());
 }
 
-BENCHMARK(BM_InfoAgainstBareStreamRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_InfoAgainstBareStreamRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 
@@ -181,9 +181,9 @@ int main(int argc, char** argv)
     if (!g_info.empty()) {
         const double ratio = medianRatio(g_info);
         std::printf("info: best %.3f s, bare stream read best %.3f s; ratio (median of paired runs) %.2f "
-                    "(target <= 3): %s\n",
+                    "(target <= 2): %s\n",
                     best(g_info, &PairedTimes::ours), best(g_info, &PairedTimes::reference), ratio,
-                    ratio <= 3 ? "met" : "MISSED");
+                    ratio <= 2 ? "met" : "MISSED");
     }
     return 0;
 }

@@ -29,12 +29,16 @@
 #include "core/ComponentsTable.h"
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
+#include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/Parameter.h"
 #include "mvxdata/content/GUIObject.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/NodeController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/NodeRemoval.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
@@ -153,32 +157,64 @@ Times buildAndRemove(int n, Counted counted = Counted::Both)
 /// The order in which the nodes are removed one by one.
 enum class RemovalOrder { LastFirst, Spread };
 
+/// A registered package holding a generated graph of n nodes, each with a
+/// comment pinned to it, and the graph's controller.
+struct PinnedGraph
+{
+    explicit PinnedGraph(int n)
+    {
+        auto* package = new Package;
+        package->identifier.setValueNoHistory("generated");
+        graph = makeGraph(n);
+        for (Ptv::Data::BaseObject* child : graph->compNodes) {
+            const unsigned uid = static_cast<CompNode*>(child)->uid.value();
+            uids.push_back(uid);
+            auto* comment = new Ptv::MVXData::Content::GUIObject;
+            comment->type.setValueNoHistory("COMMENT");
+            comment->dependency.setValueNoHistory("node?" + std::to_string(uid));
+            comment->guiName.setValueNoHistory("comment" + std::to_string(uid));
+            comment->uid.setValueNoHistory(uid + 2000000);
+            graph->guiObjects.pushBackNoHistory(comment);
+            // A stored value, as nodes read from a package have.
+            if (auto* filter = static_cast<CompNode*>(child)->compImplementation.childAs<Ptv::MVXData::Content::CompFilter>()) {
+                auto* parameter = new Ptv::MVXData::Content::Parameter;
+                parameter->name.setValueNoHistory("opacitymult");
+                auto* value = new Ptv::MVXData::Content::ConstantValueFloat1;
+                value->setValueNoHistory(Ptv::Data::Vec<float, 1>(0.5f));
+                parameter->paramValue.setNoHistory(value);
+                filter->parameters.pushBackNoHistory(parameter);
+            }
+        }
+        package->content.pushBackNoHistory(graph);
+        services.registerPackage(package, folder.filePath(QStringLiteral("generated.mvx")));
+        controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
+    }
+
+    /// Says on the error stream what is left of the graph when not all is
+    /// gone.
+    void checkEmptied() const
+    {
+        if (!controller->getNodeControllers().isEmpty() || !graph->compNodes.empty() || !graph->guiObjects.empty())
+            std::fprintf(stderr, "%lld node controllers, %zu nodes and %zu GUI objects left\n",
+                         static_cast<long long>(controller->getNodeControllers().size()), graph->compNodes.size(),
+                         graph->guiObjects.size());
+    }
+
+    QTemporaryDir folder;
+    Ptv::Bench::PackagesListServices services;
+    Graph* graph = nullptr;
+    std::vector<unsigned> uids;
+    CompGraphController* controller = nullptr;
+};
+
 /// Builds the controller of a generated graph of n nodes, each with a
 /// comment pinned to it, then removes every node through the controller,
 /// one undoable edit each (the order: from the last node back, or spread
 /// over the graph); answers the seconds of the removals.
 double removePinnedOneByOne(int n, RemovalOrder order)
 {
-    QTemporaryDir folder;
-    Ptv::Bench::PackagesListServices services;
-    auto* package = new Package;
-    package->identifier.setValueNoHistory("generated");
-    Graph* graph = makeGraph(n);
-    std::vector<unsigned> uids;
-    for (Ptv::Data::BaseObject* child : graph->compNodes) {
-        const unsigned uid = static_cast<CompNode*>(child)->uid.value();
-        uids.push_back(uid);
-        auto* comment = new Ptv::MVXData::Content::GUIObject;
-        comment->type.setValueNoHistory("COMMENT");
-        comment->dependency.setValueNoHistory("node?" + std::to_string(uid));
-        comment->guiName.setValueNoHistory("comment" + std::to_string(uid));
-        comment->uid.setValueNoHistory(uid + 2000000);
-        graph->guiObjects.pushBackNoHistory(comment);
-    }
-    package->content.pushBackNoHistory(graph);
-    services.registerPackage(package, folder.filePath(QStringLiteral("generated.mvx")));
-    CompGraphController* controller = CompGraphController::fromGraphBox(CompGraphController::GraphBox(graph));
-
+    PinnedGraph pinned(n);
+    std::vector<unsigned> uids = pinned.uids;
     if (order == RemovalOrder::LastFirst) {
         std::reverse(uids.begin(), uids.end());
     } else {
@@ -188,14 +224,34 @@ double removePinnedOneByOne(int n, RemovalOrder order)
             std::swap(uids[i - 1], uids[std::size_t(state >> 33) % i]);
         }
     }
+    CompGraphController* controller = pinned.controller;
     Ptv::Bench::TimedRegion removing;
     for (const unsigned uid : uids)
         controller->removeNode(controller->findNodeController(uid), false);
     const double seconds = removing.seconds();
-    if (!controller->getNodeControllers().isEmpty() || !graph->compNodes.empty() || !graph->guiObjects.empty())
-        std::fprintf(stderr, "%lld node controllers, %zu nodes and %zu GUI objects left\n",
-                     static_cast<long long>(controller->getNodeControllers().size()), graph->compNodes.size(),
-                     graph->guiObjects.size());
+    pinned.checkEmptied();
+    return seconds;
+}
+
+/// Builds the controller of a generated graph of n nodes, each with a
+/// comment pinned to it, then removes every node through the controller in
+/// one modification, the last node first; answers the seconds of the
+/// removal.
+double removePinnedInOneEdit(int n)
+{
+    PinnedGraph pinned(n);
+    std::vector<unsigned> uids(pinned.uids.rbegin(), pinned.uids.rend());
+    CompGraphController* controller = pinned.controller;
+    Ptv::Bench::TimedRegion removing;
+    Ptv::MVXDataControl::GraphEdits::run(
+        [controller, &uids](Ptv::Data::ModificationContext&) {
+            for (const unsigned uid : uids)
+                controller->removeNode(controller->findNodeController(uid), false);
+            return true;
+        },
+        QStringLiteral("Remove Nodes"));
+    const double seconds = removing.seconds();
+    pinned.checkEmptied();
     return seconds;
 }
 
@@ -253,6 +309,16 @@ void summary()
         std::printf("%-26s N=1000: %8.1f ms   N=10000: %8.1f ms   ratio %.1f (limit 15)\n", label,
                     smallPinned * 1000, largePinned * 1000, largePinned / smallPinned);
     }
+    {
+        double smallAtOnce = 1e9;
+        double largeAtOnce = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            smallAtOnce = std::min(smallAtOnce, removePinnedInOneEdit(1000));
+            largeAtOnce = std::min(largeAtOnce, removePinnedInOneEdit(10000));
+        }
+        std::printf("%-26s N=1000: %8.1f ms   N=10000: %8.1f ms   ratio %.1f (limit 15)\n", "remove pinned, one edit",
+                    smallAtOnce * 1000, largeAtOnce * 1000, largeAtOnce / smallAtOnce);
+    }
     const double smallTotal = small.build + small.removal;
     const double largeTotal = large.build + large.removal;
     std::printf("%-26s N=2000: %8.1f ms   N=20000: %8.1f ms   ratio %.1f (limit 12)\n", "both", smallTotal * 1000,
@@ -271,7 +337,8 @@ int main(int argc, char** argv)
                                     {"both", [](int n) { buildAndRemove(n, Counted::Both); }},
                                     {"remove-pinned", [](int n) { removePinnedOneByOne(n, RemovalOrder::LastFirst); }},
                                     {"remove-pinned-spread",
-                                     [](int n) { removePinnedOneByOne(n, RemovalOrder::Spread); }}}))
+                                     [](int n) { removePinnedOneByOne(n, RemovalOrder::Spread); }},
+                                    {"remove-pinned-at-once", [](int n) { removePinnedInOneEdit(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary();

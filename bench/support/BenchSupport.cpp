@@ -452,4 +452,20 @@ bool runBenchmarksUnlessSummaryOnly(int argc, char** argv)
     return true;
 }
 
+void runLinearCases(int argc, char** argv, const std::vector<LinearCase>& cases)
+{
+    std::vector<std::pair<std::string, std::function<void(int)>>> once;
+    for (const LinearCase& entry : cases)
+        once.emplace_back(entry.name, [run = entry.run](int n) { run(n); });
+    if (runOnceIfAsked(argc, argv, once))
+        return;
+    std::printf("%-26s %8s %12s %12s %8s\n", "case", "N", "N (ms)", "10N (ms)", "ratio");
+    for (const LinearCase& entry : cases) {
+        const double small = leastOf(3, [&entry] { return entry.run(entry.n); });
+        const double large = leastOf(3, [&entry] { return entry.run(10 * entry.n); });
+        std::printf("%-26s %8d %12.2f %12.2f %8.2f\n", entry.name.c_str(), entry.n, small * 1000, large * 1000,
+                    small > 0 ? large / small : 0.0);
+    }
+}
+
 } // namespace Ptv::Bench

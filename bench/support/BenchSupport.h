@@ -181,4 +181,18 @@ void runBenchmarks(int argc, char** argv);
 /// `--summary-only`; answers whether they ran.
 bool runBenchmarksUnlessSummaryOnly(int argc, char** argv);
 
+/// A case of a benchmark of hostile shapes: its name, the N its summary
+/// starts at, and the run at a size, which times itself.
+struct LinearCase
+{
+    std::string name;
+    int n;
+    std::function<double(int)> run;
+};
+
+/// With `--once=CASE:N` on the command line, runs that case once at N (as
+/// `runOnceIfAsked`); otherwise prints, for each case, the least seconds of
+/// three runs at N and at 10N and their ratio.
+void runLinearCases(int argc, char** argv, const std::vector<LinearCase>& cases);
+
 } // namespace Ptv::Bench

@@ -1,13 +1,12 @@
 #include "image/codec/FileTextureLoader.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
 
+#include "core/FileDoorQt.h"
+#include "core/FileReadDevice.h"
+#include "core/FileSaveDevice.h"
 #include "image/codec/FileLockRegistry.h"
 #include "image/codec/SurfaceCodecManager.h"
 
@@ -16,6 +15,9 @@ namespace Ptv::Image::Codec {
 using Ptv::Surfaces::Surface;
 
 namespace {
+
+// The largest image file read; the codecs bound what they decode of it.
+constexpr qint64 MaxImageFileBytes = qint64(1) << 32;
 
 // The first factory, in registration order, that answers with `mode` makes
 // the codec.
@@ -33,12 +35,12 @@ SurfaceCodec::SPtr findCodec(QIODevice* device, const QByteArray& format, int mo
 
 std::shared_ptr<Surface> FileTextureLoader::load(const QString& fileName, SurfaceCodecOptions* metadata)
 {
-    QFile file(fileName);
+    Ptv::Core::FileReadDevice file(fileName, MaxImageFileBytes);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning() << "FileTextureLoader >> Loading " << fileName << " Failed";
         return nullptr;
     }
-    return loadFromDevice(&file, QFileInfo(file).suffix().toUtf8(), metadata);
+    return loadFromDevice(&file, QFileInfo(fileName).suffix().toUtf8(), metadata);
 }
 
 std::shared_ptr<Surface> FileTextureLoader::loadFromDevice(QIODevice* device, const QByteArray& format,
@@ -59,10 +61,10 @@ std::shared_ptr<Surface> FileTextureLoader::loadFromDevice(QIODevice* device, co
 
 bool FileTextureLoader::canLoad(const QString& fileName)
 {
-    QFile file(fileName);
+    Ptv::Core::FileReadDevice file(fileName, MaxImageFileBytes);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return !findCodec(&file, QFileInfo(file).suffix().toUtf8(), SurfaceCodecFactory::CanRead).isNull();
+    return !findCodec(&file, QFileInfo(fileName).suffix().toUtf8(), SurfaceCodecFactory::CanRead).isNull();
 }
 
 bool FileTextureLoader::save(const std::shared_ptr<Surface>& surface, const QString& fileName,
@@ -73,17 +75,19 @@ bool FileTextureLoader::save(const std::shared_ptr<Surface>& surface, const QStr
     const QFileInfo info(fileName);
     QDir().mkpath(info.absolutePath());
     const QByteArray suffix = info.suffix().toLatin1();
-    const QString temporaryName = fileName + QStringLiteral(".tmp");
-    const FileLockRegistry::Handle lock = FileLockRegistry::instance().lock(temporaryName);
+    // Saves of one file, under any of its names, take turns.
+    const FileLockRegistry::Handle lock =
+        FileLockRegistry::instance().lock(Ptv::Core::FileDoorQt::resolvedSaveTarget(fileName));
 
-    QFile temporary(temporaryName);
+    // Written to a new file of its own beside the target (the file a link
+    // names), which replaces the target once every byte is on disk; a FIFO
+    // or a device at the target is refused.
+    Ptv::Core::FileSaveDevice temporary(fileName);
     if (!temporary.open(QIODevice::WriteOnly))
         return false;
     SurfaceCodec::SPtr codec = findCodec(&temporary, suffix, SurfaceCodecFactory::CanWrite);
-    if (!codec) {
-        temporary.remove();
+    if (!codec)
         return false;
-    }
 
     SurfaceCodecOptions working;
     SurfaceCodecOptions* passed = nullptr;
@@ -111,23 +115,15 @@ bool FileTextureLoader::save(const std::shared_ptr<Surface>& surface, const QStr
         }
     }
 
-    // Data still buffered must reach the disk before the old file goes.
-    const bool written = codec->write(surface, passed) && temporary.flush()
-                         && temporary.error() == QFileDevice::NoError;
+    const bool written = codec->write(surface, passed);
     codec.reset();
-    temporary.close();
+    if (!written) {
+        temporary.cancelWriting();
+        return false;
+    }
     // The new file replaces the old one in one step: there is no moment at
     // which neither exists, and a failed replacement leaves the old file.
-    bool result = false;
-    if (written) {
-        std::error_code error;
-        std::filesystem::rename(std::filesystem::path(temporaryName.toStdU16String()),
-                                std::filesystem::path(fileName.toStdU16String()), error);
-        result = !error;
-    }
-    if (!result)
-        QFile::remove(temporaryName);
-    return result;
+    return temporary.commit();
 }
 
 } // namespace Ptv::Image::Codec

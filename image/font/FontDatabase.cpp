@@ -4,14 +4,17 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <stb/stb_truetype.h>
 
+#include "core/FileDoorQt.h"
 #include "core/Log.h"
 #include "image/font/CffOutlines.h"
 
@@ -325,6 +328,39 @@ int fontFaceOffset(const QByteArray& bytes, int index)
     return stbtt_GetFontOffsetForIndex(data, index);
 }
 
+// A collection's faces are read from this many at most: each face's tables
+// are checked in whole, and the faces of a collection may share them.
+constexpr int MostFacesOfAFile = 256;
+
+// The faces of a font file to read, as (index, offset): a collection's
+// faces at one offset are one face, read once; and their table directories
+// must fit in the file apart from each other (their records, the header
+// counted as one, add up to at most what its bytes hold), so that a small
+// collection whose many faces share one directory, or overlap theirs, does
+// not have the same tables checked again and again. The faces past that,
+// or past `MostFacesOfAFile`, are not read.
+std::vector<std::pair<int, int>> fontFacesToRead(const QByteArray& bytes)
+{
+    std::vector<std::pair<int, int>> faces;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const std::uint64_t size = std::uint64_t(bytes.size());
+    std::unordered_set<int> offsets;
+    std::uint64_t records = 0;
+    const int count = std::min(fontFaceCount(bytes), MostFacesOfAFile);
+    for (int index = 0; index < count; ++index) {
+        const int offset = fontFaceOffset(bytes, index);
+        if (offset < 0)
+            break;
+        if (!offsets.insert(offset).second || std::uint64_t(offset) + 12 > size)
+            continue;
+        records += 1 + fontBe16(data + offset + 4);
+        if (records * 16 > size)
+            break;
+        faces.emplace_back(index, offset);
+    }
+    return faces;
+}
+
 // A face over the bytes at the offset, or null when they hold none. With
 // `outlines`, the CFF glyph programs of the face (when it has them) are run
 // once, counted, so that no glyph of a face handed out takes unbounded work.
@@ -546,11 +582,7 @@ void FontDatabase::scanFontFolders()
             const QString path = file.absoluteFilePath();
             Ptv::Core::Log::info(QStringLiteral("FontDatabase"), fontTr("Loading font ") + path);
             const QByteArray bytes = readFileBytes(path);
-            const int faces = fontFaceCount(bytes);
-            for (int index = 0; index < faces; ++index) {
-                const int offset = fontFaceOffset(bytes, index);
-                if (offset < 0)
-                    break;
+            for (const auto& [index, offset] : fontFacesToRead(bytes)) {
                 if (!fontInitFace(bytes, offset, false))
                     continue;
                 QString family, style;
@@ -693,10 +725,10 @@ void measureText(const stbtt_fontinfo* face, float pixelHeight, int alignment, c
 
 QByteArray readFileBytes(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!Ptv::Core::FileDoorQt::readFile(path, MaxFontFileBytes, bytes))
         return QByteArray();
-    return file.readAll();
+    return bytes;
 }
 
 } // namespace Ptv::Font

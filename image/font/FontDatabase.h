@@ -95,7 +95,10 @@ QList<NameRecord> readNameRecords(const stbtt_fontinfo* face);
 /// 2 aligns right. A null face leaves the outputs untouched.
 void measureText(const stbtt_fontinfo* face, float pixelHeight, int alignment, const std::uint32_t* codePoints,
                  unsigned count, float& x, float& y, float& width, float& height);
-/// The whole file, or empty when it cannot be opened.
+/// The largest font file read.
+inline constexpr qint64 MaxFontFileBytes = qint64(256) << 20;
+/// The whole file, or empty when it is no regular file, holds more than
+/// `MaxFontFileBytes` or cannot be read completely.
 QByteArray readFileBytes(const QString& path);
 
 } // namespace Ptv::Font

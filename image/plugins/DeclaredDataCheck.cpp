@@ -316,14 +316,20 @@ bool iconHoldsItsImage(FileBytes& bytes)
 // number, and takes a name that is <what> alone too: so that it cannot
 // read another value than the one checked, every such line (wherever it
 // stands) must give the same plain decimal number, of no leading zero (an
-// octal-looking "010" is ten to FreeImage) and fewer than eight digits;
-// else -2.
+// octal-looking "010" is ten to FreeImage) and fewer than eight digits,
+// and no line may hold a second "#define" (each line is read once); else
+// -2.
 qint64 xbmDefine(const QByteArray& text, const char* what)
 {
     qint64 found = -1;
-    for (qsizetype at = text.indexOf("#define"); at >= 0; at = text.indexOf("#define", at + 1)) {
-        const qsizetype end = text.indexOf('\n', at);
-        const QList<QByteArray> words = text.mid(at, end < 0 ? -1 : end - at).simplified().split(' ');
+    for (qsizetype at = text.indexOf("#define"), end = 0; at >= 0; at = text.indexOf("#define", end)) {
+        end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        const qsizetype next = text.indexOf("#define", at + 1);
+        if (next >= 0 && next < end)
+            return -2;
+        const QList<QByteArray> words = text.mid(at, end - at).simplified().split(' ');
         if (words.size() < 2 || !words[1].endsWith(what))
             continue;
         const QByteArray digits = words.size() == 3 ? words[2] : QByteArray();
@@ -611,11 +617,45 @@ bool hdrHoldsItsRows(FileBytes& bytes)
     return height <= left / rowBytes;
 }
 
+// Byte-encoded Sun raster data from `at`: 0x80 then a count n and a byte
+// for n + 1 copies of it (0x80 0 for one 0x80), any other byte as it is.
+// FreeImage's reader keeps the copies of a run it has not given yet from
+// one load to the next (and shares them between threads): the runs must
+// give exactly `length` bytes, the last ending at the image's last byte,
+// and lie in the file. Walked in runs: at most a byte and a half a byte
+// of the image.
+bool sunRasterRunsEndWithTheImage(FileBytes& bytes, std::uint64_t at, std::uint64_t length)
+{
+    constexpr int RunMarker = 0x80;
+    std::uint64_t produced = 0;
+    while (produced < length) {
+        const int b = bytes.at(at++);
+        if (b < 0)
+            return false;
+        if (b != RunMarker) {
+            ++produced;
+            continue;
+        }
+        const int count = bytes.at(at++);
+        if (count < 0)
+            return false;
+        if (count > 0 && bytes.at(at++) < 0)
+            return false;
+        const std::uint64_t copies = std::uint64_t(count) + 1;
+        if (count == 0)
+            ++produced;
+        else if (copies > length - produced)
+            return false; // a run past the end of the image
+        else
+            produced += copies;
+    }
+    return true;
+}
+
 // Sun raster: a header of eight big-endian words (magic, width, height,
 // depth, data length, type, colour-map type, colour-map length), the
-// colour map, then rows padded to 16 bits, as they are or byte-encoded
-// (three bytes at most for a run of 256). FreeImage computes a row's
-// length in 32 bits: its bits must fit them.
+// colour map, then rows padded to 16 bits, as they are or byte-encoded.
+// FreeImage computes a row's length in 32 bits: its bits must fit them.
 bool sunRasterHoldsItsRows(FileBytes& bytes)
 {
     std::uint64_t width = 0, height = 0, depth = 0, type = 0, mapLength = 0;
@@ -628,8 +668,13 @@ bool sunRasterHoldsItsRows(FileBytes& bytes)
         return false;
     const std::uint64_t rowBytes = (width * depth + 15) / 16 * 2;
     const std::uint64_t left = bytes.size() - 32 - mapLength;
-    const std::uint64_t runs = type == 2 ? left / 3 + 1 : 0; // byte-encoded
-    return rowBytes == 0 || height <= (type == 2 ? runs * 256 : left) / rowBytes;
+    if (type != 2) // as they are
+        return rowBytes == 0 || height <= left / rowBytes;
+    // Byte-encoded: three bytes give a run of 256 at most, so an image
+    // larger than that is refused before its runs are walked.
+    return rowBytes == 0
+           || (height <= (left / 3 + 1) * 256 / rowBytes
+               && sunRasterRunsEndWithTheImage(bytes, 32 + mapLength, rowBytes * height));
 }
 
 // SGI: a 512-byte header (storage, bytes a sample, dimension, sizes), then
@@ -935,8 +980,27 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
     const bool jng = bytes.at(0) == 0x8B;
     const std::uint64_t last = jng ? 0x49454E44 : 0x4D454E44; // IEND, MEND
     std::uint64_t at = 8;
+    // The JPEG data of a JNG image, its JDAT chunks one behind the other,
+    // read once the image ends: a JNG image whose JPEG data gives no frame,
+    // or whose scans decode its blocks past the bound, is refused.
     QByteArray jpeg;
     bool inJpeg = false;
+    const auto jpegEnds = [&]() {
+        if (!inJpeg)
+            return true;
+        inJpeg = false;
+        QBuffer stream(&jpeg);
+        stream.open(QIODevice::ReadOnly);
+        DeclaredData::FileBytes streamBytes(&stream);
+        const DeclaredData::JpegHeader header(streamBytes, 0, streamBytes.size());
+        if (!header.hasFrame() || !header.scansWithinBound(streamBytes))
+            return false;
+        pixels = std::max(pixels, header.width() * header.height());
+        // libjpeg may keep 2 bytes of every sample beside the bitmap.
+        bitsPerPixel = std::max<std::uint64_t>(bitsPerPixel, 32 + 16 * header.components());
+        jpeg.clear();
+        return true;
+    };
     while (true) {
         std::uint64_t length = 0, name = 0;
         if (!bytes.number(at, 4, true, length) || !bytes.number(at + 4, 4, true, name) || length > size - at - 8
@@ -945,7 +1009,8 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
         const std::uint64_t data = at + 8;
         if (name == 0x49484452 || name == 0x4A484452) { // IHDR, JHDR
             std::uint64_t width = 0, height = 0;
-            if (length < 8 || !bytes.number(data, 4, true, width) || !bytes.number(data + 4, 4, true, height))
+            if (!jpegEnds() || length < 8 || !bytes.number(data, 4, true, width)
+                || !bytes.number(data + 4, 4, true, height))
                 return false;
             if (width >= 0x80000000u || height >= 0x80000000u)
                 return false;
@@ -956,22 +1021,14 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
                 bitsPerPixel = std::max<std::uint64_t>(bitsPerPixel, 4 * std::max<std::uint64_t>(depth, 8));
             }
             inJpeg = name == 0x4A484452;
-            jpeg.clear();
-        } else if (name == 0x4A444154 && inJpeg && jpeg.size() < (1 << 20)) { // JDAT
-            for (std::uint64_t i = 0; i < length && jpeg.size() < (1 << 20); ++i)
+        } else if (name == 0x4A444154 && inJpeg) { // JDAT: the chunk lies in the file
+            for (std::uint64_t i = 0; i < length; ++i)
                 jpeg.append(char(bytes.at(data + i)));
-            QBuffer stream(&jpeg);
-            stream.open(QIODevice::ReadOnly);
-            DeclaredData::FileBytes streamBytes(&stream);
-            const DeclaredData::JpegHeader header(streamBytes, 0, streamBytes.size());
-            if (header.hasFrame()) {
-                pixels = std::max(pixels, header.width() * header.height());
-                // libjpeg may keep 2 bytes of every sample beside the bitmap.
-                bitsPerPixel = std::max<std::uint64_t>(bitsPerPixel, 32 + 16 * header.components());
-                inJpeg = false;
-            }
-        } else if (name == last) {
-            return !inJpeg; // a JNG image whose JPEG data gives no frame is refused
+        } else if (name == 0x49454E44 || name == last) { // IEND ends an image
+            if (!jpegEnds())
+                return false;
+            if (name == last)
+                return true;
         }
         at = data + length + 4;
     }
@@ -1060,6 +1117,10 @@ bool fileHoldsDeclaredData(int fif, QIODevice* device)
         return bmpHoldsItsRows(bytes);
     case FIF_IFF:
         return iffHoldsItsRows(bytes);
+    case FIF_JPEG: {
+        const JpegHeader header(bytes, 0, bytes.size());
+        return header.scansWithinBound(bytes);
+    }
     default:
         return true;
     }

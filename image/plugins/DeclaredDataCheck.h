@@ -35,9 +35,15 @@ namespace Ptv::Image::Plugins {
 /// - Radiance RGBE: the sizes are plain numbers that fit an int (FreeImage
 ///   writes outside its bitmap for others), and the rows follow them at
 ///   their shortest encoding.
+/// - JPEG: the scans behind the header decode the image's blocks at most
+///   `JpegHeader::MostPassesOverTheImage` times (libjpeg decodes every
+///   block of a scan's components for each scan, however few bytes the
+///   scan holds, and FreeImage has it do so twice).
 /// - Sun raster, SGI, wireless bitmaps, DirectDraw surfaces, uncompressed
 ///   Windows bitmaps and IFF pictures: the rows (or blocks, or the tables
-///   and runs) the header declares lie in the file.
+///   and runs) the header declares lie in the file; a byte-encoded Sun
+///   raster's runs end with its last byte (FreeImage's reader keeps the
+///   rest of a longer run for the next file it reads).
 /// These readers allocate their bitmap by the header before they read a
 /// pixel; with the data in the file, what they allocate stays in
 /// proportion to the file. Every other format, and a device that cannot be
@@ -66,8 +72,10 @@ bool wbmpSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height);
 /// The pixels of the largest image a MNG or JNG stream read from the
 /// device's position declares (in its PNG and JNG headers, and in the
 /// frame of the JPEG data of a JNG image) and the most bits a pixel they
-/// take (for JPEG data, with the coefficients libjpeg may keep); false when a chunk runs past the end of the file or a side does
-/// not fit in 31 bits. True with no pixels for a device that cannot be
+/// take (for JPEG data, with the coefficients libjpeg may keep); false when
+/// a chunk runs past the end of the file, a side does not fit in 31 bits,
+/// or a JNG image's JPEG data gives no frame or scans past the bound of
+/// `JpegHeader::scansWithinBound`. True with no pixels for a device that cannot be
 /// measured. The device is put back where it was.
 bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bitsPerPixel);
 

@@ -149,6 +149,8 @@ bool walkThumbnails(FileBytes& bytes, std::vector<Region> work, std::uint64_t& b
         case RegionKind::Thumbnail: {
             const JpegHeader header(bytes, region.at, region.end);
             if (region.kind == RegionKind::Thumbnail && header.hasFrame()) {
+                if (!header.scansWithinBound(bytes))
+                    return false;
                 addBitmap(bitmapBytes, header.width() * header.height(), 32);
                 addBitmap(bitmapBytes, header.coefficientBytes(), 8);
             }

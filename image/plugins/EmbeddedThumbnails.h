@@ -28,7 +28,9 @@ namespace Ptv::Image::Plugins {
 /// Photoshop thumbnail that is not of one plane of 24 bits a pixel
 /// (FreeImage allocates the bitmap at the depth given, and copies three
 /// bytes a pixel into it all the same), whose JPEG data starts no stream
-/// with a frame (FreeImage then goes on with a header it did not read), or
+/// with a frame (FreeImage then goes on with a header it did not read), a
+/// JPEG thumbnail whose scans decode its blocks past the bound of
+/// `JpegHeader::scansWithinBound`, or
 /// whose rows do not lie in its block or hold fewer bytes than FreeImage
 /// copies of each. The
 /// device is put back where it was; other formats, and a device that

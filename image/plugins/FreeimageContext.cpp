@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <FreeImage.h>
+#include <QMutex>
 #include <QtDebug>
 
 #include "image/plugins/LibtiffMessages.h"
@@ -63,14 +64,28 @@ std::vector<int> FreeimageContext::exportImageTypes(SurfaceFormat format)
     }
 }
 
+bool FreeimageContext::writtenFileReadsBack(int fif, int imageType, unsigned bpp)
+{
+    // FreeImage's Photoshop writer takes bilevel and 8-bit grey bitmaps
+    // (its bitmap mode and grey mode) and grey floats, and writes files of
+    // them that its own reader refuses ("Error in Image Resource",
+    // "Invalid number of channels"). Every other pair FreeImage's writers
+    // take reads back.
+    if (fif == FIF_PSD)
+        return imageType == FIT_BITMAP ? bpp != 1 && bpp != 8 : imageType != FIT_FLOAT;
+    return true;
+}
+
 bool FreeimageContext::chooseExportType(int fif, SurfaceFormat format, int& imageType,
                                         SurfaceFormat& exportFormat) const
 {
     static const int Usable[] = {FIT_BITMAP, FIT_UINT16, FIT_FLOAT, FIT_RGB16, FIT_RGBA16, FIT_RGBF, FIT_RGBAF};
     std::vector<int> accepted;
     for (int type = 0; type <= 12; ++type) {
+        // The depths of bitmaps are chosen on saving (`canExportBpp`).
         if (std::find(std::begin(Usable), std::end(Usable), type) != std::end(Usable)
-            && FreeImage_FIFSupportsExportType(FREE_IMAGE_FORMAT(fif), FREE_IMAGE_TYPE(type)))
+            && FreeImage_FIFSupportsExportType(FREE_IMAGE_FORMAT(fif), FREE_IMAGE_TYPE(type))
+            && (type == FIT_BITMAP || writtenFileReadsBack(fif, type, 0)))
             accepted.push_back(type);
     }
     if (accepted.empty())
@@ -95,12 +110,25 @@ bool FreeimageContext::chooseExportType(int fif, SurfaceFormat format, int& imag
     return false;
 }
 
+bool FreeimageContext::readerKeepsState(int fif)
+{
+    // OpenEXR's library keeps its thread pool and tables for the process;
+    // FreeImage's Sun raster reader keeps the rest of a byte-encoded run
+    // in static variables, so two threads reading Sun rasters take each
+    // other's pixels. Every other reader FreeImage offers gives, loaded on
+    // several threads at once, what it gives on one.
+    return fif == FIF_EXR || fif == FIF_RAS;
+}
+
 std::shared_ptr<void> FreeimageContext::lockForFormat(int fif)
 {
-    if (fif != FIF_EXR)
+    if (!readerKeepsState(fif))
         return nullptr;
-    m_mutex.lock();
-    return std::shared_ptr<QMutex>(&m_mutex, [](QMutex* mutex) { mutex->unlock(); });
+    // The state is FreeImage's, one for the process: the codecs of every
+    // factory take turns.
+    static QMutex mutex;
+    mutex.lock();
+    return std::shared_ptr<QMutex>(&mutex, [](QMutex* locked) { locked->unlock(); });
 }
 
 } // namespace Ptv::Image::Plugins

@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <QtDebug>
 
+#include "core/FileReadDevice.h"
 #include "image/plugins/CameraRawSize.h"
 #include "image/plugins/DeclaredDataCheck.h"
 #include "image/plugins/EmbeddedThumbnails.h"
@@ -465,7 +466,8 @@ void freeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* message)
 
 bool canExportBpp(int fif, unsigned bpp)
 {
-    if (!FreeImage_FIFSupportsExportBPP(FREE_IMAGE_FORMAT(fif), int(bpp)))
+    if (!FreeImage_FIFSupportsExportBPP(FREE_IMAGE_FORMAT(fif), int(bpp))
+        || !FreeimageContext::writtenFileReadsBack(fif, FIT_BITMAP, bpp))
         return false;
     switch (bpp) {
     case 1:
@@ -617,7 +619,8 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
     QIODevice* device = m_device;
     QBuffer inMemory;
     const qint64 start = m_device->pos();
-    if (qobject_cast<QFileDevice*>(m_device) && m_device->isOpen() && m_device->isReadable()
+    const bool file = qobject_cast<QFileDevice*>(m_device) || qobject_cast<Ptv::Core::FileReadDevice*>(m_device);
+    if (file && m_device->isOpen() && m_device->isReadable()
         && !m_device->isSequential() && m_device->size() - start <= InMemoryFileLimit) {
         inMemory.setData(m_device->read(m_device->size() - start));
         if (!inMemory.open(QIODevice::ReadOnly))

@@ -34,7 +34,8 @@ private:
 
 /// FreeImage's message callback: forwards the message as a Qt warning.
 void freeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* message);
-/// True when the file format takes bitmaps of that depth.
+/// True when the file format takes bitmaps of that depth and its reader
+/// reads the file written of them back.
 bool canExportBpp(int fif, unsigned bpp);
 /// Attaches the XMP packet describing the bitmap's size and resolution.
 void writeXmpPacket(FIBITMAP* dib, const Ptv::Image::Codec::SurfaceCodecOptions& options);

@@ -78,6 +78,10 @@ JpegHeader::JpegHeader(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
         if (marker < 0)
             return;
         const MarkerKind kind = markerKind(marker);
+        if (marker == 0xDA && m_frame) {
+            m_scan = at;
+            m_end = end;
+        }
         if (kind == MarkerKind::Stop || (kind == MarkerKind::Frame && m_frame))
             return; // a second frame is an error too
         if (kind == MarkerKind::Next)
@@ -102,13 +106,16 @@ JpegHeader::JpegHeader(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
             if (length < 8 || components < 1 || length != 8 + 3 * std::uint64_t(components))
                 return;
             std::vector<std::pair<std::uint64_t, std::uint64_t>> sampling;
+            std::vector<int> ids;
             for (int c = 0; c < components; ++c) {
                 const int factors = byte(at + 9 + 3 * std::uint64_t(c));
                 const int horizontal = factors >> 4, vertical = factors & 0x0F;
                 if (horizontal < 1 || horizontal > 4 || vertical < 1 || vertical > 4)
                     return;
                 sampling.emplace_back(horizontal, vertical);
+                ids.push_back(byte(at + 8 + 3 * std::uint64_t(c)));
             }
+            m_componentIds = std::move(ids);
             m_height = std::uint64_t(byte(at + 3)) << 8 | std::uint64_t(byte(at + 4));
             m_width = std::uint64_t(byte(at + 5)) << 8 | std::uint64_t(byte(at + 6));
             m_components = std::uint64_t(components);
@@ -121,7 +128,7 @@ JpegHeader::JpegHeader(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
     }
 }
 
-std::uint64_t JpegHeader::coefficientBytes() const
+std::vector<std::uint64_t> JpegHeader::componentBlocks() const
 {
     std::uint64_t largestHorizontal = 1, largestVertical = 1;
     for (const auto& [horizontal, vertical] : m_sampling) {
@@ -129,15 +136,83 @@ std::uint64_t JpegHeader::coefficientBytes() const
         largestVertical = std::max(largestVertical, vertical);
     }
     // Each component's blocks, across and down, rounded up to whole
-    // multiples of its sampling factors; 64 coefficients of 2 bytes each.
+    // multiples of its sampling factors.
     const auto blocks = [](std::uint64_t side, std::uint64_t factor, std::uint64_t largest) {
         const std::uint64_t count = (side * factor + largest * 8 - 1) / (largest * 8);
         return (count + factor - 1) / factor * factor;
     };
-    std::uint64_t total = 0;
+    std::vector<std::uint64_t> result;
     for (const auto& [horizontal, vertical] : m_sampling)
-        total += blocks(m_width, horizontal, largestHorizontal) * blocks(m_height, vertical, largestVertical) * 128;
+        result.push_back(blocks(m_width, horizontal, largestHorizontal) * blocks(m_height, vertical, largestVertical));
+    return result;
+}
+
+std::uint64_t JpegHeader::coefficientBytes() const
+{
+    // 64 coefficients of 2 bytes each a block.
+    std::uint64_t total = 0;
+    for (const std::uint64_t blocks : componentBlocks())
+        total += blocks * 128;
     return total;
+}
+
+bool JpegHeader::scansWithinBound(FileBytes& bytes) const
+{
+    if (!m_frame || m_scan == 0)
+        return true;
+    const std::uint64_t end = m_end;
+    const auto byte = [&bytes, end](std::uint64_t position) { return position < end ? bytes.at(position) : -1; };
+    const std::vector<std::uint64_t> blocks = componentBlocks();
+    // The blocks of each component identifier; the sides are 16-bit
+    // numbers and the components at most 255, so the sums stay in 64 bits.
+    std::uint64_t blocksOfId[256] = {};
+    std::uint64_t imageBlocks = 0;
+    for (std::size_t c = 0; c < blocks.size(); ++c) {
+        blocksOfId[std::uint8_t(m_componentIds[c])] = blocks[c];
+        imageBlocks += blocks[c];
+    }
+    const std::uint64_t most = MostPassesOverTheImage * imageBlocks;
+    std::uint64_t decoded = 0;
+    std::uint64_t at = m_scan; // the length of a scan's header
+    while (true) {
+        if (byte(at + 2) < 0)
+            return true;
+        const std::uint64_t length = std::uint64_t(byte(at)) << 8 | std::uint64_t(byte(at + 1));
+        const int components = byte(at + 2);
+        if (length < 3 || length > end - at || length < 3 + 2 * std::uint64_t(components) + 3)
+            return true; // libjpeg stops at a scan header that does not fit
+        for (int k = 0; k < components; ++k)
+            decoded += blocksOfId[std::uint8_t(byte(at + 3 + 2 * std::uint64_t(k)))];
+        if (decoded > most)
+            return false;
+        at += length;
+        // The coded data runs to the next marker (0xFF 0x00 is a coded
+        // 0xFF, restart markers lie inside it); then the segments libjpeg
+        // reads between scans, up to the next scan or the end.
+        int marker = 0;
+        while (true) {
+            while (byte(at) >= 0 && byte(at) != 0xFF)
+                ++at;
+            while (byte(at) == 0xFF)
+                ++at;
+            marker = byte(at++);
+            if (marker < 0)
+                return true;
+            if (marker == 0 || (marker >= 0xD0 && marker <= 0xD7))
+                continue;
+            if (marker == 0xDA)
+                break;
+            const MarkerKind kind = markerKind(marker);
+            if (kind == MarkerKind::Stop || kind == MarkerKind::Frame)
+                return true; // the end of the image, or one libjpeg refuses
+            if (kind == MarkerKind::Segment) {
+                if (byte(at + 1) < 0)
+                    return true;
+                const std::uint64_t segment = std::uint64_t(byte(at)) << 8 | std::uint64_t(byte(at + 1));
+                at += std::max<std::uint64_t>(segment, 2);
+            }
+        }
+    }
 }
 
 } // namespace Ptv::Image::Plugins::DeclaredData

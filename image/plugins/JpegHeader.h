@@ -33,13 +33,38 @@ public:
     /// from its first byte to its end.
     const std::vector<std::pair<std::uint64_t, std::uint64_t>>& app1Segments() const { return m_app1; }
 
+    /// libjpeg decodes every block of the components of a scan for each
+    /// scan, whatever the scan holds (a refinement scan of a few bytes can
+    /// cover the image), and FreeImage has it do so twice, once while it
+    /// reads the header alone: the scans of an image may cost at most this
+    /// many passes over all its blocks (an encoder's progressive scans take
+    /// fewer than ten).
+    static constexpr std::uint64_t MostPassesOverTheImage = 64;
+
+    /// Whether the scans behind the header, as libjpeg walks them to the
+    /// end of the image (or to a marker it stops at), decode at most
+    /// `MostPassesOverTheImage` times the image's blocks; true without a
+    /// frame or a scan. Walks the bytes once, up to where the bound is
+    /// passed.
+    bool scansWithinBound(FileBytes& bytes) const;
+
 private:
+    /// The blocks of each component of the frame, rounded up to its whole
+    /// sampling units.
+    std::vector<std::uint64_t> componentBlocks() const;
+
     bool m_frame = false;
     std::uint64_t m_width = 0;
     std::uint64_t m_height = 0;
     std::uint64_t m_components = 0;
     /// Each component's horizontal and vertical sampling factors.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_sampling;
+    /// Each component's identifier, as scans name it.
+    std::vector<int> m_componentIds;
+    /// Where the length of the first scan's header lies (0: no scan), and
+    /// the end of the stream.
+    std::uint64_t m_scan = 0;
+    std::uint64_t m_end = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_app1;
 };
 

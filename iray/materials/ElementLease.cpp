@@ -38,13 +38,17 @@ ElementLease::~ElementLease()
         if (ElementReadAccess(reading.get(), m_name, nullptr).getElementType() != m_kind)
             return;
     }
+    // A slot of the opening may end the context (not the lease, which is
+    // ending already).
     TransactionGuard guard(*context);
+    if (!guard.isValid())
+        return;
     bool present = false;
     {
         const ElementReadAccess access(guard.get(), m_name, nullptr);
         present = access.getElementType() == m_kind;
     }
-    if (present && guard.isValid())
+    if (present)
         guard->remove(m_name.c_str(), false);
 }
 

@@ -1,5 +1,7 @@
 #include "iray/materials/MaterialInstance.h"
 
+#include "core/LifeGuard.h"
+
 #include "iray/materials/AnnotationsController.h"
 #include "iray/materials/ElementReadAccess.h"
 #include "iray/materials/FunctionDefinition.h"
@@ -217,11 +219,18 @@ MaterialInstance::SPtr MaterialInstance::clone(const std::string& name) const
             return {};
         cloneName = database->makeUniqueElementName(getName() + "_clone");
     }
+    // Making the copy and every change of it open counted transactions or
+    // announce, whose slots may end this instance or the context: the copy
+    // is handed back as far as it came.
+    const Core::LifeGuard alive(m_data->element.life());
     auto copy = std::make_shared<MaterialInstance>(m_data->context, cloneName, m_data->definition);
-    if (!m_data->parameters)
+    if (!alive || !m_data->parameters)
         return copy;
+    const auto goneAfter = [&] { return !alive || !m_data->context || !m_data->parameters; };
     const std::uint64_t count = m_data->parameters->getParameterCount();
     for (std::uint64_t i = 0; i < count; ++i) {
+        if (goneAfter())
+            return copy;
         Parameter::SPtr parameter = m_data->parameters->getParameter(static_cast<std::size_t>(i));
         if (!parameter)
             continue;
@@ -232,22 +241,30 @@ MaterialInstance::SPtr MaterialInstance::clone(const std::string& name) const
         const Texture::SPtr source = parameter->getTexture();
         if (source) {
             const std::shared_ptr<Image> image = source->getImage();
-            const Texture::SPtr texture = image ? Texture::create(*context, image) : Texture::create(*context);
-            if (texture) {
+            Context& owner = *m_data->context;
+            const Texture::SPtr texture = image ? Texture::create(owner, image) : Texture::create(owner);
+            if (texture && !goneAfter()) {
                 texture->setGamma(source->getGamma());
+                if (goneAfter())
+                    return copy;
                 copy->setTexture(parameter->getName(), texture, nullptr);
             }
         }
+        if (goneAfter())
+            return copy;
         if (source || parameter->isTexture()) {
             // The sampler settings follow the first texture parameter.
-            if (copy->getFlipU() != getFlipU())
-                copy->setFlipU(getFlipU());
-            if (copy->getFlipV() != getFlipV())
-                copy->setFlipV(getFlipV());
-            if (!sameFloat(copy->getTiling(), getTiling()))
-                copy->setTiling(getTiling());
+            const bool flipU = getFlipU();
+            const bool flipV = getFlipV();
+            const float tiling = getTiling();
+            if (copy->getFlipU() != flipU)
+                copy->setFlipU(flipU);
+            if (copy->getFlipV() != flipV)
+                copy->setFlipV(flipV);
+            if (!sameFloat(copy->getTiling(), tiling))
+                copy->setTiling(tiling);
         }
-        if (source)
+        if (source || goneAfter())
             continue;
         Ptv::IRay::Data::SPtr value;
         if (!getArgument(parameter->getName(), value))
@@ -322,7 +339,9 @@ bool MaterialInstance::setArgument(const std::string& name, const Ptv::IRay::Dat
     // The texture goes only once the new value took its place: a refused
     // value is not committed, and the argument keeps calling the texture's
     // sampler graph, which must stay with it.
-    if (!m_data->parameters || !m_data->parameters->setArgument(name, value))
+    // The setting's counted transaction may end the instance in a slot.
+    const Core::LifeGuard alive(m_data->element.life());
+    if (!m_data->parameters || !m_data->parameters->setArgument(name, value) || !alive)
         return false;
     detachTexture(name);
     return true;
@@ -350,8 +369,11 @@ void MaterialInstance::resetArguments()
 {
     if (!m_data->parameters)
         return;
+    // Each reset opens a counted transaction, whose slots may end the
+    // instance.
+    const Core::LifeGuard alive(m_data->element.life());
     const std::uint64_t count = m_data->parameters->getParameterCount();
-    for (std::uint64_t i = 0; i < count; ++i)
+    for (std::uint64_t i = 0; alive && i < count && m_data->parameters; ++i)
         if (Parameter::SPtr parameter = m_data->parameters->getParameter(static_cast<std::size_t>(i)))
             m_data->parameters->resetArgument(parameter->getName());
 }
@@ -383,13 +405,23 @@ bool MaterialInstance::setTexture(const std::shared_ptr<Parameter>& parameter, c
     // a refused value leaves the argument calling it, so it comes back.
     const ParameterAttachmentData::SPtr previous = getAttachmentData(name);
     m_data->attachments.erase(name);
+    // Making the sampler graph, its settings and the argument opens
+    // counted transactions, whose slots may end the instance.
+    const Core::LifeGuard alive(m_data->element.life());
     ParameterAttachmentData::SPtr data;
     const Ptv::IRay::Data::SPtr value =
         buildTextureSamplerValue(*m_data->context, data, parameter->getType(), parameter->getGammaType(),
                                  parameter->getUsage(), texture, attachment);
+    if (!alive)
+        return false;
     if (data)
         setAttachmentData(name, data);
-    if (!value || !m_data->parameters->setArgument(name, value)) {
+    if (!alive || !m_data->parameters)
+        return false;
+    const bool set = value && m_data->parameters->setArgument(name, value);
+    if (!alive)
+        return false;
+    if (!set) {
         m_data->attachments.erase(name);
         if (previous)
             m_data->attachments[name] = previous;
@@ -406,8 +438,10 @@ bool MaterialInstance::setImage(const std::string& name, const std::shared_ptr<I
     if (!image || !parameter || !m_data->context)
         return false;
     if (const Texture::SPtr held = parameter->getTexture()) {
+        // The texture announces the change: a slot may end the instance.
+        const Core::LifeGuard alive(m_data->element.life());
         held->setImage(image);
-        return setTexture(parameter, held, attachment);
+        return alive && setTexture(parameter, held, attachment);
     }
     const Texture::SPtr texture = Texture::create(*m_data->context, image);
     return texture && setTexture(parameter, texture, attachment);
@@ -433,10 +467,16 @@ void MaterialInstance::setAttachmentData(const std::string& name, const Paramete
     m_data->attachments.erase(name);
     if (!data)
         return;
-    applySamplerSetting(data, Tiling);
-    applySamplerSetting(data, FlipU);
-    applySamplerSetting(data, FlipV);
-    m_data->attachments[name] = data;
+    // Each setting opens a counted transaction, whose slots may end the
+    // instance.
+    const Core::LifeGuard alive(m_data->element.life());
+    const std::string kept = name;
+    for (const SamplerSetting setting : {Tiling, FlipU, FlipV}) {
+        applySamplerSetting(data, setting);
+        if (!alive)
+            return;
+    }
+    m_data->attachments[kept] = data;
 }
 
 float MaterialInstance::getTiling() const { return m_data->tiling; }
@@ -532,8 +572,19 @@ void MaterialInstance::rebuildReturnValueAnnotationsController()
 
 void MaterialInstance::pushSamplerSetting(SamplerSetting setting)
 {
+    // Each setting opens a counted transaction, whose slots may end the
+    // instance or change its attachments: a snapshot is walked while the
+    // instance lives.
+    std::vector<ParameterAttachmentData::SPtr> attached;
+    attached.reserve(m_data->attachments.size());
     for (const auto& [name, data] : m_data->attachments)
+        attached.push_back(data);
+    const Core::LifeGuard alive(m_data->element.life());
+    for (const ParameterAttachmentData::SPtr& data : attached) {
+        if (!alive)
+            return;
         applySamplerSetting(data, setting);
+    }
 }
 
 void MaterialInstance::applySamplerSetting(const ParameterAttachmentData::SPtr& data, SamplerSetting setting)
@@ -565,8 +616,14 @@ void MaterialInstance::applySamplerSetting(const ParameterAttachmentData::SPtr& 
         failure = "Unable to set the FlipV parameter value";
         break;
     }
-    if (!target->setArgument(entry.parameterName, value))
-        logInstanceMessage(m_data->context, failure, 1);
+    // The setting's counted transaction may end this instance in a slot;
+    // the target and the entry are held here.
+    const Core::LifeGuard alive(m_data->element.life());
+    const MaterialInstance::SPtr heldTarget = target;
+    const std::string parameterName = entry.parameterName;
+    const QPointer<Context> context = m_data->context;
+    if (!heldTarget->setArgument(parameterName, value) && alive)
+        logInstanceMessage(context, failure, 1);
 }
 
 } // namespace Ptv::IRay

@@ -1,5 +1,7 @@
 #include "iray/materials/Parameter.h"
 
+#include "core/LifeGuard.h"
+
 #include "iray/materials/ParameterAttachmentTexture.h"
 #include "iray/materials/TextureAttachments.h"
 #include "iray/types/MDLEnum.h"
@@ -75,7 +77,10 @@ void Parameter::setTexture(Texture::SPtr texture)
 {
     if (texture == m_texture)
         return;
+    const Core::LifeGuard alive(this);
     Q_EMIT signalTextureAboutToChanged();
+    if (!alive)
+        return; // a slot let go of the parameter
     m_texture = std::move(texture);
     Q_EMIT signalTextureChanged();
 }

@@ -2,6 +2,7 @@
 // defaults, setting arguments from values and resetting them, with the
 // renderer's set-argument codes reported.
 
+#include "core/LifeGuard.h"
 #include "iray/materials/ElementReadAccess.h"
 #include "iray/materials/ParametersControllerImpl.h"
 #include "iray/runtime/Context.h"
@@ -124,7 +125,9 @@ bool ParametersController::setArgument(const std::string& name, const Data::SPtr
     if (d->isDefinition() || name.empty() || !value || !d->context)
         return false;
     Context& context = *d->context;
-    TransactionGuard guard(context);
+    TransactionGuard guard(context, Core::LifeGuard(d->life));
+    if (!guard.isValid())
+        return false; // a slot of the opening may have ended the controller (and the name) or the context
     rsdk::Handle<rsdk::IExpression> expression = dataToExpression(context, guard.get(), value);
     ElementAccess access(guard.get(), d->elementName, nullptr, false);
     if (access.getElementType() != rsdk::ELEMENT_TYPE_FUNCTION_CALL
@@ -163,7 +166,9 @@ bool ParametersController::resetArgument(const std::string& name)
     if (d->isDefinition() || !d->context)
         return false;
     Context& context = *d->context;
-    TransactionGuard guard(context);
+    TransactionGuard guard(context, Core::LifeGuard(d->life));
+    if (!guard.isValid())
+        return false; // a slot of the opening may have ended the controller (and the name) or the context
     ElementAccess access(guard.get(), d->elementName, nullptr, false);
     if (access.getElementType() != rsdk::ELEMENT_TYPE_FUNCTION_CALL
         && access.getElementType() != rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE) {
@@ -208,7 +213,10 @@ bool ParametersController::resetArgument(std::size_t index)
 
 void ParametersController::resetArguments()
 {
-    for (std::size_t i = 0; i < getParameterCount() && i < d->table->size(); ++i)
+    // Each reset opens a counted transaction, whose slots may end the
+    // controller.
+    const Core::LifeGuard alive(d->life);
+    for (std::size_t i = 0; alive && i < getParameterCount() && i < d->table->size(); ++i)
         resetArgument(d->table->at(i)->getName());
 }
 

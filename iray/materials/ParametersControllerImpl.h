@@ -3,6 +3,7 @@
 // The private record of `ParametersController`, shared by its two source
 // files.
 
+#include "core/LifeMark.h"
 #include "iray/materials/ElementAccess.h"
 #include "iray/materials/ParametersController.h"
 #include "iray/materials/TransactionGuard.h"
@@ -20,6 +21,9 @@ public:
     std::string elementName;
     std::int32_t elementKind = -1;
     std::shared_ptr<ParameterTable> table;
+    /// A slot of a counted transaction's announcement may end the
+    /// controller.
+    Core::LifeMark life;
 
     bool isDefinition() const
     {

@@ -23,6 +23,8 @@
 #include "iray/types/MDLTypeStruct.h"
 #include "iray/types/MDLTypeTextureReference.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -116,7 +118,12 @@ Data::SPtr buildTextureSamplerValue(Context& context, ParameterAttachmentData::S
 {
     if (!texture)
         return {};
+    // The graph is made in counted transactions, whose slots may end the
+    // context: the making stops then.
+    const QPointer<Context> contextLives(&context);
     applyTextureGamma(texture, gammaType, usage);
+    if (!contextLives)
+        return {};
     if (dynamic_cast<const MDLTypeTextureReference*>(parameterType.get())) {
         auto reference = MDLTextureReference::create(MDLTypeTextureReference::create(0, Type::None));
         reference->setValue(texture->getName());
@@ -132,17 +139,18 @@ Data::SPtr buildTextureSamplerValue(Context& context, ParameterAttachmentData::S
 
     std::vector<MaterialInstanceProxy::SPtr> calls;
     const MaterialInstanceProxy::SPtr sampler = createTextureSamplerCall(context, samplerDefinition);
-    if (!sampler || !sampler->getMaterialInstance())
+    if (!contextLives || !sampler || !sampler->getMaterialInstance())
         return {};
     calls.push_back(sampler);
     const MaterialInstance::SPtr samplerInstance = sampler->getMaterialInstance();
-    if (!samplerInstance->setTexture(textureAttachment->getTextureParameterName(), texture, nullptr))
+    if (!samplerInstance->setTexture(textureAttachment->getTextureParameterName(), texture, nullptr)
+        || !contextLives)
         return {};
 
     if (std::dynamic_pointer_cast<ParameterAttachmentFileTexture>(textureAttachment)) {
         if (auto mono = MDLEnum::create(context, toMDLDatabaseName("::base::mono_mode"))) {
             mono->setValueByName("mono_average");
-            if (!samplerInstance->setArgument("mono_source", mono))
+            if (!samplerInstance->setArgument("mono_source", mono) || !contextLives)
                 return {};
         }
     }
@@ -156,6 +164,8 @@ Data::SPtr buildTextureSamplerValue(Context& context, ParameterAttachmentData::S
         }
         samplerInstance->setArgument("force_compute_tangent_space",
                                      MDLBoolean::create(MDLTypeBoolean::create(), plugin->getForceComputeTangentSpace()));
+        if (!contextLives)
+            return {};
     }
 
     auto data = std::make_shared<ParameterAttachmentData>();
@@ -164,21 +174,30 @@ Data::SPtr buildTextureSamplerValue(Context& context, ParameterAttachmentData::S
         return functions ? functions->getFunctionDefinitions(toMDLDatabaseName(name)) : FunctionDefinition::SPtr();
     };
     const MaterialInstanceProxy::SPtr scaling = createTextureSamplerCall(context, lookup("mdl::base::rotation_translation_scale"));
+    if (!contextLives)
+        return {};
     data->entries[MaterialInstance::Tiling] = {scaling, "scaling"};
     calls.push_back(scaling);
     if (scaling) {
         const MaterialInstanceProxy::SPtr transform =
             createTextureSamplerCall(context, lookup("mdl::base::transform_coordinate"));
+        if (!contextLives)
+            return {};
         calls.push_back(transform);
         if (transform && transform->getMaterialInstance()) {
             const auto fail = [&] {
                 if (context.getLogMgr())
                     context.getLogMgr()->log("Unable to set the Tiling parameter value", nullptr, 1);
             };
-            if (!transform->getMaterialInstance()->setArgument("transform", callNaming(scaling)))
+            if (!transform->getMaterialInstance()->setArgument("transform", callNaming(scaling)) && contextLives)
                 fail();
-            if (!samplerInstance->setArgument(textureAttachment->getCoordinateParameterName(), callNaming(transform)))
+            if (!contextLives)
+                return {};
+            if (!samplerInstance->setArgument(textureAttachment->getCoordinateParameterName(), callNaming(transform))
+                && contextLives)
                 fail();
+            if (!contextLives)
+                return {};
         }
     }
     if (auto normal = std::dynamic_pointer_cast<ParameterAttachmentTangentSpaceNormalTexture>(textureAttachment)) {
@@ -195,9 +214,9 @@ Data::SPtr buildTextureSamplerValue(Context& context, ParameterAttachmentData::S
             return {};
         const MaterialInstanceProxy::SPtr field = createTextureSamplerCall(context, access);
         calls.push_back(field);
-        if (!field || !field->getMaterialInstance())
+        if (!contextLives || !field || !field->getMaterialInstance())
             return {};
-        if (!field->getMaterialInstance()->setArgument("s", callNaming(sampler)))
+        if (!field->getMaterialInstance()->setArgument("s", callNaming(sampler)) || !contextLives)
             return {};
         output = field;
     }

@@ -5,9 +5,19 @@
 
 namespace Ptv::IRay {
 
-TransactionGuard::TransactionGuard(Context& context)
-    : m_transaction(context.createTransaction()), m_context(&context)
+TransactionGuard::TransactionGuard(Context& context) : m_context(&context)
 {
+    // Followed before the opening announces itself: a slot may end the
+    // context, which leaves the guard without a transaction.
+    m_transaction = context.createTransaction();
+}
+
+TransactionGuard::TransactionGuard(Context& context, const Core::LifeGuard& owner) : TransactionGuard(context)
+{
+    if (!owner && m_transaction) {
+        m_transaction->abort();
+        m_transaction.reset();
+    }
 }
 
 TransactionGuard::TransactionGuard(rsdk::Handle<rsdk::ITransaction> transaction, Context* context)

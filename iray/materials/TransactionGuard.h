@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/LifeGuard.h"
 #include "platform/rsdk/Database.h"
+
+#include <QPointer>
 
 namespace Ptv::IRay {
 
@@ -11,11 +14,22 @@ class Context;
 /// the context's time stamp and announces it before the transaction
 /// exists; a plain one changes neither. A commit the database refuses is
 /// logged at level 1.
+///
+/// A slot of the announcement may end the context, or the object the
+/// transaction is opened for: code that goes on with its own object after
+/// a counted opening opens it for that object (`TransactionGuard(context,
+/// LifeGuard(this))`) and stops, touching nothing of its own, when the
+/// guard is not valid.
 class TransactionGuard
 {
 public:
-    /// Counted opening on the context's current scope.
+    /// Counted opening on the context's current scope; not valid when a
+    /// slot of the announcement ended the context.
     explicit TransactionGuard(Context& context);
+    /// Counted opening for `owner`, taken before the announcement: not
+    /// valid (a transaction made is aborted) when a slot of the
+    /// announcement ended the owner or the context.
+    TransactionGuard(Context& context, const Core::LifeGuard& owner);
     /// Adopts a transaction (plain); the context, when given, logs a
     /// refused commit.
     TransactionGuard(rsdk::Handle<rsdk::ITransaction> transaction, Context* context);
@@ -41,7 +55,9 @@ public:
 private:
     rsdk::Handle<rsdk::ITransaction> m_transaction;
     bool m_abort = false;
-    Context* m_context = nullptr;
+    /// Followed weakly: a slot of the transaction's announcement may end the
+    /// context.
+    QPointer<Context> m_context;
 };
 
 } // namespace Ptv::IRay

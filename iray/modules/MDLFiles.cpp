@@ -3,11 +3,14 @@
 #include "module/ModulePaths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+
+#include "core/FileDoorQt.h"
 
 #include <iterator>
 #include <list>
+#include <utility>
+#include <vector>
 
 namespace Ptv::IRay {
 
@@ -56,30 +59,62 @@ bool copyRecursively(const std::string& source, const std::string& target)
 {
     if (source.empty() || target.empty())
         return false;
-    const QFileInfo info(toQString(source));
-    if (info.isDir()) {
-        const QDir folder(info.absoluteFilePath());
-        const QFileInfoList entries =
-            folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                 QDir::Unsorted);
-        if (entries.isEmpty())
-            return true;
-        const QString targetFolder = toQString(target);
-        if (!QDir(targetFolder).exists() && !QDir::root().mkpath(QFileInfo(targetFolder).absoluteFilePath()))
-            return false;
-        for (const QFileInfo& entry : entries) {
-            const std::string to = QDir(targetFolder).filePath(entry.fileName()).toStdString();
-            if (!copyRecursively(entry.absoluteFilePath().toStdString(), to))
-                return false;
-        }
-        return true;
-    }
-    if (!info.isFile())
-        return false; // missing, or neither a folder nor a regular file
-    const QString targetFile = toQString(target);
-    if (QFile::exists(targetFile) && !QFile::remove(targetFile))
+    const QFileInfo top(toQString(source));
+    const QString topTarget = QFileInfo(toQString(target)).absoluteFilePath();
+    // A copy into the folder itself would meet its own copy on the way.
+    if (top.isDir()
+        && (topTarget == top.absoluteFilePath() || topTarget.startsWith(top.absoluteFilePath() + '/')))
         return false;
-    return QFile::copy(info.absoluteFilePath(), targetFile);
+    // The folders are walked on a work list of their own, depth first in
+    // listing order: a tree is as deep as its folders make it. A link to a
+    // folder the walk is in (its real path a prefix of the real path it is
+    // met in) fails the copy rather than copying the folder into itself.
+    struct Work
+    {
+        QFileInfo info;
+        QString target;
+        /// The real path of the folder the entry is in.
+        QString in;
+    };
+    std::vector<Work> work{{top, toQString(target), QString()}};
+    while (!work.empty()) {
+        const Work item = std::move(work.back());
+        work.pop_back();
+        const QFileInfo& info = item.info;
+        const QString& targetPath = item.target;
+        if (info.isDir()) {
+            // A real folder's real path is the one it is in and its name;
+            // only a link is resolved.
+            const bool link = info.isSymLink() || item.in.isEmpty();
+            const QString canonical = link ? info.canonicalFilePath() : item.in + '/' + info.fileName();
+            if (info.isSymLink() && (item.in == canonical || item.in.startsWith(canonical + '/')))
+                return false;
+            const QDir folder(info.absoluteFilePath());
+            const QFileInfoList entries =
+                folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                     QDir::Unsorted);
+            if (entries.isEmpty())
+                continue;
+            // Below the top the folder it goes into is made already: one
+            // folder more, not the whole path again.
+            const bool made = QDir(targetPath).exists()
+                              || (item.in.isEmpty() ? QDir::root().mkpath(QFileInfo(targetPath).absoluteFilePath())
+                                                    : QDir().mkdir(targetPath));
+            if (!made)
+                return false;
+            for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
+                work.push_back({*entry, QDir(targetPath).filePath(entry->fileName()), canonical});
+            continue;
+        }
+        if (!info.isFile())
+            return false; // missing, or neither a folder nor a regular file
+        // Over what is there, once every byte is on disk; never over a FIFO
+        // or a device.
+        if (!Ptv::Core::FileDoorQt::copyFile(info.absoluteFilePath(), targetPath,
+                                             Ptv::Core::FileDoor::Existing::Replace))
+            return false;
+    }
+    return true;
 }
 
 bool removeRecursively(const std::string& folder)
@@ -184,16 +219,15 @@ bool writeLines(const std::string& path, const std::vector<std::string>& lines)
 {
     if (path.empty() || !isWritableAsFile(path))
         return false;
-    QFile file(toQString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
     QByteArray content;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
             content += '\n';
         content += QByteArray::fromStdString(lines[i]);
     }
-    return file.write(content) == content.size() && file.flush();
+    // The earlier file stays whole until every byte of the new one is on
+    // disk.
+    return Ptv::Core::FileDoorQt::writeFile(toQString(path), content);
 }
 
 bool toNativeSeparators(const std::string& path, std::string& nativePath)

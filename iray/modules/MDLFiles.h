@@ -1,7 +1,7 @@
 #pragma once
 
 // File-system functions of the renderer and MDL code: std::string paths in,
-// Qt's QDir, QFile and QFileInfo underneath. Each function that takes a path
+// Qt's QDir and QFileInfo and the file door underneath. Each function that takes a path
 // answers false (output untouched) for an empty required path unless said
 // otherwise. Files are read, copied and written only when they are regular
 // files (or links to them): a FIFO would block for good, a device never
@@ -41,8 +41,9 @@ bool makePath(const std::string& folder);
 /// Appends the file's lines (split at line feeds; a final line feed gives
 /// a last empty line, an empty file one empty line).
 bool readLines(const std::string& path, std::vector<std::string>& lines);
-/// Writes the lines joined by line feeds; false when the path names
-/// something else than a regular file, the file cannot be opened or not
+/// Writes the lines joined by line feeds, replacing the file once every byte
+/// is on disk (a failure leaves the earlier file whole); false when the path
+/// names something else than a regular file, the file cannot be made or not
 /// every byte was written.
 bool writeLines(const std::string& path, const std::vector<std::string>& lines);
 bool toNativeSeparators(const std::string& path, std::string& nativePath);

@@ -2,6 +2,7 @@
 
 // The private record of `MDLModule`, shared by its two source files.
 
+#include "core/LifeMark.h"
 #include "iray/materials/ElementReadAccess.h"
 #include "iray/materials/TransactionGuard.h"
 #include "iray/modules/MDLModule.h"
@@ -85,6 +86,8 @@ public:
     std::optional<FunctionTable::Map> versionless;
     /// The special definitions, found on first use.
     std::optional<std::array<FunctionDefinition::SPtr, 5>> specials;
+    /// A slot of a counted transaction's announcement may end the module.
+    Core::LifeMark life;
 };
 
 } // namespace Ptv::IRay

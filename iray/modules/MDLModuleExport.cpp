@@ -1,5 +1,7 @@
 #include "iray/modules/MDLModule.h"
 
+#include "core/LifeGuard.h"
+
 #include "iray/materials/ElementReadAccess.h"
 #include "iray/modules/MDLFiles.h"
 #include "iray/modules/MDLModuleData.h"
@@ -12,7 +14,6 @@
 #include "platform/rsdk/Scene.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <unordered_map>
@@ -318,7 +319,10 @@ bool MDLModule::Data::save(const std::string& path)
 {
     if (!context)
         return false;
-    if (exportElement(context.data(), path, databaseName) != 0)
+    // The export's counted transaction may end the module in a slot: the
+    // file is written then, and nothing is left to patch it with.
+    const Core::LifeGuard alive(life);
+    if (exportElement(context.data(), path, databaseName) != 0 || !alive)
         return false;
     return _FABLON5492Patch(path);
 }
@@ -346,9 +350,9 @@ void MDLModule::Data::visitResources(const std::string& moduleName, VisitorBase&
     if (!context)
         return;
     const auto factory = rsdk::Handle<rsdk::IMdl_factory>::retained(context->getMdlFactory());
-    TransactionGuard guard(*context);
+    TransactionGuard guard(*context, Core::LifeGuard(life));
     if (!guard.isValid())
-        return;
+        return; // a slot of the opening may have ended the module (and its name) or the context
     const auto module =
         rsdk::queryInterface<const rsdk::IModule>(rsdk::Handle<const rsdk::IInterface>(guard->access(moduleName.c_str())).get());
     if (!module)

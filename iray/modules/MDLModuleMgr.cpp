@@ -1,5 +1,6 @@
 #include "iray/modules/MDLModuleMgr.h"
 
+#include "core/LifeGuard.h"
 #include "iray/materials/TransactionGuard.h"
 #include "iray/modules/MDLFiles.h"
 #include "iray/modules/MDLModuleMgrData.h"
@@ -65,8 +66,14 @@ MDLModule::SPtr MDLModuleMgr::Data::getModule(const std::string& databaseName, b
         const Loading done = std::move(top);
         stack.pop_back();
         done.module->finishLoad();
-        if (done.announce)
+        if (done.announce) {
+            // A slot may end the manager: the imports still loading stay
+            // unannounced.
+            const Core::LifeGuard alive(this);
             Q_EMIT signalMDLModuleAdded(done.module);
+            if (!alive)
+                return module;
+        }
     }
     return module;
 }

@@ -1,5 +1,7 @@
 #include "iray/runtime/ClusterMgrData.h"
 
+#include "core/LifeGuard.h"
+
 #include "iray/runtime/BandwithCallback.h"
 #include "iray/runtime/IRayContext.h"
 #include "iray/runtime/LogMgr.h"
@@ -169,8 +171,10 @@ std::int32_t ClusterMgrData::connect()
             configureBridge(cluster.get());
     }
     lock.unlock();
+    const Core::LifeGuard alive(this);
     Q_EMIT signalConnectionChanged();
-    Q_EMIT signalClusterChanged();
+    if (alive) // a slot may end the manager
+        Q_EMIT signalClusterChanged();
     return ClusterMgr::Success;
 }
 
@@ -513,8 +517,10 @@ std::string ClusterMgrData::readBridgeSecurityToken() const
 void ClusterMgrData::application_disconnected()
 {
     log("Application was disconnected.", 1);
-    disconnect();
-    Q_EMIT signalClusterChanged();
+    const Core::LifeGuard alive(this);
+    disconnect(); // announces the connection's end
+    if (alive)
+        Q_EMIT signalClusterChanged();
 }
 
 void ClusterMgrData::cluster_changed()

@@ -1,5 +1,7 @@
 #include "iray/runtime/Context.h"
 
+#include "core/LifeGuard.h"
+
 #include "iray/materials/FunctionDefinitionMgr.h"
 #include "iray/materials/MaterialDefinitionMgr.h"
 #include "iray/materials/MaterialInstanceMgr.h"
@@ -128,7 +130,11 @@ rsdk::IScope* Context::getCurrentScope() const
 rsdk::Handle<rsdk::ITransaction> Context::createTransaction()
 {
     ++m_timeStamp;
+    // A slot may end the context: then there is no scope to open in.
+    const Core::LifeGuard alive(this);
     Q_EMIT signalTransactionTimeStampChanged();
+    if (!alive)
+        return {};
     rsdk::IScope* scope = currentScope();
     return rsdk::Handle<rsdk::ITransaction>(scope ? scope->create_transaction() : nullptr);
 }
@@ -136,6 +142,7 @@ rsdk::Handle<rsdk::ITransaction> Context::createTransaction()
 rsdk::Handle<rsdk::ITransaction> Context::createTransaction(rsdk::IScope* scope)
 {
     ++m_timeStamp;
+    // The scope is the caller's, the context may end in a slot.
     Q_EMIT signalTransactionTimeStampChanged();
     return rsdk::Handle<rsdk::ITransaction>(scope ? scope->create_transaction() : nullptr);
 }

@@ -18,11 +18,12 @@ public:
     /// transaction; aborted when creating or storing fails.
     bool createDefaultCamera()
     {
-        Context* context = element.getContext();
-        if (!context)
+        // Opened for the element: a slot of the opening may end it (and the
+        // camera with it).
+        TransactionGuard guard = element.openCounted();
+        if (!guard.isValid())
             return false;
-        TransactionGuard guard(*context);
-        bool made = guard.isValid() && element.create(guard.get());
+        bool made = element.create(guard.get());
         if (made) {
             rsdk::ICamera* camera = element.get();
             camera->set_focal(50.0);
@@ -63,11 +64,12 @@ Camera::Camera(Context* context, const std::string& name) : m_data(new Data(cont
     const bool existed = m_data->element.exists();
     if (!existed)
         m_data->createDefaultCamera();
-    m_data->toneMapper = std::make_shared<ToneMapperController>(context, name);
+    // The openings may end the context in a slot: the record follows it.
+    m_data->toneMapper = std::make_shared<ToneMapperController>(m_data->element.getContext(), name);
     if (!existed)
         m_data->toneMapper->reset();
-    m_data->backplate = std::make_shared<BackplateController>(context, name);
-    m_data->depthOfField = std::make_shared<DepthOfFieldController>(context, name);
+    m_data->backplate = std::make_shared<BackplateController>(m_data->element.getContext(), name);
+    m_data->depthOfField = std::make_shared<DepthOfFieldController>(m_data->element.getContext(), name);
 }
 
 Camera::~Camera()

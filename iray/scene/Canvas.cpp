@@ -5,17 +5,66 @@
 #include "iray/runtime/IRayContext.h"
 #include "image/surfaces/Surface.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 
 namespace Ptv::IRay {
 
 namespace {
 
-std::atomic<CanvasMemoryObserver*> memoryObserver{nullptr};
+/// The process's observer and the calls of it in flight: replacing it waits
+/// until no other thread still calls the one it replaces.
+struct ObserverSlot
+{
+    std::mutex mutex;
+    std::condition_variable idle;
+    CanvasMemoryObserver* observer = nullptr;
+    std::size_t calls = 0;
+};
+
+ObserverSlot& observerSlot()
+{
+    static ObserverSlot slot;
+    return slot;
+}
+
+/// The calls of the observer this thread is making (an observer may
+/// replace itself from inside a call).
+thread_local std::size_t callsOnThisThread = 0;
+
+/// Calls the observer, if one is installed, counted as in flight.
+template<class Call>
+void tellObserver(const Call& call)
+{
+    ObserverSlot& slot = observerSlot();
+    CanvasMemoryObserver* observer = nullptr;
+    {
+        std::lock_guard lock(slot.mutex);
+        observer = slot.observer;
+        if (!observer)
+            return;
+        ++slot.calls;
+    }
+    ++callsOnThisThread;
+    struct Done
+    {
+        ObserverSlot& slot;
+        ~Done()
+        {
+            --callsOnThisThread;
+            {
+                std::lock_guard lock(slot.mutex);
+                --slot.calls;
+            }
+            slot.idle.notify_all();
+        }
+    } done{slot};
+    call(*observer);
+}
 
 /// width × height × bytes, or 0 when it overflows, exceeds the largest
 /// buffer or a side does not fit the tiles' 32-bit coordinates.
@@ -102,27 +151,31 @@ std::shared_ptr<Surfaces::Surface> allocatePackedSurface(const Surfaces::Surface
 
 void setCanvasMemoryObserver(CanvasMemoryObserver* observer)
 {
-    memoryObserver = observer;
+    ObserverSlot& slot = observerSlot();
+    std::unique_lock lock(slot.mutex);
+    slot.observer = observer;
+    // The caller may end the observer it replaced once this returns.
+    slot.idle.wait(lock, [&] { return slot.calls == callsOnThisThread; });
 }
 
 CanvasMemoryObserver* canvasMemoryObserver()
 {
-    return memoryObserver;
+    ObserverSlot& slot = observerSlot();
+    std::lock_guard lock(slot.mutex);
+    return slot.observer;
 }
 
 Canvas::Canvas(std::int32_t kind, std::int32_t pixelType, std::uint64_t width, std::uint64_t height)
     : m_kind(kind), m_pixelType(pixelType), m_width(width), m_height(height)
 {
-    if (CanvasMemoryObserver* observer = memoryObserver.load())
-        observer->allocated(byteSize());
+    tellObserver([this](CanvasMemoryObserver& observer) { observer.allocated(byteSize()); });
 }
 
 Canvas::~Canvas()
 {
     if (m_ownsPixels)
         std::free(m_pixels);
-    if (CanvasMemoryObserver* observer = memoryObserver.load())
-        observer->released(byteSize());
+    tellObserver([this](CanvasMemoryObserver& observer) { observer.released(byteSize()); });
     m_surface.reset();
     if (m_sdkCanvas)
         m_sdkCanvas->release();

@@ -15,7 +15,9 @@ public:
     virtual void released(std::uint64_t bytes) = 0;
 };
 
-/// Installs the observer (null for none); the caller keeps it alive.
+/// Installs the observer (null for none); the caller keeps it alive until
+/// the next call, which returns once no other thread still calls the
+/// observer it replaces.
 void setCanvasMemoryObserver(CanvasMemoryObserver* observer);
 CanvasMemoryObserver* canvasMemoryObserver();
 

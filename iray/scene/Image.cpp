@@ -1,5 +1,6 @@
 #include "iray/scene/Image.h"
 
+#include "core/LifeGuard.h"
 #include "iray/materials/TransactionGuard.h"
 #include "iray/modules/MDLFiles.h"
 #include "iray/runtime/IRayContext.h"
@@ -54,15 +55,21 @@ bool Image::Data::setCanvas(const std::shared_ptr<Canvas>& canvas_)
 {
     if (canvas_ == canvas)
         return true;
+    // A slot may let go of the image (and of what the argument refers to):
+    // the image goes on only while it lives, and with its own copy.
+    const std::shared_ptr<Canvas> wanted = canvas_;
+    const Core::LifeGuard alive(this);
     Q_EMIT signalCanvasAboutToChanged();
-    canvas = canvas_;
+    if (!alive)
+        return false;
+    canvas = wanted;
     file.clear();
     sdkCanvas = {};
-    Context* owner = element.getContext();
-    if (!owner)
+    // Announces the transaction: not valid when a slot ended the image.
+    TransactionGuard guard = element.openCounted();
+    if (!guard.isValid())
         return false;
-    TransactionGuard guard(*owner);
-    const rsdk::Handle<rsdk::IInterface> edited(guard.isValid() ? guard->edit(element.getName().c_str()) : nullptr);
+    const rsdk::Handle<rsdk::IInterface> edited(guard->edit(element.getName().c_str()));
     const auto image = edited.as<rsdk::IImage>();
     if (!image)
         return false;
@@ -78,16 +85,20 @@ bool Image::Data::setCanvas(const std::shared_ptr<Canvas>& canvas_)
     return true;
 }
 
-bool Image::Data::setFile(const std::string& path)
+bool Image::Data::setFile(const std::string& path_)
 {
-    if (path == file)
+    if (path_ == file)
         return true;
+    const std::string path = path_;
+    const Core::LifeGuard alive(this);
     Q_EMIT signalCanvasAboutToChanged();
-    Context* owner = element.getContext();
-    if (!owner)
+    if (!alive)
         return false;
-    TransactionGuard guard(*owner);
-    const rsdk::Handle<rsdk::IInterface> edited(guard.isValid() ? guard->edit(element.getName().c_str()) : nullptr);
+    // Announces the transaction: not valid when a slot ended the image.
+    TransactionGuard guard = element.openCounted();
+    if (!guard.isValid())
+        return false;
+    const rsdk::Handle<rsdk::IInterface> edited(guard->edit(element.getName().c_str()));
     const auto image = edited.as<rsdk::IImage>();
     if (!image)
         return false;

@@ -1,5 +1,7 @@
 #include "iray/scene/Instance.h"
 
+#include "core/LifeGuard.h"
+
 #include "iray/materials/MaterialInstance.h"
 #include "iray/materials/MaterialInstanceProxy.h"
 #include "iray/materials/TransactionGuard.h"
@@ -122,8 +124,9 @@ public:
             return element.write(
                 [](rsdk::IScene_element* set) { return SceneAttributes::remove(set, "material"); });
         }
+        const Core::LifeGuard alive(element.life()); // the write's opening may end the instance
         const ReferenceResult result = element.setReference("material", instance->getName());
-        if (result.code != 0)
+        if (result.code != 0 && alive)
             element.logError(result.text);
         return result.code == 0;
     }
@@ -168,6 +171,8 @@ Instance::Instance(Context* context, const std::string& name) : m_data(new Data(
     if (!existing) {
         if (!context)
             return;
+        // Nothing holds the instance yet: a slot of the opening may end
+        // only the context.
         TransactionGuard guard(*context);
         if (!guard.isValid() || !m_data->createIn(guard.get(), {}, nullptr))
             guard.abort();
@@ -216,6 +221,8 @@ std::vector<Instance::SPtr> Instance::createBatch(
     if (!names)
         return instances;
     TransactionGuard guard(*context);
+    if (!guard.isValid())
+        return instances; // a slot of the opening may have ended the context
     instances.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string name = names->makeUniqueElementName(guard.get(), prefix + std::to_string(i));

@@ -28,11 +28,12 @@ public:
 
     bool createElement()
     {
-        Context* owner = element->getContext();
-        if (!owner)
+        // Opened for the element: a slot of the opening may end it (and the
+        // light with it).
+        TransactionGuard guard = element->openCounted();
+        if (!guard.isValid())
             return false;
-        TransactionGuard guard(*owner);
-        bool made = guard.isValid() && element->create(guard.get());
+        bool made = element->create(guard.get());
         if (made) {
             element->get()->set_type(0);
             made = element->store(guard.get());

@@ -60,7 +60,9 @@ bool RenderContextOptions::setOption(const char* name, const char* typeName, con
     if (!m_context || !m_renderContext)
         return false;
     TransactionGuard guard(*m_context);
-    const rsdk::Handle<rsdk::IInterface> value(guard.isValid() ? guard->create(typeName) : nullptr);
+    if (!guard.isValid())
+        return false; // a slot of the opening may have ended the context
+    const rsdk::Handle<rsdk::IInterface> value(guard->create(typeName));
     std::int32_t result = -1;
     if (value) {
         fill(value.get());

@@ -2,6 +2,8 @@
 
 #include "platform/rsdk/Render.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,6 +15,8 @@ class Context;
 /// Reads and writes the named options of a render context: each write in a
 /// counted transaction, logged when refused (never with the value of the
 /// security token); the `IfDifferent` forms write only a changed value.
+/// The context is followed weakly: a slot of a transaction's announcement
+/// may end it, and the writes after fail.
 class RenderContextOptions
 {
 public:
@@ -43,7 +47,7 @@ private:
     bool setNamedIfDifferent(const char* name, std::int32_t (*fromName)(const std::string&), std::int32_t invalid,
                              std::int32_t code, const std::string& text);
 
-    Context* m_context;
+    QPointer<Context> m_context;
     rsdk::Handle<rsdk::IRender_context> m_renderContext;
 };
 

@@ -73,12 +73,12 @@ public:
             handed = info.fileName().toStdString();
             holdFolder(info.absoluteDir().canonicalPath().toStdString());
         }
-        Context* context = element.getContext();
-        if (!context)
+        // Opened for the element: a slot of the opening may end it (and the
+        // resource with it).
+        TransactionGuard guard = element.openCounted();
+        if (!guard.isValid())
             return false;
-        TransactionGuard guard(*context);
-        const rsdk::Handle<rsdk::IInterface> edited(guard.isValid() ? guard->edit(element.getName().c_str())
-                                                                    : nullptr);
+        const rsdk::Handle<rsdk::IInterface> edited(guard->edit(element.getName().c_str()));
         const auto resource = edited.template as<T>();
         if (!resource)
             return false;

@@ -1,5 +1,7 @@
 #include "iray/scene/Scene.h"
 
+#include "core/LifeGuard.h"
+
 #include "iray/materials/TransactionGuard.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/Database.h"
@@ -142,7 +144,9 @@ public:
             rootGroup.ensureElement();
         if (!scene.exists())
             createSceneElement();
-        environment = std::make_shared<SceneEnvironmentController>(context, name);
+        // The openings above may have ended the context in a slot: the
+        // member follows it.
+        environment = std::make_shared<SceneEnvironmentController>(this->context.data(), name);
         // A scene around an existing (imported) root group keeps its
         // environment.
         if (!groupExisted)
@@ -151,10 +155,12 @@ public:
 
     bool createSceneElement()
     {
-        if (!context)
+        // Opened for the scene element: a slot of the opening may end it
+        // (and the scene with it).
+        TransactionGuard guard = scene.openCounted();
+        if (!guard.isValid())
             return false;
-        TransactionGuard guard(*context);
-        bool made = guard.isValid() && scene.create(guard.get());
+        bool made = scene.create(guard.get());
         if (made) {
             scene.get()->set_options(options ? options->getName().c_str() : "");
             scene.get()->set_rootgroup(rootGroup.getName().c_str());
@@ -170,10 +176,13 @@ public:
     bool editGroup(const std::function<std::int32_t(rsdk::IGroup*)>& edit)
     {
         std::int32_t result = 1;
+        const Core::LifeGuard alive(rootGroup.life()); // the write's opening may end the scene
         rootGroup.writeElement([&](rsdk::IGroup* group) {
             result = edit(group);
             return result == 0;
         });
+        if (!alive)
+            return false;
         if (result != 0) {
             const std::string text = groupErrorText(result);
             if (!text.empty())
@@ -251,10 +260,13 @@ bool Scene::setCameraInstance(const std::shared_ptr<Instance>& instance)
     if (!instance)
         return false;
     std::int32_t result = 1;
+    const Core::LifeGuard alive(m_data->scene.life()); // the write's opening may end the scene
     m_data->scene.writeElement([&](rsdk::IScene* scene) {
         result = scene->set_camera_instance(instance->getName().c_str());
         return result == 0;
     });
+    if (!alive)
+        return false;
     if (result != 0) {
         const std::string text = cameraErrorText(result);
         if (!text.empty())

@@ -1,5 +1,7 @@
 #include "iray/scene/SceneElementBase.h"
 
+#include "core/LifeGuard.h"
+
 #include "iray/materials/TransactionGuard.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/LogMgr.h"
@@ -31,6 +33,8 @@ SceneElementBase::~SceneElementBase()
     m_handle = {};
     if (!m_stored || !m_context)
         return;
+    // A slot of the opening may end the context (not the record, which is
+    // ending already).
     TransactionGuard guard(*m_context);
     if (!guard.isValid())
         return;
@@ -122,8 +126,10 @@ bool SceneElementBase::ensureElement(const std::function<void(const rsdk::IScene
             return true;
         }
     }
-    TransactionGuard guard(*m_context);
-    if (guard.isValid() && create(guard.get()) && store(guard.get()))
+    TransactionGuard guard = openCounted();
+    if (!guard.isValid())
+        return false; // a slot of the opening may have ended the record
+    if (create(guard.get()) && store(guard.get()))
         return true;
     guard.abort();
     return false;
@@ -140,11 +146,9 @@ bool SceneElementBase::readTyped(const std::function<bool(const rsdk::IInterface
 
 bool SceneElementBase::writeTyped(const std::function<bool(rsdk::IInterface*)>& writer)
 {
-    if (!m_context)
-        return false;
-    TransactionGuard guard(*m_context);
+    TransactionGuard guard = openCounted();
     if (!guard.isValid())
-        return false;
+        return false; // a slot of the opening may have ended the record
     const rsdk::Handle<rsdk::IInterface> element(guard->edit(m_name.c_str()));
     const rsdk::Handle<rsdk::IInterface> typed(element ? element->get_interface(m_iid) : nullptr);
     if (!typed || !writer(typed.get())) {
@@ -242,6 +246,25 @@ std::string SceneElementBase::copyErrorText(std::int32_t result)
 Context* SceneElementBase::getContext() const
 {
     return m_context;
+}
+
+bool SceneElementBase::writeInTurn(const Core::LifeMark& life, std::initializer_list<std::function<bool()>> writes)
+{
+    const Core::LifeGuard alive(life);
+    bool result = false;
+    for (const std::function<bool()>& write : writes) {
+        if (!alive)
+            return false;
+        result = write();
+    }
+    return result;
+}
+
+TransactionGuard SceneElementBase::openCounted() const
+{
+    if (!m_context)
+        return TransactionGuard({}, nullptr);
+    return TransactionGuard(*m_context, Core::LifeGuard(m_life));
 }
 
 } // namespace Ptv::IRay

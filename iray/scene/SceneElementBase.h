@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/LifeMark.h"
 #include "platform/rsdk/Database.h"
 
 #include <QPointer>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,7 @@ namespace Ptv::IRay {
 
 class Context;
 class SdkLibraryLease;
+class TransactionGuard;
 
 /// The record of one renderer database element owned by a scene wrapper:
 /// its database name, a handle on the SDK element (held after `create`)
@@ -72,6 +75,19 @@ public:
     /// Logs at level 1 through the context's log.
     void logError(const std::string& text) const;
 
+    /// A counted transaction for a change of the element: not valid when
+    /// the context is gone or a slot of its announcement ended the context
+    /// or this record (and with it the wrapper that holds the record).
+    TransactionGuard openCounted() const;
+    /// The record's life, for code that goes on after a call that may end
+    /// it (`Core::LifeGuard alive(element.life())`).
+    const Core::LifeMark& life() const { return m_life; }
+
+    /// Runs the writes in turn while `life` lives (each may open a counted
+    /// transaction whose slots end its owner): the last write's answer, or
+    /// false once the owner is gone.
+    static bool writeInTurn(const Core::LifeMark& life, std::initializer_list<std::function<bool()>> writes);
+
     static std::string storeErrorText(std::int32_t result);
     static std::string removeErrorText(std::int32_t result);
     static std::string copyErrorText(std::int32_t result);
@@ -85,6 +101,7 @@ private:
     const char* m_typeName;
     rsdk::Handle<rsdk::IInterface> m_handle;
     bool m_stored = false;
+    Core::LifeMark m_life;
 };
 
 } // namespace Ptv::IRay

@@ -1,5 +1,6 @@
 #include "iray/scene/SceneEnvironmentController.h"
 
+#include "core/LifeGuard.h"
 #include "iray/materials/FunctionDefinitionMgr.h"
 #include "iray/materials/MaterialInstance.h"
 #include "iray/materials/MaterialInstanceMgr.h"
@@ -9,6 +10,7 @@
 #include "iray/runtime/LogMgr.h"
 #include "iray/scene/Image.h"
 #include "iray/scene/SceneAttributes.h"
+#include "iray/scene/SceneElementBase.h"
 #include "iray/scene/Texture.h"
 #include "iray/types/MDLNames.h"
 #include "platform/rsdk/SceneElements.h"
@@ -73,9 +75,9 @@ public:
     {
         if (!owner)
             return false;
-        TransactionGuard guard(*owner);
+        TransactionGuard guard(*owner, Core::LifeGuard(life));
         if (!guard.isValid())
-            return false;
+            return false; // a slot of the opening may have ended the controller or the context
         std::string optionsName;
         {
             const auto scene =
@@ -158,8 +160,11 @@ public:
     {
         std::string reference;
         if (index == 0 || index == 1) {
+            // Making the function instance opens counted transactions,
+            // whose slots may end the controller.
+            const Core::LifeGuard alive(life);
             const auto proxy = function(index);
-            if (!proxy)
+            if (!proxy || !alive)
                 return false;
             reference = proxy->getMaterialInstance()->getName();
         }
@@ -190,33 +195,54 @@ public:
         const EnvironmentValues defaults;
         EnvironmentValues& v = values;
         v = defaults;
-        bool result = putFunction(defaults.functionIndex);
-        result = put(v.intensity, defaults.intensity, "environment_function_intensity", "Float32");
-        result = put(v.resolution, defaults.resolution, "environment_lighting_resolution", "Sint32");
-        result = put(v.blur, defaults.blur, "environment_lighting_blur", "Boolean");
-        result = putDomeMode(defaults.domeMode);
-        result = put(v.domePosition, defaults.domePosition, "environment_dome_position", "Float32<3>");
-        result = put(v.domeRadius, defaults.domeRadius, "environment_dome_radius", "Float32");
-        result = put(v.domeWidth, defaults.domeWidth, "environment_dome_width", "Float32");
-        result = put(v.domeHeight, defaults.domeHeight, "environment_dome_height", "Float32");
-        result = put(v.domeDepth, defaults.domeDepth, "environment_dome_depth", "Float32");
-        result = put(v.rotationAxis, defaults.rotationAxis, "environment_dome_rotation_axis", "Float32<3>");
-        result = put(v.rotationAngle, defaults.rotationAngle, "environment_dome_rotation_angle", "Float32");
-        result = put(v.visualize, defaults.visualize, "environment_dome_visualize", "Boolean");
-        result = put(v.ground, defaults.ground, "environment_dome_ground", "Boolean");
-        result = put(v.groundPosition, defaults.groundPosition, "environment_dome_ground_position", "Float32<3>");
-        result = put(v.groundReflectivity, defaults.groundReflectivity, "environment_dome_ground_reflectivity",
-                     "Color");
-        result = put(v.groundGlossiness, defaults.groundGlossiness, "environment_dome_ground_glossiness", "Float32");
-        result = put(v.groundShadowIntensity, defaults.groundShadowIntensity,
-                     "environment_dome_ground_shadow_intensity", "Float32");
-        result = put(v.groundTextureScale, defaults.groundTextureScale, "environment_dome_ground_texturescale",
-                     "Float32");
-        result = put(v.groundVisibleFromBelow, defaults.groundVisibleFromBelow,
-                     "environment_dome_ground_visible_from_below", "Boolean");
-        result = put(v.groundLegacyReflection, defaults.groundLegacyReflection,
-                     "environment_dome_ground_legacy_reflection", "Boolean");
-        return result;
+        // Every write opens a counted transaction, whose slots may end the
+        // controller: the writes stop then.
+        return SceneElementBase::writeInTurn(life, {
+            [&] { return putFunction(defaults.functionIndex); },
+            [&] { return put(v.intensity, defaults.intensity, "environment_function_intensity", "Float32"); },
+            [&] { return put(v.resolution, defaults.resolution, "environment_lighting_resolution", "Sint32"); },
+            [&] { return put(v.blur, defaults.blur, "environment_lighting_blur", "Boolean"); },
+            [&] { return putDomeMode(defaults.domeMode); },
+            [&] { return put(v.domePosition, defaults.domePosition, "environment_dome_position", "Float32<3>"); },
+            [&] { return put(v.domeRadius, defaults.domeRadius, "environment_dome_radius", "Float32"); },
+            [&] { return put(v.domeWidth, defaults.domeWidth, "environment_dome_width", "Float32"); },
+            [&] { return put(v.domeHeight, defaults.domeHeight, "environment_dome_height", "Float32"); },
+            [&] { return put(v.domeDepth, defaults.domeDepth, "environment_dome_depth", "Float32"); },
+            [&] {
+                return put(v.rotationAxis, defaults.rotationAxis, "environment_dome_rotation_axis", "Float32<3>");
+            },
+            [&] { return put(v.rotationAngle, defaults.rotationAngle, "environment_dome_rotation_angle", "Float32"); },
+            [&] { return put(v.visualize, defaults.visualize, "environment_dome_visualize", "Boolean"); },
+            [&] { return put(v.ground, defaults.ground, "environment_dome_ground", "Boolean"); },
+            [&] {
+                return put(v.groundPosition, defaults.groundPosition, "environment_dome_ground_position",
+                           "Float32<3>");
+            },
+            [&] {
+                return put(v.groundReflectivity, defaults.groundReflectivity, "environment_dome_ground_reflectivity",
+                           "Color");
+            },
+            [&] {
+                return put(v.groundGlossiness, defaults.groundGlossiness, "environment_dome_ground_glossiness",
+                           "Float32");
+            },
+            [&] {
+                return put(v.groundShadowIntensity, defaults.groundShadowIntensity,
+                           "environment_dome_ground_shadow_intensity", "Float32");
+            },
+            [&] {
+                return put(v.groundTextureScale, defaults.groundTextureScale, "environment_dome_ground_texturescale",
+                           "Float32");
+            },
+            [&] {
+                return put(v.groundVisibleFromBelow, defaults.groundVisibleFromBelow,
+                           "environment_dome_ground_visible_from_below", "Boolean");
+            },
+            [&] {
+                return put(v.groundLegacyReflection, defaults.groundLegacyReflection,
+                           "environment_dome_ground_legacy_reflection", "Boolean");
+            },
+        });
     }
 
     QPointer<Context> owner;
@@ -225,6 +251,9 @@ public:
     std::array<std::shared_ptr<MaterialInstanceProxy>, 2> functions;
     std::shared_ptr<Image> image;
     EnvironmentValues values;
+    /// A slot of a counted transaction's announcement may end the
+    /// controller.
+    Core::LifeMark life;
 };
 
 SceneEnvironmentController::SceneEnvironmentController(Context* context, const std::string& sceneName)
@@ -353,8 +382,11 @@ bool SceneEnvironmentController::setEnvironmentTexture(const std::shared_ptr<Ima
 {
     if (!image || !m_data->owner)
         return false;
+    // Making the function instance and binding the texture open counted
+    // transactions and announce, whose slots may end the controller.
+    const Core::LifeGuard alive(m_data->life);
     const auto proxy = m_data->function(1);
-    const auto instance = proxy ? proxy->getMaterialInstance() : nullptr;
+    const auto instance = proxy && alive ? proxy->getMaterialInstance() : nullptr;
     if (!instance)
         return false;
     bool bound = false;
@@ -362,6 +394,8 @@ bool SceneEnvironmentController::setEnvironmentTexture(const std::shared_ptr<Ima
         bound = texture->getImage() == image || texture->setImage(image);
     else
         bound = instance->setTexture("texture", Texture::create(*m_data->owner, image), nullptr);
+    if (!alive)
+        return false;
     if (bound)
         m_data->image = image;
     return bound;

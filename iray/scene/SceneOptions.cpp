@@ -153,10 +153,9 @@ std::vector<SectionPlane> SceneOptions::getSectionPlanes() const
 
 bool SceneOptions::setSectionPlanes(const std::vector<SectionPlane>& planes)
 {
-    Context* context = m_data->element.getContext();
-    if (!context)
-        return false;
-    TransactionGuard guard(*context);
+    // Opened for the element: a slot of the opening may end it (and the
+    // options with it).
+    TransactionGuard guard = m_data->element.openCounted();
     if (!guard.isValid())
         return false;
     const auto set = rsdk::Handle<rsdk::IInterface>(guard->edit(getName().c_str())).as<rsdk::IScene_element>();

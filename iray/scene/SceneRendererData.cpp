@@ -1,5 +1,6 @@
 #include "iray/scene/SceneRendererData.h"
 
+#include "core/LifeGuard.h"
 #include "iray/materials/TransactionGuard.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/LogMgr.h"
@@ -340,13 +341,21 @@ rsdk::Handle<rsdk::IRender_context> SceneRendererData::createRenderContext(rsdk:
 
 void SceneRendererData::applyContextOptions()
 {
+    // Each write opens a counted transaction, whose slots may end the
+    // renderer: what is written is read before the first.
     RenderContextOptions options(m_context, m_renderContext.get());
-    options.setFloat32OptionIfDifferent("batch_update_interval", m_batchUpdateInterval);
-    options.setSchedulerMode(m_schedulerMode);
-    if (!isCloudRenderMode(m_renderMode)) {
-        options.setFloat32OptionIfDifferent("ui_responsiveness", m_uiResponsiveness);
-        options.setUint32OptionIfDifferent("min_samples_per_update", static_cast<std::uint32_t>(m_minSamplesPerUpdate));
-        options.setFloat32OptionIfDifferent("interactive_update_interval", m_interactiveUpdateInterval);
+    const float batchUpdateInterval = m_batchUpdateInterval;
+    const std::int32_t schedulerMode = m_schedulerMode;
+    const bool cloud = isCloudRenderMode(m_renderMode);
+    const float uiResponsiveness = m_uiResponsiveness;
+    const auto minSamplesPerUpdate = static_cast<std::uint32_t>(m_minSamplesPerUpdate);
+    const float interactiveUpdateInterval = m_interactiveUpdateInterval;
+    options.setFloat32OptionIfDifferent("batch_update_interval", batchUpdateInterval);
+    options.setSchedulerMode(schedulerMode);
+    if (!cloud) {
+        options.setFloat32OptionIfDifferent("ui_responsiveness", uiResponsiveness);
+        options.setUint32OptionIfDifferent("min_samples_per_update", minSamplesPerUpdate);
+        options.setFloat32OptionIfDifferent("interactive_update_interval", interactiveUpdateInterval);
     }
 }
 
@@ -354,7 +363,11 @@ void SceneRendererData::applyRemoteConnectionOptions()
 {
     if (!m_renderContext || !m_remoteConnection || !isCloudRenderMode(m_renderMode))
         return;
-    const RemoteConnection& c = *m_remoteConnection;
+    // Each write opens a counted transaction, whose slots may end the
+    // renderer: the connection is held here, and nothing else of the
+    // renderer is read after the first.
+    const std::shared_ptr<const RemoteConnection> connection = m_remoteConnection;
+    const RemoteConnection& c = *connection;
     RenderContextOptions options(m_context, m_renderContext.get());
     options.setVideoMode(c.getVideoMode());
     options.setVideoFormat(c.getVideoFormat());
@@ -367,17 +380,28 @@ void SceneRendererData::applyRemoteConnectionOptions()
 
 bool SceneRendererData::render(const RenderParameters& parameters, RenderResult::SPtr* result)
 {
+    // The camera's and the render context's writes open counted
+    // transactions, whose slots may end the renderer: it goes on only
+    // while it lives.
+    const Core::LifeGuard alive(this);
     finishAbandonedRun();
     endRequestedRun();
     applyParameters(parameters);
+    if (!alive)
+        return false;
     const int state = getState();
     if (m_transaction && (state == Idle || state == Rendering))
         return true;
     if (!m_renderContext) {
         if (!m_context)
             return false;
+        // A slot of the opening may end the renderer, or the context (then
+        // no render context is made).
         TransactionGuard guard(*m_context);
-        rsdk::Handle<rsdk::IRender_context> made = createRenderContext(guard.get());
+        if (!alive)
+            return false;
+        rsdk::Handle<rsdk::IRender_context> made =
+            guard.isValid() ? createRenderContext(guard.get()) : rsdk::Handle<rsdk::IRender_context>();
         {
             std::lock_guard lock(m_stateMutex);
             m_renderContext = std::move(made);
@@ -390,12 +414,23 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
         }
         guard.end();
         applyContextOptions();
+        if (!alive)
+            return false;
         applyRemoteConnectionOptions();
+        if (!alive)
+            return false;
     }
     if (!m_transaction) {
         if (!m_context)
             return false;
-        m_transaction = m_context->createTransaction();
+        // The opening announces itself: a slot may end the renderer.
+        rsdk::Handle<rsdk::ITransaction> opened = m_context->createTransaction();
+        if (!alive) {
+            if (opened)
+                opened->abort();
+            return false;
+        }
+        m_transaction = std::move(opened);
         if (!m_transaction)
             return false;
     }

@@ -1,5 +1,6 @@
 #include "iray/scene/Texture.h"
 
+#include "core/LifeGuard.h"
 #include "iray/materials/TransactionGuard.h"
 #include "iray/runtime/Context.h"
 #include "iray/runtime/Database.h"
@@ -44,8 +45,12 @@ bool Texture::Data::ensureElement()
             image = std::make_shared<Image>(context, imageName);
         return true;
     }
-    TransactionGuard guard(*context);
-    if (guard.isValid() && element.create(guard.get()) && element.store(guard.get()))
+    // Opened for the element: a slot of the opening may end it (and the
+    // texture with it).
+    TransactionGuard guard = element.openCounted();
+    if (!guard.isValid())
+        return false;
+    if (element.create(guard.get()) && element.store(guard.get()))
         return true;
     guard.abort();
     return false;
@@ -55,17 +60,27 @@ bool Texture::Data::setImage(const std::shared_ptr<Image>& image_)
 {
     if (!image_ || image_ == image || !context)
         return false;
+    // A slot may let go of the texture (or close its context): it goes on
+    // only while both live, with its own reference on the image.
+    const std::shared_ptr<Image> wanted = image_;
+    const Core::LifeGuard alive(this);
     Q_EMIT signalImageAboutToChanged();
-    TransactionGuard guard(*context);
-    const rsdk::Handle<rsdk::IInterface> edited(guard.isValid() ? guard->edit(element.getName().c_str()) : nullptr);
+    if (!alive)
+        return false;
+    // Announces the transaction: not valid when a slot ended the texture
+    // or its context.
+    TransactionGuard guard = element.openCounted();
+    if (!guard.isValid())
+        return false;
+    const rsdk::Handle<rsdk::IInterface> edited(guard->edit(element.getName().c_str()));
     const auto texture = edited.as<rsdk::ITexture>();
     if (!texture)
         return false;
-    if (texture->set_image(image_->getName().c_str()) != 0) {
+    if (texture->set_image(wanted->getName().c_str()) != 0) {
         guard.abort();
         return false;
     }
-    image = image_;
+    image = wanted;
     guard.end();
     Q_EMIT signalImageChanged();
     return true;
@@ -108,7 +123,9 @@ Texture::SPtr Texture::clone() const
         return nullptr;
     const std::string target = uniqueTextureName(*context, getName());
     {
-        TransactionGuard guard(*context);
+        // Opened for the element: a slot of the opening may end it (and
+        // the texture with it).
+        TransactionGuard guard = m_data->element.openCounted();
         if (!guard.isValid())
             return nullptr;
         const std::int32_t result = guard->copy(getName().c_str(), target.c_str(), 0);

@@ -1,6 +1,7 @@
 #include "iray/scene/ToneMapperController.h"
 
 #include "iray/scene/SceneElement.h"
+#include "iray/scene/SceneElementBase.h"
 #include "platform/rsdk/SceneElements.h"
 
 namespace Ptv::IRay {
@@ -76,20 +77,23 @@ bool ToneMapperController::reset()
     m_data->values = ToneMapping();
     const ToneMapping& v = m_data->values;
     SceneElement<rsdk::ICamera>& c = m_data->camera;
-    bool result = c.writeAttribute("tm_tonemapper", toneMapperText(v.kind), "String");
-    result = c.writeAttribute("iray_internal_tonemapper", v.internal, "Boolean");
-    result = c.writeAttribute("mip_cm2_factor", v.cm2Factor, "Float32");
-    result = c.writeAttribute("mip_whitepoint", v.whitepoint, "Color");
-    result = c.writeAttribute("mip_film_iso", v.filmIso, "Float32");
-    result = c.writeAttribute("mip_camera_shutter", v.cameraShutter, "Float32");
-    result = c.writeAttribute("mip_f_number", v.fNumber, "Float32");
-    result = c.writeAttribute("mip_vignetting", v.vignetting, "Float32");
-    result = c.writeAttribute("mip_crush_blacks", v.crushBlacks, "Float32");
-    result = c.writeAttribute("mip_burn_highlights", v.burnHighlights, "Float32");
-    result = c.writeAttribute("mip_burn_highlights_per_component", v.burnHighlightsPerComponent, "Boolean");
-    result = c.writeAttribute("mip_saturation", v.saturation, "Float32");
-    result = c.writeAttribute("mip_gamma", v.gamma, "Float32");
-    return result;
+    // Every write opens a counted transaction, whose slots may end the
+    // controller: the writes stop then.
+    return SceneElementBase::writeInTurn(c.life(), {
+        [&] { return c.writeAttribute("tm_tonemapper", toneMapperText(v.kind), "String"); },
+        [&] { return c.writeAttribute("iray_internal_tonemapper", v.internal, "Boolean"); },
+        [&] { return c.writeAttribute("mip_cm2_factor", v.cm2Factor, "Float32"); },
+        [&] { return c.writeAttribute("mip_whitepoint", v.whitepoint, "Color"); },
+        [&] { return c.writeAttribute("mip_film_iso", v.filmIso, "Float32"); },
+        [&] { return c.writeAttribute("mip_camera_shutter", v.cameraShutter, "Float32"); },
+        [&] { return c.writeAttribute("mip_f_number", v.fNumber, "Float32"); },
+        [&] { return c.writeAttribute("mip_vignetting", v.vignetting, "Float32"); },
+        [&] { return c.writeAttribute("mip_crush_blacks", v.crushBlacks, "Float32"); },
+        [&] { return c.writeAttribute("mip_burn_highlights", v.burnHighlights, "Float32"); },
+        [&] { return c.writeAttribute("mip_burn_highlights_per_component", v.burnHighlightsPerComponent, "Boolean"); },
+        [&] { return c.writeAttribute("mip_saturation", v.saturation, "Float32"); },
+        [&] { return c.writeAttribute("mip_gamma", v.gamma, "Float32"); },
+    });
 }
 
 bool ToneMapperController::setToneMapper(std::int32_t kind)

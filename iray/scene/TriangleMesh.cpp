@@ -120,11 +120,12 @@ public:
 
     bool createElement()
     {
-        Context* owner = element.getContext();
-        if (!owner)
+        // Opened for the element: a slot of the opening may end it (and the
+        // mesh with it).
+        TransactionGuard guard = element.openCounted();
+        if (!guard.isValid())
             return false;
-        TransactionGuard guard(*owner);
-        bool made = guard.isValid() && element.create(guard.get());
+        bool made = element.create(guard.get());
         if (made) {
             rsdk::ITriangle_mesh* mesh = element.get();
             for (const char* flag : MeshFlags)

@@ -17,12 +17,14 @@ MDLTypeArray::MDLTypeArray(SPtr elementType, const std::string& sizeSymbol, Modi
     : MDLTypeCompound(arrayName(elementType, sizeSymbol), modifier), m_elementType(std::move(elementType)),
       m_size(-1), m_sizeSymbol(sizeSymbol)
 {
+    measureRepeated(m_elementType, 1);
 }
 
 MDLTypeArray::MDLTypeArray(SPtr elementType, std::int32_t size, Modifier modifier)
     : MDLTypeCompound(arrayName(elementType, std::to_string(size)), modifier),
       m_elementType(std::move(elementType)), m_size(size)
 {
+    measureRepeated(m_elementType, size < 0 ? 1 : static_cast<std::uint64_t>(size));
 }
 
 std::shared_ptr<MDLTypeArray> MDLTypeArray::create(SPtr elementType, std::int32_t size, Modifier modifier)
@@ -44,6 +46,10 @@ Type::SPtr MDLTypeArray::cloneWithModifier(const DataFactory&, Modifier modifier
 
 std::shared_ptr<Data> MDLTypeArray::createDefaultData(const DataFactory& factory, const SPtr& self) const
 {
+    // Values are walked a level per element: none is made of a type that
+    // holds more or nests deeper than a type may.
+    if (!isWithinTypeBounds(self))
+        return nullptr;
     return MDLArray::create(factory, self);
 }
 

@@ -1,5 +1,7 @@
 #include "iray/types/MDLTypeMatrix.h"
 
+#include <algorithm>
+
 #include "iray/types/MDLMatrix.h"
 #include "iray/types/MDLNames.h"
 #include "iray/types/MDLTypeVector.h"
@@ -10,6 +12,8 @@ MDLTypeMatrix::MDLTypeMatrix(SPtr scalarType, std::uint64_t columns, std::uint64
     : MDLTypeCompound(getTypeName(scalarType, columns, rows), modifier), m_scalarType(std::move(scalarType)),
       m_columns(columns), m_rows(rows)
 {
+    measureRepeated(m_scalarType,
+                    std::min<std::uint64_t>(columns, MaxTypeValues + 1) * std::min<std::uint64_t>(rows, MaxTypeValues + 1));
 }
 
 std::shared_ptr<MDLTypeMatrix> MDLTypeMatrix::create(SPtr elementType, std::uint64_t columns, std::uint64_t rows,

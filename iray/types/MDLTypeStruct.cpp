@@ -10,6 +10,13 @@ MDLTypeStruct::MDLTypeStruct(DataFactory factory, const MDLPath& name, std::vect
     : MDLTypeCompound(name, modifier), m_factory(factory), m_members(std::move(members)),
       m_predefinedKind(predefinedKind)
 {
+    std::vector<SPtr> types;
+    types.reserve(m_members.size());
+    for (std::size_t i = 0; i < m_members.size(); ++i) {
+        types.push_back(m_members[i].type);
+        m_memberIndex.emplace(m_members[i].name, static_cast<std::int32_t>(i));
+    }
+    measureMembers(types);
 }
 
 Type::SPtr MDLTypeStruct::cloneWithModifier(const DataFactory&, Modifier modifier) const
@@ -19,6 +26,9 @@ Type::SPtr MDLTypeStruct::cloneWithModifier(const DataFactory&, Modifier modifie
 
 std::shared_ptr<Data> MDLTypeStruct::createDefaultData(const DataFactory& factory, const SPtr& self) const
 {
+    // As for arrays: no value of a type past the bounds.
+    if (!isWithinTypeBounds(self))
+        return nullptr;
     return MDLStruct::create(factory, self);
 }
 
@@ -31,11 +41,8 @@ Type::SPtr MDLTypeStruct::getElementType(std::int32_t index) const
 
 std::int32_t MDLTypeStruct::getMemberIndex(const std::string& name) const
 {
-    for (std::size_t i = 0; i < m_members.size(); ++i) {
-        if (m_members[i].name == name)
-            return static_cast<std::int32_t>(i);
-    }
-    return -1;
+    const auto found = m_memberIndex.find(name);
+    return found == m_memberIndex.end() ? -1 : found->second;
 }
 
 std::string MDLTypeStruct::getSymbol() const

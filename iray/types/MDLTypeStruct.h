@@ -4,6 +4,7 @@
 #include "iray/types/MDLTypeCompound.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Ptv::IRay {
@@ -53,6 +54,8 @@ public:
 private:
     DataFactory m_factory;
     std::vector<Member> m_members;
+    /// The first member of each name.
+    std::unordered_map<std::string, std::int32_t> m_memberIndex;
     std::int32_t m_predefinedKind;
 };
 

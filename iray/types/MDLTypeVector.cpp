@@ -20,6 +20,7 @@ MDLPath vectorName(const Type::SPtr& elementType, std::uint64_t size)
 MDLTypeVector::MDLTypeVector(SPtr elementType, std::uint64_t size, Modifier modifier)
     : MDLTypeCompound(vectorName(elementType, size), modifier), m_elementType(std::move(elementType)), m_size(size)
 {
+    measureRepeated(m_elementType, size);
 }
 
 std::shared_ptr<MDLTypeVector> MDLTypeVector::create(SPtr elementType, std::uint64_t size, Modifier modifier)

@@ -14,6 +14,8 @@ template<class T, class Fetch>
 std::shared_ptr<T> predefinedType(Context& context, Type::Modifier modifier, Fetch fetch)
 {
     TransactionGuard guard(context);
+    if (!guard.isValid())
+        return nullptr; // a slot of the opening may have ended the context
     const auto factory = context.createTypeFactory(guard.get());
     if (!factory)
         return nullptr;

@@ -118,7 +118,8 @@ bool rendererPair(rsdk::IType_factory* factory, const Type::SPtr& lhs, const Typ
 
 rsdk::Handle<const rsdk::IType> toRendererType(rsdk::IType_factory* factory, const Type::SPtr& type)
 {
-    if (!factory || !type)
+    // A level per element: a type past the bounds has no renderer type.
+    if (!factory || !isWithinTypeBounds(type))
         return {};
     TypeHandle base = withoutModifier(factory, *type);
     if (!base || type->getModifier() == 0)

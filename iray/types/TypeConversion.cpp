@@ -1,6 +1,7 @@
 #include "iray/types/TypeConversion.h"
 
 #include "iray/runtime/Context.h"
+#include "iray/runtime/LogMgr.h"
 #include "iray/types/AnnotationBlocks.h"
 #include "iray/types/DataFactory.h"
 #include "iray/types/MDLNames.h"
@@ -25,6 +26,8 @@
 #include "iray/types/TypeMgr.h"
 
 #include <climits>
+#include <string>
+#include <unordered_map>
 
 namespace Ptv::IRay {
 
@@ -58,23 +61,97 @@ std::shared_ptr<MDLTypeEnum> convertEnum(const rsdk::IType_enum& type, Type::Mod
                                          modifier);
 }
 
-std::shared_ptr<MDLTypeStruct> convertStruct(Context& context, const rsdk::IType_struct& type,
-                                             Type::Modifier modifier)
+/// The symbol of a struct or enum type, empty for other kinds.
+std::string symbolOf(const rsdk::IType* type)
 {
-    std::vector<MDLTypeStruct::Member> members;
-    for (std::size_t i = 0; i < type.get_size(); ++i) {
-        const TypeHandle field(type.get_field_type(i));
-        const char* name = type.get_field_name(i);
-        members.push_back({convertIType(context, field.get()), name ? name : ""});
-    }
-    const std::int32_t id = type.get_predefined_id();
-    const std::int32_t kind = id == -1 ? MDLTypeStruct::UserDefined
-                              : (id >= 0 && id <= 4) ? id + 1
-                                                     : MDLTypeStruct::OtherPredefined;
-    const char* symbol = type.get_symbol();
-    return std::make_shared<MDLTypeStruct>(DataFactory(&context), MDLPath(toMDLDatabaseName(symbol ? symbol : "")),
-                                           std::move(members), kind, modifier);
+    const char* symbol = nullptr;
+    if (const auto structure = rsdk::queryInterface<const rsdk::IType_struct>(type))
+        symbol = structure->get_symbol();
+    else if (const auto enumeration = rsdk::queryInterface<const rsdk::IType_enum>(type))
+        symbol = enumeration->get_symbol();
+    return symbol ? symbol : "";
 }
+
+/// One conversion of a renderer type and its parts. Parts are converted
+/// once per conversion by symbol (a struct of two fields of one struct
+/// type converts it once), and no deeper than a type may nest: a part past
+/// `MaxTypeDepth` levels, or a type holding more than `MaxTypeValues`
+/// values, fails the whole conversion, logged once.
+class ITypeConverter
+{
+public:
+    explicit ITypeConverter(Context& context) : m_context(context) {}
+
+    /// The part converted and made known to the type manager.
+    Type::SPtr convert(const rsdk::IType* type, std::uint32_t level)
+    {
+        Type::SPtr created = create(type, level);
+        if (!created)
+            return nullptr;
+        const auto types = m_context.getTypeMgr().lock();
+        return types ? types->registerType(created) : nullptr;
+    }
+
+    /// The part converted by kind.
+    Type::SPtr create(const rsdk::IType* type, std::uint32_t level)
+    {
+        if (!type || m_refused)
+            return nullptr;
+        if (level > MaxTypeDepth)
+            return refuse(type, "nests deeper than " + std::to_string(MaxTypeDepth) + " levels");
+        const rsdk::IType::Kind kind = type->get_kind();
+        std::string key;
+        if (kind == rsdk::IType::TK_STRUCT || kind == rsdk::IType::TK_ENUM) {
+            key = symbolOf(type) + "/" + std::to_string(type->get_all_type_modifiers());
+            if (const auto found = m_made.find(key); found != m_made.end())
+                return found->second;
+        }
+        Type::SPtr made = createByKind(*type, level);
+        if (made && !isWithinTypeBounds(made))
+            return refuse(type, "holds more than " + std::to_string(MaxTypeValues) + " values");
+        if (made && !key.empty())
+            m_made.emplace(std::move(key), made);
+        return made;
+    }
+
+private:
+    Type::SPtr refuse(const rsdk::IType* type, const std::string& why)
+    {
+        if (!m_refused) {
+            m_refused = true;
+            if (const auto& log = m_context.getLogMgr())
+                logError(*log, "MDL type '" + symbolOf(type) + "' " + why);
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<MDLTypeStruct> convertStruct(const rsdk::IType_struct& type, Type::Modifier modifier,
+                                                 std::uint32_t level)
+    {
+        std::vector<MDLTypeStruct::Member> members;
+        for (std::size_t i = 0; i < type.get_size(); ++i) {
+            const TypeHandle field(type.get_field_type(i));
+            const char* name = type.get_field_name(i);
+            members.push_back({convert(field.get(), level + 1), name ? name : ""});
+            if (m_refused)
+                return nullptr;
+        }
+        const std::int32_t id = type.get_predefined_id();
+        const std::int32_t kind = id == -1 ? MDLTypeStruct::UserDefined
+                                  : (id >= 0 && id <= 4) ? id + 1
+                                                         : MDLTypeStruct::OtherPredefined;
+        const char* symbol = type.get_symbol();
+        return std::make_shared<MDLTypeStruct>(DataFactory(&m_context),
+                                               MDLPath(toMDLDatabaseName(symbol ? symbol : "")), std::move(members),
+                                               kind, modifier);
+    }
+
+    Type::SPtr createByKind(const rsdk::IType& type, std::uint32_t level);
+
+    Context& m_context;
+    std::unordered_map<std::string, Type::SPtr> m_made;
+    bool m_refused = false;
+};
 
 } // namespace
 
@@ -85,24 +162,24 @@ Type::Modifier toTypeModifier(std::uint32_t bits)
 
 Type::SPtr convertIType(Context& context, const rsdk::IType* type)
 {
-    Type::SPtr created = createTypeFromIType(context, type);
-    if (!created)
-        return nullptr;
-    const auto types = context.getTypeMgr().lock();
-    return types ? types->registerType(created) : nullptr;
+    return ITypeConverter(context).convert(type, 0);
 }
 
 Type::SPtr createTypeFromIType(Context& context, const rsdk::IType* type)
 {
-    if (!type)
-        return nullptr;
+    return ITypeConverter(context).create(type, 0);
+}
+
+Type::SPtr ITypeConverter::createByKind(const rsdk::IType& typeRef, std::uint32_t level)
+{
+    const rsdk::IType* type = &typeRef;
     const Type::Modifier modifier = toTypeModifier(type->get_all_type_modifiers());
     switch (type->get_kind()) {
     case rsdk::IType::TK_ALIAS: {
         const auto alias = rsdk::queryInterface<const rsdk::IType_alias>(type);
         const TypeHandle aliased(alias ? alias->get_aliased_type() : nullptr);
-        const Type::SPtr converted = convertIType(context, aliased.get());
-        return converted ? converted->cloneWithModifier(DataFactory(&context), modifier) : nullptr;
+        const Type::SPtr converted = convert(aliased.get(), level + 1);
+        return converted ? converted->cloneWithModifier(DataFactory(&m_context), modifier) : nullptr;
     }
     case rsdk::IType::TK_BOOL:
         return MDLTypeBoolean::create(modifier);
@@ -121,13 +198,13 @@ Type::SPtr createTypeFromIType(Context& context, const rsdk::IType* type)
     case rsdk::IType::TK_VECTOR: {
         const auto vector = rsdk::queryInterface<const rsdk::IType_vector>(type);
         const TypeHandle element(vector ? vector->get_element_type() : nullptr);
-        const Type::SPtr converted = convertIType(context, element.get());
+        const Type::SPtr converted = convert(element.get(), level + 1);
         return converted ? MDLTypeVector::create(converted, vector->get_size(), modifier) : nullptr;
     }
     case rsdk::IType::TK_MATRIX: {
         const auto matrix = rsdk::queryInterface<const rsdk::IType_matrix>(type);
         const rsdk::Handle<const rsdk::IType_vector> column(matrix ? matrix->get_element_type() : nullptr);
-        const Type::SPtr converted = convertIType(context, column.get());
+        const Type::SPtr converted = convert(column.get(), level + 1);
         if (!converted)
             return nullptr;
         return MDLTypeMatrix::create(converted, matrix->get_size(), column->get_size(), modifier);
@@ -137,7 +214,7 @@ Type::SPtr createTypeFromIType(Context& context, const rsdk::IType* type)
     case rsdk::IType::TK_ARRAY: {
         const auto array = rsdk::queryInterface<const rsdk::IType_array>(type);
         const TypeHandle element(array ? array->get_element_type() : nullptr);
-        const Type::SPtr converted = convertIType(context, element.get());
+        const Type::SPtr converted = convert(element.get(), level + 1);
         if (!converted)
             return nullptr;
         if (!array->is_immediate_sized()) {
@@ -151,7 +228,7 @@ Type::SPtr createTypeFromIType(Context& context, const rsdk::IType* type)
     }
     case rsdk::IType::TK_STRUCT: {
         const auto structure = rsdk::queryInterface<const rsdk::IType_struct>(type);
-        return structure ? convertStruct(context, *structure, modifier) : nullptr;
+        return structure ? convertStruct(*structure, modifier, level) : nullptr;
     }
     case rsdk::IType::TK_TEXTURE: {
         const auto texture = rsdk::queryInterface<const rsdk::IType_texture>(type);

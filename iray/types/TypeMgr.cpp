@@ -15,22 +15,6 @@
 
 namespace Ptv::IRay {
 
-namespace {
-
-/// The values the default of an array of `size` elements of the type
-/// holds, nested sized arrays counted through. An empty array is one value
-/// still: a million empty arrays are a million values.
-std::int64_t nestedValueCount(std::int64_t size, const Type::SPtr& type)
-{
-    std::int64_t count = std::max<std::int64_t>(size, 1);
-    for (auto array = std::dynamic_pointer_cast<MDLTypeArray>(type); array && count <= MaxArrayTypeSize;
-         array = std::dynamic_pointer_cast<MDLTypeArray>(array->getElementType(0)))
-        count *= std::max<std::int64_t>(array->getArraySize(), 1);
-    return count;
-}
-
-} // namespace
-
 TypeMgr::TypeMgr(Context* context) : m_context(context)
 {
 }
@@ -85,14 +69,16 @@ Type::SPtr getArrayType(Context& context, const std::string& name)
     char* end = nullptr;
     errno = 0;
     const long long size = std::strtoll(start, &end, 10);
-    if (sizeText.empty() || end == start)
-        return MDLTypeArray::create(element);
-    // Sizes come from the name as written: what cannot be an array's size
-    // is refused rather than allocated.
-    if (errno == ERANGE || size < 0 || size > MaxArrayTypeSize
-        || nestedValueCount(size, element) > MaxArrayTypeSize)
+    // Sizes come from the name as written: what cannot be an array's size,
+    // or makes a type that holds more values (through its arrays and
+    // structs alike) or nests deeper than a type may, is refused rather
+    // than allocated.
+    const bool deferred = sizeText.empty() || end == start;
+    if (!deferred && (errno == ERANGE || size < 0 || size > MaxArrayTypeSize))
         return nullptr;
-    return MDLTypeArray::create(element, static_cast<std::int32_t>(size));
+    Type::SPtr array = deferred ? MDLTypeArray::create(element)
+                                : MDLTypeArray::create(element, static_cast<std::int32_t>(size));
+    return isWithinTypeBounds(array) ? array : nullptr;
 }
 
 bool setDataFromString(const Data::SPtr& data, const std::string& text)

@@ -40,9 +40,10 @@ private:
 };
 
 /// The largest number of values the default of an array type built from a
-/// name may hold, nested arrays counted through ("mdl::float[1024][1024]"
-/// holds 1024 * 1024 floats, "mdl::float[0][1024]" 1024 empty arrays).
-inline constexpr std::int32_t MaxArrayTypeSize = 1 << 20;
+/// name may hold, nested arrays and structs counted through
+/// (`Type::getValueCount`: "mdl::float[1024][1024]" holds 1024 * 1024
+/// floats, "mdl::float[0][1024]" 1024 empty arrays).
+inline constexpr std::int32_t MaxArrayTypeSize = static_cast<std::int32_t>(MaxTypeValues);
 /// The most brackets an array name may hold.
 inline constexpr std::size_t MaxArrayTypeNesting = 16;
 
@@ -52,7 +53,8 @@ inline constexpr std::size_t MaxArrayTypeNesting = 16;
 /// conversion (a text that does not begin with a number gives a deferred
 /// size). A negative size, one that makes the array hold more than
 /// `MaxArrayTypeSize` values, or more than `MaxArrayTypeNesting`
-/// brackets are refused: empty, as for any other name.
+/// brackets, or an element that makes it nest deeper than `MaxTypeDepth`, are
+/// refused: empty, as for any other name.
 Type::SPtr getArrayType(Context& context, const std::string& name);
 /// False for an empty value or text, else the value's `fromString`.
 bool setDataFromString(const Data::SPtr& data, const std::string& text);

@@ -66,56 +66,63 @@ void printKind(std::ostream& stream, const rsdk::IType* type)
 
 } // namespace
 
-std::ostream& operator<<(std::ostream& stream, const Type& type)
+std::ostream& operator<<(std::ostream& stream, const Type& first)
 {
-    printModifier(stream, static_cast<std::uint32_t>(type.getModifier()));
-    if (as<MDLTypeBoolean>(type))
-        stream << "bool";
-    else if (as<MDLTypeInteger>(type))
-        stream << "int";
-    else if (as<MDLTypeEnum>(type))
-        stream << "enum '" << toMDLName(type.getName()) << "'";
-    else if (as<MDLTypeFloat>(type))
-        stream << "float";
-    else if (as<MDLTypeDouble>(type))
-        stream << "double";
-    else if (as<MDLTypeString>(type))
-        stream << "string";
-    else if (const auto* vector = as<MDLTypeVector>(type)) {
-        stream << "vector[" << vector->getSize() << "] of ";
-        if (const auto element = vector->getElementType(0))
-            stream << *element;
-    } else if (const auto* matrix = as<MDLTypeMatrix>(type)) {
-        stream << "matrix[" << matrix->getColumnCount() << "][" << matrix->getRowCount() << "] of ";
-        if (const auto element = matrix->getElementType(0))
-            stream << *element;
-    } else if (as<MDLTypeColor>(type))
-        stream << "color";
-    else if (const auto* array = as<MDLTypeArray>(type)) {
-        stream << "array[";
-        if (array->isDeferredSize())
-            stream << array->getSizeSymbol();
-        else
-            stream << array->getArraySize();
-        stream << "] of ";
-        if (const auto element = array->getElementType(0))
-            stream << *element;
-    } else if (as<MDLTypeStruct>(type))
-        stream << "struct '" << toMDLName(type.getName()) << "'";
-    else if (const auto* texture = as<MDLTypeTextureReference>(type))
-        stream << textureText(texture->getShape());
-    else if (as<MDLTypeLightProfileReference>(type))
-        stream << "light_profile";
-    else if (as<MDLTypeBSDFMeasurementReference>(type))
-        stream << "bsdf_measurement";
-    else if (as<MDLTypeBSDF>(type))
-        stream << "bsdf";
-    else if (as<MDLTypeHairBSDF>(type))
-        stream << "hairbsdf";
-    else if (as<MDLTypeEDF>(type))
-        stream << "edf";
-    else if (as<MDLTypeVDF>(type))
-        stream << "vdf";
+    // Vectors, matrices and arrays print their element after them: the
+    // chain is followed in a loop, as deep as the type nests.
+    for (const Type* next = &first; next;) {
+        const Type& type = *next;
+        next = nullptr;
+        printModifier(stream, static_cast<std::uint32_t>(type.getModifier()));
+        Type::SPtr element;
+        if (as<MDLTypeBoolean>(type))
+            stream << "bool";
+        else if (as<MDLTypeInteger>(type))
+            stream << "int";
+        else if (as<MDLTypeEnum>(type))
+            stream << "enum '" << toMDLName(type.getName()) << "'";
+        else if (as<MDLTypeFloat>(type))
+            stream << "float";
+        else if (as<MDLTypeDouble>(type))
+            stream << "double";
+        else if (as<MDLTypeString>(type))
+            stream << "string";
+        else if (const auto* vector = as<MDLTypeVector>(type)) {
+            stream << "vector[" << vector->getSize() << "] of ";
+            element = vector->getElementType(0);
+        } else if (const auto* matrix = as<MDLTypeMatrix>(type)) {
+            stream << "matrix[" << matrix->getColumnCount() << "][" << matrix->getRowCount() << "] of ";
+            element = matrix->getElementType(0);
+        } else if (as<MDLTypeColor>(type))
+            stream << "color";
+        else if (const auto* array = as<MDLTypeArray>(type)) {
+            stream << "array[";
+            if (array->isDeferredSize())
+                stream << array->getSizeSymbol();
+            else
+                stream << array->getArraySize();
+            stream << "] of ";
+            element = array->getElementType(0);
+        } else if (as<MDLTypeStruct>(type))
+            stream << "struct '" << toMDLName(type.getName()) << "'";
+        else if (const auto* texture = as<MDLTypeTextureReference>(type))
+            stream << textureText(texture->getShape());
+        else if (as<MDLTypeLightProfileReference>(type))
+            stream << "light_profile";
+        else if (as<MDLTypeBSDFMeasurementReference>(type))
+            stream << "bsdf_measurement";
+        else if (as<MDLTypeBSDF>(type))
+            stream << "bsdf";
+        else if (as<MDLTypeHairBSDF>(type))
+            stream << "hairbsdf";
+        else if (as<MDLTypeEDF>(type))
+            stream << "edf";
+        else if (as<MDLTypeVDF>(type))
+            stream << "vdf";
+        // The element lives as long as the type it belongs to, which the
+        // caller holds.
+        next = element.get();
+    }
     return stream;
 }
 

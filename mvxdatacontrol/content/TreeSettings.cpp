@@ -1,8 +1,12 @@
 #include "mvxdatacontrol/content/TreeSettings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include <QUrl>
 
@@ -36,12 +40,25 @@ bool isLeaf(const TreeNode* node)
     return dynamic_cast<const TreeValueStr*>(node) || dynamic_cast<const TreeValueUrl*>(node);
 }
 
-void collectValues(const Tree& list, const QString& prefix, QVariantMap& map)
+void collectValues(const Tree& top, QVariantMap& map)
 {
-    for (TreeNode* node : list.items()) {
+    // Groups nest as deep as the keys written make them: the walk keeps its
+    // own stack, in the order of the tree (a later value of a key that
+    // comes twice wins).
+    std::vector<std::pair<const TreeNode*, QString>> pending;
+    const auto take = [&pending](const Tree& list, const QString& prefix) {
+        const std::size_t first = pending.size();
+        for (const TreeNode* node : list.items())
+            pending.emplace_back(node, prefix);
+        std::reverse(pending.begin() + std::ptrdiff_t(first), pending.end());
+    };
+    take(top, QString());
+    while (!pending.empty()) {
+        const auto [node, prefix] = std::move(pending.back());
+        pending.pop_back();
         const QString key = prefix + QString::fromStdString(node->name.value());
-        if (auto* group = dynamic_cast<TreeList*>(node))
-            collectValues(group->children, key + QLatin1Char('/'), map);
+        if (auto* group = dynamic_cast<const TreeList*>(node))
+            take(group->children, key + QLatin1Char('/'));
         else if (isLeaf(node))
             map.insert(key, leafValue(node));
     }
@@ -258,7 +275,7 @@ QVariantMap TreeSettings::values() const
     QVariantMap map;
     const Tree* list = current();
     if (list && list->isAttachedToRoot())
-        collectValues(*list, QString(), map);
+        collectValues(*list, map);
     return map;
 }
 

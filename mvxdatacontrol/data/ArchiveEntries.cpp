@@ -1,47 +1,31 @@
 #include "mvxdatacontrol/data/ArchiveEntries.h"
 
+#include "core/FileDoorQt.h"
 #include "core/Log.h"
 #include "core/ProgressTask.h"
+#include "core/System.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace Ptv::MVXDataControl {
 
 namespace {
 
-// Lists one folder; `parents` holds the canonical paths of the folders being
-// listed above it, so that a link back to one of them is not followed into
-// an endless descent.
-void listFolder(QStringList& files, const QString& folder, QStringList& parents)
-{
-    const QDir dir(folder);
-    const QString canonical = dir.canonicalPath();
-    if (canonical.isEmpty() || parents.contains(canonical)) {
-        return;
-    }
-    parents.append(canonical);
-    const QFileInfoList children =
-        // System: links to missing files are listed too (then reported as
-        // unreadable); FIFOs, sockets and devices are passed over below.
-        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& child : children) {
-        if (child.isDir()) {
-            listFolder(files, child.absoluteFilePath(), parents);
-        } else if (child.isFile() || (child.isSymLink() && !child.exists())) {
-            files.append(child.absoluteFilePath());
-        }
-    }
-    parents.removeLast();
-}
+// The largest file packed into an archive; the archive is built in memory.
+constexpr qint64 MaxArchiveEntryBytes = qint64(1) << 32;
 
 } // namespace
 
 void listFilesRecursively(QStringList& files, const QString& folder)
 {
-    QStringList parents;
-    listFolder(files, folder, parents);
+    // System: links to missing files are listed too (then reported as
+    // unreadable); FIFOs, sockets and devices are passed over.
+    Ptv::Core::System::forEachEntryBelow(folder, QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot,
+                                         [&files](const QFileInfo& entry) {
+                                             if (entry.isFile() || (entry.isSymLink() && !entry.exists()))
+                                                 files.append(entry.absoluteFilePath());
+                                         });
 }
 
 bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
@@ -87,16 +71,11 @@ bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder, const
             leaveOut(path, QStringLiteral("not a regular file"));
             continue;
         }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            leaveOut(path, file.errorString());
-            continue;
-        }
         ArchiveEntry entry;
         entry.name = base + QLatin1Char('/') + dir.relativeFilePath(path);
-        entry.bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            leaveOut(path, file.errorString());
+        QString reason;
+        if (!Ptv::Core::FileDoorQt::readFile(path, MaxArchiveEntryBytes, entry.bytes, &reason)) {
+            leaveOut(path, reason);
             continue;
         }
         entries.push_back(std::move(entry));

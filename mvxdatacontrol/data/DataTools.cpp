@@ -5,12 +5,12 @@
 #include <unordered_set>
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include "archive/CompiledGraphListener.h"
 #include "core/ComponentsTable.h"
+#include "core/FileDoorQt.h"
 #include "core/Log.h"
 #include "core/System.h"
 #include "core/TempFiles.h"
@@ -64,7 +64,7 @@ public:
     ~TemporaryCopies()
     {
         for (const QString& path : std::as_const(m_paths))
-            QFile::remove(path);
+            Ptv::Core::FileDoorQt::removeFile(path);
     }
     void add(const QString& path)
     {
@@ -282,24 +282,15 @@ QString copyToResourcesFolder(const QString& packageFilePath, const QString& sou
         if (!Ptv::Core::System::isSaveTarget(target))
             return failed(QStringLiteral("it is not a regular file"));
         // Replace only once the new copy is complete.
-        const QString partial = getUniqueFilePath(folder, source.fileName() + QStringLiteral(".partial"));
-        QFile copier(source.absoluteFilePath());
-        if (!copier.copy(partial)) {
-            QFile::remove(partial);
-            return failed(copier.errorString());
-        }
-        QFile old(target);
-        if (!old.remove()) {
-            QFile::remove(partial);
-            return failed(old.errorString());
-        }
-        QFile fresh(partial);
-        if (!fresh.rename(target))
-            return failed(fresh.errorString());
+        QString reason;
+        if (!Ptv::Core::FileDoorQt::copyFile(source.absoluteFilePath(), target, Ptv::Core::FileDoor::Existing::Replace,
+                                             &reason))
+            return failed(reason);
     } else {
-        QFile copier(source.absoluteFilePath());
-        if (!copier.copy(target))
-            return failed(copier.errorString());
+        QString reason;
+        if (!Ptv::Core::FileDoorQt::copyFile(source.absoluteFilePath(), target, Ptv::Core::FileDoor::Existing::Keep,
+                                             &reason))
+            return failed(reason);
     }
     if (packageFilePath.isEmpty())
         temporaryCopies().add(target);
@@ -429,12 +420,12 @@ QString normalizeFilePath(const QString& path)
     return normalized;
 }
 
-QByteArray readFileContent(const QString& path)
+QByteArray readFileContent(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!Ptv::Core::FileDoorQt::readFile(path, maxBytes, bytes))
         return {};
-    return file.readAll();
+    return bytes;
 }
 
 QString currentDateTimeText()

@@ -97,8 +97,9 @@ bool checkPackageState(const ObjectBox& object);
 
 /// "/" separators and an upper-case drive letter for an absolute path.
 QString normalizeFilePath(const QString& path);
-/// The whole file, or empty when it cannot be read.
-QByteArray readFileContent(const QString& path);
+/// The whole file, or empty when it is no regular file, holds more than
+/// `maxBytes` (by default 64 MiB) or cannot be read.
+QByteArray readFileContent(const QString& path, qint64 maxBytes = qint64(64) << 20);
 /// The local date and time in ISO 8601 form.
 QString currentDateTimeText();
 

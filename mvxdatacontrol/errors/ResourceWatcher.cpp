@@ -51,32 +51,38 @@ QString ResourceWatcher::summaryContribution() const
 
 void ResourceWatcher::addReferencer(const ObjectBox& object)
 {
-    m_referencers.push_back(object);
+    const auto place = m_referencers.insert(m_referencers.end(), object);
+    m_places[object.get()].push_back(place);
     if (m_manager.isErrorMgrAlive())
         m_manager.report(object, ResourceWatcherMgr::hasReferencersKey, summaryContribution(), makeProxyMessage());
     if (m_referencers.size() == 1)
         updateReferencedByMessage();
-    updateNotFoundMessage();
+    // The others were told already.
+    m_manager.report(object, ResourceWatcherMgr::isReferenceValidKey, m_url, notFoundMessage());
 }
 
 void ResourceWatcher::removeReferencer(const ObjectBox& object)
 {
-    const auto found = std::find_if(m_referencers.begin(), m_referencers.end(),
-                                    [&object](const ObjectBox& referencer) { return referencer.get() == object.get(); });
-    if (found == m_referencers.end())
+    const auto found = m_places.find(object.get());
+    if (found == m_places.end())
         return;
-    m_referencers.erase(found);
+    // The latest announcement goes.
+    m_referencers.erase(found->second.back());
+    found->second.pop_back();
     // An object announced twice still refers to the URL through its other
     // announcement: its messages stay.
-    const bool stillReferring = std::any_of(m_referencers.begin(), m_referencers.end(), [&object](const ObjectBox& r) {
-        return r.get() == object.get();
-    });
-    if (!stillReferring) {
+    if (found->second.empty()) {
+        m_places.erase(found);
         m_manager.report(object, ResourceWatcherMgr::isReferenceValidKey, m_url, {});
         m_manager.report(object, ResourceWatcherMgr::hasReferencersKey, summaryContribution(), {});
     }
     if (m_referencers.empty())
         updateReferencedByMessage();
+}
+
+std::vector<ResourceWatcher::ObjectBox> ResourceWatcher::referencersNow() const
+{
+    return std::vector<ObjectBox>(m_referencers.begin(), m_referencers.end());
 }
 
 void ResourceWatcher::releaseTarget()
@@ -146,18 +152,21 @@ void ResourceWatcher::updateReferencedByMessage()
                                                  Msg::Notice));
 }
 
+QSharedPointer<Msg> ResourceWatcher::notFoundMessage() const
+{
+    if (!m_target || isResolved())
+        return {};
+    QString url = m_url;
+    UrlTools::removeDependencyQuery(url);
+    return QSharedPointer<Msg>::create(
+        QCoreApplication::translate("QObject", "Referenced resource not found: ") + escapeForMessage(url),
+        Msg::Warning);
+}
+
 void ResourceWatcher::updateNotFoundMessage()
 {
-    QSharedPointer<Msg> message;
-    if (m_target && !isResolved()) {
-        QString url = m_url;
-        UrlTools::removeDependencyQuery(url);
-        message = QSharedPointer<Msg>::create(
-            QCoreApplication::translate("QObject", "Referenced resource not found: ") + escapeForMessage(url),
-            Msg::Warning);
-    }
-    const std::vector<ObjectBox> referencers = m_referencers;
-    for (const ObjectBox& referencer : referencers)
+    const QSharedPointer<Msg> message = notFoundMessage();
+    for (const ObjectBox& referencer : referencersNow())
         m_manager.report(referencer, ResourceWatcherMgr::isReferenceValidKey, m_url, message);
 }
 
@@ -165,8 +174,7 @@ void ResourceWatcher::forwardProxyMessage()
 {
     if (!m_manager.isErrorMgrAlive())
         return;
-    const std::vector<ObjectBox> referencers = m_referencers;
-    for (const ObjectBox& referencer : referencers)
+    for (const ObjectBox& referencer : referencersNow())
         m_manager.report(referencer, ResourceWatcherMgr::hasReferencersKey, summaryContribution(), makeProxyMessage());
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
@@ -64,6 +66,11 @@ private:
     QSharedPointer<Ptv::Core::Msg> makeProxyMessage();
     void updateReferencedByMessage();
     void updateNotFoundMessage();
+    /// "Referenced resource not found: " while the URL designates nothing.
+    QSharedPointer<Ptv::Core::Msg> notFoundMessage() const;
+    /// The referencers, in the order they came, copied: the reports may
+    /// add or remove referencers.
+    std::vector<ObjectBox> referencersNow() const;
     bool isResolved() const;
     void releaseTarget();
     QString summaryContribution() const;
@@ -72,7 +79,11 @@ private:
     std::shared_ptr<DataUrlChecker> m_checker;
     QString m_url;
     std::optional<ObjectBox> m_target;
-    std::vector<ObjectBox> m_referencers;
+    /// In the order they came (an object announced twice is there twice).
+    std::list<ObjectBox> m_referencers;
+    /// The places of each object in `m_referencers`: a resource referred to
+    /// by many objects takes each arrival and departure at constant cost.
+    std::unordered_map<const Ptv::Data::BaseObject*, std::vector<std::list<ObjectBox>::iterator>> m_places;
     std::shared_ptr<ErrorMessageProxy> m_proxy;
     boost::signals2::scoped_connection m_proxyConnection;
     Ptv::Data::ListenerBridge<8, 4> m_deletionBridge;

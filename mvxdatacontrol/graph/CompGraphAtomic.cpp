@@ -5,7 +5,7 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QFileInfo>
 #include <QObject>
 
 #include "core/UrlUtils.h"
@@ -51,7 +51,7 @@ QString filterAtomicText(const std::string& text)
 QIcon atomicIconFile(const QString& fileName)
 {
     const QString path = QStringLiteral(":/mvxdatacontrol/icons/") + fileName;
-    return !fileName.isEmpty() && QFile::exists(path) ? QIcon(path) : QIcon();
+    return !fileName.isEmpty() && QFileInfo::exists(path) ? QIcon(path) : QIcon();
 }
 
 } // namespace

@@ -4,13 +4,13 @@
 #include <utility>
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimerEvent>
 #include <QUrl>
 #include <QtEndian>
 
 #include "archive/ArchiveManager.h"
 #include "core/ComponentsTable.h"
+#include "core/FileDoorQt.h"
 #include "core/LifeGuard.h"
 #include "core/Log.h"
 #include "core/System.h"
@@ -238,10 +238,7 @@ bool ResourceResolver::commitToFile()
     }
     // Written beside and renamed over the file: a failure leaves the file
     // as it was.
-    QSaveFile file(info.absoluteFilePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_content) != m_content.size() || !file.flush() ||
-        !file.commit()) {
-        file.cancelWriting();
+    if (!Ptv::Core::FileDoorQt::writeFile(info.absoluteFilePath(), m_content)) {
         Ptv::Core::Log::warning(resolverLogCategory, QStringLiteral("Resource not written to %1").arg(path));
         return false;
     }

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 
 #include "core/ComponentsTable.h"
+#include "core/FileReadDevice.h"
 #include "core/UVTileCoordinate.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
@@ -24,6 +24,9 @@
 namespace Ptv::MVXDataControl {
 
 namespace {
+
+// The largest scene file read; the scene loaders bound what they make of it.
+constexpr qint64 MaxSceneFileBytes = qint64(1) << 32;
 
 const QByteArray scenePrimitiveFormat = QByteArrayLiteral("scene_primitive");
 
@@ -160,7 +163,7 @@ std::shared_ptr<Ptv::SceneGraph::Scene> ResourceSceneHandler::loadScene(
         // block, a device would never end.
         if (!loaderMgr || !QFileInfo(source.filePath).isFile())
             return {};
-        QFile file(source.filePath);
+        Ptv::Core::FileReadDevice file(source.filePath, MaxSceneFileBytes);
         return loaderMgr->loadScene(&file, source.format, options, progress);
     }
     if (source.content.isEmpty())

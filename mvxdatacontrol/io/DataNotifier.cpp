@@ -4,6 +4,7 @@
 #include <array>
 
 #include "data/BaseObject.h"
+#include "data/BranchWalk.h"
 #include "data/ContainerUnionBase.h"
 #include "data/DataMessage.h"
 
@@ -84,41 +85,35 @@ void DataNotifier::setRoot(const Ptv::Data::DataPointerBox<BaseObject>& root)
 
 void DataNotifier::setAnnouncedMarks(BaseObject* object)
 {
-    object->setAnnounced(true);
-    object->forEachChild([](BaseObject* child) {
-        setAnnouncedMarks(child);
-        return false;
+    Ptv::Data::BranchWalk::preOrder(object, [](BaseObject* visited) {
+        visited->setAnnounced(true);
+        return true;
     });
 }
 
 void DataNotifier::clearAnnouncedMarks(BaseObject* object)
 {
-    object->setAnnounced(false);
-    object->forEachChild([](BaseObject* child) {
-        clearAnnouncedMarks(child);
-        return false;
+    Ptv::Data::BranchWalk::preOrder(object, [](BaseObject* visited) {
+        visited->setAnnounced(false);
+        return true;
     });
 }
 
 void DataNotifier::init(BaseObject* object, Ptv::Data::ModificationContext* context)
 {
-    if (object->isAnnounced())
-        return;
-    object->setAnnounced(true);
-    // Most objects are attributes, which no functor takes: they are only
-    // marked.
-    const BaseObject::Kind kind = object->kind();
-    if ((m_kinds & Functor::kindBit(kind)) != 0)
-        handOver(object, kind, context);
-    // Attributes have no children: when no functor takes them they are
-    // marked here, without a call of their own. (Two captured words: the
-    // function keeps them without a heap block.)
-    object->forEachChild([this, context](BaseObject* child) {
-        if (child->isAttribute() && (m_kinds & Functor::kindBit(BaseObject::Kind::Attribute)) == 0)
-            child->setAnnounced(true);
-        else
-            init(child, context);
-        return false;
+    Ptv::Data::BranchWalk::preOrder(object, [this, context](BaseObject* visited) {
+        // Walked already: with its subtree.
+        if (visited->isAnnounced())
+            return false;
+        visited->setAnnounced(true);
+        // Most objects are attributes, which no functor takes: they are only
+        // marked. Attributes have no children.
+        const BaseObject::Kind kind = visited->kind();
+        if (kind == BaseObject::Kind::Attribute && (m_kinds & Functor::kindBit(kind)) == 0)
+            return false;
+        if ((m_kinds & Functor::kindBit(kind)) != 0)
+            handOver(visited, kind, context);
+        return true;
     });
 }
 

@@ -1,19 +1,13 @@
 #include "mvxdatacontrol/io/ExportFolder.h"
 
+#include "core/FileDoorQt.h"
 #include "core/UrlUtils.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <unistd.h>
-#endif
 
 namespace Ptv::MVXDataControl {
 
@@ -26,30 +20,18 @@ const QByteArray& exportMarkerSignature()
     return signature;
 }
 
-// Commits a save file once its last byte is written: QSaveFile::commit()
-// drops a failure of its own final flush and would rename a truncated file
-// over the target, so the flush is done and checked first.
-bool commitExportSaveFile(QSaveFile& file, QString* error)
-{
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
-}
+// The largest marker read: one relative path a line of every file of an
+// export.
+constexpr qint64 MaxExportMarkerBytes = qint64(64) << 20;
 
 } // namespace
 
 QString ExportFolder::resolvedPath(const QString& path)
 {
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Resolved as the system walks it: ".." after a link goes up from
+    // where the link points, so the text is cleaned only once the existing
+    // part is resolved.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
     QStringList missing;
     QString current = absolute;
     while (true) {
@@ -61,12 +43,12 @@ QString ExportFolder::resolvedPath(const QString& path)
                     resolved += QLatin1Char('/');
                 resolved += part;
             }
-            return resolved;
+            return QDir::cleanPath(resolved);
         }
         const QFileInfo info(current);
         const QString parent = info.path();
         if (parent == current || info.fileName().isEmpty())
-            return absolute;
+            return QDir::cleanPath(absolute);
         missing.prepend(info.fileName());
         current = parent;
     }
@@ -244,6 +226,11 @@ bool ExportFolder::commit(QString* error)
 
 bool ExportFolder::rollBack(QString* error)
 {
+    return rollBack(m_planned, error);
+}
+
+bool ExportFolder::rollBack(const QStringList& written, QString* error)
+{
     bool complete = true;
     QString reason;
     const auto failed = [&](const QString& text) {
@@ -253,8 +240,18 @@ bool ExportFolder::rollBack(QString* error)
     };
     // What this export wrote: once prepared, no planned file was there
     // before it (an earlier export's was set aside, a user's refused).
-    if (m_prepared && !removeListed(m_planned, &reason))
-        failed(reason);
+    if (m_prepared) {
+        const QSet<QString> planned(m_planned.cbegin(), m_planned.cend());
+        QStringList own;
+        for (const QString& file : written) {
+            if (planned.contains(file))
+                own.append(file);
+        }
+        if (!removeListed(own, &reason))
+            failed(reason);
+        // The folders made for planned files go too, when left empty.
+        removeEmptyFoldersOf(m_planned);
+    }
     m_prepared = false;
 
     QStringList marked = m_earlier;
@@ -275,7 +272,7 @@ bool ExportFolder::rollBack(QString* error)
     if (m_hadMarker || !complete) {
         if (!writeMarker(marked, &reason))
             failed(reason);
-    } else if (!QFile::remove(marker) && QFileInfo(marker).isFile()) {
+    } else if (!Ptv::Core::FileDoorQt::removeFile(marker) && QFileInfo(marker).isFile()) {
         failed(QStringLiteral("Fail to remove %1").arg(marker));
     }
     removeEmptyFolders(m_createdFolders);
@@ -309,57 +306,28 @@ bool ExportFolder::copyFile(const QString& from, const QString& to, QString* err
     if (target.exists() || target.isSymLink())
         return fail(QStringLiteral("%1 exists already").arg(to));
 
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    while (true) {
-        const qint64 read = in.read(block.data(), block.size());
-        if (read < 0) {
-            out.cancelWriting();
-            return fail(in.errorString());
-        }
-        if (read == 0)
-            break;
-        if (out.write(block.constData(), read) != read) {
-            const QString reason = out.errorString();
-            out.cancelWriting();
-            return fail(reason);
-        }
-    }
-    out.setPermissions(in.permissions());
     QString reason;
-    if (!commitExportSaveFile(out, &reason))
+    if (!Ptv::Core::FileDoorQt::copyFile(from, to, Ptv::Core::FileDoor::Existing::Keep, &reason))
         return fail(reason);
     return true;
 }
 
 bool ExportFolder::moveFile(const QString& from, const QString& to, QString* error)
 {
-#ifdef Q_OS_UNIX
-    // A second name for the file fails if the target exists, whatever
-    // appeared there since it was checked; then the first name goes.
+    // Never replacing what appeared at the target since it was checked.
     const QFileInfo source(from);
     if (source.isFile() && !source.isSymLink()) {
-        const QByteArray fromName = QFile::encodeName(from);
-        const QByteArray toName = QFile::encodeName(to);
-        if (::link(fromName.constData(), toName.constData()) == 0) {
-            ::unlink(fromName.constData());
+        QString reason;
+        if (Ptv::Core::FileDoorQt::moveFile(from, to, &reason))
             return true;
-        }
-        if (errno == EEXIST) {
-            if (error)
-                *error = QStringLiteral("%1 exists already").arg(to);
-            return false;
-        }
+        const QFileInfo target(to);
+        if (error)
+            *error = target.exists() || target.isSymLink() ? QStringLiteral("%1 exists already").arg(to) : reason;
+        return false;
     }
-#endif
     if (!copyFile(from, to, error))
         return false;
-    QFile::remove(from);
+    Ptv::Core::FileDoorQt::removeFile(from);
     return true;
 }
 
@@ -370,10 +338,10 @@ bool ExportFolder::readMarker(QStringList& listed) const
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isFile())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray text;
+    if (!Ptv::Core::FileDoorQt::readFile(path, MaxExportMarkerBytes, text))
         return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = text.split('\n');
     if (lines.isEmpty() || lines.first() != exportMarkerSignature())
         return false;
     QSet<QString> seen(listed.cbegin(), listed.cend());
@@ -393,14 +361,9 @@ bool ExportFolder::writeMarker(const QStringList& files, QString* error) const
     QByteArray text = exportMarkerSignature() + '\n';
     for (const QString& file : files)
         text += file.toUtf8() + '\n';
-    QSaveFile marker(path);
     QString reason;
-    if (!marker.open(QIODevice::WriteOnly) || marker.write(text) != text.size()) {
-        reason = marker.errorString();
-        marker.cancelWriting();
-    } else if (commitExportSaveFile(marker, &reason)) {
+    if (Ptv::Core::FileDoorQt::writeFile(path, text, &reason))
         return true;
-    }
     if (error)
         *error = QStringLiteral("Fail to write file %1: %2").arg(path, reason);
     return false;
@@ -420,7 +383,7 @@ bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
         if (info.isDir() && !info.isSymLink())
             continue;
         // A link is removed itself, never what it points to.
-        if (!QFile::remove(file) && (QFileInfo::exists(file) || QFileInfo(file).isSymLink())) {
+        if (!Ptv::Core::FileDoorQt::removeFile(file)) {
             if (error)
                 *error = QStringLiteral("Fail to remove %1 of an export").arg(file);
             return false;
@@ -445,7 +408,7 @@ bool ExportFolder::moveListed(const QString& from, const QString& to, bool* move
     // A rename moves a link itself, never what it points to, and replaces
     // nothing: the place must be free.
     if (!QDir().mkpath(folder) || !isSafeTarget(target) || taken.exists() || taken.isSymLink()
-        || !QDir().rename(source, target)) {
+        || !Ptv::Core::FileDoorQt::moveFile(source, target)) {
         if (error)
             *error = QStringLiteral("Fail to move %1 of an export to %2").arg(source, target);
         return false;

@@ -64,6 +64,10 @@ public:
     /// the marker and the folders `prepare` created). False with `error` set
     /// when something could not be put back; the marker then names it.
     bool rollBack(QString* error);
+    /// The same for an export that knows what it wrote: of the planned
+    /// files only those written (relative paths) are removed, so that a
+    /// failed export never takes away a file it did not write.
+    bool rollBack(const QStringList& written, QString* error);
 
     /// Whether a file may be written at the absolute path: it lies below the
     /// folder and the folders on its way are no links. Call it once the

@@ -36,40 +36,6 @@ void reportCompiledArchiveFailure(const QSharedPointer<Ptv::Core::Msg>& report, 
         report->addChild(text, type);
 }
 
-// A sound import unpacks every folder about once (the reader keeps those it
-// has unpacked, within its memory limit); an archive laid out to make each
-// document unpack the same folders again is stopped at this many times the
-// bytes its folders may hold.
-constexpr quint64 compiledArchiveUnpackFactor = 4;
-// Room for small archives whose few entries are read twice.
-constexpr quint64 compiledArchiveUnpackSlack = quint64(1) << 20;
-
-quint64 compiledArchiveUnpackBudget(const Ptv::Archive::SevenZipReader& reader)
-{
-    const quint64 plausible = reader.plausibleUnpackSize();
-    if (plausible > (UINT64_MAX - compiledArchiveUnpackSlack) / compiledArchiveUnpackFactor)
-        return UINT64_MAX;
-    return plausible * compiledArchiveUnpackFactor + compiledArchiveUnpackSlack;
-}
-
-// The table of contents of a compiled archive (its 7z header) lists a few
-// entries per document, a hundred bytes or so each: an archive of a given
-// size is not sound when its header unpacks to more than this many times
-// that size, plus room for archives of many small entries. A few KiB of
-// LZMA can declare, and deliver, a header of a GiB.
-constexpr quint64 compiledArchiveHeaderFactor = 64;
-constexpr quint64 compiledArchiveHeaderSlack = quint64(16) << 20;
-
-// What the header of an archive of `size` bytes may unpack to: the budget
-// in place before the archive is opened.
-quint64 compiledArchiveHeaderBudget(qint64 size)
-{
-    const quint64 bytes = size > 0 ? quint64(size) : 0;
-    if (bytes > (UINT64_MAX - compiledArchiveHeaderSlack) / compiledArchiveHeaderFactor)
-        return UINT64_MAX;
-    return bytes * compiledArchiveHeaderFactor + compiledArchiveHeaderSlack;
-}
-
 // True (with the failure reported) when the reader ran out of unpack budget
 // or the records read ran out of the budget of bytes they may hold.
 bool compiledArchiveOverBudget(MVXARArchive& archive, const QSharedPointer<Ptv::Core::Msg>& report)
@@ -119,21 +85,15 @@ Ptv::MVXData::Content::Package* MVXARImporter::importPackage(QIODevice* device,
                                                              Ptv::Core::ProgressCB*) const
 {
     MVXARArchive archive(device);
-    Ptv::Archive::SevenZipReader& container = archive.reader();
-    // The header is unpacked while the archive opens: its budget is in
-    // place before, and the header is weighed against it before any of it
-    // is unpacked.
-    container.setUnpackBudget(compiledArchiveHeaderBudget(device != nullptr ? device->size() : 0));
+    // The reader's own budget, in proportion to the archive, bounds what
+    // the header unpacks (weighed before any of it is unpacked), then what
+    // the folders unpack on top of it.
     if (!archive.open()) {
         if (!compiledArchiveOverBudget(archive, report))
             reportCompiledArchiveFailure(
                 report, QCoreApplication::translate("Zel::Core::MVXARImporter", "Unable to open file"));
         return nullptr;
     }
-    // Then the folders, on top of what the header took.
-    const quint64 folders = compiledArchiveUnpackBudget(container);
-    container.setUnpackBudget(folders > UINT64_MAX - container.unpackedBytes() ? UINT64_MAX
-                                                                               : container.unpackedBytes() + folders);
     const QFileInfo& file = archive.fileInfo();
     std::unique_ptr<Ptv::MVXData::Content::Package> package(Ptv::MVXData::Content::createPackage(
         file.exists() ? file.completeBaseName() : QString(), QString()));

@@ -4,12 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDomDocument>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
 #include "archive/MVXASMDocument.h"
 #include "archive/MVXASMDocumentReader.h"
+#include "core/FileDoorQt.h"
+#include "core/FileReadDevice.h"
+#include "core/DomTools.h"
 #include "core/Msg.h"
 #include "mvxdata/content/ContentFactories.h"
 #include "mvxdata/content/Package.h"
@@ -60,24 +62,26 @@ Ptv::MVXData::Content::Package* MVXASMImporter::importPackage(QIODevice* device,
                                                               const QSharedPointer<Ptv::Core::Msg>& report,
                                                               Ptv::Core::ProgressCB*) const
 {
-    auto* file = qobject_cast<QFile*>(device);
-    if (file == nullptr)
+    const QString fileName = Ptv::Core::FileDoorQt::fileNameOf(device);
+    if (fileName.isEmpty())
         return compiledAssemblyFailure(report, "ERROR_WRONG_DEVICE_TYPE");
-    const QFileInfo assemblyFile(file->fileName());
+    const QFileInfo assemblyFile(fileName);
     const QString assemblyPath = assemblyFile.absoluteFilePath();
     const QString descriptionPath = assemblyPath.chopped(7) + QStringLiteral(".xml");
     if (!QFileInfo::exists(descriptionPath))
         return compiledAssemblyFailure(report, "ERROR_XML_FILE_NOT_FOUND_%1", descriptionPath);
 
     // The device stays with the caller, which closes it.
-    QByteArray assembly = file->readAll();
-    if (assembly.isNull() || file->error() != QFileDevice::NoError)
+    // A short read is a failure.
+    const qint64 expected = device->bytesAvailable();
+    QByteArray assembly = device->readAll();
+    if (assembly.isNull() || assembly.size() != expected)
         return compiledAssemblyFailure(report, "ERROR_INVALID_FILE_CONTENT_%1", assemblyPath);
-    QFile descriptionFile(descriptionPath);
+    Ptv::Core::FileReadDevice descriptionFile(descriptionPath, MaxPackageFileBytes);
     if (!descriptionFile.open(QIODevice::ReadOnly))
         return compiledAssemblyFailure(report, "ERROR_OPEN_FILE_FAILED_%1", descriptionPath);
     const QByteArray xml = descriptionFile.readAll();
-    const bool readFailed = xml.isNull() || descriptionFile.error() != QFileDevice::NoError;
+    const bool readFailed = xml.isNull() || xml.size() != descriptionFile.size();
     descriptionFile.close();
     if (readFailed)
         return compiledAssemblyFailure(report, "ERROR_INVALID_FILE_CONTENT_%1", descriptionPath);
@@ -85,7 +89,9 @@ Ptv::MVXData::Content::Package* MVXASMImporter::importPackage(QIODevice* device,
     QDomDocument description;
     int line = -1;
     int column = -1;
-    if (!description.setContent(xml, nullptr, &line, &column)) {
+    // Nested deeper than a DOM takes: refused where the bound is passed.
+    if (!Ptv::Core::DomTools::nestsWithin(xml, Ptv::Core::DomTools::MaximumDomDepth, &line, &column)
+        || !description.setContent(xml, nullptr, &line, &column)) {
         return compiledAssemblyFailure(report, "ERROR_XML_DOCUMENT_ERROR_%1_%2_%3", descriptionPath,
                                        QString::number(line > 0 ? line : -1), QString::number(column > 0 ? column : -1));
     }

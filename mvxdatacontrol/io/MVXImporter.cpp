@@ -4,10 +4,10 @@
 #include <memory>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QUrl>
 
 #include "core/ComponentsTable.h"
+#include "core/FileReadDevice.h"
 #include "core/Log.h"
 #include "core/Msg.h"
 #include "data/DataFactory.h"
@@ -21,7 +21,7 @@ QIODevice* createLocalFileDevice(const QUrl& url)
 {
     if (url.scheme() != QLatin1String("file"))
         return nullptr;
-    return new QFile(url.toLocalFile());
+    return new Ptv::Core::FileReadDevice(url.toLocalFile(), MaxPackageFileBytes);
 }
 
 bool MVXImporter::supportsVersion(const Ptv::Core::Extensions::DataVersion*) const

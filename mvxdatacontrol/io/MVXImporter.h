@@ -22,8 +22,12 @@ public:
                                                   Ptv::Core::ProgressCB* progress) const override;
 };
 
-/// A new unopened file device for a "file" URL, null for any other scheme;
-/// shared by the importers.
+/// The largest package file the importers read.
+inline constexpr qint64 MaxPackageFileBytes = qint64(1) << 32;
+
+/// A new unopened file device for a "file" URL (a regular file of at most
+/// `MaxPackageFileBytes`, read through the file door), null for any other
+/// scheme; shared by the importers.
 QIODevice* createLocalFileDevice(const QUrl& url);
 
 } // namespace Ptv::MVXDataControl

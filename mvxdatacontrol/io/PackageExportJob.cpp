@@ -18,7 +18,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -173,7 +172,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     m_undoneAsIncomplete = !m_problems.isEmpty() && !m_keepIncomplete && !m_problemSet.contains(root->sourceFilePath());
     if (m_problemSet.contains(root->sourceFilePath()) || m_undoneAsIncomplete) {
         QString reason;
-        if (!target.rollBack(&reason))
+        if (!target.rollBack(m_written, &reason))
             Ptv::Core::Log::error(exporterCategory, reason);
         Ptv::Core::Log::error(exporterCategory,
                               QStringLiteral("Export of %1 failed; what it wrote into %2 is removed")

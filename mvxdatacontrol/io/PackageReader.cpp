@@ -7,11 +7,11 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
 #include "core/ComponentsTable.h"
+#include "core/FileDoorQt.h"
 #include "core/Msg.h"
 #include "core/System.h"
 #include "core/XmlValueConverterURLRelativeToAbsolute.h"
@@ -104,8 +104,8 @@ QString writeBackup(const QUrl& url, const DataVersion& updaterVersion)
     // points) is left alone: no backup then.
     if (!Ptv::Core::System::isSaveTarget(backup))
         return {};
-    QFile::remove(backup);
-    QFile::copy(file.absoluteFilePath(), backup);
+    // Written beside and renamed over an earlier backup.
+    Ptv::Core::FileDoorQt::copyFile(file.absoluteFilePath(), backup, Ptv::Core::FileDoor::Existing::Replace);
     return backup;
 }
 
@@ -169,9 +169,9 @@ Package* PackageReader::Impl::read(const QUrl& url, const QSharedPointer<Msg>& m
         }
         // A FIFO, socket or device under a package name would block the
         // reading for ever or never end: only regular files are opened.
-        if (const auto* file = qobject_cast<QFile*>(device.get())) {
-            const QFileInfo info(file->fileName());
-            if (info.exists() && !info.isFile()) {
+        if (const QString fileName = Ptv::Core::FileDoorQt::fileNameOf(device.get()); !fileName.isEmpty()) {
+            const Ptv::Core::FileDoor::Kind kind = Ptv::Core::FileDoorQt::kindOf(fileName);
+            if (kind != Ptv::Core::FileDoor::Kind::Missing && kind != Ptv::Core::FileDoor::Kind::Regular) {
                 report(msg, tr("Failed to open \"%1\": not a regular file").arg(url.toString()), Msg::Error);
                 return nullptr;
             }

@@ -2,15 +2,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "core/FilePathMgr.h"
+#include "core/FileSaveDevice.h"
 #include "core/Log.h"
 #include "core/PathXmlFilter.h"
 #include "core/System.h"
 #include "core/UrlAliases.h"
 #include "data/XmlDataWriter.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/io/ExportFolder.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -42,7 +43,7 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
         return false;
     }
 
-    QSaveFile file(filePath);
+    Ptv::Core::FileSaveDevice file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to open file %1").arg(filePath));
         return false;
@@ -50,26 +51,23 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
 
     if (!filePathMgr)
         filePathMgr = std::make_shared<Ptv::Core::FilePathMgr>();
+    // Relative paths are made from the folder the file lies in, links
+    // resolved, as the reader resolves them: made from the folder as named,
+    // a path through a linked folder would climb from the wrong place.
+    const QString resolvedFolder = ExportFolder::resolvedPath(folder);
+    const QString resolvedFile = QDir(resolvedFolder).filePath(QFileInfo(filePath).fileName());
     Ptv::Data::XmlDataWriter writer(&file);
-    writer.addValueConverter(1, [&filePath, filePathMgr](const QString& value) {
-        return Ptv::Core::PathXmlFilter::toRelativeIfExists(filePath, value, filePathMgr);
+    writer.addValueConverter(1, [&resolvedFile, filePathMgr](const QString& value) {
+        return Ptv::Core::PathXmlFilter::toRelativeIfExists(resolvedFile, value, filePathMgr);
     });
-    writer.addValueConverter(1, [&aliases, &folder, filePathMgr](const QString& value) {
-        return Ptv::Core::UrlAliases::makeAliasUrl(aliases, folder, value, filePathMgr);
+    writer.addValueConverter(1, [&aliases, &resolvedFolder, filePathMgr](const QString& value) {
+        return Ptv::Core::UrlAliases::makeAliasUrl(aliases, resolvedFolder, value, filePathMgr);
     });
 
-    // The target is replaced only by a completely written document.
-    if (!writer.writeDocument(&package) || file.error() != QFileDevice::NoError) {
+    // The target is replaced only by a completely written document, every
+    // byte of it on disk.
+    if (!writer.writeDocument(&package)) {
         const QString reason = writer.errorString().isEmpty() ? file.errorString() : writer.errorString();
-        file.cancelWriting();
-        Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to write file %1: %2").arg(filePath, reason));
-        return false;
-    }
-    // QSaveFile::commit() flushes its last buffered block itself but drops
-    // a failure of that flush and renames the truncated file over the
-    // target: flush here and check, so that only a complete file commits.
-    if (!file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.errorString();
         file.cancelWriting();
         Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to write file %1: %2").arg(filePath, reason));
         return false;

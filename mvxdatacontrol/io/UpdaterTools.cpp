@@ -10,46 +10,23 @@
 
 #include "core/StringTools.h"
 #include "data/BaseObject.h"
+#include "data/BranchWalk.h"
 
 namespace Ptv::MVXDataControl::UpdaterTools {
 
-namespace {
-
-// One walk of `recForAllChildren`. The per-object closure handed to
-// forEachChild holds a single pointer, so that it fits in the function
-// object without a heap allocation for every object of a large tree.
-struct UpdaterToolsWalk
-{
-    const Data::Callback* callback;
-    Data::CallbackCallTime callTime;
-    bool completed;
-};
-
-bool walkUpdaterToolsTree(Ptv::Data::BaseObject* object, UpdaterToolsWalk& walk)
-{
-    if (walk.callTime == Data::BeforeChildren && !(*walk.callback)(object))
-        return false;
-    // Attributes have no children.
-    if (!object->isAttribute()) {
-        object->forEachChild([&walk](Ptv::Data::BaseObject* child) {
-            if (!walkUpdaterToolsTree(child, walk))
-                walk.completed = false;
-            return !walk.completed; // true stops the visiting
-        });
-        if (!walk.completed)
-            return false;
-    }
-    if (walk.callTime == Data::AfterChildren)
-        return (*walk.callback)(object);
-    return true;
-}
-
-} // namespace
-
 bool Data::recForAllChildren(Ptv::Data::BaseObject* object, const Callback& callback, CallbackCallTime callTime)
 {
-    UpdaterToolsWalk walk{&callback, callTime, true};
-    return walkUpdaterToolsTree(object, walk);
+    using Ptv::Data::BranchWalk;
+    if (!object)
+        return true;
+    if (callTime == BeforeChildren) {
+        return BranchWalk::walk(object, [&callback](Ptv::Data::BaseObject* visited) {
+            return callback(visited) ? BranchWalk::Step::Enter : BranchWalk::Step::Stop;
+        });
+    }
+    if (callTime == AfterChildren)
+        return BranchWalk::postOrder(object, [&callback](Ptv::Data::BaseObject* visited) { return callback(visited); });
+    return true;
 }
 
 QBuffer* plainBuffer(QIODevice* device)

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <limits>
+#include <vector>
 
 #include "core/ComponentsTable.h"
 #include "data/AttachedListener.h"
@@ -24,6 +26,39 @@ using Ptv::MVXData::Content::Group;
 using Ptv::MVXData::Content::Package;
 
 using DataTools::contentOf;
+
+namespace {
+
+/// Calls `visit(ContentObjectBase*)` on every item of the list and of the
+/// folders below it, in pre-order (each item before the items of its own
+/// content, the items of a list in order), with a stack of its own:
+/// folders nest as deep as a package says. A visit answering false ends
+/// the walk: false then. The items of a content are read when the walk
+/// reaches its owner.
+template <typename Visit>
+bool walkItemsBelow(const Content& top, Visit&& visit)
+{
+    std::vector<ContentObjectBase*> pending;
+    const auto take = [&pending](const Content& list) {
+        const std::size_t first = pending.size();
+        for (ContentObjectBase* item : list.items())
+            pending.push_back(item);
+        // Taken from the back: in order.
+        std::reverse(pending.begin() + std::ptrdiff_t(first), pending.end());
+    };
+    take(top);
+    while (!pending.empty()) {
+        ContentObjectBase* item = pending.back();
+        pending.pop_back();
+        if (!visit(item))
+            return false;
+        if (const Content* inner = contentOf(item))
+            take(*inner);
+    }
+    return true;
+}
+
+} // namespace
 
 PackageItemIndex::PackageItemIndex(Package* package)
     : m_package(package)
@@ -151,14 +186,10 @@ void PackageItemIndex::buildUids()
 {
     m_byUid.clear();
     const QList<QSharedPointer<DataComponent>> components = dataComponents();
-    std::function<void(const Content&)> walk = [&](const Content& list) {
-        for (ContentObjectBase* item : list.items()) {
-            addToUids(components, item);
-            if (const Content* inner = contentOf(item))
-                walk(*inner);
-        }
-    };
-    walk(m_package->content);
+    walkItemsBelow(m_package->content, [&](ContentObjectBase* item) {
+        addToUids(components, item);
+        return true;
+    });
     m_topSize = m_package->content.size();
     m_uidsBuilt = true;
 }
@@ -166,18 +197,13 @@ void PackageItemIndex::buildUids()
 BaseObject* PackageItemIndex::walkForUid(std::uint32_t uid) const
 {
     const QList<QSharedPointer<DataComponent>> components = dataComponents();
-    std::function<BaseObject*(const Content&)> walk = [&](const Content& list) -> BaseObject* {
-        for (ContentObjectBase* item : list.items()) {
-            if (item->isAttachedToRoot() && uidOf(components, item) == uid)
-                return item;
-            if (const Content* inner = contentOf(item)) {
-                if (BaseObject* found = walk(*inner))
-                    return found;
-            }
-        }
-        return nullptr;
-    };
-    return walk(m_package->content);
+    BaseObject* found = nullptr;
+    walkItemsBelow(m_package->content, [&](ContentObjectBase* item) {
+        if (item->isAttachedToRoot() && uidOf(components, item) == uid)
+            found = item;
+        return found == nullptr;
+    });
+    return found;
 }
 
 BaseObject* PackageItemIndex::findItemByUid(std::uint32_t uid)
@@ -578,6 +604,18 @@ void PackageItemIndex::forgetRuns(ListIndex& index)
 void PackageItemIndex::addSubtree(const QList<QSharedPointer<DataComponent>>& components, BaseObject* item,
                                   bool inserted)
 {
+    addOne(components, item, inserted);
+    if (const Content* inner = contentOf(item)) {
+        walkItemsBelow(*inner, [&](ContentObjectBase* below) {
+            addOne(components, below, false);
+            return true;
+        });
+    }
+}
+
+void PackageItemIndex::addOne(const QList<QSharedPointer<DataComponent>>& components, BaseObject* item,
+                              bool inserted)
+{
     const BaseObject* list = item->parent();
     if (auto* content = dynamic_cast<ContentObjectBase*>(item)) {
         auto it = m_lists.find(list);
@@ -592,10 +630,6 @@ void PackageItemIndex::addSubtree(const QList<QSharedPointer<DataComponent>>& co
     }
     if (m_uidsBuilt)
         addToUids(components, item);
-    if (const Content* inner = contentOf(item)) {
-        for (ContentObjectBase* child : inner->items())
-            addSubtree(components, child, false);
-    }
 }
 
 void PackageItemIndex::onDataMessage(const Ptv::Data::DataMessage& message)

@@ -184,8 +184,12 @@ private:
                         bool once);
     /// Erases the entry and its extra record.
     static void eraseEntry(ListIndex& index, IdentifierEntry& entry);
+    /// Files the item (`inserted`: one more in its list) and every item
+    /// below it.
     void addSubtree(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item,
                     bool inserted);
+    /// Files the one item.
+    void addOne(const QList<QSharedPointer<DataComponent>>& components, Ptv::Data::BaseObject* item, bool inserted);
     void onDataMessage(const Ptv::Data::DataMessage& message) override;
     /// `fresh`: the index was made from the list in the running call, so
     /// that its hits need no check against the live tree; `scan`: the

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include "data/Attribute.h"
+#include "data/BranchWalk.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
@@ -37,15 +38,14 @@ Ptv::Data::Attribute<std::string>* examinedAttribute(Ptv::Data::BaseObject* obje
 /// packages whose listener is not active.
 void walkAttributes(Ptv::Data::BaseObject* object, const std::function<void(Ptv::Data::Attribute<std::string>&)>& visit)
 {
-    if (auto* package = dynamic_cast<Package*>(object)) {
-        if (!(PackageListener::get(package)->flags() & PackageListener::Active))
-            return;
-    }
-    if (Ptv::Data::Attribute<std::string>* attribute = examinedAttribute(object))
-        visit(*attribute);
-    object->forEachChild([&visit](Ptv::Data::BaseObject* child) {
-        walkAttributes(child, visit);
-        return false;
+    Ptv::Data::BranchWalk::preOrder(object, [&visit](Ptv::Data::BaseObject* visited) {
+        if (auto* package = dynamic_cast<Package*>(visited)) {
+            if (!(PackageListener::get(package)->flags() & PackageListener::Active))
+                return false;
+        }
+        if (Ptv::Data::Attribute<std::string>* attribute = examinedAttribute(visited))
+            visit(*attribute);
+        return true;
     });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/BaseObject.h"
+#include "data/BranchWalk.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/data/UrlTools.h"
@@ -30,24 +31,24 @@ bool metaPackageEntered(const BaseObject& object)
 }
 
 template <typename Object, typename Predicate>
-bool findMetaDataIn(const Predicate& predicate, const std::vector<QString>& names, Object& object,
+bool findMetaDataIn(const Predicate& predicate, const std::vector<QString>& names, Object& top,
                     const std::vector<QString>& allowed, const std::vector<QString>& excluded, bool packageFilter)
 {
-    const QString& name = object.xmlName().name;
-    if (!allowed.empty() && !metaNameIn(allowed, name))
-        return false;
-    if (!excluded.empty() && metaNameIn(excluded, name))
-        return false;
-    if (packageFilter && !metaPackageEntered(object))
-        return false;
-    if (metaNameIn(names, name) && predicate(object))
-        return true;
-    bool found = false;
-    object.forEachChild([&](BaseObject* child) {
-        found = findMetaDataIn<Object>(predicate, names, *child, allowed, excluded, packageFilter);
-        return found;
+    using Ptv::Data::BranchWalk;
+    // A branch refused by the filters is left out; the first object found
+    // ends the walk.
+    return !BranchWalk::walk(&top, [&](Object* object) {
+        const QString& name = object->xmlName().name;
+        if (!allowed.empty() && !metaNameIn(allowed, name))
+            return BranchWalk::Step::Skip;
+        if (!excluded.empty() && metaNameIn(excluded, name))
+            return BranchWalk::Step::Skip;
+        if (packageFilter && !metaPackageEntered(*object))
+            return BranchWalk::Step::Skip;
+        if (metaNameIn(names, name) && predicate(*object))
+            return BranchWalk::Step::Stop;
+        return BranchWalk::Step::Enter;
     });
-    return found;
 }
 
 } // namespace
@@ -73,9 +74,12 @@ void DataBaseAccessor::replaceMetaDataValue(Ptv::Data::ModificationContext& cont
 {
     if (replacements.empty())
         return;
-    if (!metaPackageEntered(object))
-        return;
-    if (auto* attribute = dynamic_cast<TextAttribute*>(&object); attribute && !attribute->value().empty()) {
+    Ptv::Data::BranchWalk::preOrder(&object, [&](BaseObject* visited) {
+        if (!metaPackageEntered(*visited))
+            return false;
+        auto* attribute = dynamic_cast<TextAttribute*>(visited);
+        if (!attribute || attribute->value().empty())
+            return true;
         const std::string& stored = attribute->value();
         QString text = QString::fromUtf8(stored.data(), qsizetype(stored.size()));
         for (const auto& [from, to] : replacements) {
@@ -88,26 +92,18 @@ void DataBaseAccessor::replaceMetaDataValue(Ptv::Data::ModificationContext& cont
             text.replace(from, to, Qt::CaseSensitive);
             attribute->setValue(context, text.toStdString());
         }
-    }
-    object.forEachChild([&](BaseObject* child) {
-        replaceMetaDataValue(context, replacements, *child, partial);
-        return false;
+        return true;
     });
 }
 
 bool DataBaseAccessor::sRecForAllChildren(const ObjectBox& box, const BoxFunction& function)
 {
-    const BaseObject* object = box.get();
+    BaseObject* object = box.get();
     if (!object)
         return function(box);
-    bool refused = false;
-    object->forEachChild([&](BaseObject* child) {
-        refused = !sRecForAllChildren(ObjectBox(child), function);
-        return refused;
+    return Ptv::Data::BranchWalk::postOrder(object, [&function, object, &box](BaseObject* visited) {
+        return function(visited == object ? box : ObjectBox(visited));
     });
-    if (refused)
-        return false;
-    return function(box);
 }
 
 bool DataBaseAccessor::collectDependencyUrlAttributes(const ObjectBox& box, QList<TextAttributeBox>& list)

@@ -220,6 +220,7 @@ void InputsController::insertRun(std::size_t at, const std::vector<ParamInput*>&
     // take the run's inputs in one insertion each.
     const std::size_t count = inputs.size();
     m_kinds.insert(m_kinds.begin() + std::ptrdiff_t(at), count, Kind::None);
+    kindsChanged();
     std::size_t tweakCount = 0;
     std::size_t entryCount = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -260,6 +261,7 @@ void InputsController::removeSlot(std::size_t at)
     const Kind kind = m_kinds[at];
     if (kind == Kind::None) {
         m_kinds.erase(m_kinds.begin() + std::ptrdiff_t(at));
+        kindsChanged();
         return;
     }
     // Out of the mirror before the announcement: a slot that moves or
@@ -269,6 +271,7 @@ void InputsController::removeSlot(std::size_t at)
     const std::unique_ptr<InputController> controller(slots[typed].controller());
     slots.erase(slots.begin() + std::ptrdiff_t(typed));
     m_kinds.erase(m_kinds.begin() + std::ptrdiff_t(at));
+    kindsChanged();
     if (kind == Kind::Tweak)
         inputRemoved(unsigned(typed));
     else
@@ -284,6 +287,7 @@ void InputsController::moveSlot(std::size_t from, std::size_t to)
     const std::size_t a = kind != Kind::None ? countBefore(kind, from) : 0;
     m_kinds.erase(m_kinds.begin() + std::ptrdiff_t(from));
     m_kinds.insert(m_kinds.begin() + std::ptrdiff_t(to), kind);
+    kindsChanged();
     if (kind == Kind::None)
         return;
     const std::size_t b = countBefore(kind, to);
@@ -424,12 +428,25 @@ std::optional<std::size_t> InputsController::soleTweakWithUid(std::uint32_t uid)
     ListKeyIndex* index = ListKeyIndex::of(*list);
     Ptv::Data::BaseObject* sole = index && index->isCurrent() ? index->soleItemWithNumber(uid) : nullptr;
     const std::int64_t position = ListKeyIndex::knownPosition(*list, sole);
-    if (position < 0 || m_kinds[std::size_t(position)] != Kind::Tweak)
-        return std::nullopt;
-    const std::size_t tweak = countBefore(Kind::Tweak, std::size_t(position));
-    if (tweak >= m_tweaks.size() || dataOf(m_tweaks[tweak]) != sole)
+    const std::optional<std::size_t> tweak = position < 0 ? std::nullopt : tweakIndexAt(std::size_t(position));
+    if (!tweak || *tweak >= m_tweaks.size() || dataOf(m_tweaks[*tweak]) != sole)
         return std::nullopt;
     return tweak;
+}
+
+std::optional<std::size_t> InputsController::tweakIndexAt(std::size_t position) const
+{
+    if (position >= m_kinds.size() || m_kinds[position] != Kind::Tweak)
+        return std::nullopt;
+    if (m_tweaksBefore.size() != m_kinds.size()) {
+        m_tweaksBefore.resize(m_kinds.size());
+        std::uint32_t seen = 0;
+        for (std::size_t i = 0; i < m_kinds.size(); ++i) {
+            m_tweaksBefore[i] = seen;
+            seen += m_kinds[i] == Kind::Tweak ? 1u : 0u;
+        }
+    }
+    return m_tweaksBefore[position];
 }
 
 TweakInputController* InputsController::findInputByIdentifier(const std::string& identifier) const

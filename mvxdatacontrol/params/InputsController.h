@@ -112,6 +112,10 @@ public:
     EntryInputController* findPrimaryEntryInput(std::uint32_t primaryUid) const;
     /// Whether the controller of the tweak input at the index is made yet.
     bool isInputControllerMade(unsigned int index) const;
+    /// The index in the tweak list of the input at the position of the data
+    /// list; none when the input there is no tweak or the position lies past
+    /// the list.
+    std::optional<std::size_t> tweakIndexAt(std::size_t position) const;
 
     /// From now on (until it leaves the list) a change of the default value
     /// of the tweak input at the index is announced on
@@ -233,6 +237,9 @@ private:
 
     /// Inputs of the kind before the list position.
     std::size_t countBefore(Kind kind, std::size_t position) const;
+    /// The kinds changed: the kept tweak counts are made again when next
+    /// asked for.
+    void kindsChanged() { m_tweaksBefore.clear(); }
     /// The tweak index of the input that alone holds the uid in the list,
     /// when the list's key index knows it; none otherwise (the finds then
     /// search).
@@ -263,6 +270,11 @@ private:
     std::vector<Ptv::MVXData::Content::ParamInput*> m_run;
     /// The kind of each input of the list, in list order.
     std::vector<Kind> m_kinds;
+    /// The tweaks before each list position, made from `m_kinds` when a
+    /// value change asks for an input by position and kept until the kinds
+    /// change (empty then): the changes of many values find their inputs
+    /// without a count each.
+    mutable std::vector<std::uint32_t> m_tweaksBefore;
     /// The typed lists (their controllers are made on request).
     mutable std::vector<Slot> m_tweaks;
     mutable std::vector<Slot> m_entries;

@@ -1,8 +1,11 @@
 #include "mvxdatacontrol/params/ParametersListener.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
+#include <unordered_set>
 
 #include "data/AttachedListener.h"
 #include "data/DataMessage.h"
@@ -65,29 +68,61 @@ ParametersListener::ParameterBox ParametersListener::walkForParameter(const std:
     return {};
 }
 
+namespace {
+
+/// The parameter lists the running modification has changed so far (in
+/// their items, or in the identifier of one of their parameters), read once
+/// from its items for every listener: removing many nodes in one
+/// modification asks for it from the listener of every node, each time
+/// after more items.
+struct RunningModificationScan
+{
+    std::uint64_t modification = 0;
+    std::size_t scannedItems = 0;
+    std::unordered_set<const Ptv::Data::BaseObject*> changedLists;
+
+    /// Brings the scan in step with the context's items.
+    void follow(const Ptv::Data::ModificationContext& context)
+    {
+        if (context.id() != modification) {
+            modification = context.id();
+            scannedItems = 0;
+            changedLists.clear();
+        }
+        const auto& items = context.items();
+        for (; scannedItems < items.size(); ++scannedItems) {
+            const ModificationItem& item = items[scannedItems];
+            if (!item.object)
+                continue;
+            if (item.type != ModificationItem::AttributeChanged) {
+                changedLists.insert(item.object);
+                continue;
+            }
+            // An identifier: its parameter's parent is the list.
+            const Ptv::Data::BaseObject* parent = item.object->parent();
+            const Ptv::Data::BaseObject* list = parent ? parent->parent() : nullptr;
+            if (list && parameterOfIdentifier(item.object, list))
+                changedLists.insert(list);
+        }
+    }
+};
+
+RunningModificationScan& runningModificationScan()
+{
+    thread_local RunningModificationScan scan;
+    return scan;
+}
+
+} // namespace
+
 bool ParametersListener::changedByRunningModification() const
 {
     const Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current();
-    if (!context) {
-        m_scannedModification = 0;
-        m_scannedItems = 0;
-        m_changedInModification = false;
+    if (!context)
         return false;
-    }
-    if (context->id() != m_scannedModification) {
-        m_scannedModification = context->id();
-        m_scannedItems = 0;
-        m_changedInModification = false;
-    }
-    const ParameterList* list = m_list.get();
-    const auto& items = context->items();
-    for (; m_scannedItems < items.size() && !m_changedInModification; ++m_scannedItems) {
-        const ModificationItem& item = items[m_scannedItems];
-        if (item.object == list || (item.type == ModificationItem::AttributeChanged &&
-                                    parameterOfIdentifier(item.object, list)))
-            m_changedInModification = true;
-    }
-    return m_changedInModification;
+    RunningModificationScan& scan = runningModificationScan();
+    scan.follow(*context);
+    return scan.changedLists.contains(m_list.get());
 }
 
 void ParametersListener::dropIfEmpty(Entry& entry) const

@@ -129,10 +129,6 @@ private:
     /// Parameter objects held by the entries; valid index only.
     mutable std::size_t m_indexCount = 0;
     mutable bool m_indexValid = false;
-    /// Items of the running modification already looked at.
-    mutable std::uint64_t m_scannedModification = 0;
-    mutable std::size_t m_scannedItems = 0;
-    mutable bool m_changedInModification = false;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -8,11 +8,10 @@
 
 #include <QDomDocument>
 #include <QDomElement>
-#include <QFile>
-#include <QSaveFile>
 
 #include "core/DomTools.h"
-#include "core/System.h"
+#include "core/FileDoorQt.h"
+#include "core/Log.h"
 #include "data/DataPointerBox.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Preset.h"
@@ -27,6 +26,9 @@
 namespace Ptv::MVXDataControl {
 
 namespace {
+
+// The largest presets file read.
+constexpr qint64 MaxPresetsFileBytes = qint64(64) << 20;
 
 /// The attribute as an unsigned 32-bit decimal; false when absent, empty,
 /// negative, not a number or too large.
@@ -289,10 +291,27 @@ bool PresetsFile::read(const QDomNode& node)
     return true;
 }
 
+namespace {
+
+/// Whether a presets document may go into a DOM; says in the log why not.
+template <typename Source>
+bool presetsNestWithin(const Source& source, const QString& name)
+{
+    int line = 0;
+    if (Ptv::Core::DomTools::nestsWithin(source, Ptv::Core::DomTools::MaximumDomDepth, &line))
+        return true;
+    Ptv::Core::Log::warning(QStringLiteral("PresetsFile"),
+                            QStringLiteral("%1 is not read: its elements are nested too deeply (line %2)")
+                                .arg(name, QString::number(line)));
+    return false;
+}
+
+} // namespace
+
 bool PresetsFile::readFromText(const QString& text)
 {
     QDomDocument document;
-    if (!document.setContent(text))
+    if (!presetsNestWithin(text, QStringLiteral("The presets text")) || !document.setContent(text))
         return false;
     return read(document);
 }
@@ -307,12 +326,12 @@ bool PresetsFile::readFromFile(const QString& path)
 
 bool PresetsFile::loadDocument(const QString& path, QDomDocument& document)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray text;
+    if (!Ptv::Core::FileDoorQt::readFile(path, MaxPresetsFileBytes, text))
         return false;
-    const bool parsed = document.setContent(&file);
-    file.close();
-    return parsed;
+    if (!presetsNestWithin(text, QStringLiteral("\"%1\"").arg(path)))
+        return false;
+    return bool(document.setContent(text));
 }
 
 bool PresetsFile::write(QDomDocument& document) const
@@ -373,20 +392,10 @@ bool PresetsFile::saveDocument(const QString& path, const QDomDocument& document
     const QByteArray bytes = document.toByteArray(1);
     if (bytes.isEmpty())
         return false;
-    // The new file is renamed over what stands there: never a device, a
-    // FIFO or a socket.
-    if (!Ptv::Core::System::isSaveTarget(path))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    // The old file is replaced only once every byte of the new text is on
-    // disk: a short write or a failed flush leaves it as it was.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // The new file is renamed over what stands there (never a device, a FIFO
+    // or a socket) only once every byte of the new text is on disk: a short
+    // write or a failed flush leaves it as it was.
+    return Ptv::Core::FileDoorQt::writeFile(path, bytes);
 }
 
 std::shared_ptr<PresetInfo> PresetsFile::findPreset(const QString& pkgUrl, const QString& label) const

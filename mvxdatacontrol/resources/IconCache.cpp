@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
 #include <QMutexLocker>
@@ -10,7 +11,47 @@
 #include <QRecursiveMutex>
 #include <QSvgRenderer>
 
+#include "core/FileDoorQt.h"
+
 namespace Ptv::Core {
+
+namespace {
+
+/// The largest icon file read.
+constexpr qint64 MaxIconFileBytes = qint64(64) << 20;
+
+/// Whether the path names one of Qt's resources (":/..."), which Qt reads
+/// itself; files are read through the file door, so that a FIFO or a
+/// device is refused at once.
+bool isIconResource(const QString& path)
+{
+    return path.startsWith(QLatin1Char(':'));
+}
+
+/// Loads the SVG file into the renderer; false when it is no valid SVG.
+bool loadIconSvg(QSvgRenderer& renderer, const QString& path)
+{
+    if (isIconResource(path))
+        return renderer.load(path);
+    QByteArray bytes;
+    return Ptv::Core::FileDoorQt::readFile(path, MaxIconFileBytes, bytes) && renderer.load(bytes);
+}
+
+/// The raster image of the file; null when it cannot be read.
+QImage loadIconImage(const QString& path)
+{
+    if (isIconResource(path))
+        return QImage(path);
+    QByteArray bytes;
+    if (!Ptv::Core::FileDoorQt::readFile(path, MaxIconFileBytes, bytes))
+        return QImage();
+    // The suffix hints at the format, as for a file read by name.
+    const QByteArray format = QFileInfo(path).suffix().toLatin1();
+    QImage image = QImage::fromData(bytes, format.isEmpty() ? nullptr : format.constData());
+    return image.isNull() ? QImage::fromData(bytes) : image;
+}
+
+} // namespace
 
 /// The state of the icon cache: the icons built so far and the lock that
 /// serialises the cache's work (the pixmaps live in Qt's pixmap cache).
@@ -43,8 +84,8 @@ public:
     /// when the file is no valid SVG. The caller holds the lock.
     static QPixmap renderSvgPixmap(const QString& path, const QSize& size)
     {
-        QSvgRenderer renderer(path);
-        if (!renderer.isValid() || size.isEmpty())
+        QSvgRenderer renderer;
+        if (!loadIconSvg(renderer, path) || !renderer.isValid() || size.isEmpty())
             return QPixmap();
         QPixmap pixmap(size);
         if (pixmap.isNull())
@@ -70,12 +111,12 @@ public:
     static QPixmap loadSheet(const QString& path)
     {
         if (path.endsWith(QLatin1String(".svg"))) {
-            QSvgRenderer renderer(path);
-            if (!renderer.isValid())
+            QSvgRenderer renderer;
+            if (!loadIconSvg(renderer, path) || !renderer.isValid())
                 return QPixmap();
             return renderSvgPixmap(path, renderer.defaultSize());
         }
-        return QPixmap(path);
+        return QPixmap::fromImage(loadIconImage(path));
     }
 
     /// A raster file scaled to the size; the file is read once and kept
@@ -88,7 +129,7 @@ public:
             return scaled;
         QPixmap unscaled;
         if (!QPixmapCache::find(path, &unscaled)) {
-            const QImage image(path);
+            const QImage image = loadIconImage(path);
             if (image.isNull())
                 return QPixmap();
             unscaled = QPixmap::fromImage(image);

@@ -1,5 +1,8 @@
 #include "mvxdatacontrol/updaters/BakerSettingsStreams.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QDataStream>
 #include <QMetaType>
 #include <QSize>
@@ -115,7 +118,10 @@ QVariantMap BakerSettingsStreams::upgradeDialogState(QVariantMap map)
     const QVariant version = typedValue(map, QStringLiteral("version"), QMetaType::Int);
     if (!version.isValid())
         return map;
-    for (int i = version.toInt(); i <= 3; ++i) {
+    // The steps from the stored version on: a version from before the first
+    // (as low as the file says) runs every step once, not one turn per
+    // number below it.
+    for (int i = std::max(version.toInt(), 1); i <= 3; ++i) {
         if (i == 1)
             map = upgradeDialogStateTo2(map);
         else if (i == 2)
@@ -162,8 +168,9 @@ QVariantMap BakerSettingsStreams::upgradeDialogStateTo3(QVariantMap map)
         QVariantMap properties = converter[QStringLiteral("properties")].toMap();
         const auto size = properties.find(QStringLiteral("AbstractMapBaker.OutputSize"));
         if (size != properties.end()) {
-            const int n = size->toInt();
-            *size = QSize(n + 5, n + 5);
+            // The new size counts 5 more, as far as a size goes.
+            const int n = int(std::min<qint64>(qint64(size->toInt()) + 5, std::numeric_limits<int>::max()));
+            *size = QSize(n, n);
         }
         converter.insert(QStringLiteral("properties"), properties);
         upgraded.append(converter);

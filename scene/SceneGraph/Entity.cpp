@@ -1,9 +1,11 @@
 #include "scene/SceneGraph/Entity.h"
 
 #include <functional>
+#include <utility>
 
 #include <QCoreApplication>
 
+#include "core/LifeGuard.h"
 #include "core/MetadataDict.h"
 #include "scene/entities/CameraComponent.h"
 #include "scene/entities/ComponentHash.h"
@@ -42,11 +44,15 @@ Entity::Entity(QString name, LocationComponent* location, DisplayComponent* disp
 
 Entity::~Entity()
 {
-    delete m_metadata;
-    delete m_camera;
-    delete m_lighting;
-    delete m_display;
-    delete m_location;
+    // Each pointer is cleared before its component goes: a component may
+    // still announce on its way out (a location leaving its parent), and a
+    // listener then finds the entity without what went before, but with
+    // its dictionary (its prim path), which goes last.
+    delete std::exchange(m_camera, nullptr);
+    delete std::exchange(m_lighting, nullptr);
+    delete std::exchange(m_display, nullptr);
+    delete std::exchange(m_location, nullptr);
+    delete std::exchange(m_metadata, nullptr);
 }
 
 const char* Entity::getParameterIdName(ParameterId id)
@@ -70,15 +76,21 @@ void Entity::setEnabled(bool enabled)
 
 void Entity::copyFrom(const Entity& other)
 {
+    // A listener of a component's announcement may end this entity, or the
+    // other one: the copy stops there.
+    const Ptv::Core::LifeGuard alive(this);
+    const Ptv::Core::LifeGuard source(&other);
+    const auto both = [&] { return alive && source; };
     if (m_camera)
         m_camera->copyFrom(other.m_camera);
-    if (m_display)
+    if (both() && m_display)
         m_display->copyFrom(other.m_display);
-    if (m_lighting)
+    if (both() && m_lighting)
         m_lighting->copyFrom(other.m_lighting);
-    if (m_location)
+    if (both() && m_location)
         m_location->copyFrom(other.m_location);
-    setEnabled(other.m_enabled);
+    if (both())
+        setEnabled(other.m_enabled);
 }
 
 std::uint64_t Entity::hash() const

@@ -40,8 +40,9 @@ public:
     /// dictionary makes a new empty one) and sets each component's entity.
     Entity(QString name, LocationComponent* location, DisplayComponent* display, LightingComponent* lighting,
            CameraComponent* camera, Ptv::Core::MetadataDict* metadata = nullptr);
-    /// Deletes the dictionary, then the camera, lighting, display and
-    /// location components.
+    /// Deletes the camera, lighting, display and location components, then
+    /// the dictionary; a listener of a component announcing on its way out
+    /// finds the components gone before it absent (null).
     ~Entity() override;
 
     LocationComponent* getLocationComponent() const { return m_location; }

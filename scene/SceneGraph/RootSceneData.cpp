@@ -11,6 +11,8 @@
 #include "scene/usd/USDMeshProcessing.h"
 #include "scene/usdtools/PathUtils.h"
 
+#include "core/LifeGuard.h"
+
 #include "platform/usd/SdfPrimSpec.h"
 #include "platform/usd/UsdPrimRange.h"
 #include "platform/usd/UsdShadeMaterialBindingAPI.h"
@@ -94,18 +96,28 @@ const std::shared_ptr<Scene>& RootSceneData::getLayerScene(Scene::LayerID id) co
     return id >= 0 && id < Scene::UndefinedLayer ? m_layerScenes[size_t(id)] : none;
 }
 
-void RootSceneData::createEntities(const std::shared_ptr<Scene>& scene)
+void RootSceneData::createEntities(const std::shared_ptr<Scene>& scene, const std::function<bool()>& listed)
 {
-    if (!scene || isLayerScene(scene) || !m_layerScenes[Scene::GeoLayer])
+    const std::shared_ptr<Scene> geo = m_layerScenes[Scene::GeoLayer];
+    if (!scene || isLayerScene(scene) || !geo)
         return;
-    const std::vector<Entity::SPtr> made = createMeshEntitiesForUSDGeomMesh(*scene, *m_layerScenes[Scene::GeoLayer]);
+    // Kept for the listing before they are added: a listener of an addition
+    // that takes the child out again finds, and removes, them all (those not
+    // added yet are not added then).
+    const std::vector<Entity::SPtr> made = makeMeshEntitiesForUSDGeomMesh(*scene, *geo);
     m_meshEntities[scene.get()].emplace_back(made.begin(), made.end());
+    for (const Entity::SPtr& entity : made) {
+        if (!listed())
+            return;
+        geo->addEntity(entity);
+    }
 }
 
 void RootSceneData::removeEntities(const std::shared_ptr<Scene>& scene)
 {
     const auto kept = m_meshEntities.find(scene.get());
-    if (kept == m_meshEntities.end() || !m_layerScenes[Scene::GeoLayer])
+    const std::shared_ptr<Scene> geo = m_layerScenes[Scene::GeoLayer];
+    if (kept == m_meshEntities.end() || !geo)
         return;
     const std::vector<std::weak_ptr<Entity>> made = std::move(kept->second.front());
     kept->second.pop_front();
@@ -117,58 +129,68 @@ void RootSceneData::removeEntities(const std::shared_ptr<Scene>& scene)
         if (Entity::SPtr alive = entity.lock())
             entities.push_back(std::move(alive));
     }
-    m_layerScenes[Scene::GeoLayer]->removeEntities(entities);
+    geo->removeEntities(entities);
 }
 
 void RootSceneData::attachScene(const std::shared_ptr<Scene>& child)
 {
-    const std::shared_ptr<Scene>& layers = m_layerScenes[Scene::LayersLayer];
+    const std::shared_ptr<Scene> layers = m_layerScenes[Scene::LayersLayer];
     if (!layers || !child)
         return;
+    // The stages are held for the edit: its notices may reach listeners
+    // that end the root.
     if (child.get() == layers.get()) {
-        if (m_rootStage)
-            addPayloadUSDStage(m_rootStage, layers->getUSDStage());
+        if (const TfRefPtr<UsdStage> rootStage = m_rootStage)
+            addPayloadUSDStage(rootStage, layers->getUSDStage());
     } else if (isLayerScene(child)) {
         const std::string identifier = child->getUSDStage()->GetRootLayer()->GetIdentifier();
         layers->getUSDStage()->GetRootLayer()->GetSubLayerPaths().push_back(identifier);
     } else {
         m_childPrims.add(child);
-        if (const std::shared_ptr<Scene>& assembly = m_layerScenes[Scene::AssemblyLayer])
-            addReferenceUSDStage(assembly->getUSDStage(), getUSDStageRootPrimPath(), child->getUSDStage());
+        if (const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer])
+            addReferenceUSDStage(TfRefPtr<UsdStage>(assembly->getUSDStage()), getUSDStageRootPrimPath(),
+                                 child->getUSDStage());
     }
 }
 
 void RootSceneData::detachScene(const std::shared_ptr<Scene>& child)
 {
-    const std::shared_ptr<Scene>& layers = m_layerScenes[Scene::LayersLayer];
+    const std::shared_ptr<Scene> layers = m_layerScenes[Scene::LayersLayer];
     if (!layers || !child)
         return;
     if (child.get() == layers.get()) {
-        if (m_rootStage)
-            removePayloadUSDStage(m_rootStage, layers->getUSDStage());
+        if (const TfRefPtr<UsdStage> rootStage = m_rootStage)
+            removePayloadUSDStage(rootStage, layers->getUSDStage());
     } else if (isLayerScene(child)) {
         const std::string identifier = child->getUSDStage()->GetRootLayer()->GetIdentifier();
         layers->getUSDStage()->GetRootLayer()->GetSubLayerPaths().Remove(identifier);
     } else {
         m_childPrims.remove(child.get());
-        if (const std::shared_ptr<Scene>& assembly = m_layerScenes[Scene::AssemblyLayer])
-            removeUSDStageReference(assembly->getUSDStage(), getUSDStageRootPrimPath(), child->getUSDStage());
+        if (const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer])
+            removeUSDStageReference(TfRefPtr<UsdStage>(assembly->getUSDStage()), getUSDStageRootPrimPath(),
+                                    child->getUSDStage());
     }
 }
 
 void RootSceneData::pruneUntypedOverPrims(const std::shared_ptr<Scene>& scene)
 {
-    if (!scene || !scene->getUSDStage() || !m_rootStage)
+    const TfRefPtr<UsdStage> rootStage = m_rootStage;
+    if (!scene || !scene->getUSDStage() || !rootStage)
         return;
     std::vector<SdfPath> untyped;
     for (const UsdPrim& prim : scene->getUSDStage()->Traverse()) {
-        const UsdPrim counterpart = m_rootStage->GetPrimAtPath(prim.GetPath());
+        const UsdPrim counterpart = rootStage->GetPrimAtPath(prim.GetPath());
         if (counterpart && counterpart.GetSpecifier() == SdfSpecifierOver && counterpart.GetTypeName().IsEmpty())
             untyped.push_back(prim.GetPath());
     }
-    // Removed after the walk, which does not survive edits of the stage.
-    for (const SdfPath& path : untyped)
-        m_rootStage->RemovePrim(path);
+    // Removed after the walk, which does not survive edits of the stage,
+    // while the root lives.
+    const Ptv::Core::LifeGuard alive(m_life);
+    for (const SdfPath& path : untyped) {
+        if (!alive)
+            return;
+        rootStage->RemovePrim(path);
+    }
 }
 
 bool RootSceneData::isSharedWithOtherChild(const Scene* removed, const SdfPath& rootPath)
@@ -180,20 +202,24 @@ void RootSceneData::setMaterialOverride(const UsdShadeMaterial& material, const 
                                         const SdfPath& rootPath, bool force,
                                         const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress)
 {
-    const std::shared_ptr<Scene>& layers = m_layerScenes[Scene::LayersLayer];
-    const std::shared_ptr<Scene>& assembly = m_layerScenes[Scene::AssemblyLayer];
+    const std::shared_ptr<Scene> layers = m_layerScenes[Scene::LayersLayer];
+    const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer];
     if (!layers)
         return;
+    const TfRefPtr<UsdStage> layersStage = layers->getUSDStage();
     const TfRefPtr<UsdStage> assemblyStage = assembly ? assembly->getUSDStage() : TfRefPtr<UsdStage>();
     std::optional<TimeInfo> timeInfo = getUSDStageTimeInfo(assemblyStage);
     if (!timeInfo)
         timeInfo = getUSDStageTimeInfo(m_rootStage);
-    const UsdPrim over = overrideRebasedUSDPrim(layers->getUSDStage(), rootPrefix, rootPath);
-    if (!over)
+    // The edits' notices may reach listeners that end the root: what is
+    // used after them is held here.
+    const Ptv::Core::LifeGuard alive(m_life);
+    const UsdPrim over = overrideRebasedUSDPrim(layersStage, rootPrefix, rootPath);
+    if (!over || !alive)
         return;
     UsdShadeMaterialBindingAPI::Apply(over).Bind(material, UsdShadeTokens->fallbackStrength,
                                                  UsdShadeTokens->allPurpose);
-    const UsdPrim source = assemblyStage ? assemblyStage->GetPrimAtPath(rootPath) : UsdPrim();
+    const UsdPrim source = assemblyStage && alive ? assemblyStage->GetPrimAtPath(rootPath) : UsdPrim();
     if (!source)
         return;
     const UsdPrim destination = assemblyStage->GetPrimAtPath(over.GetPath());
@@ -204,23 +230,29 @@ void RootSceneData::removeOverrides(const std::shared_ptr<Scene>& child)
 {
     if (!child || !child->getUSDStage())
         return;
-    const TfRefPtr<UsdStage>& childStage = child->getUSDStage();
+    const TfRefPtr<UsdStage> childStage = child->getUSDStage();
     const SdfPath childRoot = getUSDStageNamespaceRoot(childStage);
+    const Ptv::Core::LifeGuard alive(m_life);
     for (const Scene::LayerID id : {Scene::LayersLayer, Scene::AssemblyLayer}) {
-        const std::shared_ptr<Scene>& layer = m_layerScenes[size_t(id)];
+        if (!alive)
+            return;
+        const std::shared_ptr<Scene> layer = m_layerScenes[size_t(id)];
         if (!layer)
             continue;
-        const TfRefPtr<UsdStage>& layerStage = layer->getUSDStage();
+        const TfRefPtr<UsdStage> layerStage = layer->getUSDStage();
         const SdfPath layerRoot = getUSDStageNamespaceRoot(layerStage);
         // A counterpart that a remaining child has a prim at is that
-        // child's as much as this one's: it stays.
+        // child's as much as this one's: it stays. Nothing more is removed
+        // once a listener of a removal ended the root.
         const auto removeCounterpart = [&](const SdfPath& childPath) {
             const SdfPath mapped = Ptv::USDTools::remapPath(childPath, childRoot, layerRoot);
-            if (!Ptv::USDTools::isDescendantPath(mapped, layerRoot) || isSharedWithOtherChild(child.get(), mapped))
+            if (!alive || !Ptv::USDTools::isDescendantPath(mapped, layerRoot)
+                || isSharedWithOtherChild(child.get(), mapped))
                 return false;
             return layerStage->RemovePrim(mapped);
         };
-        for (const SdfPrimSpecHandle& spec : childStage->GetRootLayer()->GetRootPrims()) {
+        const SdfPrimSpecHandleVector roots = childStage->GetRootLayer()->GetRootPrims();
+        for (const SdfPrimSpecHandle& spec : roots) {
             const UsdPrim prim = childStage->GetPrimAtPath(spec->GetPath());
             if (!prim)
                 continue;

@@ -5,6 +5,8 @@
 #include "scene/SceneGraph/Scene.h"
 #include "scene/usdtools/USDNamespace.h"
 
+#include "core/LifeMark.h"
+
 #include "platform/usd/SdfPath.h"
 #include "platform/usd/TfRefPtr.h"
 #include "platform/usd/UsdShadeMaterial.h"
@@ -14,6 +16,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -58,8 +61,9 @@ public:
     USDPrimSyncManager* getPrimSyncManager() const { return m_primSyncManager.get(); }
 
     /// Mesh entities in "geo" for each mesh of a child that is no layer,
-    /// kept for that listing of the child.
-    void createEntities(const std::shared_ptr<Scene>& scene);
+    /// kept for that listing of the child, added one by one while `listed`
+    /// holds (a listener of an addition may take the child out again).
+    void createEntities(const std::shared_ptr<Scene>& scene, const std::function<bool()>& listed);
     /// Takes out of "geo" the mesh entities made for the child's earliest
     /// listing still kept: those made for it, whatever meshes its stage
     /// holds now, and no other child's of the same paths.
@@ -95,6 +99,9 @@ private:
     /// The mesh entities made for each listing of a plain child, the
     /// earliest listing first; held weakly, as "geo" holds them.
     std::unordered_map<const Scene*, std::deque<std::vector<std::weak_ptr<Entity>>>> m_meshEntities;
+    /// Tells the loops that edit stages or layers whether a listener they
+    /// reached ended the root.
+    Ptv::Core::LifeMark m_life;
 };
 
 /// A layer scene: a scene over a new default stage whose only prim is the

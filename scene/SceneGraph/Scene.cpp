@@ -7,6 +7,7 @@
 #include "scene/sync/SceneCache.h"
 #include "scene/sync/USDStageSettings.h"
 
+#include "core/LifeGuard.h"
 #include "core/Log.h"
 #include "core/MetadataDict.h"
 #include "data/ModificationContext.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Ptv::SceneGraph {
 
@@ -134,8 +136,11 @@ Scene::~Scene()
     // The cache lists entities of this scene: it goes first.
     m_sceneInfoCache.clear();
     m_sceneCache.reset();
-    for (const std::shared_ptr<Scene>& child : m_childScenes)
-        child->m_parents.erase(this);
+    // The emptied slots of removed children are null: nothing to let go.
+    for (const std::shared_ptr<Scene>& child : m_childScenes) {
+        if (child)
+            child->m_parents.erase(this);
+    }
     releaseScenes(std::move(m_childScenes));
 }
 
@@ -156,8 +161,15 @@ void Scene::addEntity(const Entity::SPtr& entity)
 
 void Scene::addEntities(const std::vector<Entity::SPtr>& entities)
 {
-    for (const Entity::SPtr& entity : entities)
+    // A copy: the list given may be this scene's own, and a listener may
+    // end the scene.
+    const std::vector<Entity::SPtr> added = entities;
+    const Ptv::Core::LifeGuard alive(this);
+    for (const Entity::SPtr& entity : added) {
+        if (!alive)
+            return;
         addEntity(entity);
+    }
 }
 
 void Scene::compactEntities() const
@@ -203,7 +215,10 @@ const std::vector<Entity::SPtr>& Scene::getEntities() const
 
 bool Scene::removeOwnEntity(const Entity::SPtr& entity)
 {
+    const Ptv::Core::LifeGuard alive(this);
     Q_EMIT entityAboutToBeRemoved(entity);
+    if (!alive)
+        return false;
     // A listener may have changed the list: the entity is taken out where
     // it is now.
     keepSlots();
@@ -228,6 +243,8 @@ bool Scene::removeOwnEntity(const Entity::SPtr& entity)
         else
             forgetSlots();
     }
+    if (m_removedSlots > m_entities.size() / 2)
+        compactEntities();
     drawOwnRevision();
     Q_EMIT entityRemoved(entity);
     return true;
@@ -238,59 +255,69 @@ std::optional<bool> Scene::removeFromOwnEntities(const Entity::SPtr& entity)
     keepSlots();
     if (!m_slots.contains(entity.get()))
         return std::nullopt;
-    const bool removed = removeOwnEntity(entity);
-    if (m_removedSlots > m_entities.size() / 2)
-        compactEntities();
-    return removed;
+    return removeOwnEntity(entity);
 }
 
 bool Scene::removeEntity(const Entity::SPtr& entity)
 {
-    if (!entity)
+    // Held: the caller's pointer may be a slot of the list, emptied here.
+    const Entity::SPtr held = entity;
+    if (!held)
         return false;
-    if (const std::optional<bool> removed = removeFromOwnEntities(entity))
+    if (const std::optional<bool> removed = removeFromOwnEntities(held))
         return *removed;
-    return removeFromChildScenes(entity);
+    return removeFromChildScenes(held);
 }
 
 void Scene::removeEntities(const std::vector<Entity::SPtr>& entities)
 {
-    for (const Entity::SPtr& entity : entities)
+    // A copy: the list given may be this scene's own, and a listener may
+    // end the scene.
+    const std::vector<Entity::SPtr> removed = entities;
+    const Ptv::Core::LifeGuard alive(this);
+    for (const Entity::SPtr& entity : removed) {
+        if (!alive)
+            return;
         removeEntity(entity);
+    }
 }
 
 void Scene::removeEntityAt(size_t index)
 {
     compactEntities();
     const Entity::SPtr entity = m_entities[index];
+    const Ptv::Core::LifeGuard alive(this);
     Q_EMIT entityAboutToBeRemoved(entity);
+    if (!alive)
+        return;
+    // Where the announced entity is now: a listener may have added,
+    // removed or moved entities, this one too.
     compactEntities();
-    if (index < m_entities.size()) {
-        m_entities[index] = m_entities.back();
-        m_entities.pop_back();
-        forgetSlots();
+    size_t at = index;
+    if (at >= m_entities.size() || m_entities[at] != entity) {
+        const auto found = std::find(m_entities.begin(), m_entities.end(), entity);
+        if (found == m_entities.end())
+            return; // taken out, and announced, by the listener
+        at = size_t(found - m_entities.begin());
     }
+    m_entities[at] = std::move(m_entities.back());
+    m_entities.pop_back();
+    forgetSlots();
     drawOwnRevision();
     Q_EMIT entityRemoved(entity);
 }
 
 void Scene::clear()
 {
+    const Ptv::Core::LifeGuard alive(this);
     compactEntities();
-    while (!m_entities.empty()) {
-        const Entity::SPtr entity = m_entities.back();
-        Q_EMIT entityAboutToBeRemoved(entity);
-        compactEntities();
-        if (!m_entities.empty()) {
-            m_entities.pop_back();
-            forgetSlots();
-        }
-        drawOwnRevision();
-        Q_EMIT entityRemoved(entity);
-        compactEntities();
+    while (alive && !m_entities.empty()) {
+        removeEntityAt(m_entities.size() - 1);
+        if (alive)
+            compactEntities();
     }
-    while (!m_childScenes.empty())
-        removeScene(m_childScenes.front());
+    while (alive && !getScenes().empty())
+        removeScene(getScenes().front());
 }
 
 Entity::SPtr Scene::findEntityByName(const QString& name) const
@@ -311,14 +338,43 @@ Entity::SPtr Scene::findEntityByName(const QString& name) const
 
 // Child scenes.
 
-void Scene::emitForSubtree(const std::shared_ptr<Scene>& child, void (Scene::*signal)(Entity::SPtr))
+void Scene::emitForSubtree(const std::shared_ptr<Scene>& child, void (Scene::*signal)(Entity::SPtr),
+                           const std::function<bool()>& goOn, bool whileHeld)
 {
+    // The entities of this moment, each announced once per listing; what a
+    // listener adds to the subtree meanwhile is announced by its own scene.
+    std::vector<Entity::SPtr> entities;
     child->forAllEntities(
-        [this, signal](const Entity::SPtr& entity) {
-            (this->*signal)(entity);
+        [&entities](const Entity::SPtr& entity) {
+            entities.push_back(entity);
             return true;
         },
         true);
+    // Which of them the subtree still holds: all while the subtree is as it
+    // was, else those of a set made again whenever a listener changed it.
+    std::uint64_t heldAt = child->getSubtreeRevision();
+    std::optional<std::unordered_set<const Entity*>> held;
+    const auto stillHeld = [&](const Entity::SPtr& entity) {
+        const std::uint64_t revision = child->getSubtreeRevision();
+        if (revision != heldAt) {
+            held.emplace();
+            child->forAllEntities(
+                [&held](const Entity::SPtr& each) {
+                    held->insert(each.get());
+                    return true;
+                },
+                true);
+            heldAt = revision;
+        }
+        return !held || held->contains(entity.get());
+    };
+    for (const Entity::SPtr& entity : entities) {
+        if (!goOn())
+            return;
+        if (whileHeld && !stillHeld(entity))
+            continue;
+        (this->*signal)(entity);
+    }
 }
 
 void Scene::connectForwarding(const std::shared_ptr<Scene>& child)
@@ -330,48 +386,72 @@ void Scene::connectForwarding(const std::shared_ptr<Scene>& child)
 
 void Scene::addScene(const std::shared_ptr<Scene>& child)
 {
-    if (!child)
+    // Held: a listener may drop the caller's pointer.
+    const std::shared_ptr<Scene> held = child;
+    if (!held)
         return;
-    if (child->holdsInSubtree(this)) {
+    if (held->holdsInSubtree(this)) {
         // A scene below itself would make every walk of the tree endless.
         Ptv::Core::Log::warning(getSceneGraphLogCategory(),
                                 QStringLiteral("A scene cannot be added below itself."));
         return;
     }
-    connectForwarding(child);
-    m_childScenes.push_back(child);
-    ParentListing& listing = child->m_parents[this];
+    connectForwarding(held);
+    m_childScenes.push_back(held);
+    const std::uint64_t serial = drawRevision();
+    ParentListing& listing = held->m_parents[this];
     listing.scene = this;
-    ++listing.listings;
+    listing.serials.push_back(serial);
+    listing.slots.push_back(m_childScenes.size() - 1);
     drawOwnRevision();
     m_sceneInfoCache.clear();
-    m_impl->nameChildScene(child);
-    m_impl->onChildSceneAdded(child);
     m_impl->dropBBoxCache();
-    emitForSubtree(child, &Scene::entityAdded);
+    // Each step below may reach listeners that take the child out again,
+    // or end this scene: the steps go on only while the listing is kept.
+    const Ptv::Core::LifeGuard alive(this);
+    const std::function<bool()> listed = [&] { return alive && held->keepsListing(*this, serial); };
+    m_impl->nameChildScene(held);
+    if (!listed())
+        return;
+    m_impl->onChildSceneAdded(held, listed);
+    if (!listed())
+        return;
+    emitForSubtree(held, &Scene::entityAdded, listed, true);
 }
 
 void Scene::removeScene(const std::shared_ptr<Scene>& child)
 {
-    if (!child)
-        return;
-    const auto it = std::find(m_childScenes.begin(), m_childScenes.end(), child);
-    if (it == m_childScenes.end())
-        return;
     const std::shared_ptr<Scene> held = child;
-    emitForSubtree(held, &Scene::entityAboutToBeRemoved);
+    if (!held)
+        return;
+    const auto listing = held->m_parents.find(this);
+    if (listing == held->m_parents.end() || listing->second.serials.empty())
+        return;
+    // The earliest listing goes; a listener that took it out meanwhile has
+    // done the removal (and announced it) itself.
+    const std::uint64_t serial = listing->second.serials.front();
+    const Ptv::Core::LifeGuard alive(this);
+    const std::function<bool()> listed = [&] { return alive && held->keepsListing(*this, serial); };
+    emitForSubtree(held, &Scene::entityAboutToBeRemoved, listed, true);
+    if (!listed())
+        return;
     m_impl->onChildSceneAboutToBeRemoved(held);
-    // Listeners may have changed the list meanwhile.
-    const auto current = std::find(m_childScenes.begin(), m_childScenes.end(), held);
-    if (current != m_childScenes.end()) {
-        m_childScenes.erase(current);
-        const auto listing = held->m_parents.find(this);
-        if (listing != held->m_parents.end() && --listing->second.listings == 0)
-            held->m_parents.erase(listing);
-        // What is kept of the subtree no longer holds from here on.
-        markSubtreeChanged();
-    }
-    m_impl->onChildSceneRemoved(held);
+    if (!listed())
+        return;
+    // The slot is emptied now and dropped once the list is read whole or the
+    // empty slots outnumber the others, so that removals shift the list
+    // once for many.
+    ParentListing& parent = held->m_parents[this];
+    m_childScenes[parent.slots.front()].reset();
+    ++m_removedChildren;
+    parent.serials.pop_front();
+    parent.slots.pop_front();
+    if (parent.serials.empty())
+        held->m_parents.erase(this);
+    if (m_removedChildren > m_childScenes.size() / 2)
+        compactChildScenes();
+    // What is kept of the subtree no longer holds from here on.
+    markSubtreeChanged();
     m_impl->dropBBoxCache();
     drawOwnRevision();
     m_sceneInfoCache.clear();
@@ -382,13 +462,36 @@ void Scene::removeScene(const std::shared_ptr<Scene>& child)
     // once per listing.
     for (size_t i = held->listingsIn(*this); i > 0; --i)
         connectForwarding(held);
-    emitForSubtree(held, &Scene::entityRemoved);
+    m_impl->onChildSceneRemoved(held);
+    if (!alive)
+        return;
+    // What left with the child is announced whatever listeners do to the
+    // child now: it no longer reaches this scene.
+    emitForSubtree(held, &Scene::entityRemoved, [&alive] { return bool(alive); }, false);
+}
+
+const std::vector<std::shared_ptr<Scene>>& Scene::getScenes() const
+{
+    compactChildScenes();
+    return m_childScenes;
+}
+
+void Scene::compactChildScenes() const
+{
+    if (m_removedChildren == 0)
+        return;
+    std::erase(m_childScenes, nullptr);
+    m_removedChildren = 0;
+    for (const std::shared_ptr<Scene>& child : m_childScenes)
+        child->m_parents[this].slots.clear();
+    for (size_t i = 0; i < m_childScenes.size(); ++i)
+        m_childScenes[i]->m_parents[this].slots.push_back(i);
 }
 
 bool Scene::forAllScenes(const std::function<bool(const std::shared_ptr<Scene>&)>& function) const
 {
     // The children of this moment: the function may add and remove scenes.
-    const std::vector<std::shared_ptr<Scene>> children = m_childScenes;
+    const std::vector<std::shared_ptr<Scene>> children = getScenes();
     for (const std::shared_ptr<Scene>& child : children) {
         if (!function(child))
             return false;

@@ -23,6 +23,7 @@
 #include <QSharedPointer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -147,7 +148,9 @@ public:
     /// `removeEntity` for each, in order.
     void removeEntities(const std::vector<Entity::SPtr>& entities);
     /// Removes the entity at the index (which must be valid): the last
-    /// entity takes its place.
+    /// entity takes its place. A listener of the announcement may edit the
+    /// list: the announced entity is then taken out where it is, or not at
+    /// all when the listener removed it.
     void removeEntityAt(size_t index);
     /// Removes the entities from the last to the first, then the child
     /// scenes from the first to the last.
@@ -164,14 +167,17 @@ public:
 
     /// Appends the child and forwards its entity signals; then announces
     /// every entity of its subtree. A null child, this scene itself and a
-    /// scene holding this one in its subtree are refused.
+    /// scene holding this one in its subtree are refused. The steps stop
+    /// once a listener took the new listing out again.
     void addScene(const std::shared_ptr<Scene>& child);
-    /// Takes a direct child out, announcing the removal of every entity of
-    /// its subtree; anything else is ignored.
+    /// Takes the earliest listing of a direct child out, announcing the
+    /// removal of every entity of its subtree; anything else is ignored.
+    /// Nothing is taken out when a listener of the announcements took that
+    /// listing out already.
     void removeScene(const std::shared_ptr<Scene>& child);
     /// Calls the function on each direct child scene until it answers false.
     bool forAllScenes(const std::function<bool(const std::shared_ptr<Scene>&)>& function) const;
-    const std::vector<std::shared_ptr<Scene>>& getScenes() const { return m_childScenes; }
+    const std::vector<std::shared_ptr<Scene>>& getScenes() const;
 
     // The USD side.
 
@@ -326,6 +332,8 @@ private:
     void construct(TfRefPtr<UsdStage> stage, SceneCache* cache);
     /// Drops the slots removals emptied, keeping the order.
     void compactEntities() const;
+    /// The same for the child scenes, whose listings learn their new slots.
+    void compactChildScenes() const;
     /// Makes the table of slots, unless it is kept.
     void keepSlots() const;
     /// Drops the table, after the entities moved to other slots.
@@ -333,7 +341,8 @@ private:
     size_t countOwnEntities() const;
     /// Calls the function on each own entity until it answers false.
     bool forOwnEntities(const std::function<bool(const Entity::SPtr&)>& function) const;
-    /// Announces the removal, then takes the entity out of its first slot.
+    /// Announces the removal, then takes the entity out of its first slot
+    /// (false when a listener took it out, or ended this scene).
     bool removeOwnEntity(const Entity::SPtr& entity);
     /// Whether the entity left the own list; no value when the list does
     /// not hold it.
@@ -345,13 +354,20 @@ private:
     void markSubtreeChanged();
     /// How often the parent lists this scene.
     size_t listingsIn(const Scene& parent) const;
+    /// Whether the parent still lists this scene under the serial its
+    /// listing was given.
+    bool keepsListing(const Scene& parent, std::uint64_t serial) const;
     /// Lets the scenes go one after another: one ending while another is
     /// let go here waits its turn, so that a chain of scenes ends in a loop
     /// rather than in as many nested destructor calls.
     static void releaseScenes(std::vector<std::shared_ptr<Scene>> scenes);
     void connectForwarding(const std::shared_ptr<Scene>& child);
     void forgetStaleCaches();
-    void emitForSubtree(const std::shared_ptr<Scene>& child, void (Scene::*signal)(Entity::SPtr));
+    /// Announces the entities of the child's subtree as they are now, one
+    /// by one while `goOn` holds. With `whileHeld`, an entity that left the
+    /// subtree meanwhile (its removal announced already) is passed over.
+    void emitForSubtree(const std::shared_ptr<Scene>& child, void (Scene::*signal)(Entity::SPtr),
+                        const std::function<bool()>& goOn, bool whileHeld);
 
     std::unique_ptr<Impl> m_impl;
     /// Own entities; the slots of removed ones are null until the list is
@@ -368,12 +384,18 @@ private:
     };
     mutable std::unordered_map<const Entity*, Slot> m_slots;
     mutable bool m_slotsKept = false;
-    std::vector<std::shared_ptr<Scene>> m_childScenes;
-    /// A scene listing this one as a child, held weakly, and how often.
+    /// Child scenes; the slots of removed ones are null until the list is
+    /// read whole, or until they outnumber the others.
+    mutable std::vector<std::shared_ptr<Scene>> m_childScenes;
+    mutable size_t m_removedChildren = 0;
+    /// A scene listing this one as a child, held weakly, with a serial and
+    /// the slot in its list of each listing, the earliest first (a removal
+    /// takes the earliest listing).
     struct ParentListing
     {
         QPointer<Scene> scene;
-        size_t listings = 0;
+        std::deque<std::uint64_t> serials;
+        std::deque<size_t> slots;
     };
     /// The scenes listing this one, each of which takes itself out on its
     /// way out.

@@ -8,6 +8,9 @@
 #include "scene/sync/USDStageTraversal.h"
 #include "scene/usdtools/PathUtils.h"
 
+#include "core/LifeGuard.h"
+
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -60,13 +63,15 @@ void Scene::Impl::nameChildScene(const std::shared_ptr<Scene>& child)
     setSceneLayerName(child, getChildSceneNamePrefix() + std::to_string(m_childNameCounter));
 }
 
-void Scene::Impl::onChildSceneAdded(const std::shared_ptr<Scene>& child)
+void Scene::Impl::onChildSceneAdded(const std::shared_ptr<Scene>& child, const std::function<bool()>& listed)
 {
     // A plain scene composes nothing of its children into its stage.
     if (!m_rootData)
         return;
     m_rootData->attachScene(child);
-    m_rootData->createEntities(child);
+    if (!listed())
+        return;
+    m_rootData->createEntities(child, listed);
 }
 
 size_t Scene::Impl::countListings(const std::shared_ptr<Scene>& child) const
@@ -88,11 +93,17 @@ void Scene::Impl::onChildSceneRemoved(const std::shared_ptr<Scene>& child)
 {
     if (!m_rootData)
         return;
+    // Each step may reach listeners that end the owner.
+    const Ptv::Core::LifeGuard alive(m_owner);
     m_rootData->removeEntities(child);
-    if (!m_rootData->isLayerScene(child) && countListings(child) > 0)
+    if (!alive || (!m_rootData->isLayerScene(child) && countListings(child) > 0))
         return;
     m_rootData->detachScene(child);
+    if (!alive)
+        return;
     m_rootData->removeOverrides(child);
+    if (!alive)
+        return;
     m_rootData->pruneUntypedOverPrims(child);
 }
 
@@ -130,8 +141,27 @@ void Scene::Impl::countEntities() const
 {
     m_entityCountRevision = m_owner->getSubtreeRevision();
     m_entityCount = m_owner->countOwnEntities();
-    for (const std::shared_ptr<Scene>& child : m_owner->getScenes())
-        m_entityCount += child->getImpl().m_entityCount;
+    const std::vector<std::shared_ptr<Scene>>& children = m_owner->getScenes();
+    m_childCountEnds.clear();
+    m_childCountEnds.reserve(children.size());
+    size_t below = 0;
+    for (const std::shared_ptr<Scene>& child : children) {
+        below += child->getImpl().m_entityCount;
+        m_childCountEnds.push_back(below);
+    }
+    m_entityCount += below;
+}
+
+const Scene* Scene::Impl::findChildHolding(size_t& index) const
+{
+    getEntityCount();
+    const auto end = std::upper_bound(m_childCountEnds.begin(), m_childCountEnds.end(), index);
+    if (end == m_childCountEnds.end())
+        return nullptr;
+    const size_t position = size_t(end - m_childCountEnds.begin());
+    if (position > 0)
+        index -= m_childCountEnds[position - 1];
+    return m_owner->getScenes()[position].get();
 }
 
 UsdGeomBBoxCache* Scene::Impl::getBBoxCache(UsdTimeCode time)

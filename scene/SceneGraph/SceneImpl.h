@@ -8,10 +8,12 @@
 #include "platform/usd/UsdGeomBBoxCache.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace Ptv::SceneGraph {
 
@@ -40,8 +42,9 @@ public:
 
     // Hooks of a root scene, in the order the scene runs them.
 
-    /// After the child was listed.
-    void onChildSceneAdded(const std::shared_ptr<Scene>& child);
+    /// After the child was listed; each step runs while `listed` holds
+    /// (a listener may take the child out again, or end the owner).
+    void onChildSceneAdded(const std::shared_ptr<Scene>& child, const std::function<bool()>& listed);
     /// While the child is still listed, after its entities were announced.
     void onChildSceneAboutToBeRemoved(const std::shared_ptr<Scene>& child);
     /// After the child left the list (once: it may still be listed).
@@ -62,6 +65,10 @@ public:
     // Entity count of the subtree, kept while no scene of it changes.
 
     size_t getEntityCount() const;
+    /// The child listing whose entities hold the index among those below
+    /// the own ones, found by halves in the kept counts, with the index
+    /// made that child's; null past the subtree.
+    const Scene* findChildHolding(size_t& index) const;
 
     // Bounds.
 
@@ -116,6 +123,9 @@ private:
     std::uint64_t m_bboxStageChange = 0;
     mutable std::uint64_t m_entityCount = 0;
     mutable std::uint64_t m_entityCountRevision = 0;
+    /// The entities of the child listings so far, listing by listing,
+    /// kept with the count.
+    mutable std::vector<size_t> m_childCountEnds;
     /// Last, so that it goes first: its synchronisers still write into the
     /// stages while they go.
     std::unique_ptr<RootSceneData> m_rootData;

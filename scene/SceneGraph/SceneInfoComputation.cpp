@@ -174,14 +174,22 @@ void addMaterialUVTiles(SceneInfo& info, const std::shared_ptr<UserMaterialDefin
 {
     if (!material)
         return;
-    std::shared_ptr<SceneInfo::MaterialInfo> entry;
+    MaterialUVTileEntries entries;
     for (const std::shared_ptr<SceneInfo::MaterialInfo>& candidate : info.materials) {
-        const auto* user = candidate ? dynamic_cast<const UserMaterialDefinition*>(candidate->material.get()) : nullptr;
-        if (user && user->getId() == material->getId()) {
-            entry = candidate;
-            break;
-        }
+        if (const auto* user = candidate ? dynamic_cast<const UserMaterialDefinition*>(candidate->material.get())
+                                         : nullptr)
+            entries.try_emplace(user->getId(), candidate);
     }
+    addMaterialUVTiles(info, entries, material, tileSets);
+}
+
+void addMaterialUVTiles(SceneInfo& info, MaterialUVTileEntries& entries,
+                        const std::shared_ptr<UserMaterialDefinition>& material,
+                        const std::vector<UVTileSet>& tileSets)
+{
+    if (!material)
+        return;
+    std::shared_ptr<SceneInfo::MaterialInfo>& entry = entries[material->getId()];
     if (!entry) {
         entry = std::make_shared<SceneInfo::MaterialInfo>(material);
         info.materials.push_back(entry);
@@ -194,8 +202,10 @@ void addMaterialUVTiles(SceneInfo& info, const std::shared_ptr<UserMaterialDefin
 
 namespace {
 
-/// Adds the tiles the user materials of one mesh cover.
-void addMeshMaterialUVTiles(const Scene& scene, const UsdGeomMesh& mesh, UsdTimeCode time, SceneInfo& info)
+/// Adds the tiles the user materials of one mesh cover, each entry found
+/// through the table of the record's entries.
+void addMeshMaterialUVTiles(const Scene& scene, const UsdGeomMesh& mesh, UsdTimeCode time, SceneInfo& info,
+                            MaterialUVTileEntries& entries)
 {
     VtArray<int> counts;
     VtArray<int> indices;
@@ -218,9 +228,9 @@ void addMeshMaterialUVTiles(const Scene& scene, const UsdGeomMesh& mesh, UsdTime
         // An empty face list walks every face: a subset without faces
         // covers no tile.
         if (!binding.wholeMesh && binding.faceIndices.empty())
-            addMaterialUVTiles(info, binding.material, {});
+            addMaterialUVTiles(info, entries, binding.material, {});
         else
-            addMaterialUVTiles(info, binding.material,
+            addMaterialUVTiles(info, entries, binding.material,
                                collectUVTileSets(binding.faceIndices, counts, list, starts, uvs));
     }
 }
@@ -234,9 +244,10 @@ SceneInfo computeSceneInfo(const Scene& scene, UsdTimeCode time)
     if (!stage)
         return info;
     addUSDStageCounts(*stage, time, info);
+    MaterialUVTileEntries entries;
     for (const UsdPrim& prim : stage->TraverseAll()) {
         if (prim.IsA<UsdGeomMesh>())
-            addMeshMaterialUVTiles(scene, UsdGeomMesh(prim), time, info);
+            addMeshMaterialUVTiles(scene, UsdGeomMesh(prim), time, info, entries);
     }
     return info;
 }

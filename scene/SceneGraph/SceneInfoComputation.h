@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <memory>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Ptv::SceneGraph {
@@ -63,6 +65,15 @@ void addUSDStageCounts(UsdStage& stage, UsdTimeCode time, SceneInfo& info);
 /// Adds the tile sets of a material: the entry of the same material id, or
 /// a new one, grows to as many sets and takes their union.
 void addMaterialUVTiles(SceneInfo& info, const std::shared_ptr<UserMaterialDefinition>& material,
+                        const std::vector<UVTileSet>& tileSets);
+
+/// The entries of a record's user materials by material id, the first of
+/// each id.
+using MaterialUVTileEntries = std::unordered_map<std::string, std::shared_ptr<SceneInfo::MaterialInfo>>;
+/// The same, the entry found in the table of the record's entries, which
+/// keeps a new one too.
+void addMaterialUVTiles(SceneInfo& info, MaterialUVTileEntries& entries,
+                        const std::shared_ptr<UserMaterialDefinition>& material,
                         const std::vector<UVTileSet>& tileSets);
 
 /// The information of the scene's own stage at the time: its counts and,

@@ -35,7 +35,7 @@ std::optional<UsdShadeMaterial> Scene::findSrcUSDShadeMaterialPath(const std::st
     const TfRefPtr<UsdStage>& stage = getUSDStage();
     if (!stage)
         return std::nullopt;
-    for (const std::shared_ptr<Scene>& child : m_childScenes) {
+    for (const std::shared_ptr<Scene>& child : getScenes()) {
         const SdfPath childPath = child->getUSDShadeMaterialPath(materialID);
         if (childPath.IsEmpty())
             continue;
@@ -51,7 +51,7 @@ bool Scene::forAllUSDPrimsUsingMaterialInAllScenes(const std::string& materialID
 {
     const SdfPath& rootPrefix = getSceneRootPrimPath();
     // The children of this moment: the callback may edit the scene.
-    const std::vector<std::shared_ptr<Scene>> children = m_childScenes;
+    const std::vector<std::shared_ptr<Scene>> children = getScenes();
     for (const std::shared_ptr<Scene>& child : children) {
         const bool completed = child->forAllUSDPrimsUsingMaterial(
             materialID, [&](const SdfPath& primPath) { return callback(child, rootPrefix, primPath); });

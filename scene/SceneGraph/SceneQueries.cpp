@@ -16,23 +16,15 @@ namespace Ptv::SceneGraph {
 const Entity::SPtr& Scene::getEntityAt(size_t index) const
 {
     static const Entity::SPtr nullEntity;
-    // Down the listing whose count holds the index, a level at a time.
+    // Down the listing whose count holds the index, a level at a time; each
+    // scene finds it among its kept counts.
     const Scene* scene = this;
     while (scene) {
         const std::vector<Entity::SPtr>& own = scene->getEntities();
         if (index < own.size())
             return own[index];
         index -= own.size();
-        const Scene* holder = nullptr;
-        for (const std::shared_ptr<Scene>& child : scene->m_childScenes) {
-            const size_t count = child->getEntityCount();
-            if (index < count) {
-                holder = child.get();
-                break;
-            }
-            index -= count;
-        }
-        scene = holder;
+        scene = scene->m_impl->findChildHolding(index);
     }
     return nullEntity;
 }

@@ -11,6 +11,7 @@
 #include "scene/sync/USDStageSettings.h"
 #include "scene/usdtools/PathUtils.h"
 
+#include "core/LifeGuard.h"
 #include "core/ProgressScope.h"
 
 #include <QObject>
@@ -62,7 +63,7 @@ std::string Scene::exportWithLayersToString() const
 {
     std::string text;
     size_t index = 0;
-    for (const std::shared_ptr<Scene>& child : m_childScenes) {
+    for (const std::shared_ptr<Scene>& child : getScenes()) {
         std::string layer;
         if (child->getUSDStage())
             child->getUSDStage()->GetRootLayer()->ExportToString(&layer);
@@ -92,10 +93,15 @@ void Scene::setMaterialOverrideForAllUSDPrimsWithMaterialID(
     if (prims.empty())
         return;
     Ptv::Core::ProgressScope step(QObject::tr("Overriding material"), progress.data());
+    // The overrides' notices may reach listeners that end this scene.
+    const Ptv::Core::LifeGuard alive(this);
+    const bool force = m_options.forceMeshPreparation;
     for (size_t k = 0; k < prims.size(); ++k) {
         step.setProgress(float(k + 1) / float(prims.size()), QString());
-        root->setMaterialOverride(material, prims[k].rootPrefix, toRootPath(prims[k]), m_options.forceMeshPreparation,
-                                  progress);
+        if (!alive)
+            break;
+        m_impl->getRootData()->setMaterialOverride(material, prims[k].rootPrefix, toRootPath(prims[k]), force,
+                                                   progress);
     }
     step.setProgress(1.0f);
 }
@@ -105,7 +111,8 @@ void Scene::removeMaterialOverrideForAllUSDPrimsWithMaterialID(const std::string
     RootSceneData* root = m_impl->getRootData();
     if (!root)
         return;
-    const TfRefPtr<UsdStage>& layers = root->getLayerScene(LayersLayer)->getUSDStage();
+    // Held: the removals' notices may reach listeners that end this scene.
+    const TfRefPtr<UsdStage> layers = root->getLayerScene(LayersLayer)->getUSDStage();
     forAllUSDPrimsUsingMaterialInAllScenes(
         materialID, [&](const std::shared_ptr<Scene>& scene, const SdfPath& rootPrefix, const SdfPath& primPath) {
             // Where `setMaterialOverride` made it: at the root path, which
@@ -120,20 +127,26 @@ void Scene::Impl::removeMaterialOverridesForScene(const std::shared_ptr<Scene>& 
 {
     if (!m_rootData || !child)
         return;
-    const TfRefPtr<UsdStage>& layers = m_rootData->getLayerScene(LayersLayer)->getUSDStage();
+    const TfRefPtr<UsdStage> layers = m_rootData->getLayerScene(LayersLayer)->getUSDStage();
     const SdfPath& rootPrefix = getSceneRootPrimPath();
     // Every prim of the child itself using one of its ids, not only the
     // first; its siblings' prims are not walked, and an override at a path
-    // a sibling has a prim at stays.
+    // a sibling has a prim at stays. The removals' notices may reach
+    // listeners that end the owner: nothing more goes then.
+    const Ptv::Core::LifeGuard alive(m_owner);
     std::unordered_set<std::string> materialIDs;
     child->getImpl().collectMaterialIDs(materialIDs);
     for (const std::string& materialID : materialIDs) {
         child->getImpl().forAllUSDPrimsUsingMaterial(materialID, [&](const SdfPath& primPath) {
+            if (!alive)
+                return false;
             const SdfPath rootPath = toRootPath({child, rootPrefix, primPath});
             if (!m_rootData->isSharedWithOtherChild(child.get(), rootPath))
                 removeRebasedUSDPrim(layers, rootPrefix, rootPath);
             return true;
         });
+        if (!alive)
+            return;
     }
 }
 
@@ -143,7 +156,10 @@ void Scene::addUSDMaterialInstance(const std::string& materialID, USDMaterialIns
     RootSceneData* root = m_impl->getRootData();
     if (!root)
         return;
+    const Ptv::Core::LifeGuard alive(this);
     root->getMaterialOverrides().addUSDMaterialInstance(materialID, std::move(instance));
+    if (!alive)
+        return;
     if (const std::optional<UsdShadeMaterial> material = findUSDMaterialInstanceMaterial(materialID))
         setMaterialOverrideForAllUSDPrimsWithMaterialID(materialID, *material, progress);
 }
@@ -153,8 +169,9 @@ bool Scene::removeUSDMaterialInstance(const std::string& materialID)
     RootSceneData* root = m_impl->getRootData();
     if (!root)
         return false;
+    const Ptv::Core::LifeGuard alive(this);
     removeMaterialOverrideForAllUSDPrimsWithMaterialID(materialID);
-    return root->getMaterialOverrides().removeUSDMaterialInstance(materialID);
+    return alive && m_impl->getRootData()->getMaterialOverrides().removeUSDMaterialInstance(materialID);
 }
 
 bool Scene::setUSDMaterialInstanceInputValue(const std::string& instanceID, const std::string& inputName,

@@ -81,6 +81,8 @@ bool Scene::holdsInSubtree(const Scene* scene) const
         const Scene* lower = down.back();
         down.pop_back();
         for (const std::shared_ptr<Scene>& child : lower->m_childScenes) {
+            if (!child)
+                continue;
             if (child.get() == scene)
                 return true;
             if (belowThis.insert(child.get()).second)
@@ -102,7 +104,17 @@ bool Scene::holdsInSubtree(const Scene* scene) const
 size_t Scene::listingsIn(const Scene& parent) const
 {
     const auto listing = m_parents.find(&parent);
-    return listing == m_parents.end() ? 0 : listing->second.listings;
+    return listing == m_parents.end() ? 0 : listing->second.serials.size();
+}
+
+bool Scene::keepsListing(const Scene& parent, std::uint64_t serial) const
+{
+    const auto listing = m_parents.find(&parent);
+    if (listing == m_parents.end())
+        return false;
+    // Drawn in turn: the serials are in ascending order.
+    const std::deque<std::uint64_t>& serials = listing->second.serials;
+    return std::binary_search(serials.begin(), serials.end(), serial);
 }
 
 void Scene::drawOwnRevision()
@@ -136,8 +148,10 @@ std::uint64_t Scene::getSubtreeRevision() const
     // keep theirs.
     const auto remake = [](const Scene& scene) {
         std::uint64_t revision = scene.m_revision;
-        for (const std::shared_ptr<Scene>& child : scene.m_childScenes)
-            revision = std::max(revision, child->m_subtreeRevision);
+        for (const std::shared_ptr<Scene>& child : scene.m_childScenes) {
+            if (child)
+                revision = std::max(revision, child->m_subtreeRevision);
+        }
         scene.m_subtreeRevision = revision;
         scene.m_subtreeChanged = false;
     };

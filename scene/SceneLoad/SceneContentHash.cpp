@@ -1,10 +1,11 @@
 #include "scene/SceneLoad/SceneContentHash.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
-#include <QFile>
-#include <QFileInfo>
-
+#include "core/FileDoorQt.h"
+#include "core/InputFile.h"
 #include "core/MurmurHash3.h"
 
 namespace Ptv::SceneLoad {
@@ -27,15 +28,14 @@ std::uint64_t computeSceneFileContentHash(const QString& filePath)
         return 0;
     // Only a regular file (or a link to one): a FIFO would block the open,
     // a device would never end.
-    if (!QFileInfo(filePath).isFile())
-        return 0;
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    Ptv::Core::InputFile file;
+    std::string reason;
+    if (!file.open(Ptv::Core::FileDoorQt::encodedPath(filePath), reason))
         return 0;
     Ptv::Core::MurmurHash3x86_32 hash(0);
     std::vector<char> piece(static_cast<std::size_t>(sceneHashPieceSize));
     for (;;) {
-        const qint64 read = file.read(piece.data(), sceneHashPieceSize);
+        const std::int64_t read = file.read(piece.data(), piece.size());
         if (read < 0)
             return 0;
         if (read == 0)

@@ -109,6 +109,7 @@ SceneMgr::~SceneMgr() = default;
 
 std::shared_ptr<SceneRegistrationToken> SceneMgr::registerScene(SceneId sceneId, std::shared_ptr<SceneHandler> handler)
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     QMutexLocker lock(&m_mutex);
     if (sceneId.empty()) {
         sceneMgrEmptyIdMessage();
@@ -134,7 +135,7 @@ void SceneMgr::addSceneHandler(const SceneId& sceneId, const std::shared_ptr<Sce
             sceneMgrEmptyIdMessage();
             return;
         }
-        m_handlers.insert(sceneId, handler);
+        fileHandler(sceneId, handler);
     }
     setSceneEntry(sceneId, {}, std::nullopt);
 }
@@ -152,8 +153,7 @@ void SceneMgr::storeSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv
     QMutexLocker lock(&m_mutex);
     const auto handler = m_handlers.constFind(sceneId);
     if (handler != m_handlers.constEnd() && *handler)
-        connect(handler->get(), &SceneHandler::newVersionAvailable, this, &SceneMgr::onNewSceneVersionAvailable,
-                Qt::UniqueConnection);
+        listenToVersions(handler->get());
     const std::uint64_t current = ++m_revisionCounter;
     const auto entry = m_entries.find(sceneId);
     if (entry == m_entries.end()) {
@@ -167,6 +167,40 @@ void SceneMgr::storeSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv
     }
 }
 
+void SceneMgr::fileHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler)
+{
+    const auto former = m_handlers.constFind(sceneId);
+    if (former != m_handlers.constEnd())
+        unfileHandler(sceneId, former->get());
+    m_handlers.insert(sceneId, handler);
+    if (handler)
+        m_filings[handler.get()].ids.insert(sceneId);
+}
+
+void SceneMgr::unfileHandler(const SceneId& sceneId, const SceneHandler* handler)
+{
+    const auto filing = m_filings.find(handler);
+    if (filing == m_filings.end())
+        return;
+    filing->second.ids.erase(sceneId);
+    if (!filing->second.ids.empty())
+        return;
+    // Its last id gone, the handler is no longer heard.
+    disconnect(filing->second.versions);
+    m_filings.erase(filing);
+}
+
+void SceneMgr::listenToVersions(SceneHandler* handler)
+{
+    // The handler is told by the connection itself: the sender of a slot is
+    // found among every source connected to the registry.
+    const auto filing = m_filings.find(handler);
+    if (filing == m_filings.end() || filing->second.versions)
+        return;
+    filing->second.versions = connect(handler, &SceneHandler::newVersionAvailable, this,
+                                      [this, handler] { onNewVersionOf(handler); });
+}
+
 std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::currentScene(const SceneEntry& entry) const
 {
     if (entry.loadedRevision < entry.invalidatedRevision)
@@ -176,6 +210,7 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::currentScene(const SceneEntry&
 
 void SceneMgr::releaseToken(const SceneRegistrationToken& token)
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     QMutexLocker lock(&m_mutex);
     const auto slot = m_tokens.constFind(token.m_sceneId);
     // The registration ended already (the id was unregistered, perhaps
@@ -187,15 +222,14 @@ void SceneMgr::releaseToken(const SceneRegistrationToken& token)
 
 void SceneMgr::unregisterScene(const SceneId& sceneId)
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     QMutexLocker lock(&m_mutex);
     // The registration ends with its handler: a live token must not keep
     // the id from being registered again.
     m_tokens.remove(sceneId);
     const auto handler = m_handlers.find(sceneId);
     if (handler != m_handlers.end()) {
-        if (*handler)
-            disconnect(handler->get(), &SceneHandler::newVersionAvailable, this,
-                       &SceneMgr::onNewSceneVersionAvailable);
+        unfileHandler(sceneId, handler->get());
         m_handlers.erase(handler);
     }
     if (m_entries.remove(sceneId) > 0)
@@ -204,16 +238,20 @@ void SceneMgr::unregisterScene(const SceneId& sceneId)
 
 void SceneMgr::unregisterAllScenes()
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     QMutexLocker lock(&m_mutex);
+    // The ids of this moment, each unregistered and announced: an entry a
+    // listener makes meanwhile is neither dropped unannounced nor
+    // unregistered.
     const QList<SceneId> ids = m_entries.keys();
     for (const SceneId& id : ids)
         unregisterScene(id);
-    m_entries.clear();
 }
 
 std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getOrLoadScene(
     const SceneId& sceneId, const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress)
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     std::shared_ptr<SceneHandler> handler;
     Ptv::SceneGraph::Options options;
     std::optional<std::uint64_t> revision;
@@ -276,6 +314,7 @@ bool SceneMgr::isSceneLoaded(const SceneId& sceneId)
 
 void SceneMgr::invalidateScene(const SceneId& sceneId)
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     {
         QMutexLocker lock(&m_mutex);
         const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
@@ -289,6 +328,7 @@ void SceneMgr::invalidateScene(const SceneId& sceneId)
 
 bool SceneMgr::releaseScene(const SceneId& sceneId)
 {
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     QMutexLocker lock(&m_mutex);
     if (m_entries.remove(sceneId) == 0)
         return false;
@@ -349,24 +389,31 @@ void SceneMgr::setOptions(const Ptv::SceneGraph::Options& options)
     m_options = options;
 }
 
+QSharedPointer<SceneMgr> SceneMgr::holdWhileCalledOut()
+{
+    return sharedFromThis();
+}
+
 void SceneMgr::onNewSceneVersionAvailable()
 {
-    auto* handler = dynamic_cast<SceneHandler*>(sender());
-    if (!handler)
-        return;
-    QList<SceneId> invalidated;
+    if (const auto* handler = dynamic_cast<SceneHandler*>(sender()))
+        onNewVersionOf(handler);
+}
+
+void SceneMgr::onNewVersionOf(const SceneHandler* handler)
+{
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
+    std::optional<SceneId> invalidated;
     {
         QMutexLocker lock(&m_mutex);
-        for (auto it = m_handlers.constBegin(); it != m_handlers.constEnd(); ++it) {
-            if (it->get() != handler)
-                continue;
-            if (m_entries.contains(it.key()))
-                invalidated.append(it.key());
-            break;
-        }
+        // The handler's first id, found among its own ids.
+        const auto filing = m_filings.find(handler);
+        if (filing != m_filings.end() && !filing->second.ids.empty()
+            && m_entries.contains(*filing->second.ids.begin()))
+            invalidated = *filing->second.ids.begin();
     }
-    for (const SceneId& id : invalidated)
-        invalidateScene(id);
+    if (invalidated)
+        invalidateScene(*invalidated);
 }
 
 } // namespace Ptv::SceneLoad

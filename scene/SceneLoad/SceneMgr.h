@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -70,8 +71,10 @@ private:
 /// scene out while it is current and marks it stale when the handler
 /// announces a new version of its source. One recursive mutex guards it;
 /// loads run without it. It also owns the providers that turn scene URLs
-/// into handlers, starting with the one for local "file:" URLs.
-class SceneMgr : public QObject
+/// into handlers, starting with the one for local "file:" URLs. A registry
+/// held through `QSharedPointer` keeps itself alive while it announces or
+/// loads: a listener, or the handler, may drop the last holder.
+class SceneMgr : public QObject, public QEnableSharedFromThis<SceneMgr>
 {
     Q_OBJECT
 public:
@@ -103,7 +106,8 @@ public:
     /// Drops the id's handler, entry and registration: the id can be
     /// registered anew at once.
     void unregisterScene(const SceneId& sceneId);
-    /// Unregisters every id that has an entry.
+    /// Unregisters every id that has an entry (what listeners register
+    /// meanwhile stays).
     void unregisterAllScenes();
 
     /// The current scene of the id, loaded through its handler when needed;
@@ -146,6 +150,9 @@ Q_SIGNALS:
     void sceneIsLoadedChanged(const Ptv::SceneLoad::SceneId& sceneId, bool isLoaded);
 
 private Q_SLOTS:
+    /// A new version of the source of the sending handler. The registry's
+    /// own connections call `onNewVersionOf` with the handler they were made
+    /// for instead: finding the sender walks every source connected.
     void onNewSceneVersionAvailable();
 
 private:
@@ -159,6 +166,17 @@ private:
     };
 
     void addSceneHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler);
+    /// Stores the id's handler, and the id among the handler's (under the
+    /// mutex); a handler replaced loses the id.
+    void fileHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler);
+    /// Takes the id from the handler's ids (under the mutex); a handler
+    /// left without ids is no longer listened to.
+    void unfileHandler(const SceneId& sceneId, const SceneHandler* handler);
+    /// Listens to the new versions of a filed handler's source, once.
+    void listenToVersions(SceneHandler* handler);
+    /// Invalidates the scene of the handler's first id, when it has an
+    /// entry.
+    void onNewVersionOf(const SceneHandler* handler);
     /// Stores the entry, then emits `sceneIsLoadedChanged` (id, true).
     void setSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
                        std::optional<std::uint64_t> revision);
@@ -167,6 +185,9 @@ private:
     std::shared_ptr<Ptv::SceneGraph::Scene> currentScene(const SceneEntry& entry) const;
     /// Ends the token's registration when it is still the id's live one.
     void releaseToken(const SceneRegistrationToken& token);
+    /// A holder of this registry while it announces or loads; null for a
+    /// registry no `QSharedPointer` holds (no listener can drop it then).
+    QSharedPointer<SceneMgr> holdWhileCalledOut();
 
     /// The live token of an id: the weak pointer, and the token's address to
     /// recognise it while it is being destroyed.
@@ -177,6 +198,14 @@ private:
     };
 
     QMap<SceneId, std::shared_ptr<SceneHandler>> m_handlers;
+    /// The ids of each handler, in id order (a new version of a handler's
+    /// source finds its first id here), and the connection to the handler.
+    struct HandlerFiling
+    {
+        std::set<SceneId> ids;
+        QMetaObject::Connection versions;
+    };
+    std::unordered_map<const SceneHandler*, HandlerFiling> m_filings;
     QMap<SceneId, SceneEntry> m_entries;
     std::uint64_t m_revisionCounter = 0;
     Ptv::SceneGraph::Options m_options;

@@ -1,15 +1,22 @@
 #include "scene/SceneLoad/UrlSceneHandler.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "core/AbstractProgressManager.h"
+#include "core/FileReadDevice.h"
 #include "core/FileStatusWatcher.h"
 #include "scene/SceneGraph/Scene.h"
 #include "scene/SceneLoad/SceneContentHash.h"
 #include "scene/SceneLoad/SceneLoaderMgr.h"
 
 namespace Ptv::SceneLoad {
+
+namespace {
+
+// The largest scene file read; the scene loaders bound what they make of it.
+constexpr qint64 MaxUrlSceneFileBytes = qint64(1) << 32;
+
+} // namespace
 
 UrlSceneHandler::UrlSceneHandler(const QUrl& url)
     : m_url(url)
@@ -47,7 +54,7 @@ std::shared_ptr<Ptv::SceneGraph::Scene> UrlSceneHandler::loadScene(
     // Only a regular file (or a link to one) is read.
     if (!info.isFile())
         return {};
-    QFile file(info.absoluteFilePath());
+    Ptv::Core::FileReadDevice file(info.absoluteFilePath(), MaxUrlSceneFileBytes);
     return loaderMgr->loadScene(&file, format, options, progress);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/LifeGuard.h"
 #include "core/Log.h"
 #include "scene/SceneGraph/SceneGraphNames.h"
 #include "scene/entities/ComponentHash.h"
@@ -333,8 +334,11 @@ bool CameraComponent::setClipPlanes(float nearValue, float farValue)
 {
     if (!m_parameters.setClipPlanes(nearValue, farValue))
         return false;
+    // A listener of the first may end the component.
+    const Ptv::Core::LifeGuard alive(this);
     Q_EMIT parameterChanged(NearClipPlane);
-    Q_EMIT parameterChanged(FarClipPlane);
+    if (alive)
+        Q_EMIT parameterChanged(FarClipPlane);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "scene/entities/EntityComponent.h"
 
+#include "core/LifeGuard.h"
+
 namespace Ptv::SceneGraph {
 
 EntityComponent::EntityComponent()
@@ -8,5 +10,15 @@ EntityComponent::EntityComponent()
 }
 
 EntityComponent::~EntityComponent() = default;
+
+void EntityComponent::runWhileAlive(std::initializer_list<std::function<void()>> steps)
+{
+    const Ptv::Core::LifeGuard alive(this);
+    for (const std::function<void()>& step : steps) {
+        if (!alive)
+            return;
+        step();
+    }
+}
 
 } // namespace Ptv::SceneGraph

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 #include <QObject>
 
@@ -31,6 +33,13 @@ public:
     virtual void copyFrom(const EntityComponent* other) = 0;
     /// A 64-bit value folded from the parameters (see ComponentHash.h).
     virtual std::uint64_t hash() const = 0;
+
+protected:
+    /// Runs the steps in turn (setters, each announcing its change) while
+    /// this component lives: a listener of an announcement may end it,
+    /// with its entity. Values taken from another component are read
+    /// before the first step, as a listener may end that one too.
+    void runWhileAlive(std::initializer_list<std::function<void()>> steps);
 
 private:
     friend class Entity;

@@ -99,20 +99,21 @@ PTV_ENVIRONMENT_SETTER(DomeVisualize, bool, m_domeVisualize, DomeVisualize)
 
 void EnvironmentDisplayComponent::takeParameters(const EnvironmentDisplayComponent& other, bool withColorspace)
 {
-    setIntensity(other.m_intensity);
-    setPanoramaTextureName(other.m_panoramaTextureName);
-    setEnvironmentTextureName(other.m_environmentTextureName);
-    if (withColorspace)
-        setEnvironmentColorspace(other.m_environmentColorspace);
-    setDomeMode(other.m_domeMode);
-    setDomePosition(other.m_domePosition);
-    setDomeRadius(other.m_domeRadius);
-    setDomeWidth(other.m_domeWidth);
-    setDomeHeight(other.m_domeHeight);
-    setDomeDepth(other.m_domeDepth);
-    setDomeRotationAxis(other.m_domeRotationAxis);
-    setDomeRotationAngle(other.m_domeRotationAngle);
-    setDomeVisualize(other.m_domeVisualize);
+    // `other` is a component of this function's caller that nothing else
+    // reaches: no listener ends it.
+    runWhileAlive({[&] { setIntensity(other.m_intensity); },
+                   [&] { setPanoramaTextureName(other.m_panoramaTextureName); },
+                   [&] { setEnvironmentTextureName(other.m_environmentTextureName); },
+                   [&] {
+                       if (withColorspace)
+                           setEnvironmentColorspace(other.m_environmentColorspace);
+                   },
+                   [&] { setDomeMode(other.m_domeMode); }, [&] { setDomePosition(other.m_domePosition); },
+                   [&] { setDomeRadius(other.m_domeRadius); }, [&] { setDomeWidth(other.m_domeWidth); },
+                   [&] { setDomeHeight(other.m_domeHeight); }, [&] { setDomeDepth(other.m_domeDepth); },
+                   [&] { setDomeRotationAxis(other.m_domeRotationAxis); },
+                   [&] { setDomeRotationAngle(other.m_domeRotationAngle); },
+                   [&] { setDomeVisualize(other.m_domeVisualize); }});
 }
 
 void EnvironmentDisplayComponent::reset()
@@ -123,9 +124,17 @@ void EnvironmentDisplayComponent::reset()
 
 void EnvironmentDisplayComponent::copyFrom(const EntityComponent* other)
 {
-    DisplayComponent::copyFrom(other);
-    if (const auto* environment = dynamic_cast<const EnvironmentDisplayComponent*>(other))
-        takeParameters(*environment, true);
+    const auto* environment = dynamic_cast<const EnvironmentDisplayComponent*>(other);
+    if (!environment) {
+        DisplayComponent::copyFrom(other);
+        return;
+    }
+    // The values of this moment, in a component of its own that nothing
+    // listens to: a listener of a step may end the other component.
+    EnvironmentDisplayComponent values;
+    values.setVisible(environment->isVisible());
+    values.takeParameters(*environment, true);
+    runWhileAlive({[&] { setVisible(values.isVisible()); }, [&] { takeParameters(values, true); }});
 }
 
 std::uint64_t EnvironmentDisplayComponent::hash() const

@@ -60,9 +60,10 @@ void LightingComponent::copyFrom(const EntityComponent* other)
     const auto* lighting = dynamic_cast<const LightingComponent*>(other);
     if (!lighting)
         return;
-    setLightType(lighting->m_lightType);
-    setColor(lighting->m_color);
-    setIntensity(lighting->m_intensity);
+    const std::int32_t type = lighting->m_lightType;
+    const Ptv::Module::ColorRGBA color = lighting->m_color;
+    const float intensity = lighting->m_intensity;
+    runWhileAlive({[&] { setLightType(type); }, [&] { setColor(color); }, [&] { setIntensity(intensity); }});
 }
 
 std::uint64_t LightingComponent::hash() const

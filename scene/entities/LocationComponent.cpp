@@ -19,6 +19,8 @@ LocationComponent::LocationComponent()
 
 LocationComponent::~LocationComponent()
 {
+    // A listener of a child's announcement cannot attach a child here again.
+    m_ending = true;
     while (m_firstChild)
         m_firstChild->setParent(nullptr);
     setParent(nullptr);
@@ -57,7 +59,7 @@ void LocationComponent::setParent(LocationComponent* parent)
 {
     if (parent == m_parent)
         return;
-    if (parent == this)
+    if (parent == this || (parent && parent->m_ending))
         return;
     // Only a location with children can be an ancestor of the new parent.
     if (parent && m_firstChild) {
@@ -233,9 +235,11 @@ void LocationComponent::copyFrom(const EntityComponent* other)
     const auto* location = dynamic_cast<const LocationComponent*>(other);
     if (!location)
         return;
-    setLocalTransform(location->m_localTransform);
-    setGeometricTransform(location->m_geometricTransform);
-    setInstanceTransforms(location->m_instanceTransforms);
+    const Eigen::Matrix4f local = location->m_localTransform;
+    const Eigen::Matrix4f geometric = location->m_geometricTransform;
+    Matrices instances = location->m_instanceTransforms;
+    runWhileAlive({[&] { setLocalTransform(local); }, [&] { setGeometricTransform(geometric); },
+                   [&] { setInstanceTransforms(std::move(instances)); }});
 }
 
 std::uint64_t LocationComponent::hash() const

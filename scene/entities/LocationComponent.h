@@ -58,7 +58,8 @@ public:
     /// Re-parents the location at the head of the new parent's children
     /// (null detaches) and announces `Parent`; nothing happens for the
     /// current parent, nor for the location itself or one of its
-    /// descendants (the tree would become a cycle).
+    /// descendants (the tree would become a cycle), nor for a parent being
+    /// destroyed.
     void setParent(LocationComponent* parent);
     void setLocalTransform(const Eigen::Matrix4f& transform);
     void setGeometricTransform(const Eigen::Matrix4f& transform);
@@ -116,6 +117,8 @@ private:
     Matrices m_instanceTransforms;
     /// 0: with the geometric transform, 1: without.
     mutable GlobalTransformCache m_caches[2];
+    /// Set while the location is destroyed: it takes no children then.
+    bool m_ending = false;
 };
 
 } // namespace Ptv::SceneGraph

@@ -107,13 +107,17 @@ bool MeshDisplayComponent::setUSDTriangleSubdivisionRule(TriangleSubdivisionRule
 
 void MeshDisplayComponent::copyFrom(const EntityComponent* other)
 {
-    DisplayComponent::copyFrom(other);
     const auto* mesh = dynamic_cast<const MeshDisplayComponent*>(other);
-    if (!mesh)
+    if (!mesh) {
+        DisplayComponent::copyFrom(other);
         return;
-    setSubdivisionMethod(mesh->m_subdivisionMethod);
-    setSubdivisionLength(mesh->m_subdivisionLength);
-    setSubdivisionNumber(mesh->m_subdivisionNumber);
+    }
+    const bool visible = mesh->isVisible();
+    const std::int32_t method = mesh->m_subdivisionMethod;
+    const float length = mesh->m_subdivisionLength;
+    const std::int32_t number = mesh->m_subdivisionNumber;
+    runWhileAlive({[&] { setVisible(visible); }, [&] { setSubdivisionMethod(method); },
+                   [&] { setSubdivisionLength(length); }, [&] { setSubdivisionNumber(number); }});
 }
 
 std::uint64_t MeshDisplayComponent::hash() const

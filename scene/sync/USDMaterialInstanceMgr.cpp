@@ -6,6 +6,8 @@
 #include "scene/usd/USDMaterialShaderInput.h"
 #include "scene/usdtools/PrimTests.h"
 
+#include "core/LifeGuard.h"
+
 #include "platform/usd/UsdGeomScope.h"
 
 #include <vector>
@@ -75,26 +77,48 @@ bool USDMaterialInstanceMgr::removeMaterialScopeIfEmpty()
     return m_stage->RemovePrim(*scopePath);
 }
 
+std::optional<SdfPath> USDMaterialInstanceMgr::findMaterialPath(const std::string& id) const
+{
+    const auto found = m_materialPaths.find(id);
+    return found == m_materialPaths.end() ? std::nullopt : std::optional<SdfPath>(found->second);
+}
+
 void USDMaterialInstanceMgr::addUSDMaterialInstance(std::string id, USDMaterialInstance instance)
 {
+    // The stage is held, and the manager's tables read again, after each
+    // edit: its notices may reach listeners that end the manager or edit
+    // the same ID.
+    const TfRefPtr<UsdStage> stage = m_stage;
+    const Ptv::Core::LifeGuard alive(m_life);
     const std::optional<SdfPath> scope = getOrCreateMaterialScope();
-    if (!scope)
+    if (!scope || !alive)
         return;
     // The ID's own prim is replaced in place. A new ID takes a free name: not
     // the prim of another live ID (even where both names give the same prim
     // name), nor a prim this manager did not make, whatever its custom data
     // says (the predefined flag can come from a file).
-    const auto own = m_materialPaths.find(id);
-    const SdfPath materialPath = own != m_materialPaths.end()
-                                     ? own->second
-                                     : m_names->claim(*scope, id.empty() ? std::string("default") : id);
-    const UsdShadeMaterial material = createUSDShadeMaterialAt(m_stage, materialPath, instance, true);
+    const std::optional<SdfPath> own = findMaterialPath(id);
+    const SdfPath materialPath = own ? *own : m_names->claim(*scope, id.empty() ? std::string("default") : id);
+    const UsdShadeMaterial material = createUSDShadeMaterialAt(stage, materialPath, instance, true);
+    if (!alive)
+        return;
+    if (findMaterialPath(id) != own) {
+        // A listener added or removed the ID meanwhile: what it did stands,
+        // and a material made here for a new ID goes again.
+        if (!own) {
+            if (!m_idsByMaterialPath.contains(materialPath) && stage->GetPrimAtPath(materialPath).IsValid())
+                stage->RemovePrim(materialPath);
+            if (alive)
+                m_names->release(materialPath);
+        }
+        return;
+    }
     if (material) {
-        if (own != m_materialPaths.end())
-            m_idsByMaterialPath.erase(own->second);
+        if (own)
+            m_idsByMaterialPath.erase(*own);
         m_materialPaths[id] = material.GetPath();
         m_idsByMaterialPath[material.GetPath()] = id;
-    } else if (own == m_materialPaths.end()) {
+    } else if (!own) {
         m_names->release(materialPath);
     }
     m_instances.insert_or_assign(std::move(id), std::move(instance));
@@ -102,14 +126,20 @@ void USDMaterialInstanceMgr::addUSDMaterialInstance(std::string id, USDMaterialI
 
 bool USDMaterialInstanceMgr::removeUSDMaterialInstance(const std::string& id)
 {
-    const auto path = m_materialPaths.find(id);
-    if (path == m_materialPaths.end())
+    const std::optional<SdfPath> path = findMaterialPath(id);
+    if (!path)
         return false;
-    if (m_stage->GetPrimAtPath(path->second).IsValid() && !m_stage->RemovePrim(path->second))
+    const TfRefPtr<UsdStage> stage = m_stage;
+    const Ptv::Core::LifeGuard alive(m_life);
+    if (stage->GetPrimAtPath(*path).IsValid() && !stage->RemovePrim(*path))
         return false;
-    m_idsByMaterialPath.erase(path->second);
-    m_names->release(path->second);
-    m_materialPaths.erase(path);
+    // A listener of the removal may have ended the manager, or taken the ID
+    // out (or given it another material) itself.
+    if (!alive || findMaterialPath(id) != path)
+        return false;
+    m_idsByMaterialPath.erase(*path);
+    m_names->release(*path);
+    m_materialPaths.erase(id);
     if (m_instances.erase(id) == 0)
         return false;
     removeMaterialScopeIfEmpty();

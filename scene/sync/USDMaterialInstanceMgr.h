@@ -3,6 +3,8 @@
 #include "scene/sync/USDMaterialInstance.h"
 #include "scene/usdtools/USDNamespace.h"
 
+#include "core/LifeMark.h"
+
 #include "platform/usd/SdfPath.h"
 #include "platform/usd/TfRefPtr.h"
 #include "platform/usd/UsdShadeMaterial.h"
@@ -33,10 +35,14 @@ public:
     USDMaterialInstanceMgr& operator=(const USDMaterialInstanceMgr&) = delete;
 
     /// Creates the instance's material and stores the instance (also when
-    /// the material could not be made); nothing without a scope.
+    /// the material could not be made); nothing without a scope. The
+    /// stage's notices may reach listeners that add or remove the same ID:
+    /// the manager then keeps what they did and takes back a material it
+    /// made for a new ID.
     void addUSDMaterialInstance(std::string id, USDMaterialInstance instance);
     /// Removes the ID's material prim and the instance, and the scope when
-    /// it is left empty; false for an unknown ID or a failed removal.
+    /// it is left empty; false for an unknown ID or a failed removal (or
+    /// when a listener of the removal's notices took the ID out first).
     bool removeUSDMaterialInstance(const std::string& id);
     /// Writes the value onto the ID's material (the stored instance stays
     /// as it was); false without instance, material or surface shader.
@@ -50,6 +56,8 @@ public:
     std::optional<UsdShadeMaterial> findUSDShadeMaterial(const std::string& id) const;
 
 private:
+    /// The stored path of the ID; none for an unknown ID.
+    std::optional<SdfPath> findMaterialPath(const std::string& id) const;
     std::optional<SdfPath> getMaterialScopePath() const;
     std::optional<SdfPath> getOrCreateMaterialScope();
     bool removeMaterialScopeIfEmpty();
@@ -63,6 +71,9 @@ private:
     std::unordered_map<std::string, SdfPath> m_materialPaths;
     /// The reverse of `m_materialPaths`.
     std::unordered_map<SdfPath, std::string, SdfPath::Hash> m_idsByMaterialPath;
+    /// Tells an edit of the stage whether a listener of its notices ended
+    /// the manager.
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::SceneGraph

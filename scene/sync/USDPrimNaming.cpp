@@ -42,17 +42,19 @@ bool removeUSDPrimAndEmptyParents(UsdStage& stage, const SdfPath& path)
     if (path.IsEmpty() || path.IsAbsoluteRootPath())
         return false;
     const UsdPrim defaultPrim = stage.GetDefaultPrim();
-    if (defaultPrim.IsValid() && path == defaultPrim.GetPath())
+    const SdfPath defaultPath = defaultPrim.IsValid() ? defaultPrim.GetPath() : SdfPath();
+    if (!defaultPath.IsEmpty() && path == defaultPath)
         return false;
     if (!stage.RemovePrim(path))
         return false;
-    const SdfPath parent = path.GetParentPath();
-    // The default prim stays whatever it holds: it is not even looked into
-    // (a walk of all its children per removal).
-    if (parent.IsEmpty() || parent.IsAbsoluteRootPath() || (defaultPrim.IsValid() && parent == defaultPrim.GetPath()))
-        return true;
-    if (!USDTools::hasValidChildren(stage.GetPrimAtPath(parent)))
-        removeUSDPrimAndEmptyParents(stage, parent);
+    // Up the ancestors, one at a time, while each is left without valid
+    // children. The default prim stays whatever it holds: it is not even
+    // looked into (a walk of all its children per removal).
+    for (SdfPath parent = path.GetParentPath();
+         !parent.IsEmpty() && !parent.IsAbsoluteRootPath() && parent != defaultPath; parent = parent.GetParentPath()) {
+        if (USDTools::hasValidChildren(stage.GetPrimAtPath(parent)) || !stage.RemovePrim(parent))
+            break;
+    }
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include "scene/usdtools/TransformUtils.h"
 #include "scene/usdtools/USDObjectModificationHandler.h"
 
+#include "core/LifeGuard.h"
+
 #include "platform/usd/UsdGeomTokens.h"
 
 namespace Ptv::SceneGraph {
@@ -127,13 +129,18 @@ void USDPrimSync::createUSDPrim()
     const Entity::SPtr entity = getEntity();
     if (!entity)
         return;
+    // The stage's notices may reach listeners that end this synchroniser.
+    const Ptv::Core::LifeGuard alive(this);
     const DefinedPrim defined = defineUSDPrim(m_primPath);
+    if (!alive)
+        return;
     m_prim = defined.prim;
     m_xformable = defined.xformable;
     if (!hasPrim())
         return;
     m_prim.SetDisplayName(entity->getDisplayName().toStdString());
-    updateFromEntity(*entity);
+    if (alive)
+        updateFromEntity(*entity);
 }
 
 void USDPrimSync::removeUSDPrim()
@@ -146,21 +153,24 @@ void USDPrimSync::removeUSDPrim()
 
 void USDPrimSync::updateFromEntity(Entity& entity)
 {
+    // Each write's notices may reach listeners that end this synchroniser,
+    // or the entity (held by the caller): the pushes stop there.
+    const Ptv::Core::LifeGuard alive(this);
     if (LocationComponent* location = entity.getLocationComponent())
         updateLocationParameter(location, LocationComponent::LocalTransform);
-    if (DisplayComponent* display = entity.getDisplayComponent()) {
+    if (DisplayComponent* display = alive ? entity.getDisplayComponent() : nullptr) {
         updateDisplayParameter(display, DisplayComponent::IsVisible);
         if (auto* environment = qobject_cast<EnvironmentDisplayComponent*>(display)) {
-            for (int id = 0; id < environmentPushCount; ++id)
+            for (int id = 0; id < environmentPushCount && alive; ++id)
                 updateEnvironmentDisplayParameter(environment, EnvironmentDisplayComponent::ParameterId(id));
-        } else if (auto* mesh = qobject_cast<MeshDisplayComponent*>(display)) {
+        } else if (auto* mesh = qobject_cast<MeshDisplayComponent*>(display); mesh && alive) {
             updateMeshDisplayParameter(mesh, MeshDisplayComponent::All);
         }
     }
-    if (CameraComponent* camera = entity.getCameraComponent())
+    if (CameraComponent* camera = alive ? entity.getCameraComponent() : nullptr)
         updateCameraParameter(camera, CameraComponent::All);
-    if (LightingComponent* lighting = entity.getLightingComponent()) {
-        for (int id = 0; id < lightingPushCount; ++id)
+    if (LightingComponent* lighting = alive ? entity.getLightingComponent() : nullptr) {
+        for (int id = 0; id < lightingPushCount && alive; ++id)
             updateLightingParameter(lighting, LightingComponent::ParameterId(id));
     }
 }
@@ -189,7 +199,7 @@ void USDPrimSync::updateDisplayParameter(DisplayComponent* component, DisplayCom
     const UsdPrim prim = m_layerStage->GetPrimAtPath(m_primPath);
     if (!prim)
         return;
-    ScopedDepth depth(m_usdUpdateDepth);
+    ScopedDepth depth(m_usdUpdateDepth, this);
     Ptv::USDTools::setVisible(prim, m_timeCode, component->isVisible());
 }
 
@@ -218,7 +228,7 @@ void USDPrimSync::onUSDVisibilityChanged()
     const auto visibility = Ptv::USDTools::getVisibility(prim, UsdTimeCode::Default());
     if (!visibility)
         return;
-    ScopedDepth depth(m_entityUpdateDepth);
+    ScopedDepth depth(m_entityUpdateDepth, this);
     display->setVisible(visibility->isVisible());
 }
 

@@ -4,6 +4,8 @@
 #include "scene/sync/USDStageSettings.h"
 #include "scene/usdtools/TransformUtils.h"
 
+#include "core/LifeGuard.h"
+
 namespace Ptv::SceneGraph {
 
 USDPrimSyncCamera::~USDPrimSyncCamera() = default;
@@ -34,9 +36,12 @@ void USDPrimSyncCamera::updateCameraParameter(CameraComponent* component, Camera
         return;
     const CameraComponent::Parameters& values = component->getParameters();
     const UsdTimeCode time = getTimeCode();
+    // A write's notices may reach listeners that end this synchroniser.
+    const Ptv::Core::LifeGuard alive(this);
     switch (id) {
     case CameraComponent::All:
-        for (int each = CameraComponent::ProjectionTypeId; each <= CameraComponent::ResolutionScalePercent; ++each)
+        for (int each = CameraComponent::ProjectionTypeId; each <= CameraComponent::ResolutionScalePercent && alive;
+             ++each)
             updateCameraParameter(component, CameraComponent::ParameterId(each));
         break;
     case CameraComponent::ProjectionTypeId:
@@ -44,7 +49,8 @@ void USDPrimSyncCamera::updateCameraParameter(CameraComponent* component, Camera
                                values.projectionType == CameraComponent::Orthographic ? CameraComponent::Orthographic
                                                                                       : CameraComponent::Perspective,
                                time);
-        updateApertures();
+        if (alive)
+            updateApertures();
         break;
     case CameraComponent::NearClipPlane:
     case CameraComponent::FarClipPlane: {
@@ -84,12 +90,16 @@ void USDPrimSyncCamera::updateApertures()
     const CameraComponent* component = entity ? entity->getCameraComponent() : nullptr;
     if (!component)
         return;
-    const CameraComponent::Parameters& values = component->getParameters();
+    // A copy: the writes below may reach listeners that end the entity.
+    const CameraComponent::Parameters values = component->getParameters();
     const LengthUnit unit = getStageLengthUnit();
     const float horizontal =
         toUSDCameraAperture(values.apertureWidth, values.orthographicZoomFactor,
                             values.projectionType == CameraComponent::Orthographic, unit);
+    const Ptv::Core::LifeGuard alive(this);
     m_camera.CreateHorizontalApertureAttr(VtValue(horizontal), false);
+    if (!alive)
+        return;
     // A side without a whole number of millimetres (NaN, infinite, 2^32 mm
     // or more; the component stores such values) gives no ratio: the
     // horizontal aperture is taken whole, as for a side below 1 mm.

@@ -3,6 +3,8 @@
 #include "scene/entities/MeshSubdivision.h"
 #include "scene/sync/USDPrimNaming.h"
 
+#include "core/LifeGuard.h"
+
 namespace Ptv::SceneGraph {
 
 USDPrimSyncGeomMesh::~USDPrimSyncGeomMesh()
@@ -28,11 +30,14 @@ void USDPrimSyncGeomMesh::updateMeshDisplayParameter(MeshDisplayComponent* compo
     if (!component || !m_mesh)
         return;
     switch (id) {
-    case MeshDisplayComponent::All:
-        for (int each = MeshDisplayComponent::SubdivisionMethod; each <= MeshDisplayComponent::USDTriangleSubdivisionRule;
-             ++each)
+    case MeshDisplayComponent::All: {
+        // A write's notices may reach listeners that end this synchroniser.
+        const Ptv::Core::LifeGuard alive(this);
+        for (int each = MeshDisplayComponent::SubdivisionMethod;
+             each <= MeshDisplayComponent::USDTriangleSubdivisionRule && alive; ++each)
             updateMeshDisplayParameter(component, MeshDisplayComponent::ParameterId(each));
         break;
+    }
     case MeshDisplayComponent::USDSubdivisionScheme:
         setUSDMeshSubdivisionScheme(m_mesh, component->getUSDSubdivisionScheme());
         break;

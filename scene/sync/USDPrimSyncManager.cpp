@@ -12,6 +12,8 @@
 #include "scene/sync/USDPrimSyncGeomMesh.h"
 #include "scene/sync/USDPrimSyncPointLight.h"
 
+#include "core/LifeGuard.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -218,9 +220,13 @@ void USDPrimSyncManager::Impl::addEntity(const Entity::SPtr& entity)
     const SdfPath parentPath = computeUSDPrimParentPath(*entity, written);
     std::unique_ptr<USDPrimSync> sync = kind->make(sceneStage, written, naming, m_materialMgr, entity, parentPath,
                                                    kind->uniqueName, namesOf(naming));
-    // Listeners reached while the prim is made may remove the entity again.
+    // Listeners reached while the prim is made may remove the entity again,
+    // or end the manager (the synchroniser then goes with its prim).
     m_initializing.emplace(entity.get(), false);
+    const Ptv::Core::LifeGuard alive(this);
     sync->initialize();
+    if (!alive)
+        return;
     const bool removedMeanwhile = m_initializing[entity.get()];
     m_initializing.erase(entity.get());
     if (removedMeanwhile || findSync(entity.get())) {
@@ -331,7 +337,10 @@ void USDPrimSyncManager::Impl::onSceneParameterChanged(Scene::ParameterID id)
     keys.reserve(m_syncs.size());
     for (const auto& [key, sync] : m_syncs)
         keys.push_back(key);
+    const Ptv::Core::LifeGuard alive(this);
     for (const std::uint64_t key : keys) {
+        if (!alive)
+            return;
         const auto found = m_syncs.find(key);
         if (found != m_syncs.end())
             found->second.sync->updateAll();

@@ -79,6 +79,90 @@ std::vector<UsdShadeShader> findConsumedShaders(const UsdPrim& scope, const USDV
     return consumed;
 }
 
+/// One level of an upstream walk: the sources of an input, or the authored
+/// inputs of a shader entered.
+struct UpstreamLevel
+{
+    std::vector<UsdShadeConnectionSourceInfo> sources;
+    std::vector<UsdShadeInput> inputs;
+    size_t next = 0;
+    bool ofShader = false;
+};
+
+UpstreamLevel inputLevel(const UsdShadeInput& input)
+{
+    return UpstreamLevel{input.GetConnectedSources(), {}, 0, false};
+}
+
+/// Whether the walk goes on past the shader: one visited already is passed,
+/// one the visitor refuses ends the walk; one entered has its inputs put on
+/// the stack.
+bool enterUpstreamShader(const UsdShadeShader& shader, const UsdShadeConnectionSourceInfo& source,
+                         const USDShaderVisitor& visitor, USDVisitedShaders& visited,
+                         std::vector<UpstreamLevel>& levels)
+{
+    if (!visited.insert(shader.GetPath()).second)
+        return true;
+    if (!visitor(shader, source))
+        return false;
+    levels.push_back(UpstreamLevel{{}, shader.GetInputs(true), 0, true});
+    return true;
+}
+
+/// Depth first, a shader before what feeds it, on a stack of its own: the
+/// walk goes as deep as the shading network does.
+bool walkUpstream(std::vector<UpstreamLevel>& levels, const USDShaderVisitor& visitor, USDVisitedShaders& visited)
+{
+    while (!levels.empty()) {
+        UpstreamLevel& level = levels.back();
+        if (level.ofShader) {
+            if (level.next == level.inputs.size()) {
+                levels.pop_back();
+                continue;
+            }
+            const UsdShadeInput input = level.inputs[level.next++];
+            if (!input.IsDefined())
+                return false;
+            levels.push_back(inputLevel(input));
+            continue;
+        }
+        if (level.next == level.sources.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const UsdShadeConnectionSourceInfo source = level.sources[level.next++];
+        const UsdShadeShader shader = shaderOfSource(source);
+        if (shader.GetPrim().IsValid() && !enterUpstreamShader(shader, source, visitor, visited, levels))
+            return false;
+    }
+    return true;
+}
+
+/// An input being copied (its value copied, its sources gone through), or
+/// the inputs of an upstream shader copied for the first time.
+struct CopyLevel
+{
+    UsdShadeShader sourceShader;
+    UsdShadeShader destinationShader;
+    UsdShadeInput destinationInput;
+    std::vector<UsdShadeConnectionSourceInfo> sources;
+    std::vector<UsdShadeInput> upstreamInputs;
+    size_t next = 0;
+    bool ofInput = true;
+};
+
+/// Copies the input's value and takes its sources, to be gone through.
+CopyLevel beginInputCopy(const UsdShadeShader& sourceShader, const UsdShadeInput& sourceInput,
+                         const UsdShadeShader& destinationShader, const UsdShadeInput& destinationInput)
+{
+    VtValue value;
+    if (sourceInput.Get(&value)) {
+        destinationInput.ClearSources();
+        destinationInput.Set(castVtValueToType(value, destinationInput.GetTypeName().GetType()));
+    }
+    return CopyLevel{sourceShader, destinationShader, destinationInput, sourceInput.GetConnectedSources(), {}, 0, true};
+}
+
 } // namespace
 
 bool visitUSDShadeInputUpstream(const UsdShadeInput& input, const USDShaderVisitor& visitor,
@@ -86,14 +170,9 @@ bool visitUSDShadeInputUpstream(const UsdShadeInput& input, const USDShaderVisit
 {
     if (!input.IsDefined())
         return false;
-    for (const UsdShadeConnectionSourceInfo& source : input.GetConnectedSources()) {
-        const UsdShadeShader shader = shaderOfSource(source);
-        if (!shader.GetPrim().IsValid())
-            continue;
-        if (!visitUSDShadeShaderUpstream(shader, source, visitor, visited))
-            return false;
-    }
-    return true;
+    std::vector<UpstreamLevel> levels;
+    levels.push_back(inputLevel(input));
+    return walkUpstream(levels, visitor, visited);
 }
 
 bool visitUSDShadeShaderUpstream(const UsdShadeShader& shader, const UsdShadeConnectionSourceInfo& source,
@@ -101,15 +180,10 @@ bool visitUSDShadeShaderUpstream(const UsdShadeShader& shader, const UsdShadeCon
 {
     if (!shader.GetPrim().IsValid())
         return false;
-    if (!visited.insert(shader.GetPath()).second)
-        return true;
-    if (!visitor(shader, source))
+    std::vector<UpstreamLevel> levels;
+    if (!enterUpstreamShader(shader, source, visitor, visited, levels))
         return false;
-    for (const UsdShadeInput& input : shader.GetInputs(true)) {
-        if (!visitUSDShadeInputUpstream(input, visitor, visited))
-            return false;
-    }
-    return true;
+    return walkUpstream(levels, visitor, visited);
 }
 
 bool forAllUpstreamUSDShadeShaders(const UsdShadeShader& shader, const TfToken& inputName,
@@ -213,14 +287,33 @@ bool copyUSDShadeInputGraph(const UsdShadeShader& sourceShader, const UsdShadeIn
                             const UsdShadeShader& destinationShader, const UsdShadeInput& destinationInput,
                             USDShaderCopyMap& copies)
 {
-    VtValue value;
-    if (sourceInput.Get(&value)) {
-        destinationInput.ClearSources();
-        destinationInput.Set(castVtValueToType(value, destinationInput.GetTypeName().GetType()));
-    }
-    for (const UsdShadeConnectionSourceInfo& source : sourceInput.GetConnectedSources()) {
+    // Depth first on a stack of its own, so that the copy goes as deep as
+    // the network does: an upstream shader is copied when first met and its
+    // inputs are copied right after it is connected, before the next source.
+    std::vector<CopyLevel> levels;
+    levels.push_back(beginInputCopy(sourceShader, sourceInput, destinationShader, destinationInput));
+    while (!levels.empty()) {
+        CopyLevel& level = levels.back();
+        if (!level.ofInput) {
+            if (level.next == level.upstreamInputs.size()) {
+                levels.pop_back();
+                continue;
+            }
+            const UsdShadeInput upstreamInput = level.upstreamInputs[level.next++];
+            const UsdShadeShader upstream = level.sourceShader;
+            const UsdShadeShader copy = level.destinationShader;
+            const UsdShadeInput copyInput = copy.GetInput(upstreamInput.GetBaseName());
+            if (copyInput.IsDefined())
+                levels.push_back(beginInputCopy(upstream, upstreamInput, copy, copyInput));
+            continue;
+        }
+        if (level.next == level.sources.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const UsdShadeConnectionSourceInfo source = level.sources[level.next++];
         if (source.sourceType == UsdShadeAttributeType::Input) {
-            copyMaterialInputConnection(sourceShader, source, destinationShader, destinationInput);
+            copyMaterialInputConnection(level.sourceShader, source, level.destinationShader, level.destinationInput);
             continue;
         }
         const UsdShadeShader upstream = shaderOfSource(source);
@@ -229,25 +322,20 @@ bool copyUSDShadeInputGraph(const UsdShadeShader& sourceShader, const UsdShadeIn
         auto found = copies.find(upstream.GetPath());
         const bool firstCopy = found == copies.end();
         if (firstCopy) {
-            const std::optional<UsdShadeShader> copy = duplicateUSDShader(upstream, destinationShader.GetPrim());
+            const std::optional<UsdShadeShader> copy = duplicateUSDShader(upstream, level.destinationShader.GetPrim());
             if (!copy || !copy->GetPrim().IsValid())
                 continue;
             found = copies.emplace(upstream.GetPath(), *copy).first;
         }
         const UsdShadeShader copy = found->second;
-        if (!destinationInput.ConnectToSource(copy.ConnectableAPI(), source.sourceName, UsdShadeAttributeType::Output,
-                                              SdfValueTypeName()))
+        if (!level.destinationInput.ConnectToSource(copy.ConnectableAPI(), source.sourceName,
+                                                    UsdShadeAttributeType::Output, SdfValueTypeName()))
             continue;
         // A shader copied before has had its inputs copied already: walking
         // it again would repeat that work for every path leading to it, and
         // never end on a cycle.
-        if (!firstCopy)
-            continue;
-        for (const UsdShadeInput& upstreamInput : upstream.GetInputs(true)) {
-            const UsdShadeInput copyInput = copy.GetInput(upstreamInput.GetBaseName());
-            if (copyInput.IsDefined())
-                copyUSDShadeInputGraph(upstream, upstreamInput, copy, copyInput, copies);
-        }
+        if (firstCopy)
+            levels.push_back(CopyLevel{upstream, copy, UsdShadeInput(), {}, upstream.GetInputs(true), 0, false});
     }
     return true;
 }

@@ -40,7 +40,7 @@ void forAllUSDGeomMeshPrimsForScene(UsdStage& stage, const Scene& scene,
 
 } // namespace
 
-std::vector<Entity::SPtr> createMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination)
+std::vector<Entity::SPtr> makeMeshEntitiesForUSDGeomMesh(const Scene& source, const Scene& destination)
 {
     const UsdStageRefPtr stage = source.getUSDStage();
     if (!stage)
@@ -56,6 +56,12 @@ std::vector<Entity::SPtr> createMeshEntitiesForUSDGeomMesh(Scene& source, Scene&
         entities.push_back(std::move(entity));
         return true;
     });
+    return entities;
+}
+
+std::vector<Entity::SPtr> createMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination)
+{
+    std::vector<Entity::SPtr> entities = makeMeshEntitiesForUSDGeomMesh(source, destination);
     destination.addEntities(entities);
     return entities;
 }

@@ -13,8 +13,10 @@ namespace Ptv::SceneGraph {
 
 class Scene;
 
-/// One mesh entity per mesh prim of the source scene's stage, added to the
-/// destination at once, in traversal order; the entities made.
+/// One mesh entity per mesh prim of the source scene's stage, in traversal
+/// order, for the destination (which is not changed).
+std::vector<Entity::SPtr> makeMeshEntitiesForUSDGeomMesh(const Scene& source, const Scene& destination);
+/// The same entities, added to the destination at once; the entities made.
 std::vector<Entity::SPtr> createMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination);
 /// Removes from the destination's subtree the marked entity standing for
 /// each mesh the source scene's stage holds now (the first one of its

@@ -12,6 +12,7 @@
 #include "platform/usd/UsdStage.h"
 
 #include <string>
+#include <vector>
 
 namespace Ptv::USDTools {
 
@@ -105,11 +106,26 @@ bool clearVisibility(const UsdPrim& prim)
 
 bool forAllDescendantPrims(const UsdPrim& prim, const std::function<bool(const UsdPrim&)>& callback)
 {
-    for (const UsdPrim& child : prim.GetChildren()) {
+    // Depth first, a prim before its children, on a stack of its own: the
+    // walk goes as deep as the namespace does. A prim's children are taken
+    // when the walk reaches the prim.
+    struct Level
+    {
+        UsdPrimSiblingRange children;
+        size_t next = 0;
+    };
+    std::vector<Level> levels;
+    levels.push_back({prim.GetChildren()});
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.children.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const UsdPrim child = level.children[level.next++];
         if (!callback(child))
             return false;
-        if (!forAllDescendantPrims(child, callback))
-            return false;
+        levels.push_back({child.GetChildren()});
     }
     return true;
 }

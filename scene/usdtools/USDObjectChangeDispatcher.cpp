@@ -1,5 +1,8 @@
 #include "scene/usdtools/USDObjectChangeDispatcher.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +64,7 @@ USDObjectChangeDispatcher::~USDObjectChangeDispatcher()
 
 void USDObjectChangeDispatcher::addWatch(const SdfPath& path, const std::shared_ptr<const Callback>& callback)
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     PathWatches& watches = m_watches[path];
     const std::uint64_t key = m_nextKey++;
     watches.callbacks.emplace(key, callback);
@@ -69,39 +73,87 @@ void USDObjectChangeDispatcher::addWatch(const SdfPath& path, const std::shared_
 
 void USDObjectChangeDispatcher::removeWatch(const SdfPath& path, const std::shared_ptr<const Callback>& callback)
 {
+    std::unique_lock<std::mutex> lock(m_mutex);
     const auto found = m_watches.find(path);
-    if (found == m_watches.end())
-        return;
-    PathWatches& watches = found->second;
-    // Every watch of the callback at the path.
-    const auto [first, last] = watches.keys.equal_range(callback.get());
-    for (auto key = first; key != last; ++key)
-        watches.callbacks.erase(key->second);
-    watches.keys.erase(first, last);
-    if (watches.callbacks.empty())
-        m_watches.erase(found);
+    if (found != m_watches.end()) {
+        PathWatches& watches = found->second;
+        // Every watch of the callback at the path.
+        const auto [first, last] = watches.keys.equal_range(callback.get());
+        for (auto key = first; key != last; ++key)
+            watches.callbacks.erase(key->second);
+        watches.keys.erase(first, last);
+        if (watches.callbacks.empty())
+            m_watches.erase(found);
+    }
+    // A call of the callback on another thread ends before its owner may go;
+    // one on this thread (the callback removing itself, or a callback it
+    // reached) is below this frame and ends later.
+    const std::thread::id self = std::this_thread::get_id();
+    m_callEnded.wait(lock, [&] {
+        return std::none_of(m_running.begin(), m_running.end(), [&](const Running& running) {
+            return running.callback == callback.get() && running.thread != self;
+        });
+    });
+}
+
+bool USDObjectChangeDispatcher::isWatched(const SdfPath& path, std::uint64_t key) const
+{
+    const auto found = m_watches.find(path);
+    return found != m_watches.end() && found->second.callbacks.contains(key);
 }
 
 void USDObjectChangeDispatcher::onUSDObjectsChanged(const UsdNotice::ObjectsChanged& notice,
                                                     const TfWeakPtr<UsdStage>&)
 {
-    if (m_watches.empty())
+    // The last handler may go while its callback runs; a dispatcher already
+    // going (on another thread, which waits for this delivery) does nothing.
+    const std::shared_ptr<USDObjectChangeDispatcher> self = weak_from_this().lock();
+    if (!self)
         return;
-    // The last handler may go while its callback runs.
-    const std::shared_ptr<USDObjectChangeDispatcher> self = shared_from_this();
     // Collected first: the callbacks may change the watches.
-    std::vector<std::weak_ptr<const Callback>> due;
-    for (const SdfPath& path : notice.GetChangedInfoOnlyPaths()) {
-        const auto found = m_watches.find(path);
-        if (found == m_watches.end() || !notice.HasChangedFields(path))
-            continue;
-        for (const auto& [key, callback] : found->second.callbacks)
-            due.push_back(callback);
+    struct Due
+    {
+        SdfPath path;
+        std::uint64_t key;
+        std::shared_ptr<const Callback> callback;
+    };
+    std::vector<Due> due;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_watches.empty())
+            return;
+        for (const SdfPath& path : notice.GetChangedInfoOnlyPaths()) {
+            const auto found = m_watches.find(path);
+            if (found == m_watches.end() || !notice.HasChangedFields(path))
+                continue;
+            for (const auto& [key, callback] : found->second.callbacks) {
+                if (std::shared_ptr<const Callback> held = callback.lock())
+                    due.push_back({path, key, std::move(held)});
+            }
+        }
     }
-    for (const std::weak_ptr<const Callback>& held : due) {
-        // A watch removed by an earlier callback of this notice is passed over.
-        if (const std::shared_ptr<const Callback> callback = held.lock(); callback && *callback)
-            (*callback)();
+    const std::thread::id thread = std::this_thread::get_id();
+    for (const Due& call : due) {
+        {
+            // A watch removed since, by an earlier callback of this notice
+            // or by another thread, is passed over.
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!*call.callback || !isWatched(call.path, call.key))
+                continue;
+            m_running.push_back({call.callback.get(), thread});
+        }
+        const auto ended = qScopeGuard([&] {
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                const auto running = std::find_if(m_running.begin(), m_running.end(), [&](const Running& each) {
+                    return each.callback == call.callback.get() && each.thread == thread;
+                });
+                if (running != m_running.end())
+                    m_running.erase(running);
+            }
+            m_callEnded.notify_all();
+        });
+        (*call.callback)();
     }
 }
 

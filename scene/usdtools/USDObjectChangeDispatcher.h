@@ -9,11 +9,15 @@
 #include "platform/usd/UsdNotice.h"
 #include "platform/usd/UsdStage.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace Ptv::USDTools {
 
@@ -21,7 +25,9 @@ namespace Ptv::USDTools {
 /// every `USDObjectModificationHandler` over it: each notice goes to the
 /// callbacks watching the paths whose fields it reports changed, looked up
 /// by path. Callbacks may add and remove watches, and edit stages, while a
-/// notice is handed out.
+/// notice is handed out. Watches may be added and removed on any thread: a
+/// removal returns once no other thread runs the removed callback, and a
+/// removed callback is not called any more.
 class USDObjectChangeDispatcher : public TfWeakBase, public std::enable_shared_from_this<USDObjectChangeDispatcher>
 {
 public:
@@ -53,10 +59,24 @@ private:
         std::unordered_multimap<const Callback*, std::uint64_t> keys;
     };
 
+    /// A callback being called, and the thread calling it.
+    struct Running
+    {
+        const Callback* callback;
+        std::thread::id thread;
+    };
+
+    /// Whether the watch of the key at the path is still there.
+    bool isWatched(const SdfPath& path, std::uint64_t key) const;
+
     TfWeakPtr<UsdStage> m_stage;
     TfNotice::Key m_key;
+    /// Guards the watches and the running calls.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_callEnded;
     std::unordered_map<SdfPath, PathWatches, SdfPath::Hash> m_watches;
     std::uint64_t m_nextKey = 0;
+    std::vector<Running> m_running;
 };
 
 } // namespace Ptv::USDTools

@@ -285,3 +285,36 @@ TEST_F(InfoCommand, IsRegisteredAmongTheSubcommands)
     EXPECT_LT(exportAt, infoAt);
     EXPECT_LT(infoAt, updateAt);
 }
+
+// Output identifiers, preset labels, preset input identifiers and user tags
+// past ASCII, with line feeds and with "%1": each line is the template
+// filled with the text as it stands (decoded from UTF-8), a line feed
+// starting a new line at the same indentation.
+TEST_F(InfoCommand, OutputAndPresetTextsArePrintedAsTheyStand)
+{
+    InfoGraph graph;
+    graph.identifier = QStringLiteral("Wide");
+    graph.uid = 100;
+    graph.inputs = infoInput(QStringLiteral("menge"), 31, 256, QStringLiteral("<constantValueFloat1 v=\"0.5\"/>"));
+    graph.outputs = QStringLiteral("<graphoutput><identifier v=\"h\u00f6he\"/><uid v=\"40\"/></graphoutput>"
+                                   "<graphoutput><identifier v=\"two&#10;parts%1\"/><uid v=\"41\"/></graphoutput>");
+    graph.presets = QStringLiteral(
+        "<mvxpreset><label v=\"Weich \u00e9%1\"/><usertags v=\"t\u00fc&#10;x\"/><presetinputs>"
+        "<presetinput><uid v=\"31\"/><identifier v=\"menge\u00e9\"/><paramValue><constantValueFloat1 v=\"0.25\"/>"
+        "</paramValue><type v=\"256\"/></presetinput>"
+        "<presetinput><uid v=\"32\"/><identifier v=\"text\"/><paramValue><constantValueString v=\"\u00e0 %2\"/>"
+        "</paramValue><type v=\"16384\"/></presetinput>"
+        "</presetinputs></mvxpreset>"
+        "<mvxpreset><label v=\"two&#10;lines\"/><presetinputs/></mvxpreset>");
+    ASSERT_TRUE(writeText(path("u.mvx"), infoPackageXml(QStringLiteral("u"), infoGraphXml(graph))));
+    const ProgramRun result = run({"info", "--print-outputs", "--print-presets", "u.mvx"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    EXPECT_EQ(result.out, QStringLiteral("GRAPH-URL pkg:///Wide\n"
+                                         "  OUTPUT h\u00f6he\n"
+                                         "  OUTPUT two\n  parts%1\n"
+                                         "  PRESET \"Weich \u00e9%1\"\n"
+                                         "    INPUT menge\u00e9 0.25\n"
+                                         "    INPUT text \"\u00e0 %2\"\n"
+                                         "    ATTR userTags \"t\u00fc\n    x\"\n"
+                                         "  PRESET \"two\n  lines\"\n\n"));
+}

@@ -168,6 +168,11 @@ QByteArray solidSevenZip(const QList<Entries>& folders)
 
 QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::LzmaBlob::Options* lzma)
 {
+    return solidSevenZip(folders, lzma, EntryCrcs::None);
+}
+
+QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::LzmaBlob::Options* lzma, EntryCrcs crcs)
+{
     using Ptv::Archive::LzmaBlob;
     using Ptv::Archive::SevenZipWriter;
     std::string packed;
@@ -223,6 +228,17 @@ QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::Lzma
             }
             names.append(2, '\0');
             ++fileCount;
+        }
+    }
+    if (crcs != EntryCrcs::None) {
+        header += std::string("\x0A\x01", 2); // the CRC of every entry
+        for (const Entries& entries : folders) {
+            for (const auto& entry : entries) {
+                const std::uint32_t crc = Ptv::Archive::Crc32::of(entry.second.constData(), quint64(entry.second.size()))
+                                          ^ (crcs == EntryCrcs::Wrong ? 1u : 0u);
+                for (int i = 0; i < 4; ++i)
+                    header += static_cast<char>(crc >> (8 * i));
+            }
         }
     }
     header += std::string("\x00\x00\x05", 3); // end of sizes, of streams; files

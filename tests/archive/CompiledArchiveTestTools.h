@@ -35,6 +35,16 @@ QByteArray sevenZip(const Entries& entries);
 QByteArray solidSevenZip(const QList<Entries>& folders);
 // The same, each folder one LZMA stream with these settings.
 QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::LzmaBlob::Options* lzma);
+// The CRCs of the entries a container lists: none, theirs, or each with
+// one bit flipped.
+enum class EntryCrcs
+{
+    None,
+    Right,
+    Wrong
+};
+// The same, with the CRCs of the entries.
+QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::LzmaBlob::Options* lzma, EntryCrcs crcs);
 // A 7z container of the entries, stored, whose header is followed by
 // `padding` zero bytes and LZMA-packed with them: a small archive whose
 // header declares, and unpacks to, more than `padding` bytes, and reads as

@@ -73,3 +73,28 @@ TEST(CompiledContentPlacementTest, FoldersNamedByAPathAreFoundOrMade)
     EXPECT_EQ(findOrCreateFolders(*package, {"a", "n", "x", "g"}), a);
     EXPECT_EQ(placedIdentifiers(a->content), (QStringList{"b", "n"}));
 }
+
+TEST(CompiledContentPlacementTest, APlacementKeepsWhatItPlacedForTheNextItems)
+{
+    // One placement for many items, as an import places them: the same
+    // identifiers and folders as item by item, the folders it made found
+    // again, and items already in a container before it counted.
+    std::unique_ptr<Package> package(createPackage(QStringLiteral("p"), QString()));
+    addWithUniqueIdentifier(*package, createGraph(QStringLiteral("a"), QString())); // before the placement
+    Ptv::MVXDataControl::ContentPlacement placement;
+    Ptv::Data::BaseObject* folder = placement.findOrCreateFolders(*package, {"lib", "g"});
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(placement.findOrCreateFolders(*package, {"lib", "h"}), folder);
+    EXPECT_EQ(placement.findOrCreateFolders(*package, {"a", "x"}), package.get()); // a graph: the walk ends there
+    for (int i = 0; i < 4; ++i)
+        placement.add(*folder, createGraph(QStringLiteral("g"), QString()));
+    placement.add(*folder, createGraph(QStringLiteral("g_5"), QString()));
+    placement.add(*folder, createGraph(QStringLiteral("g"), QString()));
+    placement.add(*package, createGraph(QStringLiteral("lib"), QString()));
+    auto* group = dynamic_cast<Group*>(folder);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(placedIdentifiers(group->content), (QStringList{"g", "g_1", "g_2", "g_3", "g_5", "g_4"}));
+    EXPECT_EQ(placedIdentifiers(package->content), (QStringList{"a", "lib", "lib_1"}));
+    // The folder found through the placement after a graph of its name.
+    EXPECT_EQ(placement.findOrCreateFolders(*package, {"lib", "k"}), folder);
+}

@@ -291,14 +291,16 @@ TEST(HostileArchiveTest, DocumentsReadInTurnFromTwoFoldersUnpackThemOnceOrWithin
     {
         const char* name;
         quint64 memoryLimit;
-        quint64 budgetTimesPlausible; // 0: no budget
+        quint64 budgetTimesPlausible; // 0: the reader's own, in proportion to the archive
         bool readsAll;
         quint64 minUnpackedTimesPlausible; // at least this many times
+        bool unbounded = false;
     };
     const QList<Case> cases = {
         {"09 both folders kept within the memory limit", Ptv::Archive::SevenZipReader::DefaultMemoryLimit, 0, true, 1},
-        {"10 one folder at a time, unbounded", 300 * 1024, 0, true, documents / 2},
+        {"10 one folder at a time, unbounded", 300 * 1024, 0, true, documents / 2, true},
         {"11 one folder at a time, within a budget", 300 * 1024, 2, false, 1},
+        {"11b one folder at a time, within the reader's own budget", 300 * 1024, 0, false, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,7 +312,10 @@ TEST(HostileArchiveTest, DocumentsReadInTurnFromTwoFoldersUnpackThemOnceOrWithin
         ASSERT_EQ(archive.getDocumentCount(), documents);
         const quint64 plausible = reader.plausibleUnpackSize();
         EXPECT_EQ(plausible, contentSize); // stored folders: as large as their entries
-        reader.setUnpackBudget(c.budgetTimesPlausible * plausible);
+        reader.setUnpackBudget(c.unbounded ? UINT64_MAX : c.budgetTimesPlausible * plausible);
+        if (c.budgetTimesPlausible == 0 && !c.unbounded) {
+            EXPECT_EQ(reader.unpackBudget(), reader.unpackedBytes() + Ptv::Archive::SevenZipReader::defaultFolderBudget(plausible));
+        }
         int read = 0;
         for (int i = 0; i < documents; ++i) {
             MVXARDocument::AssemblyList list;
@@ -321,7 +326,7 @@ TEST(HostileArchiveTest, DocumentsReadInTurnFromTwoFoldersUnpackThemOnceOrWithin
         EXPECT_EQ(read == documents, c.readsAll);
         EXPECT_EQ(reader.isUnpackBudgetExhausted(), !c.readsAll);
         EXPECT_GE(reader.unpackedBytes(), c.minUnpackedTimesPlausible * plausible);
-        if (c.budgetTimesPlausible != 0) {
+        if (!c.unbounded) {
             EXPECT_LE(reader.unpackedBytes(), reader.unpackBudget());
         }
         if (c.memoryLimit == Ptv::Archive::SevenZipReader::DefaultMemoryLimit) {
@@ -454,6 +459,64 @@ TEST(HostileArchiveTest, AHeaderIsWeighedByItsDeclaredSizeBeforeItIsUnpacked)
             MVXARDocument::AssemblyList assemblies;
             EXPECT_TRUE(archive.getDocument(0).readAssemblies(assemblies));
             EXPECT_EQ(assemblies.size(), 1);
+        }
+    }
+}
+
+TEST(HostileArchiveTest, TheReadersOwnBudgetRefusesAHeaderFarLargerThanItsArchive)
+{
+    // A header padded with 24 MiB of zeros packs into a few KiB: without a
+    // budget of the caller's, the reader's own (64 times the archive and
+    // 16 MiB) weighs it by its declared size and refuses it unpacked.
+    QByteArray bytes = sevenZipWithPaddedHeader(libraryArchiveEntries(77, noiseLibraryGraphs()), qsizetype(24) << 20);
+    ASSERT_FALSE(bytes.isEmpty());
+    ASSERT_LT(bytes.size(), 100000);
+    QBuffer device(&bytes);
+    Ptv::Archive::SevenZipReader reader(&device);
+    EXPECT_FALSE(reader.open());
+    EXPECT_TRUE(reader.isUnpackBudgetExhausted());
+    EXPECT_EQ(reader.unpackedBytes(), 0u);
+    EXPECT_EQ(reader.unpackBudget(), Ptv::Archive::SevenZipReader::defaultHeaderBudget(quint64(bytes.size())));
+
+    // A caller who wants no bound says so.
+    QBuffer again(&bytes);
+    Ptv::Archive::SevenZipReader unbounded(&again);
+    unbounded.setUnpackBudget(UINT64_MAX);
+    EXPECT_TRUE(unbounded.open());
+    EXPECT_GT(unbounded.unpackedBytes(), quint64(24) << 20);
+}
+
+TEST(HostileArchiveTest, ADamagedSolidFolderIsUnpackedOnceForAllItsEntries)
+{
+    // One LZMA folder of 400 entries of about 1 KiB, every CRC wrong: each
+    // read fails its check, and the folder's decoder keeps its place for
+    // the next entry, in order or in reverse.
+    Entries entries;
+    for (int i = 0; i < 400; ++i)
+        entries.append({QStringLiteral("e%1.xml").arg(i), ArchiveTestTools::packageXml(1024, i)});
+    quint64 folderSize = 0;
+    for (const auto& entry : entries)
+        folderSize += quint64(entry.second.size());
+    const Ptv::Archive::LzmaBlob::Options lzma;
+    for (const bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "in reverse" : "in order");
+        for (const EntryCrcs crcs : {EntryCrcs::Wrong, EntryCrcs::Right}) {
+            QByteArray bytes = solidSevenZip({entries}, &lzma, crcs);
+            QBuffer device(&bytes);
+            Ptv::Archive::SevenZipReader reader(&device);
+            ASSERT_TRUE(reader.open());
+            int read = 0;
+            for (int k = 0; k < entries.size(); ++k) {
+                const int i = reverse ? int(entries.size()) - 1 - k : k;
+                QByteArray entry;
+                if (reader.readEntry(quint32(i), entry)) {
+                    EXPECT_EQ(entry, entries[i].second);
+                    ++read;
+                }
+            }
+            EXPECT_EQ(read, crcs == EntryCrcs::Right ? entries.size() : 0);
+            EXPECT_FALSE(reader.isUnpackBudgetExhausted());
+            EXPECT_EQ(reader.unpackedBytes(), folderSize);
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "ArchiveTestTools.h"
 #include "CompiledArchiveTestTools.h"
+#include "support/RunOnStack.h"
 
 #include <gtest/gtest.h>
 
@@ -244,4 +245,40 @@ TEST(MVXARArchiveTest, AssemblyHeaderMustMatchItsDescription)
     QDomDocument other;
     ASSERT_TRUE(other.setContent(QStringLiteral("<description asmuid=\"12345\"/>")));
     EXPECT_FALSE(Ptv::MVXDataControl::checkAssemblyDescription(MVXASMDocument(header, other)));
+}
+
+// A description or a package whose elements nest past what a DOM may hold
+// counts as one that cannot be read; reading it does not go a stack frame
+// per level.
+TEST(MVXARArchiveTest, DocumentsNestedTooDeepCannotBeRead)
+{
+    const int depth = 5000;
+    const QByteArray deep = QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+    QByteArray deepDescription = descriptionXml(2, graphXml);
+    deepDescription.insert(deepDescription.lastIndexOf("</mvxdescription>"), deep);
+    Entries entries = {{QStringLiteral("assemblies/content/0/deep.mvxasm"), assemblyBytes(2)},
+                       {QStringLiteral("assemblies/content/0/deep.xml"), deepDescription},
+                       {QStringLiteral("assemblies/content/0/lib.mvx"), QByteArray("<package>") + deep + "</package>"},
+                       {QStringLiteral("assemblies/content/0/ok.mvx"), QByteArray("<package/>")}};
+    OpenArchive open(entries);
+    ASSERT_TRUE(open.archive.open());
+    MVXARDocument::AssemblyList assemblies;
+    QStringList failures;
+    QList<QPair<QString, QDomDocument>> packages;
+    std::shared_ptr<MVXASMDocument> description;
+    bool assembliesRead = true;
+    bool packagesRead = false;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+        const MVXARDocument& document = open.archive.getDocument(0);
+        assembliesRead = document.readAssemblies(assemblies, &failures);
+        description = document.findDescription();
+        packagesRead = document.readSourcePackages(packages);
+    }));
+    EXPECT_FALSE(assembliesRead);
+    EXPECT_TRUE(assemblies.isEmpty());
+    EXPECT_EQ(failures, QStringList{"assemblies/content/0/deep.mvxasm"});
+    EXPECT_EQ(description, nullptr);
+    EXPECT_TRUE(packagesRead);
+    ASSERT_EQ(packages.size(), 1);
+    EXPECT_EQ(packages[0].first, QStringLiteral("assemblies/content/0/ok.mvx"));
 }

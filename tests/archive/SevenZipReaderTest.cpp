@@ -430,7 +430,9 @@ TEST_F(SevenZipReaderTest, MemoryLimitBoundsWhatAFolderMayUnpackTo)
 TEST_F(SevenZipReaderTest, AReadThatFailsIsChargedWhatItUnpacked)
 {
     // An LZMA stream of 4 MiB of zeros in a folder that declares a little
-    // more: every read unpacks the 4 MiB, then fails at the stream's end.
+    // more: the first read unpacks the 4 MiB, then fails at the stream's
+    // end, and is charged them. The decoder's fault is final: the later
+    // reads are refused at once, without unpacking the folder again.
     const QByteArray zeros(4 << 20, '\0');
     std::string stream;
     LzmaBlob::StringSink sink(stream);
@@ -453,9 +455,19 @@ TEST_F(SevenZipReaderTest, AReadThatFailsIsChargedWhatItUnpacked)
         EXPECT_TRUE(bytes.isEmpty());
         refusedForBudget += reader.isUnpackBudgetExhausted() ? 1 : 0;
     }
-    // Two reads fit in the budget; the third is refused before unpacking.
-    EXPECT_EQ(refusedForBudget, 8);
-    EXPECT_GE(reader.unpackedBytes(), 2 * quint64(zeros.size()));
+    EXPECT_EQ(refusedForBudget, 0);
+    EXPECT_GE(reader.unpackedBytes(), quint64(zeros.size()));
+    EXPECT_LT(reader.unpackedBytes(), 2 * quint64(zeros.size()));
+
+    // With a budget below the stream, the read is refused before it unpacks.
+    QBuffer again(&archive);
+    SevenZipReader small(&again);
+    small.setUnpackBudget(quint64(1) << 20);
+    ASSERT_TRUE(small.open());
+    QByteArray bytes;
+    EXPECT_FALSE(small.readEntry(0, bytes));
+    EXPECT_TRUE(small.isUnpackBudgetExhausted());
+    EXPECT_EQ(small.unpackedBytes(), 0u);
     EXPECT_LE(reader.unpackedBytes(), budget);
 }
 

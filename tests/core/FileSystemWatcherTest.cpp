@@ -12,8 +12,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace Ptv::Core;
 
@@ -26,6 +30,10 @@ class FakeWatcher : public AbstractFileSystemWatcher
 public:
     void addPath(const QString& path) override
     {
+        // A platform watcher takes its time (a system call): other threads
+        // queue for the manager meanwhile.
+        for (int i = 0; i < yields; ++i)
+            QThread::yieldCurrentThread();
         added.append(path);
         if (missing.contains(path) || armed.contains(path))
             return;
@@ -63,6 +71,7 @@ public:
     QStringList removed;
     QStringList missing;
     QStringList directorySet;
+    int yields = 0;
 };
 
 void runEventsFor(int milliseconds)
@@ -314,6 +323,57 @@ TEST_F(FakeWatcherTest, ManagerRemovePathKeepsIssuedHandles)
     EXPECT_TRUE(fake->armed.contains(QStringLiteral("f")));
     other.removePath(QStringLiteral("f"));
     EXPECT_FALSE(fake->armed.contains(QStringLiteral("f")));
+}
+
+// Two threads watch one path and let go of it again, over and over: each
+// gets a live handle, also while the other one's last handle is being
+// destroyed, and the path stays armed exactly while a handle lives.
+TEST_F(FakeWatcherTest, EveryThreadGetsALiveHandleWhileAnotherDropsTheLastOne)
+{
+    const QString path = QStringLiteral("f");
+    constexpr int rounds = 5'000;
+    std::atomic<int> missing{0};
+    fake->yields = 20;
+    const auto work = [&] {
+        for (int round = 0; round < rounds; ++round) {
+            const QSharedPointer<FileSystemWatcherMgr::PathHandle> handle = manager->watchPath(path);
+            if (!handle)
+                ++missing;
+        }
+    };
+    std::thread other(work);
+    work();
+    other.join();
+    EXPECT_EQ(missing.load(), 0);
+    EXPECT_FALSE(fake->armed.contains(path)) << "no handle lives";
+    const QSharedPointer<FileSystemWatcherMgr::PathHandle> handle = manager->watchPath(path);
+    ASSERT_TRUE(handle);
+    EXPECT_TRUE(fake->armed.contains(path));
+}
+
+// Handles let go of on another thread while the manager ends: the manager's
+// end waits for a handle that is going, and those going later find it gone.
+TEST(FileSystemWatcherMgrThreads, HandlesMayGoOnAnotherThreadWhileTheManagerEnds)
+{
+    constexpr int rounds = 20;
+    constexpr int handlesPerRound = 200;
+    for (int round = 0; round < rounds; ++round) {
+        auto fake = QSharedPointer<FakeWatcher>::create();
+        auto manager = std::make_unique<FileSystemWatcherMgr>(fake);
+        std::vector<QSharedPointer<FileSystemWatcherMgr::PathHandle>> handles;
+        for (int i = 0; i < handlesPerRound; ++i)
+            handles.push_back(manager->watchPath(QStringLiteral("f%1").arg(i)));
+        std::atomic<bool> started{false};
+        std::thread other([&handles, &started] {
+            started = true;
+            while (!handles.empty())
+                handles.pop_back();
+        });
+        while (!started)
+            std::this_thread::yield();
+        manager.reset();
+        other.join();
+    }
 }
 
 // A receiver of the first path a notification reports ends the manager:

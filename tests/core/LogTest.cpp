@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 namespace Log = Ptv::Core::Log;
@@ -272,4 +274,41 @@ TEST(StreamLogger, SendsOnceAtDestructionAndMovesItsText)
     Ptv::Logger unbound;
     { unbound.info("c") << "discarded"; }
     EXPECT_EQ(sent.size(), 1);
+}
+
+// A delegate removed on one thread while another logs without pause: once
+// the removal has returned, the delegate is not running and hears nothing
+// more.
+TEST(LogThreads, ARemovedDelegateIsNoLongerRunning)
+{
+    class CountingDelegate : public Log::AbstractDelegate
+    {
+    public:
+        void log(int, const QString&, const QString&) override
+        {
+            running = true;
+            ++calls;
+            running = false;
+        }
+        std::atomic<int> calls{0};
+        std::atomic<bool> running{false};
+    };
+    constexpr int rounds = 20;
+    for (int round = 0; round < rounds; ++round) {
+        auto delegate = QSharedPointer<CountingDelegate>::create();
+        Log::pushDelegate(delegate);
+        std::atomic<bool> stop{false};
+        std::thread logger([&stop] {
+            while (!stop)
+                Log::info(QStringLiteral("Threads"), QStringLiteral("message"));
+        });
+        while (delegate->calls == 0)
+            std::this_thread::yield();
+        Log::removeDelegate(delegate);
+        const int heard = delegate->calls;
+        EXPECT_FALSE(delegate->running);
+        stop = true;
+        logger.join();
+        EXPECT_EQ(delegate->calls.load(), heard);
+    }
 }

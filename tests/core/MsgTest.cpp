@@ -1,5 +1,6 @@
 #include "core/GlobalMsgList.h"
 #include "core/Msg.h"
+#include "support/RunOnStack.h"
 
 #include <QCryptographicHash>
 
@@ -128,4 +129,40 @@ TEST(Msg, GlobalListHoldsAndCopies)
     EXPECT_EQ(copy[2]->text(), QStringLiteral("two"));
     list.clear();
     EXPECT_FALSE(list.hasMessages());
+}
+
+// A report as deep as what it describes is read on a small stack; a
+// message shared by two parents is read below each.
+TEST(Msg, DeepAndSharedTreesAreReadWithoutAStackFramePerLevel)
+{
+    // Deep enough for a frame per level to show on the small stack; the
+    // chain is destroyed on the test's own stack.
+    constexpr int depth = 5'000;
+    const auto root = QSharedPointer<Msg>::create(QStringLiteral("root"), Msg::Info);
+    Msg::SPtr bottom = root;
+    for (int i = 0; i < depth; ++i)
+        bottom = bottom->addChild(QStringLiteral("level"), Msg::Notice);
+    const Msg::SPtr shared = QSharedPointer<Msg>::create(QStringLiteral("shared"), Msg::Error);
+    bottom->addChild(shared);
+    bottom->addChild(shared);
+    int maxType = -1;
+    QStringList lines;
+    QList<Msg::SPtr> descendants;
+    int visited = 0;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+        maxType = root->getMaxMsgType();
+        lines = root->toStringList(0);
+        root->collectDescendants(descendants);
+        Msg::visit(root, [&visited](const Msg::ConstSPtr&) {
+            ++visited;
+            return true;
+        });
+    }));
+    EXPECT_EQ(maxType, int(Msg::Error));
+    ASSERT_EQ(lines.size(), depth + 3);
+    EXPECT_EQ(lines.last(), QStringLiteral("shared"));
+    EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("shared"));
+    EXPECT_EQ(descendants.size(), depth + 2);
+    EXPECT_EQ(descendants.last(), shared);
+    EXPECT_EQ(visited, depth + 3);
 }

@@ -16,6 +16,7 @@
 #include "core/ScopedSettingsReadArray.h"
 #include "core/ScopedSettingsWriteArray.h"
 #include "core/XmlSettingsFile.h"
+#include "support/RunOnStack.h"
 #include "support/TestSupport.h"
 
 using namespace Ptv::Core;
@@ -164,6 +165,38 @@ TEST(XmlSettingsForm, ReadingRules)
     EXPECT_FALSE(readMap("<root><a>1</a>", map));
     EXPECT_TRUE(map.isEmpty());
     EXPECT_EQ(capture.lines().size(), 1);
+}
+
+// Groups nested as deep as a file or a key makes them are read and written
+// on a small stack, also when the file ends before they close.
+TEST(XmlSettingsForm, DeeplyNestedGroupsTakeNoStackPerLevel)
+{
+    constexpr int depth = 5'000;
+    QByteArray open = "<root>";
+    QString key;
+    for (int i = 0; i < depth; ++i) {
+        open += "<g>";
+        key += QStringLiteral("g/");
+    }
+    QByteArray closed = open + "v";
+    for (int i = 0; i < depth; ++i)
+        closed += "</g>";
+    closed += "</root>";
+    QSettings::SettingsMap read;
+    QSettings::SettingsMap truncated;
+    QByteArray written;
+    bool closedRead = false;
+    bool truncatedRead = true;
+    CoreTest::LogCapture capture;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+        closedRead = readMap(closed, read);
+        truncatedRead = readMap(open, truncated);
+        written = writeMap({{key + QStringLiteral("v"), QStringLiteral("deep")}});
+    }));
+    EXPECT_TRUE(closedRead);
+    EXPECT_EQ(read.value(key.chopped(1)).toString(), "v");
+    EXPECT_FALSE(truncatedRead);
+    EXPECT_EQ(written.count("<g>"), depth);
 }
 
 TEST_F(SettingsFileTest, TruncatedFileLogsItsNameAndPosition)

@@ -158,3 +158,13 @@ TEST_F(SystemTest, OnlyARegularFileOrNothingIsASaveTarget)
     // A device of the machine, only looked at.
     EXPECT_FALSE(System::isSaveTarget(QStringLiteral("/dev/null")));
 }
+
+// A link to a folder being listed is not followed: the walk ends, and
+// lists each file once.
+TEST_F(SystemTest, ListFilesDoesNotFollowALinkLoop)
+{
+    ASSERT_TRUE(QFile::link(src(), src(QStringLiteral("sub/up"))));
+    QStringList files;
+    System::listFiles(files, src(), System::Recursive);
+    EXPECT_EQ(relativeSorted(files, src()), (QStringList{"a.txt", "sub/b.txt", "sub/deep/c.txt"}));
+}

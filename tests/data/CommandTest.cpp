@@ -789,3 +789,61 @@ TEST_F(ReactingFixture, ListListenerEditingThroughACommandDuringExecuteUndoAndRe
     EXPECT_TRUE(reacted);
     root.items.removeListener(&counter);
 }
+
+// An undo or redo asked for by a listener while another command announces
+// its edit is refused: the histories bring lists back by position, and the
+// running command would record positions that no longer hold. On [9]: the
+// first command puts 1 at index 1, the second puts 2 at index 1, and a
+// listener of the second's insertion asks to undo the first.
+TEST_F(CommandFixture, UndoOrRedoAskedForDuringAnotherCommandsAnnouncementIsRefused)
+{
+    const auto uids = [this] {
+        std::vector<unsigned> values;
+        for (const Item* item : root.extras.items())
+            values.push_back(item->uid.value());
+        return values;
+    };
+    root.extras.pushBackNoHistory(new Item(9));
+    const auto insert = [this](unsigned uid) {
+        return [this, uid](ModificationContext& context) {
+            root.extras.insert(context, 1, new Item(uid));
+            return true;
+        };
+    };
+    for (const bool redoes : {false, true}) {
+        SCOPED_TRACE(redoes ? "redo" : "undo");
+        const auto first = run(insert(1));
+        if (redoes) {
+            ASSERT_TRUE(first->undo());
+        }
+        std::vector<Received> heard;
+        Recorder<1, MessageKind::ChildrenInserted> listener{&heard, "extras"};
+        bool answer = true;
+        bool asked = false;
+        listener.hook = [&](const DataMessage&) {
+            if (asked)
+                return;
+            asked = true;
+            answer = redoes ? first->redo() : first->undo();
+        };
+        root.extras.addListener(listener);
+        const auto second = run(insert(2));
+        root.extras.removeListener(&listener);
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(uids(), redoes ? (std::vector<unsigned>{9, 2}) : (std::vector<unsigned>{9, 2, 1}));
+        // Each command undoes and redoes its own entry.
+        ASSERT_TRUE(second->undo());
+        EXPECT_EQ(uids(), redoes ? (std::vector<unsigned>{9}) : (std::vector<unsigned>{9, 1}));
+        ASSERT_TRUE(second->redo());
+        ASSERT_TRUE(second->undo());
+        if (!redoes) {
+            ASSERT_TRUE(first->undo());
+        }
+        EXPECT_EQ(uids(), std::vector<unsigned>{9});
+        ASSERT_TRUE(first->redo());
+        EXPECT_EQ(uids(), (std::vector<unsigned>{9, 1}));
+        ASSERT_TRUE(first->undo());
+        EXPECT_EQ(uids(), std::vector<unsigned>{9});
+    }
+}

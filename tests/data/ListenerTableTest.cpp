@@ -434,6 +434,63 @@ TEST(ListenerTable, NestedEditsDuringDeliveryRemakeTheTable)
     EXPECT_TRUE(kept.isNull());
 }
 
+// Dropping the dead listeners of an object: the entries of listeners that
+// died go, the live ones stay in their order, and a table left empty goes
+// with its tracked pointers moved back into the object (the boxes still
+// point at it, a later listener hears it). Nothing is dropped while a
+// message waits.
+TEST(ListenerTable, DroppingDeadListenersKeepsTheLiveOnesTheBoxesAndTheWaitingMessage)
+{
+    std::vector<Received> log;
+    TestRoot root;
+    Attribute<unsigned int>& object = root.count;
+    DataPointerBox<BaseObject> box(&object);
+    Probe kept(&log, "kept", 2, MessageKind::ValueChanged);
+    {
+        Probe gone(&log, "gone", 1, MessageKind::ValueChanged);
+        object.addListener(gone);
+        object.addListener(kept);
+        Probe goneToo(&log, "goneToo", 3, MessageKind::ValueChanged);
+        object.addListener(goneToo);
+    }
+    EXPECT_EQ(object.listenerCount(), 3u) << "dead entries are swept lazily";
+    {
+        ModificationContext context(std::make_shared<HistoryScratch>());
+        object.setValue(context, 3u);
+        ASSERT_TRUE(object.hasPendingMessage());
+        object.dropDeadListeners();
+        EXPECT_EQ(object.listenerCount(), 3u) << "not while a message waits";
+    }
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].who, "kept");
+
+    object.dropDeadListeners();
+    ASSERT_EQ(object.listenerCount(), 1u);
+    EXPECT_EQ(object.listenerAt(0), &kept);
+    EXPECT_EQ(box.get(), &object);
+
+    // The last one removed, then dropped: the table goes, the box stays.
+    EXPECT_TRUE(object.removeListener(&kept));
+    object.dropDeadListeners();
+    EXPECT_EQ(object.listenerCount(), 0u);
+    EXPECT_EQ(box.get(), &object);
+    // A later listener makes a table again and hears the object.
+    log.clear();
+    object.addListener(kept);
+    {
+        ModificationContext context(std::make_shared<HistoryScratch>());
+        object.setValue(context, 4u);
+    }
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].who, "kept");
+    EXPECT_EQ(box.get(), &object);
+    object.dropDeadListeners();
+    EXPECT_EQ(object.listenerCount(), 1u);
+    EXPECT_TRUE(object.removeListener(&kept));
+    root.items.reset();
+    EXPECT_EQ(box.get(), &object);
+}
+
 TEST(DataObjectLayout, HintsAndFlagsShareAWordWithoutTouchingEachOther)
 {
     // A list long enough to record positions in its children: the hints, the

@@ -2,6 +2,7 @@
 // FreeImage's readers take otherwise than they stand: the declared data
 // check refuses each (one fault a file), the codec refuses it before
 // FreeImage reads a pixel, and a sound file of each kind passes.
+#include <cstring>
 #include <set>
 #include <string>
 #include <tuple>
@@ -43,6 +44,14 @@ QByteArray sunRasterImage(std::uint32_t width, std::uint32_t height, std::uint32
 {
     return be32(0x59A66A95) + be32(width) + be32(height) + be32(depth) + be32(std::uint32_t(pixelBytes)) + be32(type)
            + be32(0) + be32(0) + QByteArray(pixelBytes, '\x11');
+}
+
+// A byte-encoded 8-bit Sun raster image of the data given in hexadecimal.
+QByteArray byteEncodedSunRaster(std::uint32_t width, std::uint32_t height, const char* data)
+{
+    const QByteArray bytes = QByteArray::fromHex(data);
+    return be32(0x59A66A95) + be32(width) + be32(height) + be32(8) + be32(std::uint32_t(bytes.size())) + be32(2)
+           + be32(0) + be32(0) + bytes;
 }
 
 // An SGI image of one byte a sample; run-length encoded ones have a table
@@ -184,6 +193,10 @@ TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
         {"ras 30000 x 30000 x 24 bits in 16 bytes", FIF_RAS, sunRasterImage(30000, 30000, 24, 1, 16), "ras"},
         {"ras row of 2^32 bits: FreeImage's row length wraps to 0", FIF_RAS, sunRasterImage(1u << 27, 1, 32, 1, 16), "ras"},
         {"ras byte-encoded 30000 x 30000 in 16 bytes", FIF_RAS, sunRasterImage(30000, 30000, 8, 2, 16), "ras"},
+        // FreeImage's reader keeps the rest of the run for the next file.
+        {"ras byte-encoded, a run of 201 in an image of 8 bytes", FIF_RAS, byteEncodedSunRaster(4, 2, "80C833"), "ras"},
+        {"ras byte-encoded, runs that end before the image", FIF_RAS, byteEncodedSunRaster(4, 2, "800633"), "ras"},
+        {"ras byte-encoded, a run cut after its marker", FIF_RAS, byteEncodedSunRaster(4, 2, "80063380"), "ras"},
         {"sgi 4000 x 4000 x 3 verbatim in 64 bytes", FIF_SGI, sgiImage(4000, 4000, 3, false, 0, 64), "sgi"},
         {"sgi run-length rows past the end", FIF_SGI, sgiImage(4, 4, 1, true, 0x7FFFFFF0, 4), "sgi"},
         {"sgi run-length table past the end", FIF_SGI, sgiImage(4, 4000, 3, true, 600, 0).left(1024), "sgi"},
@@ -218,6 +231,8 @@ TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
         {"xbm width given twice, 8 and 16", FIF_XBM,
          QByteArray("#define x_width 8\n#define x_height 2\n#define y_width 16\nstatic char x_bits[] = {\n  0x01, 0x02 };\n"),
          "xbm"},
+        {"xbm whose line holds two defines", FIF_XBM,
+         QByteArray("#define x_width 8 #define x_height 2\nstatic char x_bits[] = {\n  0x01, 0x02 };\n"), "xbm"},
         {"xbm width of 0x10", FIF_XBM,
          QByteArray("#define x_width 0x10\n#define x_height 2\nstatic char x_bits[] = {\n  0x01, 0x02, 0x03, 0x04 };\n"),
          "xbm"},
@@ -253,6 +268,8 @@ TEST(DeclaredDataCheckTest, SoundFilesOfTheSameKindsPassAndRead)
          QByteArray("P1\n# a comment\r with a carriage return\n2 2\n0 1 1 0\n"), "pbm"},
         {"ppm 2 x 2", FIF_PPMRAW, QByteArray("P6\n2 2\n255\n") + QByteArray(12, '\x20'), "ppm"},
         {"ras 4 x 4 x 24 bits", FIF_RAS, sunRasterImage(4, 4, 24, 1, 48), "ras"},
+        {"ras byte-encoded 4 x 2, a run, a marker byte, a run", FIF_RAS, byteEncodedSunRaster(4, 2, "8003338000800255"),
+         "ras"},
         {"sgi 4 x 4 x 3 verbatim", FIF_SGI, sgiImage(4, 4, 3, false, 0, 48), "sgi"},
         {"sgi 4 x 4 run-length rows sharing their run", FIF_SGI,
          sgiImage(4, 4, 1, true, 512 + 32, 0) + QByteArray::fromHex("045500"), "sgi"},
@@ -440,4 +457,68 @@ TEST(DeclaredDataCheckTest, EveryFormatFreeImageReadsIsSizedBeforeItsBitmapIsAll
     // The readers that do not survive hostile files are not offered.
     for (const int never : {FIF_XPM, FIF_JXR, FIF_PICT, FIF_FAXG3})
         EXPECT_FALSE(FreeimageSurfaceCodecFactory::isReadable(never)) << FreeImage_GetFormatFromFIF(FREE_IMAGE_FORMAT(never));
+}
+
+TEST(DeclaredDataCheckTest, ASunRasterRunPastTheImageLeavesTheNextSunRasterAsItIs)
+{
+    // FreeImage's reader keeps the copies of a run it has not given yet for
+    // the next file it reads, which then starts with them: the file whose
+    // run passes its end is refused, and the next sound file reads as it
+    // does alone.
+    const QByteArray sound = byteEncodedSunRaster(4, 2, "8003338000800255");
+    FreeimageSurfaceCodecFactory factory;
+    Ptv::Surfaces::Surface::SPtr alone;
+    ASSERT_TRUE(ImageTests::readWithFreeImage(factory, sound, "ras", alone));
+    ImageTests::readRefused(factory, {{"a run of 201 in an image of 8 bytes", byteEncodedSunRaster(4, 2, "80C833"), "ras"}});
+    Ptv::Surfaces::Surface::SPtr after;
+    ASSERT_TRUE(ImageTests::readWithFreeImage(factory, sound, "ras", after));
+    ASSERT_EQ(after->desc.width, 4u);
+    ASSERT_EQ(after->desc.height, 2u);
+    for (std::uint32_t y = 0; y < 2; ++y)
+        EXPECT_EQ(std::memcmp(after->row(y), alone->row(y), after->rowBytes()), 0) << "row " << y;
+    // The top row: 0x33 four times.
+    EXPECT_EQ(ImageTests::sampleAt<std::uint8_t>(*alone, 0), 0x33);
+}
+
+TEST(DeclaredDataCheckTest, AJpegRepeatingOneScanIsRefusedBeforeLibjpegDecodesIt)
+{
+    // libjpeg decodes every block of a scan's components for each scan,
+    // and FreeImage has it do so twice: a progressive 2048 x 2048 file
+    // repeating its last refinement scan 3000 times (16 bytes each) cost
+    // half a minute. The scans may pass over the image's blocks 64 times:
+    // the file's own six scans and 40 repeats pass, 60 repeats do not.
+    const QByteArray sound = ImageTests::jpegRepeatingItsLastScan(2048, 0);
+    const QByteArray hostile = ImageTests::jpegRepeatingItsLastScan(2048, 3000);
+    ASSERT_FALSE(sound.isEmpty());
+    EXPECT_LT(hostile.size(), 80 * 1024);
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, sound));
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, ImageTests::jpegRepeatingItsLastScan(2048, 40)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, ImageTests::jpegRepeatingItsLastScan(2048, 60)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, hostile));
+
+    // The JPEG data of a JNG image is held to the same bound.
+    const auto jng = [](const QByteArray& jpeg) {
+        QByteArray chunks;
+        for (qsizetype at = 0; at < jpeg.size(); at += 4096)
+            chunks += ImageTests::pngChunk("JDAT", jpeg.mid(at, 4096));
+        return JngSignature
+               + ImageTests::pngChunk("JHDR", be32(2048) + be32(2048) + QByteArray::fromHex("0808080800000000"))
+               + chunks + ImageTests::pngChunk("IEND", {});
+    };
+    std::uint64_t pixels = 0, bits = 0;
+    QBuffer soundJng;
+    soundJng.setData(jng(sound));
+    soundJng.open(QIODevice::ReadOnly);
+    EXPECT_TRUE(mngLargestImage(&soundJng, pixels, bits));
+    EXPECT_EQ(pixels, 2048u * 2048u);
+    QBuffer hostileJng;
+    hostileJng.setData(jng(hostile));
+    hostileJng.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(mngLargestImage(&hostileJng, pixels, bits));
+
+    FreeimageSurfaceCodecFactory factory;
+    Ptv::Surfaces::Surface::SPtr out;
+    EXPECT_TRUE(ImageTests::readWithFreeImage(factory, sound, "jpg", out));
+    ImageTests::readRefused(factory, {{"jpg repeating its last scan 3000 times", hostile, "jpg"},
+                                      {"jng of it", jng(hostile), "jng"}});
 }

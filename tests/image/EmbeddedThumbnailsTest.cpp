@@ -349,3 +349,37 @@ TEST(EmbeddedThumbnailsTest, SoundFilesWithThumbnailsReadAndTheirThumbnailsAreCo
         EXPECT_TRUE(out && out->desc.width > 0) << c.name;
     }
 }
+
+TEST(EmbeddedThumbnailsTest, AThumbnailRepeatingOneScanIsRefused)
+{
+    // A JPEG thumbnail of 1024 x 1024 pixels repeating its last refinement
+    // scan 1000 times (16 kB): libjpeg would decode all its blocks a
+    // thousand times, twice. In a JPEG file's Exif data, in a Photoshop
+    // file's thumbnail resource and in a TIFF file's Photoshop tag.
+    const QByteArray hostile = ImageTests::jpegRepeatingItsLastScan(1024, 1000);
+    const QByteArray sound = ImageTests::jpegRepeatingItsLastScan(1024, 0);
+    ASSERT_FALSE(hostile.isEmpty());
+    ASSERT_LT(hostile.size(), 60000); // fits an APP1 segment
+    const auto files = [](const QByteArray& thumbnail) {
+        return std::vector<std::pair<int, ImageTests::HostileImage>>{
+            {FIF_JPEG, {"jpg with an exif thumbnail", withExif(smallJpeg(), exifData(thumbnail)), "jpg"}},
+            {FIF_PSD, {"psd with a thumbnail resource", photoshopImage(thumbnailResource(thumbnail)), "psd"}},
+            {FIF_TIFF, {"tif with a photoshop thumbnail", tiffWithResources(thumbnailResource(thumbnail)), "tif"}}};
+    };
+    FreeimageSurfaceCodecFactory factory;
+    std::vector<ImageTests::HostileImage> refused;
+    for (const auto& [fif, file] : files(hostile)) {
+        bool soundThumbnails = true;
+        thumbnailBytes(fif, file.bytes, soundThumbnails);
+        EXPECT_FALSE(soundThumbnails) << file.name;
+        refused.push_back(file);
+    }
+    ImageTests::readRefused(factory, refused);
+    for (const auto& [fif, file] : files(sound)) {
+        bool soundThumbnails = false;
+        EXPECT_GT(thumbnailBytes(fif, file.bytes, soundThumbnails), 1024u * 1024u) << file.name;
+        EXPECT_TRUE(soundThumbnails) << file.name;
+        Ptv::Surfaces::Surface::SPtr out;
+        EXPECT_TRUE(ImageTests::readWithFreeImage(factory, file.bytes, file.format, out)) << file.name;
+    }
+}

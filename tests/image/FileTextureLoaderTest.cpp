@@ -151,7 +151,8 @@ TEST_F(FileTextureLoaderTest, OptionsAndStaleTemporaryFiles)
     stale.write(QByteArray(100000, 'x'));
     stale.close();
     ASSERT_TRUE(FileTextureLoader::save(source, path("plain.jpg")));
-    EXPECT_FALSE(QFile::exists(path("plain.jpg.tmp")));
+    // A file of that name is not the save's own: it stays as it was.
+    EXPECT_EQ(bytesOf("plain.jpg.tmp"), QByteArray(100000, 'x'));
 
     SurfaceCodecOptions invalid;
     invalid.setValue("jpg_quality", QVariant());

@@ -325,3 +325,31 @@ TEST_F(FontDatabaseTest, FacesOfNoDatabaseAreNotReadAsItsEntries)
     EXPECT_TRUE(Ptv::Font::readFamilyAndStyle(face, family, style));
     EXPECT_EQ(family, QStringLiteral("DejaVu Sans"));
 }
+
+TEST_F(FontDatabaseTest, ACollectionOfManyFacesAtOneOffsetIsReadOnce)
+{
+    // 20,000 faces of a collection of one font, all at its offset: the face
+    // is checked and registered once, not 20,000 times over its tables.
+    const QByteArray sans = dejaVu("DejaVuSans.ttf");
+    const std::uint32_t faces = 20000;
+    const std::uint32_t base = 12 + 4 * faces;
+    QByteArray bytes = QByteArray("ttcf") + QByteArray::fromHex("00010000");
+    QByteArray word(4, '\0');
+    qToBigEndian(faces, word.data());
+    bytes += word;
+    qToBigEndian(base, word.data());
+    for (std::uint32_t i = 0; i < faces; ++i)
+        bytes += word;
+    QByteArray font = sans;
+    const int tables = qFromBigEndian<std::uint16_t>(font.constData() + 4);
+    for (int t = 0; t < tables; ++t) {
+        char* record = font.data() + 12 + 16 * t;
+        qToBigEndian(qFromBigEndian<std::uint32_t>(record + 8) + base, record + 8);
+    }
+    write(QStringLiteral("one-face-many-times.ttc"), bytes + font);
+    FontDatabase database;
+    EXPECT_EQ(database.styles(QStringLiteral("DejaVu Sans")), QStringList{QStringLiteral("Book")});
+    stbtt_fontinfo* face = database.findFont(QStringLiteral("DejaVu Sans"), QStringLiteral("Book"));
+    ASSERT_NE(face, nullptr);
+    EXPECT_NE(stbtt_FindGlyphIndex(face, 'Q'), 0);
+}

@@ -133,6 +133,25 @@ QByteArray jpegDeclaring(const QImage& image, std::uint16_t width, std::uint16_t
     return bytes.insert(frame, beforeFrame);
 }
 
+QByteArray jpegRepeatingItsLastScan(int side, int repeats)
+{
+    const QByteArray sound = encodeWithFreeImage(
+        FIF_JPEG, FIT_BITMAP, side, side, 8,
+        [side](void* bits, int pitch) {
+            for (int y = 0; y < side; ++y) {
+                auto* row = static_cast<std::uint8_t*>(bits) + qsizetype(y) * pitch;
+                for (int x = 0; x < side; ++x)
+                    row[x] = std::uint8_t(100 + ((x / 256 + y / 256) & 1) * 20);
+            }
+        },
+        JPEG_PROGRESSIVE | 75);
+    const qsizetype last = sound.lastIndexOf(QByteArray::fromHex("FFDA"));
+    if (last < 0 || !sound.endsWith(QByteArray::fromHex("FFD9")))
+        return {};
+    const QByteArray scan = sound.mid(last, sound.size() - 2 - last);
+    return sound.left(sound.size() - 2) + scan.repeated(repeats) + QByteArray::fromHex("FFD9");
+}
+
 QImage gradientImage(int width, int height, bool withAlpha)
 {
     QImage image(width, height, withAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);

@@ -43,6 +43,12 @@ QByteArray encodeWithQt(const QImage& image, const char* format);
 QByteArray jpegDeclaring(const QImage& image, std::uint16_t width, std::uint16_t height,
                          const QByteArray& beforeFrame = {});
 
+/// A progressive grey JPEG of `side` x `side` pixels (squares of two
+/// levels) written by FreeImage, whose last scan, a refinement of every
+/// block in about 16 bytes, is given `repeats` more times before the end
+/// of the image.
+QByteArray jpegRepeatingItsLastScan(int side, int repeats);
+
 /// A small RGBA gradient with translucent pixels.
 QImage gradientImage(int width, int height, bool withAlpha);
 

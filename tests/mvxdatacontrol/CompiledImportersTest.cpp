@@ -21,6 +21,7 @@
 #include "mvxdatacontrol/io/IVessiumDataImporter.h"
 #include "mvxdatacontrol/io/MVXARDataFormatVersionReader.h"
 #include "mvxdatacontrol/io/MVXARImporter.h"
+#include "support/RunOnStack.h"
 #include "mvxdatacontrol/io/MVXASMDataFormatVersionReader.h"
 #include "mvxdatacontrol/io/MVXASMImporter.h"
 #include "mvxdatacontrol/io/MVXDataFormatVersionReader.h"
@@ -305,6 +306,18 @@ TEST_F(CompiledImportersTest, CompiledAssemblyReadsWithItsDescription)
     ASSERT_TRUE(writeBytes(path("c.xml"), "<mvxdescription>\n<graphs>"));
     EXPECT_EQ(read("c.mvxasm"), nullptr);
     EXPECT_TRUE(reported().first().contains(QRegularExpression("_\\d+_\\d+$"))) << reported().first().toStdString();
+
+    // A description nested deeper than a DOM takes is refused where the
+    // bound is passed, before a DOM is built of it.
+    QByteArray deep = "<mvxdescription>\n";
+    for (int i = 0; i < 20'000; ++i)
+        deep += "<graphs>";
+    ASSERT_TRUE(writeBytes(path("c.xml"), deep));
+    bool refused = false;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] { refused = read("c.mvxasm") == nullptr; }));
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(reported().first().startsWith("ERROR_XML_DOCUMENT_ERROR_" + xmlPath + "_2_"))
+        << reported().first().toStdString();
 
     // Only a file can have a description beside it.
     QBuffer buffer;

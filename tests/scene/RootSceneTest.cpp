@@ -13,6 +13,7 @@
 #include "scene/sync/USDStageSettings.h"
 #include "scene/usdtools/PathUtils.h"
 #include "scene/usdtools/USDObjectModificationHandler.h"
+#include "scene/usdtools/USDStageModificationHandler.h"
 
 #include "scene/UsdFixtureBuilder.h"
 #include "scene/meshprocessing/RecordingProgress.h"
@@ -23,6 +24,8 @@
 #include "platform/usd/UsdGeomTokens.h"
 #include "platform/usd/UsdLuxSphereLight.h"
 #include "platform/usd/UsdShadeMaterialBindingAPI.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +258,112 @@ TEST(RootSceneTest, RemovingAChildTakesTheMeshEntitiesMadeForIt)
     EXPECT_EQ(geo->getEntities(), secondListing);
     root->removeScene(child);
     EXPECT_TRUE(geo->getEntities().empty());
+}
+
+namespace {
+
+/// The layer export of the scene with the anonymous layers' numbers left
+/// out, to be compared with that of another scene.
+std::string exportWithoutLayerNumbers(const Scene& scene)
+{
+    return QString::fromStdString(scene.exportWithLayersToString())
+        .replace(QRegularExpression(QStringLiteral("@anon:[0-9a-f]+:")), QStringLiteral("@anon:"))
+        .toStdString();
+}
+
+/// Whether every entity of "geo" has its prim and every other one has none,
+/// and the synchronisers are as many as the entities of "geo".
+void expectGeoInStepWithItsPrims(const Scene& root, const std::vector<Entity::SPtr>& everyEntity)
+{
+    const std::shared_ptr<Scene> geo = root.getLayerScene(Scene::GeoLayer);
+    const std::vector<Entity::SPtr>& held = geo->getEntities();
+    for (const Entity::SPtr& entity : everyEntity) {
+        const bool inGeo = std::find(held.begin(), held.end(), entity) != held.end();
+        EXPECT_EQ(!root.getUSDPrimPathForEntity(entity).IsEmpty(), inGeo) << entity->getName().toStdString();
+    }
+    EXPECT_EQ(root.getImpl().getRootData()->getPrimSyncManager()->getSyncCount(), held.size());
+}
+
+} // namespace
+
+TEST(RootSceneTest, RemovingByIndexTakesOutTheEntityItAnnounced)
+{
+    // On [M0, M1, M2], removing at 1 while a listener of the announcement
+    // removes M0: M1 goes, M2 stays, each entity with its prim.
+    const auto root = Scene::createRootScene();
+    const std::shared_ptr<Scene> geo = root->getLayerScene(Scene::GeoLayer);
+    root->addScene(childWithMeshes({"M0", "M1", "M2"}));
+    const std::vector<Entity::SPtr> entities = geo->getEntities();
+    ASSERT_EQ(entities.size(), 3u);
+    std::vector<std::string> announced;
+    QObject::connect(geo.get(), &Scene::entityRemoved,
+                     [&announced](const Entity::SPtr& entity) { announced.push_back(entity->getName().toStdString()); });
+    bool fired = false;
+    const QMetaObject::Connection slot =
+        QObject::connect(geo.get(), &Scene::entityAboutToBeRemoved, [&](const Entity::SPtr&) {
+            if (!std::exchange(fired, true))
+                geo->removeEntity(entities[0]);
+        });
+    geo->removeEntityAt(1);
+    QObject::disconnect(slot);
+    EXPECT_EQ(geo->getEntities(), std::vector<Entity::SPtr>{entities[2]});
+    EXPECT_EQ(announced, (std::vector<std::string>{"M0", "M1"}));
+    expectGeoInStepWithItsPrims(*root, entities);
+
+    // The same as a root built afresh that removed both plainly.
+    const auto fresh = Scene::createRootScene();
+    fresh->addScene(childWithMeshes({"M0", "M1", "M2"}));
+    const std::shared_ptr<Scene> freshGeo = fresh->getLayerScene(Scene::GeoLayer);
+    const std::vector<Entity::SPtr> freshEntities = freshGeo->getEntities();
+    freshGeo->removeEntity(freshEntities[0]);
+    freshGeo->removeEntity(freshEntities[1]);
+    EXPECT_EQ(exportWithoutLayerNumbers(*root), exportWithoutLayerNumbers(*fresh));
+}
+
+TEST(RootSceneTest, AChildTakenOutByAListenerOfItsOwnAdditionLeavesNothingBehind)
+{
+    // The listener runs on the assembly stage's notice of the child's
+    // reference, or on the announcement of the first of its mesh entities.
+    struct Case
+    {
+        const char* what;
+        bool onStageNotice;
+    };
+    for (const Case& c : {Case{"the assembly stage's notice", true}, Case{"a mesh entity's announcement", false}}) {
+        SCOPED_TRACE(c.what);
+        const auto root = Scene::createRootScene();
+        const std::shared_ptr<Scene> geo = root->getLayerScene(Scene::GeoLayer);
+        const auto child = childWithMeshes({"M0", "M1"});
+        bool fired = false;
+        const auto refuse = [&] {
+            if (!std::exchange(fired, true))
+                root->removeScene(child);
+        };
+        Ptv::USDTools::USDStageModificationHandler watch(
+            TfWeakPtr<UsdStage>(layerStage(*root, Scene::AssemblyLayer)));
+        QMetaObject::Connection slot;
+        if (c.onStageNotice)
+            watch.setStageModifiedCallback(refuse);
+        else
+            slot = QObject::connect(root.get(), &Scene::entityAdded, [&](const Entity::SPtr&) { refuse(); });
+        std::vector<Entity::SPtr> announced;
+        QObject::connect(geo.get(), &Scene::entityAdded,
+                         [&announced](const Entity::SPtr& entity) { announced.push_back(entity); });
+        root->addScene(child);
+        watch.setStageModifiedCallback({});
+        QObject::disconnect(slot);
+        EXPECT_TRUE(fired);
+        EXPECT_EQ(root->getScenes().size(), 7u);
+        EXPECT_TRUE(geo->getEntities().empty()) << "no mesh entity of the child stays";
+        expectGeoInStepWithItsPrims(*root, announced);
+
+        // The same as a root built afresh that added and removed the child.
+        const auto fresh = Scene::createRootScene();
+        const auto again = childWithMeshes({"M0", "M1"});
+        fresh->addScene(again);
+        fresh->removeScene(again);
+        EXPECT_EQ(exportWithoutLayerNumbers(*root), exportWithoutLayerNumbers(*fresh));
+    }
 }
 
 TEST(RootSceneTest, AChildListedTwiceStaysComposedUntilItsLastListingGoes)

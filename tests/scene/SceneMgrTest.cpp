@@ -148,6 +148,24 @@ TEST_F(SceneMgrTest, ScenesAreLoadedOnceWhileHeld)
     EXPECT_EQ(handler->loads, 3);
 }
 
+TEST_F(SceneMgrTest, AHandlerOfTwoIdsIsHeardWhileOneOfThemIsRegistered)
+{
+    // New versions invalidate the handler's first id that has an entry; an
+    // id unregistered leaves the handler heard for the other one, and the
+    // last one leaves it unheard.
+    auto handler = std::make_shared<CountingSceneHandler>();
+    auto a = registry.registerScene("a", handler);
+    auto b = registry.registerScene("b", handler);
+    registry.unregisterScene("a");
+    events.clear();
+    handler->announceNewVersion();
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded b", "invalidated b"}));
+    registry.unregisterScene("b");
+    events.clear();
+    handler->announceNewVersion();
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(SceneMgrTest, NewVersionsInvalidateTheScene)
 {
     auto handler = std::make_shared<CountingSceneHandler>();
@@ -381,6 +399,32 @@ TEST_F(SceneMgrTest, AHandlerUnregisteredWhileItLoadsOnAnotherThreadGoesOnItsOwn
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(destroyedOn.load(), QThread::currentThread()) << "destroyed on the loading thread";
+}
+
+TEST(SceneMgrThreadsTest, ARegistryDroppedWhileItLoadsOnAnotherThreadEndsAfterTheLoad)
+{
+    // The load's thread holds the registry until the load is stored and
+    // announced; the registry then ends on that thread.
+    QSharedPointer<SceneMgr> registry(new SceneMgr());
+    const QPointer<SceneMgr> watched(registry.data());
+    auto handler = std::make_shared<CountingSceneHandler>();
+    std::binary_semaphore entered(0);
+    std::binary_semaphore proceed(0);
+    handler->duringLoad = [&] {
+        entered.release();
+        proceed.acquire();
+    };
+    const auto token = registry->registerScene("a", handler);
+    std::shared_ptr<Scene> loaded;
+    SceneMgr* raw = registry.data();
+    std::thread loader([&] { loaded = raw->getOrLoadScene("a"); });
+    entered.acquire();
+    registry.reset();
+    proceed.release();
+    loader.join();
+    EXPECT_NE(loaded, nullptr);
+    EXPECT_TRUE(watched.isNull()) << "the registry ended with the load";
+    QCoreApplication::sendPostedEvents();
 }
 
 TEST_F(SceneMgrTest, ALoadThatThrowsLeavesItsThreadFreeToLoad)

@@ -38,8 +38,10 @@ int exportElements(Context* context, const std::string& filePath, const std::vec
     if (!context)
         return 1;
     TransactionGuard guard(*context);
+    if (!guard.isValid())
+        return 1; // a slot of the opening may have ended the context
     const auto api = apiComponent<rsdk::IExport_api>(context);
-    if (!api || !guard.isValid())
+    if (!api)
         return 1;
     const rsdk::Handle<const rsdk::IString> uri(api->convert_filename_to_uri(filePath.c_str()));
     if (!uri || !uri->get_c_str() || !*uri->get_c_str())

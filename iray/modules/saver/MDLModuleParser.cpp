@@ -1,19 +1,21 @@
 #include "iray/modules/saver/MDLModuleParser.h"
 
+#include "core/FileDoor.h"
 #include "iray/runtime/TextTrim.h"
 #include "iray/types/MDLText.h"
 
-#include <QFileInfo>
-#include <QString>
-
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace Ptv::IRay {
 
 namespace {
+
+/// The largest module file parsed.
+constexpr std::uint64_t MaxParsedModuleBytes = std::uint64_t(64) << 20;
 
 /// The leading decimal number of a part (blanks and a sign allowed, as the
 /// standard conversion takes them); none for no digits or an oversized one.
@@ -232,15 +234,17 @@ MDLModuleParser::MDLModuleParser(const std::string& path)
 {
     // Only a regular file (or a link to one): a FIFO would block the read
     // for good and a device would never end.
-    if (!QFileInfo(QString::fromStdString(path)).isFile())
+    std::string text;
+    std::string reason;
+    if (!Ptv::Core::FileDoor::readFile(path, MaxParsedModuleBytes, text, reason))
         return;
-    std::ifstream in(path);
-    if (!in)
-        return;
+    // Lines as a stream reads them: a final line feed ends the last line.
     m_data->lines.reserve(1000);
-    std::string line;
-    while (std::getline(in, line))
-        m_data->lines.push_back(line);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        m_data->lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 MDLModuleParser::MDLModuleParser(std::vector<std::string> lines)

@@ -15,54 +15,31 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include <unistd.h>
+#include "core/FileDoorQt.h"
+#include "core/InputFile.h"
+#include "core/OutputFile.h"
 
 namespace Ptv::IRay {
 
 namespace {
 
-/// Copies the source file's bytes into a new file beside the target, every
-/// byte on disk; the new file's path, empty on failure (nothing left).
-QString stageFile(const QString& source, const QString& target)
+/// Copies the source file's bytes into a new file beside the target (the
+/// file a link there names), every byte on disk, ready to replace the
+/// target; false, nothing left, on failure.
+bool stageFile(const QString& source, const QString& target, Ptv::Core::OutputFile& staged)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return QString();
-    QFile out;
-    for (int n = 0; !out.isOpen() && n < 100; ++n) {
-        out.setFileName(target + QStringLiteral(".part") + QString::number(n));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            out.setFileName(QString());
-    }
-    if (!out.isOpen())
-        return QString();
-    const QString staged = out.fileName();
-    bool written = true;
-    char buffer[65536];
-    for (;;) {
-        const qint64 read = in.read(buffer, sizeof(buffer));
-        if (read <= 0) {
-            written = read == 0;
-            break;
-        }
-        if (out.write(buffer, read) != read) {
-            written = false;
-            break;
-        }
-    }
-    written = written && in.size() == out.pos() && out.flush() && ::fsync(out.handle()) == 0;
-    out.close();
-    if (!written || out.error() != QFileDevice::NoError) {
-        QFile::remove(staged);
-        return QString();
-    }
-    return staged;
+    Ptv::Core::InputFile in;
+    std::string reason;
+    return in.open(Ptv::Core::FileDoorQt::encodedPath(source), reason)
+        && staged.open(Ptv::Core::FileDoorQt::encodedPath(target), reason) && staged.writeFrom(in, reason)
+        && staged.finish(reason);
 }
 
 /// The folders a file's parent needs that do not exist yet, outermost
@@ -220,7 +197,7 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
     // First every file is written beside its target, then each replaces
     // its target. A failure before the replacing removes what this
     // transfer wrote and leaves the target folder as it was.
-    std::vector<std::pair<QString, QString>> staged; // staged file, target
+    std::vector<std::pair<Ptv::Core::OutputFile, QString>> staged; // staged file, target
     QStringList madeFolders;
     std::string why;
     for (const QString& relative : files) {
@@ -240,24 +217,22 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
             break;
         }
         madeFolders << missing;
-        const QString part = stageFile(QDir(sourceFolder).filePath(relative), destination);
-        if (part.isEmpty()) {
+        Ptv::Core::OutputFile part;
+        if (!stageFile(QDir(sourceFolder).filePath(relative), destination, part)) {
             why = "cannot write '" + destination.toStdString() + "'";
             break;
         }
-        staged.emplace_back(part, destination);
+        staged.emplace_back(std::move(part), destination);
     }
     bool result = why.empty();
-    for (const auto& [part, destination] : staged) {
+    for (auto& [part, destination] : staged) {
         if (!result) {
-            QFile::remove(part);
+            part.discard();
             continue;
         }
-        std::error_code error;
-        std::filesystem::rename(part.toStdString(), destination.toStdString(), error);
-        if (error) {
-            QFile::remove(part);
-            why = "cannot replace '" + destination.toStdString() + "': " + error.message();
+        std::string reason;
+        if (!part.commit(reason)) {
+            why = "cannot replace '" + destination.toStdString() + "': " + reason;
             result = false;
         }
     }

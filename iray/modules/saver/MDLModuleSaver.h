@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LifeMark.h"
 #include "iray/modules/saver/AnnotationRecord.h"
 
 #include <QPointer>
@@ -201,6 +202,9 @@ private:
 
     QPointer<Context> m_context;
     std::array<PassList, 2> m_passes;
+    /// What its counted transactions are opened for: a slot of their
+    /// announcement may end the saver.
+    Core::LifeMark m_life;
 };
 
 /// Exports named database elements (with "recurse") to a file: 0 exported,

@@ -1,6 +1,8 @@
 #include "iray/modules/saver/ExposedParameter.h"
 #include "iray/modules/saver/MDLModuleSaver.h"
 
+#include "core/LifeGuard.h"
+
 #include "iray/materials/Definition.h"
 #include "iray/materials/DefinitionInstance.h"
 #include "iray/materials/FunctionDefinition.h"
@@ -230,9 +232,11 @@ int MDLModuleSaver::createMaterialsModule(std::shared_ptr<MDLModule>& module,
 
     int code = 0;
     {
-        TransactionGuard guard(*m_context);
+        TransactionGuard guard(*m_context, Core::LifeGuard(m_life));
+        if (!guard.isValid())
+            return 4; // a slot of the opening may have ended the saver or the context
         rsdk::IMdl_factory* factory = m_context->getMdlFactory();
-        if (!guard.isValid() || !factory)
+        if (!factory)
             return 4;
         const rsdk::Handle<rsdk::IMdl_factory> heldFactory = rsdk::Handle<rsdk::IMdl_factory>::retained(factory);
         const auto expressions = m_context->createExpressionFactory(guard.get());

@@ -1,5 +1,7 @@
 #include "iray/modules/saver/MDLModuleSaver.h"
 
+#include "core/LifeGuard.h"
+
 #include "iray/materials/Definition.h"
 #include "iray/materials/DefinitionInstance.h"
 #include "iray/materials/MaterialDefinition.h"
@@ -57,9 +59,9 @@ bool MDLModuleSaver::exportMDLE(const std::string& definitionName, const std::st
     const rsdk::Handle<rsdk::IMdl_execution_context> execution(factory->create_execution_context());
     std::int32_t result = -1;
     {
-        TransactionGuard guard(*m_context);
+        TransactionGuard guard(*m_context, Core::LifeGuard(m_life));
         if (!guard.isValid())
-            return false;
+            return false; // a slot of the opening may have ended the saver or the context
         const auto data =
             rsdk::queryInterface<rsdk::IStructure>(rsdk::Handle<rsdk::IInterface>(guard->create("Mdle_data")).get());
         if (data)
@@ -94,9 +96,9 @@ std::vector<std::shared_ptr<MaterialPreset>> MDLModuleSaver::createVariantsModul
         return slots;
     std::int32_t code = 0;
     {
-        TransactionGuard guard(*m_context);
+        TransactionGuard guard(*m_context, Core::LifeGuard(m_life));
         if (!guard.isValid())
-            return slots;
+            return slots; // a slot of the opening may have ended the saver or the context
         const auto expressions = m_context->createExpressionFactory(guard.get());
         const std::string arrayType = "Variant_data[" + std::to_string(sources.size()) + "]";
         const auto array = rsdk::queryInterface<rsdk::IDynamic_array>(

@@ -90,7 +90,7 @@ public:
             std::size_t next = 0;
         };
         std::vector<Compiling> stack;
-        stack.push_back({&arguments, Handle<IExpression_list>(makeExpressionList())});
+        stack.push_back({&arguments, Handle<IExpression_list>(makeExpressionList()), nullptr, std::string(), 0});
         while (true) {
             Compiling& top = stack.back();
             if (top.next < top.arguments->get_size()) {

@@ -6,7 +6,7 @@
 #include "platform/rsdk/Mdl.h"
 #include "platform/rsdk/src/Factories.h"
 #include "platform/rsdk/src/Instance.h"
-#include "platform/rsdk/src/RegularFile.h"
+#include "platform/rsdk/src/SdkFiles.h"
 #include "platform/rsdk/src/Transaction.h"
 #include "platform/rsdk/src/TypedData.h"
 #include "platform/rsdk/src/Values.h"
@@ -219,7 +219,7 @@ public:
         if (!thumbnail.empty())
             text += "thumbnail " + thumbnail + "\n";
         std::string reason;
-        if (!RegularFile::write(fileName, text, reason)) {
+        if (!writeSdkFile(fileName, text, reason)) {
             addContextMessage(context, 0, Message_severity::Error, ("cannot write '" + std::string(fileName) + "'").c_str());
             return -3;
         }

@@ -30,6 +30,12 @@ private:
     Transaction* m_record;
 };
 
+/// The type, or null when it holds more or nests deeper than a type may.
+TypeRef bounded(TypeRef type)
+{
+    return typeBoundsError(type).empty() ? type : nullptr;
+}
+
 class TypeFactory final : public Object<IType_factory>, private Bound
 {
 public:
@@ -38,7 +44,8 @@ public:
     const IType_alias* create_alias(const IType* type, std::uint32_t modifiers, const char* symbol) override
     {
         TypeRef desc = descOf(type);
-        return desc ? makeTypeViewAs<IType_alias>(aliasType(desc, modifiers, symbol)) : nullptr;
+        const TypeRef alias = desc ? bounded(aliasType(desc, modifiers, symbol)) : nullptr;
+        return alias ? makeTypeViewAs<IType_alias>(alias) : nullptr;
     }
     const IType_bool* create_bool() override { return makeTypeViewAs<IType_bool>(simpleType(IType::TK_BOOL)); }
     const IType_int* create_int() override { return makeTypeViewAs<IType_int>(simpleType(IType::TK_INT)); }
@@ -80,12 +87,14 @@ public:
     const IType_array* create_immediate_sized_array(const IType* element, std::size_t size) override
     {
         const TypeRef desc = descOf(element);
-        return desc ? makeTypeViewAs<IType_array>(arrayType(desc, size)) : nullptr;
+        const TypeRef array = desc ? bounded(arrayType(desc, size)) : nullptr;
+        return array ? makeTypeViewAs<IType_array>(array) : nullptr;
     }
     const IType_array* create_deferred_sized_array(const IType* element, const char* size) override
     {
         const TypeRef desc = descOf(element);
-        return desc && size ? makeTypeViewAs<IType_array>(deferredArrayType(desc, size)) : nullptr;
+        const TypeRef array = desc && size ? bounded(deferredArrayType(desc, size)) : nullptr;
+        return array ? makeTypeViewAs<IType_array>(array) : nullptr;
     }
     const IType_struct* create_struct(const char* symbol) override
     {

@@ -372,6 +372,9 @@ IInterface* instantiateArrayConstructor(const std::shared_ptr<const DefinitionDe
         list->add_expression(name, copy.get());
     }
     desc->returnType = arrayType(elementType, count);
+    // As a written array type, a constructed one is bounded in what it holds.
+    if (!typeBoundsError(desc->returnType).empty())
+        return refuse(-2);
     desc->finish();
     if (errors)
         *errors = 0;

@@ -1,6 +1,7 @@
 #include "platform/rsdk/src/MdlParser.h"
 
 #include <cctype>
+#include <deque>
 
 namespace rsdk::impl::mdl {
 
@@ -31,38 +32,64 @@ bool isIdentifierChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-/// Splits the text into tokens; comments and white space are dropped.
-std::vector<Token> tokenize(const std::string& text)
+/// Reads the text a token at a time, comments and white space dropped: the
+/// parser keeps only the few tokens it looks ahead, not a list as long as
+/// the text.
+class Lexer
 {
-    std::vector<Token> tokens;
-    int line = 1;
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const char c = text[i];
-        if (c == '\n') {
-            ++line;
-            ++i;
-            continue;
-        }
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
-            continue;
-        }
-        if (c == '/' && i + 1 < n && text[i + 1] == '/') {
-            while (i < n && text[i] != '\n')
+public:
+    /// Reads from the position, which is on the line.
+    Lexer(const std::string& text, std::size_t begin, int line) : m_text(text), m_index(begin), m_line(line) {}
+
+    /// The next token; the end token again and again at the end.
+    Token lex()
+    {
+        const std::string& text = m_text;
+        std::size_t& i = m_index;
+        int& line = m_line;
+        const std::size_t n = text.size();
+        while (i < n) {
+            const char c = text[i];
+            if (c == '\n') {
+                ++line;
                 ++i;
-            continue;
+                continue;
+            }
+            if (std::isspace(static_cast<unsigned char>(c))) {
+                ++i;
+                continue;
+            }
+            if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+                while (i < n && text[i] != '\n')
+                    ++i;
+                continue;
+            }
+            if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+                const std::size_t close = text.find("*/", i + 2);
+                if (close == std::string::npos)
+                    fail(line, "unterminated comment");
+                for (std::size_t k = i; k < close; ++k)
+                    line += text[k] == '\n' ? 1 : 0;
+                i = close + 2;
+                continue;
+            }
+            return token(c);
         }
-        if (c == '/' && i + 1 < n && text[i + 1] == '*') {
-            const std::size_t close = text.find("*/", i + 2);
-            if (close == std::string::npos)
-                fail(line, "unterminated comment");
-            for (std::size_t k = i; k < close; ++k)
-                line += text[k] == '\n' ? 1 : 0;
-            i = close + 2;
-            continue;
-        }
+        Token end;
+        end.kind = Token::End;
+        end.line = line;
+        end.begin = end.end = n;
+        return end;
+    }
+
+private:
+    /// The token starting with the character at the position.
+    Token token(char c)
+    {
+        const std::string& text = m_text;
+        std::size_t& i = m_index;
+        const int line = m_line;
+        const std::size_t n = text.size();
         Token token;
         token.line = line;
         token.begin = i;
@@ -145,24 +172,23 @@ std::vector<Token> tokenize(const std::string& text)
             }
         }
         token.end = i;
-        tokens.push_back(std::move(token));
+        return token;
     }
-    Token end;
-    end.kind = Token::End;
-    end.line = line;
-    end.begin = end.end = n;
-    tokens.push_back(end);
-    return tokens;
-}
+
+    const std::string& m_text;
+    std::size_t m_index = 0;
+    int m_line = 1;
+};
 
 class Parser
 {
 public:
-    explicit Parser(const std::string& text) : m_text(text), m_tokens(tokenize(text)) {}
+    /// Reads from the position, which is on the line.
+    Parser(const std::string& text, std::size_t begin, int line) : m_text(text), m_lexer(text, begin, line) {}
 
-    ParsedModule parse()
+    /// Fills the module from its source.
+    void parse(ParsedModule& module)
     {
-        ParsedModule module;
         expectWord("mdl");
         const Token& version = next();
         if (version.kind != Token::Float && version.kind != Token::Integer)
@@ -173,21 +199,36 @@ public:
             parseImport(module);
         while (peek().kind != Token::End)
             module.declarations.push_back(parseDeclaration());
-        return module;
+    }
+
+    /// The elements of a literal run, the reader placed on its first one.
+    void literalElements(std::size_t count, const std::function<void(Expression&)>& each)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                expect(",");
+            Expression element = expression();
+            each(element);
+        }
     }
 
 private:
+    /// The token `ahead` places on; it stays where it is until taken.
     const Token& peek(std::size_t ahead = 0) const
     {
-        const std::size_t index = m_position + ahead;
-        return m_tokens[index < m_tokens.size() ? index : m_tokens.size() - 1];
+        while (m_ahead.size() <= ahead)
+            m_ahead.push_back(m_lexer.lex());
+        return m_ahead[ahead];
     }
+    /// Takes the next token (not the end one); it stays readable until the
+    /// next is taken.
     const Token& next()
     {
-        const Token& token = peek();
-        if (token.kind != Token::End)
-            ++m_position;
-        return token;
+        if (peek().kind == Token::End)
+            return peek();
+        m_taken = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        return m_taken;
     }
     bool isPunct(const char* text, std::size_t ahead = 0) const
     {
@@ -290,8 +331,12 @@ private:
             }
         }
         type.name = qualifiedName();
-        while (isPunct("["))
+        while (isPunct("[")) {
+            if (type.dimensions.size() >= MaxArrayDimensions)
+                fail(peek().line, "type '" + type.name + "' has more than " + std::to_string(MaxArrayDimensions)
+                                      + " array dimensions");
             type.dimensions.push_back(dimension());
+        }
         return type;
     }
 
@@ -345,16 +390,80 @@ private:
         if (accept(")"))
             return list;
         do {
-            Argument argument;
-            if (peek().kind == Token::Identifier && isPunct(":", 1)) {
-                argument.name = next().text;
-                next();
-            }
-            argument.value = expression();
-            list.push_back(std::move(argument));
+            refuseArgumentPast(list.size());
+            list.push_back(argument());
         } while (accept(","));
         expect(")");
         return list;
+    }
+
+    /// The elements of an array constructor up to and with the closing
+    /// parenthesis: while each is a plain literal they are only read
+    /// (`LiteralRun`); a run followed by another kind of element becomes
+    /// expressions as well.
+    void arrayElements(Expression& constructor)
+    {
+        if (accept(")"))
+            return;
+        LiteralRun run;
+        bool literalsOnly = true;
+        do {
+            refuseArgumentPast(literalsOnly ? run.count : constructor.arguments.size());
+            if (literalsOnly && plainLiteralAhead()) {
+                if (run.count == 0) {
+                    run.begin = peek().begin;
+                    run.line = peek().line;
+                }
+                accept("-");
+                run.end = next().end;
+                ++run.count;
+                continue;
+            }
+            if (literalsOnly) {
+                readLiterals(m_text, run, [&](Expression& element) {
+                    constructor.arguments.push_back(Argument{std::string(), std::move(element)});
+                });
+                literalsOnly = false;
+            }
+            constructor.arguments.push_back(argument());
+        } while (accept(","));
+        expect(")");
+        if (literalsOnly)
+            constructor.literals = std::make_unique<LiteralRun>(run);
+    }
+
+    void refuseArgumentPast(std::size_t count) const
+    {
+        if (count >= MaxArguments)
+            fail(peek().line, "more than " + std::to_string(MaxArguments) + " arguments");
+    }
+
+    /// `name: expression` or `expression`.
+    Argument argument()
+    {
+        Argument argument;
+        if (peek().kind == Token::Identifier && isPunct(":", 1)) {
+            argument.name = next().text;
+            next();
+        }
+        argument.value = expression();
+        return argument;
+    }
+
+    /// Whether the element ahead is a plain literal ended by ',' or ')',
+    /// which `expression` reads without a nested level past the bound.
+    bool plainLiteralAhead() const
+    {
+        const bool negated = isPunct("-");
+        const std::size_t at = negated ? 1 : 0;
+        if (m_depth + at >= MaxExpressionDepth)
+            return false;
+        const Token& token = peek(at);
+        const bool number = token.kind == Token::Integer || token.kind == Token::Float || token.kind == Token::Double;
+        const bool word = token.kind == Token::Identifier && (token.text == "true" || token.text == "false");
+        if (!number && (negated || (token.kind != Token::String && !word)))
+            return false;
+        return isPunct(",", at + 1) || isPunct(")", at + 1);
     }
 
     Expression expression()
@@ -369,7 +478,7 @@ private:
         const DepthLevel level(m_depth);
         if (accept("-")) {
             expression.kind = Expression::Negate;
-            expression.operand.push_back(this->expression());
+            expression.arguments.push_back(Argument{std::string(), this->expression()});
             return expression;
         }
         if (accept("(")) {
@@ -403,11 +512,12 @@ private:
         const std::string name = qualifiedName();
         if (isPunct("[")) {
             expression.kind = Expression::ArrayConstructor;
-            expression.arrayType.name = name;
-            expression.arrayType.line = token.line;
-            expression.arrayType.dimensions.push_back(dimension());
+            expression.arrayType = std::make_unique<TypeSpec>();
+            expression.arrayType->name = name;
+            expression.arrayType->line = expression.line;
+            expression.arrayType->dimensions.push_back(dimension());
             expect("(");
-            expression.arguments = arguments();
+            arrayElements(expression);
             return expression;
         }
         expression.text = name;
@@ -449,7 +559,7 @@ private:
     /// "{ ... }".
     std::string body()
     {
-        const Token& first = peek();
+        const Token first = peek();
         if (accept("=")) {
             const std::size_t begin = peek().begin;
             int depth = 0;
@@ -572,16 +682,26 @@ private:
         std::size_t& m_depth;
     };
 
-    std::vector<Token> m_tokens;
-    std::size_t m_position = 0;
+    mutable Lexer m_lexer;
+    /// The tokens looked at and not taken yet, and the one taken last.
+    mutable std::deque<Token> m_ahead;
+    Token m_taken;
     std::size_t m_depth = 0;
 };
 
 } // namespace
 
-ParsedModule parseModule(const std::string& text)
+ParsedModule parseModule(std::string text)
 {
-    return Parser(text).parse();
+    ParsedModule module;
+    module.source = std::move(text);
+    Parser(module.source, 0, 1).parse(module);
+    return module;
+}
+
+void readLiterals(const std::string& source, const LiteralRun& run, const std::function<void(Expression&)>& each)
+{
+    Parser(source, run.begin, run.line).literalElements(run.count, each);
 }
 
 } // namespace rsdk::impl::mdl

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,11 @@ namespace rsdk::impl::mdl {
 inline constexpr std::size_t MaxArraySize = 1u << 20;
 /// The deepest nesting of expressions a module text may hold.
 inline constexpr std::size_t MaxExpressionDepth = 256;
+/// The most arguments a call or array constructor may take (as many as an
+/// array may hold elements).
+inline constexpr std::size_t MaxArguments = MaxArraySize;
+/// The most array dimensions a type may be written with.
+inline constexpr std::size_t MaxArrayDimensions = 64;
 
 /// A type as written: modifiers, a (qualified) name and array dimensions.
 struct TypeSpec
@@ -39,6 +46,21 @@ struct TypeSpec
 
 struct Argument;
 
+/// The elements of an array constructor when each is written as a plain
+/// literal (a number, a negated number, a string, true or false): where
+/// they stand in the module text rather than an expression each, so that a
+/// long list costs what its text costs. `readLiterals` reads them again,
+/// one at a time, as the expressions the parser makes of them.
+struct LiteralRun
+{
+    /// The text from the first element's first character to the last
+    /// element's last one, and the line it starts on.
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    int line = 0;
+    std::size_t count = 0;
+};
+
 /// A default or annotation argument expression.
 struct Expression
 {
@@ -47,14 +69,24 @@ struct Expression
 
     Kind kind = Literal;
     LiteralKind literal = Integer;
+    int line = 0;
     /// Literal text (strings unescaped), or the (qualified) name.
     std::string text;
+    /// The arguments of a call or array constructor (unless its elements
+    /// are `literals`); the operand of a negation.
     std::vector<Argument> arguments;
-    /// Element type and size of an array constructor.
-    TypeSpec arrayType;
+    /// Element type and size of an array constructor, null for other kinds
+    /// (an expression is kept per element of a constructor: it stays small).
+    std::unique_ptr<TypeSpec> arrayType;
+    /// The elements of an array constructor of plain literals (then
+    /// `arguments` is empty), null otherwise.
+    std::unique_ptr<LiteralRun> literals;
+
+    /// The number of elements of an array constructor.
+    std::size_t elementCount() const { return literals ? literals->count : arguments.size(); }
+
     /// The operand of a negation.
-    std::vector<Expression> operand;
-    int line = 0;
+    const Expression& operand() const;
 };
 
 /// An argument of a call or annotation; the name is empty for a positional
@@ -64,6 +96,11 @@ struct Argument
     std::string name;
     Expression value;
 };
+
+inline const Expression& Expression::operand() const
+{
+    return arguments.front().value;
+}
 
 struct Annotation
 {
@@ -120,6 +157,8 @@ struct Import
 
 struct ParsedModule
 {
+    /// The module text, which literal runs refer to.
+    std::string source;
     std::string version;
     std::vector<Import> imports;
     std::vector<Declaration> declarations;
@@ -132,7 +171,11 @@ struct ParseError
     std::string message;
 };
 
-/// The syntax tree of a module text; throws `ParseError`.
-ParsedModule parseModule(const std::string& text);
+/// The syntax tree of a module text, which it keeps; throws `ParseError`.
+ParsedModule parseModule(std::string text);
+
+/// Hands the elements of a literal run of the module's text to `each`, one
+/// at a time, each as the expression the parser makes of such an element.
+void readLiterals(const std::string& source, const LiteralRun& run, const std::function<void(Expression&)>& each);
 
 } // namespace rsdk::impl::mdl

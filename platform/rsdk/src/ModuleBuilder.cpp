@@ -36,7 +36,7 @@ void ModuleBuilder::registerOwnType(TypeRef type, bool exported)
 {
     if (declaredType(*m_module, type->symbol, true))
         refuse(0, "type '" + type->symbol + "' declared twice");
-    m_module->types.emplace_back(std::move(type), exported);
+    m_module->addType(std::move(type), exported);
 }
 
 void ModuleBuilder::addStruct(const mdl::Declaration& declaration)
@@ -50,6 +50,7 @@ void ModuleBuilder::addStruct(const mdl::Declaration& declaration)
             typeFields.push_back({field.name, field.type});
         type = structType(symbol, std::move(typeFields));
     }
+    refuseOutOfBounds(type, declaration.name, declaration.line);
     registerOwnType(type, declaration.exported);
     // The constructor and one field access per field.
     auto constructor = definition(declaration.name, declaration.exported, false, type, std::move(fields));
@@ -85,8 +86,8 @@ void ModuleBuilder::addEnum(const mdl::Declaration& declaration)
 
 std::int64_t ModuleBuilder::integerConstant(const Expression& expression) const
 {
-    if (expression.kind == Expression::Negate && !expression.operand.empty())
-        return -integerConstant(expression.operand.front());
+    if (expression.kind == Expression::Negate && !expression.arguments.empty())
+        return -integerConstant(expression.operand());
     if (expression.kind != Expression::Literal || expression.literal != Expression::Integer)
         refuse(expression.line, "integer expected");
     errno = 0;
@@ -107,7 +108,7 @@ void ModuleBuilder::addAnnotation(const mdl::Declaration& declaration)
         annotation.parameters.push_back({parameter.name, std::move(type)});
     }
     annotation.signature = annotation.name + "(" + signature + ")";
-    m_module->annotations.push_back(std::move(annotation));
+    m_module->addAnnotation(std::move(annotation));
 }
 
 std::vector<ParameterDesc> ModuleBuilder::parameters(const std::vector<mdl::Parameter>& declared,

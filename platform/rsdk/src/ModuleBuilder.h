@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,13 +58,16 @@ private:
     const ModuleDesc* moduleNamed(const std::string& mdlName) const;
     /// The modules an unqualified name is searched in: this one first, then
     /// the built-ins and the imported ones in import order.
-    std::vector<const ModuleDesc*> searchOrder() const;
+    const std::vector<const ModuleDesc*>& searchOrder() const;
     /// Key of the overloads of a simple name in a module.
     static std::string functionKey(const ModuleDesc& module, const std::string& simple);
     static TypeRef declaredType(const ModuleDesc& module, const std::string& symbol, bool own);
     /// A named struct or enum type, null when none is visible.
     TypeRef namedType(const std::string& name) const;
     TypeRef resolveType(const mdl::TypeSpec& spec) const;
+    /// Refuses a type past the bounds of what a type may hold and how deep
+    /// it may nest, naming it as written.
+    static void refuseOutOfBounds(const TypeRef& type, const std::string& name, int line);
     /// The function definitions a call name may mean.
     std::vector<const DefinitionDesc*> functionsNamed(const std::string& name) const;
     const std::shared_ptr<const DefinitionDesc>& sharedDefinition(const DefinitionDesc& definition) const;
@@ -121,6 +125,10 @@ private:
     const mdl::ParsedModule& m_parsed;
     std::vector<std::pair<std::string, std::shared_ptr<ElementData>>> m_extra;
     std::size_t m_resources = 0;
+    /// Made on first use: the search order and the visible modules by
+    /// database name.
+    mutable std::vector<const ModuleDesc*> m_searchOrder;
+    mutable std::unordered_map<std::string, const ModuleDesc*> m_visibleByName;
 };
 
 } // namespace rsdk::impl

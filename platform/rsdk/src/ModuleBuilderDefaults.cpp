@@ -59,10 +59,11 @@ Handle<const IAnnotation> ModuleBuilder::resolveAnnotation(const mdl::Annotation
 {
     std::vector<const AnnotationDesc*> candidates;
     auto collect = [&](const ModuleDesc& module, const std::string& name) {
-        for (const AnnotationDesc& declared : module.annotations) {
-            if (declared.name == name)
-                candidates.push_back(&declared);
-        }
+        const auto found = module.annotationsByName.find(name);
+        if (found == module.annotationsByName.end())
+            return;
+        for (const std::size_t position : found->second)
+            candidates.push_back(&module.annotations[position]);
     };
     if (annotation.name.find("::") != std::string::npos) {
         const auto [moduleName, simple] = splitQualified(annotation.name);
@@ -166,7 +167,7 @@ Handle<const IExpression> ModuleBuilder::literal(const Expression& expression, c
 Handle<const IExpression> ModuleBuilder::negate(const Expression& expression, const TypeRef& target,
                                                 const std::string& path)
 {
-    const Handle<const IExpression> operand = evaluate(expression.operand.front(), target, path);
+    const Handle<const IExpression> operand = evaluate(expression.operand(), target, path);
     const Handle<IValue> value = valueOfConstant(operand);
     if (const auto number = value.as<IValue_int>())
         return constant(makeInt(-number->get_value()));
@@ -181,11 +182,8 @@ Handle<const IExpression> ModuleBuilder::enumConstant(const TypeRef& type, const
 {
     if (!type || type->kind != IType::TK_ENUM)
         return {};
-    for (std::size_t i = 0; i < type->values.size(); ++i) {
-        if (type->values[i].name == value)
-            return constant(makeEnum(type, i));
-    }
-    return {};
+    const auto found = type->valuesByName.find(value);
+    return found == type->valuesByName.end() ? Handle<const IExpression>() : constant(makeEnum(type, found->second));
 }
 
 Handle<const IExpression> ModuleBuilder::enumValue(const Expression& expression, const TypeRef& target) const
@@ -195,12 +193,16 @@ Handle<const IExpression> ModuleBuilder::enumValue(const Expression& expression,
         if (auto found = enumConstant(stripAliases(target), simple))
             return found;
     }
-    const std::vector<const ModuleDesc*> modules =
-        moduleName.empty() ? searchOrder() : std::vector<const ModuleDesc*>{moduleNamed(moduleName)};
+    const std::vector<const ModuleDesc*> named{moduleName.empty() ? nullptr : moduleNamed(moduleName)};
+    const std::vector<const ModuleDesc*>& modules = moduleName.empty() ? searchOrder() : named;
     for (const ModuleDesc* module : modules) {
         if (!module)
             continue;
-        for (const auto& [type, exported] : module->types) {
+        const auto holders = module->enumsByValue.find(simple);
+        if (holders == module->enumsByValue.end())
+            continue;
+        for (const std::size_t position : holders->second) {
+            const auto& [type, exported] = module->types[position];
             if (exported || module == m_module.get()) {
                 if (auto found = enumConstant(type, simple))
                     return found;
@@ -213,14 +215,16 @@ Handle<const IExpression> ModuleBuilder::enumValue(const Expression& expression,
 Handle<const IExpression> ModuleBuilder::arrayConstructor(const Expression& expression, const TypeRef& target,
                                                           const std::string& path)
 {
-    mdl::TypeSpec elementSpec = expression.arrayType;
+    mdl::TypeSpec elementSpec = *expression.arrayType;
     const mdl::TypeSpec::Dimension dimension = elementSpec.dimensions.back();
     elementSpec.dimensions.clear();
     const TypeRef element = resolveType(elementSpec);
-    const std::size_t count = expression.arguments.size();
+    const std::size_t count = expression.elementCount();
     if (!dimension.deferred && dimension.size != count)
         refuse(expression.line, "array constructor of " + std::to_string(count) + " elements for size "
                                     + std::to_string(dimension.size));
+    // A constructed array holds what a written one of its size would.
+    refuseOutOfBounds(arrayType(element, count), elementSpec.name, expression.line);
     const TypeRef wanted = stripAliases(target);
     const bool immediate = !dimension.deferred || (wanted && wanted->kind == IType::TK_ARRAY && wanted->immediate);
     const TypeRef type = immediate ? arrayType(element, count) : deferredArrayType(element, std::string());
@@ -228,12 +232,20 @@ Handle<const IExpression> ModuleBuilder::arrayConstructor(const Expression& expr
     const auto array = value.as<IValue_array>();
     if (!immediate)
         array->set_size(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Handle<IValue> item = valueOfConstant(
-            evaluate(expression.arguments[i].value, element, path + "." + std::to_string(i)));
-        if (!item || array->set_value(i, item.get()) != 0)
+    // Each element goes into the array as it is evaluated: the array keeps
+    // scalars packed, and a run of literals is read from the text.
+    std::size_t next = 0;
+    const auto put = [&](const Expression& item) {
+        const Handle<IValue> made = valueOfConstant(evaluate(item, element, path + "." + std::to_string(next)));
+        if (!made || setElementCopy(*array, next, made.get()) != 0)
             refuse(expression.line, "array elements must be constants of the element type");
-    }
+        ++next;
+    };
+    if (expression.literals)
+        mdl::readLiterals(m_parsed.source, *expression.literals, put);
+    else
+        for (const mdl::Argument& argument : expression.arguments)
+            put(argument.value);
     return constant(value.detach());
 }
 

@@ -5,41 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 namespace rsdk::impl {
-
-namespace {
-
-/// The values a default of the type holds, counted up to just past
-/// `limit`: an array of n elements n times its element (an empty one still
-/// one value), a struct one plus its fields.
-std::size_t defaultValueCount(const TypeRef& type, std::size_t limit)
-{
-    if (!type)
-        return 1;
-    switch (type->kind) {
-    case IType::TK_ALIAS:
-        return defaultValueCount(type->element, limit);
-    case IType::TK_ARRAY: {
-        const std::size_t size = type->immediate ? std::max<std::size_t>(type->size, 1) : 1;
-        const std::size_t element = defaultValueCount(type->element, limit);
-        return element > limit / size ? limit + 1 : size * element;
-    }
-    case IType::TK_STRUCT: {
-        std::size_t count = 1;
-        for (const TypeDesc::Field& field : type->fields) {
-            count += defaultValueCount(field.type, limit);
-            if (count > limit)
-                return limit + 1;
-        }
-        return count;
-    }
-    default:
-        return 1;
-    }
-}
-
-} // namespace
 
 const ModuleDesc* ModuleBuilder::moduleNamed(const std::string& mdlName) const
 {
@@ -49,15 +17,19 @@ const ModuleDesc* ModuleBuilder::moduleNamed(const std::string& mdlName) const
     return found == m_visible.end() ? nullptr : found->second.get();
 }
 
-std::vector<const ModuleDesc*> ModuleBuilder::searchOrder() const
+const std::vector<const ModuleDesc*>& ModuleBuilder::searchOrder() const
 {
-    std::vector<const ModuleDesc*> order{m_module.get()};
-    for (const std::string& imported : m_module->imports) {
-        const ModuleDesc* module = moduleNamed(imported);
-        if (module && std::find(order.begin(), order.end(), module) == order.end())
-            order.push_back(module);
+    // The imports are known before the build starts: the order is made once.
+    if (m_searchOrder.empty()) {
+        std::unordered_set<const ModuleDesc*> placed{m_module.get()};
+        m_searchOrder.push_back(m_module.get());
+        for (const std::string& imported : m_module->imports) {
+            const ModuleDesc* module = moduleNamed(imported);
+            if (module && placed.insert(module).second)
+                m_searchOrder.push_back(module);
+        }
     }
-    return order;
+    return m_searchOrder;
 }
 
 std::string ModuleBuilder::functionKey(const ModuleDesc& module, const std::string& simple)
@@ -67,11 +39,18 @@ std::string ModuleBuilder::functionKey(const ModuleDesc& module, const std::stri
 
 TypeRef ModuleBuilder::declaredType(const ModuleDesc& module, const std::string& symbol, bool own)
 {
-    for (const auto& [type, exported] : module.types) {
-        if (type->symbol == symbol && (own || exported))
-            return type;
-    }
-    return nullptr;
+    const auto found = module.typesBySymbol.find(symbol);
+    if (found == module.typesBySymbol.end())
+        return nullptr;
+    const auto& [type, exported] = module.types[found->second];
+    return own || exported ? type : nullptr;
+}
+
+void ModuleBuilder::refuseOutOfBounds(const TypeRef& type, const std::string& name, int line)
+{
+    const std::string error = typeBoundsError(type);
+    if (!error.empty())
+        refuse(line, "type '" + name + "' " + error);
 }
 
 TypeRef ModuleBuilder::namedType(const std::string& name) const
@@ -97,11 +76,10 @@ TypeRef ModuleBuilder::resolveType(const mdl::TypeSpec& spec) const
         refuse(spec.line, "unknown type '" + spec.name + "'");
     for (const mdl::TypeSpec::Dimension& dimension : spec.dimensions)
         type = dimension.deferred ? deferredArrayType(type, dimension.symbol) : arrayType(type, dimension.size);
-    // Each size is bounded by the parser; what they make together is
-    // bounded here, before any default value is made of the type.
-    if (!spec.dimensions.empty() && defaultValueCount(type, mdl::MaxArraySize) > mdl::MaxArraySize)
-        refuse(spec.line,
-               "type '" + spec.name + "' holds more than " + std::to_string(mdl::MaxArraySize) + " values");
+    // Each size is bounded by the parser; what they make together, through
+    // arrays and structs alike, is bounded here, before any default value
+    // is made of the type.
+    refuseOutOfBounds(type, spec.name, spec.line);
     if (spec.modifiers)
         type = aliasType(type, spec.modifiers, spec.modifiers & MK_UNIFORM ? "uniform" : "varying");
     return type;
@@ -132,11 +110,14 @@ std::vector<const DefinitionDesc*> ModuleBuilder::functionsNamed(const std::stri
 
 const std::shared_ptr<const DefinitionDesc>& ModuleBuilder::sharedDefinition(const DefinitionDesc& definition) const
 {
-    const ModuleDesc* module = m_module->name == definition.module ? m_module.get() : nullptr;
-    for (const auto& [name, visible] : m_visible) {
-        if (visible->name == definition.module)
-            module = visible.get();
+    if (m_visibleByName.empty()) {
+        for (const auto& [name, visible] : m_visible)
+            m_visibleByName[visible->name] = visible.get(); // the last of a name, as a walk over them finds it
     }
+    const auto found = m_visibleByName.find(definition.module);
+    const ModuleDesc* module = found != m_visibleByName.end()            ? found->second
+                               : m_module->name == definition.module ? m_module.get()
+                                                                     : nullptr;
     const auto& list = definition.material ? module->materials : module->functions;
     const auto& index = definition.material ? module->materialsByName : module->functionsByName;
     return list[index.at(definition.name)];

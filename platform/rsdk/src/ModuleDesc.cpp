@@ -155,6 +155,26 @@ void DefinitionDesc::finish()
     defaults = std::move(defaultList);
 }
 
+void ModuleDesc::addType(TypeRef type, bool exported)
+{
+    const std::size_t position = types.size();
+    typesBySymbol.emplace(type->symbol, position);
+    if (type->kind == IType::TK_ENUM) {
+        for (const TypeDesc::EnumValue& value : type->values) {
+            std::vector<std::size_t>& holders = enumsByValue[value.name];
+            if (holders.empty() || holders.back() != position)
+                holders.push_back(position);
+        }
+    }
+    types.emplace_back(std::move(type), exported);
+}
+
+void ModuleDesc::addAnnotation(AnnotationDesc annotation)
+{
+    annotationsByName[annotation.name].push_back(annotations.size());
+    annotations.push_back(std::move(annotation));
+}
+
 void ModuleDesc::add(std::shared_ptr<const DefinitionDesc> definition)
 {
     overloads[withoutSignature(definition->name)].push_back(definition.get());

@@ -94,12 +94,23 @@ struct ModuleDesc
     std::unordered_map<std::string, std::vector<const DefinitionDesc*>> overloads;
     std::unordered_map<std::string, std::size_t> functionsByName;
     std::unordered_map<std::string, std::size_t> materialsByName;
-    /// Struct and enum types declared, and whether each is exported.
+    /// Struct and enum types declared, and whether each is exported; with
+    /// their positions by symbol, and the positions of the enum types by
+    /// value name, in declaration order. Filled by `addType`.
     std::vector<std::pair<TypeRef, bool>> types;
+    std::unordered_map<std::string, std::size_t> typesBySymbol;
+    std::unordered_map<std::string, std::vector<std::size_t>> enumsByValue;
     std::vector<AnnotationDesc> annotations;
+    /// The positions of the annotations by name, in declaration order.
+    std::unordered_map<std::string, std::vector<std::size_t>> annotationsByName;
     /// The resources the defaults name, one per occurrence, in order.
     std::vector<Handle<const IValue_resource>> resources;
 
+    /// Adds a declared type to the tables (the first of a symbol is the one
+    /// found by it).
+    void addType(TypeRef type, bool exported);
+    /// Adds a declared annotation to the tables.
+    void addAnnotation(AnnotationDesc annotation);
     /// Adds a definition to the tables.
     void add(std::shared_ptr<const DefinitionDesc> definition);
     const DefinitionDesc* findFunction(const std::string& name) const;

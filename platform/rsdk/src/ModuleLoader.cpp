@@ -5,7 +5,7 @@
 #include "platform/rsdk/src/MdlParser.h"
 #include "platform/rsdk/src/ModuleBuilder.h"
 #include "platform/rsdk/src/ModuleNames.h"
-#include "platform/rsdk/src/RegularFile.h"
+#include "platform/rsdk/src/SdkFiles.h"
 #include "platform/rsdk/src/StandardModules.h"
 #include "platform/rsdk/src/Transaction.h"
 
@@ -86,9 +86,8 @@ private:
                     continue;
                 // The opened file is checked again: the path may have been
                 // replaced by a FIFO or a device meanwhile.
-                RegularFile file;
                 std::string reason;
-                if (!file.open(candidate.string(), reason) || !file.readAll(MaxSourceSize, text, reason)) {
+                if (!readSdkFile(candidate.string(), MaxSourceSize, text, reason)) {
                     report(reason);
                     return false;
                 }
@@ -125,7 +124,7 @@ private:
         loading.mdlName = mdlName;
         loading.where = fileName.empty() ? mdlName : fileName;
         try {
-            loading.parsed = mdl::parseModule(text);
+            loading.parsed = mdl::parseModule(std::move(text));
         } catch (const mdl::ParseError& error) {
             report(loading.where + ":" + std::to_string(error.line) + ": " + error.message);
             return false;

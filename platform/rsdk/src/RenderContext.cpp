@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <map>
 #include <mutex>
 
@@ -62,7 +63,14 @@ public:
         option("bridge_address", "String");
         option("bridge_security_token", "String");
     }
-    ~RenderContext() override { m_scene->renders.cancel(this); }
+    ~RenderContext() override
+    {
+        // A callback of the render may let go of the context on the render
+        // thread, where the cancel cannot wait: the task then goes on
+        // without it.
+        *m_alive = false;
+        m_scene->renders.cancel(this);
+    }
 
     const IInterface* get_option(const char* name) const override
     {
@@ -95,7 +103,8 @@ public:
         int scripted = 0;
         if (Library::get().takeScript("IRender_context::render", scripted))
             return scripted;
-        return renderFrame(transaction, target, callback);
+        const std::shared_ptr<std::atomic<bool>> alive = m_alive; // the callback may end the context
+        return renderFrame(transaction, target, callback, *alive);
     }
     std::int32_t render_async(ITransaction* transaction, IRender_target_base* target, IReady_callback* ready,
                               IProgress_callback* callback) override
@@ -111,7 +120,7 @@ public:
             return scripted;
         }
         m_cancelled = false;
-        auto task = [this, transaction = Handle<ITransaction>::retained(transaction),
+        auto task = [this, alive = m_alive, transaction = Handle<ITransaction>::retained(transaction),
                      target = Handle<IRender_target_base>::retained(target),
                      ready = Handle<IReady_callback>::retained(ready),
                      callback = Handle<IProgress_callback>::retained(callback)] {
@@ -120,12 +129,13 @@ public:
             // not.
             std::int32_t result = -2;
             if (transaction->is_open())
-                result = m_cancelled ? -1 : renderFrame(transaction.get(), target.get(), callback.get());
+                result = m_cancelled ? -1 : renderFrame(transaction.get(), target.get(), callback.get(), *alive);
             int scripted = 0;
             if (Library::get().takeScript("IReady_callback::ready", scripted))
                 result = scripted;
-            m_running = false;
-            ready->ready(result);
+            if (*alive)
+                m_running = false;
+            ready->ready(result); // the last step: the program may end the context here too
         };
         m_scene->renders.post(this, std::move(task));
         return 0;
@@ -140,7 +150,8 @@ public:
     }
 
 private:
-    std::int32_t renderFrame(ITransaction* transaction, IRender_target_base* base, IProgress_callback* callback)
+    std::int32_t renderFrame(ITransaction* transaction, IRender_target_base* base, IProgress_callback* callback,
+                             const std::atomic<bool>& alive)
     {
         const auto target = queryInterface<IRender_target>(base);
         if (!target)
@@ -160,6 +171,8 @@ private:
         }
         if (callback)
             callback->progress(1.0, "rendering", "frame");
+        if (!alive)
+            return -1; // the callback let go of the context
         return converged(transaction) ? 1 : 0;
     }
     /// Counts the frame of the transaction; true once enough samples are
@@ -192,6 +205,8 @@ private:
     std::uint64_t m_frames = 0;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_cancelled{false};
+    /// False once the context is destroyed; shared with the render task.
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
 
 } // namespace

@@ -1,11 +1,13 @@
 // The import and export APIs: scenes in the stand-in's own text format (see
 // ImportExport.h).
 
+#include "core/FileDoor.h"
+#include "core/InputFile.h"
 #include "platform/rsdk/ImportExport.h"
 #include "platform/rsdk/TypedData.h"
 #include "platform/rsdk/src/MdlElements.h"
 #include "platform/rsdk/src/Object.h"
-#include "platform/rsdk/src/RegularFile.h"
+#include "platform/rsdk/src/SdkFiles.h"
 #include "platform/rsdk/src/SceneComponents.h"
 #include "platform/rsdk/src/SceneKinds.h"
 #include "platform/rsdk/src/Transaction.h"
@@ -102,7 +104,7 @@ constexpr std::size_t MaxSceneLineLength = std::size_t(64) << 20;
 /// Reads the scene text; false with a message in the result for the first
 /// line that does not fit, is longer than the longest line, or cannot be
 /// read.
-bool readScene(RegularFile& in, const std::string& path, ImportResult& result, std::vector<ReadElement>& elements)
+bool readScene(Ptv::Core::InputFile& in, const std::string& path, ImportResult& result, std::vector<ReadElement>& elements)
 {
     std::string line;
     std::size_t number = 0;
@@ -114,16 +116,16 @@ bool readScene(RegularFile& in, const std::string& path, ImportResult& result, s
     // failure in the result for a line too long or a failed read.
     bool failed = false;
     const auto next = [&] {
-        const RegularFile::Line read = in.readLine(MaxSceneLineLength, line);
-        if (read == RegularFile::Line::Read) {
+        const Ptv::Core::InputFile::Line read = in.readLine(MaxSceneLineLength, line);
+        if (read == Ptv::Core::InputFile::Line::Read) {
             ++number;
             return true;
         }
-        if (read == RegularFile::Line::TooLong) {
+        if (read == Ptv::Core::InputFile::Line::TooLong) {
             ++number;
             failed = true;
             fail("a line longer than " + std::to_string(MaxSceneLineLength) + " bytes");
-        } else if (read == RegularFile::Line::Failed) {
+        } else if (read == Ptv::Core::InputFile::Line::Failed) {
             failed = true;
             result.outcome.fail(4, "cannot read file '" + path + "'");
         }
@@ -213,7 +215,7 @@ public:
             result->outcome.fail(4, "cannot read '" + std::string(uri ? uri : "") + "'");
             return result;
         }
-        RegularFile in;
+        Ptv::Core::InputFile in;
         std::string reason;
         if (!in.open(path, reason)) {
             result->outcome.fail(4, reason);
@@ -251,9 +253,8 @@ constexpr std::uint64_t MaxModuleSourceSize = std::uint64_t(64) << 20;
 /// longer a regular file, is too large or cannot be read.
 bool readModuleSource(const std::string& fileName, std::string& text)
 {
-    RegularFile file;
     std::string reason;
-    return file.open(fileName, reason) && file.readAll(MaxModuleSourceSize, text, reason);
+    return readSdkFile(fileName, MaxModuleSourceSize, text, reason);
 }
 
 /// Copies the files of the module's relative resource paths (textures of
@@ -290,7 +291,9 @@ void exportResources(const std::string& source, const std::string& moduleFile, c
             if (!fs::is_regular_file(from, error))
                 continue;
             fs::create_directories(to.parent_path(), error);
-            fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+            // Replaced whole, never through a FIFO or a device at the target.
+            std::string reason;
+            Ptv::Core::FileDoor::copyFile(from.string(), to.string(), Ptv::Core::FileDoor::Existing::Replace, reason);
         }
     }
 }
@@ -342,7 +345,7 @@ public:
             moduleFile = module->desc()->fileName;
         }
         std::string reason;
-        if (!RegularFile::write(path, source, reason)) {
+        if (!writeSdkFile(path, source, reason)) {
             result->outcome.fail(4, reason);
             return result;
         }
@@ -390,7 +393,7 @@ public:
                 pending.push_back(reference);
         }
         std::string reason;
-        if (!RegularFile::write(path, text.str(), reason)) {
+        if (!writeSdkFile(path, text.str(), reason)) {
             result->outcome.fail(4, reason);
             return result;
         }

@@ -1,5 +1,6 @@
 #include "platform/rsdk/src/TypeDesc.h"
 
+#include <algorithm>
 #include <map>
 
 namespace rsdk::impl {
@@ -11,6 +12,21 @@ std::shared_ptr<TypeDesc> newType(IType::Kind kind)
     auto type = std::make_shared<TypeDesc>();
     type->kind = kind;
     return type;
+}
+
+/// The product of counts, saturated just past the bound.
+std::size_t timesValues(std::size_t count, std::size_t values)
+{
+    return values > (MaxTypeValues + 1) / std::max<std::size_t>(count, 1) ? MaxTypeValues + 1
+                                                                          : std::max<std::size_t>(count, 1) * values;
+}
+
+/// Counts and depth of a type made of one part repeated `count` times.
+void measureRepeated(TypeDesc& type, std::size_t count)
+{
+    const TypeDesc* part = type.element.get();
+    type.valueCount = part ? timesValues(count, part->valueCount) : 1;
+    type.depth = part ? part->depth + 1 : 1;
 }
 
 int compareNumbers(long long lhs, long long rhs)
@@ -38,6 +54,7 @@ TypeRef aliasType(TypeRef type, std::uint32_t modifiers, const char* symbol)
     alias->modifiers = modifiers;
     alias->hasSymbol = symbol != nullptr;
     alias->symbol = symbol ? symbol : "";
+    measureRepeated(*alias, 1);
     return alias;
 }
 
@@ -46,6 +63,7 @@ TypeRef vectorType(TypeRef element, std::size_t size)
     auto vector = newType(IType::TK_VECTOR);
     vector->element = std::move(element);
     vector->size = size;
+    measureRepeated(*vector, size);
     return vector;
 }
 
@@ -54,6 +72,7 @@ TypeRef matrixType(TypeRef column, std::size_t columns)
     auto matrix = newType(IType::TK_MATRIX);
     matrix->element = std::move(column);
     matrix->size = columns;
+    measureRepeated(*matrix, columns);
     return matrix;
 }
 
@@ -62,6 +81,7 @@ TypeRef arrayType(TypeRef element, std::size_t size)
     auto array = newType(IType::TK_ARRAY);
     array->element = std::move(element);
     array->size = size;
+    measureRepeated(*array, size);
     return array;
 }
 
@@ -71,6 +91,7 @@ TypeRef deferredArrayType(TypeRef element, std::string sizeSymbol)
     array->element = std::move(element);
     array->immediate = false;
     array->sizeSymbol = std::move(sizeSymbol);
+    measureRepeated(*array, 1);
     return array;
 }
 
@@ -87,6 +108,8 @@ TypeRef enumType(std::string symbol, std::vector<TypeDesc::EnumValue> values, st
     type->symbol = std::move(symbol);
     type->values = std::move(values);
     type->predefined = predefined;
+    for (std::size_t i = 0; i < type->values.size(); ++i)
+        type->valuesByName.emplace(type->values[i].name, i);
     return type;
 }
 
@@ -96,7 +119,28 @@ TypeRef structType(std::string symbol, std::vector<TypeDesc::Field> fields, std:
     type->symbol = std::move(symbol);
     type->fields = std::move(fields);
     type->predefined = predefined;
+    for (std::size_t i = 0; i < type->fields.size(); ++i)
+        type->fieldsByName.emplace(type->fields[i].name, i);
+    type->depth = 1;
+    for (const TypeDesc::Field& field : type->fields) {
+        const std::size_t values = field.type ? field.type->valueCount : 1;
+        type->valueCount = values > MaxTypeValues - std::min(type->valueCount, MaxTypeValues)
+                               ? MaxTypeValues + 1
+                               : type->valueCount + values;
+        type->depth = std::max(type->depth, field.type ? field.type->depth + 1 : 1);
+    }
     return type;
+}
+
+std::string typeBoundsError(const TypeRef& type)
+{
+    if (!type)
+        return {};
+    if (type->depth > MaxTypeDepth)
+        return "nests deeper than " + std::to_string(MaxTypeDepth) + " levels";
+    if (type->valueCount > MaxTypeValues)
+        return "holds more than " + std::to_string(MaxTypeValues) + " values";
+    return {};
 }
 
 TypeRef predefinedEnum(std::int32_t id)

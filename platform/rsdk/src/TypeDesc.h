@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rsdk::impl {
@@ -44,9 +45,34 @@ struct TypeDesc
     std::string sizeSymbol;
     std::vector<Field> fields;
     std::vector<EnumValue> values;
+    /// Struct: the position of the first field of each name.
+    std::unordered_map<std::string, std::size_t> fieldsByName;
+    /// Enum: the position of the first value of each name.
+    std::unordered_map<std::string, std::size_t> valuesByName;
     std::int32_t predefined = -1;
     std::int32_t shape = 0;
+    /// The values a default of the type holds, counted up to just past
+    /// `MaxTypeValues`: one for a kind without contents, the components of
+    /// a vector, matrix or colour, n times the element for an array of n
+    /// (an empty or deferred one still one element), one plus the fields
+    /// for a struct. Made with the type from its parts.
+    std::size_t valueCount = 1;
+    /// The levels below the type: 0 for a kind without contents, one more
+    /// than the deepest part (aliased type, element, column, field).
+    std::size_t depth = 0;
 };
+
+/// The most values a type may hold (`TypeDesc::valueCount`): a module, a factory
+/// or an array constructor that would make a larger one is refused.
+inline constexpr std::size_t MaxTypeValues = std::size_t(1) << 20;
+/// The deepest a type may nest (`TypeDesc::depth`): every walk over types and
+/// values (conversion, defaults, copies, comparison, printing) takes a level
+/// of its own, so a deeper type is refused where it would be made.
+inline constexpr std::size_t MaxTypeDepth = 64;
+
+/// Why the type may not be made ("holds more than 1048576 values", "nests
+/// deeper than 64 levels"), empty when it is within both bounds.
+std::string typeBoundsError(const TypeRef& type);
 
 /// A type of a kind without contents (bool to string, colour, resources,
 /// distribution functions).

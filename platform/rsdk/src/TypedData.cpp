@@ -114,7 +114,46 @@ void DataNode::setNumber(double value)
     }
 }
 
+namespace {
+
+/// Whether the array brackets of a type name nest at most `MaxDataNesting`
+/// deep and make at most `MaxDataValues` elements together, counted from
+/// the name alone before anything is made of it ("Float32[1000][1000]"
+/// makes a million, a deferred or empty size counts one).
+bool isWithinDataBounds(const std::string& typeName)
+{
+    std::size_t nesting = 0;
+    std::size_t values = 1;
+    std::size_t end = typeName.size();
+    while (end > 0 && typeName[end - 1] == ']') {
+        const std::size_t open = typeName.rfind('[', end - 1);
+        if (open == std::string::npos || ++nesting > MaxDataNesting)
+            return false;
+        const std::string size = typeName.substr(open + 1, end - open - 2);
+        const std::size_t length =
+            size.empty() || size.size() > 6 || size.find_first_not_of("0123456789") != std::string::npos
+                ? 1
+                : std::max<std::size_t>(std::stoul(size), 1);
+        if (length > MaxDataValues / values)
+            return false;
+        values *= length;
+        end = open;
+    }
+    return true;
+}
+
+std::shared_ptr<DataNode> makeBoundedDataNode(const std::string& typeName);
+
+} // namespace
+
 std::shared_ptr<DataNode> makeDataNode(const std::string& typeName)
+{
+    return isWithinDataBounds(typeName) ? makeBoundedDataNode(typeName) : nullptr;
+}
+
+namespace {
+
+std::shared_ptr<DataNode> makeBoundedDataNode(const std::string& typeName)
 {
     static const std::map<std::string, Kind> simple = {
         {"Boolean", Kind::Boolean}, {"Sint8", Kind::Sint8},     {"Sint32", Kind::Sint32}, {"Uint32", Kind::Uint32},
@@ -195,6 +234,8 @@ std::shared_ptr<DataNode> makeDataNode(const std::string& typeName)
     }
     return nullptr;
 }
+
+} // namespace
 
 bool assignData(DataNode& target, const DataNode& source)
 {

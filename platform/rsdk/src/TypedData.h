@@ -50,7 +50,14 @@ struct DataNode
     void setNumber(double value);
 };
 
-/// A new value of the type with its default, null for an unknown type name.
+/// The most array brackets a typed-data type name may hold, and the most
+/// elements its arrays may make together: a name past either (as a scene
+/// file may write it) makes nothing.
+inline constexpr std::size_t MaxDataNesting = 16;
+inline constexpr std::size_t MaxDataValues = std::size_t(1) << 20;
+
+/// A new value of the type with its default, null for an unknown type name
+/// or one past the bounds.
 std::shared_ptr<DataNode> makeDataNode(const std::string& typeName);
 /// Copies the value of `source` into `target` when both have the same type
 /// name; false otherwise.

@@ -3,7 +3,11 @@
 #include "platform/rsdk/src/Library.h"
 #include "platform/rsdk/src/TypeViews.h"
 
+#include <algorithm>
+#include <iterator>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rsdk::impl {
@@ -166,17 +170,46 @@ public:
     IValue* cloneValue() const override { return new PlainCompoundValue(this->typeDesc(), this->clonedItems()); }
 };
 
+const TypeRef& floatDesc()
+{
+    static const TypeRef type = simpleType(IType::TK_FLOAT);
+    return type;
+}
+
+std::vector<Handle<IValue>> defaults(const TypeRef& element, std::size_t count)
+{
+    std::vector<Handle<IValue>> items;
+    items.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        items.emplace_back(createDefaultValue(element));
+    return items;
+}
+
+/// Why an array of the type may not take the size (the scripted answer,
+/// -1 an immediate size, -2 past the type bounds), 0 when it may.
+std::int32_t sizeRefusal(const TypeDesc& type, std::size_t size)
+{
+    int scripted = 0;
+    if (Library::get().takeScript("IValue_array::set_size", scripted) && scripted != 0)
+        return scripted;
+    if (type.immediate)
+        return -1;
+    // The elements are bounded as those of an array type of that size.
+    if (!typeBoundsError(arrayType(type.element, size)).empty())
+        return -2;
+    return 0;
+}
+
+/// An array whose elements are values objects of their own (vectors,
+/// structs, arrays, resources, distribution functions).
 class ArrayValue final : public CompoundValue<IValue_array, IValue::VK_ARRAY>
 {
 public:
     using CompoundValue::CompoundValue;
     std::int32_t set_size(std::size_t size) override
     {
-        int scripted = 0;
-        if (Library::get().takeScript("IValue_array::set_size", scripted) && scripted != 0)
-            return scripted;
-        if (typeDesc()->immediate)
-            return -1;
+        if (const std::int32_t refused = sizeRefusal(*typeDesc(), size))
+            return refused;
         if (size < m_items.size())
             m_items.resize(size);
         while (m_items.size() < size)
@@ -185,6 +218,222 @@ public:
     }
     IValue* cloneValue() const override { return new ArrayValue(typeDesc(), clonedItems()); }
 };
+
+/// An array that can take an element's contents rather than the element.
+class ElementCopies
+{
+public:
+    virtual ~ElementCopies() = default;
+    /// `set_value` without a reference kept on the value.
+    virtual std::int32_t copyElement(std::size_t index, IValue* value) = 0;
+};
+
+// The element a packed array keeps of an element value, and how two kept
+// elements are ordered (as the element values would be).
+template<class I, IValue::Kind K, class T>
+T storedOf(const ScalarValue<I, K, T>& value)
+{
+    return value.get_value();
+}
+
+std::size_t storedOf(const EnumValue& value)
+{
+    return value.get_index();
+}
+
+std::string storedOf(const StringValue& value)
+{
+    return value.get_value();
+}
+
+template<class T>
+int orderStored(const TypeDesc&, const T& lhs, const T& rhs)
+{
+    return order(lhs, rhs);
+}
+
+/// Enum elements are kept by index and ordered by code.
+int orderStored(const TypeDesc& element, std::size_t lhs, std::size_t rhs)
+{
+    const auto code = [&](std::size_t index) { return index < element.values.size() ? element.values[index].code : 0; };
+    return order(code(lhs), code(rhs));
+}
+
+/// Whether something besides the holder refers to the object.
+bool heldElsewhere(const IInterface* object)
+{
+    object->retain();
+    return object->release() > 1;
+}
+
+/// An array of an atomic element type (bool, int, enum, float, double,
+/// string): the elements are kept packed, and an element value object is
+/// made only when one is asked for (`get_value`) or handed in
+/// (`set_value`). Such an object is the element from then on, as in an
+/// array of element objects: what is done through it is done to the
+/// array. Once nothing but the array holds it, it may go back into the
+/// packed elements, which nobody can tell.
+template<class Element, class Stored>
+class PackedArrayValue final : public ValueView<IValue_array, IValue::VK_ARRAY>, public ElementCopies
+{
+public:
+    PackedArrayValue(TypeRef type, std::vector<Stored> elements)
+        : ValueView(std::move(type)), m_element(stripAliases(typeDesc()->element)), m_packed(std::move(elements))
+    {
+    }
+
+    std::size_t get_size() const override { return m_packed.size(); }
+    const IValue* get_value(std::size_t index) const override
+    {
+        std::lock_guard lock(m_mutex);
+        return index < m_packed.size() ? retained(objectAt(index)) : nullptr;
+    }
+    IValue* get_value(std::size_t index) override
+    {
+        std::lock_guard lock(m_mutex);
+        return index < m_packed.size() ? retained(objectAt(index)) : nullptr;
+    }
+    std::int32_t set_value(std::size_t index, IValue* value) override
+    {
+        const std::int32_t refused = refusal(index, value);
+        if (refused != 0)
+            return refused;
+        std::lock_guard lock(m_mutex);
+        keep(index, Handle<IValue>::retained(value));
+        return 0;
+    }
+    std::int32_t set_size(std::size_t size) override
+    {
+        if (const std::int32_t refused = sizeRefusal(*typeDesc(), size))
+            return refused;
+        std::lock_guard lock(m_mutex);
+        m_packed.resize(size);
+        for (auto object = m_objects.begin(); object != m_objects.end();)
+            object = object->first >= size ? m_objects.erase(object) : std::next(object);
+        return 0;
+    }
+    IValue* cloneValue() const override
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<Stored> copies;
+        copies.reserve(m_packed.size());
+        for (std::size_t i = 0; i < m_packed.size(); ++i)
+            copies.push_back(storedAt(i));
+        return new PackedArrayValue(typeDesc(), std::move(copies));
+    }
+    int compareValue(const ValueHolder& otherHolder) const override
+    {
+        const auto& other = static_cast<const PackedArrayValue&>(otherHolder);
+        if (&other == this)
+            return 0;
+        std::scoped_lock lock(m_mutex, other.m_mutex);
+        if (const int sizes = order(m_packed.size(), other.m_packed.size()))
+            return sizes;
+        for (std::size_t i = 0; i < m_packed.size(); ++i) {
+            if (const int each = orderStored(*m_element, storedAt(i), other.storedAt(i)))
+                return each;
+        }
+        return 0;
+    }
+
+    std::int32_t copyElement(std::size_t index, IValue* value) override
+    {
+        const std::int32_t refused = refusal(index, value);
+        if (refused != 0)
+            return refused;
+        std::lock_guard lock(m_mutex);
+        m_objects.erase(index);
+        m_packed[index] = storedOf(*dynamic_cast<const Element*>(value));
+        return 0;
+    }
+
+private:
+    /// What `set_value` answers before it sets anything.
+    std::int32_t refusal(std::size_t index, IValue* value) const
+    {
+        if (!value)
+            return -1;
+        if (index >= m_packed.size())
+            return -2;
+        const ValueHolder* holder = valueOf(value);
+        if (!holder || compareTypes(holder->typeDesc(), m_element) != 0 || !dynamic_cast<const Element*>(value))
+            return -3;
+        return 0;
+    }
+    /// The element as kept, through its object when it has one.
+    Stored storedAt(std::size_t index) const
+    {
+        if (!m_objects.empty()) {
+            const auto object = m_objects.find(index);
+            if (object != m_objects.end())
+                return storedOf(*dynamic_cast<const Element*>(object->second.get()));
+        }
+        return m_packed[index];
+    }
+    /// The element's object, made when it has none.
+    IValue* objectAt(std::size_t index) const
+    {
+        const auto object = m_objects.find(index);
+        if (object != m_objects.end())
+            return object->second.get();
+        return keep(index, Handle<IValue>(new Element(m_element, m_packed[index])));
+    }
+    IValue* keep(std::size_t index, Handle<IValue> object) const
+    {
+        if (m_objects.size() >= m_foldAt)
+            fold();
+        IValue* kept = object.get();
+        m_objects[index] = std::move(object);
+        return kept;
+    }
+    /// Takes the objects nobody else holds back into the packed elements;
+    /// the next fold waits until the objects held have doubled, so that
+    /// folding costs a constant per object made.
+    void fold() const
+    {
+        for (auto object = m_objects.begin(); object != m_objects.end();) {
+            if (heldElsewhere(object->second.get())) {
+                ++object;
+                continue;
+            }
+            m_packed[object->first] = storedOf(*dynamic_cast<const Element*>(object->second.get()));
+            object = m_objects.erase(object);
+        }
+        m_foldAt = std::max<std::size_t>(FirstFold, 2 * m_objects.size());
+    }
+
+    static constexpr std::size_t FirstFold = 64;
+    TypeRef m_element;
+    /// Changed by a fold on reading too: the packed elements and the
+    /// element objects are the array's one state, under the mutex.
+    mutable std::vector<Stored> m_packed;
+    mutable std::unordered_map<std::size_t, Handle<IValue>> m_objects;
+    mutable std::size_t m_foldAt = FirstFold;
+    mutable std::mutex m_mutex;
+};
+
+/// An array value of the type (stripped) holding `count` default elements,
+/// packed when its elements are atomic.
+IValue* makeArray(const TypeRef& type, std::size_t count)
+{
+    const TypeRef element = stripAliases(type->element);
+    switch (element ? element->kind : IType::TK_ALIAS) {
+    case IType::TK_BOOL:
+        return new PackedArrayValue<BoolValue, bool>(type, std::vector<bool>(count));
+    case IType::TK_INT:
+        return new PackedArrayValue<IntValue, std::int32_t>(type, std::vector<std::int32_t>(count));
+    case IType::TK_ENUM:
+        return new PackedArrayValue<EnumValue, std::size_t>(type, std::vector<std::size_t>(count));
+    case IType::TK_FLOAT:
+        return new PackedArrayValue<FloatValue, float>(type, std::vector<float>(count));
+    case IType::TK_DOUBLE:
+        return new PackedArrayValue<DoubleValue, double>(type, std::vector<double>(count));
+    case IType::TK_STRING:
+        return new PackedArrayValue<StringValue, std::string>(type, std::vector<std::string>(count));
+    default:
+        return new ArrayValue(type, defaults(type->element, count));
+    }
+}
 
 class StructValue final : public CompoundValue<IValue_struct, IValue::VK_STRUCT>
 {
@@ -205,12 +454,10 @@ public:
 private:
     std::int64_t fieldIndex(const char* name) const
     {
-        const auto& fields = typeDesc()->fields;
-        for (std::size_t i = 0; name && i < fields.size(); ++i) {
-            if (fields[i].name == name)
-                return static_cast<std::int64_t>(i);
-        }
-        return -1;
+        if (!name)
+            return -1;
+        const auto found = typeDesc()->fieldsByName.find(name);
+        return found == typeDesc()->fieldsByName.end() ? -1 : static_cast<std::int64_t>(found->second);
     }
 };
 
@@ -250,21 +497,6 @@ private:
     bool m_set;
     std::string m_value;
 };
-
-const TypeRef& floatDesc()
-{
-    static const TypeRef type = simpleType(IType::TK_FLOAT);
-    return type;
-}
-
-std::vector<Handle<IValue>> defaults(const TypeRef& element, std::size_t count)
-{
-    std::vector<Handle<IValue>> items;
-    items.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        items.emplace_back(createDefaultValue(element));
-    return items;
-}
 
 } // namespace
 
@@ -354,8 +586,7 @@ IValue* createDefaultValue(const TypeRef& typeIn)
     case IType::TK_COLOR:
         return new PlainCompoundValue<IValue_color, IValue::VK_COLOR>(type, defaults(floatDesc(), 3));
     case IType::TK_ARRAY:
-        return new ArrayValue(type, type->immediate ? defaults(type->element, type->size)
-                                                    : std::vector<Handle<IValue>>());
+        return makeArray(type, type->immediate ? type->size : 0);
     case IType::TK_STRUCT: {
         std::vector<Handle<IValue>> fields;
         for (const auto& field : type->fields)
@@ -373,6 +604,13 @@ IValue* createDefaultValue(const TypeRef& typeIn)
         return new InvalidDfValue(type);
     }
     return nullptr;
+}
+
+std::int32_t setElementCopy(IValue_array& array, std::size_t index, IValue* value)
+{
+    if (auto* copies = dynamic_cast<ElementCopies*>(&array))
+        return copies->copyElement(index, value);
+    return array.set_value(index, value);
 }
 
 const ValueHolder* valueOf(const IInterface* value)

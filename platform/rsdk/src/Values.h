@@ -37,6 +37,11 @@ IValue* makeEnum(const TypeRef& type, std::size_t index);
 IValue* makeColor(float red, float green, float blue);
 IValue* makeResource(const TypeRef& type, const char* value);
 
+/// `IValue_array::set_value`, except that an array keeping its elements
+/// packed takes the value's contents and keeps no reference on it: for
+/// the stand-in's own fills, which drop the value next.
+std::int32_t setElementCopy(IValue_array& array, std::size_t index, IValue* value);
+
 /// The holder behind a value of the library, null for anything else.
 const ValueHolder* valueOf(const IInterface* value);
 /// 0 for equal values of the same type.

@@ -588,11 +588,15 @@ TEST_F(EditRun, AnOutputFileThatCannotBeReadIsNeverReplacedByAMerge)
         << run.err.toStdString();
     EXPECT_EQ(folder.bytes(QStringLiteral("noise_edited.mvx")), broken);
 
-    // In place the option has no effect: the input is saved there.
+    // In place the edited graph is merged into the output the same way:
+    // the file that cannot be read stays as it is.
     run = folder.run({QStringLiteral("edit"), QStringLiteral("noise.mvx"), QStringLiteral("--output-merge")});
-    EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
-    EXPECT_EQ(graphIdentifiers(readDocument(folder.path(QStringLiteral("noise_edited.mvx")))),
-              QStringList{QStringLiteral("noise")});
+    EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+    EXPECT_TRUE(run.err.contains(
+        errorLine(QStringLiteral("Output file \"%1\" exists but cannot be loaded to merge into; it is left as it is.\n")
+                      .arg(folder.path(QStringLiteral("noise_edited.mvx"))))))
+        << run.err.toStdString();
+    EXPECT_EQ(folder.bytes(QStringLiteral("noise_edited.mvx")), broken);
 }
 
 TEST_F(EditRun, AFailedInputLeavesNothingOfItsEditsForTheNextInput)

@@ -5,15 +5,18 @@
 #include "iray/modules/saver/MDLModuleParser.h"
 #include "iray/types/MDLTextureReference.h"
 
+#include "support/RunOnStack.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Ptv::IRay;
 
@@ -140,4 +143,80 @@ TEST(MDLFilesTest, LinesAndCopies)
     EXPECT_FALSE(getBaseName("", base));
     EXPECT_TRUE(removeRecursively(root + "/copied"));
     EXPECT_FALSE(dirExists(root + "/copied"));
+}
+
+namespace {
+
+/// Makes `depth` folders "a" in one another below the folder, each from the
+/// one above it (a path from the root would be walked whole each time).
+bool makeChain(const std::string& folder, int depth)
+{
+    int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < depth && at >= 0; ++i) {
+        const int next = ::mkdirat(at, "a", 0700) == 0 ? ::openat(at, "a", O_RDONLY | O_DIRECTORY) : -1;
+        ::close(at);
+        at = next;
+    }
+    if (at < 0)
+        return false;
+    ::close(at);
+    return true;
+}
+
+/// Removes a chain made by `makeChain` and the files in it, deepest first,
+/// each from the one above it.
+void removeChain(const std::string& folder, int depth)
+{
+    std::vector<int> folders{::open(folder.c_str(), O_RDONLY | O_DIRECTORY)};
+    for (int i = 0; i < depth && folders.back() >= 0; ++i)
+        folders.push_back(::openat(folders.back(), "a", O_RDONLY | O_DIRECTORY));
+    for (std::size_t i = folders.size(); i-- > 0;) {
+        if (folders[i] < 0)
+            continue;
+        ::unlinkat(folders[i], "leaf.txt", 0);
+        if (i + 1 < folders.size())
+            ::unlinkat(folders[i], "a", AT_REMOVEDIR);
+        ::close(folders[i]);
+    }
+}
+
+} // namespace
+
+TEST(MDLFilesTest, FolderCopiesTakeAnyDepthAndNeverEnterThemselves)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    // Deeper than a recursion per folder fits the small stack.
+    constexpr int depth = 800;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/tree")));
+    ASSERT_TRUE(makeChain(root + "/tree", depth));
+    std::string deep = root + "/tree";
+    for (int i = 0; i < depth; ++i)
+        deep += "/a";
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(deep + "/leaf.txt"), "leaf"));
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(root + "/tree/top.txt"), "top"));
+    bool copied = false;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] { copied = copyRecursively(root + "/tree", root + "/c"); }));
+    EXPECT_TRUE(copied);
+    std::string copiedLeaf = root + "/c";
+    for (int i = 0; i < depth; ++i)
+        copiedLeaf += "/a";
+    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(copiedLeaf + "/leaf.txt")), QByteArray("leaf"));
+    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(root + "/c/top.txt")), QByteArray("top"));
+    removeChain(root + "/tree", depth);
+    removeChain(root + "/c", depth);
+
+    // Into itself, or through a link back to a folder it is in: refused, not
+    // copied until the paths run out. A folder linked twice is copied twice.
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(root + "/ring/x/f.txt"), "f"));
+    ASSERT_EQ(::symlink((root + "/ring").c_str(), (root + "/ring/x/back").c_str()), 0);
+    EXPECT_FALSE(copyRecursively(root + "/ring", root + "/ring-copy"));
+    EXPECT_FALSE(copyRecursively(root + "/ring", root + "/ring/x/inside"));
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(root + "/shared/s.txt"), "s"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/two")));
+    ASSERT_EQ(::symlink((root + "/shared").c_str(), (root + "/two/one").c_str()), 0);
+    ASSERT_EQ(::symlink((root + "/shared").c_str(), (root + "/two/other").c_str()), 0);
+    EXPECT_TRUE(copyRecursively(root + "/two", root + "/two-copy"));
+    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(root + "/two-copy/one/s.txt")), QByteArray("s"));
+    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(root + "/two-copy/other/s.txt")), QByteArray("s"));
 }

@@ -8,6 +8,7 @@
 #include "iray/materials/TransactionGuard.h"
 #include "iray/scene/Scene.h"
 #include "platform/rsdk/ImportExport.h"
+#include "support/RunOnStack.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -145,4 +146,49 @@ TEST_F(StandInFilesTest, ExportsWriteRegularFilesOnly)
     EXPECT_TRUE(text.startsWith("rsdk-scene 1\n"));
     EXPECT_FALSE(text.contains("xxx")) << "nothing of the former content is left";
     EXPECT_EQ(import(link).error, 0u);
+}
+
+TEST_F(StandInFilesTest, SceneImportBoundsWhatAnAttributeTypeMakes)
+{
+    // Each size alone is small; together they would make 10^18 values, and
+    // 10,000 brackets one level of value each.
+    std::string deep = "Float32";
+    for (int i = 0; i < 10000; ++i)
+        deep += "[]";
+    const struct
+    {
+        const char* what;
+        std::string type;
+        bool read;
+    } cases[] = {{"sizes multiplied", "Float32[999999][999999][999999]", false},
+                 {"brackets without end", deep, false},
+                 {"seventeen levels", "Float32[][][][][][][][][][][][][][][][][]", false},
+                 {"sixteen levels", "Float32[][][][][][][][][][][][][][][][]", true},
+                 {"a million values", "Float32[1024][1024]", true}};
+    for (const auto& c : cases) {
+        const std::string file = path("typed.mi");
+        {
+            QFile out(QString::fromStdString(file));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const std::string text = "rsdk-scene 1\nelement \"o\" Options\nattr \"a\" " + c.type + " [ 0 ]\nend\n";
+            ASSERT_EQ(out.write(text.data(), qint64(text.size())), qint64(text.size()));
+        }
+        bool ran = false;
+        Outcome outcome;
+        ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+            outcome = import(file);
+            ran = true;
+        }));
+        ASSERT_TRUE(ran) << c.what;
+        if (c.read) {
+            // The value does not fit a fixed size of 1024; a deferred one
+            // of no element does.
+            const bool fits = c.type.back() == ']' && c.type[c.type.size() - 2] == '[';
+            EXPECT_EQ(outcome.error == 0, fits) << c.what;
+        } else {
+            EXPECT_EQ(outcome.error, 6u) << c.what;
+            EXPECT_EQ(outcome.messages, std::vector<std::string>{"line 3: unknown attribute type '" + c.type + "'"})
+                << c.what;
+        }
+    }
 }

@@ -39,7 +39,7 @@ bool sdkLibraryLoaded()
 }
 
 /// What a case makes on the started renderer and keeps beyond it.
-struct Case
+struct KeptCase
 {
     const char* name;
     std::function<std::shared_ptr<void>(Context&)> make;
@@ -63,7 +63,7 @@ struct RenderSetUp
     std::shared_ptr<Instance> cameraInstance;
 };
 
-const Case cases[] = {
+const KeptCase keptCases[] = {
     {"LastFrame",
      [](Context& context) -> std::shared_ptr<void> {
          RenderSetUp setUp(context);
@@ -101,7 +101,7 @@ const Case cases[] = {
      }},
 };
 
-class SdkLibraryLifetimeTest : public ::testing::TestWithParam<Case>
+class SdkLibraryLifetimeTest : public ::testing::TestWithParam<KeptCase>
 {
 };
 
@@ -137,7 +137,7 @@ TEST(SdkLibraryLifetime, ReleaseWithoutHoldersUnloadsTheLibrary)
     EXPECT_FALSE(sdkLibraryLoaded());
 }
 
-INSTANTIATE_TEST_SUITE_P(Holders, SdkLibraryLifetimeTest, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Holders, SdkLibraryLifetimeTest, ::testing::ValuesIn(keptCases),
+                         [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
 } // namespace

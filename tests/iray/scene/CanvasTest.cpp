@@ -7,9 +7,12 @@
 #include "iray/scene/IRayTile.h"
 #include "image/surfaces/Surface.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <thread>
 
 using namespace Ptv::IRay;
 using Ptv::Surfaces::Surface;
@@ -307,3 +310,46 @@ TEST_F(SdkCanvasTest, BaseCanvasIsItsOwnTile)
 }
 
 } // namespace
+
+TEST(CanvasTest, ReplacingTheMemoryObserverWaitsForItsCallsOnOtherThreads)
+{
+    // Another thread makes and drops buffers without pause while this one
+    // installs an observer, lets it be called, takes it out and ends it: no
+    // call may still run in the ended observer.
+    struct Observer final : CanvasMemoryObserver
+    {
+        explicit Observer(std::atomic<int>& late) : late(late) {}
+        ~Observer() override { alive = false; }
+        void allocated(std::uint64_t) override { call(); }
+        void released(std::uint64_t) override { call(); }
+        void call()
+        {
+            ++calls;
+            for (int i = 0; i < 2000 && alive; ++i)
+                spin.fetch_add(1, std::memory_order_relaxed);
+            if (!alive)
+                ++late;
+        }
+        std::atomic<int>& late;
+        std::atomic<bool> alive{true};
+        std::atomic<int> calls{0};
+        std::atomic<int> spin{0};
+    };
+    std::atomic<int> late{0};
+    std::atomic<bool> stop{false};
+    std::thread maker([&] {
+        while (!stop)
+            Canvas::create(KindResult, 4, 4);
+    });
+    for (int round = 0; round < 200; ++round) {
+        auto observer = std::make_unique<Observer>(late);
+        setCanvasMemoryObserver(observer.get());
+        while (observer->calls == 0)
+            std::this_thread::yield();
+        setCanvasMemoryObserver(nullptr);
+        observer.reset();
+    }
+    stop = true;
+    maker.join();
+    EXPECT_EQ(late, 0);
+}

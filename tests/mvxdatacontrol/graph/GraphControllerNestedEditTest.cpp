@@ -123,3 +123,44 @@ INSTANTIATE_TEST_SUITE_P(Slots, GraphControllerNestedEditTest, testing::Range<st
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return TestSupport::tableCaseName(nestedCases().at(info.param).name);
                          });
+
+namespace {
+
+class GraphControllerNestedUndoTest : public GraphFixture
+{
+public:
+    void SetUp() override { load(); }
+};
+
+} // namespace
+
+// A slot of the second insertion's announcement asks to undo the first
+// insertion: the undo is refused, and each insertion's own undo then takes
+// out its own node.
+TEST_F(GraphControllerNestedUndoTest, AnUndoAskedForWhileAnInsertionIsAnnouncedIsRefused)
+{
+    const QString original = graphXml();
+    CompGraphController* live = controller();
+    ASSERT_NE(live->addFilterNode(Ptv::MVXData::Desc::FILTER_BLEND), nullptr);
+    const auto first = services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
+    ASSERT_TRUE(first);
+    const QString afterFirst = graphXml();
+    auto asked = std::make_shared<bool>(false);
+    auto answer = std::make_shared<bool>(true);
+    live->nodeInserted.connect([first, asked, answer](std::uint32_t) {
+        if (*asked)
+            return;
+        *asked = true;
+        *answer = first->undo();
+    });
+    ASSERT_NE(live->addFilterNode(Ptv::MVXData::Desc::FILTER_BLEND), nullptr);
+    EXPECT_TRUE(*asked) << "the insertion was announced";
+    EXPECT_FALSE(*answer);
+    expectInStepWithData();
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(graphXml(), afterFirst);
+    expectInStepWithData();
+    ASSERT_TRUE(first->undo());
+    EXPECT_EQ(graphXml(), original);
+    expectInStepWithData();
+}

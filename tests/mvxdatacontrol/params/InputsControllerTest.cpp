@@ -1,6 +1,7 @@
 // The graph inputs controller and the identifier rule of new inputs.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,92 @@ TEST_F(InputsControllerTest, RunsOfInsertionsAreAnnouncedInListOrder)
         ASSERT_TRUE(undo());
         inStep();
     }
+}
+
+// The tweak index of each list position, kept between changes of the list,
+// against a walk through the list after each insertion, removal and move,
+// and after their undo and redo. Each check asks for every position first:
+// a kept count that a change left behind would answer for the old list.
+TEST_F(InputsControllerTest, KeptTweakIndexesFollowEveryChangeOfTheList)
+{
+    const auto inStep = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<std::optional<std::size_t>> kept;
+        for (std::size_t p = 0; p <= graph->paramInputs.size(); ++p)
+            kept.push_back(inputs->tweakIndexAt(p));
+        std::vector<std::optional<std::size_t>> walked;
+        std::size_t tweaks = 0;
+        for (Ptv::Data::BaseObject* child : graph->paramInputs) {
+            const TweakInputController* tweak = inputs->getInput(unsigned(tweaks));
+            if (tweak && tweak->getInput().get() == child)
+                walked.push_back(tweaks++);
+            else
+                walked.push_back(std::nullopt);
+        }
+        walked.push_back(std::nullopt);
+        EXPECT_EQ(tweaks, std::size_t(inputs->getInputCount()));
+        EXPECT_EQ(kept, walked);
+        // And the input of a value change is found at its kept index.
+        for (std::size_t i = 0; i < tweaks; ++i)
+            EXPECT_EQ(inputs->findInputByUid(inputs->getInput(unsigned(i))->getUid()), inputs->getInput(unsigned(i)));
+    };
+    using Step = std::function<void(Ptv::Data::ModificationContext&)>;
+    struct Case
+    {
+        const char* name;
+        Step change;
+    };
+    const std::vector<Case> cases = {
+        {"a tweak inserted at the front", [&](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.insert(context, 0, newInputOfKind(41, 'T'));
+         }},
+        {"an entry and an input of no kind inserted before a tweak", [&](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.insert(context, 2, newInputOfKind(42, 'E'));
+             graph->paramInputs.insert(context, 3, newInputOfKind(43, 'N'));
+         }},
+        {"a tweak removed", [&](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.eraseObject(context, input(31));
+         }},
+        {"an input of no kind removed", [&](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.eraseObject(context, input(33));
+         }},
+        {"a tweak moved past the entry", [&](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.move(context, 0, 2);
+         }},
+        {"the entry moved to the front", [&](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.move(context, 1, -1);
+         }},
+        {"insertions, a removal and a move in one edit", [&](Ptv::Data::ModificationContext& context) {
+             graph->paramInputs.insert(context, 0, newInputOfKind(41, 'T'));
+             graph->paramInputs.eraseObject(context, input(32));
+             graph->paramInputs.move(context, 3, -2);
+             graph->paramInputs.pushBack(context, newInputOfKind(44, 'T'));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inStep("before");
+        ASSERT_TRUE(edit([&](Ptv::Data::ModificationContext& context) {
+            c.change(context);
+            return true;
+        }));
+        inStep("done");
+        ASSERT_TRUE(undo());
+        inStep("undone");
+        ASSERT_TRUE(redo());
+        inStep("redone");
+        ASSERT_TRUE(undo());
+        inStep("undone again");
+    }
+    // The controller's own moves and additions.
+    inputs->moveTweakInput(0, 1);
+    inStep("a tweak move");
+    ASSERT_NE(inputs->addTweakInput(256u, QStringLiteral("added")), nullptr);
+    inStep("a tweak added");
+    inputs->removeTweakInput(inputs->getInput(0));
+    inStep("a tweak removed by the controller");
+    ASSERT_TRUE(undo());
+    inStep("its removal undone");
 }
 
 TEST_F(InputsControllerTest, RemovalAndReleaseDeleteTheControllers)

@@ -16,6 +16,7 @@
 #include "mvxdatacontrol/params/PresetInputInfo.h"
 #include "mvxdatacontrol/params/PresetValue.h"
 #include "mvxdatacontrol/params/PresetsFile.h"
+#include "support/RunOnStack.h"
 
 using namespace Ptv::MVXDataControl;
 using Ptv::Data::Color;
@@ -504,4 +505,39 @@ TEST(PresetsFileTest, SubtractingDuplicatesTakesTheEarliestHeldFirst)
     self.addPreset(presetWith(QStringLiteral("u"), QStringLiteral("Q"), {{"a", "1"}}));
     self.subtract(self);
     EXPECT_TRUE(self.presets.empty());
+}
+
+// A presets document nested deeper than a DOM takes is refused before it
+// is parsed, from a text and from a file (the DOM builds and destroys its
+// nodes one stack frame per level); one within the bound reads.
+TEST(PresetsFileTest, DocumentsNestedTooDeeplyAreRefused)
+{
+    const auto nested = [](int levels) {
+        QString text = QStringLiteral("<mvxpresets>");
+        for (int i = 0; i < levels; ++i)
+            text += QStringLiteral("<x>");
+        for (int i = 0; i < levels; ++i)
+            text += QStringLiteral("</x>");
+        return text + QStringLiteral("</mvxpresets>");
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("deep.mvxprs"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(nested(20'000).toUtf8()), qint64(nested(20'000).toUtf8().size()));
+    out.close();
+    bool fromText = true;
+    bool fromFile = true;
+    bool within = false;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+        Ptv::MVXDataControl::PresetsFile text;
+        fromText = text.readFromText(nested(20'000));
+        Ptv::MVXDataControl::PresetsFile file;
+        fromFile = file.readFromFile(path);
+        Ptv::MVXDataControl::PresetsFile shallow;
+        within = shallow.readFromText(nested(100));
+    }));
+    EXPECT_FALSE(fromText);
+    EXPECT_FALSE(fromFile);
+    EXPECT_TRUE(within);
 }

@@ -3,6 +3,8 @@
 // into plain resource options.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDataStream>
 #include <QDir>
 #include <QSize>
@@ -146,6 +148,19 @@ TEST(BakerSettingsStreams, MigrationStepsByVersion)
     EXPECT_EQ(notNumber.value(QStringLiteral("converters")).toList().at(0).toMap().value(QStringLiteral("properties")).toMap().value(
                   QStringLiteral("AbstractMapBaker.OutputSize")),
               QVariant(QSize(5, 5)));
+
+    // A stored size as large as an int goes: the new one is as large, not
+    // wrapped round to a negative one.
+    const QVariantMap largest = BakerSettingsStreams::upgradeDialogStateTo3(dialogMap(
+        2, {converter(QStringLiteral("a"), "A",
+                      {{QStringLiteral("AbstractMapBaker.OutputSize"), std::numeric_limits<int>::max() - 2}})}));
+    EXPECT_EQ(largest.value(QStringLiteral("converters")).toList().at(0).toMap().value(QStringLiteral("properties")).toMap().value(
+                  QStringLiteral("AbstractMapBaker.OutputSize")),
+              QVariant(QSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max())));
+    // A version as low as an int goes runs each step once, as version 1
+    // does.
+    EXPECT_EQ(BakerSettingsStreams::upgradeDialogState(dialogMap(std::numeric_limits<int>::min(), {withPath})),
+              BakerSettingsStreams::upgradeDialogState(dialogMap(1, {withPath})));
 
     const QVariantMap one = BakerSettingsStreams::upgradeDialogStateTo2(dialogMap(1, {withPath, QStringLiteral("t")}));
     const QVariantList upgraded = one.value(QStringLiteral("converters")).toList();

@@ -210,6 +210,28 @@ TEST(LocationComponent, DestroyingAParentFreesItsChildren)
     EXPECT_EQ(second.getChildren(), std::vector<LocationComponent*>{&first}) << "no stale sibling links";
 }
 
+TEST(LocationComponent, AParentBeingDestroyedTakesNoChildBack)
+{
+    // A listener of a child freed by its parent's end puts it back under the
+    // parent (the one announcing it would be): the parent refuses it, so its
+    // end frees every child once and ends.
+    LocationComponent child;
+    LocationComponent other;
+    int announced = 0;
+    {
+        LocationComponent parent;
+        child.setParent(&parent);
+        other.setParent(&parent);
+        QObject::connect(&child, &LocationComponent::parameterChanged, [&](auto) {
+            if (++announced < 10)
+                child.setParent(&parent);
+        });
+    }
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(child.getParent(), nullptr);
+    EXPECT_EQ(other.getParent(), nullptr);
+}
+
 TEST(LocationComponent, SettersAnnounceRealChangesOnly)
 {
     LocationComponent location;

@@ -1,0 +1,272 @@
+#include "core/FileDoor.h"
+
+#include "core/InputFile.h"
+#include "core/OutputFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Ptv::Core::FileDoor {
+
+namespace {
+
+/// More links on the way than the system itself follows: a loop.
+constexpr int DoorMaxLinks = 40;
+
+std::string doorQuoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+std::string doorAbsolute(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/')
+        return path;
+    std::vector<char> buffer(PATH_MAX);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return path;
+        buffer.resize(buffer.size() * 2);
+    }
+    std::string folder(buffer.data());
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder + path;
+}
+
+/// The folder part of an absolute path ("/" for "/x").
+std::string doorFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+/// What a link holds; false when it cannot be read.
+bool doorReadLink(const std::string& link, std::string& target)
+{
+    std::vector<char> buffer(256);
+    while (true) {
+        const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
+        if (length < 0)
+            return false;
+        if (std::size_t(length) < buffer.size()) {
+            target.assign(buffer.data(), std::size_t(length));
+            return !target.empty();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+} // namespace
+
+Kind kindOf(const std::string& path)
+{
+    struct stat status {};
+    if (path.empty())
+        return Kind::Missing;
+    if (::stat(path.c_str(), &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Other;
+    if (S_ISREG(status.st_mode))
+        return Kind::Regular;
+    return S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
+}
+
+bool resolveSaveTarget(const std::string& path, std::string& resolved, std::string& reason)
+{
+    if (path.empty()) {
+        reason = "an empty path names no file";
+        return false;
+    }
+    std::string current = doorAbsolute(path);
+    for (int hop = 0;; ++hop) {
+        struct stat status {};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            break;
+        std::string target;
+        if (hop == DoorMaxLinks || !doorReadLink(current, target)) {
+            reason = doorQuoted(path) + (hop == DoorMaxLinks ? " is a loop of links" : " is a link that cannot be read");
+            return false;
+        }
+        current = target.front() == '/' ? target : doorFolderOf(current) + "/" + target;
+    }
+    const std::size_t slash = current.rfind('/');
+    const std::string name = current.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        reason = doorQuoted(path) + " names no file";
+        return false;
+    }
+    char* folder = ::realpath(doorFolderOf(current).c_str(), nullptr);
+    if (!folder) {
+        reason = "the folder of " + doorQuoted(path) + " does not exist";
+        return false;
+    }
+    const std::string real(folder);
+    std::free(folder);
+    resolved = (real == "/" ? std::string() : real) + "/" + name;
+    return true;
+}
+
+bool isSaveTarget(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const Kind kind = kindOf(path);
+    return kind == Kind::Missing || kind == Kind::Regular;
+}
+
+bool readFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes, std::string& reason)
+{
+    InputFile file;
+    return file.open(path, reason) && file.readAll(maxBytes, bytes, reason) == InputFile::Whole::Read;
+}
+
+bool writeFile(const std::string& path, std::string_view bytes, std::string& reason)
+{
+    OutputFile file;
+    if (!file.open(path, reason))
+        return false;
+    if (!file.write(bytes)) {
+        reason = file.failure();
+        return false;
+    }
+    return file.commit(reason);
+}
+
+bool appendFile(const std::string& path, std::string_view bytes, std::string& reason)
+{
+    // Without blocking: a FIFO without a reader fails at once, one with a
+    // reader is seen for what it is.
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (descriptor < 0) {
+        reason = "cannot write " + doorQuoted(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        reason = doorQuoted(path) + " is not a regular file";
+        return false;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    bool written = flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    int error = written ? 0 : errno;
+    std::size_t done = 0;
+    while (written && done < bytes.size()) {
+        const ssize_t count = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            error = count < 0 ? errno : ENOSPC;
+            written = false;
+        } else {
+            done += std::size_t(count);
+        }
+    }
+    if (!written && done > 0) {
+        // Cut back to what it held, so that no half record stays.
+        while (::ftruncate(descriptor, status.st_size) != 0 && errno == EINTR) {
+        }
+    }
+    if (::close(descriptor) != 0 && errno != EINTR && written) {
+        error = errno;
+        written = false;
+    }
+    if (!written)
+        reason = "cannot write " + doorQuoted(path) + ": " + std::strerror(error);
+    return written;
+}
+
+bool copyFile(const std::string& from, const std::string& to, Existing existing, std::string& reason)
+{
+    InputFile in;
+    OutputFile out;
+    return in.open(from, reason) && out.open(to, reason, existing) && out.writeFrom(in, reason) && out.commit(reason);
+}
+
+bool moveFile(const std::string& from, const std::string& to, std::string& reason)
+{
+    struct stat status {};
+    if (::lstat(from.c_str(), &status) != 0) {
+        reason = doorQuoted(from) + " does not exist";
+        return false;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        reason = doorQuoted(from) + " is a folder";
+        return false;
+    }
+    int moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without that rename: a second name fails as well
+        // when the target exists; then the first name goes.
+        moved = ::link(from.c_str(), to.c_str());
+        if (moved == 0)
+            ::unlink(from.c_str());
+    }
+    if (moved == 0)
+        return true;
+    if (errno == EEXIST) {
+        reason = doorQuoted(to) + " exists already";
+        return false;
+    }
+    if (errno != EXDEV || !S_ISREG(status.st_mode)) {
+        reason = "cannot move " + doorQuoted(from) + " to " + doorQuoted(to) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!copyFile(from, to, Existing::Keep, reason))
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+bool addName(const std::string& file, const std::string& name, std::string& reason)
+{
+    if (::link(file.c_str(), name.c_str()) == 0)
+        return true;
+    if (errno == EEXIST) {
+        reason = doorQuoted(name) + " exists already";
+        return false;
+    }
+    return copyFile(file, name, Existing::Keep, reason);
+}
+
+bool renameOver(const std::string& from, const std::string& to, std::string& reason)
+{
+    std::string resolved;
+    if (!resolveSaveTarget(to, resolved, reason))
+        return false;
+    struct stat status {};
+    if (::lstat(resolved.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        reason = doorQuoted(to) + " is not a regular file";
+        return false;
+    }
+    if (::rename(from.c_str(), resolved.c_str()) != 0) {
+        reason = "cannot move " + doorQuoted(from) + " to " + doorQuoted(to) + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool removeFile(const std::string& path)
+{
+    struct stat status {};
+    if (path.empty())
+        return false;
+    if (::lstat(path.c_str(), &status) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(status.st_mode))
+        return false;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+} // namespace Ptv::Core::FileDoor

@@ -1,0 +1,89 @@
+#pragma once
+
+// The file door: every layer reads and writes files through these functions
+// and the classes beside them (InputFile, OutputFile, FileLock), the
+// stand-ins of platform/ included, which compile these sources in. Plain
+// C++ over POSIX, so that what links nothing of ours can use it too; the
+// Qt layers call it through FileDoorQt, FileReadDevice and FileSaveDevice.
+//
+// Reading takes only regular files (links resolved): a FIFO or a device is
+// refused without blocking, and the caller names how much it reads at most.
+// Writing goes to a uniquely named temporary file in the target's folder,
+// created exclusively and never through a link, written, flushed to disk
+// and checked, then renamed over the target, which must be a regular file
+// or absent (a link to a regular file: the file it names is replaced). A
+// failed write leaves the target whole and removes the temporary file.
+//
+// Failures come back as false with a reason, a short English text naming
+// the path.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Ptv::Core::FileDoor {
+
+/// What a path names, links resolved.
+enum class Kind { Missing, Regular, Folder, Other };
+
+/// What the path names, links followed; `Missing` also for a link to
+/// nothing and a path that cannot be examined.
+Kind kindOf(const std::string& path);
+
+/// The file a save to the path replaces or makes: the path made absolute,
+/// its last part's links followed (a link to nothing names the place the
+/// file is made at) and its folder resolved. False with a reason when the
+/// folder does not exist, the links loop or the path names no file (ends
+/// in "/", "." or "..").
+bool resolveSaveTarget(const std::string& path, std::string& resolved, std::string& reason);
+
+/// Whether a save may put a file at the path: what it resolves to is a
+/// regular file or nothing. A save renames its new file over what it finds,
+/// so a device, a FIFO, a socket or a folder, named directly or through a
+/// link, is never a target.
+bool isSaveTarget(const std::string& path);
+
+/// The whole file; false with a reason when it is not a regular file,
+/// holds more than `maxBytes` or cannot be read completely.
+bool readFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes, std::string& reason);
+
+/// Replaces the file by the bytes (see OutputFile).
+bool writeFile(const std::string& path, std::string_view bytes, std::string& reason);
+
+/// Appends the bytes to a regular file (links followed; made when
+/// missing), for logs that grow record by record; false with a reason when
+/// the path names something else (a FIFO is refused without waiting for a
+/// reader) or not every byte was written, the file then cut back to what it
+/// held before.
+bool appendFile(const std::string& path, std::string_view bytes, std::string& reason);
+
+/// Whether a copy or a save may replace a file that is already there.
+enum class Existing { Replace, Keep };
+
+/// Copies a regular file, with its permissions, through a temporary file
+/// beside the target, in blocks (the source's size bounds nothing). With
+/// `Existing::Keep` the copy fails when something is at the target, also
+/// when it appears there while the copy is written.
+bool copyFile(const std::string& from, const std::string& to, Existing existing, std::string& reason);
+
+/// Moves a file or a link (the entry itself, never what it names) to a path
+/// where nothing is, in one step on one file system, never replacing what
+/// appears there meanwhile; across file systems a regular file is copied
+/// (with its permissions) and the source removed. False with a reason
+/// otherwise, the source then left where it was.
+bool moveFile(const std::string& from, const std::string& to, std::string& reason);
+
+/// Gives the file's present contents a second name where nothing is: a hard
+/// link where the file system has them (no space needed, so it works on a
+/// full disk), else a copy with `Existing::Keep`.
+bool addName(const std::string& file, const std::string& name, std::string& reason);
+
+/// Renames a file over a save target (links followed, see
+/// `resolveSaveTarget`), which must be a regular file or absent.
+bool renameOver(const std::string& from, const std::string& to, std::string& reason);
+
+/// Removes the file (a link itself, never what it names); true when
+/// nothing is there afterwards. A folder is refused.
+bool removeFile(const std::string& path);
+
+} // namespace Ptv::Core::FileDoor

@@ -1,0 +1,111 @@
+#include "core/FileReadDevice.h"
+
+#include "core/FileDoorQt.h"
+#include "core/InputFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace Ptv::Core {
+
+FileReadDevice::FileReadDevice(const QString& path, qint64 maxBytes, QObject* parent)
+    : QIODevice(parent)
+    , m_path(path)
+    , m_maxBytes(std::max<qint64>(maxBytes, 0))
+{
+}
+
+FileReadDevice::~FileReadDevice() = default;
+
+bool FileReadDevice::open(OpenMode mode)
+{
+    if (isOpen() || (mode & ~(QIODevice::ReadOnly | QIODevice::Text | QIODevice::Unbuffered)) != QIODevice::NotOpen
+        || !(mode & QIODevice::ReadOnly)) {
+        setErrorString(QStringLiteral("'%1' can only be opened once, for reading").arg(m_path));
+        return false;
+    }
+    auto file = std::make_unique<InputFile>();
+    std::string reason;
+    if (!file->open(FileDoorQt::encodedPath(m_path), reason)) {
+        setErrorString(QString::fromStdString(reason));
+        return false;
+    }
+    if (file->size() > std::uint64_t(m_maxBytes)) {
+        setErrorString(QStringLiteral("'%1' holds more than %2 bytes").arg(m_path).arg(m_maxBytes));
+        return false;
+    }
+    m_file = std::move(file);
+    m_failed = false;
+    // Every read goes to the file at the position: nothing is buffered that
+    // a seek would have to account for.
+    return QIODevice::open(mode | QIODevice::Unbuffered);
+}
+
+void FileReadDevice::close()
+{
+    QIODevice::close();
+    m_file.reset();
+}
+
+qint64 FileReadDevice::size() const
+{
+    return m_file ? qint64(m_file->size()) : 0;
+}
+
+qint64 FileReadDevice::allowed(qint64 wanted)
+{
+    const qint64 at = pos();
+    if (at < m_maxBytes)
+        return std::min(wanted, m_maxBytes - at);
+    char probe = 0;
+    if (m_file->readAt(std::uint64_t(at), &probe, 1) == 0)
+        return 0;
+    setErrorString(QStringLiteral("'%1' holds more than %2 bytes").arg(m_path).arg(m_maxBytes));
+    m_failed = true;
+    return -1;
+}
+
+qint64 FileReadDevice::readData(char* data, qint64 maxSize)
+{
+    if (!m_file)
+        return -1;
+    const qint64 wanted = allowed(maxSize);
+    if (wanted <= 0)
+        return wanted;
+    const std::int64_t count = m_file->readAt(std::uint64_t(pos()), data, std::size_t(wanted));
+    if (count < 0) {
+        setErrorString(QStringLiteral("'%1' cannot be read").arg(m_path));
+        m_failed = true;
+    }
+    return count;
+}
+
+qint64 FileReadDevice::readLineData(char* data, qint64 maxSize)
+{
+    // A block at a time, up to its first line feed: the position moves by
+    // what is answered.
+    if (!m_file)
+        return -1;
+    const qint64 wanted = allowed(std::min<qint64>(maxSize, 1 << 16));
+    if (wanted <= 0)
+        return wanted;
+    const std::int64_t count = m_file->readAt(std::uint64_t(pos()), data, std::size_t(wanted));
+    if (count <= 0) {
+        if (count < 0) {
+            setErrorString(QStringLiteral("'%1' cannot be read").arg(m_path));
+            m_failed = true;
+        }
+        return count;
+    }
+    const void* feed = std::memchr(data, '\n', std::size_t(count));
+    return feed ? static_cast<const char*>(feed) - data + 1 : count;
+}
+
+qint64 FileReadDevice::writeData(const char*, qint64)
+{
+    setErrorString(QStringLiteral("'%1' is open for reading only").arg(m_path));
+    return -1;
+}
+
+} // namespace Ptv::Core

@@ -1,0 +1,125 @@
+// Runs that save over a file they read take turns on it: an in-place
+// `update` or `edit` and a merge into the same file, two in-place edits of
+// one file, exports into one folder. Each run that exits 0 has its work in
+// the file (read back from disk), whatever the order the runs took. The
+// run that reads the file first has a second input to load between its
+// read and its save, so that without the turns the other run saves within
+// that window in most rounds.
+#include "edit/EditTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace AppTest;
+
+namespace {
+
+// A package whose graph has many value inputs: loading it keeps a run
+// busy for a while after it read the inputs before it.
+QString slowPackageXml(const QString& identifier)
+{
+    EditTest::Graph graph;
+    graph.identifier = identifier;
+    graph.uid = 100;
+    for (unsigned i = 0; i < 3000; ++i)
+        graph.inputs += EditTest::inputXml(QStringLiteral("value%1").arg(i), 1000 + i, 256, false,
+                                           QStringLiteral("<constantValueFloat1 v=\"0.5\"/>"));
+    return EditTest::packageXml(identifier, EditTest::graphXml(graph));
+}
+
+constexpr int rounds = 8;
+
+} // namespace
+
+// An in-place `update` of base.mvx (with a slow second input) and a merge
+// of alpha's instance into base.mvx at the same time: both exit 0 and
+// base.mvx keeps the merged graph.
+TEST(TurnsOnOneFile, AnInPlaceUpdateAndAMergeIntoTheSameFileKeepTheMerge)
+{
+    EditTest::EditFolder folder;
+    ASSERT_TRUE(folder.write("alpha.mvx", packageXml("alpha")));
+    ASSERT_TRUE(folder.write("slow.mvx", slowPackageXml("slow")));
+    const QStringList update{"update", "base.mvx", "slow.mvx", "--output-path", "{inputPath}",
+                             "--output-name", "{inputName}"};
+    // Through another spelling of the same file: the lock is the resolved
+    // file's.
+    const QStringList merge{"instantiate", "alpha.mvx", "--output-path", "sub/..", "--output-name", "base",
+                            "--output-merge"};
+    ASSERT_TRUE(QDir().mkpath(folder.path("sub")));
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(folder.write("base.mvx", packageXml("base")));
+        const QList<ProgramRun> runs = runKestruneTogether({update, merge}, folder.path(""));
+        ASSERT_EQ(runs.size(), 2);
+        EXPECT_EQ(runs[0].exitCode, 0) << ::testing::PrintToString(runs[0]);
+        EXPECT_EQ(runs[1].exitCode, 0) << ::testing::PrintToString(runs[1]);
+        const QStringList identifiers = EditTest::graphIdentifiers(EditTest::readDocument(folder.path("base.mvx")));
+        EXPECT_TRUE(identifiers.contains(QStringLiteral("base"))) << identifiers.join(", ").toStdString();
+        EXPECT_TRUE(identifiers.contains(QStringLiteral("alpha"))) << identifiers.join(", ").toStdString();
+        EXPECT_FALSE(folder.exists(".base.mvx.lock"));
+    }
+}
+
+// Two in-place edits of one file, each removing another preset: neither
+// removed preset comes back.
+TEST(TurnsOnOneFile, TwoInPlaceEditsOfOneFileKeepBothChanges)
+{
+    EditTest::EditFolder folder;
+    ASSERT_TRUE(folder.write("slowA.mvx", slowPackageXml("slowA")));
+    ASSERT_TRUE(folder.write("slowB.mvx", slowPackageXml("slowB")));
+    const QStringList first{"edit", "noise.mvx", "slowA.mvx", "--output-path", ".", "--output-name",
+                            "{inputName}", "--remove-preset", "Plain"};
+    const QStringList second{"edit", "noise.mvx", "slowB.mvx", "--output-path", ".", "--output-name",
+                             "{inputName}", "--remove-preset", "Empty"};
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(folder.write("noise.mvx", EditTest::noisePackageXml()));
+        const QList<ProgramRun> runs = runKestruneTogether({first, second}, folder.path(""));
+        ASSERT_EQ(runs.size(), 2);
+        EXPECT_EQ(runs[0].exitCode, 0) << ::testing::PrintToString(runs[0]);
+        EXPECT_EQ(runs[1].exitCode, 0) << ::testing::PrintToString(runs[1]);
+        const QStringList labels = EditTest::presetLabels(
+            EditTest::graphElement(EditTest::readDocument(folder.path("noise.mvx")), QStringLiteral("noise")));
+        EXPECT_FALSE(labels.contains(QStringLiteral("Plain"))) << labels.join(", ").toStdString();
+        EXPECT_FALSE(labels.contains(QStringLiteral("Empty"))) << labels.join(", ").toStdString();
+        EXPECT_TRUE(labels.contains(QStringLiteral("Soft"))) << labels.join(", ").toStdString();
+    }
+}
+
+// Two exports of one package into one folder at the same time: each run
+// that exits 0 leaves the whole export (package and dependency), and a
+// run's roll-back never takes what the other wrote.
+TEST(TurnsOnOneFile, ExportsIntoOneFolderTakeTurns)
+{
+    EditTest::EditFolder folder;
+    ASSERT_TRUE(folder.write("lib/noise.mvx", packageXml("noise")));
+    ASSERT_TRUE(folder.write("lib/wood.png", QStringLiteral("bitmap bytes")));
+    ASSERT_TRUE(folder.write("material.mvx", packageXml("material", {{"lib/noise.mvx", 7}},
+                                                         {{"wood", "lib/wood.png", QString()}})));
+    ASSERT_TRUE(QFile::link("out", folder.path("outlink")));
+    const QStringList first{"export", "material.mvx", "--output-path", "out"};
+    const QStringList second{"export", "material.mvx", "--output-path", "outlink"};
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(QDir(folder.path("out")).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(folder.path("out")));
+        const QList<ProgramRun> runs = runKestruneTogether({first, second}, folder.path(""));
+        ASSERT_EQ(runs.size(), 2);
+        bool succeeded = false;
+        for (const ProgramRun& run : runs) {
+            EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+            succeeded = succeeded || run.exitCode == 0;
+        }
+        if (!succeeded)
+            continue;
+        const QStringList files = filesBelow(folder.path("out/material"));
+        EXPECT_TRUE(files.contains(QStringLiteral("material.mvx"))) << files.join(", ").toStdString();
+        EXPECT_TRUE(files.contains(QStringLiteral("dependencies/noise.mvx"))) << files.join(", ").toStdString();
+        EXPECT_TRUE(files.contains(QStringLiteral("dependencies/wood.png"))) << files.join(", ").toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.path("out/.material.lock")));
+    }
+}

@@ -1,0 +1,321 @@
+// Where the edit family saves with `--output-merge` and over packages it
+// loaded: a merge keeps the output's graphs and adds the edited graph, one
+// run merges several inputs into one output, and an output that is a
+// package the run loaded (an input's dependency) is refused unless merged
+// into.
+#include "EditTestSupport.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+
+using namespace EditTest;
+
+namespace {
+
+// The graphs of a package file, read back from disk.
+QStringList graphsOf(const EditFolder& folder, const QString& file)
+{
+    return graphIdentifiers(readDocument(folder.path(file)));
+}
+
+} // namespace
+
+// In place with `--output-merge`: the output's graphs stay and the edited
+// graph joins them, for `edit` and `graph-parameters-editor`, with and
+// without an edit of the graph; the edit reaches the merged copy.
+TEST(EditOutputMerge, AnEditMergedIntoAnOutputKeepsTheOutputsGraphs)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+    };
+    const QList<Case> cases{
+        {"edit", {"edit", "noise.mvx", "--output-path", ".", "--output-name", "base", "--output-merge"}},
+        {"graph-parameters-editor",
+         {"graph-parameters-editor", "noise.mvx", "--output-path", ".", "--output-name", "base", "--output-merge"}},
+        {"graph-parameters-editor with a default value",
+         {"graph-parameters-editor", "noise.mvx", "--output-path", ".", "--output-name", "base", "--output-merge",
+          "--set-default-value", "roughness@0.25"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFolder folder;
+        ASSERT_TRUE(folder.write("noise.mvx", noisePackageXml()));
+        ASSERT_TRUE(folder.write("base.mvx", AppTest::packageXml("base")));
+        const QByteArray input = folder.bytes("noise.mvx");
+        const AppTest::ProgramRun run = folder.run(c.arguments);
+        ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+        const QDomDocument merged = readDocument(folder.path("base.mvx"));
+        EXPECT_EQ(graphIdentifiers(merged), (QStringList{"base", "noise"}));
+        const QDomElement noise = graphElement(merged, QStringLiteral("noise"));
+        EXPECT_EQ(presetLabels(noise).size(), 4);
+        if (c.arguments.contains(QStringLiteral("--set-default-value"))) {
+            EXPECT_EQ(valueAt(graphInput(noise, QStringLiteral("roughness")), "defaultValue/constantValueFloat1"),
+                      QStringLiteral("0.25"));
+        }
+        // The input is not the output: it stays as it was.
+        EXPECT_EQ(folder.bytes("noise.mvx"), input);
+        // And the merged package reads again.
+        const AppTest::ProgramRun again = folder.run({"info", "base.mvx"});
+        EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+    }
+}
+
+namespace {
+
+QString dependencyXml(const QString& file, unsigned uid)
+{
+    return QStringLiteral("<dependency><filename v=\"%1\"/><uid v=\"%2\"/><type v=\"package\"/><fileUID v=\"0\"/>"
+                          "<versionUID v=\"0\"/></dependency>")
+        .arg(file)
+        .arg(uid);
+}
+
+QString instanceNodeXml(unsigned uid, const QString& path)
+{
+    return QStringLiteral("<compNode><uid v=\"%1\"/><compOutputs><compOutput><uid v=\"%2\"/></compOutput>"
+                          "</compOutputs><compImplementation><compInstance><path v=\"%3\"/><parameters/>"
+                          "</compInstance></compImplementation></compNode>")
+        .arg(uid)
+        .arg(uid + 1)
+        .arg(path);
+}
+
+QString bitmapNodeXml(unsigned uid, const QString& resource)
+{
+    return filterNodeXml(uid, uid + 1, QStringLiteral("bitmap"), {}, QPointF(-400, 0),
+                         QStringLiteral("<parameter><name v=\"bitmapresourcepath\"/><paramValue>"
+                                        "<constantValueString v=\"%1\"/></paramValue></parameter>")
+                             .arg(resource));
+}
+
+QString resourceXml(const QString& identifier, unsigned uid, const QString& file)
+{
+    return QStringLiteral("<resource><identifier v=\"%1\"/><uid v=\"%2\"/><type v=\"bitmap\"/><format v=\"PNG\"/>"
+                          "<filepath v=\"%3\"/></resource>")
+        .arg(identifier)
+        .arg(uid)
+        .arg(file);
+}
+
+// A graph of the identifier with one output and the nodes.
+QString graphWithNodes(const QString& identifier, unsigned uid, const QString& nodes)
+{
+    Graph graph;
+    graph.identifier = identifier;
+    graph.uid = uid;
+    graph.outputs = outputXml(QStringLiteral("output"), uid + 1);
+    graph.nodes = nodes;
+    return graphXml(graph);
+}
+
+// library/noise.mvx (graph noise) with library/stone.png; material/material.mvx,
+// which depends on it (uid 7) and on itself (uid 5), with the graph planks
+// (an instance of noise, a bitmap node reading its package's resource wood,
+// an instance of its sibling grain), the graph plain (an instance of noise
+// and the bitmap node) and the resource wood (material/wood.png).
+void writeMaterialPackages(const EditFolder& folder)
+{
+    ASSERT_TRUE(folder.write("library/noise.mvx",
+                             packageXml(QStringLiteral("noise"), graphWithNodes(QStringLiteral("noise"), 100, {}))));
+    ASSERT_TRUE(folder.write("material/wood.png", QStringLiteral("not read")));
+    const QString noise = instanceNodeXml(200, QStringLiteral("pkg:///noise?dependency=7"));
+    const QString bitmap = bitmapNodeXml(210, QStringLiteral("pkg:///wood?dependency=5"));
+    ASSERT_TRUE(folder.write(
+        "material/material.mvx",
+        packageXml(QStringLiteral("material"),
+                   graphWithNodes(QStringLiteral("planks"), 100,
+                                  noise + bitmap + instanceNodeXml(220, QStringLiteral("pkg:///grain?dependency=5"))) +
+                       graphWithNodes(QStringLiteral("grain"), 110, {}) +
+                       graphWithNodes(QStringLiteral("plain"), 120, noise + bitmap) +
+                       resourceXml(QStringLiteral("wood"), 400, QStringLiteral("wood.png")),
+                   dependencyXml(QStringLiteral("../library/noise.mvx"), 7) +
+                       dependencyXml(QStringLiteral("?himself"), 5))));
+}
+
+// The package file (relative to the folder) that the dependency of the uid
+// names in the saved package, as a canonical path.
+QString dependencyFile(const EditFolder& folder, const QString& saved, const QDomDocument& document, unsigned uid)
+{
+    for (const QDomElement& dependency : children(elementAt(document.documentElement(), "dependencies"), "dependency")) {
+        if (valueAt(dependency, "uid").toUInt() != uid)
+            continue;
+        const QString file = valueAt(dependency, "filename");
+        if (file == QStringLiteral("?himself"))
+            return QFileInfo(folder.path(saved)).canonicalFilePath();
+        return QFileInfo(QFileInfo(folder.path(saved)).dir().filePath(file)).canonicalFilePath();
+    }
+    return QString();
+}
+
+// The uid a "pkg:///" URL names its package by.
+unsigned dependencyOf(const QString& url)
+{
+    return url.mid(url.indexOf(QStringLiteral("dependency=")) + 11).toUInt();
+}
+
+} // namespace
+
+// An edited graph that refers to items of its own package and of its
+// dependencies is merged with them: a resource of its package is copied
+// along (under a name of its own when the output has one of that name) and
+// read from the output, an instance of its dependency's graph names that
+// package, and an instance of a sibling graph names the input package, each
+// a dependency of the output written from where the output lies. A fresh
+// run reads the output with every dependency, and the input stays as it was.
+TEST(EditOutputMerge, AGraphIsMergedWithWhatItRefersTo)
+{
+    EditFolder folder;
+    writeMaterialPackages(folder);
+    ASSERT_TRUE(folder.write("out/base.mvx",
+                             packageXml(QStringLiteral("base"),
+                                        graphWithNodes(QStringLiteral("base"), 100, {}) +
+                                            graphWithNodes(QStringLiteral("planks"), 110, {}) +
+                                            resourceXml(QStringLiteral("wood"), 400, QStringLiteral("oak.png")))));
+    ASSERT_TRUE(folder.write("out/oak.png", QStringLiteral("not read")));
+    const QByteArray input = folder.bytes("material/material.mvx");
+
+    const AppTest::ProgramRun run = folder.run({"edit", "material/material.mvx", "--input-graph", "pkg:///planks",
+                                                "--output-path", "out", "--output-name", "base", "--output-merge"});
+    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+    EXPECT_EQ(folder.bytes("material/material.mvx"), input);
+
+    const QDomDocument merged = readDocument(folder.path("out/base.mvx"));
+    const QStringList graphs = graphIdentifiers(merged);
+    ASSERT_EQ(graphs.size(), 3) << graphs.join(", ").toStdString();
+    EXPECT_EQ(graphs.mid(0, 2), (QStringList{"base", "planks"}));
+    const QDomElement copy = graphElement(merged, graphs.at(2));
+    const QList<QDomElement> instances = nodesOfKind(copy, QStringLiteral("compInstance"));
+    ASSERT_EQ(instances.size(), 2);
+    const QString noise = valueAt(instances.at(0), "compImplementation/compInstance/path");
+    const QString grain = valueAt(instances.at(1), "compImplementation/compInstance/path");
+    EXPECT_TRUE(noise.startsWith(QStringLiteral("pkg:///noise?"))) << noise.toStdString();
+    EXPECT_EQ(dependencyFile(folder, "out/base.mvx", merged, dependencyOf(noise)),
+              QFileInfo(folder.path("library/noise.mvx")).canonicalFilePath());
+    EXPECT_TRUE(grain.startsWith(QStringLiteral("pkg:///grain?"))) << grain.toStdString();
+    EXPECT_EQ(dependencyFile(folder, "out/base.mvx", merged, dependencyOf(grain)),
+              QFileInfo(folder.path("material/material.mvx")).canonicalFilePath());
+
+    // The bitmap reads the output's copy of the resource, which names the
+    // input's file; the output's own resource of that name keeps its file.
+    const QList<QDomElement> filters = nodesOfKind(copy, QStringLiteral("compFilter"));
+    ASSERT_EQ(filters.size(), 1);
+    const QString bitmap =
+        valueAt(filters.at(0), "compImplementation/compFilter/parameters/parameter/paramValue/constantValueString");
+    EXPECT_EQ(dependencyFile(folder, "out/base.mvx", merged, dependencyOf(bitmap)),
+              QFileInfo(folder.path("out/base.mvx")).canonicalFilePath());
+    const QString resource = bitmap.mid(7, bitmap.indexOf(QLatin1Char('?')) - 7);
+    EXPECT_NE(resource, QStringLiteral("wood"));
+    QMap<QString, QString> files;
+    for (const QDomElement& item : children(elementAt(merged.documentElement(), "content"), "resource"))
+        files.insert(valueAt(item, "identifier"), valueAt(item, "filepath"));
+    ASSERT_TRUE(files.contains(resource)) << bitmap.toStdString();
+    EXPECT_EQ(QFileInfo(folder.path("out/" + files.value(resource))).canonicalFilePath(),
+              QFileInfo(folder.path("material/wood.png")).canonicalFilePath());
+    EXPECT_EQ(files.value(QStringLiteral("wood")), QStringLiteral("oak.png"));
+
+    // Read again by fresh runs, with every dependency.
+    const AppTest::ProgramRun again =
+        folder.run({"update", "out/base.mvx", "--output-path", "check", "--output-name", "again"});
+    EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+    EXPECT_FALSE(again.err.contains(QStringLiteral("Cannot load"))) << ::testing::PrintToString(again);
+    const AppTest::ProgramRun info = folder.run({"info", "out/base.mvx"});
+    EXPECT_EQ(info.exitCode, 0) << ::testing::PrintToString(info);
+    EXPECT_TRUE(info.out.contains(QStringLiteral("GRAPH-URL pkg:///%1\n").arg(graphs.at(2))))
+        << ::testing::PrintToString(info);
+}
+
+// Merged into a package it depends on: a graph that refers to that package
+// alone (and to resources of its own, copied along) merges, the output then
+// instancing its own graph; a graph that also instances a sibling graph,
+// and an instance of the input made by instantiate, would make the output
+// depend on the input, which depends on the output: they are refused, and
+// the output is left as it is.
+TEST(EditOutputMerge, AGraphThatWouldMakeItsOutputDependOnItselfIsRefused)
+{
+    EditFolder folder;
+    writeMaterialPackages(folder);
+    const QByteArray before = folder.bytes("library/noise.mvx");
+    const AppTest::ProgramRun refused =
+        folder.run({"edit", "material/material.mvx", "--input-graph", "pkg:///planks", "--output-path", "library",
+                    "--output-name", "noise", "--output-merge"});
+    EXPECT_EQ(refused.exitCode, 1) << ::testing::PrintToString(refused);
+    EXPECT_FALSE(errorLines(refused, QStringLiteral("Graph \"planks\" cannot be merged into")).isEmpty())
+        << ::testing::PrintToString(refused);
+    EXPECT_FALSE(errorLines(refused, QStringLiteral("which depends on the output; the output is left as it is."))
+                     .isEmpty())
+        << ::testing::PrintToString(refused);
+    EXPECT_EQ(folder.bytes("library/noise.mvx"), before);
+    // An instance of the input merged there would name the input, too.
+    const AppTest::ProgramRun instanced =
+        folder.run({"instantiate", "material/material.mvx", "--output-path", "library", "--output-name", "noise",
+                    "--output-merge"});
+    EXPECT_EQ(instanced.exitCode, 1) << ::testing::PrintToString(instanced);
+    EXPECT_FALSE(errorLines(instanced, QStringLiteral("which depends on the output; the output is left as it is."))
+                     .isEmpty())
+        << ::testing::PrintToString(instanced);
+    EXPECT_EQ(folder.bytes("library/noise.mvx"), before);
+
+    const AppTest::ProgramRun merged =
+        folder.run({"edit", "material/material.mvx", "--input-graph", "pkg:///plain", "--output-path", "library",
+                    "--output-name", "noise", "--output-merge"});
+    ASSERT_EQ(merged.exitCode, 0) << ::testing::PrintToString(merged);
+    const QDomDocument noise = readDocument(folder.path("library/noise.mvx"));
+    EXPECT_EQ(graphIdentifiers(noise), (QStringList{"noise", "plain"}));
+    const QList<QDomElement> instances = nodesOfKind(graphElement(noise, QStringLiteral("plain")), "compInstance");
+    ASSERT_EQ(instances.size(), 1);
+    EXPECT_EQ(dependencyFile(folder, "library/noise.mvx", noise,
+                             dependencyOf(valueAt(instances.at(0), "compImplementation/compInstance/path"))),
+              QFileInfo(folder.path("library/noise.mvx")).canonicalFilePath());
+    for (const QDomElement& dependency : children(elementAt(noise.documentElement(), "dependencies"), "dependency"))
+        EXPECT_EQ(valueAt(dependency, "filename"), QStringLiteral("?himself"));
+    const AppTest::ProgramRun again = folder.run({"update", "material/material.mvx", "--output-path", "check"});
+    EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+    EXPECT_FALSE(again.err.contains(QStringLiteral("Cannot load"))) << ::testing::PrintToString(again);
+}
+
+// One run merges several inputs into one output: each graph joins what the
+// earlier inputs saved there, whether instanced or edited.
+TEST(EditOutputMerge, OneRunMergesSeveralInputsIntoOneOutput)
+{
+    for (const char* command : {"instantiate", "edit"}) {
+        SCOPED_TRACE(command);
+        EditFolder folder;
+        ASSERT_TRUE(folder.write("wood.mvx", AppTest::packageXml("wood")));
+        ASSERT_TRUE(folder.write("oak.mvx", AppTest::packageXml("oak")));
+        const AppTest::ProgramRun run = folder.run({QString::fromLatin1(command), "wood.mvx", "oak.mvx",
+                                                    "--output-path", ".", "--output-name", "lib", "--output-merge"});
+        ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+        const QStringList graphs = graphsOf(folder, "lib.mvx");
+        EXPECT_TRUE(graphs.contains(QStringLiteral("wood"))) << graphs.join(", ").toStdString();
+        EXPECT_TRUE(graphs.contains(QStringLiteral("oak"))) << graphs.join(", ").toStdString();
+        EXPECT_EQ(graphs.size(), 2) << graphs.join(", ").toStdString();
+        const AppTest::ProgramRun again = folder.run({"update", "lib.mvx", "--output-path", "check"});
+        EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+    }
+}
+
+// An output that is a dependency of the input: `edit` in place and
+// `instantiate` are refused with a message naming the package, and the
+// dependency stays as it was.
+TEST(EditOutputMerge, AnOutputThatIsADependencyOfTheInputIsRefused)
+{
+    EditFolder folder;
+    ASSERT_TRUE(folder.write("library/noise.mvx", AppTest::packageXml("noise")));
+    ASSERT_TRUE(folder.write("material.mvx", AppTest::packageXml("material", {{"library/noise.mvx", 7}})));
+    const QByteArray before = folder.bytes("library/noise.mvx");
+    for (const char* command : {"edit", "instantiate", "update"}) {
+        SCOPED_TRACE(command);
+        const AppTest::ProgramRun run = folder.run(
+            {QString::fromLatin1(command), "material.mvx", "--output-path", "library", "--output-name", "noise"});
+        EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+        EXPECT_FALSE(errorLines(run, QStringLiteral("which this run loaded; it is left as it is")).isEmpty())
+            << ::testing::PrintToString(run);
+        EXPECT_FALSE(errorLines(run, folder.path("library/noise.mvx")).isEmpty()) << ::testing::PrintToString(run);
+        EXPECT_EQ(folder.bytes("library/noise.mvx"), before);
+    }
+}

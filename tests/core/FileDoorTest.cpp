@@ -1,0 +1,606 @@
+// The file door: reading takes regular files only (a FIFO or a device is
+// refused without blocking) within the caller's bound; saving writes a
+// temporary file beside the target, created exclusively, and renames it over
+// a regular target (a link's file, not the link) only once every byte is on
+// disk; a failed save leaves the target whole and nothing beside it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
+
+#include "core/AdvisoryLock.h"
+#include "core/FileDoor.h"
+#include "core/FileDoorQt.h"
+#include "core/FileLock.h"
+#include "core/FileReadDevice.h"
+#include "core/FileSaveDevice.h"
+#include "core/InputFile.h"
+#include "core/OutputFile.h"
+#include "support/FileDoorTools.h"
+#include "support/TestSupport.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Ptv::Core;
+
+namespace {
+
+constexpr auto FileDoorPatience = std::chrono::seconds(10);
+
+class FileDoorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    std::string path(const std::string& name) const { return m_dir.filePath(QString::fromStdString(name)).toStdString(); }
+    QString qpath(const std::string& name) const { return QString::fromStdString(path(name)); }
+    void put(const std::string& name, const QByteArray& bytes) const
+    {
+        ASSERT_TRUE(TestSupport::writeFile(qpath(name), bytes));
+    }
+    QByteArray bytesOf(const std::string& name) const { return TestSupport::readFile(qpath(name)); }
+    void link(const std::string& target, const std::string& name) const
+    {
+        ASSERT_EQ(::symlink(target.c_str(), path(name).c_str()), 0);
+    }
+    void fifo(const std::string& name) const { ASSERT_TRUE(TestSupport::makeFifo(path(name))); }
+    /// The names in the folder, hidden ones included, sorted.
+    QStringList entries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                            QDir::Name);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// What reading refuses, named directly or through a link, without waiting
+// for a writer; what it takes, links followed.
+TEST_F(FileDoorTest, ReadingTakesRegularFilesOnly)
+{
+    put("text", "the text");
+    link(path("text"), "link");
+    fifo("pipe");
+    link(path("pipe"), "link-to-pipe");
+    link(path("none"), "dangling");
+    std::string bytes;
+    std::string reason;
+    for (const char* name : {"text", "link"}) {
+        EXPECT_TRUE(FileDoor::readFile(path(name), 100, bytes, reason)) << name << ": " << reason;
+        EXPECT_EQ(bytes, "the text") << name;
+    }
+    const struct
+    {
+        const char* what;
+        std::string path;
+        const char* reason;
+    } refused[] = {{"a FIFO", path("pipe"), "is not a regular file"},
+                   {"a link to a FIFO", path("link-to-pipe"), "is not a regular file"},
+                   {"a device that never ends", "/dev/zero", "is not a regular file"},
+                   {"a folder", m_dir.path().toStdString(), "is not a regular file"},
+                   {"nothing", path("none"), "cannot be read"},
+                   {"a link to nothing", path("dangling"), "cannot be read"}};
+    for (const auto& c : refused) {
+        bool read = true;
+        EXPECT_TRUE(TestSupport::returnsWithin([&] { read = FileDoor::readFile(c.path, 100, bytes, reason); },
+                                               FileDoorPatience, [&] { TestSupport::releaseFifo(path("pipe")); }))
+            << c.what << " blocked the read";
+        EXPECT_FALSE(read) << c.what;
+        EXPECT_EQ(reason, "'" + c.path + "' " + c.reason) << c.what;
+    }
+}
+
+// The caller's bound holds: a file of more bytes is refused before anything
+// is allocated for it, one of exactly as many is read.
+TEST_F(FileDoorTest, ReadingIsBounded)
+{
+    put("ten", "0123456789");
+    std::string bytes = "left";
+    std::string reason;
+    EXPECT_FALSE(FileDoor::readFile(path("ten"), 9, bytes, reason));
+    EXPECT_EQ(reason, "'" + path("ten") + "' holds more than 9 bytes");
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(FileDoor::readFile(path("ten"), 10, bytes, reason));
+    EXPECT_EQ(bytes, "0123456789");
+
+    QByteArray array;
+    QString error;
+    EXPECT_FALSE(FileDoorQt::readFile(qpath("ten"), 9, array, &error));
+    EXPECT_TRUE(error.contains("holds more than 9 bytes")) << error.toStdString();
+    EXPECT_TRUE(FileDoorQt::readFile(qpath("ten"), 10, array, &error));
+    EXPECT_EQ(array, "0123456789");
+}
+
+// An input file read by lines, in blocks and at offsets.
+TEST_F(FileDoorTest, InputFileReadsLinesBlocksAndOffsets)
+{
+    put("lines", "one\ntwo\nthree");
+    InputFile file;
+    std::string reason;
+    ASSERT_TRUE(file.open(path("lines"), reason)) << reason;
+    EXPECT_EQ(file.size(), 13u);
+    std::string line;
+    EXPECT_EQ(file.readLine(10, line), InputFile::Line::Read);
+    EXPECT_EQ(line, "one");
+    char at[3] = {};
+    EXPECT_EQ(file.readAt(4, at, 3), 3);
+    EXPECT_EQ(std::string(at, 3), "two");
+    std::string rest;
+    EXPECT_EQ(file.readAll(100, rest, reason), InputFile::Whole::Read);
+    EXPECT_EQ(rest, "two\nthree");
+    EXPECT_EQ(file.readLine(10, line), InputFile::Line::End);
+
+    ASSERT_TRUE(file.open(path("lines"), reason));
+    EXPECT_EQ(file.readLine(2, line), InputFile::Line::TooLong);
+}
+
+// A save replaces a regular file (keeping its permissions) or makes a new
+// one, and leaves nothing beside it; through a link, the file it names is
+// replaced and the link stays.
+TEST_F(FileDoorTest, SavingReplacesRegularFilesAndTheFilesLinksName)
+{
+    std::string reason;
+    EXPECT_TRUE(FileDoor::writeFile(path("new"), "fresh", reason)) << reason;
+    EXPECT_EQ(bytesOf("new"), "fresh");
+
+    put("old", "earlier");
+    ASSERT_EQ(::chmod(path("old").c_str(), 0640), 0);
+    EXPECT_TRUE(FileDoor::writeFile(path("old"), "later", reason)) << reason;
+    EXPECT_EQ(bytesOf("old"), "later");
+    struct stat status {};
+    ASSERT_EQ(::stat(path("old").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+    link("old", "link");
+    EXPECT_TRUE(FileDoor::writeFile(path("link"), "through", reason)) << reason;
+    EXPECT_TRUE(QFileInfo(qpath("link")).isSymLink());
+    EXPECT_EQ(bytesOf("old"), "through");
+
+    // A link to nothing: the file is made where it points.
+    link("made", "dangling");
+    EXPECT_TRUE(FileDoor::writeFile(path("dangling"), "made", reason)) << reason;
+    EXPECT_TRUE(QFileInfo(qpath("dangling")).isSymLink());
+    EXPECT_EQ(bytesOf("made"), "made");
+    EXPECT_EQ(entries(), QStringList({"dangling", "link", "made", "new", "old"}));
+}
+
+// What a save refuses, named directly or through a link, without waiting
+// for a reader, replacing nothing and leaving nothing beside it.
+TEST_F(FileDoorTest, SavingRefusesWhatIsNoRegularFile)
+{
+    fifo("pipe");
+    link(path("pipe"), "link-to-pipe");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder"));
+    link(path("folder"), "link-to-folder");
+    const struct
+    {
+        const char* what;
+        std::string path;
+        std::string reason;
+    } refused[] = {{"a FIFO", path("pipe"), "'" + path("pipe") + "' is not a regular file"},
+                   {"a link to a FIFO", path("link-to-pipe"), "'" + path("link-to-pipe") + "' is not a regular file"},
+                   {"a folder", path("folder"), "'" + path("folder") + "' is not a regular file"},
+                   {"a link to a folder", path("link-to-folder"),
+                    "'" + path("link-to-folder") + "' is not a regular file"},
+                   {"a device", "/dev/null", "'/dev/null' is not a regular file"},
+                   {"a missing folder", path("none/file"), "the folder of '" + path("none/file") + "' does not exist"},
+                   {"a path that names no file", path("folder") + "/..", "'" + path("folder") + "/..' names no file"}};
+    for (const auto& c : refused) {
+        bool saved = true;
+        std::string reason;
+        EXPECT_TRUE(TestSupport::returnsWithin([&] { saved = FileDoor::writeFile(c.path, "bytes", reason); },
+                                               FileDoorPatience, [&] { TestSupport::releaseFifo(path("pipe")); }))
+            << c.what << " blocked the save";
+        EXPECT_FALSE(saved) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+    }
+    EXPECT_TRUE(TestSupport::isFifo(path("pipe")));
+    EXPECT_TRUE(QFileInfo(qpath("folder")).isDir());
+    EXPECT_EQ(entries(), QStringList({"folder", "link-to-folder", "link-to-pipe", "pipe"}));
+    EXPECT_TRUE(QDir(qpath("folder")).isEmpty());
+}
+
+// A file-size limit cuts the temporary file short: the save fails with the
+// system's reason, the earlier file stays whole and the temporary file goes.
+// Both the small writes a writer gathers and a block larger than the buffer.
+TEST_F(FileDoorTest, ASaveCutShortLeavesTheEarlierFile)
+{
+    const QByteArray earlier(10000, 'e');
+    put("target", earlier);
+    for (const std::size_t piece : {std::size_t(100), std::size_t(1) << 20}) {
+        OutputFile file;
+        std::string reason;
+        ASSERT_TRUE(file.open(path("target"), reason)) << reason;
+        bool written = true;
+        {
+            const TestSupport::FileSizeLimit limit(4096);
+            const std::string bytes(piece, 'n');
+            for (int i = 0; i < 200 && written; ++i)
+                written = file.write(bytes);
+            if (written)
+                written = file.commit(reason);
+            else
+                EXPECT_FALSE(file.commit(reason)) << "a failed write sticks";
+        }
+        EXPECT_FALSE(written) << piece;
+        EXPECT_NE(reason.find("File too large"), std::string::npos) << reason;
+        EXPECT_EQ(bytesOf("target"), earlier) << piece;
+        EXPECT_EQ(entries(), QStringList({"target"})) << piece;
+    }
+}
+
+// The temporary file is new, in the target's folder (the file a link names)
+// and private to its save; abandoning the save removes it.
+TEST_F(FileDoorTest, TheTemporaryFileIsMadeExclusivelyBesideTheTarget)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("real"));
+    put("real/target", "earlier");
+    link(path("real/target"), "link");
+    OutputFile first;
+    OutputFile second;
+    std::string reason;
+    ASSERT_TRUE(first.open(path("link"), reason)) << reason;
+    ASSERT_TRUE(second.open(path("link"), reason)) << reason;
+    EXPECT_EQ(first.target(), QFileInfo(qpath("real/target")).canonicalFilePath().toStdString());
+    EXPECT_NE(first.temporaryPath(), second.temporaryPath());
+    for (const OutputFile* file : {&first, &second}) {
+        const QFileInfo temporary(QString::fromStdString(file->temporaryPath()));
+        EXPECT_EQ(temporary.absolutePath(), QFileInfo(qpath("real")).canonicalFilePath());
+        EXPECT_TRUE(temporary.isFile() && !temporary.isSymLink());
+    }
+    EXPECT_TRUE(first.write("first"));
+    EXPECT_TRUE(first.commit(reason)) << reason;
+    second.discard();
+    EXPECT_EQ(bytesOf("real/target"), "first");
+    EXPECT_EQ(QDir(qpath("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"target"}));
+    {
+        OutputFile abandoned;
+        ASSERT_TRUE(abandoned.open(path("real/target"), reason));
+        EXPECT_TRUE(abandoned.write("never"));
+    }
+    EXPECT_EQ(bytesOf("real/target"), "first");
+    EXPECT_EQ(QDir(qpath("real")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"target"}));
+}
+
+// What appears at the target while a save is written: a FIFO where nothing
+// was is not replaced; with `Keep`, a file is not either.
+TEST_F(FileDoorTest, WhatAppearsAtTheTargetMeanwhileIsNotReplacedUnseen)
+{
+    std::string reason;
+    {
+        OutputFile file;
+        ASSERT_TRUE(file.open(path("target"), reason)) << reason;
+        EXPECT_TRUE(file.write("bytes"));
+        fifo("target");
+        EXPECT_FALSE(file.commit(reason));
+        EXPECT_EQ(reason, "'" + path("target") + "' is not a regular file");
+        EXPECT_TRUE(TestSupport::isFifo(path("target")));
+    }
+    {
+        OutputFile file;
+        ASSERT_TRUE(file.open(path("kept"), reason, FileDoor::Existing::Keep)) << reason;
+        EXPECT_TRUE(file.write("bytes"));
+        put("kept", "theirs");
+        EXPECT_FALSE(file.commit(reason));
+        EXPECT_EQ(reason, "'" + path("kept") + "' exists already");
+        EXPECT_EQ(bytesOf("kept"), "theirs");
+    }
+    EXPECT_EQ(entries(), QStringList({"kept", "target"}));
+}
+
+// Writes at a position overwrite what they cover; the size is the furthest
+// byte written.
+TEST_F(FileDoorTest, AnOutputFileSeeksAndOverwrites)
+{
+    OutputFile file;
+    std::string reason;
+    ASSERT_TRUE(file.open(path("sought"), reason)) << reason;
+    EXPECT_TRUE(file.write("abcdef"));
+    EXPECT_TRUE(file.seek(2));
+    EXPECT_TRUE(file.write("XY"));
+    EXPECT_EQ(file.position(), 4u);
+    EXPECT_EQ(file.size(), 6u);
+    EXPECT_TRUE(file.commit(reason)) << reason;
+    EXPECT_EQ(bytesOf("sought"), "abXYef");
+}
+
+// A copy keeps the source's bytes and permissions; with `Keep` it replaces
+// nothing, a link to nothing included; a FIFO source is refused at once.
+TEST_F(FileDoorTest, CopiesKeepOrReplaceAndReadRegularFilesOnly)
+{
+    const QByteArray large(3 << 20, 'l');
+    put("source", large);
+    ASSERT_EQ(::chmod(path("source").c_str(), 0750), 0);
+    std::string reason;
+    EXPECT_TRUE(FileDoor::copyFile(path("source"), path("copy"), FileDoor::Existing::Keep, reason)) << reason;
+    EXPECT_EQ(bytesOf("copy"), large);
+    struct stat status {};
+    ASSERT_EQ(::stat(path("copy").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0750u);
+
+    put("other", "other");
+    EXPECT_FALSE(FileDoor::copyFile(path("other"), path("copy"), FileDoor::Existing::Keep, reason));
+    EXPECT_EQ(reason, "'" + path("copy") + "' exists already");
+    EXPECT_EQ(bytesOf("copy"), large);
+    link("nowhere", "dangling");
+    EXPECT_FALSE(FileDoor::copyFile(path("other"), path("dangling"), FileDoor::Existing::Keep, reason));
+    EXPECT_FALSE(QFileInfo::exists(qpath("nowhere")));
+    EXPECT_TRUE(FileDoor::copyFile(path("other"), path("copy"), FileDoor::Existing::Replace, reason)) << reason;
+    EXPECT_EQ(bytesOf("copy"), "other");
+
+    fifo("pipe");
+    bool copied = true;
+    EXPECT_TRUE(TestSupport::returnsWithin(
+        [&] { copied = FileDoor::copyFile(path("pipe"), path("from-pipe"), FileDoor::Existing::Keep, reason); },
+        FileDoorPatience, [&] { TestSupport::releaseFifo(path("pipe")); }));
+    EXPECT_FALSE(copied);
+    EXPECT_FALSE(QFileInfo::exists(qpath("from-pipe")));
+}
+
+// Removal takes a file or a link itself, never a folder or what a link names.
+TEST_F(FileDoorTest, RemovalTakesFilesAndLinksThemselves)
+{
+    put("file", "x");
+    link(path("file"), "link");
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder"));
+    EXPECT_TRUE(FileDoor::removeFile(path("link")));
+    EXPECT_EQ(bytesOf("file"), "x");
+    EXPECT_TRUE(FileDoor::removeFile(path("file")));
+    EXPECT_TRUE(FileDoor::removeFile(path("file"))) << "nothing there afterwards";
+    EXPECT_FALSE(FileDoor::removeFile(path("folder")));
+    EXPECT_TRUE(QFileInfo(qpath("folder")).isDir());
+}
+
+// The kinds a path names, and which of them a save may replace.
+TEST_F(FileDoorTest, KindsAndSaveTargets)
+{
+    put("file", "x");
+    fifo("pipe");
+    link(path("pipe"), "link-to-pipe");
+    link(path("file"), "link-to-file");
+    link(path("none"), "dangling");
+    const struct
+    {
+        std::string path;
+        FileDoor::Kind kind;
+        bool saveTarget;
+    } cases[] = {{path("file"), FileDoor::Kind::Regular, true},
+                 {path("link-to-file"), FileDoor::Kind::Regular, true},
+                 {path("none"), FileDoor::Kind::Missing, true},
+                 {path("dangling"), FileDoor::Kind::Missing, true},
+                 {path("pipe"), FileDoor::Kind::Other, false},
+                 {path("link-to-pipe"), FileDoor::Kind::Other, false},
+                 {"/dev/null", FileDoor::Kind::Other, false},
+                 {m_dir.path().toStdString(), FileDoor::Kind::Folder, false},
+                 {"", FileDoor::Kind::Missing, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileDoor::kindOf(c.path), c.kind) << c.path;
+        EXPECT_EQ(FileDoor::isSaveTarget(c.path), c.saveTarget) << c.path;
+    }
+}
+
+// Every name of one file gives one lock file, beside the file the names
+// resolve to.
+TEST_F(FileDoorTest, TheLockOfAFileIsKeyedByItsResolvedPath)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("real"));
+    put("real/out.mvx", "x");
+    link(path("real/out.mvx"), "link.mvx");
+    link(path("real"), "folder-link");
+    const QString expected = QFileInfo(qpath("real")).canonicalFilePath() + "/.out.mvx.lock";
+    for (const char* name : {"real/out.mvx", "link.mvx", "folder-link/out.mvx", "real/../real/out.mvx"})
+        EXPECT_EQ(AdvisoryLock::lockFilePathOf(qpath(name)), expected) << name;
+    EXPECT_TRUE(AdvisoryLock::lockFilePathOf(qpath("none/out.mvx")).isEmpty());
+
+    AdvisoryLock lock(AdvisoryLock::lockFilePathOf(qpath("link.mvx")));
+    EXPECT_TRUE(lock.isLocked()) << lock.errorString().toStdString();
+    EXPECT_TRUE(QFileInfo(expected).isFile());
+}
+
+// The device of readers that take a QIODevice: refuses a FIFO at once, reads
+// at positions, lines and in text mode as a QFile does, and fails a read
+// that would pass its bound.
+TEST_F(FileDoorTest, TheReadDeviceReadsRegularFilesWithinItsBound)
+{
+    put("lines", "one\r\ntwo\nthree");
+    FileReadDevice device(qpath("lines"), 100);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly)) << device.errorString().toStdString();
+    EXPECT_EQ(device.size(), 14);
+    EXPECT_EQ(device.readLine(), "one\r\n");
+    EXPECT_EQ(device.read(3), "two");
+    EXPECT_TRUE(device.seek(1));
+    EXPECT_EQ(device.read(2), "ne");
+    EXPECT_TRUE(device.seek(0));
+    EXPECT_EQ(device.readAll(), "one\r\ntwo\nthree");
+    EXPECT_TRUE(device.atEnd());
+    device.close();
+
+    QFile file(qpath("lines"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(device.readAll(), file.readAll());
+    device.close();
+
+    FileReadDevice small(qpath("lines"), 13);
+    EXPECT_FALSE(small.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(small.errorString().contains("holds more than 13 bytes")) << small.errorString().toStdString();
+
+    fifo("pipe");
+    FileReadDevice pipe(qpath("pipe"), 100);
+    bool opened = true;
+    EXPECT_TRUE(TestSupport::returnsWithin([&] { opened = pipe.open(QIODevice::ReadOnly); }, FileDoorPatience,
+                                           [&] { TestSupport::releaseFifo(path("pipe")); }));
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(pipe.errorString().contains("is not a regular file"));
+    EXPECT_FALSE(device.open(QIODevice::ReadWrite));
+}
+
+// A file that grows past the bound after it was opened fails the read that
+// reaches the bound instead of handing more.
+TEST_F(FileDoorTest, TheReadDeviceFailsAReadPastItsBound)
+{
+    put("growing", "12345");
+    FileReadDevice device(qpath("growing"), 8);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    {
+        QFile more(qpath("growing"));
+        ASSERT_TRUE(more.open(QIODevice::Append));
+        ASSERT_EQ(more.write("6789abc"), 7);
+    }
+    EXPECT_EQ(device.read(8), "12345678");
+    char next = 0;
+    EXPECT_EQ(device.read(&next, 1), -1);
+    EXPECT_TRUE(device.errorString().contains("holds more than 8 bytes"));
+}
+
+// The device of writers that take a QIODevice: the XML writer fills it, the
+// commit replaces the target; a device closed without a commit, or one whose
+// bytes did not all reach the disk, leaves the earlier file.
+TEST_F(FileDoorTest, TheSaveDeviceCommitsOnlyWholeFiles)
+{
+    put("doc.xml", "earlier");
+    {
+        FileSaveDevice device(qpath("doc.xml"));
+        ASSERT_TRUE(device.open(QIODevice::WriteOnly)) << device.errorString().toStdString();
+        QXmlStreamWriter writer(&device);
+        writer.writeStartDocument();
+        writer.writeTextElement("a", "b");
+        writer.writeEndDocument();
+        EXPECT_EQ(bytesOf("doc.xml"), "earlier") << "nothing reaches the target before the commit";
+        EXPECT_TRUE(device.commit()) << device.errorString().toStdString();
+        EXPECT_FALSE(device.isOpen());
+    }
+    const QByteArray written = bytesOf("doc.xml");
+    EXPECT_TRUE(written.contains("<a>b</a>")) << written.toStdString();
+    {
+        FileSaveDevice device(qpath("doc.xml"));
+        ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+        EXPECT_EQ(device.write("dropped"), 7);
+        device.close();
+        EXPECT_FALSE(device.commit());
+    }
+    EXPECT_EQ(bytesOf("doc.xml"), written);
+    {
+        FileSaveDevice device(qpath("doc.xml"));
+        ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+        const TestSupport::FileSizeLimit limit(4096);
+        const QByteArray block(1000, 'x');
+        for (int i = 0; i < 100; ++i)
+            device.write(block);
+        EXPECT_FALSE(device.commit());
+        EXPECT_TRUE(device.errorString().contains("File too large")) << device.errorString().toStdString();
+    }
+    EXPECT_EQ(bytesOf("doc.xml"), written);
+    EXPECT_EQ(entries(), QStringList({"doc.xml"}));
+
+    fifo("pipe");
+    FileSaveDevice pipe(qpath("pipe"));
+    EXPECT_FALSE(pipe.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(pipe.errorString().contains("is not a regular file"));
+    EXPECT_TRUE(TestSupport::isFifo(path("pipe")));
+
+    // Seeking back, as image writers do to patch a header.
+    FileSaveDevice patched(qpath("patched"));
+    ASSERT_TRUE(patched.open(QIODevice::WriteOnly));
+    EXPECT_EQ(patched.write("0000body"), 8);
+    EXPECT_TRUE(patched.seek(0));
+    EXPECT_EQ(patched.write("HEAD"), 4);
+    EXPECT_EQ(patched.size(), 8);
+    EXPECT_TRUE(patched.commit());
+    EXPECT_EQ(bytesOf("patched"), "HEADbody");
+}
+
+// Appending grows a regular file record by record; a FIFO is refused
+// without waiting for a reader, and a record cut short by a file-size limit
+// is taken back.
+TEST_F(FileDoorTest, AppendingTakesRegularFilesAndWholeRecords)
+{
+    std::string reason;
+    EXPECT_TRUE(FileDoor::appendFile(path("log"), "one\n", reason)) << reason;
+    EXPECT_TRUE(FileDoor::appendFile(path("log"), "two\n", reason)) << reason;
+    EXPECT_EQ(bytesOf("log"), "one\ntwo\n");
+    {
+        const TestSupport::FileSizeLimit limit(12);
+        EXPECT_FALSE(FileDoor::appendFile(path("log"), "a record too long\n", reason));
+    }
+    EXPECT_EQ(bytesOf("log"), "one\ntwo\n");
+
+    fifo("pipe");
+    bool appended = true;
+    EXPECT_TRUE(TestSupport::returnsWithin([&] { appended = FileDoor::appendFile(path("pipe"), "x", reason); },
+                                           FileDoorPatience, [&] { TestSupport::releaseFifo(path("pipe")); }));
+    EXPECT_FALSE(appended);
+    EXPECT_TRUE(TestSupport::isFifo(path("pipe")));
+}
+
+// A move takes the entry itself (a link stays a link) and never replaces
+// what is at the target.
+TEST_F(FileDoorTest, MovesNeverReplace)
+{
+    put("file", "moved");
+    put("taken", "theirs");
+    link(path("taken"), "link");
+    std::string reason;
+    EXPECT_FALSE(FileDoor::moveFile(path("file"), path("taken"), reason));
+    EXPECT_EQ(reason, "'" + path("taken") + "' exists already");
+    EXPECT_EQ(bytesOf("taken"), "theirs");
+    EXPECT_TRUE(FileDoor::moveFile(path("file"), path("elsewhere"), reason)) << reason;
+    EXPECT_EQ(bytesOf("elsewhere"), "moved");
+    EXPECT_TRUE(FileDoor::moveFile(path("link"), path("moved-link"), reason)) << reason;
+    EXPECT_TRUE(QFileInfo(qpath("moved-link")).isSymLink());
+    EXPECT_FALSE(FileDoor::moveFile(path("none"), path("other"), reason));
+}
+
+// A second name keeps the contents a save then replaces; renaming back puts
+// them over a regular target, never over a FIFO.
+TEST_F(FileDoorTest, SecondNamesAndRenamesOverTargets)
+{
+    put("settings", "earlier");
+    std::string reason;
+    EXPECT_TRUE(FileDoor::addName(path("settings"), path("kept"), reason)) << reason;
+    EXPECT_FALSE(FileDoor::addName(path("settings"), path("kept"), reason));
+    EXPECT_TRUE(FileDoor::writeFile(path("settings"), "later", reason));
+    EXPECT_EQ(bytesOf("kept"), "earlier");
+    EXPECT_TRUE(FileDoor::renameOver(path("kept"), path("settings"), reason)) << reason;
+    EXPECT_EQ(bytesOf("settings"), "earlier");
+    EXPECT_FALSE(QFileInfo::exists(qpath("kept")));
+
+    fifo("pipe");
+    put("other", "other");
+    EXPECT_FALSE(FileDoor::renameOver(path("other"), path("pipe"), reason));
+    EXPECT_TRUE(TestSupport::isFifo(path("pipe")));
+    EXPECT_EQ(bytesOf("other"), "other");
+}
+
+// A lock published held is found held; one whose holder ended is taken over,
+// one still held is not.
+TEST_F(FileDoorTest, PublishedLocksAndAbandonedOnes)
+{
+    auto held = FileLock::publishHeld(path("run.lock"), path("run.lock.new"));
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(held->isLocked());
+    EXPECT_FALSE(QFileInfo::exists(qpath("run.lock.new")));
+    const int folder = ::open(m_dir.path().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    EXPECT_FALSE(FileLock::takeAbandoned(folder, "run.lock", ::getuid())) << "its holder lives";
+    held.reset();
+    EXPECT_TRUE(QFileInfo(qpath("run.lock")).isFile()) << "the folder it marks removes it";
+    EXPECT_TRUE(FileLock::takeAbandoned(folder, "run.lock", ::getuid()));
+    EXPECT_FALSE(FileLock::takeAbandoned(folder, "none.lock", ::getuid()));
+    link(path("run.lock"), "link.lock");
+    EXPECT_FALSE(FileLock::takeAbandoned(folder, "link.lock", ::getuid())) << "never through a link";
+    ::close(folder);
+    EXPECT_FALSE(FileLock::publishHeld(path("run.lock"), path("link.lock"))) << "the passing name is taken";
+}

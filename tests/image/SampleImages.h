@@ -1,0 +1,56 @@
+// Sound image files of every kind the FreeImage codec reads, made on the
+// fly: written by FreeImage's own writers from bitmaps of noise, or put
+// together byte by byte for the kinds FreeImage does not write.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QByteArray>
+
+#include "ImageTestSupport.h"
+
+namespace ImageTests {
+
+/// The sides of the sample images (but for the kinds of one size).
+constexpr int SampleWidth = 64;
+constexpr int SampleHeight = 48;
+
+/// Bytes that compress badly, the same for the same seed.
+QByteArray noise(qsizetype size, std::uint32_t seed = 7);
+
+/// A file of the kind written by FreeImage's own writer from a bitmap of
+/// noise (or of samples between 0 and 1 for float bitmaps).
+QByteArray writtenByFreeImage(int fif, int type, int bpp, int flags = 0, int width = SampleWidth,
+                              int height = SampleHeight);
+
+/// A run-length encoded 24-bit PCX image: every byte a literal (bytes from
+/// 0xC0 up as runs of one).
+QByteArray pcxImage();
+
+/// A byte-encoded 8-bit Sun raster image of noise: runs of 2 to 17 grey
+/// levels, and levels of 0x80 given as they are encoded, the last run
+/// ending with the image.
+QByteArray sunRasterByteEncoded(int width, int height);
+
+/// A Panasonic raw file of 12-bit samples: a sensor of `sensorWidth` x
+/// `sensorHeight` pixels whose image is the `width` x `height` of its top
+/// left corner, `dataBytes` of sensor data behind the directory (LibRaw
+/// reads it in blocks of 8 kB: 32 kB give it every sample of 64 x 48).
+QByteArray panasonicRaw(std::uint16_t sensorWidth, std::uint16_t sensorHeight, std::uint16_t width,
+                        std::uint16_t height, qsizetype dataBytes = 8192);
+
+/// A sound file of one kind: the FreeImage format it stands for, a name,
+/// its bytes and the format name it is read as.
+struct SampleImage
+{
+    int fif;
+    HostileImage file;
+};
+
+/// A sound file of each kind the FreeImage codec reads but camera raw (and
+/// two of the kinds both plain and run-length encoded), each at least 200
+/// bytes long.
+std::vector<SampleImage> sampleOfEveryKind();
+
+} // namespace ImageTests

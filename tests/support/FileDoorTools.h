@@ -1,0 +1,46 @@
+// Helpers of the tests of files that must not block, must not be cut short
+// and must not be replaced by what is not theirs: a file-size limit, FIFOs,
+// and a guard for a call that would hang.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include <sys/resource.h>
+
+namespace TestSupport {
+
+// Holds the process's file-size limit at `bytes` (SIGXFSZ ignored, so that
+// a write past it fails with EFBIG instead of ending the process); the
+// limit and the signal's handling are put back at the end of the scope.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = nullptr;
+};
+
+// Makes a FIFO at the path; false when it could not.
+bool makeFifo(const std::string& path);
+
+// Whether the path names a FIFO itself (not through a link).
+bool isFifo(const std::string& path);
+
+// Runs the call on a thread of its own and answers whether it returned
+// within the limit. A call that did not is then released by calling
+// `release` until it returns, so that the thread ends before this returns.
+bool returnsWithin(const std::function<void()>& call, std::chrono::milliseconds limit,
+                   const std::function<void()>& release);
+
+// Releases a call that blocks on the FIFO at the path: opens each of its
+// ends without blocking and drains what was written into it.
+void releaseFifo(const std::string& path);
+
+} // namespace TestSupport
