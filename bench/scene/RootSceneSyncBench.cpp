@@ -33,6 +33,12 @@
 //  - instance-lookups: whether a root has each of N material instances,
 //    and as many it lacks, asked 100 times over. Limit: N = 1,000 within 12 times N = 100; the
 //    question is one lookup in the store of instances, not a walk over it.
+//  - add-remove-children: N children of one root, each holding a mesh of
+//    its own, added one by one, then removed one by one. Limit: N = 500
+//    within 15 times N = 50. Each child is one more reference of the
+//    assembly's one prim, which the stage brings up to date in place
+//    rather than composing its arcs again, while the root's naming looks
+//    the prim up at every notice.
 //
 // Run: bench_root_scene_sync                 (Google Benchmark runs, then a summary)
 //      bench_root_scene_sync --summary-only  (the summary alone)
@@ -215,18 +221,26 @@ double sharedPathTeardown(int n)
     return seconds;
 }
 
-/// Seconds taking the mesh entities of each of n children, one mesh each,
-/// out of "geo" take.
-double childMeshEntities(int n)
+/// N scenes, the i-th holding the mesh "/root/Mesh<i>".
+std::vector<std::shared_ptr<Scene>> oneMeshChildren(int n)
 {
-    const std::shared_ptr<Scene> root = Scene::createRootScene();
     std::vector<std::shared_ptr<Scene>> children;
     for (int i = 0; i < n; ++i) {
         const Ptv::Usd::UsdStageRefPtr stage = Ptv::SceneGraph::createDefaultUSDStage();
         Ptv::Usd::UsdGeomMesh::Define(stage, Ptv::Usd::SdfPath("/root/Mesh" + std::to_string(i)));
         children.push_back(std::make_shared<Scene>(stage, Ptv::SceneGraph::Options()));
-        root->addScene(children.back());
     }
+    return children;
+}
+
+/// Seconds taking the mesh entities of each of n children, one mesh each,
+/// out of "geo" take.
+double childMeshEntities(int n)
+{
+    const std::shared_ptr<Scene> root = Scene::createRootScene();
+    const std::vector<std::shared_ptr<Scene>> children = oneMeshChildren(n);
+    for (const std::shared_ptr<Scene>& child : children)
+        root->addScene(child);
     const std::shared_ptr<Scene> geo = root->getLayerScene(Scene::GeoLayer);
     const bool built = geo->getEntities().size() == size_t(n);
     Ptv::SceneGraph::RootSceneData& data = *root->getImpl().getRootData();
@@ -236,6 +250,29 @@ double childMeshEntities(int n)
     const double seconds = region.seconds();
     if (!built || !geo->getEntities().empty()) {
         std::fprintf(stderr, "the mesh entities were not made, or some are left\n");
+        std::exit(1);
+    }
+    return seconds;
+}
+
+/// Seconds adding n children of one mesh each to a root, one by one, and
+/// removing them one by one take.
+double addRemoveChildren(int n)
+{
+    const std::shared_ptr<Scene> root = Scene::createRootScene();
+    const std::vector<std::shared_ptr<Scene>> children = oneMeshChildren(n);
+    const std::shared_ptr<Scene> geo = root->getLayerScene(Scene::GeoLayer);
+    const auto& assembly = root->getLayerScene(Scene::AssemblyLayer)->getUSDStage();
+    const Ptv::Usd::SdfPath last("/root/Mesh" + std::to_string(n - 1));
+    Ptv::Bench::TimedRegion region;
+    for (const std::shared_ptr<Scene>& child : children)
+        root->addScene(child);
+    const bool built = geo->getEntities().size() == size_t(n) && assembly->GetPrimAtPath(last).IsValid();
+    for (const std::shared_ptr<Scene>& child : children)
+        root->removeScene(child);
+    const double seconds = region.seconds();
+    if (!built || !geo->getEntities().empty() || assembly->GetPrimAtPath(last).IsValid()) {
+        std::fprintf(stderr, "the children's meshes were not composed, or some are left\n");
         std::exit(1);
     }
     return seconds;
@@ -271,6 +308,12 @@ double instanceLookups(int n)
     }
     return seconds;
 }
+
+void BM_AddRemoveChildren(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, addRemoveChildren);
+}
+BENCHMARK(BM_AddRemoveChildren)->Arg(50)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_InstanceLookups(benchmark::State& state)
 {
@@ -319,7 +362,8 @@ int main(int argc, char** argv)
                                     {"remove-sharing-child", removeSharingChild},
                                     {"shared-path-teardown", sharedPathTeardown},
                                     {"child-mesh-entities", childMeshEntities},
-                                    {"instance-lookups", instanceLookups}}))
+                                    {"instance-lookups", instanceLookups},
+                                    {"add-remove-children", addRemoveChildren}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({.name = "layer-entities", .nameWidth = 21}, 500, layerEntities);
@@ -328,5 +372,6 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling({.name = "shared-path-teardown", .nameWidth = 21}, 100, sharedPathTeardown);
     Ptv::Bench::printScaling({.name = "child-mesh-entities", .nameWidth = 21}, 100, childMeshEntities);
     Ptv::Bench::printScaling({.name = "instance-lookups", .nameWidth = 21}, 100, instanceLookups);
+    Ptv::Bench::printScaling({.name = "add-remove-children", .nameWidth = 21, .limit = 15}, 50, addRemoveChildren);
     return 0;
 }

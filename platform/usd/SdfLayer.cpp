@@ -293,15 +293,23 @@ bool SdfLayer::CreatePrimSpec(const SdfPath& path, SdfSpecifier specifier, const
     if (m_prims.count(path))
         return true;
     SdfChangeBlock block;
-    const SdfPath parent = path.GetParentPath();
-    if (!parent.IsAbsoluteRootPath() && !CreatePrimSpec(parent, SdfSpecifierOver))
-        return false;
-    Detail::PrimSpecData data;
-    data.specifier = specifier;
-    data.typeName = typeName;
-    m_prims.emplace(path, std::move(data));
-    m_prims[parent].children.insert(path.GetNameToken());
-    changed(Detail::LayerChange::PrimResync, path);
+    // The path and its missing ancestors, made root-most first (as overs)
+    // by a loop rather than recursion: a namespace may be deeper than the
+    // stack.
+    std::vector<SdfPath> missing{path};
+    for (SdfPath parent = path.GetParentPath(); !parent.IsAbsoluteRootPath() && !m_prims.count(parent);
+         parent = parent.GetParentPath())
+        missing.push_back(parent);
+    for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
+        Detail::PrimSpecData data;
+        if (*made == path) {
+            data.specifier = specifier;
+            data.typeName = typeName;
+        }
+        m_prims.emplace(*made, std::move(data));
+        m_prims[made->GetParentPath()].children.insert(made->GetNameToken());
+        changed(Detail::LayerChange::PrimResync, *made);
+    }
     return true;
 }
 

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <locale>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace Ptv::Usd {
 
 namespace {
 
-void writeLayerTextValue(std::ostream& out, const VtValue& value)
+/// A value that is no dictionary.
+void writeLayerTextLeaf(std::ostream& out, const VtValue& value)
 {
     if (value.IsHolding<TfToken>()) {
         out << '"' << value.UncheckedGet<TfToken>().GetString() << '"';
@@ -38,23 +41,30 @@ void writeLayerTextValue(std::ostream& out, const VtValue& value)
             first = false;
         }
         out << ']';
-    } else if (value.IsHolding<VtDictionary>()) {
-        out << '{';
-        bool first = true;
-        for (const auto& [key, entry] : value.UncheckedGet<VtDictionary>()) {
-            out << (first ? "" : ", ") << entry.GetTypeName() << " \"" << key << "\" = ";
-            writeLayerTextValue(out, entry);
-            first = false;
-        }
-        out << '}';
     } else {
         value.Print(out);
     }
 }
 
+/// A value; dictionaries, however deep they nest, entry by entry as
+/// `<type> "key" = value`.
+void writeLayerTextValue(std::ostream& out, const VtValue& value)
+{
+    VtWriteNestedValue(
+        out, value,
+        [](std::ostream& o, const std::string& key, const VtValue& entry) {
+            o << entry.GetTypeName() << " \"" << key << "\" = ";
+        },
+        writeLayerTextLeaf);
+}
+
+/// Nesting deeper than this is indented as this deep, so that the text of a
+/// deep namespace grows with its depth, not with its square.
+constexpr int maxIndentDepth = 64;
+
 std::string indentOf(int depth)
 {
-    return std::string(static_cast<size_t>(depth) * 4, ' ');
+    return std::string(static_cast<size_t>(std::min(depth, maxIndentDepth)) * 4, ' ');
 }
 
 void writeFields(std::ostream& out, const Detail::FieldMap& fields, int depth)
@@ -176,37 +186,62 @@ const char* specifierText(SdfSpecifier specifier)
     }
 }
 
-void writePrim(std::ostream& out, const SdfLayer& layer, const SdfPath& path, int depth)
+/// A prim record and its subtree, depth first, each child after a blank
+/// line unless it comes first in a record without properties; with a list
+/// of open records rather than recursion: a namespace may be deeper than
+/// the stack.
+void writePrimTree(std::ostream& out, const SdfLayer& layer, const SdfPath& top)
 {
-    const Detail::PrimSpecData* prim = layer.GetPrimData(path);
-    if (!prim)
-        return;
-    const std::string indent = indentOf(depth);
-    out << indent << specifierText(prim->specifier) << ' ';
-    if (!prim->typeName.IsEmpty())
-        out << prim->typeName.GetString() << ' ';
-    out << '"' << path.GetName() << '"';
-    if (!prim->fields.empty() || prim->references.HasKeys() || prim->payloads.HasKeys()) {
-        out << " (\n";
-        writeFields(out, prim->fields, depth + 1);
-        writeListOp(out, prim->references, "references", depth + 1);
-        writeListOp(out, prim->payloads, "payload", depth + 1);
-        out << indent << ')';
-    }
-    out << '\n' << indent << "{\n";
-    std::vector<TfToken> names = prim->propertyOrder.toVector();
-    std::sort(names.begin(), names.end(),
-              [](const TfToken& a, const TfToken& b) { return TfDictionaryLessThan(a.GetString(), b.GetString()); });
-    for (const TfToken& name : names)
-        writeProperty(out, name, prim->properties.at(name), depth + 1);
-    bool first = names.empty();
-    for (const TfToken& child : prim->children) {
-        if (!first)
+    struct Open
+    {
+        SdfPath path;
+        int depth;
+        std::vector<TfToken> children;
+        size_t next = 0;
+        bool first = true;
+    };
+    std::vector<Open> open;
+    // Writes the record up to its children and opens it; nothing for a
+    // path without a record.
+    const auto begin = [&](const SdfPath& path, int depth) {
+        const Detail::PrimSpecData* prim = layer.GetPrimData(path);
+        if (!prim)
+            return;
+        const std::string indent = indentOf(depth);
+        out << indent << specifierText(prim->specifier) << ' ';
+        if (!prim->typeName.IsEmpty())
+            out << prim->typeName.GetString() << ' ';
+        out << '"' << path.GetName() << '"';
+        if (!prim->fields.empty() || prim->references.HasKeys() || prim->payloads.HasKeys()) {
+            out << " (\n";
+            writeFields(out, prim->fields, depth + 1);
+            writeListOp(out, prim->references, "references", depth + 1);
+            writeListOp(out, prim->payloads, "payload", depth + 1);
+            out << indent << ')';
+        }
+        out << '\n' << indent << "{\n";
+        std::vector<TfToken> names = prim->propertyOrder.toVector();
+        std::sort(names.begin(), names.end(), [](const TfToken& a, const TfToken& b) {
+            return TfDictionaryLessThan(a.GetString(), b.GetString());
+        });
+        for (const TfToken& name : names)
+            writeProperty(out, name, prim->properties.at(name), depth + 1);
+        open.push_back(Open{path, depth, prim->children.toVector(), 0, names.empty()});
+    };
+    begin(top, 0);
+    while (!open.empty()) {
+        Open& record = open.back();
+        if (record.next == record.children.size()) {
+            out << indentOf(record.depth) << "}\n";
+            open.pop_back();
+            continue;
+        }
+        if (!record.first)
             out << '\n';
-        first = false;
-        writePrim(out, layer, path.AppendChild(child), depth + 1);
+        record.first = false;
+        const SdfPath child = record.path.AppendChild(record.children[record.next++]);
+        begin(child, record.depth + 1); // may move `record`
     }
-    out << indent << "}\n";
 }
 
 } // namespace
@@ -233,7 +268,7 @@ bool SdfLayer::ExportToString(std::string* result) const
     }
     for (const TfToken& name : root.children) {
         out << '\n';
-        writePrim(out, *this, SdfPath::AbsoluteRootPath().AppendChild(name), 0);
+        writePrimTree(out, *this, SdfPath::AbsoluteRootPath().AppendChild(name));
     }
     *result = out.str();
     return true;

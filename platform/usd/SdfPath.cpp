@@ -1,12 +1,13 @@
 #include "platform/usd/SdfPath.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
 
 namespace Ptv::Usd {
 
-struct SdfPath::Node
+struct SdfPath::Node : Detail::InternedCount
 {
     enum Kind
     {
@@ -17,12 +18,20 @@ struct SdfPath::Node
         Property
     };
 
+    /// Held (counted) by the node.
     const Node* parent = nullptr;
+    /// An ancestor for finding ancestors in logarithmic time (the skew
+    /// binary jump of the chain to the root); not counted: the parent chain
+    /// holds it.
+    const Node* jump = nullptr;
     Kind kind = AbsoluteRoot;
-    TfToken name;
     bool absolute = false;
     size_t elementCount = 0;
-    std::string text;
+    TfToken name;
+    /// The text, made when first asked for.
+    mutable std::atomic<const std::string*> text{nullptr};
+
+    ~Node() { delete text.load(std::memory_order_acquire); }
 };
 
 namespace {
@@ -48,17 +57,21 @@ struct PathNodeKeyHash
 struct PathNodeTable
 {
     std::mutex mutex;
-    std::unordered_map<PathNodeKey, std::unique_ptr<PathNode>, PathNodeKeyHash> nodes;
+    std::unordered_map<PathNodeKey, PathNode*, PathNodeKeyHash> nodes;
     PathNode absoluteRoot;
     PathNode reflexiveRoot;
 
     PathNodeTable()
     {
+        for (PathNode* root : {&absoluteRoot, &reflexiveRoot}) {
+            root->immortal = true;
+            root->jump = root;
+        }
         absoluteRoot.kind = PathNode::AbsoluteRoot;
         absoluteRoot.absolute = true;
-        absoluteRoot.text = "/";
+        absoluteRoot.text = new std::string("/");
         reflexiveRoot.kind = PathNode::ReflexiveRoot;
-        reflexiveRoot.text = ".";
+        reflexiveRoot.text = new std::string(".");
         reflexiveRoot.name = TfToken(".");
     }
 };
@@ -69,45 +82,50 @@ PathNodeTable& pathNodeTable()
     return *table;
 }
 
-std::string childText(const PathNode* parent, PathNode::Kind kind, const std::string& name)
+const TfToken& parentElementName()
 {
-    if (kind == PathNode::Parent)
-        return parent->kind == PathNode::ReflexiveRoot ? std::string("..") : parent->text + "/..";
-    if (kind == PathNode::Property)
-        return (parent->kind == PathNode::ReflexiveRoot ? std::string() : parent->text) + "." + name;
-    switch (parent->kind) {
-    case PathNode::AbsoluteRoot:
-        return "/" + name;
-    case PathNode::ReflexiveRoot:
-        return name;
-    default:
-        return parent->text + "/" + name;
-    }
+    static const TfToken* const name = new TfToken("..");
+    return *name;
 }
 
-/// The interned node of that parent, kind and name; null when it does not
-/// exist yet and `isValidName` refuses the name.
+bool isRootKind(const PathNode* node)
+{
+    return node->kind == PathNode::AbsoluteRoot || node->kind == PathNode::ReflexiveRoot;
+}
+
+/// The interned node of that parent, kind and name, with a reference
+/// counted for the caller; null when it does not exist yet and `isValidName`
+/// refuses the name.
 const PathNode* internPathNode(const PathNode* parent, PathNode::Kind kind, const TfToken& name,
                                bool (*isValidName)(const std::string&) = nullptr)
 {
+    const TfToken& stored = kind == PathNode::Parent ? parentElementName() : name;
     PathNodeTable& table = pathNodeTable();
     std::lock_guard<std::mutex> lock(table.mutex);
-    auto& slot = table.nodes[PathNodeKey{parent, kind, name}];
-    if (!slot) {
-        // Names are checked once, when their node is made.
-        if (isValidName && !isValidName(name.GetString())) {
-            table.nodes.erase(PathNodeKey{parent, kind, name});
-            return nullptr;
-        }
-        slot = std::make_unique<PathNode>();
-        slot->parent = parent;
-        slot->kind = kind;
-        slot->name = kind == PathNode::Parent ? TfToken("..") : name;
-        slot->absolute = parent->absolute;
-        slot->elementCount = parent->elementCount + 1;
-        slot->text = childText(parent, kind, name.GetString());
+    const auto [slot, made] = table.nodes.try_emplace(PathNodeKey{parent, kind, stored}, nullptr);
+    if (!made) {
+        slot->second->refs.fetch_add(1, std::memory_order_relaxed);
+        return slot->second;
     }
-    return slot.get();
+    // Names are checked once, when their node is made.
+    if (isValidName && !isValidName(stored.GetString())) {
+        table.nodes.erase(slot);
+        return nullptr;
+    }
+    auto* node = new PathNode();
+    node->parent = parent;
+    if (!parent->immortal)
+        parent->refs.fetch_add(1, std::memory_order_relaxed);
+    node->kind = kind;
+    node->name = stored;
+    node->absolute = parent->absolute;
+    node->elementCount = parent->elementCount + 1;
+    const PathNode* up = parent->jump;
+    node->jump = !isRootKind(parent) && parent->elementCount - up->elementCount == up->elementCount - up->jump->elementCount
+        ? up->jump
+        : parent;
+    slot->second = node;
+    return node;
 }
 
 bool isIdentifierStart(char c)
@@ -124,47 +142,180 @@ bool isIdentifierChar(char c)
 std::vector<const PathNode*> nodeChain(const PathNode* node)
 {
     std::vector<const PathNode*> chain;
-    while (node && node->kind != PathNode::AbsoluteRoot && node->kind != PathNode::ReflexiveRoot) {
+    while (node && !isRootKind(node)) {
         chain.push_back(node);
         node = node->parent;
     }
-    return std::vector<const PathNode*>(chain.rbegin(), chain.rend());
+    std::reverse(chain.begin(), chain.end());
+    return chain;
 }
 
+/// The ancestor (or the node itself) holding `count` elements, through the
+/// jumps: logarithmic in the depth.
 const PathNode* ancestorAtCount(const PathNode* node, size_t count)
 {
     while (node && node->elementCount > count)
-        node = node->parent;
+        node = node->jump->elementCount >= count ? node->jump : node->parent;
     return node;
 }
 
+/// The deepest common ancestor of two nodes of one element count.
+const PathNode* commonAncestorAtEqualCount(const PathNode* a, const PathNode* b)
+{
+    while (a != b) {
+        if (a->jump != b->jump) {
+            a = a->jump;
+            b = b->jump;
+        } else {
+            a = a->parent;
+            b = b->parent;
+        }
+    }
+    return a;
+}
+
+/// The deepest common ancestor of two nodes; null when they have none
+/// (an absolute and a relative path).
+const PathNode* commonAncestor(const PathNode* a, const PathNode* b)
+{
+    if (a->absolute != b->absolute)
+        return nullptr;
+    const size_t count = std::min(a->elementCount, b->elementCount);
+    return commonAncestorAtEqualCount(ancestorAtCount(a, count), ancestorAtCount(b, count));
+}
+
+/// What a child's element adds to its parent's text in a descendant's text:
+/// a separator ("/", "." or none) and the name.
+struct ElementText
+{
+    const char* separator;
+    const std::string& name;
+
+    size_t size() const { return std::char_traits<char>::length(separator) + name.size(); }
+    char at(size_t i) const
+    {
+        const size_t s = std::char_traits<char>::length(separator);
+        return i < s ? separator[i] : name[i - s];
+    }
+};
+
+ElementText elementText(const PathNode* node)
+{
+    const PathNode* parent = node->parent;
+    if (node->kind == PathNode::Property)
+        return {".", node->name.GetString()};
+    if (parent->kind == PathNode::AbsoluteRoot || parent->kind == PathNode::ReflexiveRoot)
+        return {"", node->name.GetString()};
+    return {"/", node->name.GetString()};
+}
+
+/// Whether the element texts order `a` first (a text that begins the other
+/// orders first).
+bool elementLess(const ElementText& a, const ElementText& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(a.at(i));
+        const auto cb = static_cast<unsigned char>(b.at(i));
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() < b.size();
+}
+
+std::string makeText(const PathNode* node)
+{
+    std::string text = node->absolute ? "/" : "";
+    const std::vector<const PathNode*> chain = nodeChain(node);
+    if (chain.empty())
+        return node->absolute ? text : std::string(".");
+    for (const PathNode* element : chain) {
+        const ElementText part = elementText(element);
+        text += part.separator;
+        text += part.name;
+    }
+    return text;
+}
+
 } // namespace
+
+namespace Detail {
+
+void releasePathNode(const InternedCount* counted)
+{
+    std::vector<const PathNode*> freed;
+    {
+        PathNodeTable& table = pathNodeTable();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        // A node freed lets go of its parent: up the chain, without
+        // recursion, while each was held by its child alone.
+        const auto* node = static_cast<const PathNode*>(counted);
+        while (node && !node->immortal && node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            table.nodes.erase(PathNodeKey{node->parent, node->kind, node->name});
+            freed.push_back(node);
+            node = node->parent;
+        }
+    }
+    // Their names and texts go outside the lock.
+    for (const PathNode* node : freed)
+        delete node;
+}
+
+size_t pathTableSize()
+{
+    PathNodeTable& table = pathNodeTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.nodes.size();
+}
+
+} // namespace Detail
+
+SdfPath::SdfPath(const Node* node)
+    : m_node(node)
+{
+}
+
+SdfPath::SdfPath(const Node* node, Adopt)
+    : m_node(decltype(m_node)::adopt(node))
+{
+}
+
+const SdfPath::Node* SdfPath::node() const
+{
+    return static_cast<const Node*>(m_node.get());
+}
 
 SdfPath::SdfPath(const std::string& text)
 {
     if (text.empty())
         return;
     PathNodeTable& table = pathNodeTable();
+    // The node reached so far; `held` holds it once it is not a root.
     const PathNode* node = nullptr;
+    SdfPath held;
+    const auto step = [&](PathNode::Kind kind, const TfToken& name) {
+        node = internPathNode(node, kind, name);
+        held = SdfPath(node, Adopt{});
+    };
     size_t pos = 0;
     if (text[0] == '/') {
         node = &table.absoluteRoot;
         pos = 1;
         if (text.size() == 1) {
-            m_node = node;
+            *this = SdfPath(node);
             return;
         }
     } else {
         node = &table.reflexiveRoot;
         if (text == ".") {
-            m_node = node;
+            *this = SdfPath(node);
             return;
         }
         while (text.compare(pos, 2, "..") == 0 && (pos + 2 == text.size() || text[pos + 2] == '/')) {
-            node = internPathNode(node, PathNode::Parent, TfToken());
+            step(PathNode::Parent, TfToken());
             pos += 2;
             if (pos == text.size()) {
-                m_node = node;
+                *this = std::move(held);
                 return;
             }
             ++pos;
@@ -175,7 +326,8 @@ SdfPath::SdfPath(const std::string& text)
             const std::string property = text.substr(pos + 1);
             if (!IsValidNamespacedIdentifier(property))
                 return;
-            m_node = internPathNode(node, PathNode::Property, TfToken(property));
+            step(PathNode::Property, TfToken(property));
+            *this = std::move(held);
             return;
         }
         size_t end = pos;
@@ -184,7 +336,7 @@ SdfPath::SdfPath(const std::string& text)
         const std::string name = text.substr(pos, end - pos);
         if (!IsValidIdentifier(name))
             return;
-        node = internPathNode(node, PathNode::Prim, TfToken(name));
+        step(PathNode::Prim, TfToken(name));
         pos = end;
         if (pos < text.size() && text[pos] == '/') {
             ++pos;
@@ -194,7 +346,7 @@ SdfPath::SdfPath(const std::string& text)
             return;
         }
     }
-    m_node = node;
+    *this = SdfPath(node);
 }
 
 const SdfPath& SdfPath::EmptyPath()
@@ -217,115 +369,139 @@ const SdfPath& SdfPath::ReflexiveRelativePath()
 
 bool SdfPath::IsAbsolutePath() const
 {
-    return m_node && m_node->absolute;
+    return node() && node()->absolute;
 }
 
 bool SdfPath::IsAbsoluteRootPath() const
 {
-    return m_node && m_node->kind == Node::AbsoluteRoot;
+    return node() && node()->kind == Node::AbsoluteRoot;
 }
 
 bool SdfPath::IsAbsoluteRootOrPrimPath() const
 {
-    return m_node && (m_node->kind == Node::AbsoluteRoot || m_node->kind == Node::Prim);
+    return node() && (node()->kind == Node::AbsoluteRoot || node()->kind == Node::Prim);
 }
 
 bool SdfPath::IsPrimPath() const
 {
-    return m_node && (m_node->kind == Node::Prim || m_node->kind == Node::ReflexiveRoot || m_node->kind == Node::Parent);
+    return node()
+        && (node()->kind == Node::Prim || node()->kind == Node::ReflexiveRoot || node()->kind == Node::Parent);
 }
 
 bool SdfPath::IsRootPrimPath() const
 {
-    return m_node && m_node->kind == Node::Prim && m_node->parent->kind == Node::AbsoluteRoot;
+    return node() && node()->kind == Node::Prim && node()->parent->kind == Node::AbsoluteRoot;
 }
 
 bool SdfPath::IsPropertyPath() const
 {
-    return m_node && m_node->kind == Node::Property;
+    return node() && node()->kind == Node::Property;
 }
 
 const std::string& SdfPath::GetString() const
 {
     static const std::string empty;
-    return m_node ? m_node->text : empty;
+    if (!node())
+        return empty;
+    if (const std::string* text = node()->text.load(std::memory_order_acquire))
+        return *text;
+    auto* made = new std::string(makeText(node()));
+    const std::string* expected = nullptr;
+    if (!node()->text.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) {
+        delete made; // another thread made it first
+        return *expected;
+    }
+    return *made;
 }
 
 const TfToken& SdfPath::GetNameToken() const
 {
     static const TfToken empty;
-    return m_node ? m_node->name : empty;
+    return node() ? node()->name : empty;
 }
 
 std::string SdfPath::GetElementString() const
 {
-    if (!m_node)
+    if (!node())
         return std::string();
-    return m_node->kind == Node::Property ? "." + m_node->name.GetString() : m_node->name.GetString();
+    return node()->kind == Node::Property ? "." + node()->name.GetString() : node()->name.GetString();
 }
 
 size_t SdfPath::GetPathElementCount() const
 {
-    return m_node ? m_node->elementCount : 0;
+    return node() ? node()->elementCount : 0;
 }
 
 SdfPath SdfPath::GetParentPath() const
 {
-    if (!m_node || m_node->kind == Node::AbsoluteRoot)
+    if (!node() || node()->kind == Node::AbsoluteRoot)
         return SdfPath();
-    if (m_node->kind == Node::ReflexiveRoot || m_node->kind == Node::Parent)
-        return SdfPath(internPathNode(m_node, Node::Parent, TfToken()));
-    return SdfPath(m_node->parent);
+    if (node()->kind == Node::ReflexiveRoot || node()->kind == Node::Parent)
+        return SdfPath(internPathNode(node(), Node::Parent, TfToken()), Adopt{});
+    return SdfPath(node()->parent);
 }
 
 SdfPath SdfPath::GetPrimPath() const
 {
-    if (m_node && m_node->kind == Node::Property)
-        return SdfPath(m_node->parent);
+    if (node() && node()->kind == Node::Property)
+        return SdfPath(node()->parent);
     return *this;
 }
 
 std::vector<SdfPath> SdfPath::GetPrefixes() const
 {
     std::vector<SdfPath> prefixes;
-    for (const Node* node : nodeChain(m_node))
-        prefixes.push_back(SdfPath(node));
+    for (const Node* element : nodeChain(node()))
+        prefixes.push_back(SdfPath(element));
     return prefixes;
 }
 
 bool SdfPath::HasPrefix(const SdfPath& prefix) const
 {
-    if (!m_node || !prefix.m_node || prefix.m_node->elementCount > m_node->elementCount)
+    if (!node() || !prefix.node() || prefix.node()->elementCount > node()->elementCount)
         return false;
-    return ancestorAtCount(m_node, prefix.m_node->elementCount) == prefix.m_node;
+    if (prefix.node()->kind == Node::AbsoluteRoot)
+        return node()->absolute;
+    return ancestorAtCount(node(), prefix.node()->elementCount) == prefix.node();
 }
 
 SdfPath SdfPath::GetCommonPrefix(const SdfPath& other) const
 {
-    if (!m_node || !other.m_node)
+    if (!node() || !other.node())
         return SdfPath();
-    const size_t count = std::min(m_node->elementCount, other.m_node->elementCount);
-    const Node* a = ancestorAtCount(m_node, count);
-    const Node* b = ancestorAtCount(other.m_node, count);
-    while (a && b && a != b) {
-        a = a->parent;
-        b = b->parent;
-    }
-    return a == b ? SdfPath(a) : SdfPath();
+    const Node* common = commonAncestor(node(), other.node());
+    return common ? SdfPath(common) : SdfPath();
+}
+
+bool SdfPath::less(const SdfPath& other) const
+{
+    if (!node() || !other.node())
+        return !node();
+    const Node* a = node();
+    const Node* b = other.node();
+    if (a->absolute != b->absolute)
+        return GetString() < other.GetString();
+    const Node* common = commonAncestor(a, b);
+    if (common == a || common == b)
+        return common == a; // an ancestor's text begins its descendant's
+    // Below the common prefix the texts differ first in the elements that
+    // follow it.
+    const size_t below = common->elementCount + 1;
+    return elementLess(elementText(ancestorAtCount(a, below)), elementText(ancestorAtCount(b, below)));
 }
 
 SdfPath SdfPath::AppendChild(const TfToken& name) const
 {
-    if (!m_node || m_node->kind == Node::Property)
+    if (!node() || node()->kind == Node::Property)
         return SdfPath();
-    return SdfPath(internPathNode(m_node, Node::Prim, name, &SdfPath::IsValidIdentifier));
+    return SdfPath(internPathNode(node(), Node::Prim, name, &SdfPath::IsValidIdentifier), Adopt{});
 }
 
 SdfPath SdfPath::AppendProperty(const TfToken& name) const
 {
-    if (!m_node || m_node->kind == Node::Property || m_node->kind == Node::AbsoluteRoot)
+    if (!node() || node()->kind == Node::Property || node()->kind == Node::AbsoluteRoot)
         return SdfPath();
-    return SdfPath(internPathNode(m_node, Node::Property, name, &SdfPath::IsValidNamespacedIdentifier));
+    return SdfPath(internPathNode(node(), Node::Property, name, &SdfPath::IsValidNamespacedIdentifier), Adopt{});
 }
 
 SdfPath SdfPath::AppendElementString(const std::string& element) const
@@ -337,16 +513,16 @@ SdfPath SdfPath::AppendElementString(const std::string& element) const
 
 SdfPath SdfPath::AppendPath(const SdfPath& suffix) const
 {
-    if (!m_node || !suffix.m_node || suffix.m_node->absolute)
+    if (!node() || !suffix.node() || suffix.node()->absolute)
         return SdfPath();
     SdfPath result = *this;
-    for (const Node* node : nodeChain(suffix.m_node)) {
-        if (node->kind == Node::Parent)
+    for (const Node* element : nodeChain(suffix.node())) {
+        if (element->kind == Node::Parent)
             result = result.GetParentPath();
-        else if (node->kind == Node::Prim)
-            result = result.AppendChild(node->name);
+        else if (element->kind == Node::Prim)
+            result = result.AppendChild(element->name);
         else
-            result = result.AppendProperty(node->name);
+            result = result.AppendProperty(element->name);
         if (result.IsEmpty())
             return result;
     }
@@ -355,55 +531,97 @@ SdfPath SdfPath::AppendPath(const SdfPath& suffix) const
 
 SdfPath SdfPath::ReplaceName(const TfToken& name) const
 {
-    if (!m_node)
+    if (!node())
         return SdfPath();
-    if (m_node->kind == Node::Prim)
+    if (node()->kind == Node::Prim)
         return GetParentPath().AppendChild(name);
-    if (m_node->kind == Node::Property)
+    if (node()->kind == Node::Property)
         return GetParentPath().AppendProperty(name);
     return SdfPath();
 }
 
+namespace {
+
+/// The last prefix replacements of a thread: a walk down (or up) a deep
+/// namespace maps a child (or the parent) of the path it mapped last, which
+/// takes one element rather than the whole depth below the prefix.
+struct LastReplacement
+{
+    SdfPath oldPrefix;
+    SdfPath newPrefix;
+    SdfPath path;
+    SdfPath result;
+};
+
+LastReplacement& lastReplacement()
+{
+    thread_local LastReplacement last;
+    return last;
+}
+
+SdfPath appendElementOf(const SdfPath& parent, const TfToken& name, bool property)
+{
+    return property ? parent.AppendProperty(name) : parent.AppendChild(name);
+}
+
+} // namespace
+
 SdfPath SdfPath::ReplacePrefix(const SdfPath& oldPrefix, const SdfPath& newPrefix) const
 {
-    if (!HasPrefix(oldPrefix))
+    if (oldPrefix == newPrefix || !HasPrefix(oldPrefix))
         return *this;
     if (newPrefix.IsEmpty())
         return SdfPath();
-    std::vector<const Node*> below;
-    for (const Node* node = m_node; node != oldPrefix.m_node; node = node->parent)
-        below.push_back(node);
-    SdfPath result = newPrefix;
-    for (auto it = below.rbegin(); it != below.rend() && !result.IsEmpty(); ++it) {
-        result = (*it)->kind == Node::Property ? result.AppendProperty((*it)->name) : result.AppendChild((*it)->name);
+    LastReplacement& last = lastReplacement();
+    const bool samePrefixes = last.oldPrefix == oldPrefix && last.newPrefix == newPrefix && !last.result.IsEmpty();
+    if (samePrefixes) {
+        if (last.path == *this)
+            return last.result;
+        if (node() != oldPrefix.node() && node()->parent == last.path.node()) {
+            SdfPath result = appendElementOf(last.result, node()->name, node()->kind == Node::Property);
+            last.path = *this;
+            last.result = result;
+            return result;
+        }
+        if (last.path.node() != oldPrefix.node() && last.path.node()->parent == node()) {
+            last.path = *this;
+            last.result = last.result.GetParentPath();
+            return last.result;
+        }
     }
+    std::vector<const Node*> below;
+    for (const Node* element = node(); element != oldPrefix.node(); element = element->parent)
+        below.push_back(element);
+    SdfPath result = newPrefix;
+    for (auto it = below.rbegin(); it != below.rend() && !result.IsEmpty(); ++it)
+        result = appendElementOf(result, (*it)->name, (*it)->kind == Node::Property);
+    last = LastReplacement{oldPrefix, newPrefix, *this, result};
     return result;
 }
 
 SdfPath SdfPath::MakeRelativePath(const SdfPath& anchor) const
 {
-    if (!m_node || !anchor.m_node)
+    if (!node() || !anchor.node())
         return SdfPath();
-    if (!m_node->absolute)
+    if (!node()->absolute)
         return *this;
-    if (!anchor.m_node->absolute)
+    if (!anchor.node()->absolute)
         return SdfPath();
-    const SdfPath common = GetCommonPrefix(anchor);
+    const Node* common = commonAncestor(node(), anchor.node());
     SdfPath result = ReflexiveRelativePath();
-    for (size_t i = common.m_node->elementCount; i < anchor.m_node->elementCount; ++i)
+    for (size_t i = common->elementCount; i < anchor.node()->elementCount; ++i)
         result = result.GetParentPath();
     std::vector<const Node*> below;
-    for (const Node* node = m_node; node != common.m_node; node = node->parent)
-        below.push_back(node);
-    for (auto it = below.rbegin(); it != below.rend(); ++it) {
-        result = SdfPath(internPathNode(result.m_node, (*it)->kind, (*it)->name));
-    }
+    for (const Node* element = node(); element != common; element = element->parent)
+        below.push_back(element);
+    for (auto it = below.rbegin(); it != below.rend(); ++it)
+        result = SdfPath(internPathNode(result.node(), (*it)->kind, (*it)->name), Adopt{});
     return result;
 }
 
 SdfPath SdfPath::MakeAbsolutePath(const SdfPath& anchor) const
 {
-    if (!m_node || m_node->absolute)
+    if (!node() || node()->absolute)
         return *this;
     return anchor.AppendPath(*this);
 }

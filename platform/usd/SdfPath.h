@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/usd/InternedReference.h"
 #include "platform/usd/TfToken.h"
 
 #include <cstddef>
@@ -11,11 +12,25 @@
 
 namespace Ptv::Usd {
 
+namespace Detail {
+
+/// Takes the last reference of a path node away (under the table's lock,
+/// since a lookup may take a new one meanwhile), and those of its ancestors
+/// that only it held.
+void releasePathNode(const InternedCount* node);
+
+/// The nodes in the path table, the two roots left out.
+size_t pathTableSize();
+
+} // namespace Detail
+
 /// A path in a USD namespace: the absolute root "/", prims ("/World/Geo"),
 /// properties ("/World/Geo.visibility", names may hold ':'), and relative
 /// paths ("Geo/Mesh", ".", "../Other"). Paths are interned: copies are one
-/// pointer and equal paths share one node. A text that is not a valid path
-/// gives the empty path.
+/// counted pointer and equal paths share one node, which holds its parent
+/// node and its last element's name only (its text is made when first asked
+/// for). Nodes that no path holds any more are freed. A text that is not a
+/// valid path gives the empty path.
 class SdfPath
 {
 public:
@@ -32,7 +47,7 @@ public:
     static const SdfPath& AbsoluteRootPath();
     static const SdfPath& ReflexiveRelativePath();
 
-    bool IsEmpty() const { return m_node == nullptr; }
+    bool IsEmpty() const { return m_node.get() == nullptr; }
     bool IsAbsolutePath() const;
     bool IsAbsoluteRootPath() const;
     bool IsAbsoluteRootOrPrimPath() const;
@@ -87,31 +102,34 @@ public:
     /// Identifiers joined by ':'.
     static bool IsValidNamespacedIdentifier(const std::string& name);
 
-    size_t GetHash() const { return std::hash<const void*>()(m_node); }
+    size_t GetHash() const { return std::hash<const void*>()(m_node.get()); }
     struct Hash
     {
         size_t operator()(const SdfPath& path) const { return path.GetHash(); }
     };
 
-    friend bool operator==(const SdfPath& a, const SdfPath& b) { return a.m_node == b.m_node; }
-    friend bool operator!=(const SdfPath& a, const SdfPath& b) { return a.m_node != b.m_node; }
-    /// Orders by text: a path comes right before its descendants, which come
-    /// before any other path ordering after it.
-    friend bool operator<(const SdfPath& a, const SdfPath& b)
-    {
-        return a.m_node != b.m_node && a.GetString() < b.GetString();
-    }
+    friend bool operator==(const SdfPath& a, const SdfPath& b) { return a.m_node.get() == b.m_node.get(); }
+    friend bool operator!=(const SdfPath& a, const SdfPath& b) { return !(a == b); }
+    /// Orders as the texts order: a path comes right before its descendants,
+    /// which come before any other path ordering after it. Compares the
+    /// elements below the common prefix, without making texts.
+    friend bool operator<(const SdfPath& a, const SdfPath& b) { return a != b && a.less(b); }
     friend bool operator>(const SdfPath& a, const SdfPath& b) { return b < a; }
     friend bool operator<=(const SdfPath& a, const SdfPath& b) { return !(b < a); }
     friend bool operator>=(const SdfPath& a, const SdfPath& b) { return !(a < b); }
 
 private:
-    explicit SdfPath(const Node* node)
-        : m_node(node)
+    struct Adopt
     {
-    }
+    };
+    /// A path holding a new reference to the node.
+    explicit SdfPath(const Node* node);
+    /// A path taking over a reference already counted for it.
+    SdfPath(const Node* node, Adopt);
+    const Node* node() const;
+    bool less(const SdfPath& other) const;
 
-    const Node* m_node = nullptr;
+    Detail::InternedReference<Detail::InternedCount, &Detail::releasePathNode> m_node;
 };
 
 using SdfPathVector = std::vector<SdfPath>;

@@ -11,7 +11,9 @@ using TfWarningHandler = std::function<void(const std::string&)>;
 
 /// Installs the handler of warnings and answers the one it replaces; an
 /// empty handler restores the default, which writes each warning on its
-/// own line to standard error.
+/// own line to standard error. Returns once the calls of the replaced
+/// handler under way on other threads have returned, so that what it
+/// reaches may go.
 TfWarningHandler TfSetWarningHandler(TfWarningHandler handler);
 /// Hands the warning to the installed handler.
 void TfWarn(const std::string& text);

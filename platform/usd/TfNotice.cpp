@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 namespace Ptv::Usd {
 
@@ -23,6 +25,22 @@ NoticeRegistry& noticeRegistry()
     return *registry;
 }
 
+/// Marks the end of a delivery the thread began, also when the listener
+/// throws, and wakes the revocations waiting for it.
+struct DeliveryUnderWay
+{
+    Detail::NoticeRegistration& registration;
+    std::thread::id thread;
+
+    ~DeliveryUnderWay()
+    {
+        const std::lock_guard<std::mutex> lock(registration.mutex);
+        auto& delivering = registration.delivering;
+        delivering.erase(std::find(delivering.begin(), delivering.end(), thread));
+        registration.delivered.notify_all();
+    }
+};
+
 } // namespace
 
 TfNotice::Key TfNotice::add(std::shared_ptr<Detail::NoticeRegistration> registration)
@@ -40,17 +58,32 @@ bool TfNotice::Revoke(Key& key)
 {
     std::shared_ptr<Detail::NoticeRegistration> registration = key.m_registration.lock();
     key.m_registration.reset();
-    if (!registration || !registration->active.exchange(false))
+    if (!registration)
         return false;
-    NoticeRegistry& registry = noticeRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    auto list = registry.lists.find({registration->noticeType, registration->sender});
-    if (list != registry.lists.end()) {
-        list->second.erase(registration->sequence);
-        if (list->second.empty())
-            registry.lists.erase(list);
+    bool revoked = false;
+    {
+        const std::lock_guard<std::mutex> lock(registration->mutex);
+        revoked = std::exchange(registration->active, false);
     }
-    return true;
+    if (revoked) {
+        NoticeRegistry& registry = noticeRegistry();
+        const std::lock_guard<std::mutex> lock(registry.mutex);
+        auto list = registry.lists.find({registration->noticeType, registration->sender});
+        if (list != registry.lists.end()) {
+            list->second.erase(registration->sequence);
+            if (list->second.empty())
+                registry.lists.erase(list);
+        }
+    }
+    // No delivery starts any more; those under way on other threads end
+    // before the listener may go.
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(registration->mutex);
+    registration->delivered.wait(lock, [&] {
+        return std::all_of(registration->delivering.begin(), registration->delivering.end(),
+                           [self](std::thread::id thread) { return thread == self; });
+    });
+    return revoked;
 }
 
 void TfNotice::Revoke(Keys* keys)
@@ -83,12 +116,21 @@ size_t TfNotice::deliver(const std::type_info& noticeType, const void* sender, c
     std::sort(matching.begin(), matching.end(),
               [](const auto& a, const auto& b) { return a->sequence < b->sequence; });
     size_t delivered = 0;
+    const std::thread::id self = std::this_thread::get_id();
     for (const auto& registration : matching) {
-        // Revoked or dead listeners met during the delivery are passed over.
-        if (!registration->active || !registration->listenerAlive())
-            continue;
-        registration->deliver(this, senderAddress, senderType);
-        ++delivered;
+        // Revoked or dead listeners met during the delivery are passed over;
+        // a delivery that starts is one a revocation waits for.
+        {
+            const std::lock_guard<std::mutex> lock(registration->mutex);
+            if (!registration->active)
+                continue;
+            registration->delivering.push_back(self);
+        }
+        const DeliveryUnderWay underWay{*registration, self};
+        if (registration->listenerAlive()) {
+            registration->deliver(this, senderAddress, senderType);
+            ++delivered;
+        }
     }
     return delivered;
 }

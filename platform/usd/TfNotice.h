@@ -2,10 +2,12 @@
 
 #include "platform/usd/TfWeakPtr.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
@@ -24,8 +26,14 @@ struct NoticeRegistration
     const void* sender = nullptr;
     std::shared_ptr<const void> senderAnchor;
     uint64_t sequence = 0;
-    /// Revoked from any thread, read by deliveries on the sending thread.
-    std::atomic<bool> active{true};
+    /// Guards `active` and `delivering`: a delivery starts only while the
+    /// registration is active, and a revocation waits for those under way.
+    std::mutex mutex;
+    std::condition_variable delivered;
+    bool active = true;
+    /// The threads of the deliveries under way (a thread once per delivery:
+    /// a listener may send a notice it hears itself).
+    std::vector<std::thread::id> delivering;
     std::function<bool()> listenerAlive;
     /// Takes the notice and the address of the typed sender (may be null).
     std::function<void(const void* notice, const void* sender, const std::type_info& senderType)> deliver;
@@ -37,7 +45,9 @@ struct NoticeRegistration
 /// type, through a weak pointer to themselves and optionally for one sender;
 /// a notice sent runs the functions of the live listeners that match, on
 /// the sending thread, in registration order. A listener that died is
-/// skipped. A sender is told by its weak pointer's unique identifier, never
+/// skipped. A registration may be revoked from any thread: the revocation
+/// waits for the deliveries to it under way on other threads, so that a
+/// listener may be destroyed once it returns. A sender is told by its weak pointer's unique identifier, never
 /// by address: a listener of a sender that died hears nothing of another
 /// sender made later at the same address.
 class TfNotice
@@ -57,7 +67,10 @@ public:
         bool IsValid() const
         {
             auto registration = m_registration.lock();
-            return registration && registration->active;
+            if (!registration)
+                return false;
+            const std::lock_guard<std::mutex> lock(registration->mutex);
+            return registration->active;
         }
         explicit operator bool() const { return IsValid(); }
 
@@ -93,6 +106,9 @@ public:
         return add(std::move(registration));
     }
 
+    /// Stops the deliveries to the registration and returns once none is
+    /// under way on another thread (one on the calling thread, such as a
+    /// listener revoking itself, goes on); true when this call revoked it.
     static bool Revoke(Key& key);
     static void Revoke(Keys* keys);
 

@@ -2,16 +2,36 @@
 
 #include <cctype>
 #include <mutex>
+#include <string_view>
 #include <unordered_set>
 
 namespace Ptv::Usd {
 
 namespace {
 
+struct EntryTextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    size_t operator()(const Detail::TokenEntry* entry) const { return (*this)(std::string_view(entry->text)); }
+};
+
+struct EntryTextEqual
+{
+    using is_transparent = void;
+    static std::string_view view(std::string_view text) { return text; }
+    static std::string_view view(const Detail::TokenEntry* entry) { return entry->text; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const
+    {
+        return view(a) == view(b);
+    }
+};
+
 struct TokenTable
 {
     std::mutex mutex;
-    std::unordered_set<std::string> texts;
+    std::unordered_set<const Detail::TokenEntry*, EntryTextHash, EntryTextEqual> entries;
 };
 
 TokenTable& tokenTable()
@@ -20,31 +40,61 @@ TokenTable& tokenTable()
     return *table;
 }
 
-const std::string* internToken(const std::string& text)
+/// The entry of the text with a reference counted for the caller.
+const Detail::TokenEntry* internToken(std::string_view text)
 {
     if (text.empty())
         return nullptr;
     TokenTable& table = tokenTable();
     std::lock_guard<std::mutex> lock(table.mutex);
-    return &*table.texts.insert(text).first;
+    if (const auto found = table.entries.find(text); found != table.entries.end()) {
+        (*found)->refs.fetch_add(1, std::memory_order_relaxed);
+        return *found;
+    }
+    const auto* entry = new Detail::TokenEntry(std::string(text));
+    table.entries.insert(entry);
+    return entry;
 }
 
 } // namespace
 
+namespace Detail {
+
+void releaseTokenEntry(const TokenEntry* entry)
+{
+    {
+        TokenTable& table = tokenTable();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        if (entry->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        table.entries.erase(entry);
+    }
+    delete entry;
+}
+
+size_t tokenTableSize()
+{
+    TokenTable& table = tokenTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.entries.size();
+}
+
+} // namespace Detail
+
 TfToken::TfToken(const std::string& text)
-    : m_text(internToken(text))
+    : m_entry(decltype(m_entry)::adopt(internToken(text)))
 {
 }
 
 TfToken::TfToken(const char* text)
-    : m_text(text ? internToken(std::string(text)) : nullptr)
+    : m_entry(decltype(m_entry)::adopt(text ? internToken(text) : nullptr))
 {
 }
 
 const std::string& TfToken::GetString() const
 {
     static const std::string empty;
-    return m_text ? *m_text : empty;
+    return m_entry.get() ? m_entry.get()->text : empty;
 }
 
 std::ostream& operator<<(std::ostream& out, const TfToken& token)

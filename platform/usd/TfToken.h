@@ -1,17 +1,42 @@
 #pragma once
 
+#include "platform/usd/InternedReference.h"
+
 #include <cstddef>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ptv::Usd {
 
+namespace Detail {
+
+/// The stored text of a token with the count of the tokens that hold it
+/// (library internal).
+struct TokenEntry : InternedCount
+{
+    explicit TokenEntry(std::string t)
+        : text(std::move(t))
+    {
+    }
+    const std::string text;
+};
+
+/// Takes the last reference of an entry away (under the table's lock, since
+/// a lookup may take a new one meanwhile), freeing it.
+void releaseTokenEntry(const TokenEntry* entry);
+
+/// The texts in the token table.
+size_t tokenTableSize();
+
+} // namespace Detail
+
 /// An interned string: every token of the same text shares one stored
 /// string, so tokens compare and hash by identity. The empty token holds
-/// nothing. Tokens are made from any thread; their strings live until the
-/// process ends.
+/// nothing. Tokens are made from any thread; a text that no token holds any
+/// more leaves the table.
 class TfToken
 {
 public:
@@ -21,18 +46,18 @@ public:
 
     const std::string& GetString() const;
     const char* GetText() const { return GetString().c_str(); }
-    bool IsEmpty() const { return m_text == nullptr; }
-    size_t Hash() const { return std::hash<const void*>()(m_text); }
+    bool IsEmpty() const { return m_entry.get() == nullptr; }
+    size_t Hash() const { return std::hash<const void*>()(m_entry.get()); }
     size_t size() const { return GetString().size(); }
 
-    friend bool operator==(const TfToken& a, const TfToken& b) { return a.m_text == b.m_text; }
-    friend bool operator!=(const TfToken& a, const TfToken& b) { return a.m_text != b.m_text; }
+    friend bool operator==(const TfToken& a, const TfToken& b) { return a.m_entry.get() == b.m_entry.get(); }
+    friend bool operator!=(const TfToken& a, const TfToken& b) { return !(a == b); }
     friend bool operator==(const TfToken& a, const std::string& b) { return a.GetString() == b; }
     friend bool operator==(const TfToken& a, const char* b) { return a.GetString() == b; }
     /// Orders by text, so sorted token lists do not depend on interning.
     friend bool operator<(const TfToken& a, const TfToken& b)
     {
-        return a.m_text != b.m_text && a.GetString() < b.GetString();
+        return a != b && a.GetString() < b.GetString();
     }
     friend bool operator>(const TfToken& a, const TfToken& b) { return b < a; }
 
@@ -42,7 +67,7 @@ public:
     };
 
 private:
-    const std::string* m_text = nullptr;
+    Detail::InternedReference<Detail::TokenEntry, &Detail::releaseTokenEntry> m_entry;
 };
 
 using TfTokenVector = std::vector<TfToken>;

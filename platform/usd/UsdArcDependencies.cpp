@@ -7,50 +7,107 @@
 #include "platform/usd/UsdPrimCache.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace Ptv::Usd::Detail {
+
+UsdArcDependencies::Arc UsdArcDependencies::Arc::authored(bool payload, const std::string& assetPath,
+                                                          const SdfPath& primPath)
+{
+    Arc arc;
+    arc.payload = payload;
+    arc.assetPath = assetPath;
+    arc.primPath = primPath;
+    return arc;
+}
+
+bool UsdArcDependencies::Arc::sameArc(const Arc& other) const
+{
+    return payload == other.payload && primPath == other.primPath && assetPath == other.assetPath;
+}
 
 /// One arc site of a range.
 struct UsdArcDependencies::Site
 {
     SdfPath stagePath;
-    /// The ranges its arcs reach.
-    std::vector<uint64_t> ranges;
-    /// The stacks whose root layer's default prim its arcs name (held, so
-    /// that the layers stay while it waits for their default prim).
-    std::vector<LayerStackPtr> defaultPrimStacks;
+    /// The references, then the payloads while they are loaded.
+    std::vector<Arc> arcs;
     bool payloads = false;
-    /// Whether its payloads were followed.
+    /// Whether its payloads are followed.
     bool loaded = false;
 };
 
-/// A layer stack below `sourceRoot`, landing at `targetRoot` of the stage.
+/// A layer stack below `sourceRoot`, landing at `targetRoot` of the stage,
+/// reached by chains of `depth` arcs.
 struct UsdArcDependencies::Range
 {
     uint64_t id = 0;
     LayerStackPtr stack;
     SdfPath sourceRoot;
     SdfPath targetRoot;
-    /// The sites the arcs that led here were reached through, at the depth
-    /// of `sourceRoot`; none for the root range.
-    std::vector<ArcSite> origins;
-    /// The site whose arc reached it; range 0 for the root range.
-    SiteKey parent;
+    size_t depth = 0;
+    /// The sites the chains of arcs that reach it went through, at the
+    /// depth of `sourceRoot`, in site order (shared by the ranges whose
+    /// chains went through the same sites); none for the root range.
+    std::shared_ptr<const std::vector<ArcSite>> origins = std::make_shared<const std::vector<ArcSite>>();
+    /// The sites whose arcs reach it, with the number of their arcs that do.
+    std::unordered_map<SiteKey, size_t, SiteKeyHash> parents;
     /// Its arc sites, by path.
     std::map<SdfPath, Site> sites;
 
-    /// Whether its arcs are followed: the chain that led here is shorter
+    /// Whether its arcs are followed: the chains that reach it are shorter
     /// than the depth limit.
-    bool followsArcs() const { return origins.size() < PrimCache::maxArcDepth; }
+    bool followsArcs() const { return depth < PrimCache::maxArcDepth; }
     SdfPath sourcePath(const SdfPath& stagePath) const { return stagePath.ReplacePrefix(targetRoot, sourceRoot); }
+    RangeKey key() const { return RangeKey{stack->root(), sourceRoot, targetRoot, depth}; }
 };
+
+namespace {
+
+/// The order the sites of a range are kept in, whatever order they were met in.
+bool siteBefore(const ArcSite& a, const ArcSite& b)
+{
+    return a.layer != b.layer ? std::less<const SdfLayer*>()(a.layer, b.layer) : a.path < b.path;
+}
+
+/// The sites of a chain of arcs through a site of a range: the range's
+/// sites moved down to the site, and the site itself, in site order.
+std::vector<ArcSite> chainThrough(const std::vector<ArcSite>& origins, const SdfPath& sourceRoot, const SdfLayer* layer,
+                                  const SdfPath& path)
+{
+    std::vector<ArcSite> chain = ArcSite::movedTo(origins, sourceRoot, path);
+    if (path != sourceRoot)
+        std::sort(chain.begin(), chain.end(), siteBefore);
+    const ArcSite own{layer, path};
+    const auto at = std::lower_bound(chain.begin(), chain.end(), own, siteBefore);
+    if (at == chain.end() || siteBefore(own, *at))
+        chain.insert(at, own);
+    return chain;
+}
+
+bool sameSites(const std::vector<ArcSite>& a, const std::vector<ArcSite>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const ArcSite& x, const ArcSite& y) {
+               return x.layer == y.layer && x.path == y.path;
+           });
+}
+
+} // namespace
 
 size_t UsdArcDependencies::SiteKeyHash::operator()(const SiteKey& key) const
 {
     return std::hash<uint64_t>()(key.range) * 31 + key.path.GetHash();
+}
+
+size_t UsdArcDependencies::RangeKeyHash::operator()(const RangeKey& key) const
+{
+    return ((std::hash<const void*>()(key.layer) * 31 + key.sourceRoot.GetHash()) * 31 + key.targetRoot.GetHash()) * 31
+        + key.depth;
 }
 
 UsdArcDependencies::UsdArcDependencies(PrimCache& cache)
@@ -96,7 +153,9 @@ void UsdArcDependencies::releaseDefaultPrimSite(const SdfLayer* layer, const Sit
     const auto found = m_layers.find(layer);
     if (found == m_layers.end())
         return;
-    found->second.defaultPrimSites.erase(site);
+    const auto counted = found->second.defaultPrimSites.find(site);
+    if (counted != found->second.defaultPrimSites.end() && --counted->second == 0)
+        found->second.defaultPrimSites.erase(counted);
     forgetIfUnused(found);
 }
 
@@ -106,49 +165,261 @@ void UsdArcDependencies::rebuild()
         m_changedLayers.push_back(layer);
     m_layers.clear();
     m_ranges.clear();
+    m_rangesByKey.clear();
     m_payloadSites.clear();
     m_pending.clear();
-    const SdfPath& root = SdfPath::AbsoluteRootPath();
-    m_rootRange = addRange(m_cache.rootStack(), root, root, {}, SiteKey());
-    completePending();
+    m_relinked.clear();
+    m_lastChain = nullptr;
+    m_lastChainSteps.clear();
+    auto root = std::make_unique<Range>();
+    root->id = m_nextId++;
+    root->stack = m_cache.rootStack();
+    root->sourceRoot = SdfPath::AbsoluteRootPath();
+    root->targetRoot = SdfPath::AbsoluteRootPath();
+    for (const SdfLayerRefPtr& layer : root->stack->layers)
+        use(layer.get()).ranges.insert(root->id);
+    m_rootRange = root->id;
+    m_rangesByKey.emplace(root->key(), root->id);
+    m_pending[0].push_back(root->id);
+    m_ranges.emplace(root->id, std::move(root));
+    complete();
 }
 
-uint64_t UsdArcDependencies::addRange(LayerStackPtr stack, const SdfPath& sourceRoot, const SdfPath& targetRoot,
-                                      std::vector<ArcSite> origins, const SiteKey& parent)
+uint64_t UsdArcDependencies::link(const Range& owner, const SdfPath& sitePath, const Site& site, const Arc& arc)
 {
+    const SiteKey parent{owner.id, sitePath};
+    const RangeKey key{arc.stack->root(), arc.target, site.stagePath, owner.depth + 1};
+    if (const auto found = m_rangesByKey.find(key); found != m_rangesByKey.end()) {
+        Range* reached = range(found->second);
+        ++reached->parents[parent];
+        // Another chain reaches it: the sites of the chains may be more.
+        m_relinked[reached->depth].insert(reached->id);
+        return reached->id;
+    }
     auto made = std::make_unique<Range>();
     made->id = m_nextId++;
-    made->stack = std::move(stack);
-    made->sourceRoot = sourceRoot;
-    made->targetRoot = targetRoot;
-    made->origins = std::move(origins);
-    made->parent = parent;
+    made->stack = arc.stack;
+    made->sourceRoot = arc.target;
+    made->targetRoot = site.stagePath;
+    made->depth = owner.depth + 1;
+    made->origins = std::make_shared<const std::vector<ArcSite>>(
+        chainThrough(*owner.origins, owner.sourceRoot, owner.stack->root(), sitePath));
+    made->parents.emplace(parent, 1);
     for (const SdfLayerRefPtr& layer : made->stack->layers)
         use(layer.get()).ranges.insert(made->id);
     const uint64_t id = made->id;
+    m_rangesByKey.emplace(key, id);
+    m_pending[made->depth].push_back(id);
     m_ranges.emplace(id, std::move(made));
-    m_pending.push_back(id);
     return id;
 }
 
-void UsdArcDependencies::completePending()
+bool UsdArcDependencies::takeLink(Range& reached, const SiteKey& site)
 {
-    // A work list rather than recursion: each range listed may reach more.
-    while (!m_pending.empty()) {
-        Range* listed = range(m_pending.back());
-        m_pending.pop_back();
-        if (!listed || !listed->followsArcs())
+    const auto parent = reached.parents.find(site);
+    if (parent != reached.parents.end() && --parent->second == 0)
+        reached.parents.erase(parent);
+    if (reached.parents.empty())
+        return true;
+    // Its chains are fewer: the sites they went through may be fewer too.
+    m_relinked[reached.depth].insert(reached.id);
+    return false;
+}
+
+void UsdArcDependencies::unlink(const SiteKey& site, uint64_t id)
+{
+    Range* reached = range(id);
+    if (reached && takeLink(*reached, site))
+        dropRanges({id});
+}
+
+std::shared_ptr<const std::vector<ArcSite>> UsdArcDependencies::chainSites(const Range& owner)
+{
+    if (owner.parents.empty())
+        return owner.origins;
+    // Ranges reached from the same sites (both stages of a level of a
+    // diamond) have the same chains: the last answer serves again.
+    std::vector<ChainStep> steps;
+    steps.reserve(owner.parents.size());
+    for (const auto& [site, arcs] : owner.parents) {
+        if (const Range* parent = range(site.range))
+            steps.push_back(ChainStep{site.range, site.path, parent->origins});
+    }
+    std::sort(steps.begin(), steps.end());
+    if (m_lastChain && steps == m_lastChainSteps)
+        return m_lastChain;
+    // The sites of each parent's chains (moved down to the parent site when
+    // it lies below the parent's root) and the parent sites, each sequence
+    // in site order, merged with each site kept once.
+    std::vector<std::vector<ArcSite>> moved;
+    moved.reserve(owner.parents.size() + 1);
+    std::vector<ArcSite>& own = moved.emplace_back();
+    std::vector<std::pair<const ArcSite*, const ArcSite*>> sequences;
+    for (const auto& [site, arcs] : owner.parents) {
+        const Range* parent = range(site.range);
+        if (!parent)
             continue;
-        std::vector<SdfPath> paths;
-        for (const SdfLayerRefPtr& layer : listed->stack->layers) {
-            const std::set<SdfPath>& sites = layer->GetArcSites();
-            for (auto it = sites.lower_bound(listed->sourceRoot); it != sites.end() && it->HasPrefix(listed->sourceRoot);
-                 ++it)
-                paths.push_back(*it);
+        own.push_back(ArcSite{parent->stack->root(), site.path});
+        if (site.path == parent->sourceRoot) {
+            sequences.emplace_back(parent->origins->data(), parent->origins->data() + parent->origins->size());
+            continue;
         }
-        for (const SdfPath& path : paths) {
-            if (!listed->sites.count(path))
-                addSite(*listed, path);
+        std::vector<ArcSite>& down = moved.emplace_back(ArcSite::movedTo(*parent->origins, parent->sourceRoot, site.path));
+        std::sort(down.begin(), down.end(), siteBefore);
+        sequences.emplace_back(down.data(), down.data() + down.size());
+    }
+    std::sort(own.begin(), own.end(), siteBefore);
+    sequences.emplace_back(own.data(), own.data() + own.size());
+    size_t most = 0;
+    for (const auto& [at, end] : sequences)
+        most += size_t(end - at);
+    std::vector<ArcSite> sites;
+    sites.reserve(most);
+    while (true) {
+        const ArcSite* least = nullptr;
+        for (const auto& [at, end] : sequences) {
+            if (at != end && (!least || siteBefore(*at, *least)))
+                least = at;
+        }
+        if (!least) {
+            m_lastChainSteps = std::move(steps);
+            m_lastChain = std::make_shared<const std::vector<ArcSite>>(std::move(sites));
+            return m_lastChain;
+        }
+        sites.push_back(*least);
+        for (auto& [at, end] : sequences) {
+            while (at != end && !siteBefore(sites.back(), *at))
+                ++at;
+        }
+    }
+}
+
+void UsdArcDependencies::complete()
+{
+    // Work lists rather than recursion: each range listed may reach more,
+    // and each range whose chains change may follow other arcs. Shallowest
+    // first, and at one depth the ranges relinked before those to list: a
+    // range is listed once the ranges that reach it are, with the sites of
+    // all its chains.
+    while (!m_pending.empty() || !m_relinked.empty()) {
+        const size_t pendingDepth = m_pending.empty() ? SIZE_MAX : m_pending.begin()->first;
+        const size_t relinkedDepth = m_relinked.empty() ? SIZE_MAX : m_relinked.begin()->first;
+        if (pendingDepth < relinkedDepth) {
+            const auto level = m_pending.begin();
+            const uint64_t id = level->second.back();
+            level->second.pop_back();
+            if (level->second.empty())
+                m_pending.erase(level);
+            Range* listed = range(id);
+            if (!listed || !listed->followsArcs())
+                continue;
+            std::vector<SdfPath> paths;
+            for (const SdfLayerRefPtr& layer : listed->stack->layers) {
+                const std::set<SdfPath>& sites = layer->GetArcSites();
+                for (auto it = sites.lower_bound(listed->sourceRoot);
+                     it != sites.end() && it->HasPrefix(listed->sourceRoot); ++it)
+                    paths.push_back(*it);
+            }
+            for (const SdfPath& path : paths) {
+                if (!listed->sites.count(path))
+                    addSite(*listed, path);
+            }
+            continue;
+        }
+        const auto level = m_relinked.begin();
+        const uint64_t id = *level->second.begin();
+        level->second.erase(level->second.begin());
+        if (level->second.empty())
+            m_relinked.erase(level);
+        Range* relinked = range(id);
+        if (!relinked)
+            continue;
+        std::shared_ptr<const std::vector<ArcSite>> origins = chainSites(*relinked);
+        if (origins == relinked->origins || sameSites(*origins, *relinked->origins))
+            continue;
+        ++m_chainChanges;
+        relinked->origins = std::move(origins);
+        for (auto& [path, site] : relinked->sites)
+            followArcs(*relinked, path, site, true);
+    }
+}
+
+std::vector<UsdArcDependencies::Arc> UsdArcDependencies::authoredArcs(const Range& owner, const SdfPath& path,
+                                                                      Site& site, std::vector<Arc>* kept)
+{
+    std::vector<Arc> arcs;
+    for (const SdfReference& reference : owner.stack->composedListOp(path, &PrimSpecData::references))
+        arcs.push_back(Arc::authored(false, reference.GetAssetPath(), reference.GetPrimPath()));
+    const std::vector<SdfPayload> payloads = owner.stack->composedListOp(path, &PrimSpecData::payloads);
+    site.payloads = !payloads.empty();
+    site.loaded = site.payloads && m_cache.isIncluded(site.stagePath);
+    if (site.loaded) {
+        for (const SdfPayload& payload : payloads)
+            arcs.push_back(Arc::authored(true, payload.GetAssetPath(), payload.GetPrimPath()));
+    }
+    // The arcs before and after what an edit changed keep what they
+    // resolved to and the range they reach.
+    std::vector<bool> known(arcs.size(), false);
+    if (kept) {
+        const auto moveOn = [&](size_t to, size_t from) {
+            Arc& old = (*kept)[from];
+            arcs[to].stack = std::move(old.stack);
+            arcs[to].target = old.target;
+            arcs[to].resolved = old.resolved;
+            arcs[to].viaDefaultPrim = old.viaDefaultPrim;
+            arcs[to].range = std::exchange(old.range, 0);
+            old.movedOn = true;
+            known[to] = true;
+        };
+        size_t front = 0;
+        while (front < arcs.size() && front < kept->size() && arcs[front].sameArc((*kept)[front])) {
+            moveOn(front, front);
+            ++front;
+        }
+        size_t back = 0;
+        while (back < arcs.size() - front && back < kept->size() - front
+               && arcs[arcs.size() - 1 - back].sameArc((*kept)[kept->size() - 1 - back])) {
+            moveOn(arcs.size() - 1 - back, kept->size() - 1 - back);
+            ++back;
+        }
+    }
+    const SiteKey key{owner.id, path};
+    for (size_t i = 0; i < arcs.size(); ++i) {
+        if (known[i])
+            continue;
+        Arc& arc = arcs[i];
+        arc.resolved = m_cache.resolveArc(arc.assetPath, arc.primPath, owner.stack, &arc.stack, &arc.target,
+                                          &arc.viaDefaultPrim);
+        // Told when the default prim changes, also while there is none.
+        if (arc.stack && arc.viaDefaultPrim)
+            ++use(arc.stack->root()).defaultPrimSites[key];
+    }
+    return arcs;
+}
+
+void UsdArcDependencies::followArcs(Range& owner, const SdfPath& path, Site& site, bool originsChanged)
+{
+    // The arcs of the site are reached through the sites of the chains that
+    // led to its range (moved down to the site when it lies below the
+    // range's root) and through the site itself.
+    const bool below = path != owner.sourceRoot;
+    const std::vector<ArcSite> moved = below ? ArcSite::movedTo(*owner.origins, owner.sourceRoot, path)
+                                             : std::vector<ArcSite>();
+    const std::vector<ArcSite>& through = below ? moved : *owner.origins;
+    const std::vector<ArcSite> own{ArcSite{owner.stack->root(), path}};
+    const SiteKey key{owner.id, path};
+    for (Arc& arc : site.arcs) {
+        arc.cycle = arc.resolved
+            && (ArcSite::cycles(through, arc.stack->root(), arc.target)
+                || ArcSite::cycles(own, arc.stack->root(), arc.target));
+        const bool follow = owner.followsArcs() && arc.resolved && !arc.cycle;
+        if (follow && arc.range == 0) {
+            arc.range = link(owner, path, site, arc);
+        } else if (!follow && arc.range != 0) {
+            unlink(key, std::exchange(arc.range, 0));
+        } else if (follow && originsChanged) {
+            if (const Range* reached = range(arc.range))
+                m_relinked[reached->depth].insert(arc.range);
         }
     }
 }
@@ -157,47 +428,25 @@ void UsdArcDependencies::addSite(Range& owner, const SdfPath& path)
 {
     Site& site = owner.sites[path];
     site.stagePath = path.ReplacePrefix(owner.sourceRoot, owner.targetRoot);
-    const SiteKey key{owner.id, path};
-    // The arcs of the site are reached through the sites that led to its
-    // range and through the site itself.
-    std::vector<ArcSite> through = ArcSite::movedTo(owner.origins, owner.sourceRoot, path);
-    through.push_back(ArcSite{owner.stack->root(), path});
-    const auto follow = [&](const std::string& assetPath, const SdfPath& primPath) {
-        LayerStackPtr stack;
-        SdfPath target;
-        bool viaDefaultPrim = false;
-        const bool resolved = m_cache.resolveArc(assetPath, primPath, owner.stack, &stack, &target, &viaDefaultPrim);
-        if (stack && viaDefaultPrim) {
-            // Told when the default prim changes, also while there is none.
-            site.defaultPrimStacks.push_back(stack);
-            use(stack->root()).defaultPrimSites.insert(key);
-        }
-        if (!resolved || ArcSite::cycles(through, stack->root(), target))
-            return;
-        site.ranges.push_back(addRange(stack, target, site.stagePath, through, key));
-    };
-    for (const SdfReference& reference : owner.stack->composedListOp(path, &PrimSpecData::references))
-        follow(reference.GetAssetPath(), reference.GetPrimPath());
-    const std::vector<SdfPayload> payloads = owner.stack->composedListOp(path, &PrimSpecData::payloads);
-    site.payloads = !payloads.empty();
-    if (!site.payloads)
-        return;
-    m_payloadSites.emplace(site.stagePath, owner.id);
-    site.loaded = m_cache.isIncluded(site.stagePath);
-    if (site.loaded) {
-        for (const SdfPayload& payload : payloads)
-            follow(payload.GetAssetPath(), payload.GetPrimPath());
-    }
+    site.arcs = authoredArcs(owner, path, site, nullptr);
+    if (site.payloads)
+        m_payloadSites.emplace(site.stagePath, owner.id);
+    followArcs(owner, path, site, false);
 }
 
 std::vector<uint64_t> UsdArcDependencies::unindexSite(const Range& owner, const SdfPath& path, Site& site)
 {
     const SiteKey key{owner.id, path};
-    for (const LayerStackPtr& stack : site.defaultPrimStacks)
-        releaseDefaultPrimSite(stack->root(), key);
+    std::vector<uint64_t> reached;
+    for (Arc& arc : site.arcs) {
+        if (arc.stack && arc.viaDefaultPrim)
+            releaseDefaultPrimSite(arc.stack->root(), key);
+        if (arc.range != 0)
+            reached.push_back(std::exchange(arc.range, 0));
+    }
     if (site.payloads)
         m_payloadSites.erase({site.stagePath, owner.id});
-    return std::move(site.ranges);
+    return reached;
 }
 
 void UsdArcDependencies::dropSite(Range& owner, const SdfPath& path)
@@ -205,9 +454,10 @@ void UsdArcDependencies::dropSite(Range& owner, const SdfPath& path)
     const auto found = owner.sites.find(path);
     if (found == owner.sites.end())
         return;
-    std::vector<uint64_t> reached = unindexSite(owner, path, found->second);
+    const std::vector<uint64_t> reached = unindexSite(owner, path, found->second);
     owner.sites.erase(found);
-    dropRanges(std::move(reached));
+    for (uint64_t id : reached)
+        unlink(SiteKey{owner.id, path}, id);
 }
 
 void UsdArcDependencies::dropRanges(std::vector<uint64_t> ranges)
@@ -220,21 +470,54 @@ void UsdArcDependencies::dropRanges(std::vector<uint64_t> ranges)
             continue;
         const std::unique_ptr<Range> dropped = std::move(found->second);
         m_ranges.erase(found);
+        m_rangesByKey.erase(dropped->key());
         for (const SdfLayerRefPtr& layer : dropped->stack->layers)
             releaseRange(layer.get(), dropped->id);
         for (auto& [path, site] : dropped->sites) {
-            for (uint64_t reached : unindexSite(*dropped, path, site))
-                ranges.push_back(reached);
+            const SiteKey key{dropped->id, path};
+            for (uint64_t id : unindexSite(*dropped, path, site)) {
+                Range* reached = range(id);
+                if (reached && takeLink(*reached, key))
+                    ranges.push_back(id);
+            }
         }
     }
 }
 
-void UsdArcDependencies::reworkSite(Range& owner, const SdfPath& path)
+void UsdArcDependencies::reworkSite(Range& owner, const SdfPath& path, bool resolveAgain)
 {
-    dropSite(owner, path);
-    if (owner.followsArcs() && owner.stack->hasArcSite(path))
-        addSite(owner, path);
-    completePending();
+    const auto found = owner.sites.find(path);
+    const bool authored = owner.followsArcs() && owner.stack->hasArcSite(path);
+    if (found == owner.sites.end()) {
+        if (authored)
+            addSite(owner, path);
+    } else if (!authored) {
+        dropSite(owner, path);
+    } else {
+        Site& site = found->second;
+        const SiteKey key{owner.id, path};
+        const bool hadPayloads = site.payloads;
+        std::vector<Arc> before = std::move(site.arcs);
+        site.arcs = authoredArcs(owner, path, site, resolveAgain ? nullptr : &before);
+        // What the arcs that went reached is let go before new arcs link
+        // (a range reached again with a new stack is made anew).
+        for (Arc& arc : before) {
+            if (arc.movedOn)
+                continue;
+            if (arc.stack && arc.viaDefaultPrim)
+                releaseDefaultPrimSite(arc.stack->root(), key);
+            if (arc.range != 0)
+                unlink(key, std::exchange(arc.range, 0));
+        }
+        if (hadPayloads != site.payloads) {
+            if (site.payloads)
+                m_payloadSites.emplace(site.stagePath, owner.id);
+            else
+                m_payloadSites.erase({site.stagePath, owner.id});
+        }
+        followArcs(owner, path, site, false);
+    }
+    complete();
 }
 
 std::vector<uint64_t> UsdArcDependencies::rangesHolding(const SdfLayer* layer) const
@@ -250,7 +533,7 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path)
     for (uint64_t id : rangesHolding(layer)) {
         Range* owner = range(id);
         if (owner && path.HasPrefix(owner->sourceRoot))
-            reworkSite(*owner, path);
+            reworkSite(*owner, path, false);
     }
 }
 
@@ -277,8 +560,11 @@ void UsdArcDependencies::recordsChanged(const SdfLayer* layer, const SdfPath& pa
             for (auto it = sites.lower_bound(below); it != sites.end() && it->HasPrefix(below); ++it)
                 paths.insert(*it);
         }
-        for (const SdfPath& site : paths)
-            reworkSite(*owner, site);
+        for (const SdfPath& site : paths) {
+            // Working a site over may drop the range itself.
+            if (Range* live = range(id))
+                reworkSite(*live, site, false);
+        }
     }
 }
 
@@ -300,7 +586,7 @@ void UsdArcDependencies::loadChanged(const SdfPath& stagePath, const std::vector
         const SdfPath path = owner->sourcePath(sitePath);
         const auto found = owner->sites.find(path);
         if (found != owner->sites.end() && found->second.loaded != m_cache.isIncluded(sitePath))
-            reworkSite(*owner, path);
+            reworkSite(*owner, path, false);
     }
 }
 
@@ -315,7 +601,7 @@ std::vector<SdfPath> UsdArcDependencies::reworkSites(const std::vector<SiteKey>&
         if (site == owner->sites.end())
             continue;
         stagePaths.push_back(site->second.stagePath);
-        reworkSite(*owner, key.path);
+        reworkSite(*owner, key.path, true);
     }
     return stagePaths;
 }
@@ -325,8 +611,10 @@ std::vector<SdfPath> UsdArcDependencies::defaultPrimChanged(const SdfLayer* laye
     const auto found = m_layers.find(layer);
     if (found == m_layers.end())
         return {};
-    return reworkSites(std::vector<SiteKey>(found->second.defaultPrimSites.begin(),
-                                            found->second.defaultPrimSites.end()));
+    std::vector<SiteKey> sites;
+    for (const auto& [site, count] : found->second.defaultPrimSites)
+        sites.push_back(site);
+    return reworkSites(sites);
 }
 
 std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)
@@ -335,13 +623,37 @@ std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)
     if (found == m_layers.end())
         return {};
     // The sites whose arcs reach a stack that holds the layer, or name its
-    // default prim.
-    std::vector<SiteKey> sites(found->second.defaultPrimSites.begin(), found->second.defaultPrimSites.end());
+    // default prim; the ranges of the old stacks go first, so that the
+    // sites reach ranges of the new ones.
+    std::vector<SiteKey> sites;
+    for (const auto& [site, count] : found->second.defaultPrimSites)
+        sites.push_back(site);
+    std::vector<uint64_t> stale;
     for (uint64_t id : found->second.ranges) {
-        if (const Range* reached = range(id); reached->parent.range != 0)
-            sites.push_back(reached->parent);
+        if (id == m_rootRange)
+            continue;
+        stale.push_back(id);
+        for (const auto& [site, count] : range(id)->parents)
+            sites.push_back(site);
     }
-    return reworkSites(sites);
+    dropRanges(stale);
+    const std::vector<SdfPath> stagePaths = reworkSites(sites);
+    complete();
+    return stagePaths;
+}
+
+const std::vector<UsdArcDependencies::Arc>* UsdArcDependencies::arcsAt(uint64_t id, const SdfPath& path,
+                                                                        bool* payloads) const
+{
+    *payloads = false;
+    const Range* owner = range(id);
+    if (!owner)
+        return nullptr;
+    const auto site = owner->sites.find(path);
+    if (site == owner->sites.end())
+        return nullptr;
+    *payloads = site->second.payloads;
+    return &site->second.arcs;
 }
 
 bool UsdArcDependencies::rootStackHolds(const SdfLayer* layer) const

@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -46,21 +48,26 @@ struct LayerMapping
 };
 
 /// The layer dependencies of a stage, kept per arc site. A range is a layer
-/// stack seen below one of its paths, landing at a stage path: the stage's
-/// root layer stack at the absolute root, and one range for each arc that
-/// composition follows. A range lists its arc sites (the paths below its
-/// root whose records author references or payloads) in one place, and
-/// each site holds the ranges its arcs reach. An edit works over again only
-/// what it touches: an arc edit its own site, an edit of records the sites
-/// at and below them, a `Load` or `Unload` the payload sites at and below
-/// its path, a default prim the sites that name it, a sublayer list the
-/// sites whose ranges hold the layer. An arc is left out as composition
-/// leaves it out: an arc into the namespace of a site it was reached
-/// through, or deeper than the arc depth limit.
+/// stack seen below one of its paths, landing at a stage path, reached by
+/// chains of arcs of one length: the stage's root layer stack at the
+/// absolute root, and one range for each place that composition's arcs reach
+/// at each arc depth. A range lists its arc sites (the paths below its root
+/// whose records author references or payloads) in one place, and each site
+/// holds its arcs, each linked to the range it reaches. Arcs that meet again
+/// at one place and depth share its range (a diamond of arcs keeps a range
+/// per place and level, not per chain), which counts the arcs that reach
+/// it and goes with the last of them.
 ///
-/// The bookkeeping keeps one range per chain of arcs: arcs that meet again
-/// at one site at each of many levels (a diamond) make it keep ranges as
-/// many as the chains, up to the depth limit.
+/// An edit works over again only what it touches: an arc edit the arcs of
+/// its own site that changed, an edit of records the sites at and below
+/// them, a `Load` or `Unload` the payload sites at and below its path, a
+/// default prim the sites that name it, a sublayer list the sites whose
+/// ranges hold the layer. An arc is left out as composition leaves it out:
+/// an arc into the namespace of a site that every chain reaching its range
+/// went through, or deeper than the arc depth limit; a range reached by
+/// several chains leaves out an arc that any of them leaves out.
+/// Composition follows the arcs the bookkeeping follows, so that the two
+/// agree on what a stage reaches.
 class UsdArcDependencies
 {
 public:
@@ -70,10 +77,44 @@ public:
     UsdArcDependencies(const UsdArcDependencies&) = delete;
     UsdArcDependencies& operator=(const UsdArcDependencies&) = delete;
 
+    /// One arc a site's records author, with what it resolved to and whether
+    /// composition follows it.
+    struct Arc
+    {
+        bool payload = false;
+        std::string assetPath;
+        SdfPath primPath;
+        /// The stack it aims at (null when the layer is not found; held, so
+        /// that the layers stay while the arc waits for their default prim),
+        /// the target, and whether the target is the stack's default prim.
+        LayerStackPtr stack;
+        SdfPath target;
+        bool resolved = false;
+        bool viaDefaultPrim = false;
+        /// The arc composes into the namespace of a site that a chain of
+        /// arcs reaching its range went through: it is left out.
+        bool cycle = false;
+        /// The range it reaches; 0 while it is not followed.
+        uint64_t range = 0;
+        /// Its resolution and link went over to the same arc after an edit.
+        bool movedOn = false;
+
+        static Arc authored(bool payload, const std::string& assetPath, const SdfPath& primPath);
+        bool sameArc(const Arc& other) const;
+    };
+
     /// Works every range out anew from the cache's root layer stack.
     void rebuild();
+    /// The range of the root layer stack.
+    uint64_t rootRange() const { return m_rootRange; }
+    /// The arcs of the range's stack at the path of its namespace, in
+    /// strength order (the references, then the payloads while they are
+    /// loaded), or null when the range follows no arcs there; `*payloads`
+    /// tells whether payloads are authored there, loaded or not.
+    const std::vector<Arc>* arcsAt(uint64_t range, const SdfPath& path, bool* payloads) const;
     /// The arcs of the layer's record at the path changed: the site at the
-    /// path in each range that holds the layer is worked over.
+    /// path in each range that holds the layer is worked over, its arcs that
+    /// stayed kept as they are.
     void arcsChanged(const SdfLayer* layer, const SdfPath& path);
     /// Records of the layer at and below the path came or went (or were
     /// replaced): every site at or below the path, in each range that holds
@@ -104,6 +145,10 @@ public:
     /// The layers that began or ceased to be reached since the last call
     /// (some may have done both).
     std::vector<const SdfLayer*> takeChangedLayers();
+    /// Counts the changes of the sites the chains reaching a range went
+    /// through, and of what the arcs of sites other than those worked over
+    /// reach: an edit that changed none touched its own sites alone.
+    uint64_t chainChanges() const { return m_chainChanges; }
 
 private:
     struct Range;
@@ -119,33 +164,76 @@ private:
     {
         size_t operator()(const SiteKey& key) const;
     };
+    /// What tells ranges apart: the place an arc reaches and the length of
+    /// the chains that reach it.
+    struct RangeKey
+    {
+        const SdfLayer* layer = nullptr;
+        SdfPath sourceRoot;
+        SdfPath targetRoot;
+        size_t depth = 0;
+        friend bool operator==(const RangeKey& a, const RangeKey& b)
+        {
+            return a.layer == b.layer && a.sourceRoot == b.sourceRoot && a.targetRoot == b.targetRoot
+                && a.depth == b.depth;
+        }
+    };
+    struct RangeKeyHash
+    {
+        size_t operator()(const RangeKey& key) const;
+    };
     /// The ranges that hold a layer and the sites whose arcs name its
-    /// default prim.
+    /// default prim (each counted by the arcs that name it).
     struct LayerUse
     {
         std::unordered_set<uint64_t> ranges;
-        std::unordered_set<SiteKey, SiteKeyHash> defaultPrimSites;
+        std::unordered_map<SiteKey, size_t, SiteKeyHash> defaultPrimSites;
         bool empty() const { return ranges.empty() && defaultPrimSites.empty(); }
     };
 
     Range* range(uint64_t id) const;
-    /// A new range, to be listed by `completePending`.
-    uint64_t addRange(LayerStackPtr stack, const SdfPath& sourceRoot, const SdfPath& targetRoot,
-                      std::vector<ArcSite> origins, const SiteKey& parent);
-    /// Lists the sites of the ranges made since the last call, and of the
-    /// ranges their arcs reach in turn.
-    void completePending();
-    /// Drops the site of the range at the path (with the ranges it reaches)
-    /// and lists it again when the range's stack authors arcs there.
-    void reworkSite(Range& range, const SdfPath& path);
+    /// Links the arc of the site to the range of the place it reaches at
+    /// the next depth, made (to be listed by `complete`) when there is none;
+    /// answers its id.
+    uint64_t link(const Range& owner, const SdfPath& sitePath, const Site& site, const Arc& arc);
+    /// Takes the site's link to the range away; the range goes with its
+    /// last link.
+    void unlink(const SiteKey& site, uint64_t range);
+    /// Takes one of the site's links to the range away; true when it was the
+    /// range's last link (the caller drops the range).
+    bool takeLink(Range& reached, const SiteKey& site);
+    /// Lists the sites of the ranges made since the last call, and brings
+    /// the ranges whose links changed up to date, with the ranges their arcs
+    /// reach in turn, shallowest first.
+    void complete();
+    /// Works the site of the range at the path over (dropping it when the
+    /// range's stack authors no arcs there any more): arcs that the records
+    /// still author keep their links unless `resolveAgain`; then completes.
+    void reworkSite(Range& range, const SdfPath& path, bool resolveAgain);
     /// Works the sites over that still exist (a snapshot: working one over
-    /// may drop others); answers their stage paths.
+    /// may drop others), resolving their arcs again; answers their stage
+    /// paths.
     std::vector<SdfPath> reworkSites(const std::vector<SiteKey>& sites);
+    /// The arcs the range's stack authors at the path, in strength order,
+    /// with the site's load state, reusing the resolution of the `kept`
+    /// arcs that are still authored.
+    std::vector<Arc> authoredArcs(const Range& owner, const SdfPath& path, Site& site, std::vector<Arc>* kept);
+    /// Follows or leaves out each arc of the site as the cycle test says,
+    /// linking the arcs followed that were not linked and unlinking those
+    /// no longer followed; with `originsChanged`, the ranges its arcs reach
+    /// are brought up to date too.
+    void followArcs(Range& owner, const SdfPath& path, Site& site, bool originsChanged);
     void addSite(Range& range, const SdfPath& path);
-    /// Drops the site with the ranges its arcs reach, and theirs in turn.
+    /// Drops the site, unlinking its arcs.
     void dropSite(Range& range, const SdfPath& path);
-    /// Drops the ranges with the ranges their sites reach, and so on.
+    /// Drops the ranges with the sites they list, unlinking their arcs in
+    /// turn.
     void dropRanges(std::vector<uint64_t> ranges);
+    /// Takes the site's entries out of the indexes; answers the ranges its
+    /// arcs reach.
+    std::vector<uint64_t> unindexSite(const Range& range, const SdfPath& path, Site& site);
+    /// The sites of every chain of arcs that reaches the range.
+    std::shared_ptr<const std::vector<ArcSite>> chainSites(const Range& range);
     /// The ranges that hold the layer, by id (a snapshot: working a site
     /// over may drop some of them).
     std::vector<uint64_t> rangesHolding(const SdfLayer* layer) const;
@@ -157,21 +245,42 @@ private:
     void releaseRange(const SdfLayer* layer, uint64_t range);
     void releaseDefaultPrimSite(const SdfLayer* layer, const SiteKey& site);
     void forgetIfUnused(std::unordered_map<const SdfLayer*, LayerUse>::iterator use);
-    /// Takes the site's entries out of the indexes; answers the ranges its
-    /// arcs reach.
-    std::vector<uint64_t> unindexSite(const Range& range, const SdfPath& path, Site& site);
 
     PrimCache& m_cache;
     uint64_t m_nextId = 1;
     uint64_t m_rootRange = 0;
     std::unordered_map<uint64_t, std::unique_ptr<Range>> m_ranges;
+    std::unordered_map<RangeKey, uint64_t, RangeKeyHash> m_rangesByKey;
     std::unordered_map<const SdfLayer*, LayerUse> m_layers;
     /// The sites that author payloads, by stage path: the paths below a
     /// path follow it.
     std::set<std::pair<SdfPath, uint64_t>> m_payloadSites;
-    /// Ranges made and not yet listed.
-    std::vector<uint64_t> m_pending;
+    /// Ranges made and not yet listed, by depth.
+    std::map<size_t, std::vector<uint64_t>> m_pending;
+    /// Ranges whose links changed, by depth: the sites of their chains are
+    /// brought up to date shallowest first.
+    std::map<size_t, std::set<uint64_t>> m_relinked;
     std::vector<const SdfLayer*> m_changedLayers;
+    uint64_t m_chainChanges = 0;
+    /// A parent site of a range, with the sites of the parent's chains
+    /// (held, so that no other list takes their place while compared).
+    struct ChainStep
+    {
+        uint64_t range = 0;
+        SdfPath path;
+        std::shared_ptr<const std::vector<ArcSite>> origins;
+        friend bool operator==(const ChainStep& a, const ChainStep& b)
+        {
+            return a.range == b.range && a.path == b.path && a.origins == b.origins;
+        }
+        friend bool operator<(const ChainStep& a, const ChainStep& b)
+        {
+            return a.range != b.range ? a.range < b.range : a.path < b.path;
+        }
+    };
+    /// The parent sites `chainSites` answered for last, and its answer.
+    std::vector<ChainStep> m_lastChainSteps;
+    std::shared_ptr<const std::vector<ArcSite>> m_lastChain;
 };
 
 } // namespace Detail

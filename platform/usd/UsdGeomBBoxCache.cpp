@@ -7,6 +7,7 @@
 #include "platform/usd/VtArray.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace Ptv::Usd {
@@ -73,15 +74,36 @@ const GfMatrix4d& UsdGeomBBoxCache::worldTransform(const UsdPrim& prim)
     auto found = m_transforms.find(prim.GetPath());
     if (found != m_transforms.end())
         return found->second;
+    // Up to an ancestor known, the root or a prim that resets the stack,
+    // keeping the local transforms met; then down, each world transform the
+    // local one times its parent's: a loop rather than a call per ancestor.
+    std::vector<std::pair<SdfPath, GfMatrix4d>> below;
     GfMatrix4d world(1.0);
-    if (prim.IsValid() && !prim.IsPseudoRoot()) {
+    for (UsdPrim at = prim;; at = at.GetParent()) {
+        if (const auto known = m_transforms.find(at.GetPath()); known != m_transforms.end()) {
+            world = known->second;
+            break;
+        }
+        if (!at.IsValid() || at.IsPseudoRoot()) {
+            m_transforms.emplace(at.GetPath(), world);
+            break;
+        }
         GfMatrix4d local(1.0);
         bool resets = false;
-        if (prim.isA(UsdGeomXformable::schemaTypeName()))
-            UsdGeomXformable(prim).GetLocalTransformation(&local, &resets, m_time);
-        world = resets ? local : local * worldTransform(prim.GetParent());
+        if (at.isA(UsdGeomXformable::schemaTypeName()))
+            UsdGeomXformable(at).GetLocalTransformation(&local, &resets, m_time);
+        if (resets) {
+            world = local;
+            m_transforms.emplace(at.GetPath(), world);
+            break;
+        }
+        below.emplace_back(at.GetPath(), local);
     }
-    return m_transforms.emplace(prim.GetPath(), world).first->second;
+    for (auto it = below.rbegin(); it != below.rend(); ++it) {
+        world = it->second * world;
+        m_transforms.emplace(it->first, world);
+    }
+    return m_transforms.find(prim.GetPath())->second;
 }
 
 GfBBox3d UsdGeomBBoxCache::ComputeWorldBound(const UsdPrim& prim)

@@ -3,6 +3,9 @@
 #include "platform/usd/SdfChangeBlock.h"
 #include "platform/usd/UsdGeomXformable.h"
 
+#include <iterator>
+#include <vector>
+
 namespace Ptv::Usd {
 
 const TfToken& UsdGeomImageable::schemaTypeName()
@@ -68,13 +71,22 @@ TfToken UsdGeomImageable::ComputePurpose() const
 
 GfMatrix4d UsdGeomImageable::ComputeLocalToWorldTransform(UsdTimeCode time) const
 {
-    GfMatrix4d local(1.0);
+    // The local transforms up to the root or to one that resets the stack,
+    // multiplied from the top down: a loop rather than a call per ancestor.
+    std::vector<GfMatrix4d> locals;
     bool resets = false;
-    if (m_prim.isA(UsdGeomXformable::schemaTypeName()))
-        UsdGeomXformable(m_prim).GetLocalTransformation(&local, &resets, time);
-    if (resets)
-        return local;
-    return local * ComputeParentToWorldTransform(time);
+    for (UsdPrim prim = m_prim; prim.IsValid() && !prim.IsPseudoRoot() && !resets; prim = prim.GetParent()) {
+        GfMatrix4d local(1.0);
+        if (prim.isA(UsdGeomXformable::schemaTypeName()))
+            UsdGeomXformable(prim).GetLocalTransformation(&local, &resets, time);
+        locals.push_back(local);
+    }
+    if (locals.empty())
+        return GfMatrix4d(1.0);
+    GfMatrix4d world = resets ? locals.back() : locals.back() * GfMatrix4d(1.0);
+    for (auto local = std::next(locals.rbegin()); local != locals.rend(); ++local)
+        world = *local * world;
+    return world;
 }
 
 GfMatrix4d UsdGeomImageable::ComputeParentToWorldTransform(UsdTimeCode time) const

@@ -18,9 +18,19 @@ std::vector<SdfPath> UsdLoadRules::load(const SdfPath& path)
     // The ancestors not loaded, as they were before this call, root-most
     // first (the pseudo-root, which holds no payload, left out); each gets
     // a rule of its own that loads it alone.
+    // Down from the root, keeping whether the rules above load what lies
+    // below them: one lookup per ancestor.
     std::vector<SdfPath> ancestors;
+    const auto rootRule = m_rules.find(SdfPath::AbsoluteRootPath());
+    bool inherited = rootRule == m_rules.end() || rootRule->second == AllRule;
     for (const SdfPath& ancestor : path.GetParentPath().GetPrefixes()) {
-        if (!isLoaded(ancestor))
+        const auto found = m_rules.find(ancestor);
+        bool loaded = inherited;
+        if (found != m_rules.end()) {
+            loaded = found->second != NoneRule;
+            inherited = found->second == AllRule;
+        }
+        if (!loaded)
             ancestors.push_back(ancestor);
     }
     for (const SdfPath& ancestor : ancestors)

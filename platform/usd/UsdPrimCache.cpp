@@ -20,22 +20,12 @@ std::string siteText(const SdfLayer* layer, const SdfPath& path)
     return "@" + (layer ? layer->GetIdentifier() : std::string()) + "@<" + path.GetString() + ">";
 }
 
-/// The sites one namespace level down, below the name.
-ArcSites childSites(const ArcSites& sites, const TfToken& name)
-{
-    if (!sites)
-        return nullptr;
-    auto child = std::make_shared<std::vector<ArcSite>>();
-    child->reserve(sites->size());
-    for (const ArcSite& site : *sites)
-        child->push_back(ArcSite{site.layer, site.path.AppendChild(name)});
-    return child;
-}
-
 } // namespace
 
 std::vector<ArcSite> ArcSite::movedTo(const std::vector<ArcSite>& sites, const SdfPath& root, const SdfPath& path)
 {
+    if (path == root)
+        return sites;
     std::vector<ArcSite> moved;
     moved.reserve(sites.size() + 1);
     for (const ArcSite& site : sites)
@@ -76,7 +66,26 @@ bool LayerStack::hasArcSite(const SdfPath& path) const
                        [&path](const SdfLayerRefPtr& layer) { return layer->GetArcSites().count(path) > 0; });
 }
 
-size_t PrimCache::NodeKeyHash::operator()(const NodeKey& key) const
+PrimEntry::~PrimEntry()
+{
+    // The descendants go before the prim, each before its parent, without
+    // recursion: the hierarchy may be deeper than the stack. Taken out in
+    // pre-order, destroyed in reverse.
+    std::vector<std::unique_ptr<PrimEntry>> descendants;
+    const auto takeChildren = [&descendants](PrimEntry& entry) {
+        for (auto& [name, child] : entry.children) {
+            if (child)
+                descendants.push_back(std::move(child));
+        }
+    };
+    takeChildren(*this);
+    for (size_t i = 0; i < descendants.size(); ++i)
+        takeChildren(*descendants[i]);
+    while (!descendants.empty())
+        descendants.pop_back();
+}
+
+size_t NodeKeyHash::operator()(const NodeKey& key) const
 {
     return std::hash<const void*>()(key.layer) * 31 + key.path.GetHash();
 }
@@ -169,8 +178,10 @@ std::unique_ptr<PrimEntry> PrimCache::makeRoot()
     root->exists = true;
     root->specifier = SdfSpecifierDef;
     root->flags = Usd_PrimActiveFlag | Usd_PrimLoadedFlag | Usd_PrimDefinedFlag | Usd_PrimHasDefiningSpecifierFlag;
+    if (m_dependencies.rootRange() == 0)
+        m_dependencies.rebuild();
     root->nodes.push_back(PrimNode{rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(),
-                                   SdfPath::AbsoluteRootPath(), nullptr});
+                                   SdfPath::AbsoluteRootPath(), m_dependencies.rootRange()});
     return root;
 }
 
@@ -189,13 +200,25 @@ PrimEntry* PrimCache::entry(const SdfPath& path)
         return const_cast<PrimEntry*>(&root());
     if (!path.IsAbsolutePath() || !path.IsAbsoluteRootOrPrimPath())
         return nullptr;
-    auto found = m_index.find(path);
-    if (found != m_index.end())
-        return found->second;
-    PrimEntry* parent = entry(path.GetParentPath());
-    if (!parent || !parent->exists)
-        return nullptr;
-    return childEntry(*parent, path.GetNameToken());
+    // Up to the nearest prim composed already, then down composing each
+    // level: a loop rather than recursion, as deep as the namespace.
+    std::vector<TfToken> below;
+    PrimEntry* found = nullptr;
+    for (SdfPath at = path; !found; at = at.GetParentPath()) {
+        if (at.IsAbsoluteRootPath()) {
+            found = const_cast<PrimEntry*>(&root());
+        } else if (const auto cached = m_index.find(at); cached != m_index.end()) {
+            found = cached->second;
+        } else {
+            below.push_back(at.GetNameToken());
+        }
+    }
+    for (auto name = below.rbegin(); name != below.rend(); ++name) {
+        if (!found->exists)
+            return nullptr;
+        found = childEntry(*found, *name);
+    }
+    return found;
 }
 
 const PrimEntry* PrimCache::find(const SdfPath& path)
@@ -248,123 +271,150 @@ bool PrimCache::resolveArc(const std::string& assetPath, const SdfPath& primPath
     return target->IsAbsolutePath() && target->IsPrimPath() && !target->IsAbsoluteRootPath();
 }
 
-bool PrimCache::expandArcs(const PrimNode& node, PrimEntry& entry, ReachedNodes& reached, bool* hasPayload)
+void PrimCache::warnCycle(const PrimEntry& entry, const PrimNode& node, const UsdArcDependencies::Arc& arc)
 {
+    TfWarn("Composition cycle at <" + entry.path.GetString() + ">: the " + (arc.payload ? "payload" : "reference") + " of "
+           + siteText(node.stack->root(), node.path) + " to " + siteText(arc.stack->root(), arc.target)
+           + " composes the prim into its own namespace; the arc is left out.");
+}
+
+bool PrimCache::expandArcs(size_t index, PrimEntry& entry)
+{
+    // A copy: the nodes may move as arcs add more.
+    const PrimNode node = entry.nodes[index];
+    bool payloads = false;
+    const std::vector<UsdArcDependencies::Arc>* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
+    // At the depth limit the bookkeeping lists no site: payloads there still
+    // make the prim one that has payloads.
+    if (!arcs)
+        payloads = node.stack->hasArcSite(node.path)
+            && !node.stack->composedListOp(node.path, &PrimSpecData::payloads).empty();
+    entry.nodes[index].payloads = payloads;
+    entry.hasPayload = entry.hasPayload || payloads;
+    if (!arcs)
+        return false;
     bool added = false;
-    // The sites this node's arcs are reached through: those that led to it,
-    // then its own.
-    std::vector<ArcSite> through = node.origins ? *node.origins : std::vector<ArcSite>();
-    through.push_back(ArcSite{node.stack->root(), node.path});
-    // A chain of arcs ends at the depth limit; a prim may have any number
-    // of arcs side by side.
-    const bool followArcs = through.size() <= maxArcDepth;
-    ArcSites origins;
-    const auto addArc = [&](const char* kind, const std::string& assetPath, const SdfPath& primPath) {
-        if (!followArcs)
-            return;
-        LayerStackPtr stack;
-        SdfPath target;
-        bool viaDefaultPrim = false;
-        if (!resolveArc(assetPath, primPath, node.stack, &stack, &target, &viaDefaultPrim)
-            || !stack->hasPrimSpec(target))
-            return;
-        if (ArcSite::cycles(through, stack->root(), target)) {
-            TfWarn("Composition cycle at <" + entry.path.GetString() + ">: the " + kind + " of "
-                   + siteText(node.stack->root(), node.path) + " to " + siteText(stack->root(), target)
-                   + " composes the prim into its own namespace; the arc is left out.");
-            return;
+    for (const UsdArcDependencies::Arc& arc : *arcs) {
+        if (!arc.resolved || !arc.stack->hasPrimSpec(arc.target))
+            continue;
+        if (arc.cycle) {
+            warnCycle(entry, node, arc);
+            continue;
         }
-        if (!reached.insert(NodeKey{stack->root(), target}).second)
-            return; // the same site reached twice
-        if (!origins)
-            origins = std::make_shared<const std::vector<ArcSite>>(through);
-        entry.nodes.push_back(PrimNode{stack, target, target, entry.path, origins});
+        if (arc.range == 0)
+            continue; // a chain of arcs ends at the depth limit
+        if (!entry.reached.insert(NodeKey{arc.stack->root(), arc.target}).second) {
+            entry.reachedTwice = true;
+            continue; // the same site reached twice
+        }
+        entry.nodes.push_back(PrimNode{arc.stack, arc.target, arc.target, entry.path, arc.range, int32_t(index)});
         added = true;
-        const PrimNode arcNode = entry.nodes.back();
-        expandArcs(arcNode, entry, reached, hasPayload);
-    };
-    for (const SdfReference& reference : node.stack->composedListOp(node.path, &PrimSpecData::references))
-        addArc("reference", reference.GetAssetPath(), reference.GetPrimPath());
-    const std::vector<SdfPayload> payloads = node.stack->composedListOp(node.path, &PrimSpecData::payloads);
-    if (!payloads.empty()) {
-        *hasPayload = true;
-        if (isIncluded(entry.path)) {
-            for (const SdfPayload& payload : payloads)
-                addArc("payload", payload.GetAssetPath(), payload.GetPrimPath());
-        }
+        // As deep as the arc depth limit, which bounds the recursion.
+        expandArcs(entry.nodes.size() - 1, entry);
     }
     return added;
 }
 
-void PrimCache::compose(PrimEntry& child, const PrimEntry& parent)
+void PrimCache::readOpinions(PrimEntry& entry, size_t from) const
+{
+    for (size_t i = from; i < entry.nodes.size(); ++i) {
+        const PrimNode& node = entry.nodes[i];
+        if (node.removed())
+            continue;
+        for (const SdfLayerRefPtr& layer : node.stack->layers) {
+            const PrimSpecData* data = layer->GetPrimData(node.path);
+            if (!data)
+                continue;
+            if (entry.specifierFrom < 0 && data->specifier != SdfSpecifierOver) {
+                entry.specifier = data->specifier;
+                entry.specifierFrom = int32_t(i);
+            }
+            if (entry.typeFrom < 0 && !data->typeName.IsEmpty()) {
+                entry.typeName = data->typeName;
+                entry.typeFrom = int32_t(i);
+            }
+            if (entry.activeFrom < 0) {
+                if (const VtValue* active = data->field(SdfFieldKeys->Active); active && active->IsHolding<bool>()) {
+                    entry.activeOwn = active->UncheckedGet<bool>();
+                    entry.activeFrom = int32_t(i);
+                }
+            }
+            if (entry.instanceableFrom < 0) {
+                if (const VtValue* value = data->field(SdfFieldKeys->Instanceable); value && value->IsHolding<bool>()) {
+                    entry.instanceable = value->UncheckedGet<bool>();
+                    entry.instanceableFrom = int32_t(i);
+                }
+            }
+        }
+    }
+}
+
+uint32_t PrimCache::stateFlags(const PrimEntry& entry) const
+{
+    const uint32_t parentFlags = entry.parent ? entry.parent->flags : 0;
+    uint32_t flags = 0;
+    if (entry.activeOwn && (parentFlags & Usd_PrimActiveFlag))
+        flags |= Usd_PrimActiveFlag;
+    const bool loadedOwn = !entry.hasPayload || isIncluded(entry.path);
+    if (loadedOwn && (parentFlags & Usd_PrimLoadedFlag))
+        flags |= Usd_PrimLoadedFlag;
+    if (entry.specifier != SdfSpecifierOver) {
+        flags |= Usd_PrimHasDefiningSpecifierFlag;
+        if (parentFlags & Usd_PrimDefinedFlag)
+            flags |= Usd_PrimDefinedFlag;
+    }
+    if (entry.specifier == SdfSpecifierClass || (parentFlags & Usd_PrimAbstractFlag))
+        flags |= Usd_PrimAbstractFlag;
+    if (entry.instanceable && entry.directArcs)
+        flags |= Usd_PrimInstanceFlag;
+    if (entry.hasPayload)
+        flags |= Usd_PrimHasPayloadFlag;
+    if (parentFlags & (Usd_PrimInstanceFlag | Usd_PrimInstanceProxyFlag))
+        flags |= Usd_PrimInstanceProxyFlag;
+    return flags;
+}
+
+void PrimCache::compose(PrimEntry& child, PrimEntry& parent)
 {
     if (!parent.exists || !parent.activeOwn)
         return;
     const TfToken& name = child.path.GetNameToken();
-    bool directArcs = false;
-    bool hasPayload = false;
-    ReachedNodes reached;
-    for (const PrimNode& parentNode : parent.nodes) {
-        SdfPath path = parentNode.path.AppendChild(name);
-        if (!parentNode.stack->hasPrimSpec(path))
+    // The parent's nodes whose records hold the child, strongest first.
+    childNames(parent);
+    const auto sources = parent.childSources.find(name);
+    if (sources == parent.childSources.end())
+        return;
+    for (const uint32_t index : sources->second) {
+        const PrimNode& parentNode = parent.nodes[index];
+        if (parentNode.removed())
             continue;
-        PrimNode node{parentNode.stack, std::move(path), parentNode.sourceRoot, parentNode.targetRoot,
-                      childSites(parentNode.origins, name)};
-        reached.insert(NodeKey{node.stack->root(), node.path});
-        child.nodes.push_back(node);
-        if (expandArcs(node, child, reached, &hasPayload))
-            directArcs = true;
+        child.nodes.push_back(PrimNode{parentNode.stack, parentNode.path.AppendChild(name), parentNode.sourceRoot,
+                                       parentNode.targetRoot, parentNode.range});
+        child.reached.insert(NodeKey{child.nodes.back().stack->root(), child.nodes.back().path});
+        if (expandArcs(child.nodes.size() - 1, child))
+            child.directArcs = true;
     }
     child.exists = !child.nodes.empty();
+    // The places reached are kept for arcs added later; a prim without
+    // arcs needs none.
+    if (child.nodes.size() < 2)
+        child.reached.clear();
     if (!child.exists)
         return;
+    readOpinions(child, 0);
+    child.flags = stateFlags(child);
+}
 
-    bool specifierFound = false;
-    bool activeFound = false;
-    bool instanceableFound = false;
-    bool instanceable = false;
-    forEachPrimSpec(child, [&](const PrimNode&, const SdfLayer&, const PrimSpecData& data) {
-        if (!specifierFound && data.specifier != SdfSpecifierOver) {
-            child.specifier = data.specifier;
-            specifierFound = true;
-        }
-        if (child.typeName.IsEmpty() && !data.typeName.IsEmpty())
-            child.typeName = data.typeName;
-        if (!activeFound) {
-            if (const VtValue* active = data.field(SdfFieldKeys->Active); active && active->IsHolding<bool>()) {
-                child.activeOwn = active->UncheckedGet<bool>();
-                activeFound = true;
-            }
-        }
-        if (!instanceableFound) {
-            if (const VtValue* value = data.field(SdfFieldKeys->Instanceable); value && value->IsHolding<bool>()) {
-                instanceable = value->UncheckedGet<bool>();
-                instanceableFound = true;
-            }
-        }
-        return true;
-    });
-
-    uint32_t flags = 0;
-    if (child.activeOwn && (parent.flags & Usd_PrimActiveFlag))
-        flags |= Usd_PrimActiveFlag;
-    const bool loadedOwn = !hasPayload || isIncluded(child.path);
-    if (loadedOwn && (parent.flags & Usd_PrimLoadedFlag))
-        flags |= Usd_PrimLoadedFlag;
-    if (child.specifier != SdfSpecifierOver) {
-        flags |= Usd_PrimHasDefiningSpecifierFlag;
-        if (parent.flags & Usd_PrimDefinedFlag)
-            flags |= Usd_PrimDefinedFlag;
+std::vector<TfToken> PrimCache::nodeChildNames(const PrimNode& node)
+{
+    std::vector<TfToken> names;
+    if (node.removed())
+        return names;
+    for (const SdfLayerRefPtr& layer : node.stack->layers) {
+        if (const PrimSpecData* data = layer->GetPrimData(node.path))
+            names.insert(names.end(), data->children.begin(), data->children.end());
     }
-    if (child.specifier == SdfSpecifierClass || (parent.flags & Usd_PrimAbstractFlag))
-        flags |= Usd_PrimAbstractFlag;
-    if (instanceable && directArcs)
-        flags |= Usd_PrimInstanceFlag;
-    if (hasPayload)
-        flags |= Usd_PrimHasPayloadFlag;
-    if (parent.flags & (Usd_PrimInstanceFlag | Usd_PrimInstanceProxyFlag))
-        flags |= Usd_PrimInstanceProxyFlag;
-    child.flags = flags;
+    return names;
 }
 
 const OrderedTokenSet& PrimCache::childNames(const PrimEntry& constEntry)
@@ -373,12 +423,16 @@ const OrderedTokenSet& PrimCache::childNames(const PrimEntry& constEntry)
     if (entry.childrenValid)
         return entry.childNames;
     entry.childNames.clear();
+    entry.childSources.clear();
     if (entry.exists && entry.activeOwn) {
-        forEachPrimSpec(entry, [&entry](const PrimNode&, const SdfLayer&, const PrimSpecData& data) {
-            for (const TfToken& name : data.children)
+        for (size_t i = 0; i < entry.nodes.size(); ++i) {
+            for (const TfToken& name : nodeChildNames(entry.nodes[i])) {
                 entry.childNames.insert(name);
-            return true;
-        });
+                std::vector<uint32_t>& sources = entry.childSources[name];
+                if (sources.empty() || sources.back() != i)
+                    sources.push_back(uint32_t(i));
+            }
+        }
     }
     entry.childrenValid = true;
     return entry.childNames;
@@ -404,6 +458,17 @@ void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name)
 {
     if (!parent.childrenValid)
         return;
+    // The nodes whose records list the name, read again.
+    std::vector<uint32_t> sources;
+    for (size_t i = 0; i < parent.nodes.size(); ++i) {
+        const std::vector<TfToken> names = nodeChildNames(parent.nodes[i]);
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            sources.push_back(uint32_t(i));
+    }
+    if (sources.empty())
+        parent.childSources.erase(name);
+    else
+        parent.childSources[name] = sources;
     int source = 0;
     const PrimSpecData* record = parent.exists && parent.activeOwn ? childNameRecord(parent, name, &source) : nullptr;
     if (!record) {
@@ -424,6 +489,165 @@ void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name)
     }
     // Its place may have moved: another record lists it too.
     parent.childrenValid = false;
+}
+
+size_t PrimCache::arcsEnd(const PrimEntry& entry, size_t node)
+{
+    // Depth first, a node's arcs follow it up to the first node made by a
+    // node before it.
+    size_t end = node + 1;
+    while (end < entry.nodes.size() && entry.nodes[end].madeBy >= int32_t(node))
+        ++end;
+    return end;
+}
+
+bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath)
+{
+    if (!entry.exists || entry.reachedTwice || entry.instanceable || !entry.parent)
+        return false;
+    // The one node whose records hold the list edited.
+    size_t holder = entry.nodes.size();
+    for (size_t i = 0; i < entry.nodes.size(); ++i) {
+        const PrimNode& node = entry.nodes[i];
+        if (node.removed() || node.path != recordPath || !node.stack->holds(layer))
+            continue;
+        if (holder != entry.nodes.size())
+            return false;
+        holder = i;
+    }
+    // Arcs added are the weakest opinions when the holder's arcs come last.
+    if (holder == entry.nodes.size() || arcsEnd(entry, holder) != entry.nodes.size())
+        return false;
+    const PrimNode node = entry.nodes[holder];
+    bool payloads = false;
+    const std::vector<UsdArcDependencies::Arc>* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
+    if (payloads != node.payloads)
+        return false;
+    if (entry.reached.empty()) {
+        for (const PrimNode& kept : entry.nodes) {
+            if (!kept.removed())
+                entry.reached.insert(NodeKey{kept.stack->root(), kept.path});
+        }
+    }
+    static const std::vector<UsdArcDependencies::Arc> none;
+    if (!arcs)
+        arcs = &none;
+    const auto makesNode = [](const UsdArcDependencies::Arc& arc) {
+        return arc.resolved && !arc.cycle && arc.range != 0 && arc.stack->hasPrimSpec(arc.target);
+    };
+    // The holder's own arc nodes against the arcs now followed, in order:
+    // a node whose arc is not the next one followed went with its arc; the
+    // arcs left after the last node kept are added.
+    std::vector<size_t> gone;
+    size_t next = 0;
+    for (size_t i = holder + 1; i < entry.nodes.size(); ++i) {
+        const PrimNode& arcNode = entry.nodes[i];
+        if (arcNode.removed() || arcNode.madeBy != int32_t(holder))
+            continue;
+        while (next < arcs->size() && (*arcs)[next].range != arcNode.range && !makesNode((*arcs)[next]))
+            ++next;
+        if (next < arcs->size() && (*arcs)[next].range == arcNode.range)
+            ++next;
+        else
+            gone.push_back(i);
+    }
+    const size_t firstAdded = entry.nodes.size();
+    const SdfSpecifier specifier = entry.specifier;
+    const TfToken typeName = entry.typeName;
+    const bool active = entry.activeOwn;
+    const bool instanceable = entry.instanceable;
+    const bool hasPayload = entry.hasPayload;
+    std::vector<TfToken> namesGone;
+    for (const size_t first : gone) {
+        for (size_t i = first; i < arcsEnd(entry, first); ++i) {
+            PrimNode& taken = entry.nodes[i];
+            if (taken.removed())
+                continue;
+            if (taken.payloads)
+                return false; // whether the prim has payloads changes
+            for (TfToken& name : nodeChildNames(taken))
+                namesGone.push_back(std::move(name));
+            entry.reached.erase(NodeKey{taken.stack->root(), taken.path});
+            taken.stack = nullptr;
+            ++entry.removedNodes;
+        }
+    }
+    for (; next < arcs->size(); ++next) {
+        const UsdArcDependencies::Arc& arc = (*arcs)[next];
+        if (arc.cycle && arc.resolved && arc.stack->hasPrimSpec(arc.target))
+            warnCycle(entry, node, arc);
+        if (!makesNode(arc))
+            continue;
+        if (!entry.reached.insert(NodeKey{arc.stack->root(), arc.target}).second) {
+            entry.reachedTwice = true;
+            continue;
+        }
+        entry.nodes.push_back(PrimNode{arc.stack, arc.target, arc.target, entry.path, arc.range, int32_t(holder)});
+        expandArcs(entry.nodes.size() - 1, entry);
+    }
+    // The opinions of the nodes taken out are read again from the next
+    // nodes on (the ones before held none), those of the new nodes where
+    // none was found; neither may change what the prim is.
+    size_t readFrom = firstAdded;
+    const auto takenOut = [&entry, &readFrom](int32_t& from) {
+        if (from < 0 || !entry.nodes[size_t(from)].removed())
+            return false;
+        readFrom = std::min(readFrom, size_t(from));
+        from = -1;
+        return true;
+    };
+    if (takenOut(entry.specifierFrom))
+        entry.specifier = SdfSpecifierOver;
+    if (takenOut(entry.typeFrom))
+        entry.typeName = TfToken();
+    if (takenOut(entry.activeFrom))
+        entry.activeOwn = true;
+    if (takenOut(entry.instanceableFrom))
+        entry.instanceable = false;
+    readOpinions(entry, readFrom);
+    if (entry.specifier != specifier || entry.typeName != typeName || entry.activeOwn != active
+        || entry.instanceable != instanceable || entry.hasPayload != hasPayload)
+        return false;
+    // The children whose nodes changed are composed again; the child names
+    // follow the nodes that list them (the new nodes are the weakest).
+    const auto dropChild = [&entry, this](const TfToken& name) {
+        const auto child = entry.children.find(name);
+        if (child != entry.children.end()) {
+            forgetIndex(*child->second);
+            entry.children.erase(child);
+        }
+    };
+    for (const TfToken& name : namesGone) {
+        dropChild(name);
+        if (!entry.childrenValid)
+            continue;
+        std::vector<uint32_t>& sources = entry.childSources[name];
+        const uint32_t first = sources.empty() ? 0 : sources.front();
+        sources.erase(std::remove_if(sources.begin(), sources.end(),
+                                     [&entry](uint32_t i) { return entry.nodes[i].removed(); }),
+                      sources.end());
+        if (sources.empty()) {
+            entry.childSources.erase(name);
+            entry.childNames.erase(name);
+        } else if (sources.front() != first) {
+            // A name goes where its strongest listing puts it: that moved.
+            entry.childrenValid = false;
+        }
+    }
+    for (size_t i = firstAdded; i < entry.nodes.size(); ++i) {
+        for (const TfToken& name : nodeChildNames(entry.nodes[i])) {
+            dropChild(name);
+            if (!entry.childrenValid)
+                continue;
+            std::vector<uint32_t>& sources = entry.childSources[name];
+            if (sources.empty() || sources.back() != i)
+                sources.push_back(uint32_t(i));
+            entry.childNames.insert(name);
+        }
+    }
+    // Nodes taken out are closed up by composing afresh once they outnumber
+    // the others.
+    return entry.removedNodes <= entry.nodes.size() / 2 + 8;
 }
 
 SdfPath PrimCache::load(const SdfPath& stagePath)
@@ -452,9 +676,14 @@ SdfPath PrimCache::unload(const SdfPath& stagePath)
 
 void PrimCache::forgetIndex(PrimEntry& entry)
 {
-    m_index.erase(entry.path);
-    for (auto& [name, child] : entry.children)
-        forgetIndex(*child);
+    std::vector<const PrimEntry*> pending{&entry};
+    while (!pending.empty()) {
+        const PrimEntry* current = pending.back();
+        pending.pop_back();
+        m_index.erase(current->path);
+        for (const auto& [name, child] : current->children)
+            pending.push_back(child.get());
+    }
 }
 
 void PrimCache::invalidate(const SdfPath& stagePath, bool recordsChanged)
@@ -534,11 +763,18 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
     // Where the layer landed before the change and where it lands after
     // it: both namespaces may hold what the change altered.
     std::vector<LayerMapping> mappings = m_dependencies.mappings(change.layer);
+    // An edit of a record's references that touched no other site of the
+    // bookkeeping leaves the prims holding the record to be brought up to
+    // date in place.
+    bool arcsInPlace = false;
     if (change.composition) {
-        if (change.field == SdfFieldKeys->References || change.field == SdfFieldKeys->Payload)
+        if (change.field == SdfFieldKeys->References || change.field == SdfFieldKeys->Payload) {
+            const uint64_t before = m_dependencies.chainChanges();
             m_dependencies.arcsChanged(change.layer, change.path);
-        else
+            arcsInPlace = change.field == SdfFieldKeys->References && m_dependencies.chainChanges() == before;
+        } else {
             m_dependencies.recordsChanged(change.layer, change.path);
+        }
         followUsedLayers();
         const std::vector<LayerMapping> after = m_dependencies.mappings(change.layer);
         mappings.insert(mappings.end(), after.begin(), after.end());
@@ -561,7 +797,10 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
             const SdfPath stagePath = change.path.ReplacePrefix(mapping.sourceRoot, mapping.targetRoot);
             // The records of an arc's target itself are not the ones that
             // list the name of the prim it lands on.
-            if (resync)
+            const auto cached = arcsInPlace ? m_index.find(stagePath) : m_index.end();
+            if (cached != m_index.end() && updateArcs(*cached->second, change.layer, change.path))
+                ; // brought up to date in place
+            else if (resync)
                 invalidate(stagePath, records && change.path != mapping.sourceRoot);
             out->push_back(MappedChange{stagePath, resync});
         } else if (records && mapping.sourceRoot.HasPrefix(change.path)) {

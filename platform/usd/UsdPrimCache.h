@@ -70,24 +70,40 @@ struct ArcSite
     /// layer stack.
     static bool cycles(const std::vector<ArcSite>& through, const SdfLayer* layer, const SdfPath& target);
 };
-/// The sites an arc was reached through, strongest (the stage's own) first,
-/// each at the depth of the node that holds the list; null for none.
-using ArcSites = std::shared_ptr<const std::vector<ArcSite>>;
+/// The place of a node of a prim: a stack (told by its root layer) and a
+/// path of its namespace.
+struct NodeKey
+{
+    const SdfLayer* layer = nullptr;
+    SdfPath path;
+    friend bool operator==(const NodeKey& a, const NodeKey& b) { return a.layer == b.layer && a.path == b.path; }
+};
+struct NodeKeyHash
+{
+    size_t operator()(const NodeKey& key) const;
+};
+/// The places a prim's nodes reached.
+using ReachedNodes = std::unordered_set<NodeKey, NodeKeyHash>;
 
 /// One source of opinions of a prim: a layer stack at a path of its own
 /// namespace, mapped into the stage's namespace by replacing `sourceRoot`
-/// with `targetRoot`.
+/// with `targetRoot`, within one range of the stage's arc bookkeeping
+/// (`UsdArcDependencies`), whose arcs composition follows.
 struct PrimNode
 {
+    /// Null for a node taken out (its arc was removed): passed over.
     LayerStackPtr stack;
     SdfPath path;
     SdfPath sourceRoot;
     SdfPath targetRoot;
-    /// The sites of the nodes whose arcs led here; an arc to a site in the
-    /// namespace of one of them, or of this node, would compose a prim
-    /// into itself.
-    ArcSites origins;
+    uint64_t range = 0;
+    /// The index of the node whose arc made it; -1 for a node carried down
+    /// from the parent prim.
+    int32_t madeBy = -1;
+    /// Its records author payloads.
+    bool payloads = false;
 
+    bool removed() const { return !stack; }
     bool isIdentity() const { return sourceRoot == targetRoot; }
     /// A path of the node's namespace in the stage's namespace; empty when
     /// it lies outside the arc.
@@ -103,16 +119,40 @@ struct PrimNode
 /// parent does.
 struct PrimEntry
 {
+    PrimEntry() = default;
+    /// Destroys the descendants without recursion.
+    ~PrimEntry();
+    PrimEntry(const PrimEntry&) = delete;
+    PrimEntry& operator=(const PrimEntry&) = delete;
+
     SdfPath path;
     PrimEntry* parent = nullptr;
     bool exists = false;
+    /// Strongest first; a node's arcs follow it, depth first.
     std::vector<PrimNode> nodes;
+    size_t removedNodes = 0;
+    /// The places the nodes reached (kept once arcs added nodes), and
+    /// whether an arc reached a place reached already.
+    ReachedNodes reached;
+    bool reachedTwice = false;
     uint32_t flags = 0;
     bool activeOwn = true;
     SdfSpecifier specifier = SdfSpecifierOver;
     TfToken typeName;
+    bool instanceable = false;
+    bool directArcs = false;
+    bool hasPayload = false;
+    /// The nodes of the strongest opinions read: the defining specifier,
+    /// the type, `active`, `instanceable`; -1 for none.
+    int32_t specifierFrom = -1;
+    int32_t typeFrom = -1;
+    int32_t activeFrom = -1;
+    int32_t instanceableFrom = -1;
     bool childrenValid = false;
     OrderedTokenSet childNames;
+    /// With valid child names: the nodes whose records list each of them,
+    /// in strength order.
+    std::unordered_map<TfToken, std::vector<uint32_t>, TfToken::HashFunctor> childSources;
     std::unordered_map<TfToken, std::unique_ptr<PrimEntry>, TfToken::HashFunctor> children;
 };
 
@@ -178,23 +218,30 @@ public:
                     LayerStackPtr* stack, SdfPath* target, bool* viaDefaultPrim);
 
 private:
-    /// The nodes a prim has reached, by stack and path.
-    struct NodeKey
-    {
-        const SdfLayer* layer = nullptr;
-        SdfPath path;
-        friend bool operator==(const NodeKey& a, const NodeKey& b) { return a.layer == b.layer && a.path == b.path; }
-    };
-    struct NodeKeyHash
-    {
-        size_t operator()(const NodeKey& key) const;
-    };
-    using ReachedNodes = std::unordered_set<NodeKey, NodeKeyHash>;
-
     PrimEntry* entry(const SdfPath& path);
     PrimEntry* childEntry(PrimEntry& parent, const TfToken& name);
-    void compose(PrimEntry& child, const PrimEntry& parent);
-    bool expandArcs(const PrimNode& node, PrimEntry& entry, ReachedNodes& reached, bool* hasPayload);
+    void compose(PrimEntry& child, PrimEntry& parent);
+    /// Adds the nodes of the arcs the bookkeeping follows from the node of
+    /// that index, and theirs in turn (as deep as the arc depth limit);
+    /// true when it added some.
+    bool expandArcs(size_t node, PrimEntry& entry);
+    /// Tells the warning handler of an arc left out as a cycle.
+    static void warnCycle(const PrimEntry& entry, const PrimNode& node, const UsdArcDependencies::Arc& arc);
+    /// Reads the strongest opinions of the nodes from that index on that
+    /// composition reads, where none was found before.
+    void readOpinions(PrimEntry& entry, size_t from) const;
+    /// The prim's state flags, from its opinions and its parent's flags.
+    uint32_t stateFlags(const PrimEntry& entry) const;
+    /// Brings a cached prim up to date after an edit of the arcs that the
+    /// layer's record at the path authors, when that record is one of the
+    /// prim's nodes and only that node's arcs changed: the arcs kept keep
+    /// their nodes, the arcs gone take theirs, the arcs added come last.
+    /// False when the prim is to be composed afresh (the edit reached
+    /// further, or changed what the prim is).
+    bool updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath);
+    /// The index after the last node made, directly or not, by the node's
+    /// arcs.
+    static size_t arcsEnd(const PrimEntry& entry, size_t node);
     /// Brings the followed layers in line with those the dependencies reach.
     void followUsedLayers();
     void forgetIndex(PrimEntry& entry);
@@ -206,6 +253,8 @@ private:
     /// The first record of the prim, in strength order, that lists the
     /// child name, with its position in that order; null for none.
     const PrimSpecData* childNameRecord(const PrimEntry& entry, const TfToken& name, int* position) const;
+    /// The child names the records of the node list.
+    static std::vector<TfToken> nodeChildNames(const PrimNode& node);
     std::unique_ptr<PrimEntry> makeRoot();
 
     SdfLayerRefPtr m_rootLayer;

@@ -14,6 +14,8 @@ template <class Visit>
 void forEachPrimSpec(const PrimEntry& entry, Visit visit)
 {
     for (const PrimNode& node : entry.nodes) {
+        if (node.removed())
+            continue;
         for (const SdfLayerRefPtr& layer : node.stack->layers) {
             if (const PrimSpecData* spec = layer->GetPrimData(node.path)) {
                 if (!visit(node, *layer, *spec))

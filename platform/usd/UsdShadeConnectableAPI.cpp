@@ -6,6 +6,7 @@
 #include "platform/usd/UsdShadeOutput.h"
 
 #include <unordered_set>
+#include <vector>
 
 namespace Ptv::Usd {
 
@@ -23,27 +24,47 @@ const TfToken& nodeGraphSchemaName()
     return name;
 }
 
-void collectValueProducers(const UsdAttribute& attribute, bool shaderOutputsOnly,
-                           std::unordered_set<SdfPath, SdfPath::Hash>& visited, std::vector<UsdAttribute>& result)
+/// The attributes that produce the attribute's value through its
+/// connections, depth first in connection order; a list of attributes whose
+/// sources are still to go through rather than recursion: a chain of
+/// connections may be longer than the stack.
+void collectValueProducers(const UsdAttribute& start, bool shaderOutputsOnly, std::vector<UsdAttribute>& result)
 {
-    if (!visited.insert(attribute.GetPath()).second)
-        return; // a cycle
-    const std::vector<UsdShadeConnectionSourceInfo> sources = UsdShadeConnectableAPI::GetConnectedSources(attribute);
-    if (sources.empty()) {
-        const bool isInput = UsdShadeUtils::GetType(attribute.GetName()) == UsdShadeAttributeType::Input;
-        if (!shaderOutputsOnly && isInput && attribute.HasAuthoredValue())
-            result.push_back(attribute);
-        return;
-    }
-    for (const UsdShadeConnectionSourceInfo& source : sources) {
-        const UsdAttribute sourceAttribute = source.source.GetPrim().GetAttribute(
-            UsdShadeUtils::GetFullName(source.sourceName, source.sourceType));
+    struct Pending
+    {
+        std::vector<UsdShadeConnectionSourceInfo> sources;
+        size_t next = 0;
+    };
+    std::unordered_set<SdfPath, SdfPath::Hash> visited;
+    std::vector<Pending> pending;
+    const auto visit = [&](const UsdAttribute& attribute) {
+        if (!visited.insert(attribute.GetPath()).second)
+            return; // a cycle
+        std::vector<UsdShadeConnectionSourceInfo> sources = UsdShadeConnectableAPI::GetConnectedSources(attribute);
+        if (sources.empty()) {
+            const bool isInput = UsdShadeUtils::GetType(attribute.GetName()) == UsdShadeAttributeType::Input;
+            if (!shaderOutputsOnly && isInput && attribute.HasAuthoredValue())
+                result.push_back(attribute);
+            return;
+        }
+        pending.push_back(Pending{std::move(sources), 0});
+    };
+    visit(start);
+    while (!pending.empty()) {
+        Pending& current = pending.back();
+        if (current.next == current.sources.size()) {
+            pending.pop_back();
+            continue;
+        }
+        const UsdShadeConnectionSourceInfo source = current.sources[current.next++];
+        const UsdAttribute sourceAttribute =
+            source.source.GetPrim().GetAttribute(UsdShadeUtils::GetFullName(source.sourceName, source.sourceType));
         if (!sourceAttribute)
             continue;
         if (source.sourceType == UsdShadeAttributeType::Output && source.source.IsShader())
             result.push_back(sourceAttribute);
         else
-            collectValueProducers(sourceAttribute, shaderOutputsOnly, visited, result);
+            visit(sourceAttribute); // may move `current`
     }
 }
 
@@ -188,8 +209,7 @@ std::vector<UsdAttribute> UsdShadeConnectableAPI::GetValueProducingAttributes(co
     std::vector<UsdAttribute> result;
     if (!shadingAttribute)
         return result;
-    std::unordered_set<SdfPath, SdfPath::Hash> visited;
-    collectValueProducers(shadingAttribute, shaderOutputsOnly, visited, result);
+    collectValueProducers(shadingAttribute, shaderOutputsOnly, result);
     return result;
 }
 

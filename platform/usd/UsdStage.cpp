@@ -165,6 +165,8 @@ void UsdStage::ClearDefaultPrim()
 
 UsdPrim UsdStage::DefinePrim(const SdfPath& path, const TfToken& typeName)
 {
+    // Its listeners may let go of the stage while it answers the prim.
+    const std::shared_ptr<TfRefBase> self = weak_from_this().lock();
     if (!path.IsAbsolutePath() || !path.IsPrimPath() || path.IsAbsoluteRootPath())
         return UsdPrim();
     const UsdPrim existing = GetPrimAtPath(path);
@@ -172,13 +174,18 @@ UsdPrim UsdStage::DefinePrim(const SdfPath& path, const TfToken& typeName)
         return existing;
     {
         SdfChangeBlock block;
-        for (const SdfPath& ancestor : path.GetParentPath().GetPrefixes()) {
-            const UsdPrim prim = GetPrimAtPath(ancestor);
-            if (prim && prim.IsDefined())
-                continue;
-            if (!m_rootLayer->CreatePrimSpec(ancestor, SdfSpecifierDef))
-                return UsdPrim();
-            m_rootLayer->SetPrimSpecifier(ancestor, SdfSpecifierDef);
+        // A defined prim's ancestors are all defined: with a defined parent
+        // (a namespace defined level by level) none needs a look.
+        const UsdPrim parent = GetPrimAtPath(path.GetParentPath());
+        if (!parent || !parent.IsDefined()) {
+            for (const SdfPath& ancestor : path.GetParentPath().GetPrefixes()) {
+                const UsdPrim prim = GetPrimAtPath(ancestor);
+                if (prim && prim.IsDefined())
+                    continue;
+                if (!m_rootLayer->CreatePrimSpec(ancestor, SdfSpecifierDef))
+                    return UsdPrim();
+                m_rootLayer->SetPrimSpecifier(ancestor, SdfSpecifierDef);
+            }
         }
         if (!m_rootLayer->CreatePrimSpec(path, SdfSpecifierDef, typeName))
             return UsdPrim();
@@ -191,6 +198,8 @@ UsdPrim UsdStage::DefinePrim(const SdfPath& path, const TfToken& typeName)
 
 UsdPrim UsdStage::OverridePrim(const SdfPath& path)
 {
+    // Its listeners may let go of the stage while it answers the prim.
+    const std::shared_ptr<TfRefBase> self = weak_from_this().lock();
     if (!path.IsAbsolutePath() || !path.IsPrimPath() || path.IsAbsoluteRootPath())
         return UsdPrim();
     if (UsdPrim existing = GetPrimAtPath(path))
@@ -205,6 +214,8 @@ UsdPrim UsdStage::OverridePrim(const SdfPath& path)
 
 UsdPrim UsdStage::CreateClassPrim(const SdfPath& path)
 {
+    // Its listeners may let go of the stage while it answers the prim.
+    const std::shared_ptr<TfRefBase> self = weak_from_this().lock();
     if (!path.IsRootPrimPath())
         return UsdPrim();
     {

@@ -2,6 +2,7 @@
 
 #include "platform/usd/VtValue.h"
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -10,7 +11,8 @@ namespace Ptv::Usd {
 
 /// A dictionary of values by string key, kept in key order; values may be
 /// dictionaries themselves, addressed by key paths whose elements are
-/// joined by ':'.
+/// joined by ':'. Nested dictionaries are compared, merged, written and
+/// freed without recursion, however deep they nest.
 class VtDictionary
 {
 public:
@@ -24,6 +26,12 @@ public:
         : m_map(entries)
     {
     }
+    VtDictionary(const VtDictionary&) = default;
+    VtDictionary(VtDictionary&&) noexcept = default;
+    VtDictionary& operator=(const VtDictionary&) = default;
+    VtDictionary& operator=(VtDictionary&&) noexcept = default;
+    /// Frees nested dictionaries no other value shares level by level.
+    ~VtDictionary();
 
     iterator begin() { return m_map.begin(); }
     iterator end() { return m_map.end(); }
@@ -48,7 +56,7 @@ public:
     /// Erases the value at a key path, and dictionaries it leaves empty.
     void EraseValueAtPath(const std::string& keyPath);
 
-    friend bool operator==(const VtDictionary& a, const VtDictionary& b) { return a.m_map == b.m_map; }
+    friend bool operator==(const VtDictionary& a, const VtDictionary& b);
     friend bool operator!=(const VtDictionary& a, const VtDictionary& b) { return !(a == b); }
 
 private:
@@ -58,6 +66,13 @@ private:
 /// The stronger dictionary over the weaker one: keys of both, the stronger
 /// value winning, nested dictionaries merged the same way.
 VtDictionary VtDictionaryOverRecursive(const VtDictionary& strong, const VtDictionary& weak);
+
+/// Writes a value as text, its dictionaries (however deep they nest) as
+/// '{' entries joined by ", " '}': `writeKey` writes what comes before an
+/// entry's value, `writeLeaf` a value that is no dictionary.
+void VtWriteNestedValue(std::ostream& out, const VtValue& value,
+                        const std::function<void(std::ostream&, const std::string& key, const VtValue&)>& writeKey,
+                        const std::function<void(std::ostream&, const VtValue&)>& writeLeaf);
 
 std::ostream& operator<<(std::ostream& out, const VtDictionary& dictionary);
 

@@ -90,6 +90,17 @@ public:
     }
     friend bool operator!=(const VtValue& a, const VtValue& b) { return !(a == b); }
 
+    /// The held value for changing, when it is of type T and no other value
+    /// shares it; null otherwise (a value taking its contents apart before
+    /// it goes, such as a dictionary freeing nested ones without recursion).
+    template <class T>
+    T* GetMutableIfUnshared()
+    {
+        if (!IsHolding<T>() || m_holder.use_count() != 1)
+            return nullptr;
+        return &const_cast<Holder<T>*>(static_cast<const Holder<T>*>(m_holder.get()))->value;
+    }
+
     /// Text of the held value (the layer text format writes it).
     void Print(std::ostream& out) const
     {

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -429,6 +430,56 @@ TEST(UsdArcDependenciesTest, APrimComposesEveryOneOfManyReferences)
         for (size_t i = 0; i < std::min(names.size(), test.children); ++i)
             EXPECT_EQ(names[i].GetString(), "Part" + std::to_string(i));
         EXPECT_EQ(stage->GetUsedLayers().size(), test.children + 1);
+    }
+}
+
+TEST(UsdArcDependenciesTest, ReferencesEditedOneByOneComposeAsAFreshStage)
+{
+    // Four sources: /Model with the children of each (a name listed by two
+    // of them goes where the strongest listing puts it), the first of type
+    // "Mesh", each defining it. Each step adds (+) or removes (-) the
+    // reference to one source at the back, or (=) sets the list whole; the
+    // prim and its children, read at every step, are then those of a fresh
+    // stage.
+    const std::vector<std::vector<std::string>> children = {{"A"}, {"B"}, {"A", "C"}, {"C", "D"}};
+    std::vector<UsdStageRefPtr> sources;
+    for (size_t i = 0; i < children.size(); ++i) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory("edited" + std::to_string(i));
+        source->SetDefaultPrim(source->DefinePrim(SdfPath("/Model"), TfToken(i == 0 ? "Mesh" : "")));
+        for (const std::string& name : children[i])
+            source->DefinePrim(SdfPath("/Model/" + name));
+        sources.push_back(std::move(source));
+    }
+    struct Case
+    {
+        const char* steps;
+    };
+    for (const Case& test : {Case{"+0 +1 +2 -0"}, Case{"+1 +2 +3 -2 -1"}, Case{"+1 +2 +0 -0 +3 -1"},
+                             Case{"+2 +1 =12 =21 +3 -3"}, Case{"+1 +3 +2 -3 -2 -1"},
+                             Case{"+1 +2 -1 -2"}}) {
+        SCOPED_TRACE(test.steps);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("editing");
+        // An over: whether it is defined comes from the strongest reference.
+        const UsdPrim holder = stage->OverridePrim(SdfPath("/Holder"));
+        std::istringstream steps(test.steps);
+        for (std::string step; steps >> step;) {
+            const auto reference = [&sources, &step](size_t at) {
+                return SdfReference(identifier(sources[size_t(step[at] - '0')]));
+            };
+            if (step[0] == '+')
+                holder.GetReferences().AddReference(reference(1), UsdListPositionBackOfAppendList);
+            else if (step[0] == '-')
+                holder.GetReferences().RemoveReference(reference(1));
+            else
+                holder.GetReferences().SetReferences({reference(1), reference(2)});
+            const UsdPrim composed = stage->GetPrimAtPath(SdfPath("/Holder"));
+            const UsdStageRefPtr freshStage = UsdStage::Open(stage->GetRootLayer());
+            const UsdPrim fresh = freshStage->GetPrimAtPath(SdfPath("/Holder"));
+            EXPECT_EQ(composed.GetAllChildrenNames(), fresh.GetAllChildrenNames()) << "after " << step;
+            EXPECT_EQ(composed.GetTypeName(), fresh.GetTypeName()) << "after " << step;
+            EXPECT_EQ(composed.IsDefined(), fresh.IsDefined()) << "after " << step;
+            EXPECT_EQ(composed.GetSpecifier(), fresh.GetSpecifier()) << "after " << step;
+        }
     }
 }
 

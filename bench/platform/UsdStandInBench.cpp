@@ -1,0 +1,290 @@
+// The USD stand-in on hostile shapes, at N and 10N:
+//  - deep-namespace: a prim N levels deep defined, walked, composed afresh
+//    on a new stage, written as text, copied to another layer and removed;
+//  - deep-reference: the same namespace defined in a stage referenced by a
+//    second one, an attribute set at its bottom, the second stage walked,
+//    the namespace removed;
+//  - deep-custom-data: custom data nested N deep set by key path, composed,
+//    written, copied to another prim and cleared;
+//  - deep-xforms: N xforms nested, each with a translation, the world
+//    transform of a mesh at the bottom and the world bound of the top;
+//  - deep-connections: the value producer at the end of a chain of N
+//    connected inputs;
+//  - deep-payload: a payload at the bottom of a namespace N deep unloaded
+//    from the top and loaded at the bottom;
+//  - one-prim-references: one prim given N references one by one, each to
+//    a stage of its own, while a listener looks the prim up at every notice
+//    (as a root scene's naming does), then the references removed one by
+//    one;
+//  - diamond-references: N levels of two stages each, each referencing
+//    both of the next level, referenced by a root stage, composed, and an
+//    edit at the bottom reaching the root.
+// Limits: every case at 10N within 15 times N on instructions.
+//
+// Run: bench_usd_standin                 (a summary)
+//      bench_usd_standin --once=CASE:N   (one run, for bench/instruction-ratios.sh)
+
+#include "platform/usd/SdfLayer.h"
+#include "platform/usd/TfNotice.h"
+#include "platform/usd/TfWeakBase.h"
+#include "platform/usd/UsdGeomBBoxCache.h"
+#include "platform/usd/UsdGeomMesh.h"
+#include "platform/usd/UsdGeomXform.h"
+#include "platform/usd/UsdNotice.h"
+#include "platform/usd/UsdPayloads.h"
+#include "platform/usd/UsdReferences.h"
+#include "platform/usd/UsdShadeInput.h"
+#include "platform/usd/UsdShadeNodeGraph.h"
+#include "platform/usd/UsdStage.h"
+#include "platform/usd/VtArray.h"
+
+#include "bench/support/BenchSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Ptv::Usd;
+
+void check(bool condition, const char* what, int n)
+{
+    if (!condition) {
+        std::fprintf(stderr, "%s failed for N = %d\n", what, n);
+        std::exit(1);
+    }
+}
+
+SdfPath chainPath(int depth, const SdfPath& top = SdfPath::AbsoluteRootPath())
+{
+    SdfPath path = top;
+    for (int i = 0; i < depth; ++i)
+        path = path.AppendChild(TfToken("L"));
+    return path;
+}
+
+size_t countAll(const UsdStageRefPtr& stage)
+{
+    size_t count = 0;
+    for (const UsdPrim& prim : stage->TraverseAll()) {
+        (void)prim;
+        ++count;
+    }
+    return count;
+}
+
+double deepNamespace(int n)
+{
+    Ptv::Bench::TimedRegion region;
+    {
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        check(stage->DefinePrim(chainPath(n)).IsDefined(), "define", n);
+        check(countAll(stage) == size_t(n), "walk", n);
+        check(UsdStage::Open(stage->GetRootLayer())->GetPrimAtPath(chainPath(n)).IsDefined(), "compose", n);
+        std::string text;
+        check(stage->ExportToString(&text), "write", n);
+        const SdfLayerRefPtr copy = SdfLayer::CreateAnonymous("copy");
+        check(copy->CopyPrimSpec(*stage->GetRootLayer(), chainPath(1), SdfPath("/Copy")), "copy", n);
+        check(stage->RemovePrim(chainPath(1)) && countAll(stage) == 0, "remove", n);
+    }
+    return region.seconds();
+}
+
+double deepReference(int n)
+{
+    UsdStageRefPtr source = UsdStage::CreateInMemory();
+    source->SetDefaultPrim(source->DefinePrim(chainPath(1)));
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/R")).GetReferences().AddReference(source->GetRootLayer()->GetIdentifier());
+    Ptv::Bench::TimedRegion region;
+    source->DefinePrim(chainPath(n)).CreateAttribute(TfToken("size"), SdfValueTypeNames->Float).Set(1.0f);
+    float size = 0;
+    check(stage->GetAttributeAtPath(chainPath(n - 1, SdfPath("/R")).AppendProperty(TfToken("size"))).Get(&size)
+              && size == 1.0f,
+          "edit through the reference", n);
+    check(countAll(stage) == size_t(n), "walk", n);
+    source->RemovePrim(chainPath(2));
+    check(countAll(stage) == 1, "remove", n);
+    return region.seconds();
+}
+
+double deepCustomData(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim prim = stage->DefinePrim(SdfPath("/Holder"));
+    const UsdPrim copy = stage->DefinePrim(SdfPath("/Copy"));
+    std::string keyPath = "k";
+    for (int i = 1; i < n; ++i)
+        keyPath += ":k";
+    const TfToken key(keyPath);
+    Ptv::Bench::TimedRegion region;
+    prim.SetCustomDataByKey(key, VtValue(7));
+    check(prim.GetCustomDataByKey(key) == VtValue(7), "compose", n);
+    std::string text;
+    check(stage->ExportToString(&text), "write", n);
+    copy.SetCustomData(prim.GetCustomData());
+    check(copy.GetCustomData() == prim.GetCustomData(), "copy", n);
+    prim.ClearCustomDataByKey(key);
+    copy.ClearCustomData();
+    check(!prim.HasAuthoredCustomData(), "clear", n);
+    return region.seconds();
+}
+
+double deepXforms(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    Ptv::Bench::TimedRegion region;
+    SdfPath path = SdfPath::AbsoluteRootPath();
+    for (int i = 0; i < n; ++i) {
+        path = path.AppendChild(TfToken("L"));
+        UsdGeomXform::Define(stage, path).AddTranslateOp().Set(GfVec3d(1, 0, 0));
+    }
+    const UsdGeomMesh mesh = UsdGeomMesh::Define(stage, path.AppendChild(TfToken("Mesh")));
+    mesh.CreatePointsAttr().Set(VtArray<GfVec3f>{GfVec3f(0, 0, 0), GfVec3f(1, 1, 1)});
+    check(mesh.ComputeLocalToWorldTransform(UsdTimeCode::Default()).ExtractTranslation() == GfVec3d(n, 0, 0),
+          "world transform", n);
+    UsdGeomBBoxCache cache(UsdTimeCode::Default(), {UsdGeomTokens->default_});
+    const GfRange3d box = cache.ComputeWorldBound(stage->GetPrimAtPath(chainPath(1))).ComputeAlignedRange();
+    check(box.GetMax() == GfVec3d(n + 1, 1, 1), "world bound", n);
+    return region.seconds();
+}
+
+double deepConnections(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdShadeNodeGraph graph = UsdShadeNodeGraph::Define(stage, SdfPath("/Graph"));
+    std::vector<UsdShadeInput> inputs;
+    for (int i = 0; i < n; ++i)
+        inputs.push_back(graph.CreateInput(TfToken("in" + std::to_string(i)), SdfValueTypeNames->Float));
+    for (int i = 0; i + 1 < n; ++i)
+        inputs[size_t(i)].ConnectToSource(inputs[size_t(i) + 1]);
+    inputs.back().Set(1.0f);
+    Ptv::Bench::TimedRegion region;
+    const std::vector<UsdAttribute> producers = inputs.front().GetValueProducingAttributes();
+    const double seconds = region.seconds();
+    check(producers.size() == 1 && producers.front().GetPath() == inputs.back().GetAttr().GetPath(), "producers", n);
+    return seconds;
+}
+
+double deepPayload(int n)
+{
+    UsdStageRefPtr content = UsdStage::CreateInMemory();
+    content->SetDefaultPrim(content->DefinePrim(SdfPath("/Content")));
+    content->DefinePrim(SdfPath("/Content/Part"));
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const SdfPath deepest = chainPath(n);
+    stage->DefinePrim(deepest).GetPayloads().AddPayload(content->GetRootLayer()->GetIdentifier());
+    const SdfPath part = deepest.AppendChild(TfToken("Part"));
+    Ptv::Bench::TimedRegion region;
+    stage->Unload(chainPath(1));
+    check(!stage->GetPrimAtPath(part), "unload", n);
+    stage->Load(deepest);
+    check(stage->GetPrimAtPath(part).IsValid(), "load", n);
+    return region.seconds();
+}
+
+/// Looks a prim up at every notice of its stage.
+class PrimLookup : public TfWeakBase
+{
+public:
+    PrimLookup(const UsdStageRefPtr& stage, const SdfPath& path)
+        : m_stage(stage)
+        , m_path(path)
+    {
+        m_key = TfNotice::Register(TfWeakPtr<PrimLookup>(this), &PrimLookup::changed, TfWeakPtr<UsdStage>(stage));
+    }
+    ~PrimLookup() { TfNotice::Revoke(m_key); }
+    int found = 0;
+
+private:
+    void changed(const UsdNotice::ObjectsChanged&, const TfWeakPtr<UsdStage>&)
+    {
+        if (m_stage->GetPrimAtPath(m_path))
+            ++found;
+    }
+
+    UsdStageRefPtr m_stage;
+    SdfPath m_path;
+    TfNotice::Key m_key;
+};
+
+double onePrimReferences(int n)
+{
+    std::vector<UsdStageRefPtr> sources;
+    for (int i = 0; i < n; ++i) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory();
+        source->SetDefaultPrim(source->DefinePrim(SdfPath("/root")));
+        source->DefinePrim(SdfPath("/root/Part" + std::to_string(i)));
+        sources.push_back(std::move(source));
+    }
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+    PrimLookup lookup(stage, root.GetPath());
+    Ptv::Bench::TimedRegion region;
+    for (const UsdStageRefPtr& source : sources)
+        root.GetReferences().AddReference(source->GetRootLayer()->GetIdentifier(), SdfLayerOffset(),
+                                          UsdListPositionBackOfAppendList);
+    const double adding = region.seconds();
+    check(root.GetAllChildrenNames().size() == size_t(n), "adding", n);
+    Ptv::Bench::TimedRegion removal;
+    for (const UsdStageRefPtr& source : sources)
+        root.GetReferences().RemoveReference(SdfReference(source->GetRootLayer()->GetIdentifier()));
+    const double removing = removal.seconds();
+    check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing", n);
+    return adding + removing;
+}
+
+double diamondReferences(int n)
+{
+    // Level k holds two stages; each references both stages of level k + 1.
+    std::vector<UsdStageRefPtr> stages;
+    for (int i = 0; i < 2 * n; ++i) {
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        stage->SetDefaultPrim(stage->DefinePrim(SdfPath("/M")));
+        stages.push_back(std::move(stage));
+    }
+    for (int level = 0; level + 1 < n; ++level) {
+        for (int side = 0; side < 2; ++side) {
+            const UsdPrim prim = stages[size_t(2 * level + side)]->GetPrimAtPath(SdfPath("/M"));
+            for (int next = 0; next < 2; ++next)
+                prim.GetReferences().AddReference(stages[size_t(2 * level + 2 + next)]->GetRootLayer()->GetIdentifier());
+        }
+    }
+    Ptv::Bench::TimedRegion region;
+    UsdStageRefPtr root = UsdStage::CreateInMemory();
+    const UsdPrim top = root->DefinePrim(SdfPath("/Top"));
+    for (int side = 0; side < 2; ++side)
+        top.GetReferences().AddReference(stages[size_t(side)]->GetRootLayer()->GetIdentifier());
+    stages.back()->DefinePrim(SdfPath("/M/Bottom"));
+    check(root->GetPrimAtPath(SdfPath("/Top/Bottom")).IsValid(), "an edit at the bottom reaching the root", n);
+    return region.seconds();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (Ptv::Bench::runOnceIfAsked(argc, argv,
+                                   {{"deep-namespace", deepNamespace},
+                                    {"deep-reference", deepReference},
+                                    {"deep-custom-data", deepCustomData},
+                                    {"deep-xforms", deepXforms},
+                                    {"deep-connections", deepConnections},
+                                    {"deep-payload", deepPayload},
+                                    {"one-prim-references", onePrimReferences},
+                                    {"diamond-references", diamondReferences}}))
+        return 0;
+    // Best of five runs at both sizes (the machine may be shared).
+    const auto line = [](const char* name) { return Ptv::Bench::ScalingLine{.name = name, .nameWidth = 20, .limit = 15}; };
+    Ptv::Bench::printScaling(line("deep-namespace"), 1000, deepNamespace);
+    Ptv::Bench::printScaling(line("deep-reference"), 1000, deepReference);
+    Ptv::Bench::printScaling(line("deep-custom-data"), 1000, deepCustomData);
+    Ptv::Bench::printScaling(line("deep-xforms"), 1000, deepXforms);
+    Ptv::Bench::printScaling(line("deep-connections"), 1000, deepConnections);
+    Ptv::Bench::printScaling(line("deep-payload"), 1000, deepPayload);
+    Ptv::Bench::printScaling(line("one-prim-references"), 200, onePrimReferences);
+    Ptv::Bench::printScaling(line("diamond-references"), 6, diamondReferences);
+    return 0;
+}

@@ -1,0 +1,301 @@
+// The stand-in's notices and listener registries: what a listener does while
+// it hears a notice (the shared slot-edit table, on every announcing call),
+// and registrations revoked and warning handlers replaced on one thread
+// while another thread calls them.
+
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/TfDiagnostic.h"
+#include "platform/usd/TfNotice.h"
+#include "platform/usd/TfWeakBase.h"
+#include "platform/usd/TfWeakPtr.h"
+#include "platform/usd/UsdNotice.h"
+#include "platform/usd/UsdPayloads.h"
+#include "platform/usd/UsdReferences.h"
+#include "platform/usd/UsdStage.h"
+#include "tests/support/UsdNoticeSlotEdits.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Ptv::Usd;
+
+namespace {
+
+/// Counts the notices it hears and runs an edit on the first one.
+class SlotListener : public TfWeakBase
+{
+public:
+    TfNotice::Key listen(const UsdStageRefPtr& stage)
+    {
+        return TfNotice::Register(TfWeakPtr<SlotListener>(this), &SlotListener::onObjectsChanged,
+                                  TfWeakPtr<UsdStage>(stage));
+    }
+
+    std::function<void(const UsdNotice::ObjectsChanged&)> edit;
+    int heard = 0;
+
+private:
+    void onObjectsChanged(const UsdNotice::ObjectsChanged& notice, const TfWeakPtr<UsdStage>&)
+    {
+        if (++heard == 1 && edit)
+            edit(notice);
+    }
+};
+
+/// An announcing call, made through raw pointers only: the slot may let go
+/// of the stages it reaches.
+struct Announcing
+{
+    const char* name;
+    std::function<void(TestSupport::UsdSlotScene&)> call;
+    /// Brings a stage composed afresh to the load state the call left.
+    std::function<void(UsdStage&)> sameLoads = [](UsdStage&) {};
+};
+
+const std::vector<Announcing>& announcingCalls()
+{
+    static const std::vector<Announcing> calls = {
+        {"defines a prim", [](auto& scene) { scene.stage.get()->DefinePrim(SdfPath("/World/A")); }},
+        {"overrides a prim", [](auto& scene) { scene.stage.get()->OverridePrim(SdfPath("/World/B")); }},
+        {"makes a class", [](auto& scene) { scene.stage.get()->CreateClassPrim(SdfPath("/Class")); }},
+        {"removes a prim", [](auto& scene) { scene.stage.get()->RemovePrim(SdfPath("/World/Existing")); }},
+        {"sets an attribute",
+         [](auto& scene) { scene.stage.get()->GetAttributeAtPath(SdfPath("/World/Existing.size")).Set(1.0f); }},
+        {"adds a reference",
+         [](auto& scene) {
+             UsdStage* stage = scene.stage.get();
+             const std::string source = scene.source.get()->GetRootLayer()->GetIdentifier();
+             stage->GetPrimAtPath(SdfPath("/World/Existing")).GetReferences().AddReference(source);
+         }},
+        {"sets the default prim",
+         [](auto& scene) {
+             UsdStage* stage = scene.stage.get();
+             stage->SetDefaultPrim(stage->GetPrimAtPath(SdfPath("/World")));
+         }},
+        {"unloads a payload", [](auto& scene) { scene.stage.get()->Unload(SdfPath("/World/Holder")); },
+         [](UsdStage& fresh) { fresh.Unload(SdfPath("/World/Holder")); }},
+        {"sets stage metadata", [](auto& scene) { scene.stage.get()->SetMetadata(TfToken("metersPerUnit"), 1.0); }},
+        {"edits the referenced stage", [](auto& scene) { scene.source.get()->DefinePrim(SdfPath("/Model/Part")); }},
+    };
+    return calls;
+}
+
+std::vector<SdfPath> composedPaths(const UsdStageRefPtr& stage)
+{
+    std::vector<SdfPath> paths;
+    for (const UsdPrim& prim : stage->TraverseAll())
+        paths.push_back(prim.GetPath());
+    return paths;
+}
+
+TEST(UsdNoticeSlotTest, EveryAnnouncingCallSurvivesWhatItsListenersDo)
+{
+    for (const Announcing& announcing : announcingCalls()) {
+        for (const TestSupport::UsdSlotEdit& slotEdit : TestSupport::usdSlotEdits()) {
+            SCOPED_TRACE(std::string(announcing.name) + ", the slot " + slotEdit.name);
+            TestSupport::UsdSlotScene scene;
+            scene.source = UsdStage::CreateInMemory("source");
+            scene.source->SetDefaultPrim(scene.source->DefinePrim(SdfPath("/Model")));
+            scene.source->DefinePrim(SdfPath("/Model/Existing"));
+            scene.stage = UsdStage::CreateInMemory("stage");
+            scene.stage->DefinePrim(SdfPath("/World/Existing"))
+                .CreateAttribute(TfToken("size"), SdfValueTypeNames->Float);
+            scene.stage->DefinePrim(SdfPath("/World/Holder"))
+                .GetPayloads()
+                .AddPayload(scene.source->GetRootLayer()->GetIdentifier());
+
+            SlotListener slot;
+            SlotListener sibling;
+            std::vector<std::unique_ptr<SlotListener>> registered;
+            TfNotice::Keys registeredKeys;
+            scene.own = slot.listen(scene.stage);
+            scene.sibling = sibling.listen(scene.stage);
+            const TfWeakPtr<UsdStage> stage(scene.stage);
+            scene.registerSibling = [&] {
+                registered.push_back(std::make_unique<SlotListener>());
+                if (const UsdStageRefPtr live = stage.Lock())
+                    registeredKeys.push_back(registered.back()->listen(live));
+            };
+            slot.edit = [&](const UsdNotice::ObjectsChanged& notice) { slotEdit.edit(scene, notice); };
+
+            announcing.call(scene);
+            EXPECT_GE(slot.heard, 1);
+            const std::string edit = slotEdit.name;
+            if (edit == "registers a new listener") {
+                ASSERT_EQ(registered.size(), 1u);
+                EXPECT_EQ(registered.back()->heard, 0); // not in the notice it was registered in
+            }
+            if (!slotEdit.drops) {
+                // What the stage composed while the slot edited is what a
+                // stage composes afresh.
+                ASSERT_TRUE(scene.stage);
+                UsdStageRefPtr fresh = UsdStage::Open(scene.stage->GetRootLayer());
+                announcing.sameLoads(*fresh);
+                EXPECT_EQ(composedPaths(scene.stage), composedPaths(fresh));
+                // The next edit reaches the listeners that are left.
+                const int slotHeard = slot.heard;
+                const int siblingHeard = sibling.heard;
+                scene.stage->DefinePrim(SdfPath("/World/After"));
+                EXPECT_EQ(slot.heard, slotHeard + (edit == "revokes itself" ? 0 : 1));
+                EXPECT_EQ(sibling.heard, siblingHeard + (edit == "revokes the listener after it" ? 0 : 1));
+                for (const auto& listener : registered)
+                    EXPECT_EQ(listener->heard, 1);
+            }
+            TfNotice::Revoke(&registeredKeys);
+            TfNotice::Revoke(scene.own);
+            TfNotice::Revoke(scene.sibling);
+        }
+    }
+}
+
+TEST(UsdNoticeSlotTest, AListenerRevokesADeliveryUnderWayOnItsOwnThread)
+{
+    // The outer listener edits the stage while it hears a notice; a listener
+    // of the nested notice revokes the outer one, whose delivery is under way
+    // on this very thread: the revocation does not wait for it.
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    SlotListener outer;
+    SlotListener inner;
+    TfNotice::Key outerKey = outer.listen(stage);
+    TfNotice::Key innerKey = inner.listen(stage);
+    outer.edit = [&](const UsdNotice::ObjectsChanged&) { stage->DefinePrim(SdfPath("/Nested")); };
+    bool revoked = false;
+    inner.edit = [&](const UsdNotice::ObjectsChanged&) { revoked = TfNotice::Revoke(outerKey); };
+    stage->DefinePrim(SdfPath("/Outer"));
+    EXPECT_TRUE(revoked);
+    EXPECT_EQ(outer.heard, 2); // the nested notice too, before the revocation
+    EXPECT_EQ(inner.heard, 2);
+    stage->DefinePrim(SdfPath("/Later"));
+    EXPECT_EQ(outer.heard, 2);
+    EXPECT_EQ(inner.heard, 3);
+    TfNotice::Revoke(innerKey);
+}
+
+/// A call (a notice delivered, a warning handled) that, once its removal
+/// (a revocation, a replacement) is coming, goes on until the removal has
+/// returned or a while has passed, and notes which came first. The calling
+/// thread runs `call`; the removing thread brackets the removal with
+/// `removing` and `removed`.
+class LingeringCall
+{
+public:
+    void call()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_inside = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_removing; });
+        // A removal that waits cannot return before this call does: the
+        // wait ends by its time-out.
+        m_changed.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_removed; });
+        m_returnedWhileInside = m_returnedWhileInside || m_removed;
+        m_inside = false;
+    }
+
+    /// Waits for a call under way, then lets it know the removal comes.
+    void removing()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_inside; });
+        m_removing = true;
+        m_changed.notify_all();
+    }
+
+    /// After the removal returned: whether no call was still under way
+    /// then, nor had seen it return.
+    bool removed()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_removed = true;
+        m_changed.notify_all();
+        return !m_inside && !m_returnedWhileInside;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_inside = false;
+    bool m_removing = false;
+    bool m_removed = false;
+    bool m_returnedWhileInside = false;
+};
+
+/// A listener of a stage whose deliveries linger.
+class LingeringListener : public TfWeakBase
+{
+public:
+    explicit LingeringListener(const UsdStageRefPtr& stage)
+    {
+        key = TfNotice::Register(TfWeakPtr<LingeringListener>(this), &LingeringListener::onChanged,
+                                 TfWeakPtr<UsdStage>(stage));
+    }
+
+    TfNotice::Key key;
+    LingeringCall lingering;
+
+private:
+    void onChanged(const UsdNotice::ObjectsChanged&, const TfWeakPtr<UsdStage>&) { lingering.call(); }
+};
+
+TEST(UsdNoticeThreadsTest, ARevocationOnAnotherThreadWaitsForTheDeliveryUnderWay)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    std::atomic<bool> stop{false};
+    // The stage is edited without pause on a thread of its own.
+    std::thread editor([&] {
+        const SdfPath path("/Prim");
+        for (int i = 0; !stop; ++i) {
+            if (i % 2)
+                stage->RemovePrim(path);
+            else
+                stage->DefinePrim(path);
+        }
+    });
+    for (int round = 0; round < 10; ++round) {
+        auto listener = std::make_unique<LingeringListener>(stage);
+        listener->lingering.removing();
+        TfNotice::Revoke(listener->key);
+        EXPECT_TRUE(listener->lingering.removed());
+        // The listener goes as the scene's listeners go, right after their
+        // revocation.
+        listener.reset();
+    }
+    stop = true;
+    editor.join();
+}
+
+TEST(UsdNoticeThreadsTest, AReplacedWarningHandlerIsNoLongerRunning)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> warned{0};
+    const auto count = [&warned](const std::string&) { ++warned; };
+    const TfWarningHandler previous = TfSetWarningHandler(count);
+    std::thread warner([&] {
+        while (!stop)
+            TfWarn("a warning of the test");
+    });
+    for (int round = 0; round < 10; ++round) {
+        auto lingering = std::make_unique<LingeringCall>();
+        LingeringCall* call = lingering.get();
+        TfSetWarningHandler([call](const std::string&) { call->call(); });
+        call->removing();
+        TfSetWarningHandler(count);
+        EXPECT_TRUE(call->removed());
+        lingering.reset();
+    }
+    stop = true;
+    warner.join();
+    EXPECT_GT(warned.load(), 0);
+    TfSetWarningHandler(previous);
+}
+
+} // namespace
