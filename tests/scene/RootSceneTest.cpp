@@ -4,7 +4,6 @@
 #include "scene/SceneGraph/SceneVisitor.h"
 #include "scene/entities/CameraComponent.h"
 #include "scene/entities/EnvironmentDisplayComponent.h"
-#include "scene/entities/LightingComponent.h"
 #include "scene/entities/LocationComponent.h"
 #include "scene/entities/MeshDisplayComponent.h"
 #include "scene/sync/EntityPrimPath.h"
@@ -61,13 +60,6 @@ std::vector<std::string> layerNames(const Scene& scene)
     for (const std::shared_ptr<Scene>& child : scene.getScenes())
         names.push_back(getSceneLayerName(child));
     return names;
-}
-
-Entity::SPtr lightEntity(const QString& name, int type = 0)
-{
-    auto* lighting = new LightingComponent();
-    lighting->setLightType(type);
-    return std::make_shared<Entity>(name, new LocationComponent(), new MeshDisplayComponent(), lighting, nullptr);
 }
 
 const TfRefPtr<UsdStage>& layerStage(const Scene& root, Scene::LayerID id)
