@@ -17,6 +17,7 @@
 
 #include "core/IUndoableCommand.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
+#include "mdldata/content/MDLOperandValue.h"
 #include "module/CustomModule.h"
 #include "module/PluginDesc.h"
 #include "module/PluginDescMgr.h"
