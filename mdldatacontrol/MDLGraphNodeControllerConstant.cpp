@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
@@ -343,6 +344,7 @@ void MDLGraphNodeControllerConstant::setExposed(bool exposed)
         !exposed && graphController ? graphController->getGraphInputEntry(this) : nullptr;
     const Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLIO> hidden(record ? record->io.get() : nullptr);
     const std::uint32_t uid = getNodeUid();
+    const Ptv::Core::LifeGuard alive(this);
     Ptv::MVXDataControl::GraphEdits::run(
         [graph, constant, hidden, uid, exposed](Ptv::Data::ModificationContext& context) {
             MDLGraphNodeImplementationConstant* target = constant.get();
@@ -373,9 +375,16 @@ void MDLGraphNodeControllerConstant::setExposed(bool exposed)
             return true;
         },
         text);
-    if (parameter && parameter->getOperand())
-        parameter->setAcceptConnection(exposed);
-    Q_EMIT outputTypeChanged();
+    // A slot of the exposure's announcements may have ended this node (its
+    // graph closed, the node erased) or changed its exposure again: the
+    // parameter follows the exposure the node has now.
+    if (!alive || !implementation())
+        return;
+    const auto current = getParameterController();
+    if (current && current->getOperand())
+        current->setAcceptConnection(isExposed());
+    if (alive)
+        Q_EMIT outputTypeChanged();
 }
 
 void MDLGraphNodeControllerConstant::prepareForEditing()

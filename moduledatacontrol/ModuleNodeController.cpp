@@ -408,6 +408,7 @@ void ModuleNodeController::setIsGraphInput(bool expose)
         return;
     const QString undoText = expose ? QCoreApplication::translate("QObject", "Expose Node")
                                     : QCoreApplication::translate("QObject", "Don't expose Node");
+    const Ptv::Core::LifeGuard alive(this);
     Ptv::MVXDataControl::GraphEdits::run(
         [this, expose](Ptv::Data::ModificationContext& context) {
             MDLGraph* graph = m_moduleGraphController->getGraph();
@@ -444,6 +445,10 @@ void ModuleNodeController::setIsGraphInput(bool expose)
             return true;
         },
         undoText);
+    // A slot of the graph's input announcements may have ended this node,
+    // or its graph.
+    if (!alive)
+        return;
     updateRangeChecking();
     Q_EMIT guiInfosChanged();
 }

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "core/LifeGuard.h"
 #include "data/FindParent.h"
 #include "mdldata/content/MDLGraphNode.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
@@ -104,7 +105,12 @@ void ModuleReferencedGraphConnection::start()
 
 void ModuleReferencedGraphConnection::setReferenceGraphPath(const std::string& url)
 {
+    // A slot of the node's announcements may end the node, and this
+    // connection with it.
+    const Ptv::Core::LifeGuard alive(&m_node);
     disconnectFromReferenceGraph();
+    if (!alive)
+        return;
     if (!m_notifier || m_notifier->getUrl().toStdString() != url) {
         m_aliveConnection.disconnect();
         m_notifier = std::make_unique<MDLGraphIsAliveChangeNotifier>(QString::fromStdString(url));
@@ -134,7 +140,10 @@ void ModuleReferencedGraphConnection::connectToReferenceGraph()
         m_graphConnections.emplace_back(graphController->descriptionChanged.connect(relay));
         if (m_pluginDesc)
             rebuildPluginDescFromGraph(m_pluginDesc, *graphController);
+        const Ptv::Core::LifeGuard alive(&m_node);
         Q_EMIT m_node.guiInfosChanged();
+        if (!alive)
+            return;
     }
     MDLGraphNode* node = m_node.getMDLNode();
     if (auto* instance = graphInstanceOf(node))

@@ -356,3 +356,86 @@ INSTANTIATE_TEST_SUITE_P(StepsAndSlots, ModuleReferencedGraphEmitterSlots,
                          ::testing::Combine(::testing::Values(0, 1, 2),
                                             ::testing::Range(std::size_t(0), TestSupport::emitterSlotEdits().size())),
                          emitterSlotCaseName);
+
+namespace {
+
+/// The instancing node announces its new look when the instanced graph
+/// comes back (undo of its deletion), when its path leaves the graph and
+/// when its connection is given the same path again (directly); a
+/// slot of that announcement erases the node (the emitter, owner of its
+/// connection to the graph), closes the instancing graph, edits the
+/// instanced graph's inputs, undoes the command before or disconnects.
+class ModuleReferencedGraphNodeSlots : public ModuleReferencedGraphEmitterSlots
+{
+protected:
+    void dropEmitter() override
+    {
+        edit([&](Ptv::Data::ModificationContext& context) {
+            for (MDLGraphNode* node : user->nodes.items()) {
+                if (node->uid.value() == 10) {
+                    user->nodes.eraseObject(context, node);
+                    return;
+                }
+            }
+        });
+    }
+    void revokeSelf() override { QObject::disconnect(relay); }
+
+    QMetaObject::Connection relay;
+};
+
+} // namespace
+
+TEST_P(ModuleReferencedGraphNodeSlots, TheNodeSurvivesWhatItsSlotsDo)
+{
+    const auto& [step, editIndex] = GetParam();
+    const TestSupport::EmitterSlotEdit& slotEdit = TestSupport::emitterSlotEdits().at(editIndex);
+    if (step == 0)
+        deleteGraph();
+    ModuleNodeController* node = instanceController();
+    ASSERT_NE(node, nullptr);
+    bool acted = false;
+    relay = QObject::connect(node, &ModuleNodeController::guiInfosChanged, [&] {
+        if (acted)
+            return;
+        acted = true;
+        slotEdit.act(*this);
+    });
+    const QPointer<ModuleNodeController> watched(node);
+    if (step == 0) {
+        undo();
+    } else if (step == 2) {
+        node->getReferencedGraphConnection()->setReferenceGraphPath(url);
+    } else {
+        edit([&](Ptv::Data::ModificationContext& context) {
+            instance->path.setValue(context, std::string("pkg:///nowhere?graph=1"));
+        });
+    }
+    EXPECT_TRUE(acted) << slotEdit.name;
+    QObject::disconnect(relay);
+    // What is left is as a description made anew from the graph.
+    if (!watched || instanceController() != watched.data() || !watched->getReferencedGraphController())
+        return;
+    const auto fresh = Zel::ModuleDataControl::ModuleGraphPluginDesc::create(url);
+    ASSERT_NE(fresh, nullptr);
+    std::vector<std::string> freshNames;
+    for (const auto& input : fresh->getInputs().getOrdered())
+        freshNames.push_back(input->getName());
+    EXPECT_EQ(describedNames(*watched->getPluginDesc()), freshNames) << slotEdit.name;
+}
+
+namespace {
+
+std::string nodeSlotCaseName(const ::testing::TestParamInfo<std::tuple<int, std::size_t>>& info)
+{
+    static const char* const steps[] = {"GraphReturns", "PathLeaves", "PathSetAgain"};
+    return std::string(steps[std::get<0>(info.param)]) +
+           TestSupport::tableCaseName(TestSupport::emitterSlotEdits().at(std::get<1>(info.param)).name);
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(StepsAndSlots, ModuleReferencedGraphNodeSlots,
+                         ::testing::Combine(::testing::Values(0, 1, 2),
+                                            ::testing::Range(std::size_t(0), TestSupport::emitterSlotEdits().size())),
+                         nodeSlotCaseName);
