@@ -83,7 +83,7 @@ struct Expression
     std::unique_ptr<LiteralRun> literals;
 
     /// The number of elements of an array constructor.
-    std::size_t elementCount() const { return literals ? literals->count : arguments.size(); }
+    std::size_t elementCount() const;
 
     /// The operand of a negation.
     const Expression& operand() const;
@@ -96,6 +96,11 @@ struct Argument
     std::string name;
     Expression value;
 };
+
+inline std::size_t Expression::elementCount() const
+{
+    return literals ? literals->count : arguments.size();
+}
 
 inline const Expression& Expression::operand() const
 {
