@@ -379,12 +379,25 @@ void PrimCache::compose(PrimEntry& child, PrimEntry& parent)
     if (!parent.exists || !parent.activeOwn)
         return;
     const TfToken& name = child.path.GetNameToken();
-    // The parent's nodes whose records hold the child, strongest first.
-    childNames(parent);
-    const auto sources = parent.childSources.find(name);
-    if (sources == parent.childSources.end())
-        return;
-    for (const uint32_t index : sources->second) {
+    // The parent's nodes whose records hold the child, strongest first:
+    // kept with the parent's child names while those are current, else
+    // looked up in each node, which costs what the parent's nodes cost
+    // rather than what all its children cost (the names are made again
+    // only when they are asked for).
+    std::vector<uint32_t> looked;
+    const std::vector<uint32_t>* sources = &looked;
+    if (parent.childrenValid) {
+        const auto kept = parent.childSources.find(name);
+        if (kept == parent.childSources.end())
+            return;
+        sources = &kept->second;
+    } else {
+        for (size_t i = 0; i < parent.nodes.size(); ++i) {
+            if (nodeListsChild(parent.nodes[i], name))
+                looked.push_back(uint32_t(i));
+        }
+    }
+    for (const uint32_t index : *sources) {
         const PrimNode& parentNode = parent.nodes[index];
         if (parentNode.removed())
             continue;
@@ -415,6 +428,17 @@ std::vector<TfToken> PrimCache::nodeChildNames(const PrimNode& node)
             names.insert(names.end(), data->children.begin(), data->children.end());
     }
     return names;
+}
+
+bool PrimCache::nodeListsChild(const PrimNode& node, const TfToken& name)
+{
+    if (node.removed())
+        return false;
+    for (const SdfLayerRefPtr& layer : node.stack->layers) {
+        if (const PrimSpecData* data = layer->GetPrimData(node.path); data && data->children.contains(name))
+            return true;
+    }
+    return false;
 }
 
 const OrderedTokenSet& PrimCache::childNames(const PrimEntry& constEntry)
@@ -461,8 +485,7 @@ void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name)
     // The nodes whose records list the name, read again.
     std::vector<uint32_t> sources;
     for (size_t i = 0; i < parent.nodes.size(); ++i) {
-        const std::vector<TfToken> names = nodeChildNames(parent.nodes[i]);
-        if (std::find(names.begin(), names.end(), name) != names.end())
+        if (nodeListsChild(parent.nodes[i], name))
             sources.push_back(uint32_t(i));
     }
     if (sources.empty())

@@ -255,6 +255,9 @@ private:
     const PrimSpecData* childNameRecord(const PrimEntry& entry, const TfToken& name, int* position) const;
     /// The child names the records of the node list.
     static std::vector<TfToken> nodeChildNames(const PrimNode& node);
+    /// Whether a record of the node lists the child name: a lookup per
+    /// layer, whatever the number of children.
+    static bool nodeListsChild(const PrimNode& node, const TfToken& name);
     std::unique_ptr<PrimEntry> makeRoot();
 
     SdfLayerRefPtr m_rootLayer;

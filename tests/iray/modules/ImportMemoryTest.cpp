@@ -143,8 +143,20 @@ protected:
 
 } // namespace
 
+#if defined(__SANITIZE_THREAD__)
+#define KESTRUNE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KESTRUNE_THREAD_SANITIZER 1
+#endif
+#endif
+
 TEST_P(ImportMemoryTest, ALongArrayConstructorCostsASmallMultipleOfItsSource)
 {
+#ifdef KESTRUNE_THREAD_SANITIZER
+    GTEST_SKIP() << "the thread sanitizer keeps shadow memory for every byte the import touches, "
+                    "which counts in the peak";
+#endif
     ASSERT_TRUE(m_folder.isValid());
     std::size_t smallSize = 0;
     std::size_t largeSize = 0;
