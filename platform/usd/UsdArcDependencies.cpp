@@ -662,6 +662,12 @@ bool UsdArcDependencies::rootStackHolds(const SdfLayer* layer) const
     return root && root->stack->holds(layer);
 }
 
+const std::unordered_set<uint64_t>* UsdArcDependencies::rangesOf(const SdfLayer* layer) const
+{
+    const auto found = m_layers.find(layer);
+    return found == m_layers.end() || found->second.ranges.empty() ? nullptr : &found->second.ranges;
+}
+
 bool UsdArcDependencies::uses(const SdfLayer* layer) const
 {
     return m_layers.count(layer) > 0;

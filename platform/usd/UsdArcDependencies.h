@@ -134,6 +134,8 @@ public:
     std::vector<SdfPath> stacksChanged(const SdfLayer* layer);
     /// Whether the root layer stack holds the layer.
     bool rootStackHolds(const SdfLayer* layer) const;
+    /// The ids of the ranges whose stacks hold the layer; null for none.
+    const std::unordered_set<uint64_t>* rangesOf(const SdfLayer* layer) const;
 
     /// Whether the composition reaches the layer: a range holds it, or an
     /// arc names its default prim.

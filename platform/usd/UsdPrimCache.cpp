@@ -180,8 +180,8 @@ std::unique_ptr<PrimEntry> PrimCache::makeRoot()
     root->flags = Usd_PrimActiveFlag | Usd_PrimLoadedFlag | Usd_PrimDefinedFlag | Usd_PrimHasDefiningSpecifierFlag;
     if (m_dependencies.rootRange() == 0)
         m_dependencies.rebuild();
-    root->nodes.push_back(PrimNode{rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(),
-                                   SdfPath::AbsoluteRootPath(), m_dependencies.rootRange()});
+    appendNode(*root, PrimNode{rootStack(), SdfPath::AbsoluteRootPath(), SdfPath::AbsoluteRootPath(),
+                               SdfPath::AbsoluteRootPath(), m_dependencies.rootRange()});
     return root;
 }
 
@@ -307,7 +307,7 @@ bool PrimCache::expandArcs(size_t index, PrimEntry& entry)
             entry.reachedTwice = true;
             continue; // the same site reached twice
         }
-        entry.nodes.push_back(PrimNode{arc.stack, arc.target, arc.target, entry.path, arc.range, int32_t(index)});
+        appendNode(entry, PrimNode{arc.stack, arc.target, arc.target, entry.path, arc.range, int32_t(index)});
         added = true;
         // As deep as the arc depth limit, which bounds the recursion.
         expandArcs(entry.nodes.size() - 1, entry);
@@ -379,30 +379,22 @@ void PrimCache::compose(PrimEntry& child, PrimEntry& parent)
     if (!parent.exists || !parent.activeOwn)
         return;
     const TfToken& name = child.path.GetNameToken();
-    // The parent's nodes whose records hold the child, strongest first:
-    // kept with the parent's child names while those are current, else
-    // looked up in each node, which costs what the parent's nodes cost
-    // rather than what all its children cost (the names are made again
-    // only when they are asked for).
-    std::vector<uint32_t> looked;
-    const std::vector<uint32_t>* sources = &looked;
-    if (parent.childrenValid) {
-        const auto kept = parent.childSources.find(name);
-        if (kept == parent.childSources.end())
-            return;
-        sources = &kept->second;
-    } else {
-        for (size_t i = 0; i < parent.nodes.size(); ++i) {
-            if (nodeListsChild(parent.nodes[i], name))
-                looked.push_back(uint32_t(i));
-        }
-    }
-    for (const uint32_t index : *sources) {
+    // The parent's nodes whose records hold the child, strongest first,
+    // kept with the parent's child names: those are made once and then
+    // kept up to date edit by edit, so that composing each of many
+    // children costs what its own nodes cost.
+    if (!parent.childrenValid)
+        childNames(parent);
+    const auto kept = parent.childSources.find(name);
+    if (kept == parent.childSources.end())
+        return;
+    const std::vector<uint32_t> sources = kept->second;
+    for (const uint32_t index : sources) {
         const PrimNode& parentNode = parent.nodes[index];
         if (parentNode.removed())
             continue;
-        child.nodes.push_back(PrimNode{parentNode.stack, parentNode.path.AppendChild(name), parentNode.sourceRoot,
-                                       parentNode.targetRoot, parentNode.range});
+        appendNode(child, PrimNode{parentNode.stack, parentNode.path.AppendChild(name), parentNode.sourceRoot,
+                                   parentNode.targetRoot, parentNode.range});
         child.reached.insert(NodeKey{child.nodes.back().stack->root(), child.nodes.back().path});
         if (expandArcs(child.nodes.size() - 1, child))
             child.directArcs = true;
@@ -444,7 +436,7 @@ bool PrimCache::nodeListsChild(const PrimNode& node, const TfToken& name)
 const OrderedTokenSet& PrimCache::childNames(const PrimEntry& constEntry)
 {
     PrimEntry& entry = const_cast<PrimEntry&>(constEntry);
-    if (entry.childrenValid)
+    if (entry.childrenValid && entry.childOrderValid)
         return entry.childNames;
     entry.childNames.clear();
     entry.childSources.clear();
@@ -459,59 +451,137 @@ const OrderedTokenSet& PrimCache::childNames(const PrimEntry& constEntry)
         }
     }
     entry.childrenValid = true;
+    entry.childOrderValid = true;
     return entry.childNames;
 }
 
-const PrimSpecData* PrimCache::childNameRecord(const PrimEntry& entry, const TfToken& name, int* position) const
+bool PrimCache::listsLast(const PrimNode& node, const TfToken& name)
 {
-    int visited = 0;
-    const PrimSpecData* found = nullptr;
-    forEachPrimSpec(entry, [&](const PrimNode&, const SdfLayer&, const PrimSpecData& data) {
-        if (data.children.contains(name)) {
-            found = &data;
+    if (node.removed())
+        return false;
+    bool listed = false;
+    for (const SdfLayerRefPtr& layer : node.stack->layers) {
+        const PrimSpecData* data = layer->GetPrimData(node.path);
+        if (!data || data->children.empty())
+            continue;
+        if (listed)
+            return false; // a weaker record lists more names
+        if (data->children.back() != name)
             return false;
+        listed = true;
+    }
+    return listed;
+}
+
+void PrimCache::appendNode(PrimEntry& entry, PrimNode node)
+{
+    if (node.madeBy < 0)
+        entry.lastCarried = entry.nodes.size();
+    entry.nodes.push_back(std::move(node));
+    if (entry.nodeIndex == PrimEntry::NodeIndex::Kept
+        && !entry.nodeOfRange.emplace(entry.nodes.back().range, uint32_t(entry.nodes.size() - 1)).second) {
+        entry.nodeIndex = PrimEntry::NodeIndex::Unusable;
+        entry.nodeOfRange.clear();
+    }
+}
+
+void PrimCache::takeOutNode(PrimEntry& entry, size_t node)
+{
+    PrimNode& taken = entry.nodes[node];
+    if (entry.nodeIndex == PrimEntry::NodeIndex::Kept)
+        entry.nodeOfRange.erase(taken.range);
+    taken.stack = nullptr;
+    ++entry.removedNodes;
+}
+
+std::vector<uint32_t> PrimCache::nodesHolding(PrimEntry& entry, const SdfLayer* layer, const SdfPath& path)
+{
+    std::vector<uint32_t> found;
+    const auto holds = [&](size_t i) {
+        const PrimNode& node = entry.nodes[i];
+        return !node.removed() && node.path == path && node.stack->holds(layer);
+    };
+    // A node lies in one range of the bookkeeping; on a prim of many nodes
+    // the ranges that hold the layer tell its nodes.
+    constexpr size_t fewNodes = 16;
+    if (entry.nodeIndex == PrimEntry::NodeIndex::None && entry.nodes.size() > fewNodes) {
+        entry.nodeIndex = PrimEntry::NodeIndex::Kept;
+        for (size_t i = 0; i < entry.nodes.size(); ++i) {
+            if (!entry.nodes[i].removed() && !entry.nodeOfRange.emplace(entry.nodes[i].range, uint32_t(i)).second) {
+                entry.nodeIndex = PrimEntry::NodeIndex::Unusable;
+                entry.nodeOfRange.clear();
+                break;
+            }
         }
-        ++visited;
-        return true;
-    });
-    *position = visited;
+    }
+    const std::unordered_set<uint64_t>* ranges = m_dependencies.rangesOf(layer);
+    if (entry.nodeIndex == PrimEntry::NodeIndex::Kept && (!ranges || ranges->size() < entry.nodes.size())) {
+        if (ranges) {
+            for (const uint64_t range : *ranges) {
+                const auto node = entry.nodeOfRange.find(range);
+                if (node != entry.nodeOfRange.end() && holds(node->second))
+                    found.push_back(node->second);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    for (size_t i = 0; i < entry.nodes.size(); ++i) {
+        if (holds(i))
+            found.push_back(uint32_t(i));
+    }
     return found;
 }
 
-void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name)
+void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name, const SdfLayer* layer,
+                                const SdfPath& parentRecordPath)
 {
-    if (!parent.childrenValid)
-        return;
-    // The nodes whose records list the name, read again.
-    std::vector<uint32_t> sources;
-    for (size_t i = 0; i < parent.nodes.size(); ++i) {
-        if (nodeListsChild(parent.nodes[i], name))
-            sources.push_back(uint32_t(i));
+    if (!parent.childrenValid || !parent.exists || !parent.activeOwn)
+        return; // not kept, or lists no names whatever its records say
+    // The nodes whose records the edit touched list the name or not now;
+    // the others list it as before.
+    const std::vector<uint32_t> touched = nodesHolding(parent, layer, parentRecordPath);
+    std::vector<uint32_t>& sources = parent.childSources[name];
+    const uint32_t frontBefore = sources.empty() ? UINT32_MAX : sources.front();
+    for (const uint32_t i : touched) {
+        const auto at = std::lower_bound(sources.begin(), sources.end(), i);
+        const bool had = at != sources.end() && *at == i;
+        const bool lists = nodeListsChild(parent.nodes[i], name);
+        if (lists && !had)
+            sources.insert(at, i);
+        else if (!lists && had)
+            sources.erase(at);
     }
-    if (sources.empty())
-        parent.childSources.erase(name);
-    else
-        parent.childSources[name] = sources;
-    int source = 0;
-    const PrimSpecData* record = parent.exists && parent.activeOwn ? childNameRecord(parent, name, &source) : nullptr;
-    if (!record) {
+    if (sources.empty()) {
         // Gone from every record: the others keep their order.
+        parent.childSources.erase(name);
         parent.childNames.erase(name);
         return;
     }
+    if (!parent.childOrderValid)
+        return;
+    const uint32_t front = sources.front();
     if (!parent.childNames.contains(name)) {
-        // A new name goes last when its record lists it last and no weaker
-        // record adds a name of its own.
-        int lastSource = 0;
-        if (parent.childNames.empty()
-            || (record->children.back() == name && childNameRecord(parent, parent.childNames.back(), &lastSource)
-                && lastSource <= source)) {
+        // A new name goes last when the strongest node listing it lists it
+        // last and no weaker node adds a name of its own.
+        bool last = parent.childNames.empty();
+        if (!last) {
+            const auto lastSources = parent.childSources.find(parent.childNames.back());
+            last = lastSources != parent.childSources.end() && !lastSources->second.empty()
+                && lastSources->second.front() <= front;
+        }
+        if (last && listsLast(parent.nodes[front], name)) {
             parent.childNames.insert(name);
             return;
         }
+        parent.childOrderValid = false;
+        return;
     }
-    // Its place may have moved: another record lists it too.
-    parent.childrenValid = false;
+    // A name keeps its place while the strongest node listing it stays and
+    // the edit did not touch it; else the order is made again when asked
+    // for (the nodes of each name are kept).
+    if (front != frontBefore || std::binary_search(touched.begin(), touched.end(), front))
+        parent.childOrderValid = false;
 }
 
 size_t PrimCache::arcsEnd(const PrimEntry& entry, size_t node)
@@ -529,17 +599,13 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
     if (!entry.exists || entry.reachedTwice || entry.instanceable || !entry.parent)
         return false;
     // The one node whose records hold the list edited.
-    size_t holder = entry.nodes.size();
-    for (size_t i = 0; i < entry.nodes.size(); ++i) {
-        const PrimNode& node = entry.nodes[i];
-        if (node.removed() || node.path != recordPath || !node.stack->holds(layer))
-            continue;
-        if (holder != entry.nodes.size())
-            return false;
-        holder = i;
-    }
-    // Arcs added are the weakest opinions when the holder's arcs come last.
-    if (holder == entry.nodes.size() || arcsEnd(entry, holder) != entry.nodes.size())
+    const std::vector<uint32_t> holders = nodesHolding(entry, layer, recordPath);
+    if (holders.size() != 1)
+        return false;
+    const size_t holder = holders.front();
+    // Arcs added are the weakest opinions when the holder's arcs come last
+    // (as those of the last node carried down from the parent do).
+    if (holder != entry.lastCarried && arcsEnd(entry, holder) != entry.nodes.size())
         return false;
     const PrimNode node = entry.nodes[holder];
     bool payloads = false;
@@ -591,8 +657,7 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
             for (TfToken& name : nodeChildNames(taken))
                 namesGone.push_back(std::move(name));
             entry.reached.erase(NodeKey{taken.stack->root(), taken.path});
-            taken.stack = nullptr;
-            ++entry.removedNodes;
+            takeOutNode(entry, i);
         }
     }
     for (; next < arcs->size(); ++next) {
@@ -605,7 +670,7 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
             entry.reachedTwice = true;
             continue;
         }
-        entry.nodes.push_back(PrimNode{arc.stack, arc.target, arc.target, entry.path, arc.range, int32_t(holder)});
+        appendNode(entry, PrimNode{arc.stack, arc.target, arc.target, entry.path, arc.range, int32_t(holder)});
         expandArcs(entry.nodes.size() - 1, entry);
     }
     // The opinions of the nodes taken out are read again from the next
@@ -654,7 +719,7 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
             entry.childNames.erase(name);
         } else if (sources.front() != first) {
             // A name goes where its strongest listing puts it: that moved.
-            entry.childrenValid = false;
+            entry.childOrderValid = false;
         }
     }
     for (size_t i = firstAdded; i < entry.nodes.size(); ++i) {
@@ -709,7 +774,7 @@ void PrimCache::forgetIndex(PrimEntry& entry)
     }
 }
 
-void PrimCache::invalidate(const SdfPath& stagePath, bool recordsChanged)
+void PrimCache::invalidate(const SdfPath& stagePath, const LayerChange* recordsChange)
 {
     if (stagePath.IsAbsoluteRootPath()) {
         invalidateAll();
@@ -727,8 +792,8 @@ void PrimCache::invalidate(const SdfPath& stagePath, bool recordsChanged)
     } else if (auto cached = m_index.find(stagePath.GetParentPath()); cached != m_index.end()) {
         parent = cached->second;
     }
-    if (parent && recordsChanged)
-        updateChildName(*parent, name);
+    if (parent && recordsChange)
+        updateChildName(*parent, name, recordsChange->layer, recordsChange->path.GetParentPath());
 }
 
 void PrimCache::invalidateAll()
@@ -824,7 +889,7 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
             if (cached != m_index.end() && updateArcs(*cached->second, change.layer, change.path))
                 ; // brought up to date in place
             else if (resync)
-                invalidate(stagePath, records && change.path != mapping.sourceRoot);
+                invalidate(stagePath, records && change.path != mapping.sourceRoot ? &change : nullptr);
             out->push_back(MappedChange{stagePath, resync});
         } else if (records && mapping.sourceRoot.HasPrefix(change.path)) {
             // The records above an arc's target: the whole target came or

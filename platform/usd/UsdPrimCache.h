@@ -131,6 +131,9 @@ struct PrimEntry
     /// Strongest first; a node's arcs follow it, depth first.
     std::vector<PrimNode> nodes;
     size_t removedNodes = 0;
+    /// The index of the last node carried down from the parent: the nodes
+    /// after it are made by its arcs.
+    size_t lastCarried = 0;
     /// The places the nodes reached (kept once arcs added nodes), and
     /// whether an arc reached a place reached already.
     ReachedNodes reached;
@@ -148,12 +151,27 @@ struct PrimEntry
     int32_t typeFrom = -1;
     int32_t activeFrom = -1;
     int32_t instanceableFrom = -1;
+    /// The child names and the nodes listing each are kept (made when
+    /// first asked for), and whether the names are in order: an edit that
+    /// moves a name leaves the order to be made again when asked for.
     bool childrenValid = false;
+    bool childOrderValid = false;
     OrderedTokenSet childNames;
     /// With valid child names: the nodes whose records list each of them,
     /// in strength order.
     std::unordered_map<TfToken, std::vector<uint32_t>, TfToken::HashFunctor> childSources;
     std::unordered_map<TfToken, std::unique_ptr<PrimEntry>, TfToken::HashFunctor> children;
+    /// The node of each range, made when a prim of many nodes is first
+    /// asked which of its nodes hold a layer, and kept as nodes come and
+    /// go; unusable when two nodes share a range.
+    std::unordered_map<uint64_t, uint32_t> nodeOfRange;
+    enum class NodeIndex : uint8_t
+    {
+        None,
+        Kept,
+        Unusable
+    };
+    NodeIndex nodeIndex = NodeIndex::None;
 };
 
 /// A stage path touched by a layer change.
@@ -200,9 +218,9 @@ public:
     /// dropped.
     void applyChange(const LayerChange& change, std::vector<MappedChange>* out);
     /// Drops the composed prims at and below the stage path; with
-    /// `recordsChanged`, records at the path came or went, which the
-    /// parent's child names follow.
-    void invalidate(const SdfPath& stagePath, bool recordsChanged = false);
+    /// `recordsChange`, records at the path came or went in that change of
+    /// a layer, which the parent's child names follow.
+    void invalidate(const SdfPath& stagePath, const LayerChange* recordsChange = nullptr);
     void invalidateAll();
     /// The layers the stage's composition reaches.
     std::vector<SdfLayerHandle> usedLayers();
@@ -246,13 +264,21 @@ private:
     void followUsedLayers();
     void forgetIndex(PrimEntry& entry);
     /// Brings a parent's child names up to date after the records of one
-    /// child name came or went: a name gone is dropped, a name that comes
-    /// last in the strength order is appended, and any other change makes
+    /// child name came or went in the layer: a name gone is dropped, a name
+    /// that comes last in the strength order is appended, a name whose
+    /// strongest listing stayed keeps its place, and any other change makes
     /// the names be worked out again when next asked for.
-    void updateChildName(PrimEntry& parent, const TfToken& name);
-    /// The first record of the prim, in strength order, that lists the
-    /// child name, with its position in that order; null for none.
-    const PrimSpecData* childNameRecord(const PrimEntry& entry, const TfToken& name, int* position) const;
+    void updateChildName(PrimEntry& parent, const TfToken& name, const SdfLayer* layer, const SdfPath& parentRecordPath);
+    /// Whether the name is the last one the node's records list, and listed
+    /// by one of them only.
+    static bool listsLast(const PrimNode& node, const TfToken& name);
+    /// The nodes of the prim, not taken out, whose stacks hold the layer at
+    /// the path, in strength order: through the prim's node index when it
+    /// has many nodes.
+    std::vector<uint32_t> nodesHolding(PrimEntry& entry, const SdfLayer* layer, const SdfPath& path);
+    /// Appends a node, and takes one out, keeping the node index.
+    static void appendNode(PrimEntry& entry, PrimNode node);
+    static void takeOutNode(PrimEntry& entry, size_t node);
     /// The child names the records of the node list.
     static std::vector<TfToken> nodeChildNames(const PrimNode& node);
     /// Whether a record of the node lists the child name: a lookup per

@@ -484,3 +484,62 @@ TEST(UsdArcDependenciesTest, ReferencesEditedOneByOneComposeAsAFreshStage)
 }
 
 } // namespace
+
+TEST(UsdArcDependenciesTest, ChildRecordsEditedInEachNodeComposeAsAFreshStage)
+{
+    // /Holder, an over in the editing stage, references /Model of two
+    // sources (the first listing A and B, the second B and C). Each step
+    // defines (+) or removes (-) a child in the editing stage's own record
+    // (h, the strongest) or in a source's (0, 1): a name may move to a
+    // stronger listing, lose its strongest one, come last or come between.
+    // The children are looked up before the names are read; both are then
+    // those of a fresh stage. With fillers, more sources of one child each
+    // follow (a prim of many nodes).
+    struct Case
+    {
+        const char* steps;
+    };
+    for (const size_t fillers : {size_t(0), size_t(20)})
+    for (const Case& test : {Case{"h+C h-C"}, Case{"1+E 0+E 0-E 1-E"}, Case{"0-B 1-B 0+B"}, Case{"0+D 1+D h+D h-D"},
+                             Case{"h+E 1+E h-E 0+A 0-A"}, Case{"1-C 1+C h+B 0-B 1-B h-B"}}) {
+        SCOPED_TRACE(std::string(test.steps) + ", fillers " + std::to_string(fillers));
+        std::vector<UsdStageRefPtr> sources;
+        std::vector<std::vector<std::string>> children = {{"A", "B"}, {"B", "C"}};
+        for (size_t i = 0; i < fillers; ++i)
+            children.push_back({"F" + std::to_string(i)});
+        for (size_t i = 0; i < children.size(); ++i) {
+            UsdStageRefPtr source = UsdStage::CreateInMemory("records" + std::to_string(i));
+            source->SetDefaultPrim(source->DefinePrim(SdfPath("/Model")));
+            for (const std::string& name : children[i])
+                source->DefinePrim(SdfPath("/Model/" + name));
+            sources.push_back(std::move(source));
+        }
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("records-editing");
+        const UsdPrim holder = stage->OverridePrim(SdfPath("/Holder"));
+        for (const UsdStageRefPtr& source : sources)
+            holder.GetReferences().AddReference(identifier(source), SdfLayerOffset(), UsdListPositionBackOfAppendList);
+        const auto lookUp = [](const UsdStageRefPtr& on) {
+            std::vector<bool> found;
+            for (const char* name : {"A", "B", "C", "D", "E"})
+                found.push_back(on->GetPrimAtPath(SdfPath(std::string("/Holder/") + name)).IsValid());
+            return found;
+        };
+        lookUp(stage);
+        stage->GetPrimAtPath(SdfPath("/Holder")).GetAllChildrenNames();
+        std::istringstream steps(test.steps);
+        for (std::string step; steps >> step;) {
+            const bool own = step[0] == 'h';
+            const UsdStageRefPtr& editing = own ? stage : sources[size_t(step[0] - '0')];
+            const SdfPath path((own ? "/Holder/" : "/Model/") + step.substr(2));
+            if (step[1] == '+')
+                editing->DefinePrim(path);
+            else
+                editing->RemovePrim(path);
+            const std::vector<bool> found = lookUp(stage);
+            const std::vector<TfToken> names = stage->GetPrimAtPath(SdfPath("/Holder")).GetAllChildrenNames();
+            const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            EXPECT_EQ(found, lookUp(fresh)) << "after " << step;
+            EXPECT_EQ(names, fresh->GetPrimAtPath(SdfPath("/Holder")).GetAllChildrenNames()) << "after " << step;
+        }
+    }
+}
