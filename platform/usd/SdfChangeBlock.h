@@ -5,12 +5,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Ptv::Usd {
 
 class SdfLayer;
+class SdfReference;
 
 namespace Detail {
+
+template <class T>
+struct ListOpStep;
 
 /// One change of a layer, as stages learn it.
 struct LayerChange
@@ -37,6 +42,9 @@ struct LayerChange
     /// The change may alter which layers and sites composition reaches:
     /// arcs authored or removed, sublayers, the default prim.
     bool composition = false;
+    /// For an edit of a record's references made step by step, the steps
+    /// (valid while the change is told); null otherwise.
+    const std::vector<ListOpStep<SdfReference>>* referenceSteps = nullptr;
 };
 
 /// A party that follows the changes of the layers it uses (a stage). Each

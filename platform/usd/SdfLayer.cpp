@@ -144,7 +144,8 @@ void SdfLayer::RemoveChangeFollower(uint64_t followOrder)
     m_followers.erase(followOrder);
 }
 
-void SdfLayer::changed(int kind, const SdfPath& path, const TfToken& field, bool composition) const
+void SdfLayer::changed(int kind, const SdfPath& path, const TfToken& field, bool composition,
+                       const std::vector<Detail::ListOpStep<SdfReference>>* referenceSteps) const
 {
     Detail::LayerChange change;
     change.layer = this;
@@ -152,6 +153,7 @@ void SdfLayer::changed(int kind, const SdfPath& path, const TfToken& field, bool
     change.path = path;
     change.field = field;
     change.composition = composition;
+    change.referenceSteps = referenceSteps;
     // The followers of this moment, in order: one that learns the change
     // may start or stop following layers (this one too).
     std::vector<std::shared_ptr<Detail::LayerChangeFollower>> followers;
@@ -453,6 +455,48 @@ void SdfLayer::SetReferenceListOp(const SdfPath& path, const SdfListOp<SdfRefere
     updateArcSite(path, *data);
     // Any edit of a list op can change what composition reaches.
     changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->References, true);
+}
+
+namespace {
+
+/// Whether the steps left the list as it was: an item taken out and put
+/// back where it was.
+template <class T>
+bool leftAsItWas(const std::vector<Detail::ListOpStep<T>>& steps)
+{
+    return steps.empty()
+        || (steps.size() == 2 && !steps[0].inserted && steps[1].inserted && steps[0].list == steps[1].list
+            && steps[0].index == steps[1].index && steps[0].item == steps[1].item);
+}
+
+} // namespace
+
+void SdfLayer::EditReferenceListOp(
+    const SdfPath& path, const std::function<void(SdfListOp<SdfReference>&, SdfListOp<SdfReference>::Steps*)>& edit)
+{
+    Detail::PrimSpecData* data = primData(path);
+    if (!data || path.IsAbsoluteRootPath())
+        return;
+    SdfListOp<SdfReference>::Steps steps;
+    edit(data->references, &steps);
+    if (leftAsItWas(steps))
+        return;
+    updateArcSite(path, *data);
+    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->References, true, &steps);
+}
+
+void SdfLayer::EditPayloadListOp(
+    const SdfPath& path, const std::function<void(SdfListOp<SdfPayload>&, SdfListOp<SdfPayload>::Steps*)>& edit)
+{
+    Detail::PrimSpecData* data = primData(path);
+    if (!data || path.IsAbsoluteRootPath())
+        return;
+    SdfListOp<SdfPayload>::Steps steps;
+    edit(data->payloads, &steps);
+    if (leftAsItWas(steps))
+        return;
+    updateArcSite(path, *data);
+    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->Payload, true);
 }
 
 void SdfLayer::SetPayloadListOp(const SdfPath& path, const SdfListOp<SdfPayload>& listOp)

@@ -17,6 +17,7 @@
 #include "platform/usd/VtValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -134,6 +135,14 @@ public:
     void SetSpecField(const SdfPath& path, const TfToken& key, const VtValue& value);
     void SetReferenceListOp(const SdfPath& path, const SdfListOp<SdfReference>& listOp);
     void SetPayloadListOp(const SdfPath& path, const SdfListOp<SdfPayload>& listOp);
+    /// Edits the list op of an existing prim record in place (library
+    /// internal: the edits of arc lists), the edit telling each change it
+    /// makes; a record's references edited so are told to the followers
+    /// step by step, without a copy of the list.
+    void EditReferenceListOp(const SdfPath& path,
+                             const std::function<void(SdfListOp<SdfReference>&, SdfListOp<SdfReference>::Steps*)>& edit);
+    void EditPayloadListOp(const SdfPath& path,
+                           const std::function<void(SdfListOp<SdfPayload>&, SdfListOp<SdfPayload>::Steps*)>& edit);
     /// Creates an attribute (or relationship) record on an existing prim record,
     /// keeping a record already there; answers whether the record exists.
     bool CreatePropertySpec(const SdfPath& propertyPath, bool isRelationship, const SdfValueTypeName& typeName,
@@ -164,7 +173,8 @@ private:
     /// Erases the record and its subtree; true when arcs went with them.
     bool removeSubtree(const SdfPath& path);
     void copySubtree(const SdfLayer& source, const SdfPath& srcRoot, const SdfPath& dstRoot);
-    void changed(int kind, const SdfPath& path, const TfToken& field = TfToken(), bool composition = false) const;
+    void changed(int kind, const SdfPath& path, const TfToken& field = TfToken(), bool composition = false,
+                 const std::vector<Detail::ListOpStep<SdfReference>>* referenceSteps = nullptr) const;
     double layerDouble(const TfToken& key, double fallback) const;
 
     std::string m_identifier;

@@ -1,9 +1,33 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Ptv::Usd {
+
+namespace Detail {
+
+/// One change an edit made to one list of a list op, in the order made:
+/// the item inserted at or erased from the index the list had then.
+template <class T>
+struct ListOpStep
+{
+    enum List : uint8_t
+    {
+        Explicit,
+        Prepended,
+        Appended,
+        Deleted
+    };
+    List list = Explicit;
+    bool inserted = false;
+    size_t index = 0;
+    T item;
+};
+
+} // namespace Detail
 
 /// Where an item added to a list op goes.
 enum UsdListPosition
@@ -57,46 +81,52 @@ public:
     }
     void ClearEdits() { *this = SdfListOp(); }
 
+    /// What an edit changed, step by step.
+    using Steps = std::vector<Detail::ListOpStep<T>>;
+
     /// Adds an item at a position (into the explicit list when the op is
-    /// explicit); an item already there moves.
-    void Add(const T& item, UsdListPosition position)
+    /// explicit); an item already there moves. `steps`, when given, is told
+    /// each change made.
+    void Add(const T& item, UsdListPosition position, Steps* steps = nullptr)
     {
+        using Step = Detail::ListOpStep<T>;
         if (m_explicit) {
-            erase(m_explicitItems, item);
+            erase(m_explicitItems, item, Step::Explicit, steps);
             const bool front = position == UsdListPositionFrontOfPrependList || position == UsdListPositionFrontOfAppendList;
-            m_explicitItems.insert(front ? m_explicitItems.begin() : m_explicitItems.end(), item);
+            insert(m_explicitItems, front ? 0 : m_explicitItems.size(), item, Step::Explicit, steps);
             return;
         }
-        erase(m_prepended, item);
-        erase(m_appended, item);
-        erase(m_deleted, item);
+        erase(m_prepended, item, Step::Prepended, steps);
+        erase(m_appended, item, Step::Appended, steps);
+        erase(m_deleted, item, Step::Deleted, steps);
         switch (position) {
         case UsdListPositionFrontOfPrependList:
-            m_prepended.insert(m_prepended.begin(), item);
+            insert(m_prepended, 0, item, Step::Prepended, steps);
             break;
         case UsdListPositionBackOfPrependList:
-            m_prepended.push_back(item);
+            insert(m_prepended, m_prepended.size(), item, Step::Prepended, steps);
             break;
         case UsdListPositionFrontOfAppendList:
-            m_appended.insert(m_appended.begin(), item);
+            insert(m_appended, 0, item, Step::Appended, steps);
             break;
         case UsdListPositionBackOfAppendList:
-            m_appended.push_back(item);
+            insert(m_appended, m_appended.size(), item, Step::Appended, steps);
             break;
         }
     }
     /// Removes an item from the lists; a non-explicit op also deletes it from
     /// what weaker layers say.
-    void Remove(const T& item)
+    void Remove(const T& item, Steps* steps = nullptr)
     {
+        using Step = Detail::ListOpStep<T>;
         if (m_explicit) {
-            erase(m_explicitItems, item);
+            erase(m_explicitItems, item, Step::Explicit, steps);
             return;
         }
-        erase(m_prepended, item);
-        erase(m_appended, item);
+        erase(m_prepended, item, Step::Prepended, steps);
+        erase(m_appended, item, Step::Appended, steps);
         if (std::find(m_deleted.begin(), m_deleted.end(), item) == m_deleted.end())
-            m_deleted.push_back(item);
+            insert(m_deleted, m_deleted.size(), item, Step::Deleted, steps);
     }
 
     /// Applies this op to the items composed from weaker layers.
@@ -130,6 +160,29 @@ public:
 
 private:
     static void erase(ItemVector& items, const T& item) { items.erase(std::remove(items.begin(), items.end(), item), items.end()); }
+    /// Erases every copy of the item in one pass, each told as a step at
+    /// the index it had once the copies before it were gone.
+    static void erase(ItemVector& items, const T& item, typename Detail::ListOpStep<T>::List list, Steps* steps)
+    {
+        const auto first = std::find(items.begin(), items.end(), item);
+        if (first == items.end())
+            return;
+        if (steps) {
+            size_t erased = 0;
+            for (size_t i = size_t(first - items.begin()); i < items.size(); ++i) {
+                if (items[i] == item)
+                    steps->push_back(Detail::ListOpStep<T>{list, false, i - erased++, item});
+            }
+        }
+        items.erase(std::remove(first, items.end(), item), items.end());
+    }
+    static void insert(ItemVector& items, size_t index, const T& item, typename Detail::ListOpStep<T>::List list,
+                       Steps* steps)
+    {
+        items.insert(items.begin() + std::ptrdiff_t(index), item);
+        if (steps)
+            steps->push_back(Detail::ListOpStep<T>{list, true, index, item});
+    }
     void leaveExplicit()
     {
         m_explicit = false;

@@ -1,6 +1,7 @@
 #include "platform/usd/UsdArcDependencies.h"
 
 #include "platform/usd/SdfLayer.h"
+#include "platform/usd/SdfListOp.h"
 #include "platform/usd/SdfPayload.h"
 #include "platform/usd/SdfReference.h"
 #include "platform/usd/SdfSpecData.h"
@@ -383,18 +384,29 @@ std::vector<UsdArcDependencies::Arc> UsdArcDependencies::authoredArcs(const Rang
             ++back;
         }
     }
-    const SiteKey key{owner.id, path};
     for (size_t i = 0; i < arcs.size(); ++i) {
-        if (known[i])
-            continue;
-        Arc& arc = arcs[i];
-        arc.resolved = m_cache.resolveArc(arc.assetPath, arc.primPath, owner.stack, &arc.stack, &arc.target,
-                                          &arc.viaDefaultPrim);
-        // Told when the default prim changes, also while there is none.
-        if (arc.stack && arc.viaDefaultPrim)
-            ++use(arc.stack->root()).defaultPrimSites[key];
+        if (!known[i])
+            resolve(owner, path, arcs[i]);
     }
     return arcs;
+}
+
+void UsdArcDependencies::resolve(const Range& owner, const SdfPath& path, Arc& arc)
+{
+    arc.resolved = m_cache.resolveArc(arc.assetPath, arc.primPath, owner.stack, &arc.stack, &arc.target,
+                                      &arc.viaDefaultPrim);
+    // Told when the default prim changes, also while there is none.
+    if (arc.stack && arc.viaDefaultPrim)
+        ++use(arc.stack->root()).defaultPrimSites[SiteKey{owner.id, path}];
+}
+
+void UsdArcDependencies::release(const Range& owner, const SdfPath& path, Arc& arc)
+{
+    const SiteKey key{owner.id, path};
+    if (arc.stack && arc.viaDefaultPrim)
+        releaseDefaultPrimSite(arc.stack->root(), key);
+    if (arc.range != 0)
+        unlink(key, std::exchange(arc.range, 0));
 }
 
 void UsdArcDependencies::followArcs(Range& owner, const SdfPath& path, Site& site, bool originsChanged)
@@ -406,21 +418,25 @@ void UsdArcDependencies::followArcs(Range& owner, const SdfPath& path, Site& sit
     const std::vector<ArcSite> moved = below ? ArcSite::movedTo(*owner.origins, owner.sourceRoot, path)
                                              : std::vector<ArcSite>();
     const std::vector<ArcSite>& through = below ? moved : *owner.origins;
-    const std::vector<ArcSite> own{ArcSite{owner.stack->root(), path}};
-    const SiteKey key{owner.id, path};
-    for (Arc& arc : site.arcs) {
-        arc.cycle = arc.resolved
-            && (ArcSite::cycles(through, arc.stack->root(), arc.target)
-                || ArcSite::cycles(own, arc.stack->root(), arc.target));
-        const bool follow = owner.followsArcs() && arc.resolved && !arc.cycle;
-        if (follow && arc.range == 0) {
-            arc.range = link(owner, path, site, arc);
-        } else if (!follow && arc.range != 0) {
-            unlink(key, std::exchange(arc.range, 0));
-        } else if (follow && originsChanged) {
-            if (const Range* reached = range(arc.range))
-                m_relinked[reached->depth].insert(arc.range);
-        }
+    for (Arc& arc : site.arcs)
+        followArc(owner, path, site, arc, through, originsChanged);
+}
+
+void UsdArcDependencies::followArc(Range& owner, const SdfPath& path, Site& site, Arc& arc,
+                                   const std::vector<ArcSite>& through, bool originsChanged)
+{
+    const ArcSite own{owner.stack->root(), path};
+    arc.cycle = arc.resolved
+        && (ArcSite::cycles(through, arc.stack->root(), arc.target)
+            || (own.layer == arc.stack->root() && (own.path.HasPrefix(arc.target) || arc.target.HasPrefix(own.path))));
+    const bool follow = owner.followsArcs() && arc.resolved && !arc.cycle;
+    if (follow && arc.range == 0) {
+        arc.range = link(owner, path, site, arc);
+    } else if (!follow && arc.range != 0) {
+        unlink(SiteKey{owner.id, path}, std::exchange(arc.range, 0));
+    } else if (follow && originsChanged) {
+        if (const Range* reached = range(arc.range))
+            m_relinked[reached->depth].insert(arc.range);
     }
 }
 
@@ -495,19 +511,14 @@ void UsdArcDependencies::reworkSite(Range& owner, const SdfPath& path, bool reso
         dropSite(owner, path);
     } else {
         Site& site = found->second;
-        const SiteKey key{owner.id, path};
         const bool hadPayloads = site.payloads;
         std::vector<Arc> before = std::move(site.arcs);
         site.arcs = authoredArcs(owner, path, site, resolveAgain ? nullptr : &before);
         // What the arcs that went reached is let go before new arcs link
         // (a range reached again with a new stack is made anew).
         for (Arc& arc : before) {
-            if (arc.movedOn)
-                continue;
-            if (arc.stack && arc.viaDefaultPrim)
-                releaseDefaultPrimSite(arc.stack->root(), key);
-            if (arc.range != 0)
-                unlink(key, std::exchange(arc.range, 0));
+            if (!arc.movedOn)
+                release(owner, path, arc);
         }
         if (hadPayloads != site.payloads) {
             if (site.payloads)
@@ -528,13 +539,96 @@ std::vector<uint64_t> UsdArcDependencies::rangesHolding(const SdfLayer* layer) c
     return std::vector<uint64_t>(found->second.ranges.begin(), found->second.ranges.end());
 }
 
-void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path)
+void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
+                                     const std::vector<ListOpStep<SdfReference>>* referenceSteps)
 {
+    m_siteEdits.clear();
     for (uint64_t id : rangesHolding(layer)) {
         Range* owner = range(id);
-        if (owner && path.HasPrefix(owner->sourceRoot))
-            reworkSite(*owner, path, false);
+        if (!owner || !path.HasPrefix(owner->sourceRoot))
+            continue;
+        if (referenceSteps && stepSite(*owner, path, layer, *referenceSteps))
+            continue;
+        // Working a site over (also one that took some of the steps) may
+        // drop the range itself.
+        if (Range* live = range(id)) {
+            m_siteEdits.erase(SiteKey{id, path});
+            reworkSite(*live, path, false);
+        }
     }
+}
+
+bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLayer* layer,
+                                  const std::vector<ListOpStep<SdfReference>>& steps)
+{
+    using Step = ListOpStep<SdfReference>;
+    const auto found = owner.sites.find(path);
+    if (found == owner.sites.end() || !owner.followsArcs() || !owner.stack->hasArcSite(path))
+        return false;
+    // The composed references are the edited record's own when no other
+    // record of the stack authors any: its prepended items, then its
+    // appended ones, or its explicit items.
+    const SdfListOp<SdfReference>* listOp = nullptr;
+    for (const SdfLayerRefPtr& held : owner.stack->layers) {
+        const PrimSpecData* data = held->GetPrimData(path);
+        if (held.get() == layer)
+            listOp = data ? &data->references : nullptr;
+        else if (data && data->references.HasKeys())
+            return false;
+    }
+    if (!listOp)
+        return false;
+    size_t prepended = listOp->GetPrependedItems().size();
+    for (const Step& step : steps) {
+        if ((step.list == Step::Explicit) != listOp->IsExplicit())
+            return false;
+        if (step.list == Step::Prepended)
+            prepended += step.inserted ? size_t(-1) : 1;
+    }
+    Site& site = found->second;
+    SiteEdit& edit = m_siteEdits[SiteKey{owner.id, path}];
+    const bool below = path != owner.sourceRoot;
+    const std::vector<ArcSite> moved = below ? ArcSite::movedTo(*owner.origins, owner.sourceRoot, path)
+                                             : std::vector<ArcSite>();
+    const std::vector<ArcSite>& through = below ? moved : *owner.origins;
+    for (const Step& step : steps) {
+        if (step.list == Step::Deleted)
+            continue; // deletes nothing that a weaker record says
+        const size_t at = step.index + (step.list == Step::Appended ? prepended : 0);
+        std::vector<Arc>& arcs = site.arcs;
+        if (step.inserted) {
+            if (at > arcs.size() || (at > 0 && arcs[at - 1].payload))
+                return false;
+            Arc arc = Arc::authored(false, step.item.GetAssetPath(), step.item.GetPrimPath());
+            resolve(owner, path, arc);
+            Arc& placed = *arcs.insert(arcs.begin() + std::ptrdiff_t(at), std::move(arc));
+            followArc(owner, path, site, placed, through, false);
+            for (size_t& inserted : edit.insertedAt)
+                inserted += inserted >= at ? 1 : 0;
+            edit.insertedAt.push_back(at);
+        } else {
+            if (at >= arcs.size() || arcs[at].payload || !arcs[at].sameArc(Arc::authored(false, step.item.GetAssetPath(), step.item.GetPrimPath())))
+                return false;
+            edit.erasedRanges.push_back(arcs[at].range);
+            release(owner, path, arcs[at]);
+            arcs.erase(arcs.begin() + std::ptrdiff_t(at));
+            const auto again = std::find(edit.insertedAt.begin(), edit.insertedAt.end(), at);
+            if (again != edit.insertedAt.end())
+                edit.insertedAt.erase(again);
+            for (size_t& inserted : edit.insertedAt)
+                inserted -= inserted > at ? 1 : 0;
+        }
+        if (step.list == Step::Prepended)
+            prepended += step.inserted ? 1 : size_t(-1);
+    }
+    complete();
+    return true;
+}
+
+const UsdArcDependencies::SiteEdit* UsdArcDependencies::steppedEdit(uint64_t id, const SdfPath& path) const
+{
+    const auto found = m_siteEdits.find(SiteKey{id, path});
+    return found == m_siteEdits.end() ? nullptr : &found->second;
 }
 
 void UsdArcDependencies::recordsChanged(const SdfLayer* layer, const SdfPath& path)

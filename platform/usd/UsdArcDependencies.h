@@ -19,8 +19,12 @@
 namespace Ptv::Usd {
 
 class SdfLayer;
+class SdfReference;
 
 namespace Detail {
+
+template <class T>
+struct ListOpStep;
 
 class PrimCache;
 struct ArcSite;
@@ -114,8 +118,22 @@ public:
     const std::vector<Arc>* arcsAt(uint64_t range, const SdfPath& path, bool* payloads) const;
     /// The arcs of the layer's record at the path changed: the site at the
     /// path in each range that holds the layer is worked over, its arcs that
-    /// stayed kept as they are.
-    void arcsChanged(const SdfLayer* layer, const SdfPath& path);
+    /// stayed kept as they are. With the steps of an edit of the record's
+    /// references, a site whose references only that record authors takes
+    /// the steps one by one, the other arcs left as they are.
+    void arcsChanged(const SdfLayer* layer, const SdfPath& path,
+                     const std::vector<ListOpStep<SdfReference>>* referenceSteps = nullptr);
+    /// What the last `arcsChanged` did to a site that took its steps one by
+    /// one: the ranges the arcs taken out reached (0 for none), and where
+    /// the arcs put in are now.
+    struct SiteEdit
+    {
+        std::vector<uint64_t> erasedRanges;
+        std::vector<size_t> insertedAt;
+    };
+    /// The edit of the range's site at the path, or null when the last
+    /// `arcsChanged` worked it over whole (or did not touch it).
+    const SiteEdit* steppedEdit(uint64_t range, const SdfPath& path) const;
     /// Records of the layer at and below the path came or went (or were
     /// replaced): every site at or below the path, in each range that holds
     /// the layer, is worked over.
@@ -212,6 +230,21 @@ private:
     /// range's stack authors no arcs there any more): arcs that the records
     /// still author keep their links unless `resolveAgain`; then completes.
     void reworkSite(Range& range, const SdfPath& path, bool resolveAgain);
+    /// Takes an edit of the site's references step by step, when the edited
+    /// layer's record is the only one of the range's stack that authors
+    /// references there; then completes. False when it cannot (the site is
+    /// then to be worked over whole: what was done is a state of it).
+    bool stepSite(Range& range, const SdfPath& path, const SdfLayer* layer,
+                  const std::vector<ListOpStep<SdfReference>>& steps);
+    /// Follows or leaves out one arc of the site (see `followArcs`), reached
+    /// through the sites given.
+    void followArc(Range& owner, const SdfPath& path, Site& site, Arc& arc, const std::vector<ArcSite>& through,
+                   bool originsChanged);
+    /// Resolves an arc authored at the site, noting its use of a default
+    /// prim.
+    void resolve(const Range& owner, const SdfPath& path, Arc& arc);
+    /// Lets go of what an arc of the site that went reached.
+    void release(const Range& owner, const SdfPath& path, Arc& arc);
     /// Works the sites over that still exist (a snapshot: working one over
     /// may drop others), resolving their arcs again; answers their stage
     /// paths.
@@ -264,6 +297,8 @@ private:
     std::map<size_t, std::set<uint64_t>> m_relinked;
     std::vector<const SdfLayer*> m_changedLayers;
     uint64_t m_chainChanges = 0;
+    /// The sites the last `arcsChanged` took step by step.
+    std::unordered_map<SiteKey, SiteEdit, SiteKeyHash> m_siteEdits;
     /// A parent site of a range, with the sites of the parent's chains
     /// (held, so that no other list takes their place while compared).
     struct ChainStep

@@ -9,28 +9,35 @@ namespace Ptv::Usd {
 
 namespace {
 
-/// Where a prim record keeps the list op of an arc kind, and how a layer
-/// replaces it.
+/// How a layer replaces the list op of an arc kind, or edits it in place.
 template <class Arc>
 struct ArcListField;
 
 template <>
 struct ArcListField<SdfReference>
 {
-    static const SdfListOp<SdfReference>& of(const Detail::PrimSpecData& data) { return data.references; }
     static void set(SdfLayer& layer, const SdfPath& path, const SdfListOp<SdfReference>& listOp)
     {
         layer.SetReferenceListOp(path, listOp);
+    }
+    template <class Edit>
+    static void editInPlace(SdfLayer& layer, const SdfPath& path, const Edit& edit)
+    {
+        layer.EditReferenceListOp(path, edit);
     }
 };
 
 template <>
 struct ArcListField<SdfPayload>
 {
-    static const SdfListOp<SdfPayload>& of(const Detail::PrimSpecData& data) { return data.payloads; }
     static void set(SdfLayer& layer, const SdfPath& path, const SdfListOp<SdfPayload>& listOp)
     {
         layer.SetPayloadListOp(path, listOp);
+    }
+    template <class Edit>
+    static void editInPlace(SdfLayer& layer, const SdfPath& path, const Edit& edit)
+    {
+        layer.EditPayloadListOp(path, edit);
     }
 };
 
@@ -47,34 +54,48 @@ bool UsdArcList<Arc>::edit(Edit change) const
     SdfChangeBlock block;
     if (!layer.CreatePrimSpec(m_prim.GetPath(), SdfSpecifierOver))
         return false;
-    SdfListOp<Arc> listOp = ArcListField<Arc>::of(*layer.GetPrimData(m_prim.GetPath()));
-    change(listOp);
-    ArcListField<Arc>::set(layer, m_prim.GetPath(), listOp);
+    change(layer);
     return true;
 }
 
 template <class Arc>
 bool UsdArcList<Arc>::addArc(const Arc& arc, UsdListPosition position) const
 {
-    return edit([&](SdfListOp<Arc>& listOp) { listOp.Add(arc, position); });
+    // Edited in place, step by step: one arc added to a long list costs
+    // what the list's search costs, not a copy of it.
+    return edit([&](SdfLayer& layer) {
+        ArcListField<Arc>::editInPlace(layer, m_prim.GetPath(),
+                                       [&](SdfListOp<Arc>& listOp, typename SdfListOp<Arc>::Steps* steps) {
+                                           listOp.Add(arc, position, steps);
+                                       });
+    });
 }
 
 template <class Arc>
 bool UsdArcList<Arc>::removeArc(const Arc& arc) const
 {
-    return edit([&](SdfListOp<Arc>& listOp) { listOp.Remove(arc); });
+    return edit([&](SdfLayer& layer) {
+        ArcListField<Arc>::editInPlace(layer, m_prim.GetPath(),
+                                       [&](SdfListOp<Arc>& listOp, typename SdfListOp<Arc>::Steps* steps) {
+                                           listOp.Remove(arc, steps);
+                                       });
+    });
 }
 
 template <class Arc>
 bool UsdArcList<Arc>::clearArcs() const
 {
-    return edit([](SdfListOp<Arc>& listOp) { listOp.ClearEdits(); });
+    return edit([this](SdfLayer& layer) { ArcListField<Arc>::set(layer, m_prim.GetPath(), SdfListOp<Arc>()); });
 }
 
 template <class Arc>
 bool UsdArcList<Arc>::setArcs(const std::vector<Arc>& arcs) const
 {
-    return edit([&](SdfListOp<Arc>& listOp) { listOp.SetExplicitItems(arcs); });
+    return edit([&](SdfLayer& layer) {
+        SdfListOp<Arc> listOp;
+        listOp.SetExplicitItems(arcs);
+        ArcListField<Arc>::set(layer, m_prim.GetPath(), listOp);
+    });
 }
 
 template class UsdArcList<SdfReference>;

@@ -315,9 +315,15 @@ bool PrimCache::expandArcs(size_t index, PrimEntry& entry)
     return added;
 }
 
-void PrimCache::readOpinions(PrimEntry& entry, size_t from) const
+void PrimCache::readOpinions(PrimEntry& entry, size_t from, OpinionSet wanted) const
 {
-    for (size_t i = from; i < entry.nodes.size(); ++i) {
+    // Only the opinions wanted that are still missing are looked for, and
+    // the nodes are read until those are found.
+    const auto missing = [&entry, wanted]() {
+        return (wanted.specifier && entry.specifierFrom < 0) || (wanted.type && entry.typeFrom < 0)
+            || (wanted.active && entry.activeFrom < 0) || (wanted.instanceable && entry.instanceableFrom < 0);
+    };
+    for (size_t i = from; i < entry.nodes.size() && missing(); ++i) {
         const PrimNode& node = entry.nodes[i];
         if (node.removed())
             continue;
@@ -325,21 +331,21 @@ void PrimCache::readOpinions(PrimEntry& entry, size_t from) const
             const PrimSpecData* data = layer->GetPrimData(node.path);
             if (!data)
                 continue;
-            if (entry.specifierFrom < 0 && data->specifier != SdfSpecifierOver) {
+            if (wanted.specifier && entry.specifierFrom < 0 && data->specifier != SdfSpecifierOver) {
                 entry.specifier = data->specifier;
                 entry.specifierFrom = int32_t(i);
             }
-            if (entry.typeFrom < 0 && !data->typeName.IsEmpty()) {
+            if (wanted.type && entry.typeFrom < 0 && !data->typeName.IsEmpty()) {
                 entry.typeName = data->typeName;
                 entry.typeFrom = int32_t(i);
             }
-            if (entry.activeFrom < 0) {
+            if (wanted.active && entry.activeFrom < 0) {
                 if (const VtValue* active = data->field(SdfFieldKeys->Active); active && active->IsHolding<bool>()) {
                     entry.activeOwn = active->UncheckedGet<bool>();
                     entry.activeFrom = int32_t(i);
                 }
             }
-            if (entry.instanceableFrom < 0) {
+            if (wanted.instanceable && entry.instanceableFrom < 0) {
                 if (const VtValue* value = data->field(SdfFieldKeys->Instanceable); value && value->IsHolding<bool>()) {
                     entry.instanceable = value->UncheckedGet<bool>();
                     entry.instanceableFrom = int32_t(i);
@@ -494,6 +500,35 @@ void PrimCache::takeOutNode(PrimEntry& entry, size_t node)
     ++entry.removedNodes;
 }
 
+void PrimCache::indexNodes(PrimEntry& entry)
+{
+    constexpr size_t fewNodes = 16;
+    if (entry.nodeIndex != PrimEntry::NodeIndex::None || entry.nodes.size() <= fewNodes)
+        return;
+    entry.nodeIndex = PrimEntry::NodeIndex::Kept;
+    for (size_t i = 0; i < entry.nodes.size(); ++i) {
+        if (!entry.nodes[i].removed() && !entry.nodeOfRange.emplace(entry.nodes[i].range, uint32_t(i)).second) {
+            entry.nodeIndex = PrimEntry::NodeIndex::Unusable;
+            entry.nodeOfRange.clear();
+            return;
+        }
+    }
+}
+
+size_t PrimCache::nodeOf(PrimEntry& entry, uint64_t range)
+{
+    indexNodes(entry);
+    if (entry.nodeIndex == PrimEntry::NodeIndex::Kept) {
+        const auto found = entry.nodeOfRange.find(range);
+        return found == entry.nodeOfRange.end() ? entry.nodes.size() : found->second;
+    }
+    for (size_t i = 0; i < entry.nodes.size(); ++i) {
+        if (!entry.nodes[i].removed() && entry.nodes[i].range == range)
+            return i;
+    }
+    return entry.nodes.size();
+}
+
 std::vector<uint32_t> PrimCache::nodesHolding(PrimEntry& entry, const SdfLayer* layer, const SdfPath& path)
 {
     std::vector<uint32_t> found;
@@ -503,17 +538,7 @@ std::vector<uint32_t> PrimCache::nodesHolding(PrimEntry& entry, const SdfLayer* 
     };
     // A node lies in one range of the bookkeeping; on a prim of many nodes
     // the ranges that hold the layer tell its nodes.
-    constexpr size_t fewNodes = 16;
-    if (entry.nodeIndex == PrimEntry::NodeIndex::None && entry.nodes.size() > fewNodes) {
-        entry.nodeIndex = PrimEntry::NodeIndex::Kept;
-        for (size_t i = 0; i < entry.nodes.size(); ++i) {
-            if (!entry.nodes[i].removed() && !entry.nodeOfRange.emplace(entry.nodes[i].range, uint32_t(i)).second) {
-                entry.nodeIndex = PrimEntry::NodeIndex::Unusable;
-                entry.nodeOfRange.clear();
-                break;
-            }
-        }
-    }
+    indexNodes(entry);
     const std::unordered_set<uint64_t>* ranges = m_dependencies.rangesOf(layer);
     if (entry.nodeIndex == PrimEntry::NodeIndex::Kept && (!ranges || ranges->size() < entry.nodes.size())) {
         if (ranges) {
@@ -624,21 +649,42 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
     const auto makesNode = [](const UsdArcDependencies::Arc& arc) {
         return arc.resolved && !arc.cycle && arc.range != 0 && arc.stack->hasPrimSpec(arc.target);
     };
-    // The holder's own arc nodes against the arcs now followed, in order:
-    // a node whose arc is not the next one followed went with its arc; the
-    // arcs left after the last node kept are added.
     std::vector<size_t> gone;
     size_t next = 0;
-    for (size_t i = holder + 1; i < entry.nodes.size(); ++i) {
-        const PrimNode& arcNode = entry.nodes[i];
-        if (arcNode.removed() || arcNode.madeBy != int32_t(holder))
-            continue;
-        while (next < arcs->size() && (*arcs)[next].range != arcNode.range && !makesNode((*arcs)[next]))
-            ++next;
-        if (next < arcs->size() && (*arcs)[next].range == arcNode.range)
-            ++next;
-        else
-            gone.push_back(i);
+    if (const UsdArcDependencies::SiteEdit* stepped = m_dependencies.steppedEdit(node.range, node.path)) {
+        // Told step by step: the nodes of the arcs taken out go, and the
+        // arcs put in are to come last.
+        std::vector<size_t> inserted = stepped->insertedAt;
+        std::sort(inserted.begin(), inserted.end());
+        next = arcs->size() - std::min(arcs->size(), inserted.size());
+        for (size_t k = 0; k < inserted.size(); ++k) {
+            if (inserted[k] != next + k)
+                return false;
+        }
+        for (const uint64_t range : stepped->erasedRanges) {
+            const size_t made = range == 0 ? entry.nodes.size() : nodeOf(entry, range);
+            if (made == entry.nodes.size())
+                continue; // its arc made no node
+            if (entry.nodes[made].madeBy != int32_t(holder))
+                return false;
+            gone.push_back(made);
+        }
+        std::sort(gone.begin(), gone.end());
+    } else {
+        // The holder's own arc nodes against the arcs now followed, in
+        // order: a node whose arc is not the next one followed went with its
+        // arc; the arcs left after the last node kept are added.
+        for (size_t i = holder + 1; i < entry.nodes.size(); ++i) {
+            const PrimNode& arcNode = entry.nodes[i];
+            if (arcNode.removed() || arcNode.madeBy != int32_t(holder))
+                continue;
+            while (next < arcs->size() && (*arcs)[next].range != arcNode.range && !makesNode((*arcs)[next]))
+                ++next;
+            if (next < arcs->size() && (*arcs)[next].range == arcNode.range)
+                ++next;
+            else
+                gone.push_back(i);
+        }
     }
     const size_t firstAdded = entry.nodes.size();
     const SdfSpecifier specifier = entry.specifier;
@@ -676,7 +722,7 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
     // The opinions of the nodes taken out are read again from the next
     // nodes on (the ones before held none), those of the new nodes where
     // none was found; neither may change what the prim is.
-    size_t readFrom = firstAdded;
+    size_t readFrom = entry.nodes.size();
     const auto takenOut = [&entry, &readFrom](int32_t& from) {
         if (from < 0 || !entry.nodes[size_t(from)].removed())
             return false;
@@ -684,15 +730,17 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
         from = -1;
         return true;
     };
-    if (takenOut(entry.specifierFrom))
+    OpinionSet reset{false, false, false, false};
+    if ((reset.specifier = takenOut(entry.specifierFrom)))
         entry.specifier = SdfSpecifierOver;
-    if (takenOut(entry.typeFrom))
+    if ((reset.type = takenOut(entry.typeFrom)))
         entry.typeName = TfToken();
-    if (takenOut(entry.activeFrom))
+    if ((reset.active = takenOut(entry.activeFrom)))
         entry.activeOwn = true;
-    if (takenOut(entry.instanceableFrom))
+    if ((reset.instanceable = takenOut(entry.instanceableFrom)))
         entry.instanceable = false;
-    readOpinions(entry, readFrom);
+    readOpinions(entry, readFrom, reset);
+    readOpinions(entry, firstAdded);
     if (entry.specifier != specifier || entry.typeName != typeName || entry.activeOwn != active
         || entry.instanceable != instanceable || entry.hasPayload != hasPayload)
         return false;
@@ -858,7 +906,7 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
     if (change.composition) {
         if (change.field == SdfFieldKeys->References || change.field == SdfFieldKeys->Payload) {
             const uint64_t before = m_dependencies.chainChanges();
-            m_dependencies.arcsChanged(change.layer, change.path);
+            m_dependencies.arcsChanged(change.layer, change.path, change.referenceSteps);
             arcsInPlace = change.field == SdfFieldKeys->References && m_dependencies.chainChanges() == before;
         } else {
             m_dependencies.recordsChanged(change.layer, change.path);

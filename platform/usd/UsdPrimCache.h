@@ -174,6 +174,15 @@ struct PrimEntry
     NodeIndex nodeIndex = NodeIndex::None;
 };
 
+/// The kinds of a prim's opinions that composition reads.
+struct OpinionSet
+{
+    bool specifier = true;
+    bool type = true;
+    bool active = true;
+    bool instanceable = true;
+};
+
 /// A stage path touched by a layer change.
 struct MappedChange
 {
@@ -246,16 +255,18 @@ private:
     /// Tells the warning handler of an arc left out as a cycle.
     static void warnCycle(const PrimEntry& entry, const PrimNode& node, const UsdArcDependencies::Arc& arc);
     /// Reads the strongest opinions of the nodes from that index on that
-    /// composition reads, where none was found before.
-    void readOpinions(PrimEntry& entry, size_t from) const;
+    /// composition reads, of the kinds wanted, where none was found before.
+    void readOpinions(PrimEntry& entry, size_t from, OpinionSet wanted = OpinionSet()) const;
     /// The prim's state flags, from its opinions and its parent's flags.
     uint32_t stateFlags(const PrimEntry& entry) const;
     /// Brings a cached prim up to date after an edit of the arcs that the
     /// layer's record at the path authors, when that record is one of the
     /// prim's nodes and only that node's arcs changed: the arcs kept keep
-    /// their nodes, the arcs gone take theirs, the arcs added come last.
-    /// False when the prim is to be composed afresh (the edit reached
-    /// further, or changed what the prim is).
+    /// their nodes, the arcs gone take theirs, the arcs added come last
+    /// (an edit the bookkeeping took step by step tells which arcs went
+    /// and came, else the arcs are matched against the nodes). False when
+    /// the prim is to be composed afresh (the edit reached further, or
+    /// changed what the prim is).
     bool updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath);
     /// The index after the last node made, directly or not, by the node's
     /// arcs.
@@ -276,6 +287,10 @@ private:
     /// the path, in strength order: through the prim's node index when it
     /// has many nodes.
     std::vector<uint32_t> nodesHolding(PrimEntry& entry, const SdfLayer* layer, const SdfPath& path);
+    /// Makes the node index of a prim of many nodes, once.
+    static void indexNodes(PrimEntry& entry);
+    /// The node of the range, not taken out; the number of nodes for none.
+    static size_t nodeOf(PrimEntry& entry, uint64_t range);
     /// Appends a node, and takes one out, keeping the node index.
     static void appendNode(PrimEntry& entry, PrimNode node);
     static void takeOutNode(PrimEntry& entry, size_t node);

@@ -437,10 +437,13 @@ TEST(UsdArcDependenciesTest, ReferencesEditedOneByOneComposeAsAFreshStage)
 {
     // Four sources: /Model with the children of each (a name listed by two
     // of them goes where the strongest listing puts it), the first of type
-    // "Mesh", each defining it. Each step adds (+) or removes (-) the
-    // reference to one source at the back, or (=) sets the list whole; the
-    // prim and its children, read at every step, are then those of a fresh
-    // stage.
+    // "Mesh", each defining it. Each step adds the reference to one source
+    // at the back of the appended items (+), at their front (>), at the
+    // front of the prepended items (<) or at their back (^), removes it (-)
+    // or (=) sets the list whole; the prim and its children, read at every
+    // step, are then those of a fresh stage. With a sublayer authoring a
+    // reference to the last source, the edited record is not the only one
+    // that does.
     const std::vector<std::vector<std::string>> children = {{"A"}, {"B"}, {"A", "C"}, {"C", "D"}};
     std::vector<UsdStageRefPtr> sources;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -454,11 +457,20 @@ TEST(UsdArcDependenciesTest, ReferencesEditedOneByOneComposeAsAFreshStage)
     {
         const char* steps;
     };
+    for (const bool sublayer : {false, true})
     for (const Case& test : {Case{"+0 +1 +2 -0"}, Case{"+1 +2 +3 -2 -1"}, Case{"+1 +2 +0 -0 +3 -1"},
                              Case{"+2 +1 =12 =21 +3 -3"}, Case{"+1 +3 +2 -3 -2 -1"},
-                             Case{"+1 +2 -1 -2"}}) {
-        SCOPED_TRACE(test.steps);
+                             Case{"+1 +2 -1 -2"}, Case{"<0 <1 ^2 >3 -1 -3"}, Case{"+1 +2 +3 +0 -2 -3"},
+                             Case{"+0 +1 <1 >0 +1 -0"}, Case{"^2 <1 +0 -2 ^2 ^1"}, Case{"=01 <2 +3 -0 >0"}}) {
+        SCOPED_TRACE(std::string(test.steps) + (sublayer ? ", with a sublayer" : ""));
         UsdStageRefPtr stage = UsdStage::CreateInMemory("editing");
+        if (sublayer) {
+            const UsdStageRefPtr weaker = UsdStage::CreateInMemory("editing-sublayer");
+            weaker->OverridePrim(SdfPath("/Holder"))
+                .GetReferences()
+                .AddReference(identifier(sources.back()), SdfLayerOffset(), UsdListPositionBackOfAppendList);
+            stage->GetRootLayer()->InsertSubLayerPath(identifier(weaker), 0);
+        }
         // An over: whether it is defined comes from the strongest reference.
         const UsdPrim holder = stage->OverridePrim(SdfPath("/Holder"));
         std::istringstream steps(test.steps);
@@ -468,6 +480,12 @@ TEST(UsdArcDependenciesTest, ReferencesEditedOneByOneComposeAsAFreshStage)
             };
             if (step[0] == '+')
                 holder.GetReferences().AddReference(reference(1), UsdListPositionBackOfAppendList);
+            else if (step[0] == '>')
+                holder.GetReferences().AddReference(reference(1), UsdListPositionFrontOfAppendList);
+            else if (step[0] == '<')
+                holder.GetReferences().AddReference(reference(1), UsdListPositionFrontOfPrependList);
+            else if (step[0] == '^')
+                holder.GetReferences().AddReference(reference(1), UsdListPositionBackOfPrependList);
             else if (step[0] == '-')
                 holder.GetReferences().RemoveReference(reference(1));
             else
@@ -479,6 +497,11 @@ TEST(UsdArcDependenciesTest, ReferencesEditedOneByOneComposeAsAFreshStage)
             EXPECT_EQ(composed.GetTypeName(), fresh.GetTypeName()) << "after " << step;
             EXPECT_EQ(composed.IsDefined(), fresh.IsDefined()) << "after " << step;
             EXPECT_EQ(composed.GetSpecifier(), fresh.GetSpecifier()) << "after " << step;
+            for (const char* child : {"A", "B", "C", "D"}) {
+                const SdfPath path(std::string("/Holder/") + child);
+                EXPECT_EQ(stage->GetPrimAtPath(path).IsValid(), freshStage->GetPrimAtPath(path).IsValid())
+                    << child << " after " << step;
+            }
         }
     }
 }
