@@ -99,7 +99,7 @@ std::string referenceText(const SdfPayload& payload)
 template <class T>
 void writeListOp(std::ostream& out, const SdfListOp<T>& listOp, const char* name, int depth)
 {
-    const auto writeItems = [&](const char* operation, const std::vector<T>& items) {
+    const auto writeItems = [&](const char* operation, const typename SdfListOp<T>::ItemList& items) {
         out << indentOf(depth) << operation << name << " = [";
         bool first = true;
         for (const T& item : items) {

@@ -3,6 +3,8 @@
 #include "platform/usd/SdfLayerOffset.h"
 #include "platform/usd/SdfPath.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace Ptv::Usd {
@@ -25,6 +27,9 @@ public:
     void SetAssetPath(const std::string& assetPath) { m_assetPath = assetPath; }
     void SetPrimPath(const SdfPath& primPath) { m_primPath = primPath; }
     void SetLayerOffset(const SdfLayerOffset& offset) { m_layerOffset = offset; }
+
+    /// A hash that equal arcs share.
+    size_t GetHash() const { return std::hash<std::string>()(m_assetPath) * 31 + m_primPath.GetHash(); }
 
     friend bool operator==(const SdfPayload& a, const SdfPayload& b)
     {

@@ -4,6 +4,8 @@
 #include "platform/usd/SdfPath.h"
 #include "platform/usd/VtDictionary.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace Ptv::Usd {
@@ -32,6 +34,9 @@ public:
     void SetLayerOffset(const SdfLayerOffset& offset) { m_layerOffset = offset; }
     void SetCustomData(const VtDictionary& customData) { m_customData = customData; }
     bool IsInternal() const { return m_assetPath.empty(); }
+
+    /// A hash that equal arcs share.
+    size_t GetHash() const { return std::hash<std::string>()(m_assetPath) * 31 + m_primPath.GetHash(); }
 
     friend bool operator==(const SdfReference& a, const SdfReference& b)
     {

@@ -37,7 +37,7 @@ struct UsdArcDependencies::Site
 {
     SdfPath stagePath;
     /// The references, then the payloads while they are loaded.
-    std::vector<Arc> arcs;
+    Arcs arcs;
     bool payloads = false;
     /// Whether its payloads are followed.
     bool loaded = false;
@@ -345,10 +345,10 @@ void UsdArcDependencies::complete()
     }
 }
 
-std::vector<UsdArcDependencies::Arc> UsdArcDependencies::authoredArcs(const Range& owner, const SdfPath& path,
-                                                                      Site& site, std::vector<Arc>* kept)
+UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, const SdfPath& path, Site& site,
+                                                          Arcs* kept)
 {
-    std::vector<Arc> arcs;
+    Arcs arcs;
     for (const SdfReference& reference : owner.stack->composedListOp(path, &PrimSpecData::references))
         arcs.push_back(Arc::authored(false, reference.GetAssetPath(), reference.GetPrimPath()));
     const std::vector<SdfPayload> payloads = owner.stack->composedListOp(path, &PrimSpecData::payloads);
@@ -512,7 +512,7 @@ void UsdArcDependencies::reworkSite(Range& owner, const SdfPath& path, bool reso
     } else {
         Site& site = found->second;
         const bool hadPayloads = site.payloads;
-        std::vector<Arc> before = std::move(site.arcs);
+        Arcs before = std::move(site.arcs);
         site.arcs = authoredArcs(owner, path, site, resolveAgain ? nullptr : &before);
         // What the arcs that went reached is let go before new arcs link
         // (a range reached again with a new stack is made anew).
@@ -595,7 +595,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
         if (step.list == Step::Deleted)
             continue; // deletes nothing that a weaker record says
         const size_t at = step.index + (step.list == Step::Appended ? prepended : 0);
-        std::vector<Arc>& arcs = site.arcs;
+        Arcs& arcs = site.arcs;
         if (step.inserted) {
             if (at > arcs.size() || (at > 0 && arcs[at - 1].payload))
                 return false;
@@ -736,7 +736,7 @@ std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)
     return stagePaths;
 }
 
-const std::vector<UsdArcDependencies::Arc>* UsdArcDependencies::arcsAt(uint64_t id, const SdfPath& path,
+const UsdArcDependencies::Arcs* UsdArcDependencies::arcsAt(uint64_t id, const SdfPath& path,
                                                                         bool* payloads) const
 {
     *payloads = false;

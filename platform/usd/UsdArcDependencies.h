@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -107,6 +108,9 @@ public:
         bool sameArc(const Arc& other) const;
     };
 
+    /// A site's arcs: one taken out at either end moves none of the others.
+    using Arcs = std::deque<Arc>;
+
     /// Works every range out anew from the cache's root layer stack.
     void rebuild();
     /// The range of the root layer stack.
@@ -115,7 +119,7 @@ public:
     /// strength order (the references, then the payloads while they are
     /// loaded), or null when the range follows no arcs there; `*payloads`
     /// tells whether payloads are authored there, loaded or not.
-    const std::vector<Arc>* arcsAt(uint64_t range, const SdfPath& path, bool* payloads) const;
+    const Arcs* arcsAt(uint64_t range, const SdfPath& path, bool* payloads) const;
     /// The arcs of the layer's record at the path changed: the site at the
     /// path in each range that holds the layer is worked over, its arcs that
     /// stayed kept as they are. With the steps of an edit of the record's
@@ -252,7 +256,7 @@ private:
     /// The arcs the range's stack authors at the path, in strength order,
     /// with the site's load state, reusing the resolution of the `kept`
     /// arcs that are still authored.
-    std::vector<Arc> authoredArcs(const Range& owner, const SdfPath& path, Site& site, std::vector<Arc>* kept);
+    Arcs authoredArcs(const Range& owner, const SdfPath& path, Site& site, Arcs* kept);
     /// Follows or leaves out each arc of the site as the cycle test says,
     /// linking the arcs followed that were not linked and unlinking those
     /// no longer followed; with `originsChanged`, the ranges its arcs reach

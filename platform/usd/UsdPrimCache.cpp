@@ -283,7 +283,7 @@ bool PrimCache::expandArcs(size_t index, PrimEntry& entry)
     // A copy: the nodes may move as arcs add more.
     const PrimNode node = entry.nodes[index];
     bool payloads = false;
-    const std::vector<UsdArcDependencies::Arc>* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
+    const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
     // At the depth limit the bookkeeping lists no site: payloads there still
     // make the prim one that has payloads.
     if (!arcs)
@@ -634,7 +634,7 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
         return false;
     const PrimNode node = entry.nodes[holder];
     bool payloads = false;
-    const std::vector<UsdArcDependencies::Arc>* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
+    const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
     if (payloads != node.payloads)
         return false;
     if (entry.reached.empty()) {
@@ -643,7 +643,7 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
                 entry.reached.insert(NodeKey{kept.stack->root(), kept.path});
         }
     }
-    static const std::vector<UsdArcDependencies::Arc> none;
+    static const UsdArcDependencies::Arcs none;
     if (!arcs)
         arcs = &none;
     const auto makesNode = [](const UsdArcDependencies::Arc& arc) {

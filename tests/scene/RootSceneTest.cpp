@@ -90,7 +90,9 @@ QStringList outerSteps(const QStringList& events)
 std::vector<SdfPayload> rootPayloads(const Scene& root)
 {
     const auto* spec = root.getUSDStage()->GetRootLayer()->GetPrimData(sdf("/root"));
-    return spec ? spec->payloads.GetPrependedItems() : std::vector<SdfPayload>();
+    return spec ? std::vector<SdfPayload>(spec->payloads.GetPrependedItems().begin(),
+                                          spec->payloads.GetPrependedItems().end())
+                : std::vector<SdfPayload>();
 }
 
 } // namespace
