@@ -143,6 +143,7 @@ cases=(
   "root_scene_sync child-mesh-entities 100"
   "root_scene_sync instance-lookups 100"
   "root_scene_sync add-remove-children 50 15"
+  "root_scene_sync remove-children-middle-out 50 15"
   "scene_structure prim-descendants 200 15"
   "scene_structure remove-empty-parents 200 15"
   "scene_structure shader-upstream 1000 15"

@@ -39,6 +39,9 @@
 //    assembly's one prim, which the stage brings up to date in place
 //    rather than composing its arcs again, while the root's naming looks
 //    the prim up at every notice.
+//  - remove-children-middle-out: the same, the children removed from the
+//    middle out, each then in the middle of those left (the hostile order
+//    for the lists of arcs). Limit: N = 500 within 15 times N = 50.
 //
 // Run: bench_root_scene_sync                 (Google Benchmark runs, then a summary)
 //      bench_root_scene_sync --summary-only  (the summary alone)
@@ -256,11 +259,20 @@ double childMeshEntities(int n)
 }
 
 /// Seconds adding n children of one mesh each to a root, one by one, and
-/// removing them one by one take.
-double addRemoveChildren(int n)
+/// removing them one by one take: in the order they came, or from the
+/// middle out (each then in the middle of the children left).
+double addRemoveChildrenIn(int n, bool middleOut)
 {
     const std::shared_ptr<Scene> root = Scene::createRootScene();
     const std::vector<std::shared_ptr<Scene>> children = oneMeshChildren(n);
+    std::vector<std::shared_ptr<Scene>> removals = children;
+    if (middleOut) {
+        removals.clear();
+        for (int step = 0; step < n; ++step) {
+            const int offset = (step + 1) / 2;
+            removals.push_back(children[size_t(n / 2 + (step % 2 ? -offset : offset))]);
+        }
+    }
     const std::shared_ptr<Scene> geo = root->getLayerScene(Scene::GeoLayer);
     const auto& assembly = root->getLayerScene(Scene::AssemblyLayer)->getUSDStage();
     const Ptv::Usd::SdfPath last("/root/Mesh" + std::to_string(n - 1));
@@ -268,7 +280,7 @@ double addRemoveChildren(int n)
     for (const std::shared_ptr<Scene>& child : children)
         root->addScene(child);
     const bool built = geo->getEntities().size() == size_t(n) && assembly->GetPrimAtPath(last).IsValid();
-    for (const std::shared_ptr<Scene>& child : children)
+    for (const std::shared_ptr<Scene>& child : removals)
         root->removeScene(child);
     const double seconds = region.seconds();
     if (!built || !geo->getEntities().empty() || assembly->GetPrimAtPath(last).IsValid()) {
@@ -276,6 +288,16 @@ double addRemoveChildren(int n)
         std::exit(1);
     }
     return seconds;
+}
+
+double addRemoveChildren(int n)
+{
+    return addRemoveChildrenIn(n, false);
+}
+
+double removeChildrenMiddleOut(int n)
+{
+    return addRemoveChildrenIn(n, true);
 }
 
 /// Seconds asking a root of n material instances for each of them, and for
@@ -314,6 +336,12 @@ void BM_AddRemoveChildren(benchmark::State& state)
     Ptv::Bench::runTimedItems(state, addRemoveChildren);
 }
 BENCHMARK(BM_AddRemoveChildren)->Arg(50)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RemoveChildrenMiddleOut(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, removeChildrenMiddleOut);
+}
+BENCHMARK(BM_RemoveChildrenMiddleOut)->Arg(50)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_InstanceLookups(benchmark::State& state)
 {
@@ -360,6 +388,7 @@ int main(int argc, char** argv)
                                    {{"layer-entities", layerEntities},
                                     {"same-named-lights", sameNamedLights},
                                     {"remove-sharing-child", removeSharingChild},
+                                    {"remove-children-middle-out", removeChildrenMiddleOut},
                                     {"shared-path-teardown", sharedPathTeardown},
                                     {"child-mesh-entities", childMeshEntities},
                                     {"instance-lookups", instanceLookups},
@@ -373,5 +402,7 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling({.name = "child-mesh-entities", .nameWidth = 21}, 100, childMeshEntities);
     Ptv::Bench::printScaling({.name = "instance-lookups", .nameWidth = 21}, 100, instanceLookups);
     Ptv::Bench::printScaling({.name = "add-remove-children", .nameWidth = 21, .limit = 15}, 50, addRemoveChildren);
+    Ptv::Bench::printScaling({.name = "remove-children-middle-out", .nameWidth = 21, .limit = 15}, 50,
+                             removeChildrenMiddleOut);
     return 0;
 }
