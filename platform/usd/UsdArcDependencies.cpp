@@ -431,6 +431,10 @@ void UsdArcDependencies::followArc(Range& owner, const SdfPath& path, Site& site
             || (own.layer == arc.stack->root() && (own.path.HasPrefix(arc.target) || arc.target.HasPrefix(own.path))));
     const bool follow = owner.followsArcs() && arc.resolved && !arc.cycle;
     if (follow && arc.range == 0) {
+        // An arc left out is not told of the sublayers of its stack: one
+        // that changed meanwhile is taken again before the arc reaches it.
+        if (!arc.stack->current())
+            arc.stack = m_cache.layerStackFor(arc.stack->root());
         arc.range = link(owner, path, site, arc);
     } else if (!follow && arc.range != 0) {
         unlink(SiteKey{owner.id, path}, std::exchange(arc.range, 0));

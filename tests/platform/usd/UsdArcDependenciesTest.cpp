@@ -144,7 +144,8 @@ struct PayloadEdits
 class RandomEdits
 {
 public:
-    RandomEdits()
+    explicit RandomEdits(unsigned seed)
+        : m_random(seed)
     {
         for (int s = 0; s < 6; ++s) {
             UsdStageRefPtr stage = UsdStage::CreateInMemory("random" + std::to_string(s));
@@ -275,28 +276,33 @@ private:
 
     const std::vector<SdfPath> m_paths = {SdfPath("/M"), SdfPath("/M/A"), SdfPath("/M/B"), SdfPath("/M/A/C"),
                                           SdfPath("/N")};
-    std::mt19937 m_random{71};
+    std::mt19937 m_random;
 };
 
 TEST(UsdArcDependenciesTest, ManyEditsInRandomOrderComposeAsAFreshStage)
 {
     QuietWarnings cycles;
-    RandomEdits edits;
-    for (int step = 0; step < 400; ++step) {
-        const std::string action = edits.step(step);
-        for (size_t s = 0; s < edits.stages.size(); ++s) {
-            const UsdStageRefPtr& stage = edits.stages[s];
-            UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
-            if (s == 0) {
-                for (const auto& [load, at] : edits.loadCalls) {
-                    if (load)
-                        fresh->Load(at);
-                    else
-                        fresh->Unload(at);
+    // With seed 8, an arc left out as a cycle is followed after the
+    // sublayers of the stack it aims at changed.
+    for (const unsigned seed : {71u, 8u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        RandomEdits edits(seed);
+        for (int step = 0; step < 400; ++step) {
+            const std::string action = edits.step(step);
+            for (size_t s = 0; s < edits.stages.size(); ++s) {
+                const UsdStageRefPtr& stage = edits.stages[s];
+                UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+                if (s == 0) {
+                    for (const auto& [load, at] : edits.loadCalls) {
+                        if (load)
+                            fresh->Load(at);
+                        else
+                            fresh->Unload(at);
+                    }
                 }
+                ASSERT_EQ(describe(stage), describe(fresh)) << "stage " << s << " after step " << step << ", " << action;
+                ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << "stage " << s << " after step " << step << ", " << action;
             }
-            ASSERT_EQ(describe(stage), describe(fresh)) << "stage " << s << " after step " << step << ", " << action;
-            ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << "stage " << s << " after step " << step << ", " << action;
         }
     }
 }
