@@ -643,7 +643,7 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
     if (fif == FIF_UNKNOWN) {
         if (m_format.isEmpty())
             return false;
-        fif = FreeImage_GetFIFFromFilename(QByteArray("file." + m_format).constData());
+        fif = FREE_IMAGE_FORMAT(FreeimageSurfaceCodecFactory::formatOfExtension(m_format));
         if (fif == FIF_UNKNOWN)
             return false;
     }
@@ -781,7 +781,7 @@ bool FreeimageSurfaceCodec::write(const std::shared_ptr<Surface>& surface, Surfa
     if (!surface || surface->isEmpty() || surface->desc.width == 0 || surface->desc.height == 0)
         return false;
 
-    const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(QByteArray("file." + m_format).constData());
+    const auto fif = FREE_IMAGE_FORMAT(FreeimageSurfaceCodecFactory::formatOfExtension(m_format));
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(fif))
         return false;
 

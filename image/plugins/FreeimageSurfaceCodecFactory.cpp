@@ -1,5 +1,7 @@
 #include "image/plugins/FreeimageSurfaceCodecFactory.h"
 
+#include <mutex>
+
 #include <QCoreApplication>
 #include <QIODevice>
 
@@ -240,6 +242,13 @@ bool FreeimageSurfaceCodecFactory::isWritable(int fif)
     }
 }
 
+int FreeimageSurfaceCodecFactory::formatOfExtension(const QByteArray& extension)
+{
+    static std::mutex turns;
+    const std::lock_guard<std::mutex> lock(turns);
+    return FreeImage_GetFIFFromFilename(QByteArray("file." + extension).constData());
+}
+
 int FreeimageSurfaceCodecFactory::capabilities(QIODevice* device, const QByteArray& format)
 {
     int fif = FIF_UNKNOWN;
@@ -250,7 +259,7 @@ int FreeimageSurfaceCodecFactory::capabilities(QIODevice* device, const QByteArr
     if (fif == FIF_UNKNOWN) {
         if (format.isEmpty())
             return 0;
-        fif = FreeImage_GetFIFFromFilename(QByteArray("filename." + format).constData());
+        fif = formatOfExtension(format);
         if (fif == FIF_UNKNOWN)
             return 0;
     }

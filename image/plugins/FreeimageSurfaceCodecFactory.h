@@ -31,6 +31,10 @@ public:
     Ptv::Image::Codec::FormatList suffixesForFormat(const QByteArray& format) override;
 
     /// True when FreeImage reads the file format.
+    /// The FreeImage format of a file name extension ("png"), or
+    /// FIF_UNKNOWN. FreeImage finds it with strtok, whose state all threads
+    /// share: every caller goes through here, which takes turns.
+    static int formatOfExtension(const QByteArray& extension);
     static bool isReadable(int fif);
     /// True when FreeImage writes the file format and it is not read-only here.
     static bool isWritable(int fif);

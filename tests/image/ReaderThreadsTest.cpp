@@ -122,3 +122,28 @@ TEST(ReaderThreadsTest, TheReadersThatKeepStateTakeTurns)
     other.join();
     EXPECT_TRUE(taken.load());
 }
+
+TEST(ReaderThreadsTest, FormatsOfExtensionsFoundOnSeveralThreadsAreThoseFoundOnOne)
+{
+    // FreeImage finds a format by extension with strtok, whose state the
+    // threads share: unguarded, they read each other's lists, freed.
+    const std::vector<QByteArray> extensions = {"png", "jpg", "tif", "exr", "bmp", "tga", "hdr", "psd"};
+    std::vector<int> expected;
+    for (const QByteArray& extension : extensions)
+        expected.push_back(FreeimageSurfaceCodecFactory::formatOfExtension(extension));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 2000; ++round) {
+                const size_t i = size_t(round + t) % extensions.size();
+                if (FreeimageSurfaceCodecFactory::formatOfExtension(extensions[i]) != expected[i])
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_NE(expected.front(), int(FIF_UNKNOWN));
+}
