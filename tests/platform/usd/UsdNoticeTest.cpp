@@ -292,6 +292,12 @@ TEST(UsdNoticeThreadsTest, AReplacedWarningHandlerIsNoLongerRunning)
         EXPECT_TRUE(call->removed());
         lingering.reset();
     }
+    // The counting handler is in place again: the warner reaches it once it
+    // is given the processor, which a loaded machine may not have done yet
+    // (bounded, so that a handler that is never called fails).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (warned.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     stop = true;
     warner.join();
     EXPECT_GT(warned.load(), 0);
