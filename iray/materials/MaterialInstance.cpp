@@ -369,13 +369,10 @@ void MaterialInstance::resetArguments()
 {
     if (!m_data->parameters)
         return;
-    // Each reset opens a counted transaction, whose slots may end the
-    // instance.
-    const Core::LifeGuard alive(m_data->element.life());
-    const std::uint64_t count = m_data->parameters->getParameterCount();
-    for (std::uint64_t i = 0; alive && i < count && m_data->parameters; ++i)
-        if (Parameter::SPtr parameter = m_data->parameters->getParameter(static_cast<std::size_t>(i)))
-            m_data->parameters->resetArgument(parameter->getName());
+    // One counted transaction and one edit reset every argument; its slots
+    // may end the instance, which the controller outlives here.
+    const std::shared_ptr<ParametersController> parameters = m_data->parameters;
+    parameters->resetArguments();
 }
 
 Texture::SPtr MaterialInstance::getTexture(const std::string& name) const

@@ -161,6 +161,47 @@ bool ParametersController::setArgument(const std::string& name, const Data::SPtr
     return d->applyArgument(guard, access, name, argument.get());
 }
 
+bool ParametersController::Impl::defaultArgument(TransactionGuard& guard, const rsdk::IExpression_list& defaults,
+                                                 const rsdk::IType_list& types, std::size_t index,
+                                                 rsdk::Handle<const rsdk::IExpression>& argument) const
+{
+    const char* name = types.get_name(index);
+    if (!name)
+        return false;
+    argument = rsdk::Handle<const rsdk::IExpression>(defaults.get_expression(name));
+    if (argument)
+        return true;
+    const auto values = context->createValueFactory(guard.get());
+    const auto expressions = context->createExpressionFactory(guard.get());
+    if (!values || !expressions)
+        return false;
+    const rsdk::Handle<const rsdk::IType> type(types.get_type(index));
+    const rsdk::Handle<rsdk::IValue> value(type ? values->create(type.get()) : nullptr);
+    argument = rsdk::Handle<const rsdk::IExpression>(value ? expressions->create_constant(value.get()) : nullptr);
+    return bool(argument);
+}
+
+bool ParametersController::Impl::openForReset(TransactionGuard& guard, ElementAccess& access,
+                                              rsdk::Handle<const rsdk::IExpression_list>& defaults,
+                                              rsdk::Handle<const rsdk::IType_list>& types) const
+{
+    if (access.getElementType() != rsdk::ELEMENT_TYPE_FUNCTION_CALL
+        && access.getElementType() != rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE) {
+        guard.abort();
+        return false;
+    }
+    {
+        const ElementReadAccess definition(guard.get(), access.getDefinitionName(), nullptr);
+        defaults = definition.getDefaults();
+    }
+    types = access.getParameterTypes();
+    if (!defaults || !types) {
+        guard.abort();
+        return false;
+    }
+    return true;
+}
+
 bool ParametersController::resetArgument(const std::string& name)
 {
     if (d->isDefinition() || !d->context)
@@ -170,37 +211,15 @@ bool ParametersController::resetArgument(const std::string& name)
     if (!guard.isValid())
         return false; // a slot of the opening may have ended the controller (and the name) or the context
     ElementAccess access(guard.get(), d->elementName, nullptr, false);
-    if (access.getElementType() != rsdk::ELEMENT_TYPE_FUNCTION_CALL
-        && access.getElementType() != rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE) {
+    rsdk::Handle<const rsdk::IExpression_list> defaults;
+    rsdk::Handle<const rsdk::IType_list> types;
+    if (!d->openForReset(guard, access, defaults, types))
+        return false;
+    const std::int64_t index = types->get_index(name.c_str());
+    rsdk::Handle<const rsdk::IExpression> argument;
+    if (index < 0 || !d->defaultArgument(guard, *defaults, *types, static_cast<std::size_t>(index), argument)) {
         guard.abort();
         return false;
-    }
-    rsdk::Handle<const rsdk::IExpression> argument;
-    {
-        const ElementReadAccess definition(guard.get(), access.getDefinitionName(), nullptr);
-        const rsdk::Handle<const rsdk::IExpression_list> defaults = definition.getDefaults();
-        if (!defaults) {
-            guard.abort();
-            return false;
-        }
-        argument = rsdk::Handle<const rsdk::IExpression>(defaults->get_expression(name.c_str()));
-    }
-    if (!argument) {
-        const auto values = context.createValueFactory(guard.get());
-        const auto expressions = context.createExpressionFactory(guard.get());
-        const rsdk::Handle<const rsdk::IType_list> types = access.getParameterTypes();
-        const std::int64_t index = access.getParameterIndex(name);
-        if (!values || !expressions || !types || index < 0) {
-            guard.abort();
-            return false;
-        }
-        const rsdk::Handle<const rsdk::IType> type(types->get_type(static_cast<std::size_t>(index)));
-        const rsdk::Handle<rsdk::IValue> value(type ? values->create(type.get()) : nullptr);
-        argument = rsdk::Handle<const rsdk::IExpression>(value ? expressions->create_constant(value.get()) : nullptr);
-        if (!argument) {
-            guard.abort();
-            return false;
-        }
     }
     return d->applyArgument(guard, access, name, argument.get());
 }
@@ -213,11 +232,45 @@ bool ParametersController::resetArgument(std::size_t index)
 
 void ParametersController::resetArguments()
 {
-    // Each reset opens a counted transaction, whose slots may end the
-    // controller.
-    const Core::LifeGuard alive(d->life);
-    for (std::size_t i = 0; alive && i < getParameterCount() && i < d->table->size(); ++i)
-        resetArgument(d->table->at(i)->getName());
+    if (d->isDefinition() || !d->context)
+        return;
+    // Every argument is reset in one transaction and one edit of the
+    // element: an edit copies the element, and a transaction per argument
+    // made the whole reset quadratic in the parameters. An argument the
+    // renderer refuses is logged and keeps its value; the others are reset.
+    Context& context = *d->context;
+    TransactionGuard guard(context, Core::LifeGuard(d->life));
+    if (!guard.isValid())
+        return; // a slot of the opening may have ended the controller or the context
+    ElementAccess access(guard.get(), d->elementName, nullptr, false);
+    rsdk::Handle<const rsdk::IExpression_list> defaults;
+    rsdk::Handle<const rsdk::IType_list> types;
+    if (!d->openForReset(guard, access, defaults, types))
+        return;
+    const rsdk::Handle<rsdk::IScene_element> edited = access.edit();
+    const auto call = edited.as<rsdk::IFunction_call>();
+    const auto instance = edited.as<rsdk::IMaterial_instance>();
+    const bool isCall = call && d->elementKind == rsdk::ELEMENT_TYPE_FUNCTION_CALL;
+    const bool isInstance = instance && d->elementKind == rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE;
+    if (!isCall && !isInstance) {
+        guard.abort();
+        return;
+    }
+    std::size_t reset = 0;
+    for (std::size_t i = 0; i < types->get_size(); ++i) {
+        const char* name = types->get_name(i);
+        rsdk::Handle<const rsdk::IExpression> argument;
+        if (!name || !d->defaultArgument(guard, *defaults, *types, i, argument))
+            continue;
+        const std::int32_t result =
+            isCall ? call->set_argument(name, argument.get()) : instance->set_argument(name, argument.get());
+        if (result == 0)
+            ++reset;
+        else
+            logArgumentWarning(context, setArgumentText(result));
+    }
+    if (reset == 0)
+        guard.abort();
 }
 
 } // namespace Ptv::IRay
