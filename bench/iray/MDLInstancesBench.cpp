@@ -15,7 +15,10 @@
 // - reset-arguments: every argument of a material instance of N
 //   parameters, each set before, reset at once: one transaction and one
 //   edit of the instance, where a transaction and an edit (a copy of the
-//   whole element) per parameter was quadratic.
+//   whole element) per parameter was quadratic;
+// - clone: a copy of a material instance of N parameters, each set before:
+//   the copy's arguments are set in one edit, where an edit each was
+//   quadratic.
 // N = 1,000 against 10,000 proxies, 500 against 5,000 calls and 200
 // against 2,000 parameters: the time for the larger N should stay within 12
 // times the time for the smaller (15 for the edits).
@@ -240,6 +243,31 @@ double resetArguments(int n)
     return seconds;
 }
 
+/// Seconds the copy of a material instance of n parameters, each set
+/// before, takes.
+double cloneInstance(int n)
+{
+    Renderer renderer(n);
+    Context& context = renderer.context();
+    QTemporaryDir folder;
+    const auto instance = wideInstance(context, folder, n);
+    for (int i = 0; i < n; ++i) {
+        if (!instance->setArgument("p" + std::to_string(i), MDLFloat::create(float(i) + 1.0f)))
+            Ptv::Bench::failAt("editing", n);
+    }
+    const auto material = instance->getMaterialInstance();
+    if (!material)
+        Ptv::Bench::failAt("finding the material instance", n);
+    Ptv::Bench::TimedRegion timed;
+    const auto copy = material->clone("copy");
+    const double seconds = timed.seconds();
+    Data::SPtr value;
+    if (!copy || !copy->getArgument("p" + std::to_string(n - 1), value) || !value
+        || std::static_pointer_cast<MDLFloat>(value)->getValue() != float(n))
+        Ptv::Bench::failAt("reading the copy back", n);
+    return seconds;
+}
+
 void BM_ReleaseProxies(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, releaseProxies);
@@ -280,12 +308,14 @@ int main(int argc, char** argv)
                                    {{"release-proxies", [](int n) { releaseProxies(n); }},
                                     {"parameter-paths", [](int n) { parameterPaths(n); }},
                                     {"set-arguments", [](int n) { setArguments(n); }},
-                                    {"reset-arguments", [](int n) { resetArguments(n); }}}))
+                                    {"reset-arguments", [](int n) { resetArguments(n); }},
+                                    {"clone", [](int n) { cloneInstance(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary("release proxies", 1000, releaseProxies);
     summary("parameter paths", 500, parameterPaths);
     summary("set arguments", 200, setArguments, 15);
     summary("reset arguments", 200, resetArguments, 15);
+    summary("clone", 200, cloneInstance, 15);
     return 0;
 }

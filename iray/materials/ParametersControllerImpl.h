@@ -39,6 +39,11 @@ public:
     /// (steps of setting and resetting); false, aborting, on any failure.
     bool applyArgument(TransactionGuard& guard, ElementAccess& access, const std::string& name,
                        const rsdk::IExpression* expression) const;
+    /// The argument expression of a value: a constant, a call, or the
+    /// instance's own argument of the parameter it names; false (logged
+    /// where the value gives another kind of expression) when it makes none.
+    bool argumentOf(TransactionGuard& guard, ElementAccess& access, const Data::SPtr& value,
+                    rsdk::Handle<const rsdk::IExpression>& argument) const;
     /// Opens the reset of an instance's arguments: the definition's
     /// defaults and the parameter types; false, aborting, when the element
     /// is not an instance or either is missing.
