@@ -198,6 +198,20 @@ float floatArgument(const DefinitionInstance& instance, const std::string& name,
     return std::static_pointer_cast<MDLFloat>(value)->getValue();
 }
 
+/// The material instance of `instance`, each of its n arguments "pK" set
+/// to K + 1.
+std::shared_ptr<MaterialInstance> everyArgumentSet(DefinitionInstance& instance, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (!instance.setArgument("p" + std::to_string(i), MDLFloat::create(float(i) + 1.0f)))
+            Ptv::Bench::failAt("editing", n);
+    }
+    auto material = instance.getMaterialInstance();
+    if (!material)
+        Ptv::Bench::failAt("finding the material instance", n);
+    return material;
+}
+
 /// Seconds 100 argument edits of a material instance of n parameters take.
 double setArguments(int n)
 {
@@ -225,16 +239,9 @@ double setArguments(int n)
 double resetArguments(int n)
 {
     Renderer renderer(n);
-    Context& context = renderer.context();
     QTemporaryDir folder;
-    const auto instance = wideInstance(context, folder, n);
-    for (int i = 0; i < n; ++i) {
-        if (!instance->setArgument("p" + std::to_string(i), MDLFloat::create(float(i) + 1.0f)))
-            Ptv::Bench::failAt("editing", n);
-    }
-    const auto material = instance->getMaterialInstance();
-    if (!material)
-        Ptv::Bench::failAt("finding the material instance", n);
+    const auto instance = wideInstance(renderer.context(), folder, n);
+    const auto material = everyArgumentSet(*instance, n);
     Ptv::Bench::TimedRegion timed;
     material->resetArguments();
     const double seconds = timed.seconds();
@@ -248,16 +255,9 @@ double resetArguments(int n)
 double cloneInstance(int n)
 {
     Renderer renderer(n);
-    Context& context = renderer.context();
     QTemporaryDir folder;
-    const auto instance = wideInstance(context, folder, n);
-    for (int i = 0; i < n; ++i) {
-        if (!instance->setArgument("p" + std::to_string(i), MDLFloat::create(float(i) + 1.0f)))
-            Ptv::Bench::failAt("editing", n);
-    }
-    const auto material = instance->getMaterialInstance();
-    if (!material)
-        Ptv::Bench::failAt("finding the material instance", n);
+    const auto instance = wideInstance(renderer.context(), folder, n);
+    const auto material = everyArgumentSet(*instance, n);
     Ptv::Bench::TimedRegion timed;
     const auto copy = material->clone("copy");
     const double seconds = timed.seconds();

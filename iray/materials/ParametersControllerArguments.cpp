@@ -179,11 +179,8 @@ bool ParametersController::setArgument(const std::string& name, const Data::SPtr
     if (!guard.isValid())
         return false; // a slot of the opening may have ended the controller (and the name) or the context
     ElementAccess access(guard.get(), d->elementName, nullptr, false);
-    if (access.getElementType() != rsdk::ELEMENT_TYPE_FUNCTION_CALL
-        && access.getElementType() != rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE) {
-        guard.abort();
+    if (!d->isInstanceAccess(guard, access))
         return false;
-    }
     rsdk::Handle<const rsdk::IExpression> argument;
     if (!d->argumentOf(guard, access, value, argument)) {
         guard.abort();
@@ -212,15 +209,21 @@ bool ParametersController::Impl::defaultArgument(TransactionGuard& guard, const 
     return bool(argument);
 }
 
+bool ParametersController::Impl::isInstanceAccess(TransactionGuard& guard, const ElementAccess& access) const
+{
+    if (access.getElementType() == rsdk::ELEMENT_TYPE_FUNCTION_CALL
+        || access.getElementType() == rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE)
+        return true;
+    guard.abort();
+    return false;
+}
+
 bool ParametersController::Impl::openForReset(TransactionGuard& guard, ElementAccess& access,
                                               rsdk::Handle<const rsdk::IExpression_list>& defaults,
                                               rsdk::Handle<const rsdk::IType_list>& types) const
 {
-    if (access.getElementType() != rsdk::ELEMENT_TYPE_FUNCTION_CALL
-        && access.getElementType() != rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE) {
-        guard.abort();
+    if (!isInstanceAccess(guard, access))
         return false;
-    }
     {
         const ElementReadAccess definition(guard.get(), access.getDefinitionName(), nullptr);
         defaults = definition.getDefaults();

@@ -44,6 +44,9 @@ public:
     /// where the value gives another kind of expression) when it makes none.
     bool argumentOf(TransactionGuard& guard, ElementAccess& access, const Data::SPtr& value,
                     rsdk::Handle<const rsdk::IExpression>& argument) const;
+    /// Whether the element accessed is a call or an instance; false,
+    /// aborting, otherwise.
+    bool isInstanceAccess(TransactionGuard& guard, const ElementAccess& access) const;
     /// Opens the reset of an instance's arguments: the definition's
     /// defaults and the parameter types; false, aborting, when the element
     /// is not an instance or either is missing.
