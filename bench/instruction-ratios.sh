@@ -111,6 +111,8 @@ cases=(
   "mdl_instances release-proxies 1000"
   "mdl_instances parameter-paths 500"
   "mdl_instances set-arguments 200 15"
+  "mdl_instances reset-arguments 200 15"
+  "mdl_instances clone 200 15"
   "usd_stage define 2000"
   "usd_stage walk-bounds 2000"
   "usd_stage subset-for-face 10000"

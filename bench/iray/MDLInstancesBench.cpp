@@ -11,7 +11,14 @@
 //   of a material instance of N parameters; the first edit of a
 //   transaction copies the instance's argument list as it is, where
 //   rebuilding it looked each name up in the copy made so far, and every
-//   look-up by name is a hash.
+//   look-up by name is a hash;
+// - reset-arguments: every argument of a material instance of N
+//   parameters, each set before, reset at once: one transaction and one
+//   edit of the instance, where a transaction and an edit (a copy of the
+//   whole element) per parameter was quadratic;
+// - clone: a copy of a material instance of N parameters, each set before:
+//   the copy's arguments are set in one edit, where an edit each was
+//   quadratic.
 // N = 1,000 against 10,000 proxies, 500 against 5,000 calls and 200
 // against 2,000 parameters: the time for the larger N should stay within 12
 // times the time for the smaller (15 for the edits).
@@ -153,12 +160,10 @@ double parameterPaths(int n)
     return seconds;
 }
 
-/// Seconds 100 argument edits of a material instance of n parameters take.
-double setArguments(int n)
+/// An instance of a material of n float parameters "p0".."pN-1", each
+/// defaulting to 0, imported from a module written into `folder`.
+DefinitionInstance::SPtr wideInstance(Context& context, const QTemporaryDir& folder, int n)
 {
-    Renderer renderer(n);
-    Context& context = renderer.context();
-    QTemporaryDir folder;
     const auto modules = context.getMDLModuleMgr().lock();
     if (!modules || !modules->addSearchPath(folder.path().toStdString()))
         Ptv::Bench::failAt("setting up", n);
@@ -179,9 +184,41 @@ double setArguments(int n)
         context.getMaterialDefinitionMgr().lock()->getMaterialDefinition("mdl::wide::wide(" + signature + ")");
     if (!wide)
         Ptv::Bench::failAt("finding the definition", n);
-    const auto instance = DefinitionInstance::create(&context, wide);
+    auto instance = DefinitionInstance::create(&context, wide);
     if (!instance)
         Ptv::Bench::failAt("making the instance", n);
+    return instance;
+}
+
+float floatArgument(const DefinitionInstance& instance, const std::string& name, int n)
+{
+    Data::SPtr value;
+    if (!instance.getArgument(name, value) || !std::dynamic_pointer_cast<MDLFloat>(value))
+        Ptv::Bench::failAt("reading an argument", n);
+    return std::static_pointer_cast<MDLFloat>(value)->getValue();
+}
+
+/// The material instance of `instance`, each of its n arguments "pK" set
+/// to K + 1.
+std::shared_ptr<MaterialInstance> everyArgumentSet(DefinitionInstance& instance, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (!instance.setArgument("p" + std::to_string(i), MDLFloat::create(float(i) + 1.0f)))
+            Ptv::Bench::failAt("editing", n);
+    }
+    auto material = instance.getMaterialInstance();
+    if (!material)
+        Ptv::Bench::failAt("finding the material instance", n);
+    return material;
+}
+
+/// Seconds 100 argument edits of a material instance of n parameters take.
+double setArguments(int n)
+{
+    Renderer renderer(n);
+    Context& context = renderer.context();
+    QTemporaryDir folder;
+    const auto instance = wideInstance(context, folder, n);
 
     // Spread over the list: the last parameter is edited too.
     constexpr int edits = 100;
@@ -192,10 +229,42 @@ double setArguments(int n)
             Ptv::Bench::failAt("editing", n);
     }
     const double seconds = timed.seconds();
-    Data::SPtr value;
-    if (!instance->getArgument("p" + std::to_string(n - 1), value) || !value
-        || std::static_pointer_cast<MDLFloat>(value)->getValue() != 1.0f)
+    if (floatArgument(*instance, "p" + std::to_string(n - 1), n) != 1.0f)
         Ptv::Bench::failAt("reading an edit back", n);
+    return seconds;
+}
+
+/// Seconds the reset of every argument of a material instance of n
+/// parameters takes, each of them set before.
+double resetArguments(int n)
+{
+    Renderer renderer(n);
+    QTemporaryDir folder;
+    const auto instance = wideInstance(renderer.context(), folder, n);
+    const auto material = everyArgumentSet(*instance, n);
+    Ptv::Bench::TimedRegion timed;
+    material->resetArguments();
+    const double seconds = timed.seconds();
+    if (floatArgument(*instance, "p0", n) != 0.0f || floatArgument(*instance, "p" + std::to_string(n - 1), n) != 0.0f)
+        Ptv::Bench::failAt("reading the reset back", n);
+    return seconds;
+}
+
+/// Seconds the copy of a material instance of n parameters, each set
+/// before, takes.
+double cloneInstance(int n)
+{
+    Renderer renderer(n);
+    QTemporaryDir folder;
+    const auto instance = wideInstance(renderer.context(), folder, n);
+    const auto material = everyArgumentSet(*instance, n);
+    Ptv::Bench::TimedRegion timed;
+    const auto copy = material->clone("copy");
+    const double seconds = timed.seconds();
+    Data::SPtr value;
+    if (!copy || !copy->getArgument("p" + std::to_string(n - 1), value) || !value
+        || std::static_pointer_cast<MDLFloat>(value)->getValue() != float(n))
+        Ptv::Bench::failAt("reading the copy back", n);
     return seconds;
 }
 
@@ -217,6 +286,12 @@ void BM_SetArguments(benchmark::State& state)
 }
 BENCHMARK(BM_SetArguments)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_ResetArguments(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, resetArguments);
+}
+BENCHMARK(BM_ResetArguments)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void summary(const char* what, int n, const std::function<double(int)>& run, int limit = 12)
 {
     const double small = Ptv::Bench::leastOf(3, [&] { return run(n); });
@@ -232,11 +307,15 @@ int main(int argc, char** argv)
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
                                    {{"release-proxies", [](int n) { releaseProxies(n); }},
                                     {"parameter-paths", [](int n) { parameterPaths(n); }},
-                                    {"set-arguments", [](int n) { setArguments(n); }}}))
+                                    {"set-arguments", [](int n) { setArguments(n); }},
+                                    {"reset-arguments", [](int n) { resetArguments(n); }},
+                                    {"clone", [](int n) { cloneInstance(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary("release proxies", 1000, releaseProxies);
     summary("parameter paths", 500, parameterPaths);
     summary("set arguments", 200, setArguments, 15);
+    summary("reset arguments", 200, resetArguments, 15);
+    summary("clone", 200, cloneInstance, 15);
     return 0;
 }

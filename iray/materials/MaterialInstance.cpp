@@ -227,6 +227,15 @@ MaterialInstance::SPtr MaterialInstance::clone(const std::string& name) const
     if (!alive || !m_data->parameters)
         return copy;
     const auto goneAfter = [&] { return !alive || !m_data->context || !m_data->parameters; };
+    // The arguments that are values are set at the end, in one edit of the
+    // copy: an edit per argument copied the whole element each time.
+    std::vector<std::pair<std::string, Ptv::IRay::Data::SPtr>> values;
+    // Read at once too: a read per argument accessed the element each time.
+    std::unordered_map<std::string, Ptv::IRay::Data::SPtr> arguments;
+    for (auto& [name, value] : m_data->parameters->getArguments())
+        arguments.emplace(std::move(name), std::move(value));
+    if (goneAfter())
+        return copy;
     const std::uint64_t count = m_data->parameters->getParameterCount();
     for (std::uint64_t i = 0; i < count; ++i) {
         if (goneAfter())
@@ -266,12 +275,15 @@ MaterialInstance::SPtr MaterialInstance::clone(const std::string& name) const
         }
         if (source || goneAfter())
             continue;
-        Ptv::IRay::Data::SPtr value;
-        if (!getArgument(parameter->getName(), value))
+        const auto argument = arguments.find(parameter->getName());
+        if (argument == arguments.end())
             continue;
         copy->detachTexture(parameter->getName());
-        if (copy->m_data->parameters && !copy->m_data->parameters->setArgument(parameter->getName(), value))
-            copy->m_data->parameters->resetArgument(parameter->getName());
+        values.emplace_back(parameter->getName(), argument->second);
+    }
+    if (!values.empty() && !goneAfter() && copy->m_data->parameters) {
+        const std::shared_ptr<ParametersController> parameters = copy->m_data->parameters;
+        parameters->setArguments(values);
     }
     return copy;
 }
@@ -369,13 +381,10 @@ void MaterialInstance::resetArguments()
 {
     if (!m_data->parameters)
         return;
-    // Each reset opens a counted transaction, whose slots may end the
-    // instance.
-    const Core::LifeGuard alive(m_data->element.life());
-    const std::uint64_t count = m_data->parameters->getParameterCount();
-    for (std::uint64_t i = 0; alive && i < count && m_data->parameters; ++i)
-        if (Parameter::SPtr parameter = m_data->parameters->getParameter(static_cast<std::size_t>(i)))
-            m_data->parameters->resetArgument(parameter->getName());
+    // One counted transaction and one edit reset every argument; its slots
+    // may end the instance, which the controller outlives here.
+    const std::shared_ptr<ParametersController> parameters = m_data->parameters;
+    parameters->resetArguments();
 }
 
 Texture::SPtr MaterialInstance::getTexture(const std::string& name) const

@@ -8,13 +8,17 @@ Parameter::SPtr ParameterTable::findParameter(const std::string& name) const
     return index < 0 ? nullptr : m_parameters[static_cast<std::size_t>(index)];
 }
 
+void ParameterTable::append(Parameter::SPtr parameter)
+{
+    if (parameter)
+        m_indexByName.emplace(parameter->getName(), static_cast<std::int32_t>(m_parameters.size()));
+    m_parameters.push_back(std::move(parameter));
+}
+
 std::int32_t ParameterTable::indexOfParameter(const std::string& name) const
 {
-    for (std::size_t i = 0; i < m_parameters.size(); ++i) {
-        if (m_parameters[i]->getName() == name)
-            return static_cast<std::int32_t>(i);
-    }
-    return -1;
+    const auto found = m_indexByName.find(name);
+    return found == m_indexByName.end() ? -1 : found->second;
 }
 
 } // namespace Ptv::IRay

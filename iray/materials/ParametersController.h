@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ptv::IRay {
@@ -45,6 +46,10 @@ public:
     /// definition; the output is set on success only.
     bool getArgument(std::size_t index, Data::SPtr& value) const;
     bool getArgument(const std::string& name, Data::SPtr& value) const;
+    /// Every argument of a call or instance that converts, with its name,
+    /// in the renderer's order, read in one transaction; empty for a
+    /// definition.
+    std::vector<std::pair<std::string, Data::SPtr>> getArguments() const;
     /// The definition's default of the parameter; the output is replaced
     /// whenever the definition has a default expression for it.
     bool getDefaultValue(const std::string& name, Data::SPtr& value) const;
@@ -57,7 +62,15 @@ public:
     /// default of its type when the definition has none.
     bool resetArgument(const std::string& name);
     bool resetArgument(std::size_t index);
+    /// Every argument back to its default, in one counted transaction and
+    /// one edit of the element.
     void resetArguments();
+    /// Sets the named arguments in one counted transaction and one edit of
+    /// the element; an empty list resets every argument. A value that makes
+    /// no expression, or that the renderer refuses (logged), makes that
+    /// argument its default. The count of values set (of arguments reset
+    /// for an empty list).
+    std::size_t setArguments(const std::vector<std::pair<std::string, Data::SPtr>>& values);
 
     const std::string& getElementName() const;
     /// 30, 31, 32 or 33 (other numbers as read), -1 when no element was

@@ -9,6 +9,9 @@
 #include "iray/runtime/LogMgr.h"
 #include "iray/types/ExpressionConversion.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace Ptv::IRay {
 
 namespace {
@@ -87,6 +90,27 @@ bool ParametersController::Impl::readArgument(
     return true;
 }
 
+std::vector<std::pair<std::string, Data::SPtr>> ParametersController::getArguments() const
+{
+    std::vector<std::pair<std::string, Data::SPtr>> values;
+    if (!d->context || !d->isInstance())
+        return values;
+    const TransactionGuard guard = TransactionGuard::plain(*d->context);
+    const rsdk::Handle<const rsdk::IExpression_list> list =
+        ElementAccess(guard.get(), d->elementName, d->context->getMdlFactory(), false).getArguments();
+    if (!list)
+        return values;
+    values.reserve(list->get_size());
+    for (std::size_t i = 0; i < list->get_size(); ++i) {
+        const char* name = list->get_name(i);
+        const rsdk::Handle<const rsdk::IExpression> expression(list->get_expression(i));
+        Data::SPtr value = expression ? expressionToData(*d->context, expression.get()) : nullptr;
+        if (name && value)
+            values.emplace_back(name, std::move(value));
+    }
+    return values;
+}
+
 bool ParametersController::getArgument(std::size_t index, Data::SPtr& value) const
 {
     return d->readArgument([index](const rsdk::IExpression_list& list) { return list.get_expression(index); },
@@ -120,6 +144,32 @@ bool ParametersController::getDefaultValue(const std::string& name, Data::SPtr& 
     return expression && value;
 }
 
+bool ParametersController::Impl::argumentOf(TransactionGuard& guard, ElementAccess& access, const Data::SPtr& value,
+                                            rsdk::Handle<const rsdk::IExpression>& argument) const
+{
+    rsdk::Handle<rsdk::IExpression> expression = dataToExpression(*context, guard.get(), value);
+    // A value that gives no expression (a call whose element is gone, say)
+    // is a failure: it must not quietly become the definition's default.
+    if (!expression)
+        return false;
+    switch (expression->get_kind()) {
+    case rsdk::IExpression::EK_CONSTANT:
+    case rsdk::IExpression::EK_CALL:
+        argument = rsdk::Handle<const rsdk::IExpression>(expression);
+        return true;
+    case rsdk::IExpression::EK_PARAMETER: {
+        const auto parameter = expression.as<const rsdk::IExpression_parameter>();
+        const rsdk::Handle<const rsdk::IExpression_list> arguments = access.getArguments();
+        argument = rsdk::Handle<const rsdk::IExpression>(
+            arguments && parameter ? arguments->get_expression(parameter->get_index()) : nullptr);
+        return true;
+    }
+    default:
+        logArgumentWarning(*context, "Provided data produce an invalid expression (neither constant, call nor parameter).");
+        return false;
+    }
+}
+
 bool ParametersController::setArgument(const std::string& name, const Data::SPtr& value)
 {
     if (d->isDefinition() || name.empty() || !value || !d->context)
@@ -128,37 +178,62 @@ bool ParametersController::setArgument(const std::string& name, const Data::SPtr
     TransactionGuard guard(context, Core::LifeGuard(d->life));
     if (!guard.isValid())
         return false; // a slot of the opening may have ended the controller (and the name) or the context
-    rsdk::Handle<rsdk::IExpression> expression = dataToExpression(context, guard.get(), value);
     ElementAccess access(guard.get(), d->elementName, nullptr, false);
-    if (access.getElementType() != rsdk::ELEMENT_TYPE_FUNCTION_CALL
-        && access.getElementType() != rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE) {
-        guard.abort();
+    if (!d->isInstanceAccess(guard, access))
         return false;
-    }
-    // A value that gives no expression (a call whose element is gone, say)
-    // is a failure: it must not quietly become the definition's default.
-    if (!expression) {
-        guard.abort();
-        return false;
-    }
-    rsdk::Handle<const rsdk::IExpression> argument(expression);
-    switch (expression->get_kind()) {
-    case rsdk::IExpression::EK_CONSTANT:
-    case rsdk::IExpression::EK_CALL:
-        break;
-    case rsdk::IExpression::EK_PARAMETER: {
-        const auto parameter = expression.as<const rsdk::IExpression_parameter>();
-        const rsdk::Handle<const rsdk::IExpression_list> arguments = access.getArguments();
-        argument = rsdk::Handle<const rsdk::IExpression>(
-            arguments && parameter ? arguments->get_expression(parameter->get_index()) : nullptr);
-        break;
-    }
-    default:
-        logArgumentWarning(context, "Provided data produce an invalid expression (neither constant, call nor parameter).");
+    rsdk::Handle<const rsdk::IExpression> argument;
+    if (!d->argumentOf(guard, access, value, argument)) {
         guard.abort();
         return false;
     }
     return d->applyArgument(guard, access, name, argument.get());
+}
+
+bool ParametersController::Impl::defaultArgument(TransactionGuard& guard, const rsdk::IExpression_list& defaults,
+                                                 const rsdk::IType_list& types, std::size_t index,
+                                                 rsdk::Handle<const rsdk::IExpression>& argument) const
+{
+    const char* name = types.get_name(index);
+    if (!name)
+        return false;
+    argument = rsdk::Handle<const rsdk::IExpression>(defaults.get_expression(name));
+    if (argument)
+        return true;
+    const auto values = context->createValueFactory(guard.get());
+    const auto expressions = context->createExpressionFactory(guard.get());
+    if (!values || !expressions)
+        return false;
+    const rsdk::Handle<const rsdk::IType> type(types.get_type(index));
+    const rsdk::Handle<rsdk::IValue> value(type ? values->create(type.get()) : nullptr);
+    argument = rsdk::Handle<const rsdk::IExpression>(value ? expressions->create_constant(value.get()) : nullptr);
+    return bool(argument);
+}
+
+bool ParametersController::Impl::isInstanceAccess(TransactionGuard& guard, const ElementAccess& access) const
+{
+    if (access.getElementType() == rsdk::ELEMENT_TYPE_FUNCTION_CALL
+        || access.getElementType() == rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE)
+        return true;
+    guard.abort();
+    return false;
+}
+
+bool ParametersController::Impl::openForReset(TransactionGuard& guard, ElementAccess& access,
+                                              rsdk::Handle<const rsdk::IExpression_list>& defaults,
+                                              rsdk::Handle<const rsdk::IType_list>& types) const
+{
+    if (!isInstanceAccess(guard, access))
+        return false;
+    {
+        const ElementReadAccess definition(guard.get(), access.getDefinitionName(), nullptr);
+        defaults = definition.getDefaults();
+    }
+    types = access.getParameterTypes();
+    if (!defaults || !types) {
+        guard.abort();
+        return false;
+    }
+    return true;
 }
 
 bool ParametersController::resetArgument(const std::string& name)
@@ -170,37 +245,15 @@ bool ParametersController::resetArgument(const std::string& name)
     if (!guard.isValid())
         return false; // a slot of the opening may have ended the controller (and the name) or the context
     ElementAccess access(guard.get(), d->elementName, nullptr, false);
-    if (access.getElementType() != rsdk::ELEMENT_TYPE_FUNCTION_CALL
-        && access.getElementType() != rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE) {
+    rsdk::Handle<const rsdk::IExpression_list> defaults;
+    rsdk::Handle<const rsdk::IType_list> types;
+    if (!d->openForReset(guard, access, defaults, types))
+        return false;
+    const std::int64_t index = types->get_index(name.c_str());
+    rsdk::Handle<const rsdk::IExpression> argument;
+    if (index < 0 || !d->defaultArgument(guard, *defaults, *types, static_cast<std::size_t>(index), argument)) {
         guard.abort();
         return false;
-    }
-    rsdk::Handle<const rsdk::IExpression> argument;
-    {
-        const ElementReadAccess definition(guard.get(), access.getDefinitionName(), nullptr);
-        const rsdk::Handle<const rsdk::IExpression_list> defaults = definition.getDefaults();
-        if (!defaults) {
-            guard.abort();
-            return false;
-        }
-        argument = rsdk::Handle<const rsdk::IExpression>(defaults->get_expression(name.c_str()));
-    }
-    if (!argument) {
-        const auto values = context.createValueFactory(guard.get());
-        const auto expressions = context.createExpressionFactory(guard.get());
-        const rsdk::Handle<const rsdk::IType_list> types = access.getParameterTypes();
-        const std::int64_t index = access.getParameterIndex(name);
-        if (!values || !expressions || !types || index < 0) {
-            guard.abort();
-            return false;
-        }
-        const rsdk::Handle<const rsdk::IType> type(types->get_type(static_cast<std::size_t>(index)));
-        const rsdk::Handle<rsdk::IValue> value(type ? values->create(type.get()) : nullptr);
-        argument = rsdk::Handle<const rsdk::IExpression>(value ? expressions->create_constant(value.get()) : nullptr);
-        if (!argument) {
-            guard.abort();
-            return false;
-        }
     }
     return d->applyArgument(guard, access, name, argument.get());
 }
@@ -213,11 +266,66 @@ bool ParametersController::resetArgument(std::size_t index)
 
 void ParametersController::resetArguments()
 {
-    // Each reset opens a counted transaction, whose slots may end the
-    // controller.
-    const Core::LifeGuard alive(d->life);
-    for (std::size_t i = 0; alive && i < getParameterCount() && i < d->table->size(); ++i)
-        resetArgument(d->table->at(i)->getName());
+    setArguments({});
+}
+
+std::size_t ParametersController::setArguments(const std::vector<std::pair<std::string, Data::SPtr>>& values)
+{
+    if (d->isDefinition() || !d->context)
+        return 0;
+    // Every argument is set in one transaction and one edit of the element:
+    // an edit copies the element, and a transaction per argument made an
+    // operation over all of them quadratic in the parameters. An argument
+    // the renderer refuses is logged and keeps its value; the others are
+    // set.
+    Context& context = *d->context;
+    TransactionGuard guard(context, Core::LifeGuard(d->life));
+    if (!guard.isValid())
+        return 0; // a slot of the opening may have ended the controller or the context
+    ElementAccess access(guard.get(), d->elementName, nullptr, false);
+    rsdk::Handle<const rsdk::IExpression_list> defaults;
+    rsdk::Handle<const rsdk::IType_list> types;
+    if (!d->openForReset(guard, access, defaults, types))
+        return 0;
+    const rsdk::Handle<rsdk::IScene_element> edited = access.edit();
+    const auto call = edited.as<rsdk::IFunction_call>();
+    const auto instance = edited.as<rsdk::IMaterial_instance>();
+    const bool isCall = call && d->elementKind == rsdk::ELEMENT_TYPE_FUNCTION_CALL;
+    const bool isInstance = instance && d->elementKind == rsdk::ELEMENT_TYPE_MATERIAL_INSTANCE;
+    if (!isCall && !isInstance) {
+        guard.abort();
+        return 0;
+    }
+    const auto apply = [&](const char* name, const rsdk::IExpression* argument) {
+        const std::int32_t result = isCall ? call->set_argument(name, argument) : instance->set_argument(name, argument);
+        if (result != 0)
+            logArgumentWarning(context, setArgumentText(result));
+        return result == 0;
+    };
+    std::unordered_map<std::string_view, const Data::SPtr*> byName;
+    byName.reserve(values.size());
+    for (const auto& [name, value] : values)
+        byName.emplace(name, &value);
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < types->get_size(); ++i) {
+        const char* name = types->get_name(i);
+        const Data::SPtr* given = nullptr;
+        if (!values.empty()) {
+            const auto found = name ? byName.find(name) : byName.end();
+            if (found == byName.end())
+                continue;
+            given = found->second;
+        }
+        rsdk::Handle<const rsdk::IExpression> argument;
+        if (given && *given && d->argumentOf(guard, access, *given, argument) && argument && apply(name, argument.get())) {
+            ++done;
+            continue;
+        }
+        // No value, or a refused one: the default, as a reset.
+        if (name && d->defaultArgument(guard, *defaults, *types, i, argument) && apply(name, argument.get()) && !given)
+            ++done;
+    }
+    return done;
 }
 
 } // namespace Ptv::IRay

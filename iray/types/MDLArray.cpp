@@ -2,6 +2,7 @@
 
 #include "iray/types/MDLText.h"
 
+#include <algorithm>
 #include <new>
 
 namespace Ptv::IRay {
@@ -42,9 +43,9 @@ bool MDLArray::resize(std::uint64_t count)
         return true;
     if (!m_arrayType->isDeferredSize())
         return false;
-    // A count beyond what memory can hold is refused, the elements as they
-    // were.
-    if (count > m_elements.max_size())
+    // A count past what a type may hold, or beyond what memory can hold, is
+    // refused, the elements as they were.
+    if (!holdsWithinBounds(count) || count > m_elements.max_size())
         return false;
     const std::size_t before = m_elements.size();
     try {
@@ -55,6 +56,13 @@ bool MDLArray::resize(std::uint64_t count)
         return false;
     }
     return true;
+}
+
+bool MDLArray::holdsWithinBounds(std::uint64_t count) const
+{
+    const Type::SPtr elementType = m_arrayType->getElementType(0);
+    const std::uint64_t each = std::max<std::uint64_t>(elementType ? elementType->getValueCount() : 1, 1);
+    return count <= MaxTypeValues / each;
 }
 
 void MDLArray::reset()
@@ -77,6 +85,8 @@ bool MDLArray::fromString(const std::string& text)
     if (!wellFormed)
         return false;
     if (groups.size() != m_elements.size() && !m_arrayType->isDeferredSize())
+        return false;
+    if (!holdsWithinBounds(groups.size()))
         return false;
     DataList parsed = cloneElements(m_elements);
     resizeList(parsed, groups.size());

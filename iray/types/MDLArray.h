@@ -17,10 +17,14 @@ public:
     /// Empty when the type is not an array type.
     static std::shared_ptr<MDLArray> create(DataFactory factory, const Type::SPtr& type);
 
-    /// False, changing nothing, for a new count of a fixed-size array and
-    /// for a count that memory cannot hold; a growing array gets the data
-    /// factory's defaults (empty where none can be made).
+    /// False, changing nothing, for a new count of a fixed-size array, for
+    /// a count of elements that would hold more than `MaxTypeValues` values
+    /// and for a count that memory cannot hold; a growing array gets the
+    /// data factory's defaults (empty where none can be made).
     bool resize(std::uint64_t count);
+    /// Whether `count` elements of the element type hold at most
+    /// `MaxTypeValues` values, the most a value of an array type may.
+    bool holdsWithinBounds(std::uint64_t count) const;
 
     /// The elements; callers may read and assign them by position.
     DataList& getElements() { return m_elements; }

@@ -72,6 +72,39 @@ std::string symbolOf(const rsdk::IType* type)
     return symbol ? symbol : "";
 }
 
+/// The name a refused type is reported by: the symbol of the struct or enum
+/// it is, aliases, or arrays of, else its kind's word.
+std::string reportedName(const rsdk::IType* type)
+{
+    TypeHandle part(type ? rsdk::Handle<const rsdk::IType>::retained(type) : TypeHandle());
+    // Each step goes one alias or array down; a chain longer than a type
+    // may nest is named by what it is there.
+    for (std::uint32_t step = 0; part && step <= 2 * MaxTypeDepth + 1; ++step) {
+        if (std::string symbol = symbolOf(part.get()); !symbol.empty())
+            return symbol;
+        if (const auto alias = rsdk::queryInterface<const rsdk::IType_alias>(part.get()))
+            part = TypeHandle(alias->get_aliased_type());
+        else if (const auto array = rsdk::queryInterface<const rsdk::IType_array>(part.get()))
+            part = TypeHandle(array->get_element_type());
+        else
+            break;
+    }
+    if (!part)
+        return "unknown";
+    switch (part->get_kind()) {
+    case rsdk::IType::TK_ALIAS:
+        return "alias";
+    case rsdk::IType::TK_ARRAY:
+        return "array";
+    case rsdk::IType::TK_VECTOR:
+        return "vector";
+    case rsdk::IType::TK_MATRIX:
+        return "matrix";
+    default:
+        return "type of kind " + std::to_string(static_cast<int>(part->get_kind()));
+    }
+}
+
 /// One conversion of a renderer type and its parts. Parts are converted
 /// once per conversion by symbol (a struct of two fields of one struct
 /// type converts it once), and no deeper than a type may nest: a part past
@@ -97,6 +130,8 @@ public:
     {
         if (!type || m_refused)
             return nullptr;
+        if (!m_root)
+            m_root = type;
         if (level > MaxTypeDepth)
             return refuse(type, "nests deeper than " + std::to_string(MaxTypeDepth) + " levels");
         const rsdk::IType::Kind kind = type->get_kind();
@@ -120,7 +155,7 @@ private:
         if (!m_refused) {
             m_refused = true;
             if (const auto& log = m_context.getLogMgr())
-                logError(*log, "MDL type '" + symbolOf(type) + "' " + why);
+                logError(*log, "MDL type '" + reportedName(m_root ? m_root : type) + "' " + why);
         }
         return nullptr;
     }
@@ -151,6 +186,8 @@ private:
     Context& m_context;
     std::unordered_map<std::string, Type::SPtr> m_made;
     bool m_refused = false;
+    /// The type the conversion began with, which a refusal names.
+    const rsdk::IType* m_root = nullptr;
 };
 
 } // namespace

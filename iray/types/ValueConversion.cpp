@@ -303,9 +303,28 @@ rsdk::Handle<rsdk::IValue> dataToValue(Context& context, rsdk::ITransaction* tra
         if (!array)
             return {};
         const DataList& elements = value->getElements();
-        if (value->getArrayType()->isDeferredSize() && array->set_size(elements.size()) == -1
-            && context.getLogMgr())
-            logError(*context.getLogMgr(), "The array is a static array");
+        // Elements put in by hand past what a value may hold make no value
+        // (and no message per element): the conversion fails as a whole.
+        if (!value->holdsWithinBounds(elements.size())) {
+            if (context.getLogMgr())
+                logError(*context.getLogMgr(), "The array of " + std::to_string(elements.size())
+                                                   + " elements holds more than "
+                                                   + std::to_string(MaxTypeValues) + " values");
+            return {};
+        }
+        if (value->getArrayType()->isDeferredSize()) {
+            const std::int32_t sized = array->set_size(elements.size());
+            if (sized == -1 && context.getLogMgr())
+                logError(*context.getLogMgr(), "The array is a static array");
+            // Any other refusal leaves the array without the elements'
+            // places: setting them one by one would only fail each.
+            if (sized != 0 && sized != -1) {
+                if (context.getLogMgr())
+                    logError(*context.getLogMgr(), "The array cannot take " + std::to_string(elements.size())
+                                                       + " elements");
+                return {};
+            }
+        }
         for (std::size_t i = 0; i < elements.size(); ++i) {
             const auto element = dataToValue(context, transaction, elements[i]);
             logSetResult(context, array->set_value(i, element.get()));

@@ -77,11 +77,13 @@ TypeRef ModuleBuilder::resolveType(const mdl::TypeSpec& spec) const
     for (const mdl::TypeSpec::Dimension& dimension : spec.dimensions)
         type = dimension.deferred ? deferredArrayType(type, dimension.symbol) : arrayType(type, dimension.size);
     // Each size is bounded by the parser; what they make together, through
-    // arrays and structs alike, is bounded here, before any default value
-    // is made of the type.
-    refuseOutOfBounds(type, spec.name, spec.line);
+    // arrays, structs and the modifier's alias alike (an alias is a level of
+    // its own, as the factory and every walk over the type count it), is
+    // bounded here, before any default value is made of the type.
     if (spec.modifiers)
         type = aliasType(type, spec.modifiers, spec.modifiers & MK_UNIFORM ? "uniform" : "varying");
+    const char* word = spec.modifiers & MK_UNIFORM ? "uniform " : "varying ";
+    refuseOutOfBounds(type, spec.modifiers ? word + spec.name : spec.name, spec.line);
     return type;
 }
 

@@ -216,6 +216,25 @@ TEST_F(ParametersControllerTest, SettingArguments)
     EXPECT_EQ(argumentValue(controller, "amount"), 1.0f);
 }
 
+TEST_F(ParametersControllerTest, ResettingEveryArgumentIsOneTransactionAndOneEdit)
+{
+    storeCall("call");
+    ParametersController controller(context(), "call");
+    ASSERT_TRUE(controller.setArgument("amount", MDLFloat::create(0.5f)));
+    ASSERT_TRUE(controller.setArgument("level", MDLFloat::create(4.0f)));
+    ASSERT_TRUE(controller.setArgument("free", MDLFloat::create(7.0f)));
+    const std::size_t created = control()->transactions_created();
+    const std::size_t committed = control()->transactions_committed();
+    controller.resetArguments();
+    // One transaction, committed, for all ten parameters.
+    EXPECT_EQ(control()->transactions_created(), created + 1);
+    EXPECT_EQ(control()->transactions_committed(), committed + 1);
+    // To the default, or to the type's default without one.
+    EXPECT_EQ(argumentValue(controller, "amount"), 1.0f);
+    EXPECT_EQ(argumentValue(controller, "level"), 0.0f);
+    EXPECT_EQ(argumentValue(controller, "free"), 0.0f);
+}
+
 TEST_F(ParametersControllerTest, RefusalsAreLoggedAndAborted)
 {
     storeCall("call");

@@ -10,6 +10,7 @@
 #include "iray/materials/ParametersController.h"
 #include "iray/materials/TransactionGuard.h"
 #include "iray/types/Data.h"
+#include "iray/types/MDLArray.h"
 #include "iray/types/DataFactory.h"
 #include "iray/types/MDLTypeArray.h"
 #include "iray/types/MDLTypeFloat.h"
@@ -296,4 +297,72 @@ TEST_F(TypeBoundsTest, TypesBuiltPastTheBoundsMakeNoValueAndPrintInALoop)
     for (int i = 0; i < MaxDepth; ++i)
         shallow = MDLTypeArray::create(shallow, 1);
     EXPECT_TRUE(shallow->createDefaultData(DataFactory(&context()), shallow));
+}
+
+TEST_F(TypeBoundsTest, AModifierTakesALevelAtTheImportAsInTheLayer)
+{
+    // `uniform S` is an alias of S, a level of its own for the factory and
+    // for the conversion into the program's types: S62 (63 levels) is the
+    // deepest a uniform parameter may have, and the import refuses S63 with
+    // the type's name rather than leaving the parameter without a type.
+    const auto uniformOf = [](int levels) {
+        std::string text = nestedStructs(levels, "float", 1);
+        const std::string plain = "material m(S" + std::to_string(levels) + " p)";
+        text.replace(text.find(plain), plain.size(), "material m(uniform S" + std::to_string(levels) + " p)");
+        return text;
+    };
+    bool ran = false;
+    ASSERT_TRUE(TestSupport::runOnStackOf(4 * TestSupport::smallStackBytes, [&] {
+        m_sink->clear();
+        ASSERT_TRUE(importModule("uniform62.mdl", uniformOf(MaxDepth - 2)));
+        ParametersController parameters(context(), "mdl::uniform62::m(::uniform62::S62)");
+        ASSERT_EQ(parameters.getParameterCount(), 1u);
+        const Type::SPtr type = parameters.getParameterType(0);
+        ASSERT_TRUE(type);
+        EXPECT_EQ(type->getName().str(), "mdl::uniform62::S62");
+        EXPECT_EQ(type->getModifier(), Type::Uniform);
+        EXPECT_FALSE(logged("nests deeper"));
+
+        m_sink->clear();
+        EXPECT_FALSE(importModule("uniform63.mdl", uniformOf(MaxDepth - 1)));
+        EXPECT_TRUE(logged("type 'uniform S63' nests deeper than 64 levels"));
+        EXPECT_FALSE(logged("MDL type ''"));
+        ran = true;
+    }));
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(TypeBoundsTest, ArrayValuesPastTheBoundAreRefusedWhereTheyAreMade)
+{
+    ASSERT_TRUE(importModule("values.mdl", "mdl 1.7;\n"
+                                           "export material m(float[] a = float[](1.0, 2.0, 3.0)) = material();\n"));
+    const auto definition =
+        context().getMaterialDefinitionMgr().lock()->getMaterialDefinition("mdl::values::m(float[])");
+    ASSERT_TRUE(definition);
+    Context* owner = &context();
+    const auto instance = std::make_shared<MaterialInstance>(owner, "values_instance", definition);
+    Data::SPtr argument;
+    ASSERT_TRUE(instance->getArgument("a", argument));
+    const auto array = std::dynamic_pointer_cast<MDLArray>(argument);
+    ASSERT_TRUE(array);
+    ASSERT_EQ(array->getElements().size(), 3u);
+
+    // Grown past what a value may hold: refused, the elements as they were.
+    EXPECT_FALSE(array->resize(MaxValues + 1));
+    EXPECT_EQ(array->getElements().size(), 3u);
+    EXPECT_TRUE(array->resize(4));
+    EXPECT_EQ(array->getElements().size(), 4u);
+
+    // Elements put in by hand past the bound make no renderer value: the
+    // argument is refused with one message and keeps its three elements.
+    array->getElements().resize(MaxValues + 1, array->getElements().front());
+    m_sink->clear();
+    EXPECT_FALSE(instance->setArgument("a", array));
+    EXPECT_EQ(m_sink->texts().size(), 1u);
+    EXPECT_TRUE(logged("holds more than 1048576 values"));
+    Data::SPtr kept;
+    ASSERT_TRUE(instance->getArgument("a", kept));
+    const auto keptArray = std::dynamic_pointer_cast<MDLArray>(kept);
+    ASSERT_TRUE(keptArray);
+    EXPECT_EQ(getDataString(keptArray), "[1][2][3]");
 }
