@@ -36,16 +36,24 @@ public:
     /// libjpeg decodes every block of the components of a scan for each
     /// scan, whatever the scan holds (a refinement scan of a few bytes can
     /// cover the image), and FreeImage has it do so twice, once while it
-    /// reads the header alone: the scans of an image may cost at most this
-    /// many passes over all its blocks (an encoder's progressive scans take
-    /// fewer than ten).
+    /// reads the header alone. A scan costs each block the coefficients of
+    /// its band (Ss to Se of a progressive scan, all 64 of a sequential
+    /// one) and `BlockOverhead` more, what taking up a block costs whatever
+    /// its band (a DC scan, or an AC scan's end-of-band run). The scans of
+    /// an image may cost at most this many passes over all its blocks of
+    /// 64 coefficients each: an encoder's progressive scans take a few (a
+    /// scan for each coefficient and a refinement scan for each, 127
+    /// scans, cost 16).
     static constexpr std::uint64_t MostPassesOverTheImage = 64;
+    static constexpr std::uint64_t BlockOverhead = 8;
+    /// What a scan costs a block when it decodes `band` coefficients of it.
+    static constexpr std::uint64_t blockCost(std::uint64_t band) { return band + BlockOverhead; }
 
     /// Whether the scans behind the header, as libjpeg walks them to the
-    /// end of the image (or to a marker it stops at), decode at most
-    /// `MostPassesOverTheImage` times the image's blocks; true without a
-    /// frame or a scan. Walks the bytes once, up to where the bound is
-    /// passed.
+    /// end of the image (or to a marker or a scan it stops at), cost at
+    /// most `MostPassesOverTheImage` full passes over the image's blocks;
+    /// true without a frame or a scan. Walks the bytes once, up to where
+    /// the bound is passed.
     bool scansWithinBound(FileBytes& bytes) const;
 
 private:
@@ -54,6 +62,8 @@ private:
     std::vector<std::uint64_t> componentBlocks() const;
 
     bool m_frame = false;
+    /// The frame is progressive (Huffman or arithmetic coded).
+    bool m_progressive = false;
     std::uint64_t m_width = 0;
     std::uint64_t m_height = 0;
     std::uint64_t m_components = 0;
