@@ -8,8 +8,11 @@
 
 #include <FreeImage.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QIODevice>
 
+#include "image/plugins/CameraRawSize.h"
 #include "image/plugins/FileBytes.h"
 #include "image/plugins/JpegHeader.h"
 #include "image/plugins/PhotoshopResources.h"
@@ -47,6 +50,26 @@ void addBitmap(std::uint64_t& total, std::uint64_t pixels, std::uint64_t bits)
     constexpr std::uint64_t Largest = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t bytes = pixels <= Largest / 8 / bits ? pixels * bits / 8 : Largest;
     total = bytes > Largest - total ? Largest : total + bytes;
+}
+
+// The bytes from `at` to `end` start with the signature.
+bool startsWith(FileBytes& bytes, std::uint64_t at, std::uint64_t end, const char* signature, std::uint64_t length)
+{
+    if (end < at || end - at < length)
+        return false;
+    for (std::uint64_t i = 0; i < length; ++i)
+        if (bytes.at(at + i) != std::uint8_t(signature[i]))
+            return false;
+    return true;
+}
+
+// An APP1 segment's data (or data FreeImage takes as one, an Exif chunk of
+// a WebP file): Exif data behind its signature.
+void exifData(FileBytes& bytes, std::uint64_t at, std::uint64_t end, std::vector<Region>& found)
+{
+    static const char signature[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (startsWith(bytes, at, end, signature, sizeof signature))
+        found.push_back({RegionKind::Exif, at + sizeof signature, end});
 }
 
 // Exif data from `at` to `end`, read as FreeImage reads it: a TIFF header
@@ -147,21 +170,27 @@ bool walkThumbnails(FileBytes& bytes, std::vector<Region> work, std::uint64_t& b
         switch (region.kind) {
         case RegionKind::Jpeg:
         case RegionKind::Thumbnail: {
+            // The segments libjpeg keeps for FreeImage: those of the header,
+            // and those between the scans it reads while it starts.
             const JpegHeader header(bytes, region.at, region.end);
+            auto app0 = header.app0Segments();
+            auto app1 = header.app1Segments();
+            const bool withinBound = header.scansWithinBound(bytes, &app0, &app1);
             if (region.kind == RegionKind::Thumbnail && header.hasFrame()) {
-                if (!header.scansWithinBound(bytes))
+                if (!withinBound)
                     return false;
                 addBitmap(bitmapBytes, header.width() * header.height(), 32);
                 addBitmap(bitmapBytes, header.coefficientBytes(), 8);
             }
-            static const char signature[] = {'E', 'x', 'i', 'f', 0, 0};
-            for (const auto& [at, end] : header.app1Segments()) {
-                bool exif = end - at >= sizeof signature;
-                for (std::uint64_t i = 0; exif && i < sizeof signature; ++i)
-                    exif = bytes.at(at + i) == signature[i];
-                if (exif)
-                    work.push_back({RegionKind::Exif, at + sizeof signature, end});
-            }
+            // Exif data in APP1 segments, and JPEG thumbnails in APP0
+            // segments of the JFIF extension (type 0x10) from the byte
+            // behind the type to the end of the segment.
+            for (const auto& [at, end] : app1)
+                exifData(bytes, at, end, work);
+            static const char extension[] = {'J', 'F', 'X', 'X', 0, 0x10};
+            for (const auto& [at, end] : app0)
+                if (startsWith(bytes, at, end, extension, sizeof extension))
+                    work.push_back({RegionKind::Thumbnail, at + sizeof extension, end});
             break;
         }
         case RegionKind::Exif:
@@ -230,6 +259,76 @@ bool photoshopThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
                           bitmapBytes);
 }
 
+// A WebP file: FreeImage reads the Exif data of its Exif chunk as that of
+// an APP1 segment. RIFF chunks: a name, a little-endian length and the data,
+// padded to an even length; every Exif chunk is looked at.
+bool webpThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
+{
+    std::vector<Region> work;
+    std::uint64_t at = 12;
+    std::uint64_t length = 0;
+    while (bytes.number(at + 4, 4, false, length)) {
+        const std::uint64_t data = at + 8;
+        const std::uint64_t end = data + std::min(length, bytes.size() - data);
+        if (startsWith(bytes, at, data, "EXIF", 4))
+            exifData(bytes, data, end, work);
+        at = data + length + (length & 1);
+    }
+    return walkThumbnails(bytes, std::move(work), bitmapBytes);
+}
+
+// The JPEG data of each JNG image of a JNG or MNG stream (its JDAT chunks
+// one behind the other, up to the image's end), walked as a JPEG file of
+// its own: its own frame and scans are held to the bounds by the declared
+// size check.
+bool jngThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
+{
+    QByteArray jpeg;
+    const auto walkJpeg = [&]() {
+        if (jpeg.isEmpty())
+            return true;
+        QBuffer stream(&jpeg);
+        stream.open(QIODevice::ReadOnly);
+        FileBytes streamBytes(&stream);
+        std::uint64_t streamBitmaps = 0;
+        const bool sound = walkThumbnails(streamBytes, {{RegionKind::Jpeg, 0, streamBytes.size()}}, streamBitmaps);
+        addBitmap(bitmapBytes, streamBitmaps, 8);
+        jpeg.clear();
+        return sound;
+    };
+    std::uint64_t at = 8;
+    std::uint64_t length = 0, name = 0;
+    while (bytes.number(at, 4, true, length) && bytes.number(at + 4, 4, true, name) && length <= bytes.size() - at - 8) {
+        const std::uint64_t data = at + 8;
+        if (name == 0x4A444154) { // JDAT
+            for (std::uint64_t i = 0; i < length; ++i)
+                jpeg.append(char(bytes.at(data + i)));
+        } else if ((name == 0x49454E44 || name == 0x4A484452) && !walkJpeg()) { // IEND, JHDR
+            return false;
+        }
+        at = data + length + 4;
+    }
+    return walkJpeg();
+}
+
+// A camera raw file: the thumbnail LibRaw finds, which FreeImage has
+// decoded (its header alone, with every scan libjpeg reads to start) after
+// every load. FreeImage takes its format from its bytes: JPEG data that
+// does not start a JPEG stream is refused.
+bool cameraRawThumbnails(QIODevice* device, std::uint64_t& bitmapBytes)
+{
+    QByteArray thumbnail;
+    bool jpeg = false;
+    if (!cameraRawThumbnail(device, thumbnail, jpeg) || !jpeg)
+        return true;
+    if (!thumbnail.startsWith("\xFF\xD8"))
+        return false;
+    QBuffer stream(&thumbnail);
+    stream.open(QIODevice::ReadOnly);
+    FileBytes bytes(&stream);
+    return walkThumbnails(bytes, {{RegionKind::Thumbnail, 0, bytes.size()}}, bitmapBytes);
+}
+
 } // namespace
 
 bool embeddedThumbnails(int fif, QIODevice* device, std::uint64_t& bitmapBytes)
@@ -237,6 +336,8 @@ bool embeddedThumbnails(int fif, QIODevice* device, std::uint64_t& bitmapBytes)
     bitmapBytes = 0;
     if (!device || device->isSequential())
         return true;
+    if (fif == FIF_RAW)
+        return cameraRawThumbnails(device, bitmapBytes);
     FileBytes bytes(device);
     switch (fif) {
     case FIF_JPEG:
@@ -245,6 +346,11 @@ bool embeddedThumbnails(int fif, QIODevice* device, std::uint64_t& bitmapBytes)
         return photoshopThumbnails(bytes, bitmapBytes);
     case FIF_TIFF:
         return tiffThumbnails(bytes, bitmapBytes);
+    case FIF_WEBP:
+        return webpThumbnails(bytes, bitmapBytes);
+    case FIF_JNG:
+    case FIF_MNG:
+        return jngThumbnails(bytes, bitmapBytes);
     default:
         return true;
     }

@@ -122,6 +122,8 @@ JpegHeader::JpegHeader(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
             m_sampling = std::move(sampling);
             m_progressive = marker == 0xC2 || marker == 0xCA;
             m_frame = true;
+        } else if (marker == 0xE0) {
+            m_app0.emplace_back(at + 2, at + length);
         } else if (marker == 0xE1) {
             m_app1.emplace_back(at + 2, at + length);
         }
@@ -157,7 +159,8 @@ std::uint64_t JpegHeader::coefficientBytes() const
     return total;
 }
 
-bool JpegHeader::scansWithinBound(FileBytes& bytes) const
+bool JpegHeader::scansWithinBound(FileBytes& bytes, std::vector<std::pair<std::uint64_t, std::uint64_t>>* app0,
+                                  std::vector<std::pair<std::uint64_t, std::uint64_t>>* app1) const
 {
     if (!m_frame || m_scan == 0)
         return true;
@@ -238,6 +241,9 @@ bool JpegHeader::scansWithinBound(FileBytes& bytes) const
                 if (byte(at + 1) < 0)
                     return true;
                 const std::uint64_t segment = std::uint64_t(byte(at)) << 8 | std::uint64_t(byte(at + 1));
+                auto* kept = marker == 0xE0 ? app0 : marker == 0xE1 ? app1 : nullptr;
+                if (kept && segment >= 2 && segment <= end - at)
+                    kept->emplace_back(at + 2, at + segment);
                 at += std::max<std::uint64_t>(segment, 2);
             }
         }

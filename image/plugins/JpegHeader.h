@@ -13,7 +13,8 @@ class FileBytes;
 /// that are no marker skipped up to the next one, and markers libjpeg does
 /// not know stepped over without a segment, as FreeImage has it do), to the
 /// start of the scan or an error. Gives the size of its frame and where its
-/// APP1 segments (which hold Exif data) lie.
+/// APP0 and APP1 segments (which hold JFIF
+/// extensions and Exif data) lie.
 class JpegHeader
 {
 public:
@@ -32,6 +33,8 @@ public:
     /// The data of every APP1 segment before the scan (or the end), each
     /// from its first byte to its end.
     const std::vector<std::pair<std::uint64_t, std::uint64_t>>& app1Segments() const { return m_app1; }
+    /// The same of every APP0 segment (JFIF data and its extensions).
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>>& app0Segments() const { return m_app0; }
 
     /// libjpeg decodes every block of the components of a scan for each
     /// scan, whatever the scan holds (a refinement scan of a few bytes can
@@ -54,7 +57,12 @@ public:
     /// most `MostPassesOverTheImage` full passes over the image's blocks;
     /// true without a frame or a scan. Walks the bytes once, up to where
     /// the bound is passed.
-    bool scansWithinBound(FileBytes& bytes) const;
+    /// The APP0 and APP1 segments libjpeg meets between the scans (which
+    /// it keeps for FreeImage as it keeps those of the header) up to where
+    /// the walk stops are added to `app0` and `app1` when given.
+    bool scansWithinBound(FileBytes& bytes,
+                          std::vector<std::pair<std::uint64_t, std::uint64_t>>* app0 = nullptr,
+                          std::vector<std::pair<std::uint64_t, std::uint64_t>>* app1 = nullptr) const;
 
 private:
     /// The blocks of each component of the frame, rounded up to its whole
@@ -75,6 +83,7 @@ private:
     /// the end of the stream.
     std::uint64_t m_scan = 0;
     std::uint64_t m_end = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_app0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_app1;
 };
 
