@@ -41,6 +41,11 @@ struct Region
     RegionKind kind;
     std::uint64_t at;
     std::uint64_t end;
+    /// For resources: where the JPEG data of a thumbnail among them may run
+    /// to (0: their end). FreeImage has libjpeg read a Photoshop file's
+    /// thumbnail from the file as it lies, on past its resource up to the
+    /// end of the image; those of a TIFF tag from the tag's bytes.
+    std::uint64_t streamEnd = 0;
 };
 
 // Adds the bytes of a bitmap of `pixels` at `bits` a pixel to `total`; the
@@ -132,10 +137,10 @@ bool exifThumbnail(FileBytes& bytes, const Region& exif, std::vector<Region>& fo
 // into it; when JPEG data does not decode, it goes on with a header it did
 // not read (fuzzing found it asking for petabytes). Only thumbnails of one
 // plane of 24 bits a pixel, the kind Photoshop writes, are let through:
-// JPEG data that starts a stream with a frame, or rows that hold their
-// pixels and lie in the resource.
-bool photoshopThumbnail(FileBytes& bytes, std::uint64_t data, std::uint64_t end, std::vector<Region>& found,
-                        std::uint64_t& bitmapBytes)
+// JPEG data that starts a stream with a frame (a stream read up to
+// `streamEnd`), or rows that hold their pixels and lie in the resource.
+bool photoshopThumbnail(FileBytes& bytes, std::uint64_t data, std::uint64_t end, std::uint64_t streamEnd,
+                        std::vector<Region>& found, std::uint64_t& bitmapBytes)
 {
     std::uint64_t format = 0, width = 0, height = 0, rowBytes = 0, bits = 0, planes = 0;
     if (!bytes.number(data, 4, true, format) || !bytes.number(data + 4, 4, true, width)
@@ -144,9 +149,9 @@ bool photoshopThumbnail(FileBytes& bytes, std::uint64_t data, std::uint64_t end,
         || bits != 24 || planes != 1)
         return false;
     if (format == 1) {
-        if (!JpegHeader(bytes, data + 28, end).hasFrame())
+        if (!JpegHeader(bytes, data + 28, streamEnd).hasFrame())
             return false;
-        found.push_back({RegionKind::Thumbnail, data + 28, end});
+        found.push_back({RegionKind::Thumbnail, data + 28, streamEnd});
         return true;
     }
     if (rowBytes < width * 3 || (rowBytes != 0 && height > (end - data - 28) / rowBytes))
@@ -202,7 +207,8 @@ bool walkThumbnails(FileBytes& bytes, std::vector<Region> work, std::uint64_t& b
             const bool sound = PhotoshopResources::walk(
                 bytes, region.at, region.end, [&](std::uint64_t id, std::uint64_t data, std::uint64_t end) {
                     if (id == PhotoshopResources::Thumbnail4 || id == PhotoshopResources::Thumbnail5) {
-                        if (!photoshopThumbnail(bytes, data, end, work, bitmapBytes))
+                        if (!photoshopThumbnail(bytes, data, end, std::max(end, region.streamEnd), work,
+                                                bitmapBytes))
                             rawSound = false;
                     } else if (id == PhotoshopResources::ExifData1 || id == PhotoshopResources::ExifData3) {
                         work.push_back({RegionKind::Exif, data, end});
@@ -255,8 +261,8 @@ bool photoshopThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
     if (!bytes.number(26, 4, true, colourData) || !bytes.number(30 + colourData, 4, true, resources))
         return true;
     const std::uint64_t at = 34 + colourData;
-    return walkThumbnails(bytes, {{RegionKind::Resources, at, at + std::min(resources, bytes.size() - at)}},
-                          bitmapBytes);
+    return walkThumbnails(
+        bytes, {{RegionKind::Resources, at, at + std::min(resources, bytes.size() - at), bytes.size()}}, bitmapBytes);
 }
 
 // A WebP file: FreeImage reads the Exif data of its Exif chunk as that of

@@ -432,7 +432,16 @@ TEST(EmbeddedThumbnailsTest, AThumbnailRepeatingOneScanIsRefused)
     };
     FreeimageSurfaceCodecFactory factory;
     std::vector<ImageTests::HostileImage> refused;
-    for (const auto& [fif, file] : files(hostile)) {
+    // libjpeg reads a Photoshop file's thumbnail from the file as it lies:
+    // data without its end marker goes on into the resources behind it.
+    const qsizetype withoutEnd = sound.size() - 2;
+    std::vector<std::pair<int, ImageTests::HostileImage>> hostileFiles = files(hostile);
+    hostileFiles.push_back(
+        {FIF_PSD,
+         {"psd whose thumbnail's scans run on into the next resource",
+          photoshopImage(thumbnailResource(hostile.left(withoutEnd)) + resource(1000, hostile.mid(withoutEnd))),
+          "psd"}});
+    for (const auto& [fif, file] : hostileFiles) {
         bool soundThumbnails = true;
         thumbnailBytes(fif, file.bytes, soundThumbnails);
         EXPECT_FALSE(soundThumbnails) << file.name;
