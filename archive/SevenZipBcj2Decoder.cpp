@@ -199,6 +199,12 @@ std::uint64_t SevenZipBcj2Decoder::decoded() const
     return m_decoded;
 }
 
+std::uint64_t SevenZipBcj2Decoder::reached() const
+{
+    // Bytes are converted one by one while the inputs give them.
+    return m_decoded;
+}
+
 std::uint64_t SevenZipBcj2Decoder::unpacked() const
 {
     // The inputs' bytes, while they are kept, and the converted ones.

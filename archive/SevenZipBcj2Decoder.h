@@ -35,6 +35,7 @@ public:
     const char* data() const override;
     std::uint64_t decoded() const override;
     std::uint64_t unpacked() const override;
+    std::uint64_t reached() const override;
     std::uint64_t size() const override;
     QByteArray takeAll() override;
 

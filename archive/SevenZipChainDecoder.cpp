@@ -463,6 +463,16 @@ std::uint64_t SevenZipChainDecoder::unpacked() const
     return std::max(d->decoded, d->ready);
 }
 
+std::uint64_t SevenZipChainDecoder::reached() const
+{
+    // The bytes unpacked before a fault are sound; behind filters, those
+    // a filter lets through once the bytes it looks ahead at are there.
+    const std::uint64_t ahead = SevenZipChainDecoding::filterLookahead * d->filters.size();
+    if (d->filters.empty() || d->decoded == d->unpackSize)
+        return std::max(d->decoded, d->ready);
+    return std::max(d->decoded > ahead ? d->decoded - ahead : 0, d->ready);
+}
+
 std::uint64_t SevenZipChainDecoder::size() const
 {
     return d->unpackSize;

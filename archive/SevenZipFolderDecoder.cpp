@@ -281,6 +281,11 @@ std::uint64_t SevenZipFolderDecoder::unpacked() const
     return d->top ? d->top->unpacked() : 0;
 }
 
+std::uint64_t SevenZipFolderDecoder::reached() const
+{
+    return d->top ? d->top->reached() : 0;
+}
+
 std::uint64_t SevenZipFolderDecoder::memory() const
 {
     return d->budget.used();

@@ -50,6 +50,9 @@ public:
     std::uint64_t decoded() const;
     /// The bytes unpacked so far, those of a call that failed included.
     std::uint64_t unpacked() const;
+    /// How far the folder comes out in good order: after a fault, where a
+    /// decoder of the folder started anew meets it again.
+    std::uint64_t reached() const;
     /// The memory the decoder holds: its buffers and its decoders' tables.
     std::uint64_t memory() const;
     std::uint64_t unpackSize() const;

@@ -400,8 +400,12 @@ bool SevenZipReader::readEntryHead(quint32 index, quint64 length, QByteArray& by
     const std::uint64_t after = decodedOk ? decoder->decoded() : decoder->unpacked();
     d->unpacked += after > before ? after - before : 0;
     if (!decodedOk) {
-        const std::uint64_t reached = decoder->decoded();
-        d->soundUpTo[folderIndex] = reached < decoder->unpackSize() ? reached : 0;
+        // Where the fault lies, however far the read asked: a whole
+        // decode that fails leaves nothing decoded, though every byte in
+        // front of the fault came out.
+        const std::uint64_t reached = decoder->reached();
+        d->soundUpTo[folderIndex] =
+            std::min(d->soundUpTo[folderIndex], reached < decoder->unpackSize() ? reached : std::uint64_t(0));
         d->dropDecoder(entry->folder);
         return false;
     }

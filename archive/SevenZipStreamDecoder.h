@@ -28,6 +28,10 @@ public:
     /// The bytes unpacked so far, those of a call that failed included:
     /// what the unpacking cost, at least `decoded`.
     virtual std::uint64_t unpacked() const = 0;
+    /// How far the stream comes out in good order: after a fault, the end
+    /// that a decoder of the same stream started anew reaches again, up to
+    /// the place of the fault whatever the call that met it asked for.
+    virtual std::uint64_t reached() const = 0;
     virtual std::uint64_t size() const = 0;
 
     /// The unpacked bytes, handed over without a copy; the decoder is spent

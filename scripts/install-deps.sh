@@ -10,7 +10,7 @@ set -euo pipefail
 
 packages=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins
-  libtbb-dev libfreeimage-dev libraw-dev libboost-dev libeigen3-dev
+  libtbb-dev libfreeimage-dev libraw-dev libjpeg62-turbo-dev libboost-dev libeigen3-dev
   lzma-dev liblzma-dev libstb-dev libarchive-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   cmake ninja-build ccache g++ 7zip libxml2-utils

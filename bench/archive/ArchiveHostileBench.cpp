@@ -4,6 +4,9 @@
 // - damaged-solid: one solid LZMA folder of N entries of 1 KiB whose every
 //   CRC is wrong, every entry read in order (the folder's decoder keeps its
 //   place after each failed check);
+// - cut-solid: one solid LZMA folder of N entries of 1 KiB whose packed
+//   stream is cut in half, every entry read from the last on (the first
+//   read meets the cut, every entry in front of it reads once more);
 // - many-folders: N stored folders of two entries each, the first entry
 //   of every folder read, then the second (every folder is kept, and found
 //   again by its index);
@@ -65,6 +68,29 @@ double timeDamagedSolid(int entries)
     const double seconds = timed.seconds();
     if (read != 0 || reader.unpackedBytes() > quint64(entries) * 1024)
         Ptv::Bench::failAt("the damaged folder read", entries);
+    return seconds;
+}
+
+double timeCutSolid(int entries)
+{
+    Entries list;
+    for (int i = 0; i < entries; ++i)
+        list.append({QStringLiteral("e%1.bin").arg(i), Ptv::Bench::noise(1024, std::uint64_t(i) + 1)});
+    const Ptv::Archive::LzmaBlob::Options lzma;
+    QByteArray bytes = solidSevenZip({list}, &lzma, EntryCrcs::Right, 0.5);
+    QBuffer device(&bytes);
+    Ptv::Archive::SevenZipReader reader(&device);
+    Ptv::Bench::TimedRegion timed;
+    if (!reader.open())
+        Ptv::Bench::failAt("opening the cut archive", entries);
+    int read = 0;
+    for (int i = entries; i-- > 0;) {
+        QByteArray entry;
+        read += reader.readEntry(quint32(i), entry) ? 1 : 0;
+    }
+    const double seconds = timed.seconds();
+    if (read < entries / 3 || read > entries / 2)
+        Ptv::Bench::failAt("the cut folder read", entries);
     return seconds;
 }
 
@@ -155,6 +181,7 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
 {
     static const std::vector<Ptv::Bench::LinearCase> all = {
         {"damaged-solid", 100, timeDamagedSolid},
+        {"cut-solid", 100, timeCutSolid},
         {"many-folders", 2000, timeManyFolders},
         {"compiled-graphs", 1000, timeCompiledGraphs},
         {"compiled-preset-inputs", 300, timeCompiledPresetInputs},

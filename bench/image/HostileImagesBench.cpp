@@ -6,6 +6,9 @@
 //   the check stops there);
 // - jng-chunks: a JNG image whose JPEG data comes in N chunks (the data is
 //   read once the image ends, not again at each chunk);
+// - jpeg-exif-between-scans: a progressive 512 x 512 JPEG with N segments
+//   of Exif data between its scans, each with a thumbnail of 8 x 8 pixels
+//   (each found and checked once, and decoded by FreeImage);
 // - sun-raster-runs: a byte-encoded Sun raster of N rows of runs, walked
 //   by the declared-data check and decoded;
 // - xbm-defines-on-one-line: an X bitmap whose first line holds N
@@ -58,6 +61,36 @@ QByteArray jpegRepeatingItsLastScan(int side, int repeats)
     const qsizetype last = bytes.lastIndexOf(QByteArray::fromHex("FFDA"));
     const QByteArray scan = bytes.mid(last, bytes.size() - 2 - last);
     return bytes.left(bytes.size() - 2) + scan.repeated(repeats) + QByteArray::fromHex("FFD9");
+}
+
+QByteArray be16(std::uint16_t value)
+{
+    QByteArray bytes(2, '\0');
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+// The JPEG above of 512 x 512 pixels with `segments` APP1 segments in
+// front of its last scan, each of Exif data whose thumbnail is a JPEG of
+// 8 x 8 pixels: libjpeg keeps them all while it reads the scans.
+QByteArray jpegWithExifBetweenScans(int segments)
+{
+    FIBITMAP* dib = FreeImage_Allocate(8, 8, 8);
+    QByteArray thumbnail;
+    QBuffer buffer(&thumbnail);
+    buffer.open(QIODevice::WriteOnly);
+    FreeImageIO io = Ptv::Image::Plugins::makeFreeImageIO();
+    FreeImage_SaveToHandle(FIF_JPEG, dib, &io, &buffer, 75);
+    FreeImage_Unload(dib);
+    // Big-endian Exif data: an empty first directory linking to a second
+    // that places the thumbnail right behind it.
+    const QByteArray exif = QByteArray("Exif\0\0MM", 8) + be16(42) + be32(8) + be16(0) + be32(14) + be16(2) + be16(513)
+                            + be16(4) + be32(1) + be32(44) + be16(514) + be16(4) + be32(1)
+                            + be32(std::uint32_t(thumbnail.size())) + be32(0) + thumbnail;
+    const QByteArray segment = QByteArray::fromHex("FFE1") + be16(std::uint16_t(exif.size() + 2)) + exif;
+    const QByteArray jpeg = jpegRepeatingItsLastScan(512, 0);
+    const qsizetype last = jpeg.lastIndexOf(QByteArray::fromHex("FFDA"));
+    return jpeg.left(last) + segment.repeated(segments) + jpeg.mid(last);
 }
 
 // A PNG chunk: PNG's CRC is the one 7z uses.
@@ -119,6 +152,7 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
     static const std::vector<Ptv::Bench::LinearCase> all = {
         {"jpeg-repeated-scans", 1000, [](int n) { return timeRead(jpegRepeatingItsLastScan(512, n), "jpg"); }},
         {"jng-chunks", 1000, [](int n) { return timeRead(jngInChunks(n), "jng"); }},
+        {"jpeg-exif-between-scans", 100, [](int n) { return timeRead(jpegWithExifBetweenScans(n), "jpg"); }},
         {"sun-raster-runs", 1000, [](int n) { return timeRead(sunRasterOfRuns(n), "ras"); }},
         {"xbm-defines-on-one-line", 10000, [](int n) { return timeRead(xbmWithDefines(n, true), "xbm"); }},
         {"xbm-define-lines", 10000, [](int n) { return timeRead(xbmWithDefines(n, false), "xbm"); }},

@@ -12,9 +12,15 @@
 
 namespace Ptv::Image::Plugins {
 
-bool cameraRawSize(QIODevice* device, std::uint64_t& sensorPixels, std::uint64_t& imagePixels)
+namespace {
+
+// Opens the camera raw file read from the device's position with LibRaw,
+// as FreeImage has it do (without unpacking it), and hands it to `use`;
+// false when LibRaw does not identify it or the device cannot be read
+// whole. The device is put back where it was.
+template <typename Use>
+bool withCameraRaw(QIODevice* device, Use use)
 {
-    sensorPixels = imagePixels = 0;
     if (!device || device->isSequential() || !device->isOpen())
         return false;
     const qint64 start = device->pos();
@@ -41,15 +47,39 @@ bool cameraRawSize(QIODevice* device, std::uint64_t& sensorPixels, std::uint64_t
     // LibRaw keeps its tables in the object: a few hundred kilobytes.
     const auto raw = std::make_unique<LibRaw>();
     const bool identified = raw->open_buffer(const_cast<uchar*>(bytes), std::size_t(size)) == LIBRAW_SUCCESS;
-    if (identified) {
-        const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
-        sensorPixels = std::uint64_t(sizes.raw_width) * sizes.raw_height;
-        imagePixels = std::uint64_t(sizes.width) * sizes.height;
-    }
+    if (identified)
+        use(*raw);
     raw->recycle();
     if (mapped)
         file->unmap(mapped);
     return identified;
+}
+
+} // namespace
+
+bool cameraRawSize(QIODevice* device, std::uint64_t& sensorPixels, std::uint64_t& imagePixels)
+{
+    sensorPixels = imagePixels = 0;
+    return withCameraRaw(device, [&](LibRaw& raw) {
+        const libraw_image_sizes_t& sizes = raw.imgdata.sizes;
+        sensorPixels = std::uint64_t(sizes.raw_width) * sizes.raw_height;
+        imagePixels = std::uint64_t(sizes.width) * sizes.height;
+    });
+}
+
+bool cameraRawThumbnail(QIODevice* device, QByteArray& thumbnail, bool& jpeg)
+{
+    thumbnail.clear();
+    jpeg = false;
+    withCameraRaw(device, [&](LibRaw& raw) {
+        // LibRaw reads the thumbnail's bytes (no more than lie in the
+        // file) without decoding them.
+        if (raw.unpack_thumb() != LIBRAW_SUCCESS || !raw.imgdata.thumbnail.thumb)
+            return;
+        jpeg = raw.imgdata.thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG;
+        thumbnail = QByteArray(raw.imgdata.thumbnail.thumb, qsizetype(raw.imgdata.thumbnail.tlength));
+    });
+    return !thumbnail.isEmpty();
 }
 
 } // namespace Ptv::Image::Plugins

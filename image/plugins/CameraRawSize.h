@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <QByteArray>
+
 class QIODevice;
 
 namespace Ptv::Image::Plugins {
@@ -14,5 +16,12 @@ namespace Ptv::Image::Plugins {
 /// FreeImage's reader then refuses it too, or the device cannot be read
 /// whole. The device is put back where it was.
 bool cameraRawSize(QIODevice* device, std::uint64_t& sensorPixels, std::uint64_t& imagePixels);
+
+/// The bytes of the thumbnail LibRaw finds in a camera raw file read from
+/// the device's position (FreeImage has it hand them over after every
+/// load, and decodes JPEG data with libjpeg); `jpeg` when LibRaw takes them
+/// for JPEG data. False when there is none. The device is put back where
+/// it was.
+bool cameraRawThumbnail(QIODevice* device, QByteArray& thumbnail, bool& jpeg);
 
 } // namespace Ptv::Image::Plugins

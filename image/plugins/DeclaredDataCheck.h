@@ -35,10 +35,11 @@ namespace Ptv::Image::Plugins {
 /// - Radiance RGBE: the sizes are plain numbers that fit an int (FreeImage
 ///   writes outside its bitmap for others), and the rows follow them at
 ///   their shortest encoding.
-/// - JPEG: the scans behind the header decode the image's blocks at most
-///   `JpegHeader::MostPassesOverTheImage` times (libjpeg decodes every
-///   block of a scan's components for each scan, however few bytes the
-///   scan holds, and FreeImage has it do so twice).
+/// - JPEG: the scans behind the header cost at most
+///   `JpegHeader::MostPassesOverTheImage` passes over the image's blocks,
+///   each scan weighed by the band of coefficients it decodes (libjpeg
+///   decodes every block of a scan's components for each scan, however few
+///   bytes the scan holds, and FreeImage has it do so twice).
 /// - Sun raster, SGI, wireless bitmaps, DirectDraw surfaces, uncompressed
 ///   Windows bitmaps and IFF pictures: the rows (or blocks, or the tables
 ///   and runs) the header declares lie in the file; a byte-encoded Sun

@@ -8,8 +8,11 @@
 
 #include <FreeImage.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QIODevice>
 
+#include "image/plugins/CameraRawSize.h"
 #include "image/plugins/FileBytes.h"
 #include "image/plugins/JpegHeader.h"
 #include "image/plugins/PhotoshopResources.h"
@@ -38,6 +41,11 @@ struct Region
     RegionKind kind;
     std::uint64_t at;
     std::uint64_t end;
+    /// For resources: where the JPEG data of a thumbnail among them may run
+    /// to (0: their end). FreeImage has libjpeg read a Photoshop file's
+    /// thumbnail from the file as it lies, on past its resource up to the
+    /// end of the image; those of a TIFF tag from the tag's bytes.
+    std::uint64_t streamEnd = 0;
 };
 
 // Adds the bytes of a bitmap of `pixels` at `bits` a pixel to `total`; the
@@ -47,6 +55,26 @@ void addBitmap(std::uint64_t& total, std::uint64_t pixels, std::uint64_t bits)
     constexpr std::uint64_t Largest = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t bytes = pixels <= Largest / 8 / bits ? pixels * bits / 8 : Largest;
     total = bytes > Largest - total ? Largest : total + bytes;
+}
+
+// The bytes from `at` to `end` start with the signature.
+bool startsWith(FileBytes& bytes, std::uint64_t at, std::uint64_t end, const char* signature, std::uint64_t length)
+{
+    if (end < at || end - at < length)
+        return false;
+    for (std::uint64_t i = 0; i < length; ++i)
+        if (bytes.at(at + i) != std::uint8_t(signature[i]))
+            return false;
+    return true;
+}
+
+// An APP1 segment's data (or data FreeImage takes as one, an Exif chunk of
+// a WebP file): Exif data behind its signature.
+void exifData(FileBytes& bytes, std::uint64_t at, std::uint64_t end, std::vector<Region>& found)
+{
+    static const char signature[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (startsWith(bytes, at, end, signature, sizeof signature))
+        found.push_back({RegionKind::Exif, at + sizeof signature, end});
 }
 
 // Exif data from `at` to `end`, read as FreeImage reads it: a TIFF header
@@ -109,10 +137,10 @@ bool exifThumbnail(FileBytes& bytes, const Region& exif, std::vector<Region>& fo
 // into it; when JPEG data does not decode, it goes on with a header it did
 // not read (fuzzing found it asking for petabytes). Only thumbnails of one
 // plane of 24 bits a pixel, the kind Photoshop writes, are let through:
-// JPEG data that starts a stream with a frame, or rows that hold their
-// pixels and lie in the resource.
-bool photoshopThumbnail(FileBytes& bytes, std::uint64_t data, std::uint64_t end, std::vector<Region>& found,
-                        std::uint64_t& bitmapBytes)
+// JPEG data that starts a stream with a frame (a stream read up to
+// `streamEnd`), or rows that hold their pixels and lie in the resource.
+bool photoshopThumbnail(FileBytes& bytes, std::uint64_t data, std::uint64_t end, std::uint64_t streamEnd,
+                        std::vector<Region>& found, std::uint64_t& bitmapBytes)
 {
     std::uint64_t format = 0, width = 0, height = 0, rowBytes = 0, bits = 0, planes = 0;
     if (!bytes.number(data, 4, true, format) || !bytes.number(data + 4, 4, true, width)
@@ -121,9 +149,9 @@ bool photoshopThumbnail(FileBytes& bytes, std::uint64_t data, std::uint64_t end,
         || bits != 24 || planes != 1)
         return false;
     if (format == 1) {
-        if (!JpegHeader(bytes, data + 28, end).hasFrame())
+        if (!JpegHeader(bytes, data + 28, streamEnd).hasFrame())
             return false;
-        found.push_back({RegionKind::Thumbnail, data + 28, end});
+        found.push_back({RegionKind::Thumbnail, data + 28, streamEnd});
         return true;
     }
     if (rowBytes < width * 3 || (rowBytes != 0 && height > (end - data - 28) / rowBytes))
@@ -147,21 +175,27 @@ bool walkThumbnails(FileBytes& bytes, std::vector<Region> work, std::uint64_t& b
         switch (region.kind) {
         case RegionKind::Jpeg:
         case RegionKind::Thumbnail: {
+            // The segments libjpeg keeps for FreeImage: those of the header,
+            // and those between the scans it reads while it starts.
             const JpegHeader header(bytes, region.at, region.end);
+            auto app0 = header.app0Segments();
+            auto app1 = header.app1Segments();
+            const bool withinBound = header.scansWithinBound(bytes, &app0, &app1);
             if (region.kind == RegionKind::Thumbnail && header.hasFrame()) {
-                if (!header.scansWithinBound(bytes))
+                if (!withinBound)
                     return false;
                 addBitmap(bitmapBytes, header.width() * header.height(), 32);
                 addBitmap(bitmapBytes, header.coefficientBytes(), 8);
             }
-            static const char signature[] = {'E', 'x', 'i', 'f', 0, 0};
-            for (const auto& [at, end] : header.app1Segments()) {
-                bool exif = end - at >= sizeof signature;
-                for (std::uint64_t i = 0; exif && i < sizeof signature; ++i)
-                    exif = bytes.at(at + i) == signature[i];
-                if (exif)
-                    work.push_back({RegionKind::Exif, at + sizeof signature, end});
-            }
+            // Exif data in APP1 segments, and JPEG thumbnails in APP0
+            // segments of the JFIF extension (type 0x10) from the byte
+            // behind the type to the end of the segment.
+            for (const auto& [at, end] : app1)
+                exifData(bytes, at, end, work);
+            static const char extension[] = {'J', 'F', 'X', 'X', 0, 0x10};
+            for (const auto& [at, end] : app0)
+                if (startsWith(bytes, at, end, extension, sizeof extension))
+                    work.push_back({RegionKind::Thumbnail, at + sizeof extension, end});
             break;
         }
         case RegionKind::Exif:
@@ -173,7 +207,8 @@ bool walkThumbnails(FileBytes& bytes, std::vector<Region> work, std::uint64_t& b
             const bool sound = PhotoshopResources::walk(
                 bytes, region.at, region.end, [&](std::uint64_t id, std::uint64_t data, std::uint64_t end) {
                     if (id == PhotoshopResources::Thumbnail4 || id == PhotoshopResources::Thumbnail5) {
-                        if (!photoshopThumbnail(bytes, data, end, work, bitmapBytes))
+                        if (!photoshopThumbnail(bytes, data, end, std::max(end, region.streamEnd), work,
+                                                bitmapBytes))
                             rawSound = false;
                     } else if (id == PhotoshopResources::ExifData1 || id == PhotoshopResources::ExifData3) {
                         work.push_back({RegionKind::Exif, data, end});
@@ -226,8 +261,78 @@ bool photoshopThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
     if (!bytes.number(26, 4, true, colourData) || !bytes.number(30 + colourData, 4, true, resources))
         return true;
     const std::uint64_t at = 34 + colourData;
-    return walkThumbnails(bytes, {{RegionKind::Resources, at, at + std::min(resources, bytes.size() - at)}},
-                          bitmapBytes);
+    return walkThumbnails(
+        bytes, {{RegionKind::Resources, at, at + std::min(resources, bytes.size() - at), bytes.size()}}, bitmapBytes);
+}
+
+// A WebP file: FreeImage reads the Exif data of its Exif chunk as that of
+// an APP1 segment. RIFF chunks: a name, a little-endian length and the data,
+// padded to an even length; every Exif chunk is looked at.
+bool webpThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
+{
+    std::vector<Region> work;
+    std::uint64_t at = 12;
+    std::uint64_t length = 0;
+    while (bytes.number(at + 4, 4, false, length)) {
+        const std::uint64_t data = at + 8;
+        const std::uint64_t end = data + std::min(length, bytes.size() - data);
+        if (startsWith(bytes, at, data, "EXIF", 4))
+            exifData(bytes, data, end, work);
+        at = data + length + (length & 1);
+    }
+    return walkThumbnails(bytes, std::move(work), bitmapBytes);
+}
+
+// The JPEG data of each JNG image of a JNG or MNG stream (its JDAT chunks
+// one behind the other, up to the image's end), walked as a JPEG file of
+// its own: its own frame and scans are held to the bounds by the declared
+// size check.
+bool jngThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
+{
+    QByteArray jpeg;
+    const auto walkJpeg = [&]() {
+        if (jpeg.isEmpty())
+            return true;
+        QBuffer stream(&jpeg);
+        stream.open(QIODevice::ReadOnly);
+        FileBytes streamBytes(&stream);
+        std::uint64_t streamBitmaps = 0;
+        const bool sound = walkThumbnails(streamBytes, {{RegionKind::Jpeg, 0, streamBytes.size()}}, streamBitmaps);
+        addBitmap(bitmapBytes, streamBitmaps, 8);
+        jpeg.clear();
+        return sound;
+    };
+    std::uint64_t at = 8;
+    std::uint64_t length = 0, name = 0;
+    while (bytes.number(at, 4, true, length) && bytes.number(at + 4, 4, true, name) && length <= bytes.size() - at - 8) {
+        const std::uint64_t data = at + 8;
+        if (name == 0x4A444154) { // JDAT
+            for (std::uint64_t i = 0; i < length; ++i)
+                jpeg.append(char(bytes.at(data + i)));
+        } else if ((name == 0x49454E44 || name == 0x4A484452) && !walkJpeg()) { // IEND, JHDR
+            return false;
+        }
+        at = data + length + 4;
+    }
+    return walkJpeg();
+}
+
+// A camera raw file: the thumbnail LibRaw finds, which FreeImage has
+// decoded (its header alone, with every scan libjpeg reads to start) after
+// every load. FreeImage takes its format from its bytes: JPEG data that
+// does not start a JPEG stream is refused.
+bool cameraRawThumbnails(QIODevice* device, std::uint64_t& bitmapBytes)
+{
+    QByteArray thumbnail;
+    bool jpeg = false;
+    if (!cameraRawThumbnail(device, thumbnail, jpeg) || !jpeg)
+        return true;
+    if (!thumbnail.startsWith("\xFF\xD8"))
+        return false;
+    QBuffer stream(&thumbnail);
+    stream.open(QIODevice::ReadOnly);
+    FileBytes bytes(&stream);
+    return walkThumbnails(bytes, {{RegionKind::Thumbnail, 0, bytes.size()}}, bitmapBytes);
 }
 
 } // namespace
@@ -237,6 +342,8 @@ bool embeddedThumbnails(int fif, QIODevice* device, std::uint64_t& bitmapBytes)
     bitmapBytes = 0;
     if (!device || device->isSequential())
         return true;
+    if (fif == FIF_RAW)
+        return cameraRawThumbnails(device, bitmapBytes);
     FileBytes bytes(device);
     switch (fif) {
     case FIF_JPEG:
@@ -245,6 +352,11 @@ bool embeddedThumbnails(int fif, QIODevice* device, std::uint64_t& bitmapBytes)
         return photoshopThumbnails(bytes, bitmapBytes);
     case FIF_TIFF:
         return tiffThumbnails(bytes, bitmapBytes);
+    case FIF_WEBP:
+        return webpThumbnails(bytes, bitmapBytes);
+    case FIF_JNG:
+    case FIF_MNG:
+        return jngThumbnails(bytes, bitmapBytes);
     default:
         return true;
     }

@@ -8,11 +8,16 @@ namespace Ptv::Image::Plugins {
 
 /// The thumbnails FreeImage decodes, besides the image it returns, while it
 /// reads a file of the FreeImage format from the device's position: the
-/// JPEG thumbnails of Exif data (in the APP1 segments of a JPEG file, in
-/// the Exif blocks of Photoshop image resources, and in those thumbnails'
-/// own Exif data, one inside the other), Photoshop thumbnail resources (JPEG
-/// data or rows as they are; in a Photoshop file, and in a TIFF file's
-/// Photoshop tag), and the images a TIFF file's first image names as its
+/// JPEG thumbnails of Exif data (in the APP1 segments of a JPEG stream,
+/// those between its scans too, in the Exif chunk of a WebP file, in the
+/// Exif blocks of Photoshop image resources, and in those thumbnails' own
+/// Exif data, one inside the other), the JPEG thumbnails of the JFIF
+/// extension segments of a JPEG stream, those of the JPEG data of JNG
+/// images, the thumbnail LibRaw finds in a camera raw file (JPEG data
+/// that must start a JPEG stream), Photoshop thumbnail resources (JPEG
+/// data or rows as they are; in a Photoshop file, where libjpeg reads the
+/// JPEG data on past its resource to its end marker or the end of the
+/// file, and in a TIFF file's Photoshop tag, to the tag's end), and the images a TIFF file's first image names as its
 /// thumbnail (the next image when it names Exif data, its first
 /// sub-image). Their headers are read only while FreeImage decodes, and it
 /// allocates each thumbnail's bitmap at the size it declares.

@@ -120,7 +120,10 @@ JpegHeader::JpegHeader(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
             m_width = std::uint64_t(byte(at + 5)) << 8 | std::uint64_t(byte(at + 6));
             m_components = std::uint64_t(components);
             m_sampling = std::move(sampling);
+            m_progressive = marker == 0xC2 || marker == 0xCA;
             m_frame = true;
+        } else if (marker == 0xE0) {
+            m_app0.emplace_back(at + 2, at + length);
         } else if (marker == 0xE1) {
             m_app1.emplace_back(at + 2, at + length);
         }
@@ -156,22 +159,20 @@ std::uint64_t JpegHeader::coefficientBytes() const
     return total;
 }
 
-bool JpegHeader::scansWithinBound(FileBytes& bytes) const
+bool JpegHeader::scansWithinBound(FileBytes& bytes, std::vector<std::pair<std::uint64_t, std::uint64_t>>* app0,
+                                  std::vector<std::pair<std::uint64_t, std::uint64_t>>* app1) const
 {
     if (!m_frame || m_scan == 0)
         return true;
     const std::uint64_t end = m_end;
     const auto byte = [&bytes, end](std::uint64_t position) { return position < end ? bytes.at(position) : -1; };
     const std::vector<std::uint64_t> blocks = componentBlocks();
-    // The blocks of each component identifier; the sides are 16-bit
-    // numbers and the components at most 255, so the sums stay in 64 bits.
-    std::uint64_t blocksOfId[256] = {};
+    // The sides are 16-bit numbers and the components at most 255, so the
+    // sums stay in 64 bits.
     std::uint64_t imageBlocks = 0;
-    for (std::size_t c = 0; c < blocks.size(); ++c) {
-        blocksOfId[std::uint8_t(m_componentIds[c])] = blocks[c];
-        imageBlocks += blocks[c];
-    }
-    const std::uint64_t most = MostPassesOverTheImage * imageBlocks;
+    for (const std::uint64_t count : blocks)
+        imageBlocks += count;
+    const std::uint64_t most = MostPassesOverTheImage * imageBlocks * blockCost(64);
     std::uint64_t decoded = 0;
     std::uint64_t at = m_scan; // the length of a scan's header
     while (true) {
@@ -179,10 +180,41 @@ bool JpegHeader::scansWithinBound(FileBytes& bytes) const
             return true;
         const std::uint64_t length = std::uint64_t(byte(at)) << 8 | std::uint64_t(byte(at + 1));
         const int components = byte(at + 2);
-        if (length < 3 || length > end - at || length < 3 + 2 * std::uint64_t(components) + 3)
+        if (components < 1 || components > 4 || length != 6 + 2 * std::uint64_t(components) || length > end - at)
             return true; // libjpeg stops at a scan header that does not fit
-        for (int k = 0; k < components; ++k)
-            decoded += blocksOfId[std::uint8_t(byte(at + 3 + 2 * std::uint64_t(k)))];
+        // libjpeg finds the component of a scan's k-th identifier among the
+        // frame's first four components, from the k-th on: the first that
+        // carries it. One named twice in a scan, or none found, stops it.
+        const std::size_t searched = std::min<std::size_t>(m_componentIds.size(), 4);
+        std::uint64_t scanBlocks = 0;
+        std::size_t named[4] = {};
+        for (int k = 0; k < components; ++k) {
+            const int id = byte(at + 3 + 2 * std::uint64_t(k));
+            std::size_t c = std::size_t(k);
+            while (c < searched && m_componentIds[c] != id)
+                ++c;
+            if (c >= searched || std::find(named, named + k, c) != named + k)
+                return true;
+            named[k] = c;
+            scanBlocks += blocks[c];
+        }
+        // A progressive scan decodes the band of coefficients from Ss to
+        // Se of each block; a sequential one every coefficient. libjpeg
+        // refuses a progressive scan whose band or bit positions are not
+        // those of a progression.
+        const int ss = byte(at + 3 + 2 * std::uint64_t(components));
+        const int se = byte(at + 4 + 2 * std::uint64_t(components));
+        const int approximation = byte(at + 5 + 2 * std::uint64_t(components));
+        const int ah = approximation >> 4, al = approximation & 0x0F;
+        std::uint64_t band = 64;
+        if (m_progressive) {
+            const bool dc = ss == 0;
+            if ((dc && se != 0) || (!dc && (ss > se || se > 63 || components != 1)) || (ah != 0 && al != ah - 1)
+                || al > 13)
+                return true;
+            band = std::uint64_t(se - ss + 1);
+        }
+        decoded += scanBlocks * blockCost(band);
         if (decoded > most)
             return false;
         at += length;
@@ -209,6 +241,9 @@ bool JpegHeader::scansWithinBound(FileBytes& bytes) const
                 if (byte(at + 1) < 0)
                     return true;
                 const std::uint64_t segment = std::uint64_t(byte(at)) << 8 | std::uint64_t(byte(at + 1));
+                auto* kept = marker == 0xE0 ? app0 : marker == 0xE1 ? app1 : nullptr;
+                if (kept && segment >= 2 && segment <= end - at)
+                    kept->emplace_back(at + 2, at + segment);
                 at += std::max<std::uint64_t>(segment, 2);
             }
         }

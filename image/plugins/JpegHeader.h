@@ -13,7 +13,8 @@ class FileBytes;
 /// that are no marker skipped up to the next one, and markers libjpeg does
 /// not know stepped over without a segment, as FreeImage has it do), to the
 /// start of the scan or an error. Gives the size of its frame and where its
-/// APP1 segments (which hold Exif data) lie.
+/// APP0 and APP1 segments (which hold JFIF
+/// extensions and Exif data) lie.
 class JpegHeader
 {
 public:
@@ -32,21 +33,36 @@ public:
     /// The data of every APP1 segment before the scan (or the end), each
     /// from its first byte to its end.
     const std::vector<std::pair<std::uint64_t, std::uint64_t>>& app1Segments() const { return m_app1; }
+    /// The same of every APP0 segment (JFIF data and its extensions).
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>>& app0Segments() const { return m_app0; }
 
     /// libjpeg decodes every block of the components of a scan for each
     /// scan, whatever the scan holds (a refinement scan of a few bytes can
     /// cover the image), and FreeImage has it do so twice, once while it
-    /// reads the header alone: the scans of an image may cost at most this
-    /// many passes over all its blocks (an encoder's progressive scans take
-    /// fewer than ten).
+    /// reads the header alone. A scan costs each block the coefficients of
+    /// its band (Ss to Se of a progressive scan, all 64 of a sequential
+    /// one) and `BlockOverhead` more, what taking up a block costs whatever
+    /// its band (a DC scan, or an AC scan's end-of-band run). The scans of
+    /// an image may cost at most this many passes over all its blocks of
+    /// 64 coefficients each: an encoder's progressive scans take a few (a
+    /// scan for each coefficient and a refinement scan for each, 127
+    /// scans, cost 16).
     static constexpr std::uint64_t MostPassesOverTheImage = 64;
+    static constexpr std::uint64_t BlockOverhead = 8;
+    /// What a scan costs a block when it decodes `band` coefficients of it.
+    static constexpr std::uint64_t blockCost(std::uint64_t band) { return band + BlockOverhead; }
 
     /// Whether the scans behind the header, as libjpeg walks them to the
-    /// end of the image (or to a marker it stops at), decode at most
-    /// `MostPassesOverTheImage` times the image's blocks; true without a
-    /// frame or a scan. Walks the bytes once, up to where the bound is
-    /// passed.
-    bool scansWithinBound(FileBytes& bytes) const;
+    /// end of the image (or to a marker or a scan it stops at), cost at
+    /// most `MostPassesOverTheImage` full passes over the image's blocks;
+    /// true without a frame or a scan. Walks the bytes once, up to where
+    /// the bound is passed.
+    /// The APP0 and APP1 segments libjpeg meets between the scans (which
+    /// it keeps for FreeImage as it keeps those of the header) up to where
+    /// the walk stops are added to `app0` and `app1` when given.
+    bool scansWithinBound(FileBytes& bytes,
+                          std::vector<std::pair<std::uint64_t, std::uint64_t>>* app0 = nullptr,
+                          std::vector<std::pair<std::uint64_t, std::uint64_t>>* app1 = nullptr) const;
 
 private:
     /// The blocks of each component of the frame, rounded up to its whole
@@ -54,6 +70,8 @@ private:
     std::vector<std::uint64_t> componentBlocks() const;
 
     bool m_frame = false;
+    /// The frame is progressive (Huffman or arithmetic coded).
+    bool m_progressive = false;
     std::uint64_t m_width = 0;
     std::uint64_t m_height = 0;
     std::uint64_t m_components = 0;
@@ -65,6 +83,7 @@ private:
     /// the end of the stream.
     std::uint64_t m_scan = 0;
     std::uint64_t m_end = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_app0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_app1;
 };
 

@@ -49,7 +49,7 @@ void diffuse(const Surface& input, Surface& output, std::uint8_t mask, const Pai
 {
     const unsigned channels = channelCount(input.desc.format);
     const std::uint32_t width = input.desc.width;
-    const std::size_t rowLength = std::size_t(channels) * (width + 4);
+    const std::size_t rowLength = std::size_t(channels) * (std::size_t(width) + 4);
     std::vector<float> rows(rowLength * 3, 0.0f);
     float* current = rows.data();
     float* next = current + rowLength;

@@ -5,26 +5,42 @@
 #include <new>
 
 #include "image/surfaces/HalfFloat.h"
+#include "platform/CheckedSize.h"
 
 namespace Ptv::Surfaces {
+
+bool Surface::blockSize(const SurfaceDesc& desc, std::uint64_t& rowSize, std::uint64_t& size)
+{
+    // The stride's magnitude, or without one the row's pixels, computed in
+    // 64 bits (a row of 2^28 float RGBA pixels takes 2^32 bytes and more):
+    // a block whose row or whole size does not fit a signed 64-bit stride
+    // or offset has none.
+    Platform::CheckedSize row = Platform::CheckedSize::magnitude(desc.stride);
+    if (row.value() == 0)
+        row = Platform::CheckedSize(bytesPerPixel(desc.format)) * desc.width;
+    const Platform::CheckedSize block = row * desc.height;
+    if (!row.fits<std::int64_t>() || !block.fits<std::int64_t>())
+        return false;
+    rowSize = row.value();
+    size = block.value();
+    return true;
+}
 
 Surface::Surface(const SurfaceDesc& requested, std::uint32_t alignment)
     : desc(requested)
 {
-    std::uint64_t rowSize = std::uint64_t(requested.stride < 0 ? -requested.stride : requested.stride);
-    if (rowSize == 0)
-        rowSize = std::uint32_t(bytesPerPixel(requested.format) * requested.width);
-    const std::uint64_t size = rowSize * requested.height;
+    std::uint64_t rowSize = 0, size = 0;
+    if (!blockSize(requested, rowSize, size))
+        throw std::bad_alloc();
     if (size == 0)
         return;
-    if (rowSize != 0 && size / rowSize != requested.height)
-        throw std::bad_alloc();
     if (alignment == 0 || (alignment & (alignment - 1)) != 0)
         alignment = DefaultAlignment;
     // Round the block up to whole alignment units; the extra bytes are never used.
-    const std::uint64_t allocated = (size + alignment - 1) / alignment * alignment;
-    if (allocated < size || allocated > std::uint64_t(PTRDIFF_MAX))
+    const Platform::CheckedSize rounded = Platform::CheckedSize(size) + (alignment - 1);
+    if (!rounded.isWithin(std::uint64_t(PTRDIFF_MAX)))
         throw std::bad_alloc();
+    const std::uint64_t allocated = rounded.value() / alignment * alignment;
     const std::align_val_t align{alignment};
     auto* block = static_cast<std::uint8_t*>(::operator new(std::size_t(allocated), align));
     deleter = [block, align]() { ::operator delete(block, align); };
@@ -89,15 +105,14 @@ void Surface::swap(Surface& other) noexcept
     std::swap(deleter, other.deleter);
 }
 
-std::uint32_t Surface::rowBytes() const
+std::uint64_t Surface::rowBytes() const
 {
-    return desc.width * bytesPerPixel(desc.format);
+    return std::uint64_t(desc.width) * bytesPerPixel(desc.format);
 }
 
 std::uint64_t Surface::byteSize() const
 {
-    const std::uint64_t rowSize = std::uint64_t(desc.stride < 0 ? -desc.stride : desc.stride);
-    return rowSize * desc.height;
+    return (Platform::CheckedSize::magnitude(desc.stride) * desc.height).value();
 }
 
 std::pair<std::uint8_t*, std::uint64_t> Surface::memoryRange() const

@@ -35,6 +35,11 @@ public:
     /// Allocates a block for the description (see the source for the rules).
     /// Throws std::bad_alloc when the memory cannot be had.
     Surface(const SurfaceDesc& desc, std::uint32_t alignment);
+    /// The row size and the block size the allocating constructor takes for
+    /// the description (|stride|, or without one width × bytes per pixel,
+    /// and that × height), computed in 64 bits; false when either does not
+    /// fit a signed 64-bit number, for which the constructor throws.
+    static bool blockSize(const SurfaceDesc& desc, std::uint64_t& rowSize, std::uint64_t& size);
     /// A view: stores both, owns nothing.
     Surface(void* pixels, const SurfaceDesc& desc);
     /// Takes ownership of foreign memory freed by `deleter`.
@@ -57,8 +62,9 @@ public:
     std::uint8_t* row(std::uint32_t y) { return pixels + std::int64_t(y) * desc.stride; }
     const std::uint8_t* row(std::uint32_t y) const { return pixels + std::int64_t(y) * desc.stride; }
 
-    /// width × bytes per pixel.
-    std::uint32_t rowBytes() const;
+    /// width × bytes per pixel, in 64 bits (a row of 2^28 float RGBA pixels
+    /// takes 2^32 bytes).
+    std::uint64_t rowBytes() const;
     /// |stride| × height.
     std::uint64_t byteSize() const;
     /// Lowest address of the pixel block and its length.

@@ -43,7 +43,7 @@ void Surface::copyTo(Surface& destination) const
 {
     if (!pixels || !destination.pixels)
         return;
-    const std::uint32_t bytes = rowBytes();
+    const std::uint64_t bytes = rowBytes();
     for (std::uint32_t y = 0; y < desc.height; ++y)
         std::memcpy(destination.row(y), row(y), bytes);
 }

@@ -171,7 +171,8 @@ QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::Lzma
     return solidSevenZip(folders, lzma, EntryCrcs::None);
 }
 
-QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::LzmaBlob::Options* lzma, EntryCrcs crcs)
+QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::LzmaBlob::Options* lzma, EntryCrcs crcs,
+                         double kept)
 {
     using Ptv::Archive::LzmaBlob;
     using Ptv::Archive::SevenZipWriter;
@@ -196,6 +197,8 @@ QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::Lzma
             unsigned char properties[LzmaBlob::PropertiesSize] = {};
             LzmaBlob::compressBuffer(LzmaBlob::Kind::Raw, sink, properties, bytes.data(), bytes.size(), *lzma);
             bytes = stream;
+            if (kept < 1.0)
+                bytes.resize(static_cast<std::size_t>(static_cast<double>(bytes.size()) * kept));
             coders += std::string("\x01\x23\x03\x01\x01\x05", 6); // one coder: LZMA
             coders.append(reinterpret_cast<const char*>(properties), sizeof properties);
         }

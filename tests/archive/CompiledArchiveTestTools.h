@@ -43,8 +43,10 @@ enum class EntryCrcs
     Right,
     Wrong
 };
-// The same, with the CRCs of the entries.
-QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::LzmaBlob::Options* lzma, EntryCrcs crcs);
+// The same, with the CRCs of the entries; each LZMA stream cut to the
+// share `kept` of its bytes (the header gives the cut size).
+QByteArray solidSevenZip(const QList<Entries>& folders, const Ptv::Archive::LzmaBlob::Options* lzma, EntryCrcs crcs,
+                         double kept = 1.0);
 // A 7z container of the entries, stored, whose header is followed by
 // `padding` zero bytes and LZMA-packed with them: a small archive whose
 // header declares, and unpacks to, more than `padding` bytes, and reads as

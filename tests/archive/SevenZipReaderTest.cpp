@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <limits>
+#include <map>
+#include <vector>
 
 using Ptv::Archive::LzmaBlob;
 using Ptv::Archive::SevenZipReader;
@@ -627,4 +629,89 @@ TEST_F(SevenZipReaderTest, FoldersBehindTheFiltersOfTheLzmaSdkReadBack)
     QByteArray read;
     EXPECT_FALSE(reader.readEntry(index, read));
     EXPECT_TRUE(read.isEmpty());
+}
+
+TEST_F(SevenZipReaderTest, ACutSolidFolderYieldsEveryEntryBeforeTheCutInAnyOrder)
+{
+    // One solid folder of 40 entries whose packed stream is cut at two
+    // thirds (the header says so, and follows the cut): the entries
+    // unpacked before the cut read, whether the reader met the cut first
+    // (a read of the last entry) or last.
+    QList<ReadEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.append({QStringLiteral("pkg/f%1.mvx").arg(i, 2, 10, QLatin1Char('0')), packageXml(4000 + 97 * i, i), false});
+    putFiles(entries);
+    const QString target = path(QStringLiteral("solid.7z"));
+    const ToolRun run = runSevenZip({QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-ms=on"),
+                                     QStringLiteral("-mhc=off"), QStringLiteral("-m0=lzma"), target,
+                                     QStringLiteral("pkg")},
+                                    m_dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QByteArray sound = readFile(target);
+    ASSERT_GT(sound.size(), 32);
+    quint64 headerOffset = 0, headerSize = 0;
+    for (int i = 7; i >= 0; --i) {
+        headerOffset = headerOffset << 8 | static_cast<unsigned char>(sound.at(12 + i));
+        headerSize = headerSize << 8 | static_cast<unsigned char>(sound.at(20 + i));
+    }
+    const QByteArray packed = sound.mid(32, static_cast<qsizetype>(headerOffset));
+    const QByteArray header = sound.mid(32 + static_cast<qsizetype>(headerOffset), static_cast<qsizetype>(headerSize));
+    // A plain header whose streams start with one packed stream at the
+    // pack position 0: its size, a 7z number, follows. It is made the cut
+    // stream's.
+    const QByteArray streams = QByteArray::fromHex("010406000109");
+    ASSERT_TRUE(header.startsWith(streams));
+    const auto first = static_cast<unsigned char>(header.at(streams.size()));
+    int extra = 0;
+    while (extra < 8 && (first & (0x80 >> extra)) != 0)
+        ++extra;
+    const qsizetype cutSize = packed.size() * 2 / 3;
+    QByteArray cutHeader = streams;
+    appendSevenZipNumber(cutHeader, static_cast<quint64>(cutSize));
+    cutHeader += header.mid(streams.size() + 1 + extra);
+    const QByteArray cut = craftSevenZip(packed.left(cutSize), cutHeader);
+
+    // The entries by index, in the order given; whether each read and
+    // what it read.
+    const auto readAll = [&cut](const std::vector<quint32>& order, std::map<quint32, QByteArray>& read) {
+        QBuffer device;
+        device.setData(cut);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        SevenZipReader reader(&device);
+        ASSERT_TRUE(reader.open());
+        for (const quint32 index : order) {
+            QByteArray bytes;
+            if (reader.readEntry(index, bytes))
+                read[index] = bytes;
+        }
+    };
+    quint32 count = 0;
+    {
+        QBuffer device;
+        device.setData(cut);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        SevenZipReader reader(&device);
+        ASSERT_TRUE(reader.open());
+        ASSERT_TRUE(reader.getEntryCount(count));
+    }
+    std::vector<quint32> forward(count);
+    for (quint32 k = 0; k < count; ++k)
+        forward[k] = k;
+    std::map<quint32, QByteArray> inOrder;
+    readAll(forward, inOrder);
+    // Some entries lie before the cut, some behind it.
+    ASSERT_GT(inOrder.size(), 10u);
+    ASSERT_LT(inOrder.size(), std::size_t(count));
+
+    std::vector<quint32> reverse(forward.rbegin(), forward.rend());
+    std::vector<quint32> lastFirst{count - 1};
+    lastFirst.insert(lastFirst.end(), forward.begin(), forward.end());
+    std::vector<quint32> spread;
+    for (quint32 k = 0; k < count; ++k)
+        spread.push_back((k * 17) % count);
+    for (const auto& order : {reverse, lastFirst, spread}) {
+        std::map<quint32, QByteArray> read;
+        readAll(order, read);
+        EXPECT_EQ(read, inOrder) << "first read: " << order.front();
+    }
 }

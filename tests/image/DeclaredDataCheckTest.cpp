@@ -485,15 +485,16 @@ TEST(DeclaredDataCheckTest, AJpegRepeatingOneScanIsRefusedBeforeLibjpegDecodesIt
     // libjpeg decodes every block of a scan's components for each scan,
     // and FreeImage has it do so twice: a progressive 2048 x 2048 file
     // repeating its last refinement scan 3000 times (16 bytes each) cost
-    // half a minute. The scans may pass over the image's blocks 64 times:
-    // the file's own six scans and 40 repeats pass, 60 repeats do not.
+    // half a minute. The scans may cost 64 passes over the image's blocks,
+    // each repeat (a refinement of 63 coefficients) almost one: the file's
+    // own six scans (3.3 passes) and 40 repeats pass, 70 repeats do not.
     const QByteArray sound = ImageTests::jpegRepeatingItsLastScan(2048, 0);
     const QByteArray hostile = ImageTests::jpegRepeatingItsLastScan(2048, 3000);
     ASSERT_FALSE(sound.isEmpty());
     EXPECT_LT(hostile.size(), 80 * 1024);
     EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, sound));
     EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, ImageTests::jpegRepeatingItsLastScan(2048, 40)));
-    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, ImageTests::jpegRepeatingItsLastScan(2048, 60)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, ImageTests::jpegRepeatingItsLastScan(2048, 70)));
     EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, hostile));
 
     // The JPEG data of a JNG image is held to the same bound.

@@ -5,6 +5,7 @@
 // the file, are refused before FreeImage reads them; sound files of the
 // same kinds read, their thumbnails counted.
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <tuple>
 #include <utility>
@@ -18,6 +19,7 @@
 #include <FreeImage.h>
 
 #include "ImageTestSupport.h"
+#include "SampleImages.h"
 #include "image/plugins/DeclaredDataCheck.h"
 #include "image/plugins/EmbeddedThumbnails.h"
 #include "image/plugins/FreeimageSurfaceCodecFactory.h"
@@ -193,6 +195,56 @@ QByteArray thumbnailHidingAnother()
            + QByteArray(888 * 4, '\0');
 }
 
+// A lossless WebP of 4 x 4 pixels in the extended format, with an Exif
+// chunk of the Exif data behind its signature (as FreeImage reads it).
+QByteArray webpWithExif(const QByteArray& exif)
+{
+    const QByteArray simple = ImageTests::encodeWithFreeImage(
+        FIF_WEBP, FIT_BITMAP, 4, 4, 24, [](void* bits, int pitch) { std::memset(bits, 0x60, std::size_t(pitch) * 4); },
+        WEBP_LOSSLESS);
+    if (!simple.startsWith("RIFF") || simple.mid(8, 4) != "WEBP")
+        return {};
+    const auto chunk = [](const QByteArray& name, const QByteArray& data) {
+        return name + le32(std::uint32_t(data.size())) + data + (data.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+    };
+    // The canvas header: the flag of Exif data, then the sides less one in
+    // 24 bits each.
+    const QByteArray header = QByteArray::fromHex("08000000") + QByteArray::fromHex("030000") + QByteArray::fromHex("030000");
+    const QByteArray body = QByteArray("WEBP") + chunk("VP8X", header) + simple.mid(12)
+                            + chunk("EXIF", QByteArray("Exif\0\0", 6) + exif);
+    return QByteArray("RIFF") + le32(std::uint32_t(body.size())) + body;
+}
+
+// The JPEG with an APP0 segment of the JFIF extension holding a JPEG
+// thumbnail right behind its start.
+QByteArray withJfxxThumbnail(const QByteArray& jpeg, const QByteArray& thumbnail)
+{
+    const QByteArray app0 = QByteArray("JFXX\0\x10", 6) + thumbnail;
+    return jpeg.left(2) + QByteArray::fromHex("FFE0") + be16(std::uint16_t(app0.size() + 2)) + app0 + jpeg.mid(2);
+}
+
+// A progressive JPEG whose APP1 segment of the Exif data lies in front of
+// its last scan, where libjpeg reads it while it starts.
+QByteArray withExifBetweenScans(const QByteArray& exif)
+{
+    const QByteArray jpeg = ImageTests::jpegRepeatingItsLastScan(64, 0);
+    const qsizetype last = jpeg.lastIndexOf(QByteArray::fromHex("FFDA"));
+    const QByteArray app1 = QByteArray("Exif\0\0", 6) + exif;
+    return jpeg.left(last) + QByteArray::fromHex("FFE1") + be16(std::uint16_t(app1.size() + 2)) + app1
+           + jpeg.mid(last);
+}
+
+// A JNG image of the JPEG data, in chunks of 4 kB.
+QByteArray jngOf(const QByteArray& jpeg, std::uint32_t width, std::uint32_t height)
+{
+    QByteArray chunks;
+    for (qsizetype at = 0; at < jpeg.size(); at += 4096)
+        chunks += ImageTests::pngChunk("JDAT", jpeg.mid(at, 4096));
+    return QByteArray::fromHex("8B4A4E470D0A1A0A")
+           + ImageTests::pngChunk("JHDR", be32(width) + be32(height) + QByteArray::fromHex("0808080800000000"))
+           + chunks + ImageTests::pngChunk("IEND", {});
+}
+
 std::uint64_t thumbnailBytes(int fif, const QByteArray& bytes, bool& sound)
 {
     QBuffer buffer;
@@ -233,6 +285,13 @@ TEST(EmbeddedThumbnailsTest, FilesWhoseThumbnailsAskForTooMuchOrLieOutsideThemAr
         {"psd of Exif data whose thumbnail is 6000 x 6000", FIF_PSD, photoshopImage(resource(1058, exifData(hugeJpeg))),
          "psd"},
         {"tif whose next image, its Exif thumbnail, is 6000 x 6000", FIF_TIFF, tiffWithNextImage(6000, 6000), "tif"},
+        {"webp of an Exif thumbnail of 6000 x 6000", FIF_WEBP, webpWithExif(exifData(hugeJpeg)), "webp"},
+        {"jpg of a JFIF extension thumbnail of 6000 x 6000", FIF_JPEG, withJfxxThumbnail(smallJpeg(), hugeJpeg), "jpg"},
+        {"progressive jpg of Exif data between its scans whose thumbnail is 6000 x 6000", FIF_JPEG,
+         withExifBetweenScans(exifData(hugeJpeg)), "jpg"},
+        {"jng of Exif data whose thumbnail is 6000 x 6000", FIF_JNG, jngOf(withExif(smallJpeg(), exifData(hugeJpeg)), 12, 9),
+         "jng"},
+        {"raw of a thumbnail of 6000 x 6000", FIF_RAW, ImageTests::panasonicRaw(64, 48, 64, 48, 32768, hugeJpeg), "rw2"},
         {"tif whose sub-image is 6000 x 6000", FIF_TIFF, tiffWithSubImage(6000, 6000), "tif"},
         // Sides of 2^32 each: their product wraps around 64 bits to 0.
         {"big tif whose sub-image is 2^32 x 2^32", FIF_TIFF,
@@ -364,11 +423,25 @@ TEST(EmbeddedThumbnailsTest, AThumbnailRepeatingOneScanIsRefused)
         return std::vector<std::pair<int, ImageTests::HostileImage>>{
             {FIF_JPEG, {"jpg with an exif thumbnail", withExif(smallJpeg(), exifData(thumbnail)), "jpg"}},
             {FIF_PSD, {"psd with a thumbnail resource", photoshopImage(thumbnailResource(thumbnail)), "psd"}},
-            {FIF_TIFF, {"tif with a photoshop thumbnail", tiffWithResources(thumbnailResource(thumbnail)), "tif"}}};
+            {FIF_TIFF, {"tif with a photoshop thumbnail", tiffWithResources(thumbnailResource(thumbnail)), "tif"}},
+            {FIF_WEBP, {"webp with an exif thumbnail", webpWithExif(exifData(thumbnail)), "webp"}},
+            {FIF_JPEG, {"jpg with a JFIF extension thumbnail", withJfxxThumbnail(smallJpeg(), thumbnail), "jpg"}},
+            {FIF_JNG, {"jng with an exif thumbnail", jngOf(withExif(smallJpeg(), exifData(thumbnail)), 12, 9), "jng"}},
+            {FIF_RAW,
+             {"raw with a thumbnail", ImageTests::panasonicRaw(64, 48, 64, 48, 32768, thumbnail), "rw2"}}};
     };
     FreeimageSurfaceCodecFactory factory;
     std::vector<ImageTests::HostileImage> refused;
-    for (const auto& [fif, file] : files(hostile)) {
+    // libjpeg reads a Photoshop file's thumbnail from the file as it lies:
+    // data without its end marker goes on into the resources behind it.
+    const qsizetype withoutEnd = sound.size() - 2;
+    std::vector<std::pair<int, ImageTests::HostileImage>> hostileFiles = files(hostile);
+    hostileFiles.push_back(
+        {FIF_PSD,
+         {"psd whose thumbnail's scans run on into the next resource",
+          photoshopImage(thumbnailResource(hostile.left(withoutEnd)) + resource(1000, hostile.mid(withoutEnd))),
+          "psd"}});
+    for (const auto& [fif, file] : hostileFiles) {
         bool soundThumbnails = true;
         thumbnailBytes(fif, file.bytes, soundThumbnails);
         EXPECT_FALSE(soundThumbnails) << file.name;

@@ -259,13 +259,17 @@ std::vector<SampleImage> sampleOfEveryKind()
 }
 
 QByteArray panasonicRaw(std::uint16_t sensorWidth, std::uint16_t sensorHeight, std::uint16_t width,
-                        std::uint16_t height, qsizetype dataBytes)
+                        std::uint16_t height, qsizetype dataBytes, const QByteArray& thumbnail)
 {
     std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t, std::uint32_t>> entries = {
         {0x01, 7, 4, 0x30333130},   {0x02, 3, 1, sensorWidth}, {0x03, 3, 1, sensorHeight}, {0x04, 3, 1, 0},
         {0x05, 3, 1, 0},            {0x06, 3, 1, height},      {0x07, 3, 1, width},        {0x09, 3, 1, 1},
         {0x0A, 3, 1, 12},           {0x17, 3, 1, 100},         {0x10F, 2, 10, 300},        {0x110, 2, 6, 320},
         {0x111, 4, 1, 512},         {0x116, 4, 1, sensorHeight}, {0x117, 4, 1, std::uint32_t(dataBytes)},      {0x118, 4, 1, 512}};
+    if (!thumbnail.isEmpty()) {
+        // The JPEG preview of Panasonic's directory: undefined bytes.
+        entries.emplace_back(0x2E, 7, std::uint32_t(thumbnail.size()), std::uint32_t(512 + dataBytes));
+    }
     std::sort(entries.begin(), entries.end());
     QByteArray bytes = QByteArray("IIU") + '\0' + le32(8) + le16(std::uint16_t(entries.size()));
     for (const auto& [tag, type, count, value] : entries)
@@ -273,7 +277,7 @@ QByteArray panasonicRaw(std::uint16_t sensorWidth, std::uint16_t sensorHeight, s
     bytes += le32(0);
     bytes += QByteArray(300 - bytes.size(), '\0') + QByteArray("Panasonic\0", 10);
     bytes += QByteArray(320 - bytes.size(), '\0') + QByteArray("DMC-G\0", 6);
-    return bytes + QByteArray(512 - bytes.size(), '\0') + QByteArray(dataBytes, '\x5A');
+    return bytes + QByteArray(512 - bytes.size(), '\0') + QByteArray(dataBytes, '\x5A') + thumbnail;
 }
 
 } // namespace ImageTests

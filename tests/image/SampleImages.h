@@ -36,9 +36,11 @@ QByteArray sunRasterByteEncoded(int width, int height);
 /// A Panasonic raw file of 12-bit samples: a sensor of `sensorWidth` x
 /// `sensorHeight` pixels whose image is the `width` x `height` of its top
 /// left corner, `dataBytes` of sensor data behind the directory (LibRaw
-/// reads it in blocks of 8 kB: 32 kB give it every sample of 64 x 48).
+/// reads it in blocks of 8 kB: 32 kB give it every sample of 64 x 48),
+/// and the thumbnail's bytes behind the data, named by the directory, when
+/// given.
 QByteArray panasonicRaw(std::uint16_t sensorWidth, std::uint16_t sensorHeight, std::uint16_t width,
-                        std::uint16_t height, qsizetype dataBytes = 8192);
+                        std::uint16_t height, qsizetype dataBytes = 8192, const QByteArray& thumbnail = {});
 
 /// A sound file of one kind: the FreeImage format it stands for, a name,
 /// its bytes and the format name it is read as.

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,41 @@ TEST(SurfaceTest, AllocationStrideAndAlignment)
         EXPECT_FALSE(bool(empty.deleter));
         EXPECT_EQ(makeSharedSurface(std::move(empty)), nullptr);
     }
+}
+
+TEST(SurfaceTest, BlockSizesAreComputedIn64BitsAndChecked)
+{
+    // A description without a stride for one row of 268,435,457 float RGBA
+    // pixels: 4,294,967,312 bytes, which a 32-bit product makes 16 (and the
+    // fill that followed wrote far past the block).
+    SurfaceDesc wide(268435457u, 1, RGBAFloat);
+    wide.stride = 0;
+    std::uint64_t rowSize = 0, size = 0;
+    ASSERT_TRUE(Surface::blockSize(wide, rowSize, size));
+    EXPECT_EQ(rowSize, 268435457ull * 16);
+    EXPECT_EQ(size, 268435457ull * 16);
+    std::uint8_t pixel[16] = {};
+    EXPECT_EQ(Surface(pixel, wide).rowBytes(), 268435457ull * 16);
+    wide.height = 3;
+    ASSERT_TRUE(Surface::blockSize(wide, rowSize, size));
+    EXPECT_EQ(size, 3 * 268435457ull * 16);
+
+    // Sizes past 64 bits (or past a signed stride) have no block: the
+    // allocating constructor throws before it asks for memory.
+    SurfaceDesc huge(0xFFFFFFFFu, 0xFFFFFFFFu, RGBAFloat);
+    SurfaceDesc lowest(4, 2, RGBA8);
+    lowest.stride = std::numeric_limits<std::int64_t>::min();
+    SurfaceDesc tall(4, 0xFFFFFFFFu, RGBA8);
+    tall.stride = std::int64_t(1) << 40;
+    for (const SurfaceDesc& desc : {huge, lowest, tall}) {
+        EXPECT_FALSE(Surface::blockSize(desc, rowSize, size)) << desc.width << " x " << desc.height;
+        EXPECT_THROW(Surface(desc, Surface::DefaultAlignment), std::bad_alloc) << desc.width << " x " << desc.height;
+    }
+
+    // A small one is what it always was.
+    ASSERT_TRUE(Surface::blockSize(SurfaceDesc(4, 2, RGBA8), rowSize, size));
+    EXPECT_EQ(rowSize, 16u);
+    EXPECT_EQ(size, 32u);
 }
 
 TEST(SurfaceTest, OwnershipMoveAndReset)
