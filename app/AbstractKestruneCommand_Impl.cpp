@@ -64,6 +64,7 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
             m_currentInput = inputPath;
             const QString key = Ptv::MVXDataControl::canonicalPackageFilePath(inputPath);
             try {
+                refuseUnlockedOutput(key);
                 const PackageBox package = findInputPackage(inputPath);
                 const QString output = outputPath(inputPath);
                 const ProcessedPackage processedPackage = processInput(inputPath, output, package);
@@ -137,13 +138,23 @@ void AbstractKestruneCommand_Impl::lockOutputsReadBeforeSaved(const QStringList&
     OutputLock::makeRoomFor(m_outputLocks.size());
     // Taken in one order by every run (the resolved paths sorted), so that
     // two runs waiting on each other's files cannot wait for ever.
-    for (auto& [key, held] : m_outputLocks) {
+    // An output that cannot be locked stops only the inputs saved there
+    // (see `refuseUnlockedOutput`): the others are processed.
+    for (auto& [key, held] : m_outputLocks)
         held.lock = std::make_unique<OutputLock>(key);
-        if (!held.lock->isLocked())
-            throw KestruneProcessingError(
-                QStringLiteral("Output file \"%1\" cannot be locked: %2; nothing is read or saved.")
-                    .arg(key, held.lock->errorString()));
-    }
+}
+
+void AbstractKestruneCommand_Impl::refuseUnlockedOutput(const QString& inputKey) const
+{
+    const auto locked = m_lockOfInput.constFind(inputKey);
+    if (locked == m_lockOfInput.cend())
+        return;
+    const auto held = m_outputLocks.find(locked.value());
+    if (held == m_outputLocks.end() || !held->second.lock || held->second.lock->isLocked())
+        return;
+    throw KestruneSingleProcessingError(
+        QStringLiteral("Output file \"%1\" cannot be locked: %2; it is left as it is.")
+            .arg(locked.value(), held->second.lock->errorString()));
 }
 
 void AbstractKestruneCommand_Impl::releaseOutputLock(const QString& inputKey)

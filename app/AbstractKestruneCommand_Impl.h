@@ -102,6 +102,9 @@ private:
     /// saves over after reading it (an input saved in place, an output
     /// merged into), in resolved path order.
     void lockOutputsReadBeforeSaved(const QStringList& inputs);
+    /// Throws `KestruneSingleProcessingError` when the output of the input
+    /// needs a lock that could not be taken: that input is skipped.
+    void refuseUnlockedOutput(const QString& inputKey) const;
     /// The input is done (saved, skipped or failed): the locks that no
     /// later input needs are released.
     void releaseOutputLock(const QString& inputKey);
