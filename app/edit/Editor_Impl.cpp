@@ -304,9 +304,11 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
 
 namespace {
 
-/// The text attributes of the branch whose value is an object URL naming a
-/// package: what the branch refers to in its own package or in others.
-std::vector<Ptv::Data::Attribute<std::string>*> packageUrlAttributes(Ptv::Data::BaseObject* branch)
+/// The text attributes of the branch whose value is an object URL: what the
+/// branch refers to in other packages ("pkg:///item?dependency=uid") or in
+/// its own, named with its package ("dependency" its own uid) or without
+/// ("pkg:///item", the form packages hold for their own items).
+std::vector<Ptv::Data::Attribute<std::string>*> objectUrlAttributes(Ptv::Data::BaseObject* branch)
 {
     std::vector<Ptv::Data::Attribute<std::string>*> found;
     Ptv::Data::BranchWalk::preOrder(branch, [&found](Ptv::Data::BaseObject* object) {
@@ -314,7 +316,7 @@ std::vector<Ptv::Data::Attribute<std::string>*> packageUrlAttributes(Ptv::Data::
             return true;
         if (auto* text = dynamic_cast<Ptv::Data::Attribute<std::string>*>(object)) {
             const QString url = QString::fromStdString(text->value());
-            if (Ptv::MVXDataControl::UrlTools::isValidUrl(url) && Ptv::MVXDataControl::UrlTools::getDependencyUid(url) != 0)
+            if (Ptv::MVXDataControl::UrlTools::isValidUrl(url))
                 found.push_back(text);
         }
         return false;
@@ -429,11 +431,13 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
                                                          *copy))
         throw refused(QStringLiteral("it could not be copied"));
 
-    // What the copy names in its own package: the graph itself stays the
-    // copy, a resource is copied along (the bitmap or file it reads is read
-    // from the output then), and any other item (a graph it instances, a
-    // function) is read from the input package, on which the output then
-    // depends.
+    // What the copy names in its own package, with the package's uid or
+    // without any (which, in the output, would name the output's item of
+    // that name or nothing): the graph itself stays the copy, a resource is
+    // copied along (the bitmap or file it reads is read from the output
+    // then), and any other item (a graph it instances, a function), or a
+    // name that names nothing there, is read from the input package, on
+    // which the output then depends.
     struct Renamed
     {
         Ptv::Data::Attribute<std::string>* attribute;
@@ -442,9 +446,13 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
     };
     std::vector<Renamed> renamed;
     std::vector<const Ptv::Data::BaseObject*> resources;
+    QSet<const Ptv::Data::BaseObject*> resourcesTaken;
     QSet<std::uint32_t> referred;
-    for (Ptv::Data::Attribute<std::string>* attribute : packageUrlAttributes(copy.get())) {
-        const QString url = QString::fromStdString(attribute->value());
+    for (Ptv::Data::Attribute<std::string>* attribute : objectUrlAttributes(copy.get())) {
+        QString url = QString::fromStdString(attribute->value());
+        const bool ownPackage = !Ptv::MVXDataControl::UrlTools::hasDependencyQuery(url);
+        if (ownPackage && !Ptv::MVXDataControl::UrlTools::setDependencyUid(url, inputUid))
+            continue;
         const std::uint32_t uid = Ptv::MVXDataControl::UrlTools::getDependencyUid(url);
         if (uid != inputUid) {
             referred.insert(uid);
@@ -455,10 +463,16 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
             renamed.push_back({attribute, item, url});
         } else if (dynamic_cast<const Ptv::MVXData::Content::Resource*>(item)) {
             renamed.push_back({attribute, item, url});
-            if (std::find(resources.begin(), resources.end(), item) == resources.end())
+            if (!resourcesTaken.contains(item)) {
+                resourcesTaken.insert(item);
                 resources.push_back(item);
+            }
         } else {
             referred.insert(uid);
+            // Named with the input package from now on: the copy, outside
+            // the tree, is changed without history.
+            if (ownPackage)
+                attribute->setValueNoHistory(url.toStdString());
         }
     }
     refuseDependencyCycle(name, referred, merged, outputPath);

@@ -319,3 +319,73 @@ TEST(EditOutputMerge, AnOutputThatIsADependencyOfTheInputIsRefused)
         EXPECT_EQ(folder.bytes("library/noise.mvx"), before);
     }
 }
+
+// References of the merged graph to items of its own package written
+// without a package ("pkg:///item", the form packages hold): a resource is
+// copied along and read from the output, and a sibling graph it instances
+// is read from the input package, on which the output depends, even when
+// the output has a graph of that name of its own.
+TEST(EditOutputMerge, ReferencesWithoutAPackageAreCarriedAlong)
+{
+    EditFolder folder;
+    ASSERT_TRUE(folder.write("in/wood.png", QStringLiteral("not read")));
+    ASSERT_TRUE(folder.write(
+        "in/p.mvx",
+        packageXml(QStringLiteral("p"),
+                   graphWithNodes(QStringLiteral("Planks"), 100,
+                                  instanceNodeXml(200, QStringLiteral("pkg:///Noise")) +
+                                      bitmapNodeXml(210, QStringLiteral("pkg:///wood"))) +
+                       graphWithNodes(QStringLiteral("Noise"), 110, {}) +
+                       resourceXml(QStringLiteral("wood"), 400, QStringLiteral("wood.png")))));
+    // The output's own graph Noise is another graph; it has no resource.
+    ASSERT_TRUE(folder.write("out/other.mvx",
+                             packageXml(QStringLiteral("other"), graphWithNodes(QStringLiteral("Noise"), 100, {}))));
+
+    const AppTest::ProgramRun run = folder.run({"edit", "in/p.mvx", "--input-graph", "pkg:///Planks", "--output-path",
+                                                "out", "--output-name", "other", "--output-merge"});
+    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+
+    const QDomDocument merged = readDocument(folder.path("out/other.mvx"));
+    EXPECT_EQ(graphIdentifiers(merged), (QStringList{"Noise", "Planks"}));
+    const QDomElement copy = graphElement(merged, QStringLiteral("Planks"));
+
+    const QList<QDomElement> instances = nodesOfKind(copy, QStringLiteral("compInstance"));
+    ASSERT_EQ(instances.size(), 1);
+    const QString noise = valueAt(instances.at(0), "compImplementation/compInstance/path");
+    EXPECT_TRUE(noise.startsWith(QStringLiteral("pkg:///Noise?"))) << noise.toStdString();
+    EXPECT_EQ(dependencyFile(folder, "out/other.mvx", merged, dependencyOf(noise)),
+              QFileInfo(folder.path("in/p.mvx")).canonicalFilePath())
+        << noise.toStdString();
+
+    const QList<QDomElement> filters = nodesOfKind(copy, QStringLiteral("compFilter"));
+    ASSERT_EQ(filters.size(), 1);
+    const QString bitmap =
+        valueAt(filters.at(0), "compImplementation/compFilter/parameters/parameter/paramValue/constantValueString");
+    ASSERT_TRUE(bitmap.contains(QLatin1Char('?'))) << bitmap.toStdString();
+    EXPECT_EQ(dependencyFile(folder, "out/other.mvx", merged, dependencyOf(bitmap)),
+              QFileInfo(folder.path("out/other.mvx")).canonicalFilePath());
+    const QString resource = bitmap.mid(7, bitmap.indexOf(QLatin1Char('?')) - 7);
+    QMap<QString, QString> files;
+    for (const QDomElement& item : children(elementAt(merged.documentElement(), "content"), "resource"))
+        files.insert(valueAt(item, "identifier"), valueAt(item, "filepath"));
+    ASSERT_TRUE(files.contains(resource)) << bitmap.toStdString();
+    EXPECT_EQ(QFileInfo(folder.path("out/" + files.value(resource))).canonicalFilePath(),
+              QFileInfo(folder.path("in/wood.png")).canonicalFilePath());
+
+    // The example material merged into a package of its own: its bitmap's
+    // resource goes along.
+    ASSERT_TRUE(folder.write("dst/base.mvx",
+                             packageXml(QStringLiteral("base"), graphWithNodes(QStringLiteral("base"), 100, {}))));
+    const QString examples = QDir(TestSupport::corpusDir() + QStringLiteral("/../../examples")).canonicalPath();
+    const AppTest::ProgramRun material =
+        folder.run({"edit", examples + "/material/material.mvx", "--output-path", "dst", "--output-name", "base",
+                    "--output-merge"});
+    ASSERT_EQ(material.exitCode, 0) << ::testing::PrintToString(material);
+    const QDomDocument base = readDocument(folder.path("dst/base.mvx"));
+    QStringList resources;
+    for (const QDomElement& item : children(elementAt(base.documentElement(), "content"), "resource"))
+        resources.append(QFileInfo(folder.path("dst/" + valueAt(item, "filepath"))).canonicalFilePath());
+    EXPECT_EQ(resources, QStringList{QFileInfo(examples + "/material/textures/planks.png").canonicalFilePath()});
+    const AppTest::ProgramRun again = folder.run({"info", "dst/base.mvx"});
+    EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+}
