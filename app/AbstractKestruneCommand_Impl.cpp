@@ -75,7 +75,8 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
                 logKestruneError(QStringLiteral("Skipping %1...").arg(inputPath));
                 result = 1;
             }
-            releaseOutputLock(key);
+            if (!releaseOutputLock(key))
+                result = 1;
         }
 
         m_currentInput.clear();
@@ -83,8 +84,12 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
         m_outputLocks.clear();
         return result;
     } catch (const KestruneProcessingError& error) {
-        m_outputLocks.clear();
         logKestruneError(QString::fromUtf8(error.what()));
+        // What the inputs before the one that stopped the run left for a
+        // later save is saved as when they would have been the last.
+        for (const auto& held : m_outputLocks)
+            completeOutput(held.first);
+        m_outputLocks.clear();
         logKestruneError(QStringLiteral("Terminating..."));
         return 1;
     } catch (...) {
@@ -157,14 +162,34 @@ void AbstractKestruneCommand_Impl::refuseUnlockedOutput(const QString& inputKey)
             .arg(locked.value(), held->second.lock->errorString()));
 }
 
-void AbstractKestruneCommand_Impl::releaseOutputLock(const QString& inputKey)
+bool AbstractKestruneCommand_Impl::releaseOutputLock(const QString& inputKey)
 {
     const auto locked = m_lockOfInput.constFind(inputKey);
     if (locked == m_lockOfInput.cend())
-        return;
+        return true;
     const auto held = m_outputLocks.find(locked.value());
-    if (held != m_outputLocks.end() && --held->second.users <= 0)
-        m_outputLocks.erase(held);
+    if (held == m_outputLocks.end() || --held->second.users > 0)
+        return true;
+    // The last input saved there is done: what was kept for that output is
+    // saved under its lock.
+    const bool saved = completeOutput(held->first);
+    m_outputLocks.erase(held);
+    return saved;
+}
+
+bool AbstractKestruneCommand_Impl::completeOutput(const QString& outputKey)
+{
+    try {
+        outputDone(outputKey);
+        return true;
+    } catch (const KestruneSingleProcessingError& error) {
+        logKestruneError(QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+void AbstractKestruneCommand_Impl::outputDone(const QString&)
+{
 }
 
 void AbstractKestruneCommand_Impl::afterOptions()

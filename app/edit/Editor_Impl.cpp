@@ -19,6 +19,7 @@
 #include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/data/ListKeyIndex.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/io/ExportFolder.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/InvalidationBatch.h"
@@ -84,6 +85,16 @@ void Editor_Impl::reset()
 {
     m_rollBackFailed = false;
     AbstractKestruneCommand_Impl::reset();
+    // Outputs left by a run that ended without completing them are given
+    // up: their edits are undone.
+    while (!m_heldOutputs.empty()) {
+        const auto last = std::prev(m_heldOutputs.end());
+        std::unique_ptr<EditJournal> journal = std::move(last->second.journal);
+        m_heldOutputs.erase(last);
+        rollBack(std::move(journal), QStringLiteral("an unsaved output"));
+    }
+    m_heldPackages.clear();
+    m_rollBackFailed = false;
     m_outputGraph = nullptr;
 }
 
@@ -114,21 +125,77 @@ void Editor_Impl::rollBackInput()
         releaseInputControllers();
         return;
     }
-    const std::unique_ptr<EditJournal> journal = std::move(m_journal);
+    rollBack(std::move(m_journal), QStringLiteral("input %1").arg(m_currentInputPath));
+    releaseInputControllers();
+}
+
+void Editor_Impl::rollBack(std::unique_ptr<EditJournal> journal, const QString& what)
+{
+    if (!journal)
+        return;
     try {
         // Undone as a whole, as it was built: each undo would otherwise
         // invalidate the instance and every output node behind it again.
         const Ptv::MVXDataControl::InvalidationBatch undoing;
         journal->rollBack();
     } catch (const std::exception& error) {
-        // What is left of the input's edits could reach the next inputs:
-        // the command stops before the next one (see `resetInput`).
+        // What is left of the edits could reach the next inputs: the
+        // command stops before the next one (see `resetInput`).
         m_rollBackFailed = true;
-        logKestruneError(
-            QStringLiteral("Undoing the edits of input %1 failed: %2").arg(m_currentInputPath,
-                                                                           QString::fromUtf8(error.what())));
+        logKestruneError(QStringLiteral("Undoing the edits of %1 failed: %2").arg(what, QString::fromUtf8(error.what())));
     }
-    releaseInputControllers();
+}
+
+Editor_Impl::PackageBox Editor_Impl::heldOutput(const QString& outputPath) const
+{
+    if (m_heldOutputs.empty())
+        return {};
+    const auto held = m_heldOutputs.find(Ptv::MVXDataControl::ExportFolder::resolvedPath(outputPath));
+    return held == m_heldOutputs.end() ? PackageBox() : held->second.package;
+}
+
+void Editor_Impl::keepMergedOutput(const ProcessedPackage& processed, const PackageBox& input,
+                                   const QString& outputPath)
+{
+    if (outputUse() != OutputUse::MergesInto || processed.isEmpty() || !m_journal)
+        return;
+    const QString key = Ptv::MVXDataControl::ExportFolder::resolvedPath(outputPath);
+    auto held = m_heldOutputs.find(key);
+    if (held == m_heldOutputs.end()) {
+        // The input's own package, edited in place or given the new graph,
+        // is saved at once: its edits are undone before the next input.
+        if (processed.get() == input.get())
+            return;
+        HeldOutput output;
+        output.package = processed;
+        output.path = outputPath;
+        output.journal = std::make_unique<EditJournal>(nullptr);
+        held = m_heldOutputs.emplace(key, std::move(output)).first;
+        m_heldPackages.insert(processed.get());
+    }
+    held->second.journal->append(*m_journal);
+    m_journal.reset();
+}
+
+void Editor_Impl::outputDone(const QString& outputKey)
+{
+    const auto found = m_heldOutputs.find(outputKey);
+    if (found == m_heldOutputs.end())
+        return;
+    HeldOutput held = std::move(found->second);
+    m_heldOutputs.erase(found);
+    m_heldPackages.remove(held.package.get());
+    // After a failed undo nothing more is saved: the package may hold what
+    // was not undone.
+    if (m_rollBackFailed)
+        return;
+    try {
+        AbstractKestruneCommand_Impl::savePackage(ProcessedPackage(held.package), held.path);
+    } catch (...) {
+        rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
+        throw;
+    }
+    rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
 }
 
 namespace {
@@ -148,7 +215,8 @@ void deleteAttached(Ptv::Data::BaseObject* object)
 void Editor_Impl::releaseInputControllers()
 {
     const PackageBox package = std::exchange(m_inputPackage, PackageBox());
-    if (!package || m_rollBackFailed)
+    // An output merged into keeps its controllers until it is saved.
+    if (!package || m_rollBackFailed || m_heldPackages.contains(package.get()))
         return;
     const auto graphs =
         PackageController::getChildElements<Graph>(PackageController::ObjectBox(package.get()), -1);
@@ -210,7 +278,9 @@ ProcessedPackage Editor_Impl::processInput(const QString& inputPath, const QStri
     m_inputPackage = package;
     m_journal = std::make_unique<EditJournal>(Ptv::Core::ComponentsTable::getComponent<Ptv::Core::ICommandManager>());
     try {
-        return processSelectedGraph(inputPath, outputPath, package);
+        const ProcessedPackage processed = processSelectedGraph(inputPath, outputPath, package);
+        keepMergedOutput(processed, package, outputPath);
+        return processed;
     } catch (...) {
         rollBackInput();
         throw;
@@ -219,6 +289,9 @@ ProcessedPackage Editor_Impl::processInput(const QString& inputPath, const QStri
 
 void Editor_Impl::savePackage(const ProcessedPackage& package, const QString& outputPath)
 {
+    // Saved once the last input merged into it is done.
+    if (heldOutput(outputPath))
+        return;
     try {
         AbstractKestruneCommand_Impl::savePackage(package, outputPath);
     } catch (...) {
@@ -407,15 +480,16 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
                                                       const QString& outputPath)
 {
     // Nothing there to keep, or the output is the input itself: the edited
-    // package is saved as it is.
-    if (!QFileInfo::exists(outputPath) || Ptv::MVXDataControl::isSamePackageFile(outputPath, m_currentInputPath))
+    // package is saved as it is (or, held for a later save, keeps its
+    // edits until then).
+    const PackageBox held = heldOutput(outputPath);
+    if (held ? held.get() == input.get()
+             : !QFileInfo::exists(outputPath) || Ptv::MVXDataControl::isSamePackageFile(outputPath, m_currentInputPath))
         return input;
 
     Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
     const QString name = QString::fromStdString(edited->identifier.value());
-    const PackageBox merged = prepareOutputPackage(input, name, outputPath);
     const std::uint32_t inputUid = packagesList.getPackageUid(input);
-    const std::uint32_t outputUid = packagesList.getPackageUid(merged);
     const auto refused = [&](const QString& reason) {
         return KestruneSingleProcessingError(
             QStringLiteral("Graph \"%1\" cannot be merged into \"%2\": %3; the output is left as it is.")
@@ -475,8 +549,6 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
                 attribute->setValueNoHistory(url.toStdString());
         }
     }
-    refuseDependencyCycle(name, referred, merged, outputPath);
-
     std::vector<std::unique_ptr<Ptv::MVXData::Content::Resource>> resourceCopies;
     for (const Ptv::Data::BaseObject* resource : resources) {
         auto resourceCopy = std::make_unique<Ptv::MVXData::Content::Resource>();
@@ -488,6 +560,17 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
                                   static_cast<const Ptv::MVXData::Content::Resource*>(resource)->identifier.value())));
         resourceCopies.push_back(std::move(resourceCopy));
     }
+
+    // The copies are made: the input's own edits are undone now, and what
+    // follows (the output read, the copies put in) is what the output keeps
+    // of this input until it is saved.
+    rollBackInput();
+    if (m_rollBackFailed)
+        throw refused(QStringLiteral("the edits of its input could not be undone"));
+    m_journal = std::make_unique<EditJournal>(Ptv::Core::ComponentsTable::getComponent<Ptv::Core::ICommandManager>());
+    const PackageBox merged = prepareOutputPackage(input, name, outputPath);
+    const std::uint32_t outputUid = packagesList.getPackageUid(merged);
+    refuseDependencyCycle(name, referred, merged, outputPath);
 
     Ptv::MVXData::Content::Package* target = merged.get();
     const bool added = Ptv::MVXDataControl::GraphEdits::run(
@@ -571,6 +654,9 @@ Editor_Impl::PackageBox Editor_Impl::prepareOutputPackage(const PackageBox&, con
                                                           const QString& outputPath)
 {
     Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
+    // An earlier input of this run merged into it: it is held, unsaved.
+    if (const PackageBox held = heldOutput(outputPath))
+        return held;
     // The run holds the output's lock from before its first read (see
     // `outputUse`): no other run saves there until this one is done.
     if (flag(QStringLiteral("output-merge")) && QFileInfo::exists(outputPath)) {

@@ -20,6 +20,9 @@
 //  - set-default-values: `edit --set-default-value` of each of the N value
 //    inputs of a graph, the last input first (each option names an input
 //    the list holds far from where a walk from the front would start).
+//  - merge-instances: `instantiate --output-merge` of N packages into one
+//    new output, every input's graph of one name (each merged graph takes a
+//    name of its own among the N before it);
 // Each must stay linear: the time for 10N within 12 times the time for N.
 // The timed region is the command's run (loading, the command's work and
 // saving); writing the inputs and building the application are outside.
@@ -274,6 +277,27 @@ void setDefaultValues(int n)
         std::exit(1);
 }
 
+/// n packages whose graphs share one name, all instantiated into one new
+/// output.
+void mergeInstances(int n)
+{
+    QTemporaryDir folder;
+    const QByteArray graph = "<graph><identifier v=\"wood\"/><uid v=\"100\"/><paraminputs>" +
+                             valueInputXml("amount", 101) +
+                             "</paraminputs><graphOutputs><graphoutput><identifier v=\"out\"/><uid v=\"103\"/>"
+                             "</graphoutput></graphOutputs><compNodes/><baseParameters/><root/></graph>";
+    QStringList arguments{QStringLiteral("instantiate")};
+    for (int i = 0; i < n; ++i) {
+        const QString name = QStringLiteral("in/w%1.mvx").arg(i);
+        Ptv::Bench::writeFile(folder.filePath(name), packageXml("w" + number(i), {}, graph));
+        arguments << name;
+    }
+    arguments << QStringLiteral("--output-path") << QStringLiteral("out") << QStringLiteral("--output-name")
+              << QStringLiteral("lib") << QStringLiteral("--output-merge");
+    if (!runCommand(folder.path(), arguments))
+        std::exit(1);
+}
+
 const std::vector<std::pair<std::string, std::function<void(int)>>> bulkCases{
     {"instantiate", instantiate},
     {"instantiate-value-inputs", instantiateValueInputs},
@@ -283,6 +307,7 @@ const std::vector<std::pair<std::string, std::function<void(int)>>> bulkCases{
     {"insert-presets", [](int n) { insertPresets(n, 4); }},
     {"insert-preset-inputs", [](int n) { insertPresets(1, n); }},
     {"set-default-values", setDefaultValues},
+    {"merge-instances", mergeInstances},
 };
 
 /// Seconds of one run of the case in a process of its own (negative when
@@ -340,5 +365,6 @@ int main(int argc, char** argv)
     bulkSummary("insert-presets", 4000);
     bulkSummary("insert-preset-inputs", 4000);
     bulkSummary("set-default-values", 4000);
+    bulkSummary("merge-instances", 100);
     return 0;
 }

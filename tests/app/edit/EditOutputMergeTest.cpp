@@ -389,3 +389,41 @@ TEST(EditOutputMerge, ReferencesWithoutAPackageAreCarriedAlong)
     const AppTest::ProgramRun again = folder.run({"info", "dst/base.mvx"});
     EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
 }
+
+// Several inputs merged into one output, one of them failing (its graph
+// has no input roughness, which instantiate finds missing once the new
+// graph is in the output): the output is saved once, after the last
+// input, with the graphs of the inputs that merged and without the failing
+// one's; for `edit` the output exists, for `instantiate` it is made by the
+// first input.
+TEST(EditOutputMerge, AnOutputMergedIntoBySeveralInputsIsSavedOnce)
+{
+    for (const char* command : {"instantiate", "edit"}) {
+        SCOPED_TRACE(command);
+        EditFolder folder;
+        ASSERT_TRUE(folder.write("wood.mvx", noisePackageXml()));
+        ASSERT_TRUE(folder.write("bare.mvx", AppTest::packageXml("bare")));
+        ASSERT_TRUE(folder.write("oak.mvx", noisePackageXml()));
+        const bool edit = QByteArray(command) == "edit";
+        if (edit)
+            ASSERT_TRUE(folder.write("lib.mvx", AppTest::packageXml("lib")));
+        const AppTest::ProgramRun run =
+            folder.run({"--verbose", QString::fromLatin1(command), "wood.mvx", "bare.mvx", "oak.mvx", "--output-path",
+                        ".", "--output-name", "lib", "--output-merge", "--set-default-value", "roughness@0.25"});
+        EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+        EXPECT_FALSE(errorLines(run, QStringLiteral("Skipping bare.mvx...")).isEmpty()) << ::testing::PrintToString(run);
+        const QString saved = QStringLiteral("Package Saved: ") + folder.path("lib.mvx");
+        EXPECT_EQ((run.out + run.err).count(saved), 1) << ::testing::PrintToString(run);
+        const QDomDocument merged = readDocument(folder.path("lib.mvx"));
+        const QStringList expected =
+            edit ? QStringList{"lib", "noise", "noise_1"} : QStringList{"noise", "noise_1"};
+        EXPECT_EQ(graphIdentifiers(merged), expected);
+        for (const QString& graph : {QStringLiteral("noise"), QStringLiteral("noise_1")})
+            EXPECT_EQ(valueAt(graphInput(graphElement(merged, graph), QStringLiteral("roughness")),
+                              "defaultValue/constantValueFloat1"),
+                      QStringLiteral("0.25"))
+                << graph.toStdString();
+        const AppTest::ProgramRun again = folder.run({"update", "lib.mvx", "--output-path", "check"});
+        EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+    }
+}
