@@ -572,34 +572,43 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
     const std::uint32_t outputUid = packagesList.getPackageUid(merged);
     refuseDependencyCycle(name, referred, merged, outputPath);
 
+    // Each item takes a uid and an identifier free in the output, the ones
+    // chosen before it included, asked for before the edit opens: the
+    // output's indexes answer then, where an open edit walks the package.
     Ptv::MVXData::Content::Package* target = merged.get();
+    QSet<std::uint32_t> uids;
+    QSet<QString> identifiersTaken;
+    const auto place = [&](Ptv::MVXData::Content::ContentObjectBase& item) {
+        std::uint32_t uid = Ptv::MVXDataControl::DataTools::generatePackageUid(&target->content);
+        while (uids.contains(uid))
+            uid = Ptv::MVXDataControl::DataTools::generatePackageUid(&target->content);
+        uids.insert(uid);
+        item.uid.setValueNoHistory(uid);
+        const PackageController::ObjectBox box(target);
+        QString identifier =
+            Ptv::MVXDataControl::DataTools::getUniqueIdentifier(box, QString::fromStdString(item.identifier.value()));
+        for (int number = 1; identifiersTaken.contains(identifier); ++number)
+            identifier = Ptv::MVXDataControl::DataTools::getUniqueIdentifier(
+                box, QStringLiteral("%1_%2").arg(QString::fromStdString(item.identifier.value())).arg(number));
+        identifiersTaken.insert(identifier);
+        item.identifier.setValueNoHistory(identifier.toStdString());
+        return identifier;
+    };
+    QHash<const Ptv::Data::BaseObject*, QString> identifiers;
+    identifiers.insert(edited.get(), place(*copy));
+    for (std::size_t i = 0; i < resourceCopies.size(); ++i)
+        identifiers.insert(resources[i], place(*resourceCopies[i]));
+    // The copies lie outside the tree: they name their new items before
+    // they are put in.
+    for (const Renamed& reference : renamed)
+        reference.attribute->setValueNoHistory(
+            renamedItemUrl(reference.url, identifiers.value(reference.item), outputUid).toStdString());
+
     const bool added = Ptv::MVXDataControl::GraphEdits::run(
         [&](Ptv::Data::ModificationContext& context) {
-            // Each item takes a uid and an identifier free in the output,
-            // the ones put in before it included.
-            QSet<std::uint32_t> uids;
-            const auto place = [&](Ptv::MVXData::Content::ContentObjectBase& item) {
-                std::uint32_t uid = Ptv::MVXDataControl::DataTools::generatePackageUid(&target->content);
-                while (uids.contains(uid))
-                    uid = Ptv::MVXDataControl::DataTools::generatePackageUid(&target->content);
-                uids.insert(uid);
-                item.uid.setValueNoHistory(uid);
-                const QString identifier = Ptv::MVXDataControl::DataTools::getUniqueIdentifier(
-                    PackageController::ObjectBox(target), QString::fromStdString(item.identifier.value()));
-                item.identifier.setValueNoHistory(identifier.toStdString());
-                return identifier;
-            };
-            QHash<const Ptv::Data::BaseObject*, QString> identifiers;
-            identifiers.insert(edited.get(), place(*copy));
-            Graph* graph = copy.release();
-            target->content.pushBack(context, graph);
-            for (std::size_t i = 0; i < resourceCopies.size(); ++i) {
-                identifiers.insert(resources[i], place(*resourceCopies[i]));
-                target->content.pushBack(context, resourceCopies[i].release());
-            }
-            for (const Renamed& reference : renamed)
-                reference.attribute->setValue(
-                    context, renamedItemUrl(reference.url, identifiers.value(reference.item), outputUid).toStdString());
+            target->content.pushBack(context, copy.release());
+            for (std::unique_ptr<Ptv::MVXData::Content::Resource>& resource : resourceCopies)
+                target->content.pushBack(context, resource.release());
             return true;
         },
         QCoreApplication::translate("Ptv::MVXDataControl::PackageController", "Add Graph"));
