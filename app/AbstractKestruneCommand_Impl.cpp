@@ -180,16 +180,16 @@ bool AbstractKestruneCommand_Impl::releaseOutputLock(const QString& inputKey)
 bool AbstractKestruneCommand_Impl::completeOutput(const QString& outputKey)
 {
     try {
-        outputDone(outputKey);
-        return true;
+        return outputDone(outputKey);
     } catch (const KestruneSingleProcessingError& error) {
         logKestruneError(QString::fromUtf8(error.what()));
         return false;
     }
 }
 
-void AbstractKestruneCommand_Impl::outputDone(const QString&)
+bool AbstractKestruneCommand_Impl::outputDone(const QString&)
 {
+    return true;
 }
 
 void AbstractKestruneCommand_Impl::afterOptions()

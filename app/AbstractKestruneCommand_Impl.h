@@ -89,11 +89,11 @@ protected:
     /// The last input of this run whose output lies at the resolved path
     /// (as `OutputLock` resolves it) is done, saved, skipped or failed,
     /// and the output's lock is still held: a step that keeps what several
-    /// inputs merge into one output saves it now, once. Throws
-    /// `KestruneSingleProcessingError` when that save fails. Called for
+    /// inputs merge into one output saves it now, once. Called for
     /// outputs that are read before they are saved (see `outputUse`), also
-    /// for those still open when the run stops.
-    virtual void outputDone(const QString& outputKey);
+    /// for those still open when the run stops. False when the output
+    /// could not be completed (the step has said why).
+    virtual bool outputDone(const QString& outputKey);
     /// The value of an option, invalid when it is not set.
     QVariant option(const QString& name) const { return m_options.value(name); }
     bool hasOption(const QString& name) const { return m_options.contains(name); }

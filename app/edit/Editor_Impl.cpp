@@ -173,29 +173,37 @@ void Editor_Impl::keepMergedOutput(const ProcessedPackage& processed, const Pack
         held = m_heldOutputs.emplace(key, std::move(output)).first;
         m_heldPackages.insert(processed.get());
     }
+    held->second.inputs.append(m_currentInputPath);
     held->second.journal->append(*m_journal);
     m_journal.reset();
 }
 
-void Editor_Impl::outputDone(const QString& outputKey)
+bool Editor_Impl::outputDone(const QString& outputKey)
 {
     const auto found = m_heldOutputs.find(outputKey);
     if (found == m_heldOutputs.end())
-        return;
+        return true;
     HeldOutput held = std::move(found->second);
     m_heldOutputs.erase(found);
     m_heldPackages.remove(held.package.get());
     // After a failed undo nothing more is saved: the package may hold what
     // was not undone.
     if (m_rollBackFailed)
-        return;
+        return false;
+    bool saved = true;
     try {
         AbstractKestruneCommand_Impl::savePackage(ProcessedPackage(held.package), held.path);
+    } catch (const KestruneSingleProcessingError& error) {
+        saved = false;
+        logKestruneError(QString::fromUtf8(error.what()));
+        for (const QString& input : held.inputs)
+            logKestruneError(QStringLiteral("Skipping %1...").arg(input));
     } catch (...) {
         rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
         throw;
     }
     rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
+    return saved;
 }
 
 namespace {

@@ -86,8 +86,9 @@ public:
     /// With `output-merge`, an output other than the input's own package
     /// receives the graphs of every input merged into it in memory and is
     /// saved once, here, after the last of them; then what they changed is
-    /// undone. An input that failed left nothing in it.
-    void outputDone(const QString& outputKey) override;
+    /// undone. An input that failed left nothing in it. When the save
+    /// fails, each input merged into it is reported skipped.
+    bool outputDone(const QString& outputKey) override;
     void reset() override;
     void resetInput() override;
     /// With `output-merge` the output is read and merged into.
@@ -211,11 +212,13 @@ private:
 
     std::unique_ptr<EditJournal> m_journal;
     /// An output that inputs are merged into, saved after the last of them:
-    /// the package, the output path of the first, and what they changed.
+    /// the package, the output path of the first, the inputs merged and
+    /// what they changed.
     struct HeldOutput
     {
         PackageBox package;
         QString path;
+        QStringList inputs;
         std::unique_ptr<EditJournal> journal;
     };
     /// By resolved output path.

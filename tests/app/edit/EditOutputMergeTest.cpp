@@ -427,3 +427,24 @@ TEST(EditOutputMerge, AnOutputMergedIntoBySeveralInputsIsSavedOnce)
         EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
     }
 }
+
+// An output merged into by several inputs that cannot be written (a file
+// size limit below its new size): the save fails once, each input merged
+// into it is reported skipped, and the output stays as it was.
+TEST(EditOutputMerge, AMergedOutputThatCannotBeSavedSkipsEachInputMergedIntoIt)
+{
+    EditFolder folder;
+    ASSERT_TRUE(folder.write("wood.mvx", noisePackageXml()));
+    ASSERT_TRUE(folder.write("oak.mvx", noisePackageXml()));
+    ASSERT_TRUE(folder.write("lib.mvx", AppTest::packageXml("lib")));
+    const QByteArray before = folder.bytes("lib.mvx");
+    const AppTest::ProgramRun run = AppTest::runKestruneWithFileSizeLimit(
+        {"instantiate", "wood.mvx", "oak.mvx", "--output-path", ".", "--output-name", "lib", "--output-merge"},
+        folder.path(""), before.size() + 64);
+    EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+    EXPECT_EQ(run.err.count(QStringLiteral("Could not save output to \"%1\"").arg(folder.path("lib.mvx"))), 1)
+        << ::testing::PrintToString(run);
+    EXPECT_FALSE(errorLines(run, QStringLiteral("Skipping wood.mvx...")).isEmpty()) << ::testing::PrintToString(run);
+    EXPECT_FALSE(errorLines(run, QStringLiteral("Skipping oak.mvx...")).isEmpty()) << ::testing::PrintToString(run);
+    EXPECT_EQ(folder.bytes("lib.mvx"), before);
+}
