@@ -448,3 +448,28 @@ TEST(EditOutputMerge, AMergedOutputThatCannotBeSavedSkipsEachInputMergedIntoIt)
     EXPECT_FALSE(errorLines(run, QStringLiteral("Skipping oak.mvx...")).isEmpty()) << ::testing::PrintToString(run);
     EXPECT_EQ(folder.bytes("lib.mvx"), before);
 }
+
+// A run stopped by a later input (a value its input cannot take: 2 for a
+// boolean) keeps what the inputs before it merged into their output: it is
+// saved, without the stopping input's graph.
+TEST(EditOutputMerge, ARunStoppedByALaterInputSavesWhatTheEarlierOnesMerged)
+{
+    EditFolder folder;
+    const auto write = [&folder](const QString& name, unsigned type) {
+        Graph graph;
+        graph.identifier = name;
+        graph.uid = 100;
+        graph.inputs = inputXml(QStringLiteral("amount"), 101, type, false);
+        graph.outputs = outputXml(QStringLiteral("output"), 102);
+        return folder.write(name + QStringLiteral(".mvx"), packageXml(name, graphXml(graph)));
+    };
+    ASSERT_TRUE(write(QStringLiteral("count"), 0x10));
+    ASSERT_TRUE(write(QStringLiteral("switch"), 0x4));
+    const AppTest::ProgramRun run =
+        folder.run({"instantiate", "count.mvx", "switch.mvx", "--output-path", ".", "--output-name", "lib",
+                    "--output-merge", "--set-default-value", "amount@2"});
+    EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+    EXPECT_FALSE(errorLines(run, QStringLiteral("Terminating...")).isEmpty()) << ::testing::PrintToString(run);
+    ASSERT_TRUE(folder.exists("lib.mvx")) << ::testing::PrintToString(run);
+    EXPECT_EQ(graphIdentifiers(readDocument(folder.path("lib.mvx"))), QStringList{"count"});
+}
