@@ -64,6 +64,7 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
             m_currentInput = inputPath;
             const QString key = Ptv::MVXDataControl::canonicalPackageFilePath(inputPath);
             try {
+                refuseUnlockedOutput(key);
                 const PackageBox package = findInputPackage(inputPath);
                 const QString output = outputPath(inputPath);
                 const ProcessedPackage processedPackage = processInput(inputPath, output, package);
@@ -74,7 +75,8 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
                 logKestruneError(QStringLiteral("Skipping %1...").arg(inputPath));
                 result = 1;
             }
-            releaseOutputLock(key);
+            if (!releaseOutputLock(key))
+                result = 1;
         }
 
         m_currentInput.clear();
@@ -82,8 +84,12 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
         m_outputLocks.clear();
         return result;
     } catch (const KestruneProcessingError& error) {
-        m_outputLocks.clear();
         logKestruneError(QString::fromUtf8(error.what()));
+        // What the inputs before the one that stopped the run left for a
+        // later save is saved as when they would have been the last.
+        for (const auto& held : m_outputLocks)
+            completeOutput(held.first);
+        m_outputLocks.clear();
         logKestruneError(QStringLiteral("Terminating..."));
         return 1;
     } catch (...) {
@@ -137,23 +143,53 @@ void AbstractKestruneCommand_Impl::lockOutputsReadBeforeSaved(const QStringList&
     OutputLock::makeRoomFor(m_outputLocks.size());
     // Taken in one order by every run (the resolved paths sorted), so that
     // two runs waiting on each other's files cannot wait for ever.
-    for (auto& [key, held] : m_outputLocks) {
+    // An output that cannot be locked stops only the inputs saved there
+    // (see `refuseUnlockedOutput`): the others are processed.
+    for (auto& [key, held] : m_outputLocks)
         held.lock = std::make_unique<OutputLock>(key);
-        if (!held.lock->isLocked())
-            throw KestruneProcessingError(
-                QStringLiteral("Output file \"%1\" cannot be locked: %2; nothing is read or saved.")
-                    .arg(key, held.lock->errorString()));
-    }
 }
 
-void AbstractKestruneCommand_Impl::releaseOutputLock(const QString& inputKey)
+void AbstractKestruneCommand_Impl::refuseUnlockedOutput(const QString& inputKey) const
 {
     const auto locked = m_lockOfInput.constFind(inputKey);
     if (locked == m_lockOfInput.cend())
         return;
     const auto held = m_outputLocks.find(locked.value());
-    if (held != m_outputLocks.end() && --held->second.users <= 0)
-        m_outputLocks.erase(held);
+    if (held == m_outputLocks.end() || !held->second.lock || held->second.lock->isLocked())
+        return;
+    throw KestruneSingleProcessingError(
+        QStringLiteral("Output file \"%1\" cannot be locked: %2; it is left as it is.")
+            .arg(locked.value(), held->second.lock->errorString()));
+}
+
+bool AbstractKestruneCommand_Impl::releaseOutputLock(const QString& inputKey)
+{
+    const auto locked = m_lockOfInput.constFind(inputKey);
+    if (locked == m_lockOfInput.cend())
+        return true;
+    const auto held = m_outputLocks.find(locked.value());
+    if (held == m_outputLocks.end() || --held->second.users > 0)
+        return true;
+    // The last input saved there is done: what was kept for that output is
+    // saved under its lock.
+    const bool saved = completeOutput(held->first);
+    m_outputLocks.erase(held);
+    return saved;
+}
+
+bool AbstractKestruneCommand_Impl::completeOutput(const QString& outputKey)
+{
+    try {
+        return outputDone(outputKey);
+    } catch (const KestruneSingleProcessingError& error) {
+        logKestruneError(QString::fromUtf8(error.what()));
+        return false;
+    }
+}
+
+bool AbstractKestruneCommand_Impl::outputDone(const QString&)
+{
+    return true;
 }
 
 void AbstractKestruneCommand_Impl::afterOptions()

@@ -86,6 +86,14 @@ protected:
     /// processed: for a step whose result is a new package, which would
     /// replace its own input.
     void refuseCurrentInputAsOutput(const QString& output) const;
+    /// The last input of this run whose output lies at the resolved path
+    /// (as `OutputLock` resolves it) is done, saved, skipped or failed,
+    /// and the output's lock is still held: a step that keeps what several
+    /// inputs merge into one output saves it now, once. Called for
+    /// outputs that are read before they are saved (see `outputUse`), also
+    /// for those still open when the run stops. False when the output
+    /// could not be completed (the step has said why).
+    virtual bool outputDone(const QString& outputKey);
     /// The value of an option, invalid when it is not set.
     QVariant option(const QString& name) const { return m_options.value(name); }
     bool hasOption(const QString& name) const { return m_options.contains(name); }
@@ -102,9 +110,15 @@ private:
     /// saves over after reading it (an input saved in place, an output
     /// merged into), in resolved path order.
     void lockOutputsReadBeforeSaved(const QStringList& inputs);
-    /// The input is done (saved, skipped or failed): the locks that no
-    /// later input needs are released.
-    void releaseOutputLock(const QString& inputKey);
+    /// Throws `KestruneSingleProcessingError` when the output of the input
+    /// needs a lock that could not be taken: that input is skipped.
+    void refuseUnlockedOutput(const QString& inputKey) const;
+    /// The input is done (saved, skipped or failed): the outputs that no
+    /// later input saves to are completed (`outputDone`) and their locks
+    /// released. False when completing one failed.
+    bool releaseOutputLock(const QString& inputKey);
+    /// `outputDone`, its failure logged; false when it failed.
+    bool completeOutput(const QString& outputKey);
     /// The inputs to process, each file once (by its canonical path).
     QStringList distinctInputs(const QStringList& inputs) const;
 

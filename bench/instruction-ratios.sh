@@ -87,6 +87,8 @@ cases=(
   "bulk_commands insert-presets 4000"
   "bulk_commands insert-preset-inputs 4000"
   "bulk_commands set-default-values 4000 15"
+  "bulk_commands merge-instances 100 15"
+  "bulk_commands merge-edits 100 15"
   "value_text float-list 100000"
   "value_text float3-list 100000"
   "module_desc property-front 10000"

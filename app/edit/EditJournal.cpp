@@ -44,6 +44,13 @@ void EditJournal::stop()
     m_connection = {};
 }
 
+void EditJournal::append(EditJournal& later)
+{
+    later.stop();
+    m_commands.append(later.m_commands);
+    later.m_commands.clear();
+}
+
 void EditJournal::rollBack()
 {
     // Listeners reacting to the undo may run commands of their own: they

@@ -30,6 +30,9 @@ public:
     /// that throws does not stop the others; the first failure is rethrown
     /// once all ran.
     void rollBack();
+    /// Stops the later journal and takes its commands after these, to be
+    /// undone with them (the later ones first).
+    void append(EditJournal& later);
     /// The number of commands that an undo would revert.
     int size() const { return int(m_commands.size()); }
 

@@ -19,6 +19,7 @@
 #include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/data/ListKeyIndex.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/io/ExportFolder.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/InvalidationBatch.h"
@@ -84,6 +85,16 @@ void Editor_Impl::reset()
 {
     m_rollBackFailed = false;
     AbstractKestruneCommand_Impl::reset();
+    // Outputs left by a run that ended without completing them are given
+    // up: their edits are undone.
+    while (!m_heldOutputs.empty()) {
+        const auto last = std::prev(m_heldOutputs.end());
+        std::unique_ptr<EditJournal> journal = std::move(last->second.journal);
+        m_heldOutputs.erase(last);
+        rollBack(std::move(journal), QStringLiteral("an unsaved output"));
+    }
+    m_heldPackages.clear();
+    m_rollBackFailed = false;
     m_outputGraph = nullptr;
 }
 
@@ -114,21 +125,85 @@ void Editor_Impl::rollBackInput()
         releaseInputControllers();
         return;
     }
-    const std::unique_ptr<EditJournal> journal = std::move(m_journal);
+    rollBack(std::move(m_journal), QStringLiteral("input %1").arg(m_currentInputPath));
+    releaseInputControllers();
+}
+
+void Editor_Impl::rollBack(std::unique_ptr<EditJournal> journal, const QString& what)
+{
+    if (!journal)
+        return;
     try {
         // Undone as a whole, as it was built: each undo would otherwise
         // invalidate the instance and every output node behind it again.
         const Ptv::MVXDataControl::InvalidationBatch undoing;
         journal->rollBack();
     } catch (const std::exception& error) {
-        // What is left of the input's edits could reach the next inputs:
-        // the command stops before the next one (see `resetInput`).
+        // What is left of the edits could reach the next inputs: the
+        // command stops before the next one (see `resetInput`).
         m_rollBackFailed = true;
-        logKestruneError(
-            QStringLiteral("Undoing the edits of input %1 failed: %2").arg(m_currentInputPath,
-                                                                           QString::fromUtf8(error.what())));
+        logKestruneError(QStringLiteral("Undoing the edits of %1 failed: %2").arg(what, QString::fromUtf8(error.what())));
     }
-    releaseInputControllers();
+}
+
+Editor_Impl::PackageBox Editor_Impl::heldOutput(const QString& outputPath) const
+{
+    if (m_heldOutputs.empty())
+        return {};
+    const auto held = m_heldOutputs.find(Ptv::MVXDataControl::ExportFolder::resolvedPath(outputPath));
+    return held == m_heldOutputs.end() ? PackageBox() : held->second.package;
+}
+
+void Editor_Impl::keepMergedOutput(const ProcessedPackage& processed, const PackageBox& input,
+                                   const QString& outputPath)
+{
+    if (outputUse() != OutputUse::MergesInto || processed.isEmpty() || !m_journal)
+        return;
+    const QString key = Ptv::MVXDataControl::ExportFolder::resolvedPath(outputPath);
+    auto held = m_heldOutputs.find(key);
+    if (held == m_heldOutputs.end()) {
+        // The input's own package, edited in place or given the new graph,
+        // is saved at once: its edits are undone before the next input.
+        if (processed.get() == input.get())
+            return;
+        HeldOutput output;
+        output.package = processed;
+        output.path = outputPath;
+        output.journal = std::make_unique<EditJournal>(nullptr);
+        held = m_heldOutputs.emplace(key, std::move(output)).first;
+        m_heldPackages.insert(processed.get());
+    }
+    held->second.inputs.append(m_currentInputPath);
+    held->second.journal->append(*m_journal);
+    m_journal.reset();
+}
+
+bool Editor_Impl::outputDone(const QString& outputKey)
+{
+    const auto found = m_heldOutputs.find(outputKey);
+    if (found == m_heldOutputs.end())
+        return true;
+    HeldOutput held = std::move(found->second);
+    m_heldOutputs.erase(found);
+    m_heldPackages.remove(held.package.get());
+    // After a failed undo nothing more is saved: the package may hold what
+    // was not undone.
+    if (m_rollBackFailed)
+        return false;
+    bool saved = true;
+    try {
+        AbstractKestruneCommand_Impl::savePackage(ProcessedPackage(held.package), held.path);
+    } catch (const KestruneSingleProcessingError& error) {
+        saved = false;
+        logKestruneError(QString::fromUtf8(error.what()));
+        for (const QString& input : held.inputs)
+            logKestruneError(QStringLiteral("Skipping %1...").arg(input));
+    } catch (...) {
+        rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
+        throw;
+    }
+    rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
+    return saved;
 }
 
 namespace {
@@ -148,7 +223,8 @@ void deleteAttached(Ptv::Data::BaseObject* object)
 void Editor_Impl::releaseInputControllers()
 {
     const PackageBox package = std::exchange(m_inputPackage, PackageBox());
-    if (!package || m_rollBackFailed)
+    // An output merged into keeps its controllers until it is saved.
+    if (!package || m_rollBackFailed || m_heldPackages.contains(package.get()))
         return;
     const auto graphs =
         PackageController::getChildElements<Graph>(PackageController::ObjectBox(package.get()), -1);
@@ -210,7 +286,9 @@ ProcessedPackage Editor_Impl::processInput(const QString& inputPath, const QStri
     m_inputPackage = package;
     m_journal = std::make_unique<EditJournal>(Ptv::Core::ComponentsTable::getComponent<Ptv::Core::ICommandManager>());
     try {
-        return processSelectedGraph(inputPath, outputPath, package);
+        const ProcessedPackage processed = processSelectedGraph(inputPath, outputPath, package);
+        keepMergedOutput(processed, package, outputPath);
+        return processed;
     } catch (...) {
         rollBackInput();
         throw;
@@ -219,6 +297,9 @@ ProcessedPackage Editor_Impl::processInput(const QString& inputPath, const QStri
 
 void Editor_Impl::savePackage(const ProcessedPackage& package, const QString& outputPath)
 {
+    // Saved once the last input merged into it is done.
+    if (heldOutput(outputPath))
+        return;
     try {
         AbstractKestruneCommand_Impl::savePackage(package, outputPath);
     } catch (...) {
@@ -304,9 +385,11 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
 
 namespace {
 
-/// The text attributes of the branch whose value is an object URL naming a
-/// package: what the branch refers to in its own package or in others.
-std::vector<Ptv::Data::Attribute<std::string>*> packageUrlAttributes(Ptv::Data::BaseObject* branch)
+/// The text attributes of the branch whose value is an object URL: what the
+/// branch refers to in other packages ("pkg:///item?dependency=uid") or in
+/// its own, named with its package ("dependency" its own uid) or without
+/// ("pkg:///item", the form packages hold for their own items).
+std::vector<Ptv::Data::Attribute<std::string>*> objectUrlAttributes(Ptv::Data::BaseObject* branch)
 {
     std::vector<Ptv::Data::Attribute<std::string>*> found;
     Ptv::Data::BranchWalk::preOrder(branch, [&found](Ptv::Data::BaseObject* object) {
@@ -314,7 +397,7 @@ std::vector<Ptv::Data::Attribute<std::string>*> packageUrlAttributes(Ptv::Data::
             return true;
         if (auto* text = dynamic_cast<Ptv::Data::Attribute<std::string>*>(object)) {
             const QString url = QString::fromStdString(text->value());
-            if (Ptv::MVXDataControl::UrlTools::isValidUrl(url) && Ptv::MVXDataControl::UrlTools::getDependencyUid(url) != 0)
+            if (Ptv::MVXDataControl::UrlTools::isValidUrl(url))
                 found.push_back(text);
         }
         return false;
@@ -405,15 +488,16 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
                                                       const QString& outputPath)
 {
     // Nothing there to keep, or the output is the input itself: the edited
-    // package is saved as it is.
-    if (!QFileInfo::exists(outputPath) || Ptv::MVXDataControl::isSamePackageFile(outputPath, m_currentInputPath))
+    // package is saved as it is (or, held for a later save, keeps its
+    // edits until then).
+    const PackageBox held = heldOutput(outputPath);
+    if (held ? held.get() == input.get()
+             : !QFileInfo::exists(outputPath) || Ptv::MVXDataControl::isSamePackageFile(outputPath, m_currentInputPath))
         return input;
 
     Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
     const QString name = QString::fromStdString(edited->identifier.value());
-    const PackageBox merged = prepareOutputPackage(input, name, outputPath);
     const std::uint32_t inputUid = packagesList.getPackageUid(input);
-    const std::uint32_t outputUid = packagesList.getPackageUid(merged);
     const auto refused = [&](const QString& reason) {
         return KestruneSingleProcessingError(
             QStringLiteral("Graph \"%1\" cannot be merged into \"%2\": %3; the output is left as it is.")
@@ -429,11 +513,13 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
                                                          *copy))
         throw refused(QStringLiteral("it could not be copied"));
 
-    // What the copy names in its own package: the graph itself stays the
-    // copy, a resource is copied along (the bitmap or file it reads is read
-    // from the output then), and any other item (a graph it instances, a
-    // function) is read from the input package, on which the output then
-    // depends.
+    // What the copy names in its own package, with the package's uid or
+    // without any (which, in the output, would name the output's item of
+    // that name or nothing): the graph itself stays the copy, a resource is
+    // copied along (the bitmap or file it reads is read from the output
+    // then), and any other item (a graph it instances, a function), or a
+    // name that names nothing there, is read from the input package, on
+    // which the output then depends.
     struct Renamed
     {
         Ptv::Data::Attribute<std::string>* attribute;
@@ -442,9 +528,13 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
     };
     std::vector<Renamed> renamed;
     std::vector<const Ptv::Data::BaseObject*> resources;
+    QSet<const Ptv::Data::BaseObject*> resourcesTaken;
     QSet<std::uint32_t> referred;
-    for (Ptv::Data::Attribute<std::string>* attribute : packageUrlAttributes(copy.get())) {
-        const QString url = QString::fromStdString(attribute->value());
+    for (Ptv::Data::Attribute<std::string>* attribute : objectUrlAttributes(copy.get())) {
+        QString url = QString::fromStdString(attribute->value());
+        const bool ownPackage = !Ptv::MVXDataControl::UrlTools::hasDependencyQuery(url);
+        if (ownPackage && !Ptv::MVXDataControl::UrlTools::setDependencyUid(url, inputUid))
+            continue;
         const std::uint32_t uid = Ptv::MVXDataControl::UrlTools::getDependencyUid(url);
         if (uid != inputUid) {
             referred.insert(uid);
@@ -455,14 +545,18 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
             renamed.push_back({attribute, item, url});
         } else if (dynamic_cast<const Ptv::MVXData::Content::Resource*>(item)) {
             renamed.push_back({attribute, item, url});
-            if (std::find(resources.begin(), resources.end(), item) == resources.end())
+            if (!resourcesTaken.contains(item)) {
+                resourcesTaken.insert(item);
                 resources.push_back(item);
+            }
         } else {
             referred.insert(uid);
+            // Named with the input package from now on: the copy, outside
+            // the tree, is changed without history.
+            if (ownPackage)
+                attribute->setValueNoHistory(url.toStdString());
         }
     }
-    refuseDependencyCycle(name, referred, merged, outputPath);
-
     std::vector<std::unique_ptr<Ptv::MVXData::Content::Resource>> resourceCopies;
     for (const Ptv::Data::BaseObject* resource : resources) {
         auto resourceCopy = std::make_unique<Ptv::MVXData::Content::Resource>();
@@ -475,34 +569,54 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
         resourceCopies.push_back(std::move(resourceCopy));
     }
 
+    // The copies are made: the input's own edits are undone now, and what
+    // follows (the output read, the copies put in) is what the output keeps
+    // of this input until it is saved.
+    rollBackInput();
+    if (m_rollBackFailed)
+        throw refused(QStringLiteral("the edits of its input could not be undone"));
+    m_journal = std::make_unique<EditJournal>(Ptv::Core::ComponentsTable::getComponent<Ptv::Core::ICommandManager>());
+    const PackageBox merged = prepareOutputPackage(input, name, outputPath);
+    const std::uint32_t outputUid = packagesList.getPackageUid(merged);
+    refuseDependencyCycle(name, referred, merged, outputPath);
+
+    // Each item takes a uid and an identifier free in the output, the ones
+    // chosen before it included, asked for before the edit opens: the
+    // output's indexes answer then, where an open edit walks the package.
     Ptv::MVXData::Content::Package* target = merged.get();
+    QSet<std::uint32_t> uids;
+    QSet<QString> identifiersTaken;
+    const auto place = [&](Ptv::MVXData::Content::ContentObjectBase& item) {
+        std::uint32_t uid = Ptv::MVXDataControl::DataTools::generatePackageUid(&target->content);
+        while (uids.contains(uid))
+            uid = Ptv::MVXDataControl::DataTools::generatePackageUid(&target->content);
+        uids.insert(uid);
+        item.uid.setValueNoHistory(uid);
+        const PackageController::ObjectBox box(target);
+        QString identifier =
+            Ptv::MVXDataControl::DataTools::getUniqueIdentifier(box, QString::fromStdString(item.identifier.value()));
+        for (int number = 1; identifiersTaken.contains(identifier); ++number)
+            identifier = Ptv::MVXDataControl::DataTools::getUniqueIdentifier(
+                box, QStringLiteral("%1_%2").arg(QString::fromStdString(item.identifier.value())).arg(number));
+        identifiersTaken.insert(identifier);
+        item.identifier.setValueNoHistory(identifier.toStdString());
+        return identifier;
+    };
+    QHash<const Ptv::Data::BaseObject*, QString> identifiers;
+    identifiers.insert(edited.get(), place(*copy));
+    for (std::size_t i = 0; i < resourceCopies.size(); ++i)
+        identifiers.insert(resources[i], place(*resourceCopies[i]));
+    // The copies lie outside the tree: they name their new items before
+    // they are put in.
+    for (const Renamed& reference : renamed)
+        reference.attribute->setValueNoHistory(
+            renamedItemUrl(reference.url, identifiers.value(reference.item), outputUid).toStdString());
+
     const bool added = Ptv::MVXDataControl::GraphEdits::run(
         [&](Ptv::Data::ModificationContext& context) {
-            // Each item takes a uid and an identifier free in the output,
-            // the ones put in before it included.
-            QSet<std::uint32_t> uids;
-            const auto place = [&](Ptv::MVXData::Content::ContentObjectBase& item) {
-                std::uint32_t uid = Ptv::MVXDataControl::DataTools::generatePackageUid(&target->content);
-                while (uids.contains(uid))
-                    uid = Ptv::MVXDataControl::DataTools::generatePackageUid(&target->content);
-                uids.insert(uid);
-                item.uid.setValueNoHistory(uid);
-                const QString identifier = Ptv::MVXDataControl::DataTools::getUniqueIdentifier(
-                    PackageController::ObjectBox(target), QString::fromStdString(item.identifier.value()));
-                item.identifier.setValueNoHistory(identifier.toStdString());
-                return identifier;
-            };
-            QHash<const Ptv::Data::BaseObject*, QString> identifiers;
-            identifiers.insert(edited.get(), place(*copy));
-            Graph* graph = copy.release();
-            target->content.pushBack(context, graph);
-            for (std::size_t i = 0; i < resourceCopies.size(); ++i) {
-                identifiers.insert(resources[i], place(*resourceCopies[i]));
-                target->content.pushBack(context, resourceCopies[i].release());
-            }
-            for (const Renamed& reference : renamed)
-                reference.attribute->setValue(
-                    context, renamedItemUrl(reference.url, identifiers.value(reference.item), outputUid).toStdString());
+            target->content.pushBack(context, copy.release());
+            for (std::unique_ptr<Ptv::MVXData::Content::Resource>& resource : resourceCopies)
+                target->content.pushBack(context, resource.release());
             return true;
         },
         QCoreApplication::translate("Ptv::MVXDataControl::PackageController", "Add Graph"));
@@ -557,6 +671,9 @@ Editor_Impl::PackageBox Editor_Impl::prepareOutputPackage(const PackageBox&, con
                                                           const QString& outputPath)
 {
     Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
+    // An earlier input of this run merged into it: it is held, unsaved.
+    if (const PackageBox held = heldOutput(outputPath))
+        return held;
     // The run holds the output's lock from before its first read (see
     // `outputUse`): no other run saves there until this one is done.
     if (flag(QStringLiteral("output-merge")) && QFileInfo::exists(outputPath)) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -79,8 +80,15 @@ public:
     ProcessedPackage processInput(const QString& inputPath, const QString& outputPath,
                                   const PackageBox& package) override;
     /// Saves the processed package, then undoes the input's edits (saved or
-    /// not), so that no later input sees them.
+    /// not), so that no later input sees them. An output merged into (see
+    /// `outputDone`) is not saved here.
     void savePackage(const ProcessedPackage& package, const QString& outputPath) override;
+    /// With `output-merge`, an output other than the input's own package
+    /// receives the graphs of every input merged into it in memory and is
+    /// saved once, here, after the last of them; then what they changed is
+    /// undone. An input that failed left nothing in it. When the save
+    /// fails, each input merged into it is reported skipped.
+    bool outputDone(const QString& outputKey) override;
     void reset() override;
     void resetInput() override;
     /// With `output-merge` the output is read and merged into.
@@ -187,12 +195,36 @@ private:
     /// Undoes the input's edits once it is saved or has failed (an empty
     /// journal when nothing is recorded).
     void rollBackInput();
+    /// Undoes the journal's edits as a whole; a failure is logged and stops
+    /// the run before its next input.
+    void rollBack(std::unique_ptr<EditJournal> journal, const QString& what);
+    /// With `output-merge`, keeps the processed package for its save after
+    /// the last input merged into it when it is another package than the
+    /// input's (or is kept already): the input's journal goes to the
+    /// output's.
+    void keepMergedOutput(const ProcessedPackage& processed, const PackageBox& input, const QString& outputPath);
+    /// The output kept for the path, or null.
+    PackageBox heldOutput(const QString& outputPath) const;
     /// Drops the graph controllers the input's package holds once the input
     /// is done, so that a run over many inputs holds one input's at a time
     /// (they are built again when a later input needs them).
     void releaseInputControllers();
 
     std::unique_ptr<EditJournal> m_journal;
+    /// An output that inputs are merged into, saved after the last of them:
+    /// the package, the output path of the first, the inputs merged and
+    /// what they changed.
+    struct HeldOutput
+    {
+        PackageBox package;
+        QString path;
+        QStringList inputs;
+        std::unique_ptr<EditJournal> journal;
+    };
+    /// By resolved output path.
+    std::map<QString, HeldOutput> m_heldOutputs;
+    /// The packages of `m_heldOutputs`: their controllers stay while held.
+    QSet<const Ptv::MVXData::Content::Package*> m_heldPackages;
     QString m_currentInputPath;
     PackageBox m_inputPackage;
     /// Set when undoing an input's edits failed: no further input is

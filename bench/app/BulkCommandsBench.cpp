@@ -20,6 +20,13 @@
 //  - set-default-values: `edit --set-default-value` of each of the N value
 //    inputs of a graph, the last input first (each option names an input
 //    the list holds far from where a walk from the front would start).
+//  - merge-instances: `instantiate --output-merge` of N packages into one
+//    new output, every input's graph of one name (each merged graph takes a
+//    name of its own among the N before it);
+//  - merge-edits: `edit --output-merge` of N packages into one existing
+//    output, each graph of one name reading a resource of one name and
+//    instancing a sibling graph of its package (each merge copies a
+//    resource, names both anew and adds a dependency to the output);
 // Each must stay linear: the time for 10N within 12 times the time for N.
 // The timed region is the command's run (loading, the command's work and
 // saving); writing the inputs and building the application are outside.
@@ -274,6 +281,63 @@ void setDefaultValues(int n)
         std::exit(1);
 }
 
+/// n packages whose graphs share one name, all instantiated into one new
+/// output.
+void mergeInstances(int n)
+{
+    QTemporaryDir folder;
+    const QByteArray graph = "<graph><identifier v=\"wood\"/><uid v=\"100\"/><paraminputs>" +
+                             valueInputXml("amount", 101) +
+                             "</paraminputs><graphOutputs><graphoutput><identifier v=\"out\"/><uid v=\"103\"/>"
+                             "</graphoutput></graphOutputs><compNodes/><baseParameters/><root/></graph>";
+    QStringList arguments{QStringLiteral("instantiate")};
+    for (int i = 0; i < n; ++i) {
+        const QString name = QStringLiteral("in/w%1.mvx").arg(i);
+        Ptv::Bench::writeFile(folder.filePath(name), packageXml("w" + number(i), {}, graph));
+        arguments << name;
+    }
+    arguments << QStringLiteral("--output-path") << QStringLiteral("out") << QStringLiteral("--output-name")
+              << QStringLiteral("lib") << QStringLiteral("--output-merge");
+    if (!runCommand(folder.path(), arguments))
+        std::exit(1);
+}
+
+/// n packages, each with a graph of one name that reads its package's
+/// resource and instances its sibling graph (both named without the
+/// package), all merged into one existing output.
+void mergeEdits(int n)
+{
+    QTemporaryDir folder;
+    const QByteArray nodes =
+        "<compNode><uid v=\"200\"/><compOutputs><compOutput><uid v=\"201\"/></compOutput></compOutputs>"
+        "<compImplementation><compInstance><path v=\"pkg:///grain\"/><parameters/></compInstance>"
+        "</compImplementation></compNode><compNode><uid v=\"210\"/><compOutputs><compOutput><uid v=\"211\"/>"
+        "</compOutput></compOutputs><compImplementation><compFilter><filter v=\"bitmap\"/><parameters><parameter>"
+        "<name v=\"bitmapresourcepath\"/><paramValue><constantValueString v=\"pkg:///planks\"/></paramValue>"
+        "</parameter></parameters></compFilter></compImplementation></compNode>";
+    const QByteArray content = "<graph><identifier v=\"wood\"/><uid v=\"100\"/><graphOutputs/><compNodes>" + nodes +
+                               "</compNodes><baseParameters/><root/></graph><graph><identifier v=\"grain\"/>"
+                               "<uid v=\"110\"/><graphOutputs/><compNodes/><baseParameters/><root/></graph>"
+                               "<resource><identifier v=\"planks\"/><uid v=\"400\"/><type v=\"bitmap\"/>"
+                               "<format v=\"png\"/><filepath v=\"planks.png\"/></resource>";
+    QStringList arguments{QStringLiteral("edit")};
+    for (int i = 0; i < n; ++i) {
+        const QString name = QStringLiteral("in/w%1.mvx").arg(i);
+        Ptv::Bench::writeFile(folder.filePath(name), packageXml("w" + number(i), {}, content));
+        arguments << name;
+    }
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("in/planks.png")), "not read");
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("out/lib.mvx")),
+                          packageXml("lib", {},
+                                     "<graph><identifier v=\"lib\"/><uid v=\"100\"/><graphOutputs/><compNodes/>"
+                                     "<baseParameters/><root/></graph>"));
+    arguments << QStringLiteral("--input-graph") << QStringLiteral("pkg:///wood") << QStringLiteral("--output-path")
+              << QStringLiteral("out") << QStringLiteral("--output-name") << QStringLiteral("lib")
+              << QStringLiteral("--output-merge");
+    if (!runCommand(folder.path(), arguments))
+        std::exit(1);
+}
+
 const std::vector<std::pair<std::string, std::function<void(int)>>> bulkCases{
     {"instantiate", instantiate},
     {"instantiate-value-inputs", instantiateValueInputs},
@@ -283,6 +347,8 @@ const std::vector<std::pair<std::string, std::function<void(int)>>> bulkCases{
     {"insert-presets", [](int n) { insertPresets(n, 4); }},
     {"insert-preset-inputs", [](int n) { insertPresets(1, n); }},
     {"set-default-values", setDefaultValues},
+    {"merge-instances", mergeInstances},
+    {"merge-edits", mergeEdits},
 };
 
 /// Seconds of one run of the case in a process of its own (negative when
@@ -340,5 +406,7 @@ int main(int argc, char** argv)
     bulkSummary("insert-presets", 4000);
     bulkSummary("insert-preset-inputs", 4000);
     bulkSummary("set-default-values", 4000);
+    bulkSummary("merge-instances", 100);
+    bulkSummary("merge-edits", 100);
     return 0;
 }

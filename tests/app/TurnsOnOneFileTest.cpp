@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace AppTest;
 
 namespace {
@@ -121,5 +123,56 @@ TEST(TurnsOnOneFile, ExportsIntoOneFolderTakeTurns)
         EXPECT_TRUE(files.contains(QStringLiteral("dependencies/noise.mvx"))) << files.join(", ").toStdString();
         EXPECT_TRUE(files.contains(QStringLiteral("dependencies/wood.png"))) << files.join(", ").toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder.path("out/.material.lock")));
+    }
+}
+
+// An in-place `update -r` of a tree where the lock of tree/ro/b.mvx cannot
+// be taken (its folder is read-only, its name is a folder or a dangling
+// link): b.mvx is skipped with its message and left as it is, while
+// tree/rw/a.mvx is updated; the exit code is 1.
+TEST(TurnsOnOneFile, AnOutputThatCannotBeLockedSkipsItsInputOnly)
+{
+    struct Case
+    {
+        const char* name;
+        bool readOnlyFolder;
+        bool lockIsFolder;
+        bool lockIsDanglingLink;
+    };
+    const QList<Case> cases{
+        {"read-only folder", true, false, false},
+        {"lock name is a folder", false, true, false},
+        {"lock name is a dangling link", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The superuser writes into a read-only folder.
+        if (c.readOnlyFolder && ::geteuid() == 0)
+            continue;
+        EditTest::EditFolder folder;
+        // Written by hand: a save writes other bytes.
+        ASSERT_TRUE(folder.write("tree/rw/a.mvx", packageXml("a")));
+        ASSERT_TRUE(folder.write("tree/ro/b.mvx", packageXml("b")));
+        if (c.lockIsFolder)
+            ASSERT_TRUE(QDir().mkpath(folder.path("tree/ro/.b.mvx.lock")));
+        if (c.lockIsDanglingLink)
+            ASSERT_TRUE(QFile::link(folder.path("tree/nowhere/lock"), folder.path("tree/ro/.b.mvx.lock")));
+        const QByteArray before = folder.bytes("tree/ro/b.mvx");
+        const QByteArray rwBefore = folder.bytes("tree/rw/a.mvx");
+        if (c.readOnlyFolder)
+            ASSERT_TRUE(QFile::setPermissions(folder.path("tree/ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+        const ProgramRun run =
+            folder.run({"update", "-r", "tree", "--output-path", "{inputPath}", "--output-name", "{inputName}"});
+        if (c.readOnlyFolder)
+            QFile::setPermissions(folder.path("tree/ro"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("cannot be locked"))) << ::testing::PrintToString(run);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Skipping tree/ro/b.mvx..."))) << ::testing::PrintToString(run);
+        EXPECT_EQ(folder.bytes("tree/ro/b.mvx"), before);
+        EXPECT_NE(folder.bytes("tree/rw/a.mvx"), rwBefore) << ::testing::PrintToString(run);
+        EXPECT_EQ(EditTest::graphIdentifiers(EditTest::readDocument(folder.path("tree/rw/a.mvx"))),
+                  QStringList{"a"});
     }
 }

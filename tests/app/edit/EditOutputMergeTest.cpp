@@ -319,3 +319,157 @@ TEST(EditOutputMerge, AnOutputThatIsADependencyOfTheInputIsRefused)
         EXPECT_EQ(folder.bytes("library/noise.mvx"), before);
     }
 }
+
+// References of the merged graph to items of its own package written
+// without a package ("pkg:///item", the form packages hold): a resource is
+// copied along and read from the output, and a sibling graph it instances
+// is read from the input package, on which the output depends, even when
+// the output has a graph of that name of its own.
+TEST(EditOutputMerge, ReferencesWithoutAPackageAreCarriedAlong)
+{
+    EditFolder folder;
+    ASSERT_TRUE(folder.write("in/wood.png", QStringLiteral("not read")));
+    ASSERT_TRUE(folder.write(
+        "in/p.mvx",
+        packageXml(QStringLiteral("p"),
+                   graphWithNodes(QStringLiteral("Planks"), 100,
+                                  instanceNodeXml(200, QStringLiteral("pkg:///Noise")) +
+                                      bitmapNodeXml(210, QStringLiteral("pkg:///wood"))) +
+                       graphWithNodes(QStringLiteral("Noise"), 110, {}) +
+                       resourceXml(QStringLiteral("wood"), 400, QStringLiteral("wood.png")))));
+    // The output's own graph Noise is another graph; it has no resource.
+    ASSERT_TRUE(folder.write("out/other.mvx",
+                             packageXml(QStringLiteral("other"), graphWithNodes(QStringLiteral("Noise"), 100, {}))));
+
+    const AppTest::ProgramRun run = folder.run({"edit", "in/p.mvx", "--input-graph", "pkg:///Planks", "--output-path",
+                                                "out", "--output-name", "other", "--output-merge"});
+    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+
+    const QDomDocument merged = readDocument(folder.path("out/other.mvx"));
+    EXPECT_EQ(graphIdentifiers(merged), (QStringList{"Noise", "Planks"}));
+    const QDomElement copy = graphElement(merged, QStringLiteral("Planks"));
+
+    const QList<QDomElement> instances = nodesOfKind(copy, QStringLiteral("compInstance"));
+    ASSERT_EQ(instances.size(), 1);
+    const QString noise = valueAt(instances.at(0), "compImplementation/compInstance/path");
+    EXPECT_TRUE(noise.startsWith(QStringLiteral("pkg:///Noise?"))) << noise.toStdString();
+    EXPECT_EQ(dependencyFile(folder, "out/other.mvx", merged, dependencyOf(noise)),
+              QFileInfo(folder.path("in/p.mvx")).canonicalFilePath())
+        << noise.toStdString();
+
+    const QList<QDomElement> filters = nodesOfKind(copy, QStringLiteral("compFilter"));
+    ASSERT_EQ(filters.size(), 1);
+    const QString bitmap =
+        valueAt(filters.at(0), "compImplementation/compFilter/parameters/parameter/paramValue/constantValueString");
+    ASSERT_TRUE(bitmap.contains(QLatin1Char('?'))) << bitmap.toStdString();
+    EXPECT_EQ(dependencyFile(folder, "out/other.mvx", merged, dependencyOf(bitmap)),
+              QFileInfo(folder.path("out/other.mvx")).canonicalFilePath());
+    const QString resource = bitmap.mid(7, bitmap.indexOf(QLatin1Char('?')) - 7);
+    QMap<QString, QString> files;
+    for (const QDomElement& item : children(elementAt(merged.documentElement(), "content"), "resource"))
+        files.insert(valueAt(item, "identifier"), valueAt(item, "filepath"));
+    ASSERT_TRUE(files.contains(resource)) << bitmap.toStdString();
+    EXPECT_EQ(QFileInfo(folder.path("out/" + files.value(resource))).canonicalFilePath(),
+              QFileInfo(folder.path("in/wood.png")).canonicalFilePath());
+
+    // The example material merged into a package of its own: its bitmap's
+    // resource goes along.
+    ASSERT_TRUE(folder.write("dst/base.mvx",
+                             packageXml(QStringLiteral("base"), graphWithNodes(QStringLiteral("base"), 100, {}))));
+    const QString examples = QDir(TestSupport::corpusDir() + QStringLiteral("/../../examples")).canonicalPath();
+    const AppTest::ProgramRun material =
+        folder.run({"edit", examples + "/material/material.mvx", "--output-path", "dst", "--output-name", "base",
+                    "--output-merge"});
+    ASSERT_EQ(material.exitCode, 0) << ::testing::PrintToString(material);
+    const QDomDocument base = readDocument(folder.path("dst/base.mvx"));
+    QStringList resources;
+    for (const QDomElement& item : children(elementAt(base.documentElement(), "content"), "resource"))
+        resources.append(QFileInfo(folder.path("dst/" + valueAt(item, "filepath"))).canonicalFilePath());
+    EXPECT_EQ(resources, QStringList{QFileInfo(examples + "/material/textures/planks.png").canonicalFilePath()});
+    const AppTest::ProgramRun again = folder.run({"info", "dst/base.mvx"});
+    EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+}
+
+// Several inputs merged into one output, one of them failing (its graph
+// has no input roughness, which instantiate finds missing once the new
+// graph is in the output): the output is saved once, after the last
+// input, with the graphs of the inputs that merged and without the failing
+// one's; for `edit` the output exists, for `instantiate` it is made by the
+// first input.
+TEST(EditOutputMerge, AnOutputMergedIntoBySeveralInputsIsSavedOnce)
+{
+    for (const char* command : {"instantiate", "edit"}) {
+        SCOPED_TRACE(command);
+        EditFolder folder;
+        ASSERT_TRUE(folder.write("wood.mvx", noisePackageXml()));
+        ASSERT_TRUE(folder.write("bare.mvx", AppTest::packageXml("bare")));
+        ASSERT_TRUE(folder.write("oak.mvx", noisePackageXml()));
+        const bool edit = QByteArray(command) == "edit";
+        if (edit)
+            ASSERT_TRUE(folder.write("lib.mvx", AppTest::packageXml("lib")));
+        const AppTest::ProgramRun run =
+            folder.run({"--verbose", QString::fromLatin1(command), "wood.mvx", "bare.mvx", "oak.mvx", "--output-path",
+                        ".", "--output-name", "lib", "--output-merge", "--set-default-value", "roughness@0.25"});
+        EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+        EXPECT_FALSE(errorLines(run, QStringLiteral("Skipping bare.mvx...")).isEmpty()) << ::testing::PrintToString(run);
+        const QString saved = QStringLiteral("Package Saved: ") + folder.path("lib.mvx");
+        EXPECT_EQ((run.out + run.err).count(saved), 1) << ::testing::PrintToString(run);
+        const QDomDocument merged = readDocument(folder.path("lib.mvx"));
+        const QStringList expected =
+            edit ? QStringList{"lib", "noise", "noise_1"} : QStringList{"noise", "noise_1"};
+        EXPECT_EQ(graphIdentifiers(merged), expected);
+        for (const QString& graph : {QStringLiteral("noise"), QStringLiteral("noise_1")})
+            EXPECT_EQ(valueAt(graphInput(graphElement(merged, graph), QStringLiteral("roughness")),
+                              "defaultValue/constantValueFloat1"),
+                      QStringLiteral("0.25"))
+                << graph.toStdString();
+        const AppTest::ProgramRun again = folder.run({"update", "lib.mvx", "--output-path", "check"});
+        EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+    }
+}
+
+// An output merged into by several inputs that cannot be written (a file
+// size limit below its new size): the save fails once, each input merged
+// into it is reported skipped, and the output stays as it was.
+TEST(EditOutputMerge, AMergedOutputThatCannotBeSavedSkipsEachInputMergedIntoIt)
+{
+    EditFolder folder;
+    ASSERT_TRUE(folder.write("wood.mvx", noisePackageXml()));
+    ASSERT_TRUE(folder.write("oak.mvx", noisePackageXml()));
+    ASSERT_TRUE(folder.write("lib.mvx", AppTest::packageXml("lib")));
+    const QByteArray before = folder.bytes("lib.mvx");
+    const AppTest::ProgramRun run = AppTest::runKestruneWithFileSizeLimit(
+        {"instantiate", "wood.mvx", "oak.mvx", "--output-path", ".", "--output-name", "lib", "--output-merge"},
+        folder.path(""), before.size() + 64);
+    EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+    EXPECT_EQ(run.err.count(QStringLiteral("Could not save output to \"%1\"").arg(folder.path("lib.mvx"))), 1)
+        << ::testing::PrintToString(run);
+    EXPECT_FALSE(errorLines(run, QStringLiteral("Skipping wood.mvx...")).isEmpty()) << ::testing::PrintToString(run);
+    EXPECT_FALSE(errorLines(run, QStringLiteral("Skipping oak.mvx...")).isEmpty()) << ::testing::PrintToString(run);
+    EXPECT_EQ(folder.bytes("lib.mvx"), before);
+}
+
+// A run stopped by a later input (a value its input cannot take: 2 for a
+// boolean) keeps what the inputs before it merged into their output: it is
+// saved, without the stopping input's graph.
+TEST(EditOutputMerge, ARunStoppedByALaterInputSavesWhatTheEarlierOnesMerged)
+{
+    EditFolder folder;
+    const auto write = [&folder](const QString& name, unsigned type) {
+        Graph graph;
+        graph.identifier = name;
+        graph.uid = 100;
+        graph.inputs = inputXml(QStringLiteral("amount"), 101, type, false);
+        graph.outputs = outputXml(QStringLiteral("output"), 102);
+        return folder.write(name + QStringLiteral(".mvx"), packageXml(name, graphXml(graph)));
+    };
+    ASSERT_TRUE(write(QStringLiteral("count"), 0x10));
+    ASSERT_TRUE(write(QStringLiteral("switch"), 0x4));
+    const AppTest::ProgramRun run =
+        folder.run({"instantiate", "count.mvx", "switch.mvx", "--output-path", ".", "--output-name", "lib",
+                    "--output-merge", "--set-default-value", "amount@2"});
+    EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+    EXPECT_FALSE(errorLines(run, QStringLiteral("Terminating...")).isEmpty()) << ::testing::PrintToString(run);
+    ASSERT_TRUE(folder.exists("lib.mvx")) << ::testing::PrintToString(run);
+    EXPECT_EQ(graphIdentifiers(readDocument(folder.path("lib.mvx"))), QStringList{"count"});
+}
