@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,22 +82,46 @@ void treeExamine(Entry& entry, FolderId& id)
     id = treeId(status);
 }
 
-/// The names in a folder but "." and "..", in listing order; none when it
-/// cannot be listed.
-std::vector<std::string> treeNames(const std::string& folder)
+/// What the entry named in the open folder is; its folder identity in
+/// `id`. Examined from the folder, not along the whole path.
+void treeExamineIn(int folder, Entry& entry, FolderId& id)
 {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
+    struct stat status {};
+    if (::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        entry.kind = Kind::Missing;
+        return;
+    }
+    entry.link = S_ISLNK(status.st_mode);
+    if (entry.link && ::fstatat(folder, entry.name.c_str(), &status, 0) != 0) {
+        entry.kind = Kind::Missing;
+        return;
+    }
+    entry.kind = S_ISREG(status.st_mode) ? Kind::File : S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
+    id = treeId(status);
+}
+
+/// The entries of a folder but "." and "..", in listing order, each
+/// examined; none when it cannot be listed.
+std::vector<std::pair<Entry, FolderId>> treeList(const Entry& folder)
+{
+    std::vector<std::pair<Entry, FolderId>> entries;
+    DIR* dir = ::opendir(folder.path.c_str());
     if (!dir)
-        return names;
+        return entries;
     while (const dirent* item = ::readdir(dir)) {
         const char* name = item->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        names.emplace_back(name);
+        Entry child;
+        child.name = name;
+        child.path = treeJoin(folder.path, child.name);
+        child.relative = folder.relative.empty() ? child.name : folder.relative + "/" + child.name;
+        FolderId id{};
+        treeExamineIn(::dirfd(dir), child, id);
+        entries.emplace_back(std::move(child), id);
     }
     ::closedir(dir);
-    return names;
+    return entries;
 }
 
 /// A walk in progress: the folders it is in, each with the entries still
@@ -179,15 +204,7 @@ private:
             return true;
         }
         Level level;
-        for (std::string& name : treeNames(entry.path)) {
-            Entry child;
-            child.path = treeJoin(entry.path, name);
-            child.relative = entry.relative.empty() ? name : entry.relative + "/" + name;
-            child.name = std::move(name);
-            FolderId childId{};
-            treeExamine(child, childId);
-            level.entries.emplace_back(std::move(child), childId);
-        }
+        level.entries = treeList(entry);
         if (m_options.order == Order::FilesFirst) {
             std::stable_partition(level.entries.begin(), level.entries.end(), [this](const auto& item) {
                 return !(item.first.kind == Kind::Folder && (m_options.followLinks || !item.first.link));
