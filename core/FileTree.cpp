@@ -245,15 +245,25 @@ private:
         folder.relative = place.relative;
         folder.name = place.name;
         folder.replayed = true;
+        const Step placed = m_visit(folder);
+        if (placed != Step::Go)
+            return placed == Step::Skip;
         m_record.push_back(folder);
-        if (m_visit(folder) == Step::Stop)
-            return false;
+        // A folder the visitor leaves out now is left out with its entries.
+        std::string skipped;
         for (Entry item : given) {
             item.relative = to + item.relative.substr(from.size());
+            if (!skipped.empty() && item.relative.compare(0, skipped.size(), skipped) == 0)
+                continue;
             item.replayed = true;
-            m_record.push_back(item);
-            if (m_visit(item) == Step::Stop)
+            const Step step = m_visit(item);
+            if (step == Step::Stop)
                 return false;
+            if (step == Step::Skip && item.kind == Kind::Folder) {
+                skipped = item.relative + "/";
+                continue;
+            }
+            m_record.push_back(item);
         }
         return true;
     }
@@ -454,7 +464,7 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
                     return fail(CopyFailure::What::Folder, entry.path, target,
                                 treeQuoted(entry.path) + " leads into the copy " + treeQuoted(destination));
             }
-            if (entry.entries == 0)
+            if (entry.entries == 0 || options.foldersForFilesOnly)
                 return Step::Go;
             const FileDoor::Kind there = FileDoor::kindOf(target);
             if (there != FileDoor::Kind::Folder) {
@@ -474,6 +484,20 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
         }
         if (entry.kind != Kind::File)
             return fail(CopyFailure::What::File, entry.path, target, treeQuoted(entry.path) + " is not a regular file");
+        if (options.foldersForFilesOnly) {
+            // The file's folder, made for it, with every folder above it
+            // the copy lacks.
+            const std::string folder = target.substr(0, target.rfind('/'));
+            if (FileDoor::kindOf(folder) != FileDoor::Kind::Folder) {
+                if (!treeMakeFolders(resolveThroughExisting(folder))) {
+                    const std::string made = "cannot make the folder " + treeQuoted(folder) + ": " + std::strerror(errno);
+                    if (fail(CopyFailure::What::Folder, std::string(), folder, made) == Step::Stop)
+                        return Step::Stop;
+                } else {
+                    running->markMet(folder);
+                }
+            }
+        }
         std::string why;
         if (!FileDoor::copyFile(entry.path, target, options.existing, why))
             return fail(CopyFailure::What::File, entry.path, target, why);

@@ -122,6 +122,10 @@ struct CopyOptions
     /// A folder met again elsewhere in the source is copied there again;
     /// else it is copied once, where it was met first.
     bool copyRepeats = false;
+    /// Make a folder of the copy only for a file copied into it (a folder
+    /// without files makes nothing); else each folder that holds entries is
+    /// made before them.
+    bool foldersForFilesOnly = false;
     /// The entries to copy (a folder left out is not entered); all when
     /// empty.
     std::function<bool(const Entry&)> take;
@@ -130,7 +134,8 @@ struct CopyOptions
 
 /// Copies a regular file, or a folder's tree to the destination folder
 /// (made with its missing parents; a folder without entries makes
-/// nothing), each file through the file door's copy. Only regular files
+/// nothing, see `foldersForFilesOnly`), each file through the file door's
+/// copy. Only regular files
 /// are copied: anything else fails the copy, as does a destination that is
 /// not separate from the source (`separate`) or a link in the source to a
 /// folder the copy writes into. False with the reason of the first failure.

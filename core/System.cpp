@@ -94,6 +94,7 @@ bool copyDirectory(const QString& sourceDir, const QString& destinationDir)
     options.existing = FileDoor::Existing::Keep;
     options.stopAtFailure = false;
     options.copyRepeats = true;
+    options.foldersForFilesOnly = true;
     options.take = [](const FileTree::Entry& entry) {
         return (entry.kind == FileTree::Kind::File || entry.kind == FileTree::Kind::Folder)
             && systemPasses(entry, QDir::Files | QDir::Dirs | QDir::Readable);
