@@ -7,17 +7,20 @@
 #include "app/PackageLoading.h"
 #include "app/ProcessedPackage.h"
 #include "app/Services.h"
+#include "core/FileDoorQt.h"
+#include "core/FileTree.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QSet>
 
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace ProgramCommand {
 
@@ -231,9 +234,22 @@ QStringList AbstractKestruneCommand_Impl::collectInputs()
     QStringList inputs;
     for (const QString& path : given) {
         if (recursive && QFileInfo(path).isDir()) {
-            QDirIterator it(path, nameFilters, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
-            while (it.hasNext())
-                inputs.append(it.next());
+            // Readable packages below the folder, hidden entries and links
+            // to folders left out, each folder's entries in turn.
+            Ptv::Core::FileTree::WalkOptions walkOptions;
+            walkOptions.followLinks = false;
+            Ptv::Core::FileTree::walk(Ptv::Core::FileDoorQt::encodedPath(path), walkOptions,
+                                      [&](const Ptv::Core::FileTree::Entry& entry) {
+                                          const QString name = Ptv::Core::FileDoorQt::decodedPath(entry.name);
+                                          if (entry.relative.empty())
+                                              return Ptv::Core::FileTree::Step::Go;
+                                          if (name.startsWith(QLatin1Char('.')) || ::access(entry.path.c_str(), R_OK) != 0)
+                                              return Ptv::Core::FileTree::Step::Skip;
+                                          if (entry.kind == Ptv::Core::FileTree::Kind::File
+                                              && QDir::match(nameFilters, name))
+                                              inputs.append(Ptv::Core::FileDoorQt::decodedPath(entry.path));
+                                          return Ptv::Core::FileTree::Step::Go;
+                                      });
         } else {
             inputs.append(path);
         }

@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QStringList>
 
-#include <vector>
+#include <string>
+
+#include <unistd.h>
 
 #include "core/FileDoorQt.h"
+#include "core/FileTree.h"
 #include "core/Log.h"
 
 namespace Ptv::Core::System {
@@ -39,78 +41,81 @@ void listFiles(QStringList& files, const QString& path, int flags)
                       });
 }
 
+namespace {
+
+/// Whether the walk's entry passes the filters as a listing of its folder
+/// with them would give it.
+bool systemPasses(const FileTree::Entry& entry, QDir::Filters filters)
+{
+    if (!(filters & QDir::Hidden) && !entry.name.empty() && entry.name.front() == '.')
+        return false;
+    if ((filters & QDir::Readable) && ::access(entry.path.c_str(), R_OK) != 0)
+        return false;
+    switch (entry.kind) {
+    case FileTree::Kind::Folder:
+        return bool(filters & (QDir::Dirs | QDir::AllDirs));
+    case FileTree::Kind::File:
+        return bool(filters & QDir::Files);
+    default:
+        return bool(filters & QDir::System);
+    }
+}
+
+} // namespace
+
 void forEachEntryBelow(const QString& folder, QDir::Filters filters, const std::function<void(const QFileInfo&)>& visit)
 {
-    // Folders nest as deep as the disk lets them: the walk keeps its own
-    // stack. The canonical paths of the folders being listed are kept: a
-    // link back to one of them (a loop) is not followed, a folder reached
-    // through two links is walked for both.
-    struct Level
-    {
-        QString canonical;
-        QFileInfoList entries;
-        qsizetype next = 0;
-    };
-    std::vector<Level> levels;
-    QSet<QString> listed;
-    const auto enter = [&levels, &listed, filters](const QString& path) {
-        QString canonical = QFileInfo(path).canonicalFilePath();
-        if (canonical.isEmpty() || listed.contains(canonical))
-            return;
-        listed.insert(canonical);
-        levels.push_back(Level{std::move(canonical), QDir(path).entryInfoList(filters, QDir::NoSort)});
-    };
-    enter(folder);
-    while (!levels.empty()) {
-        Level& level = levels.back();
-        if (level.next == level.entries.size()) {
-            listed.remove(level.canonical);
-            levels.pop_back();
-            continue;
-        }
-        const QFileInfo entry = level.entries.at(level.next++);
-        if (entry.isDir())
-            enter(entry.absoluteFilePath());
-        else
-            visit(entry);
-    }
+    // The file door's walk: any depth, a link back to a folder being walked
+    // (a loop) not followed, a folder reached through two links given for
+    // both.
+    FileTree::WalkOptions options;
+    options.repeats = FileTree::Repeats::Replay;
+    FileTree::walk(FileDoorQt::encodedPath(folder), options, [&](const FileTree::Entry& entry) {
+        if (entry.relative.empty())
+            return entry.kind == FileTree::Kind::Folder ? FileTree::Step::Go : FileTree::Step::Skip;
+        if (!systemPasses(entry, filters))
+            return FileTree::Step::Skip;
+        if (entry.kind == FileTree::Kind::Folder)
+            return entry.loop ? FileTree::Step::Skip : FileTree::Step::Go;
+        visit(QFileInfo(FileDoorQt::decodedPath(entry.path)));
+        return FileTree::Step::Go;
+    });
 }
 
 bool copyDirectory(const QString& sourceDir, const QString& destinationDir)
 {
-    const QDir source(sourceDir);
-    const QDir destination(destinationDir);
     if (!QFileInfo(sourceDir).isDir()) {
         logInfo(QStringLiteral("Unable to copy folder: '%1' is not a folder").arg(sourceDir));
         return false;
     }
-
-    bool complete = true;
-    QStringList files;
-    listFiles(files, sourceDir, Recursive);
-    for (const QString& file : std::as_const(files)) {
-        const QString target = destination.absoluteFilePath(source.relativeFilePath(file));
-        const QString targetFolder = destination.relativeFilePath(QFileInfo(target).absolutePath());
-        if (!targetFolder.isEmpty() && targetFolder != QLatin1String(".")) {
-            if (!QFileInfo(destination.absoluteFilePath(targetFolder)).isDir() && !destination.mkpath(targetFolder)) {
-                logInfo(QStringLiteral("Fail to make path file: %1").arg(destination.absoluteFilePath(targetFolder)));
-                complete = false;
-            }
-        } else if (!destination.exists()) {
-            if (!QDir::root().mkpath(destination.absolutePath())) {
-                logInfo(QStringLiteral("Fail to make path file: %1").arg(destinationDir));
-                complete = false;
-            }
+    // The files listFiles gives, each to the same relative place; never over
+    // what is there, a link included.
+    FileTree::CopyOptions options;
+    options.existing = FileDoor::Existing::Keep;
+    options.stopAtFailure = false;
+    options.copyRepeats = true;
+    options.foldersForFilesOnly = true;
+    options.take = [](const FileTree::Entry& entry) {
+        return (entry.kind == FileTree::Kind::File || entry.kind == FileTree::Kind::Folder)
+            && systemPasses(entry, QDir::Files | QDir::Dirs | QDir::Readable);
+    };
+    options.failed = [](const FileTree::CopyFailure& failure) {
+        if (failure.what == FileTree::CopyFailure::What::Folder && failure.from.empty()) {
+            logInfo(QStringLiteral("Fail to make path file: %1").arg(FileDoorQt::decodedPath(failure.to)));
+            return;
         }
-        // Never over what is there, a link included.
-        if (!FileDoorQt::copyFile(file, target, FileDoor::Existing::Keep)) {
-            logInfo(QStringLiteral("Unable to copy file:"));
-            logInfo(QStringLiteral("   from:") + file);
-            logInfo(QStringLiteral("   to  :") + target);
-            complete = false;
-        }
+        logInfo(QStringLiteral("Unable to copy file:"));
+        logInfo(QStringLiteral("   from:") + FileDoorQt::decodedPath(failure.from));
+        logInfo(QStringLiteral("   to  :") + FileDoorQt::decodedPath(failure.to));
+    };
+    std::string reason;
+    const std::string source = FileDoorQt::encodedPath(QFileInfo(sourceDir).absoluteFilePath());
+    const std::string destination = FileDoorQt::encodedPath(QDir(destinationDir).absolutePath());
+    if (!FileTree::separate(source, destination, reason)) {
+        logInfo(QStringLiteral("Unable to copy folder: ") + QString::fromStdString(reason));
+        return false;
     }
-    return complete;
+    return FileTree::copy(source, destination, options, reason);
 }
 
 bool removeDirectoryRecursively(const QString& path)
@@ -118,7 +123,12 @@ bool removeDirectoryRecursively(const QString& path)
     // An empty path would name the current working directory.
     if (path.isEmpty())
         return false;
-    return QDir(path).removeRecursively();
+    // Nothing to remove is done.
+    const QFileInfo info(path);
+    if (!info.isDir() && !info.isSymLink())
+        return true;
+    std::string reason;
+    return FileTree::remove(FileDoorQt::encodedPath(path), reason);
 }
 
 bool isSaveTarget(const QString& path)

@@ -28,8 +28,9 @@ void forEachEntryBelow(const QString& folder, QDir::Filters filters, const std::
 
 /// Copies every file below the source folder to the same relative place
 /// below the destination folder, never overwriting. Every file is tried;
-/// false when the source folder is missing or any folder or file could not
-/// be made.
+/// false when the source folder is missing, the destination is the source,
+/// lies inside it or holds it (links resolved), or any folder or file could
+/// not be made.
 bool copyDirectory(const QString& sourceDir, const QString& destinationDir);
 
 /// Removes the folder and everything in it (links are removed, not

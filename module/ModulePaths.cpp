@@ -6,13 +6,10 @@
 
 #include "core/FileDoorQt.h"
 #include "core/FileReadDevice.h"
+#include "core/FileTree.h"
 
-#include <sys/stat.h>
-
-#include <cstdint>
-#include <set>
+#include <iterator>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace Ptv::Module {
@@ -22,120 +19,6 @@ namespace {
 QString pathsQ(const std::string& path)
 {
     return QString::fromStdString(path);
-}
-
-/// The directories a walk has been in, by device and inode.
-using VisitedDirs = std::set<std::pair<std::uint64_t, std::uint64_t>>;
-
-/// Marks a directory (links followed) as visited; false when it was
-/// visited already (a link back into the tree). Kept by device and inode
-/// rather than by canonical path, whose making costs a look-up per level
-/// of the path, that is per level of the tree for every directory.
-bool pathsFirstVisit(const QString& directory, VisitedDirs& visited)
-{
-    struct stat status {};
-    if (::stat(Ptv::Core::FileDoorQt::encodedPath(directory).c_str(), &status) != 0)
-        return true;
-    return visited.emplace(std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)).second;
-}
-
-/// Copies a regular file, with its permissions, to `destination` through a
-/// temporary file that replaces the destination only once every byte is on
-/// disk; a FIFO or a device (as source or destination) is refused at once.
-bool pathsCopyFileReplacing(const QString& source, const QString& destination)
-{
-    return Ptv::Core::FileDoorQt::copyFile(source, destination, Ptv::Core::FileDoor::Existing::Replace);
-}
-
-/// Copies the tree at `source` (a file or a directory) to `destination`, a
-/// directory's entries in their listing order, each entry's tree whole
-/// before the next; stops at the first failure. The trees still to copy
-/// wait on a stack of their own, so that a tree of any depth takes no stack
-/// frame per level.
-bool pathsCopyTree(const QString& source, const QString& destination, VisitedDirs& visited)
-{
-    std::vector<std::pair<QString, QString>> pending{{source, destination}};
-    while (!pending.empty()) {
-        const auto [from, to] = std::move(pending.back());
-        pending.pop_back();
-        if (!QFileInfo(from).isDir()) {
-            if (!pathsCopyFileReplacing(from, to))
-                return false;
-            continue;
-        }
-        if (!pathsFirstVisit(from, visited))
-            continue;
-        const QDir sourceDir(from);
-        const QStringList entries = sourceDir.entryList(
-            QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-        if (entries.isEmpty())
-            continue;
-        const QDir destinationDir(to);
-        if (!destinationDir.exists() && !QDir::root().mkpath(destinationDir.absolutePath()))
-            return false;
-        for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
-            pending.emplace_back(sourceDir.absoluteFilePath(*entry), destinationDir.absoluteFilePath(*entry));
-    }
-    return true;
-}
-
-/// Appends the files of `directory` (and of its subdirectories when
-/// `recursive`), a directory's own files before those of its
-/// subdirectories, in their listing order; the directories still to list
-/// wait on a stack of their own.
-void pathsCollectFiles(const QString& directory, const QStringList& nameFilters, bool recursive,
-                       QStringList& collected, VisitedDirs& visited)
-{
-    std::vector<QString> pending{directory};
-    while (!pending.empty()) {
-        const QDir dir(pending.back());
-        pending.pop_back();
-        if (!pathsFirstVisit(dir.path(), visited))
-            continue;
-        const QDir::Filters fileFilters = QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot;
-        const QStringList files = nameFilters.isEmpty() ? dir.entryList(fileFilters, QDir::NoSort)
-                                                        : dir.entryList(nameFilters, fileFilters, QDir::NoSort);
-        for (const QString& file : files)
-            collected.append(dir.absoluteFilePath(file));
-        if (!recursive)
-            continue;
-        const QStringList subdirectories = dir.entryList(QStringList{QStringLiteral("*.*")},
-                                                         QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                         QDir::NoSort);
-        for (auto subdirectory = subdirectories.crbegin(); subdirectory != subdirectories.crend(); ++subdirectory)
-            pending.push_back(dir.absoluteFilePath(*subdirectory));
-    }
-}
-
-/// Removes the directory and everything below it, a directory once its
-/// entries are gone; a link is removed, never followed. Goes on past a
-/// failure and answers whether everything went. The directories still to
-/// empty wait on a stack of their own.
-bool pathsRemoveTree(const QString& path)
-{
-    bool removedAll = true;
-    // A directory, and whether its entries were taken out already.
-    std::vector<std::pair<QString, bool>> pending{{QDir(path).absolutePath(), false}};
-    while (!pending.empty()) {
-        auto [directory, emptied] = std::move(pending.back());
-        pending.pop_back();
-        if (emptied) {
-            if (!QDir().rmdir(directory))
-                removedAll = false;
-            continue;
-        }
-        pending.emplace_back(directory, true);
-        const QDir dir(directory);
-        const QFileInfoList entries =
-            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-        for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
-            if (entry->isDir() && !entry->isSymLink())
-                pending.emplace_back(entry->absoluteFilePath(), false);
-            else if (!Ptv::Core::FileDoorQt::removeFile(entry->absoluteFilePath()))
-                removedAll = false;
-        }
-    }
-    return removedAll;
 }
 
 } // namespace
@@ -285,23 +168,10 @@ bool copyFile(const std::string& source, const std::string& destination)
 
 bool copyRecursively(const std::string& source, const std::string& destination)
 {
-    const QString from = pathsQ(source);
-    const QString to = pathsQ(destination);
-    const QFileInfo sourceInfo(from);
-    if (sourceInfo.isDir()) {
-        // A copy into the source's own tree would list its own copies.
-        const std::string destinationPath = QFileInfo(to).absoluteFilePath().toStdString();
-        const std::string canonicalDestination = QFileInfo(to).canonicalFilePath().toStdString();
-        for (const QString& root : {sourceInfo.absoluteFilePath(), sourceInfo.canonicalFilePath()}) {
-            if (root.isEmpty())
-                continue;
-            if (isPathInside(destinationPath, root.toStdString())
-                || (!canonicalDestination.empty() && isPathInside(canonicalDestination, root.toStdString())))
-                return false;
-        }
-    }
-    VisitedDirs visited;
-    return pathsCopyTree(from, to, visited);
+    // A file replaces its destination; a folder met again through links is
+    // copied once, and a link back to a folder the copy is in is left out.
+    std::string reason;
+    return Ptv::Core::FileTree::copy(source, destination, Ptv::Core::FileTree::CopyOptions{}, reason);
 }
 
 bool removeFile(const std::string& path)
@@ -318,7 +188,8 @@ bool removeDirRecursively(const std::string& path)
     // Nothing to remove is done, as for QDir::removeRecursively.
     if (!QDir(pathsQ(path)).exists())
         return true;
-    return pathsRemoveTree(pathsQ(path));
+    std::string reason;
+    return Ptv::Core::FileTree::remove(QDir(pathsQ(path)).absolutePath().toStdString(), reason);
 }
 
 bool listFiles(std::vector<std::string>& output, const std::string& directory,
@@ -326,15 +197,11 @@ bool listFiles(std::vector<std::string>& output, const std::string& directory,
 {
     if (directory.empty() || !QDir(pathsQ(directory)).exists())
         return false;
-    QStringList nameFilters;
-    for (const std::string& extension : extensions)
-        nameFilters.append(QStringLiteral("*.") + pathsQ(extension));
-    QStringList collected;
-    VisitedDirs visited;
-    pathsCollectFiles(pathsQ(directory), nameFilters, recursive, collected, visited);
-    output.reserve(output.size() + std::size_t(collected.size()));
-    for (const QString& path : collected)
-        output.push_back(path.toStdString());
+    // The paths as Qt gives them: absolute, cleaned.
+    std::vector<std::string> found;
+    const std::string folder = QDir(pathsQ(directory)).absolutePath().toStdString();
+    Ptv::Core::FileTree::listFiles(folder, extensions, recursive, Ptv::Core::FileTree::Order::FilesFirst, found);
+    output.insert(output.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return true;
 }
 

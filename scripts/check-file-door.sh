@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Every file of the product is read and written through the file door of
-# core/ (FileDoor.h and the classes beside it). This lists every direct use
-# of a file API in the product sources outside the door and fails (exit 1,
-# naming file and line) on any that is not in the short list of reasons
-# below; an entry of the list that matches nothing fails too, so that the
-# list stays as short as the code it excuses.
+# core/ (FileDoor.h and the classes beside it), and every folder tree is
+# listed, copied and removed through its walk (FileTree.h). This lists
+# every direct use of a file API, every tree walk and every listing of a
+# folder's entries (the piece a hand-written walk is made of) in the
+# product sources outside the door and fails (exit 1, naming file and line)
+# on any that is not in the short list of reasons below; an entry of the
+# list that matches nothing fails too, so that the list stays as short as
+# the code it excuses.
 #
 #   scripts/check-file-door.sh [root]     (default: this checkout)
 #
@@ -24,6 +27,7 @@ door_files=(
   core/OutputFile.h core/OutputFile.cpp
   core/FileLock.h core/FileLock.cpp
   core/FileDoorQt.h core/FileDoorQt.cpp
+  core/FileTree.h core/FileTree.cpp
   core/FileReadDevice.h core/FileReadDevice.cpp
   core/FileSaveDevice.h core/FileSaveDevice.cpp
 )
@@ -45,12 +49,19 @@ patterns=(
   "copy_file|\b(?:std::filesystem::|fs::)?copy_file\s*\("
   "FreeImage|\bFreeImage_(?:Load|Save|GetFileType)U?\s*\("
   "libarchive|\barchive_(?:read|write)_open_(?:filename|filename_w|filenames|file|FILE)\b"
+  "tree walk|\bQDirIterator::Subdirectories\b|\bQDirListing::IteratorFlag::Recursive\b|(?:\.|->)removeRecursively\s*\(\s*\)|\brecursive_directory_iterator\b|${q}(?:::)?(?:nftw|nftw64|ftw|ftw64|fts_open)\s*\("
+  "folder listing|\bQDirIterator\b|\bQDirListing\b|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\s*\("
   "LZMA SDK|\b(?:File_Open|InFile_Open|InFile_OpenW|OutFile_Open|OutFile_OpenW|CFileInStream|CFileOutStream|CFileSeqInStream|FileInStream_CreateVTable|FileOutStream_CreateVTable|FileSeqInStream_CreateVTable)\b"
 )
 
 # file|pattern name|reason: the uses the door cannot take.
 reasons='
 core/TempFiles.cpp|open|the sweep of ended run folders holds descriptors of folders (O_DIRECTORY, O_NOFOLLOW) to examine them race-free; no file content passes
+core/TempFiles.cpp|folder listing|the run folders lying directly in the temporary folder, one level; each is removed through the walk
+image/font/FontDatabase.cpp|folder listing|the font files lying directly in each font folder, one level; no folder is entered
+mvxdatacontrol/graph/ResourceFileWatch.cpp|folder listing|the names lying directly in a watched resource'"'"'s folder, to see which files appeared; no folder is entered
+mvxdatacontrol/io/ExportFolder.cpp|folder listing|whether an export folder without marker holds anything at all; nothing is entered
+mvxdatacontrol/resources/UdimTileFiles.cpp|folder listing|the tiles of a tiled set lying directly beside its first tile, one level; no folder is entered
 program/StdOutput.cpp|open|a closed standard output is filled with /dev/null, so that no file the run opens later takes descriptor 1 and receives the report; nothing is read or written through it
 '
 
@@ -120,6 +131,6 @@ for key in "${!excused[@]}"; do
 done
 
 if [ "$status" -ne 0 ]; then
-  echo "check-file-door: read and write files through core/FileDoor.h (see its classes), or add a reason to scripts/check-file-door.sh" >&2
+  echo "check-file-door: read and write files through core/FileDoor.h (see its classes) and walk folder trees through core/FileTree.h, or add a reason to scripts/check-file-door.sh" >&2
 fi
 exit "$status"

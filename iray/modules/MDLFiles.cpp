@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "core/FileDoorQt.h"
+#include "core/FileTree.h"
 
 #include <iterator>
 #include <list>
@@ -57,64 +58,13 @@ bool copyFile(const std::string& source, const std::string& target)
 
 bool copyRecursively(const std::string& source, const std::string& target)
 {
-    if (source.empty() || target.empty())
-        return false;
-    const QFileInfo top(toQString(source));
-    const QString topTarget = QFileInfo(toQString(target)).absoluteFilePath();
-    // A copy into the folder itself would meet its own copy on the way.
-    if (top.isDir()
-        && (topTarget == top.absoluteFilePath() || topTarget.startsWith(top.absoluteFilePath() + '/')))
-        return false;
-    // The folders are walked on a work list of their own, depth first in
-    // listing order: a tree is as deep as its folders make it. A link to a
-    // folder the walk is in (its real path a prefix of the real path it is
-    // met in) fails the copy rather than copying the folder into itself.
-    struct Work
-    {
-        QFileInfo info;
-        QString target;
-        /// The real path of the folder the entry is in.
-        QString in;
-    };
-    std::vector<Work> work{{top, toQString(target), QString()}};
-    while (!work.empty()) {
-        const Work item = std::move(work.back());
-        work.pop_back();
-        const QFileInfo& info = item.info;
-        const QString& targetPath = item.target;
-        if (info.isDir()) {
-            // A real folder's real path is the one it is in and its name;
-            // only a link is resolved.
-            const bool link = info.isSymLink() || item.in.isEmpty();
-            const QString canonical = link ? info.canonicalFilePath() : item.in + '/' + info.fileName();
-            if (info.isSymLink() && (item.in == canonical || item.in.startsWith(canonical + '/')))
-                return false;
-            const QDir folder(info.absoluteFilePath());
-            const QFileInfoList entries =
-                folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                     QDir::Unsorted);
-            if (entries.isEmpty())
-                continue;
-            // Below the top the folder it goes into is made already: one
-            // folder more, not the whole path again.
-            const bool made = QDir(targetPath).exists()
-                              || (item.in.isEmpty() ? QDir::root().mkpath(QFileInfo(targetPath).absoluteFilePath())
-                                                    : QDir().mkdir(targetPath));
-            if (!made)
-                return false;
-            for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry)
-                work.push_back({*entry, QDir(targetPath).filePath(entry->fileName()), canonical});
-            continue;
-        }
-        if (!info.isFile())
-            return false; // missing, or neither a folder nor a regular file
-        // Over what is there, once every byte is on disk; never over a FIFO
-        // or a device.
-        if (!Ptv::Core::FileDoorQt::copyFile(info.absoluteFilePath(), targetPath,
-                                             Ptv::Core::FileDoor::Existing::Replace))
-            return false;
-    }
-    return true;
+    // A link back to a folder the copy is in fails it rather than copying
+    // the folder into itself; a folder linked twice is copied twice.
+    Ptv::Core::FileTree::CopyOptions options;
+    options.loopsFail = true;
+    options.copyRepeats = true;
+    std::string reason;
+    return Ptv::Core::FileTree::copy(source, target, options, reason);
 }
 
 bool removeRecursively(const std::string& folder)
@@ -147,38 +97,14 @@ bool setCurrentPath(const std::string& path)
     return Ptv::Module::setCurrentPath(path);
 }
 
-namespace {
-
-void appendFiles(const QDir& folder, const QStringList& filters, bool recursive, std::vector<std::string>& files)
-{
-    const QFileInfoList entries =
-        folder.entryInfoList(filters, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& entry : entries)
-        files.push_back(entry.absoluteFilePath().toStdString());
-    if (!recursive)
-        return;
-    const QFileInfoList folders =
-        folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo& sub : folders)
-        appendFiles(QDir(sub.absoluteFilePath()), filters, true, files);
-}
-
-} // namespace
-
 bool listFiles(const std::string& folder, const std::vector<std::string>& extensions, bool recursive,
                std::vector<std::string>& files)
 {
-    if (folder.empty())
+    if (folder.empty() || !QDir(toQString(folder)).exists())
         return false;
-    QDir directory(toQString(folder));
-    if (!directory.exists())
-        return false;
-    QStringList filters;
-    for (const std::string& extension : extensions)
-        filters << QStringLiteral("*.") + toQString(extension);
-    directory.setFilter(QDir::Files);
-    appendFiles(directory, filters, recursive, files);
-    return true;
+    const std::string absolute = QDir(toQString(folder)).absolutePath().toStdString();
+    return Ptv::Core::FileTree::listFiles(absolute, extensions, recursive, Ptv::Core::FileTree::Order::FilesFirst,
+                                         files);
 }
 
 bool getBaseName(const std::string& path, std::string& baseName)

@@ -19,7 +19,11 @@ bool dirExists(const std::string& path);
 bool copyFile(const std::string& source, const std::string& target);
 /// A folder is copied entry by entry (an empty one creates nothing), a
 /// regular file over the target; false at the first failure, for a missing
-/// source or for an entry that is neither.
+/// source or for an entry that is neither. The file door's walk copies the
+/// tree (core/FileTree.h): a target that is the source, lies inside it or
+/// holds it (links resolved through its nearest existing folder) and a link
+/// back to a folder the copy is in fail the copy; a folder linked twice is
+/// copied twice.
 bool copyRecursively(const std::string& source, const std::string& target);
 bool removeRecursively(const std::string& folder);
 bool removeFile(const std::string& path);
@@ -29,8 +33,9 @@ std::string getCurrentPath();
 bool setCurrentPath(const std::string& path);
 /// Appends the absolute paths of the folder's files whose suffix is one of
 /// the extensions (any case; every file for no extension), hidden ones
-/// included, unsorted; with `recursive` every subfolder after, depth first.
-/// False for an empty or missing folder.
+/// included, unsorted; with `recursive` every subfolder after, depth first,
+/// a folder reached again through links listed once, at any depth. False
+/// for an empty or missing folder.
 bool listFiles(const std::string& folder, const std::vector<std::string>& extensions, bool recursive,
                std::vector<std::string>& files);
 bool getBaseName(const std::string& path, std::string& baseName);

@@ -42,8 +42,12 @@ public:
 
     bool existsInDatabase() const;
     /// Exports the module to the file and copies the light-profile and
-    /// BSDF-measurement files it uses beside it.
+    /// BSDF-measurement files it uses beside it; false too when a texture
+    /// beside the source is not beside the saved module.
     bool save(const std::string& path);
+    /// The path of the module's source file; empty for a module without
+    /// one.
+    std::string sourceFile() const;
     /// Walks the module of that name: the expression trees of its materials
     /// (instantiated with their defaults and compiled), then its own
     /// resource list, calling the visitor's hooks; changes nothing in the

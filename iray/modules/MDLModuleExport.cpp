@@ -8,6 +8,7 @@
 #include "iray/modules/VisitorBase.h"
 #include "iray/modules/saver/MDLModuleSaver.h"
 #include "iray/runtime/IRayContext.h"
+#include "iray/runtime/LogMgr.h"
 
 #include "platform/rsdk/ImportExport.h"
 #include "platform/rsdk/Resources.h"
@@ -139,6 +140,44 @@ private:
     std::unordered_set<std::string> m_names;              // names given to copies
     std::vector<Rewrite> m_rewrites;
 };
+
+/// The textures the saved module names beside itself (a relative
+/// reference that stays inside its folder, no tile marker) whose files are
+/// not there while they are beside the module's source: the export left
+/// them behind, and the saved module would name files that are not there.
+std::vector<std::string> texturesLeftBehind(const std::string& savedFile, const std::string& sourceFile)
+{
+    std::vector<std::string> missing;
+    std::vector<std::string> lines;
+    if (sourceFile.empty() || !readLines(savedFile, lines))
+        return missing;
+    const QDir saved = QFileInfo(QString::fromStdString(savedFile)).absoluteDir();
+    const QDir source = QFileInfo(QString::fromStdString(sourceFile)).absoluteDir();
+    static const char* const constructors[] = {"texture_2d", "texture_3d", "texture_cube", "texture_ptex"};
+    for (const std::string& line : lines) {
+        for (const char* constructor : constructors) {
+            const std::string name = constructor;
+            for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
+                std::size_t quote = line.find_first_not_of(" \t", at + name.size());
+                if (quote == std::string::npos || line[quote] != '(')
+                    continue;
+                quote = line.find_first_not_of(" \t", quote + 1);
+                if (quote == std::string::npos || line[quote] != '"')
+                    continue;
+                const std::size_t end = line.find('"', quote + 1);
+                if (end == std::string::npos)
+                    continue;
+                const QString reference = QString::fromStdString(line.substr(quote + 1, end - quote - 1));
+                if (reference.isEmpty() || reference.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(reference)
+                    || reference.contains(QLatin1Char('<')) || reference.split(QLatin1Char('/')).contains(".."))
+                    continue;
+                if (!QFileInfo(saved.filePath(reference)).isFile() && QFileInfo(source.filePath(reference)).isFile())
+                    missing.push_back(reference.toStdString());
+            }
+        }
+    }
+    return missing;
+}
 
 /// The walk of one module's resources inside one transaction.
 class ResourceWalk
@@ -322,9 +361,35 @@ bool MDLModule::Data::save(const std::string& path)
     // The export's counted transaction may end the module in a slot: the
     // file is written then, and nothing is left to patch it with.
     const Core::LifeGuard alive(life);
-    if (exportElement(context.data(), path, databaseName) != 0 || !alive)
+    const std::string source = sourceFile();
+    if (!alive || exportElement(context.data(), path, databaseName) != 0 || !alive)
         return false;
+    // A module whose textures did not come along is no save.
+    const std::vector<std::string> missing = texturesLeftBehind(path, source);
+    if (!missing.empty()) {
+        if (context->getLogMgr())
+            context->getLogMgr()->log(("The saved module '" + path + "' names the texture '" + missing.front()
+                                       + "', which was not written beside it")
+                                          .c_str(),
+                                      nullptr, 1);
+        return false;
+    }
     return _FABLON5492Patch(path);
+}
+
+std::string MDLModule::Data::sourceFile() const
+{
+    if (!context)
+        return std::string();
+    TransactionGuard guard(*context, Core::LifeGuard(life));
+    if (!guard.isValid())
+        return std::string();
+    const auto module = rsdk::queryInterface<const rsdk::IModule>(
+        rsdk::Handle<const rsdk::IInterface>(guard->access(databaseName.c_str())).get());
+    const char* file = module ? module->get_filename() : nullptr;
+    std::string result = file ? file : "";
+    guard.abort();
+    return result;
 }
 
 bool MDLModule::Data::_FABLON5492Patch(const std::string& path) const

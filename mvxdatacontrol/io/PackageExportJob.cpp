@@ -17,7 +17,6 @@
 #include "mvxdatacontrol/resources/UdimTileFiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QUrl>
 

@@ -104,6 +104,27 @@ TEST_F(SystemTest, CopyDirectoryReportsAFolderThatCannotBeMade)
     EXPECT_EQ(TestSupport::readFile(dst("a.txt")), "a");
 }
 
+// A folder gets its copy only for a file that goes into it: hidden
+// entries and empty folders make nothing. A destination inside the source,
+// or holding it, is refused and reported.
+TEST_F(SystemTest, CopyDirectoryMakesFoldersForFilesOnlyAndNeverIntoItself)
+{
+    ASSERT_TRUE(QDir().mkpath(src("empty/emptier")));
+    TestSupport::writeFile(src("hiddenOnly/.x.txt"), "x");
+    EXPECT_TRUE(System::copyDirectory(src(), dst()));
+    EXPECT_EQ(TestSupport::readFile(dst("sub/deep/c.txt")), "c");
+    EXPECT_FALSE(QFileInfo::exists(dst("empty")));
+    EXPECT_FALSE(QFileInfo::exists(dst("hiddenOnly")));
+    EXPECT_FALSE(QFileInfo::exists(dst(".hidden")));
+
+    CoreTest::LogCapture capture;
+    EXPECT_FALSE(System::copyDirectory(src(), src("sub/again")));
+    EXPECT_FALSE(System::copyDirectory(src("sub"), src()));
+    EXPECT_FALSE(QFileInfo::exists(src("sub/again")));
+    EXPECT_EQ(TestSupport::readFile(src("sub/b.txt")), "b");
+    EXPECT_EQ(capture.texts("System").size(), 2);
+}
+
 TEST_F(SystemTest, CopyDirectoryEdgeCases)
 {
     QTemporaryDir empty;

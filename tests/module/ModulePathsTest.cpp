@@ -184,6 +184,38 @@ TEST(ModulePathsTest, Listings)
     removeDirRecursively(r + "-copy");
 }
 
+// A copy into the source's parent would put the source's subfolder of the
+// same name over the source; one into a folder that does not exist yet,
+// under a link back into the source, would copy the copy into itself
+// folder after folder. Both are refused, and the source stays whole.
+TEST(ModulePathsTest, CopiesThatWouldMeetTheirSourceAreRefused)
+{
+    const QTemporaryDir temp;
+    const QString root = temp.path();
+    pathsTestWrite(root + "/outer/outer/f.txt", "inner");
+    pathsTestWrite(root + "/outer/sub/g.txt", "g");
+    const std::string r = root.toStdString();
+    std::error_code error;
+    std::filesystem::create_directory_symlink(r + "/outer", r + "/alias", error);
+    ASSERT_FALSE(error) << error.message();
+    const struct
+    {
+        std::string destination;
+        const char* why;
+    } cases[] = {
+        {r, "the source's parent"},
+        {r + "/alias/sub/copy", "a new folder under a link back into the source"},
+        {r + "/alias/sub/new/copy", "new folders under a link back into the source"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(copyRecursively(r + "/outer", c.destination)) << c.why;
+        EXPECT_EQ(pathsTestRead(r + "/outer/outer/f.txt"), "inner") << c.why;
+        EXPECT_EQ(pathsTestRead(r + "/outer/sub/g.txt"), "g") << c.why;
+        EXPECT_FALSE(dirExists(r + "/outer/sub/copy")) << c.why;
+        EXPECT_FALSE(dirExists(r + "/outer/sub/new")) << c.why;
+    }
+}
+
 // A tree one folder per level, as deep as a path of the file system can go
 // (each level adds two bytes to it): copying it, listing its files and
 // removing it walk it on the small stack, a folder's own files listed

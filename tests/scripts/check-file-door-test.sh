@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The file door's check (scripts/check-file-door.sh): the tree itself
-# passes; in a copy of it, a stray use of a file API in a product folder
-# (platform/ and a new top-level folder included) fails the check, naming
-# file and line, while one in tests/ or in the door itself does not, and a
+# passes; in a copy of it, a stray use of a file API, a tree walk or a
+# listing of a folder's entries in a product folder (platform/ and a new
+# top-level folder included) fails the check, naming file and line, while
+# one in tests/ or in the door itself (its walk included) does not, and a
 # listed reason that no longer matches anything fails it too.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -60,17 +61,44 @@ mkdir "$work/newfolder/newlayer"
 printf '#include <fstream>\nvoid strayStream() { std::ofstream out("x"); }\n' > "$work/newfolder/newlayer/Stray.cpp"
 expect newfolder 1 "newlayer/Stray.cpp:2: direct use of a file API (fstream)"
 
+# Tree walks and the folder listings a hand-written walk is made of, in
+# every layer: Qt's, the standard library's and the system's.
+fresh walks
+printf '#include <QDirIterator>\nvoid strayWalk(const QString& p)\n{\n    QDirIterator it(p, QDirIterator::Subdirectories);\n}\n' \
+  > "$work/walks/module/StrayWalk.cpp"
+printf 'void strayRemove(const QString& p)\n{\n    QDir(p).removeRecursively();\n}\n' > "$work/walks/app/StrayRemove.cpp"
+printf 'void strayList(const QDir& d)\n{\n    for (const QFileInfo& e : d.entryInfoList())\n        strayList(QDir(e.filePath()));\n}\n' \
+  > "$work/walks/iray/StrayList.cpp"
+printf '#include <filesystem>\nvoid strayStd()\n{\n    for (auto& e : std::filesystem::recursive_directory_iterator(".")) (void)e;\n}\n' \
+  > "$work/walks/mvxdatacontrol/StrayStd.cpp"
+printf '#include <dirent.h>\nvoid strayDir(const char* p)\n{\n    DIR* d = ::opendir(p);\n    while (readdir(d)) {}\n}\n' \
+  > "$work/walks/platform/rsdk/src/StrayDir.cpp"
+printf '#include <ftw.h>\nvoid strayFtw(const char* p)\n{\n    nftw(p, nullptr, 8, 0);\n}\n' > "$work/walks/core/StrayFtw.cpp"
+expect walks 1 \
+  "module/StrayWalk.cpp:4: direct use of a file API (tree walk)" \
+  "app/StrayRemove.cpp:3: direct use of a file API (tree walk)" \
+  "iray/StrayList.cpp:3: direct use of a file API (folder listing)" \
+  "mvxdatacontrol/StrayStd.cpp:4: direct use of a file API (tree walk)" \
+  "platform/rsdk/src/StrayDir.cpp:4: direct use of a file API (folder listing)" \
+  "platform/rsdk/src/StrayDir.cpp:5: direct use of a file API (folder listing)" \
+  "core/StrayFtw.cpp:4: direct use of a file API (tree walk)"
+
 fresh notproduct
 mkdir -p "$work/notproduct/tests/core" "$work/notproduct/bench"
 echo 'void t() { FILE* f = fopen("x", "r"); }' > "$work/notproduct/tests/core/Stray.cpp"
 echo 'void b() { QFile f("x"); }' > "$work/notproduct/bench/Stray.cpp"
 echo '// QFile in a comment; QSaveFile too' >> "$work/notproduct/core/Log.cpp"
 echo '    QFile door(QStringLiteral("x"));' >> "$work/notproduct/core/FileDoorQt.cpp"
+echo 'void walked(const char* p) { ::closedir(::opendir(p)); }' >> "$work/notproduct/core/FileTree.cpp"
+mkdir -p "$work/notproduct/tests/module"
+echo 'void t(const QString& p) { QDirIterator it(p, QDirIterator::Subdirectories); }' > "$work/notproduct/tests/module/Stray.cpp"
 expect notproduct 0
 
 fresh stale
 sed -i -e '/::open(/d' -e '/::openat(/d' "$work/stale/core/TempFiles.cpp"
-expect stale 1 "core/TempFiles.cpp: the reason listed for open matches nothing"
+sed -i -e '/entryInfoList(/d' "$work/stale/image/font/FontDatabase.cpp"
+expect stale 1 "core/TempFiles.cpp: the reason listed for open matches nothing" \
+  "image/font/FontDatabase.cpp: the reason listed for folder listing matches nothing"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

@@ -14,7 +14,6 @@
 #include "iray/types/MDLTypeString.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "core/FileDoorQt.h"
+#include "core/FileTree.h"
 #include "core/InputFile.h"
 #include "core/OutputFile.h"
 
@@ -183,11 +183,16 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
     const QString moduleFile = QFileInfo(QString::fromStdString(tempFile)).fileName();
 
     // Every file of the working folder, the module itself last.
+    // Links are not followed, nor copied.
     QStringList files;
-    QDirIterator it(sourceFolder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(sourceFolder).relativeFilePath(it.next());
+    Ptv::Core::FileTree::WalkOptions walkOptions;
+    walkOptions.followLinks = false;
+    Ptv::Core::FileTree::walk(Ptv::Core::FileDoorQt::encodedPath(sourceFolder), walkOptions,
+                              [&files](const Ptv::Core::FileTree::Entry& entry) {
+                                  if (entry.kind == Ptv::Core::FileTree::Kind::File && !entry.link)
+                                      files << Ptv::Core::FileDoorQt::decodedPath(entry.relative);
+                                  return Ptv::Core::FileTree::Step::Go;
+                              });
     std::sort(files.begin(), files.end(), [&](const QString& a, const QString& b) {
         if ((a == moduleFile) != (b == moduleFile))
             return b == moduleFile;

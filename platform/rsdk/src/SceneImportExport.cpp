@@ -262,8 +262,12 @@ bool readModuleSource(const std::string& fileName, std::string& text)
 /// beside the exported file, at the same relative paths, as the export of a
 /// module with "recurse" writes its resources: the exported text refers to
 /// them where they are copied. Paths that climb out of the folder ("..")
-/// or are absolute are left where they are, and so are their references.
-void exportResources(const std::string& source, const std::string& moduleFile, const std::string& exportFile)
+/// or are absolute are left where they are, and so are their references,
+/// as is a reference whose file is not beside the source. False with the
+/// reason when a file that is there cannot be copied: the exported text
+/// would name a file that is not beside it.
+bool exportResources(const std::string& source, const std::string& moduleFile, const std::string& exportFile,
+                     std::string& reason)
 {
     namespace fs = std::filesystem;
     static const char* const constructors[] = {"texture_2d(\"",    "texture_3d(\"",    "texture_cube(\"",
@@ -291,11 +295,17 @@ void exportResources(const std::string& source, const std::string& moduleFile, c
             if (!fs::is_regular_file(from, error))
                 continue;
             fs::create_directories(to.parent_path(), error);
+            if (error) {
+                reason = "cannot make the folder '" + to.parent_path().string() + "': " + error.message();
+                return false;
+            }
             // Replaced whole, never through a FIFO or a device at the target.
-            std::string reason;
-            Ptv::Core::FileDoor::copyFile(from.string(), to.string(), Ptv::Core::FileDoor::Existing::Replace, reason);
+            if (!Ptv::Core::FileDoor::copyFile(from.string(), to.string(), Ptv::Core::FileDoor::Existing::Replace,
+                                               reason))
+                return false;
         }
     }
+    return true;
 }
 
 class ExportApi final : public Object<IExport_api>
@@ -349,7 +359,8 @@ public:
             result->outcome.fail(4, reason);
             return result;
         }
-        exportResources(source, moduleFile, path);
+        if (!exportResources(source, moduleFile, path, reason))
+            result->outcome.fail(4, "cannot export the resources of the module: " + reason);
         return result;
     }
     const IExport_result* export_scene(ITransaction* transaction, const char* uri, const char* rootgroup,

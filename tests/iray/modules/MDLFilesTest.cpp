@@ -220,3 +220,45 @@ TEST(MDLFilesTest, FolderCopiesTakeAnyDepthAndNeverEnterThemselves)
     EXPECT_EQ(TestSupport::readFile(QString::fromStdString(root + "/two-copy/one/s.txt")), QByteArray("s"));
     EXPECT_EQ(TestSupport::readFile(QString::fromStdString(root + "/two-copy/other/s.txt")), QByteArray("s"));
 }
+
+// A copy to a destination reached through a link to the source, where
+// nothing is yet, would copy its own copy into itself folder after folder:
+// refused before anything is made, as a copy through a link met inside the
+// walk is.
+TEST(MDLFilesTest, FolderCopiesThroughALinkToTheSourceAreRefused)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(root + "/source/a/b/f.txt"), "f"));
+    ASSERT_EQ(::symlink((root + "/source").c_str(), (root + "/alias").c_str()), 0);
+    for (const char* destination : {"/alias/a/b/copy", "/alias/a/new/copy", "/alias/../source/a/copy"}) {
+        EXPECT_FALSE(copyRecursively(root + "/source", root + destination)) << destination;
+        std::vector<std::string> files;
+        ASSERT_TRUE(listFiles(root + "/source", {}, true, files));
+        EXPECT_EQ(files, std::vector<std::string>{root + "/source/a/b/f.txt"}) << destination;
+        EXPECT_FALSE(dirExists(root + "/source/a/b/copy")) << destination;
+        EXPECT_FALSE(dirExists(root + "/source/a/new")) << destination;
+    }
+}
+
+// Folders 1,500 deep are listed on the small stack, each folder's files
+// before those of its subfolders.
+TEST(MDLFilesTest, ListingTakesAnyDepth)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    constexpr int depth = 1500;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/tree")));
+    ASSERT_TRUE(makeChain(root + "/tree", depth));
+    std::string deep = root + "/tree";
+    for (int i = 0; i < depth; ++i)
+        deep += "/a";
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(deep + "/leaf.txt"), "leaf"));
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(root + "/tree/top.txt"), "top"));
+    bool listed = false;
+    std::vector<std::string> files;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] { listed = listFiles(root + "/tree", {"txt"}, true, files); }));
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(files, (std::vector<std::string>{root + "/tree/top.txt", deep + "/leaf.txt"}));
+    removeChain(root + "/tree", depth);
+}

@@ -22,6 +22,7 @@
 #include "platform/rsdk/Resources.h"
 #include "platform/rsdk/Scene.h"
 #include "platform/rsdk/Values.h"
+#include "support/FileDoorTools.h"
 
 using namespace Ptv::IRay;
 using SaverTest::readAll;
@@ -151,6 +152,26 @@ TEST_F(MDLModuleSaverTest, SaveWritesTheRewrittenModuleAndItsTextures)
     EXPECT_EQ(QDir(out("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"m", "m.mdl"}));
     EXPECT_EQ(readAll(QString::fromStdString(m_folder.filePath("saved/tex/a.png"))), "PNG");
+}
+
+// A texture that cannot be written beside the module (here: past a
+// file-size limit) fails the save; the module is not saved naming a file
+// that is not there. Without the limit the same save goes through.
+TEST_F(MDLModuleSaverTest, AModuleWhoseTextureCannotBeCopiedIsNotSaved)
+{
+    const std::string texture(64 * 1024, 'P');
+    m_folder.write("big/tex/a.png", texture);
+    const auto module = importModule("big/m.mdl", SavedModuleSource);
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    {
+        const TestSupport::FileSizeLimit limit(16 * 1024);
+        EXPECT_FALSE(MDLModuleSaver(&context(), true).save(module, out("out/m.mdl").toStdString()));
+    }
+    EXPECT_FALSE(QFileInfo::exists(out("out/m.mdl")));
+    EXPECT_FALSE(QFileInfo::exists(out("out/m/a.png")));
+    ASSERT_TRUE(MDLModuleSaver(&context(), true).save(module, out("out/m.mdl").toStdString()));
+    EXPECT_NE(readAll(out("out/m.mdl")).find("texture_2d(\"./m/a.png\""), std::string::npos);
+    EXPECT_EQ(readAll(out("out/m/a.png")), texture);
 }
 
 TEST_F(MDLModuleSaverTest, SaveEmbedsThePackageModulesTheModuleImports)

@@ -1,0 +1,579 @@
+#include "core/FileTree.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Ptv::Core::FileTree {
+
+namespace {
+
+std::string treeQuoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+std::string treeAbsolute(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/')
+        return path;
+    std::vector<char> buffer(PATH_MAX);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return path;
+        buffer.resize(buffer.size() * 2);
+    }
+    std::string folder(buffer.data());
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder + path;
+}
+
+/// The path's real form, links resolved; empty when it does not exist.
+std::string treeReal(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return std::string();
+    std::string result(real);
+    std::free(real);
+    return result;
+}
+
+std::string treeJoin(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+/// A folder's identity.
+using FolderId = std::pair<std::uint64_t, std::uint64_t>;
+
+FolderId treeId(const struct stat& status)
+{
+    return {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+}
+
+/// What the entry at the path is; its folder identity in `id`.
+void treeExamine(Entry& entry, FolderId& id)
+{
+    struct stat status {};
+    if (::lstat(entry.path.c_str(), &status) != 0) {
+        entry.kind = Kind::Missing;
+        return;
+    }
+    entry.link = S_ISLNK(status.st_mode);
+    if (entry.link && ::stat(entry.path.c_str(), &status) != 0) {
+        entry.kind = Kind::Missing;
+        return;
+    }
+    entry.kind = S_ISREG(status.st_mode) ? Kind::File : S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
+    id = treeId(status);
+}
+
+/// What the entry named in the open folder is; its folder identity in
+/// `id`. Examined from the folder, not along the whole path.
+void treeExamineIn(int folder, Entry& entry, FolderId& id)
+{
+    struct stat status {};
+    if (::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        entry.kind = Kind::Missing;
+        return;
+    }
+    entry.link = S_ISLNK(status.st_mode);
+    if (entry.link && ::fstatat(folder, entry.name.c_str(), &status, 0) != 0) {
+        entry.kind = Kind::Missing;
+        return;
+    }
+    entry.kind = S_ISREG(status.st_mode) ? Kind::File : S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
+    id = treeId(status);
+}
+
+/// The entries of a folder but "." and "..", in listing order, each
+/// examined; none when it cannot be listed.
+std::vector<std::pair<Entry, FolderId>> treeList(const Entry& folder)
+{
+    std::vector<std::pair<Entry, FolderId>> entries;
+    DIR* dir = ::opendir(folder.path.c_str());
+    if (!dir)
+        return entries;
+    while (const dirent* item = ::readdir(dir)) {
+        const char* name = item->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        Entry child;
+        child.name = name;
+        child.path = treeJoin(folder.path, child.name);
+        child.relative = folder.relative.empty() ? child.name : folder.relative + "/" + child.name;
+        FolderId id{};
+        treeExamineIn(::dirfd(dir), child, id);
+        entries.emplace_back(std::move(child), id);
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+/// A walk in progress: the folders it is in, each with the entries still
+/// to give, on a work list of its own.
+class TreeWalker
+{
+public:
+    TreeWalker(const WalkOptions& options, const Visit& visit, const Leave& leave)
+        : m_options(options), m_visit(visit), m_leave(leave)
+    {
+    }
+
+    /// Counts the folder as met already (a folder a copy writes into): the
+    /// walk never enters it.
+    void markMet(const std::string& path)
+    {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0)
+            m_met.emplace(treeId(status), Met{std::string(), false, 0, 0, true});
+    }
+
+    /// Whether a folder met is one `markMet` named.
+    bool isMarked(const Entry& entry) const { return entry.again && m_markedHit; }
+
+    bool run(const std::string& root)
+    {
+        Entry top;
+        top.path = root;
+        top.name = root.substr(root.find_last_of('/') == std::string::npos ? 0 : root.find_last_of('/') + 1);
+        FolderId id{};
+        treeExamine(top, id);
+        if (top.kind == Kind::Missing && !top.link)
+            return false;
+        return offer(std::move(top), id) && drain();
+    }
+
+private:
+    /// A folder met: where first, whether the walk is in it now, and the
+    /// range of the record it fills.
+    struct Met
+    {
+        std::string relative;
+        bool inside = false;
+        std::size_t recordBegin = 0;
+        std::size_t recordEnd = 0;
+        bool marked = false;
+    };
+    struct Level
+    {
+        Entry folder;
+        FolderId id;
+        std::vector<std::pair<Entry, FolderId>> entries;
+        std::size_t next = 0;
+    };
+
+    bool recording() const { return m_options.repeats == Repeats::Replay; }
+
+    /// Gives the entry to the visitor and enters a folder it lets through;
+    /// false when the walk is to end.
+    bool offer(Entry entry, const FolderId& id)
+    {
+        const bool folder = entry.kind == Kind::Folder && (m_options.followLinks || !entry.link);
+        if (!folder) {
+            if (recording())
+                m_record.push_back(entry);
+            return m_visit(entry) != Step::Stop;
+        }
+        const auto met = m_met.find(id);
+        if (met != m_met.end()) {
+            entry.again = true;
+            entry.loop = met->second.inside;
+            entry.first = met->second.relative;
+            m_markedHit = met->second.marked;
+            const Step step = m_visit(entry);
+            m_markedHit = false;
+            if (step == Step::Stop)
+                return false;
+            if (step == Step::Go && recording() && !met->second.inside && !met->second.marked)
+                return replay(entry, met->second);
+            return true;
+        }
+        Level level;
+        level.entries = treeList(entry);
+        if (m_options.order == Order::FilesFirst) {
+            std::stable_partition(level.entries.begin(), level.entries.end(), [this](const auto& item) {
+                return !(item.first.kind == Kind::Folder && (m_options.followLinks || !item.first.link));
+            });
+        }
+        entry.entries = level.entries.size();
+        const std::size_t at = m_record.size();
+        if (recording())
+            m_record.push_back(entry);
+        const Step step = m_visit(entry);
+        if (step == Step::Stop)
+            return false;
+        if (step == Step::Skip) {
+            if (recording())
+                m_record.resize(at);
+            return true;
+        }
+        m_met[id] = Met{entry.relative, true, at + 1, at + 1, false};
+        level.folder = std::move(entry);
+        level.id = id;
+        m_levels.push_back(std::move(level));
+        return true;
+    }
+
+    /// Gives again, below the entry's place, what the walk met below the
+    /// folder the first time: the place as a folder of its own, then the
+    /// record of the first time (which holds what was given again below it
+    /// in turn).
+    bool replay(const Entry& place, const Met& first)
+    {
+        const std::string from = first.relative.empty() ? std::string() : first.relative + "/";
+        const std::string to = place.relative + "/";
+        // The range is copied first: the record grows as the entries are
+        // given again.
+        const std::vector<Entry> given(m_record.begin() + std::ptrdiff_t(first.recordBegin),
+                                       m_record.begin() + std::ptrdiff_t(first.recordEnd));
+        Entry folder = m_record[first.recordBegin - 1];
+        folder.relative = place.relative;
+        folder.name = place.name;
+        folder.replayed = true;
+        const Step placed = m_visit(folder);
+        if (placed != Step::Go)
+            return placed == Step::Skip;
+        m_record.push_back(folder);
+        // A folder the visitor leaves out now is left out with its entries.
+        std::string skipped;
+        for (Entry item : given) {
+            item.relative = to + item.relative.substr(from.size());
+            if (!skipped.empty() && item.relative.compare(0, skipped.size(), skipped) == 0)
+                continue;
+            item.replayed = true;
+            const Step step = m_visit(item);
+            if (step == Step::Stop)
+                return false;
+            if (step == Step::Skip && item.kind == Kind::Folder) {
+                skipped = item.relative + "/";
+                continue;
+            }
+            m_record.push_back(item);
+        }
+        return true;
+    }
+
+    bool drain()
+    {
+        while (!m_levels.empty()) {
+            Level& level = m_levels.back();
+            if (level.next == level.entries.size()) {
+                Met& met = m_met[level.id];
+                met.inside = false;
+                met.recordEnd = m_record.size();
+                const Entry folder = std::move(level.folder);
+                m_levels.pop_back();
+                if (m_leave)
+                    m_leave(folder);
+                continue;
+            }
+            auto& [entry, id] = level.entries[level.next++];
+            const FolderId entryId = id;
+            if (!offer(std::move(entry), entryId))
+                return false;
+        }
+        return true;
+    }
+
+    const WalkOptions& m_options;
+    const Visit& m_visit;
+    const Leave& m_leave;
+    std::vector<Level> m_levels;
+    std::map<FolderId, Met> m_met;
+    /// With `Repeats::Replay`: every entry given, in order; a folder's
+    /// entries follow it as one range.
+    std::vector<Entry> m_record;
+    bool m_markedHit = false;
+};
+
+bool treeEndsWith(const std::string& name, const std::string& extension)
+{
+    if (name.size() < extension.size() + 1 || name[name.size() - extension.size() - 1] != '.')
+        return false;
+    for (std::size_t i = 0; i < extension.size(); ++i) {
+        char a = name[name.size() - extension.size() + i];
+        char b = extension[i];
+        if (a >= 'A' && a <= 'Z')
+            a = char(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = char(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+/// Makes the folder and every missing folder above it (an absolute path).
+bool treeMakeFolders(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = slash == std::string::npos ? path : path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0777) != 0 && !(errno == EEXIST && FileDoor::kindOf(part) == FileDoor::Kind::Folder))
+            return false;
+        if (slash == std::string::npos)
+            return true;
+    }
+}
+
+} // namespace
+
+bool walk(const std::string& root, const WalkOptions& options, const Visit& visit, const Leave& leave)
+{
+    if (root.empty())
+        return false;
+    TreeWalker walker(options, visit, leave);
+    return walker.run(root);
+}
+
+std::string resolveThroughExisting(const std::string& path)
+{
+    const std::string absolute = treeAbsolute(path);
+    // The parts resolved so far form a real path while `missing` is empty;
+    // then the parts that do not exist follow as written.
+    std::string real = "/";
+    std::vector<std::string> missing;
+    std::size_t start = 0;
+    while (start <= absolute.size()) {
+        std::size_t end = absolute.find('/', start);
+        if (end == std::string::npos)
+            end = absolute.size();
+        const std::string part = absolute.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!missing.empty())
+                missing.pop_back();
+            else if (real != "/")
+                real = real.substr(0, std::max<std::size_t>(real.rfind('/'), 1));
+            continue;
+        }
+        if (missing.empty()) {
+            const std::string candidate = treeJoin(real, part);
+            const std::string resolved = treeReal(candidate);
+            if (!resolved.empty()) {
+                real = resolved;
+                continue;
+            }
+        }
+        missing.push_back(part);
+    }
+    for (const std::string& part : missing)
+        real = treeJoin(real, part);
+    return real;
+}
+
+bool isWithin(const std::string& inner, const std::string& outer)
+{
+    if (inner == outer)
+        return true;
+    const std::string prefix = outer.empty() || outer.back() == '/' ? outer : outer + "/";
+    return inner.size() > prefix.size() && inner.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool separate(const std::string& source, const std::string& destination, std::string& reason)
+{
+    const std::string from = resolveThroughExisting(source);
+    const std::string to = resolveThroughExisting(destination);
+    if (from == to) {
+        reason = treeQuoted(destination) + " is " + treeQuoted(source) + " itself";
+        return false;
+    }
+    if (isWithin(to, from)) {
+        reason = treeQuoted(destination) + " lies inside " + treeQuoted(source);
+        return false;
+    }
+    if (isWithin(from, to)) {
+        reason = treeQuoted(source) + " lies inside " + treeQuoted(destination);
+        return false;
+    }
+    return true;
+}
+
+bool copy(const std::string& source, const std::string& destination, const CopyOptions& options,
+          std::string& reason)
+{
+    if (source.empty() || destination.empty()) {
+        reason = "no source or no destination";
+        return false;
+    }
+    const FileDoor::Kind kind = FileDoor::kindOf(source);
+    if (kind == FileDoor::Kind::Missing) {
+        reason = treeQuoted(source) + " does not exist";
+        return false;
+    }
+    if (kind != FileDoor::Kind::Folder) {
+        if (kind != FileDoor::Kind::Regular) {
+            reason = treeQuoted(source) + " is not a regular file";
+            return false;
+        }
+        return FileDoor::copyFile(source, destination, options.existing, reason);
+    }
+    if (!separate(source, destination, reason))
+        return false;
+    const std::string resolvedDestination = resolveThroughExisting(destination);
+
+    bool complete = true;
+    std::string firstReason;
+    const auto fail = [&](CopyFailure::What what, const std::string& from, const std::string& to,
+                          const std::string& why) {
+        complete = false;
+        if (firstReason.empty())
+            firstReason = why;
+        if (options.failed)
+            options.failed(CopyFailure{what, from, to, why});
+        return options.stopAtFailure ? Step::Stop : Step::Skip;
+    };
+    WalkOptions walkOptions;
+    walkOptions.repeats = options.copyRepeats ? Repeats::Replay : Repeats::Skip;
+    TreeWalker* running = nullptr;
+    const Visit visit = [&](const Entry& entry) -> Step {
+        if (options.take && !entry.relative.empty() && !options.take(entry))
+            return Step::Skip;
+        const std::string target = entry.relative.empty() ? destination : treeJoin(destination, entry.relative);
+        if (entry.kind == Kind::Folder) {
+            if (entry.again) {
+                if (running->isMarked(entry))
+                    return fail(CopyFailure::What::Folder, entry.path, target,
+                                treeQuoted(entry.path) + " leads into the copy " + treeQuoted(destination));
+                if (entry.loop)
+                    return options.loopsFail ? fail(CopyFailure::What::Folder, entry.path, target,
+                                                    treeQuoted(entry.path) + " leads back to a folder it lies in")
+                                             : Step::Skip;
+                return options.copyRepeats ? Step::Go : Step::Skip;
+            }
+            if (entry.link && !entry.replayed) {
+                // A link to a folder that holds the copy, or lies inside it.
+                const std::string real = treeReal(entry.path);
+                if (isWithin(resolvedDestination, real) || isWithin(real, resolvedDestination))
+                    return fail(CopyFailure::What::Folder, entry.path, target,
+                                treeQuoted(entry.path) + " leads into the copy " + treeQuoted(destination));
+            }
+            if (entry.entries == 0 || options.foldersForFilesOnly)
+                return Step::Go;
+            const FileDoor::Kind there = FileDoor::kindOf(target);
+            if (there != FileDoor::Kind::Folder) {
+                const bool made = entry.relative.empty() ? treeMakeFolders(resolveThroughExisting(target))
+                                                         : ::mkdir(target.c_str(), 0777) == 0;
+                // A copy that goes on tries the folder's entries all the
+                // same, each failing in turn.
+                if (!made)
+                    return fail(CopyFailure::What::Folder, std::string(), target,
+                                "cannot make the folder " + treeQuoted(target) + ": " + std::strerror(errno))
+                            == Step::Stop
+                        ? Step::Stop
+                        : Step::Go;
+            }
+            running->markMet(target);
+            return Step::Go;
+        }
+        if (entry.kind != Kind::File)
+            return fail(CopyFailure::What::File, entry.path, target, treeQuoted(entry.path) + " is not a regular file");
+        if (options.foldersForFilesOnly) {
+            // The file's folder, made for it, with every folder above it
+            // the copy lacks.
+            const std::string folder = target.substr(0, target.rfind('/'));
+            if (FileDoor::kindOf(folder) != FileDoor::Kind::Folder) {
+                if (!treeMakeFolders(resolveThroughExisting(folder))) {
+                    const std::string made = "cannot make the folder " + treeQuoted(folder) + ": " + std::strerror(errno);
+                    if (fail(CopyFailure::What::Folder, std::string(), folder, made) == Step::Stop)
+                        return Step::Stop;
+                } else {
+                    running->markMet(folder);
+                }
+            }
+        }
+        std::string why;
+        if (!FileDoor::copyFile(entry.path, target, options.existing, why))
+            return fail(CopyFailure::What::File, entry.path, target, why);
+        return Step::Go;
+    };
+    const Leave leave;
+    TreeWalker walker(walkOptions, visit, leave);
+    running = &walker;
+    walker.markMet(destination);
+    walker.run(source);
+    if (!complete)
+        reason = firstReason;
+    return complete;
+}
+
+bool listFiles(const std::string& folder, const std::vector<std::string>& extensions, bool recursive, Order order,
+               std::vector<std::string>& files)
+{
+    if (folder.empty() || FileDoor::kindOf(folder) != FileDoor::Kind::Folder)
+        return false;
+    WalkOptions options;
+    options.order = order;
+    walk(folder, options, [&](const Entry& entry) {
+        if (entry.kind == Kind::Folder)
+            return entry.relative.empty() || recursive ? Step::Go : Step::Skip;
+        if (entry.kind != Kind::File)
+            return Step::Go;
+        bool taken = extensions.empty();
+        for (std::size_t i = 0; !taken && i < extensions.size(); ++i)
+            taken = treeEndsWith(entry.name, extensions[i]);
+        if (taken)
+            files.push_back(entry.path);
+        return Step::Go;
+    });
+    return true;
+}
+
+bool remove(const std::string& folder, std::string& reason)
+{
+    if (folder.empty()) {
+        reason = "an empty path names no folder";
+        return false;
+    }
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) {
+        if (errno == ENOENT)
+            return true;
+        reason = "cannot examine " + treeQuoted(folder) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        reason = treeQuoted(folder) + " is not a folder";
+        return false;
+    }
+    bool removedAll = true;
+    const auto failed = [&](const std::string& why) {
+        if (removedAll)
+            reason = why;
+        removedAll = false;
+    };
+    WalkOptions options;
+    options.followLinks = false;
+    walk(
+        folder, options,
+        [&](const Entry& entry) {
+            if (entry.kind == Kind::Folder && !entry.link)
+                return entry.again ? Step::Skip : Step::Go;
+            if (!FileDoor::removeFile(entry.path))
+                failed("cannot remove " + treeQuoted(entry.path) + ": " + std::strerror(errno));
+            return Step::Go;
+        },
+        [&](const Entry& entry) {
+            if (::rmdir(entry.path.c_str()) != 0 && errno != ENOENT)
+                failed("cannot remove the folder " + treeQuoted(entry.path) + ": " + std::strerror(errno));
+        });
+    return removedAll;
+}
+
+} // namespace Ptv::Core::FileTree

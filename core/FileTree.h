@@ -1,0 +1,160 @@
+#pragma once
+
+// The file door's walk of folder trees: every layer lists, copies and
+// removes whole trees through these functions. Plain C++ over POSIX, as
+// FileDoor.h beside it, whose file copy the tree copy uses.
+//
+// A walk takes any depth: the folders still to list wait on a work list of
+// its own, no frame is taken per level. It meets each folder once, known by
+// device and inode, so that links can neither make it loop nor walk a
+// shared folder again and again: a folder met again is reported to the
+// visitor and not listed a second time (a folder the walk is in, reached
+// through a link below it, is a loop). A copy resolves its destination
+// through the nearest folder of it that exists (links resolved) and refuses
+// a destination that is the source, lies inside it or holds it.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/FileDoor.h"
+
+namespace Ptv::Core::FileTree {
+
+/// What an entry is, links followed: `Missing` for a link to nothing.
+enum class Kind { File, Folder, Other, Missing };
+
+/// One entry a walk meets.
+struct Entry
+{
+    /// Where the walk reached it: the root as given, then "/" and the names
+    /// below it.
+    std::string path;
+    /// Its path below the root ("a/b"); empty for the root.
+    std::string relative;
+    std::string name;
+    Kind kind = Kind::Missing;
+    /// The entry itself is a symbolic link.
+    bool link = false;
+    /// A folder the walk met before (by device and inode): not listed
+    /// again. `loop` when the walk is inside it (a link back up the tree);
+    /// `first` is the relative path it was met at first.
+    bool again = false;
+    bool loop = false;
+    std::string first;
+    /// For a folder being entered: how many entries it holds.
+    std::size_t entries = 0;
+    /// The entry is given again from the record of a folder met before
+    /// (`Repeats::Replay`), not read from the disk now.
+    bool replayed = false;
+};
+
+/// The order of a folder's entries: each in listing order with its tree
+/// before the next (`InTurn`), or the folder's own non-folders first and
+/// then each subfolder's tree (`FilesFirst`).
+enum class Order { InTurn, FilesFirst };
+
+/// What the walk does with a folder met again that it is not inside: it is
+/// only reported (`Skip`), or what the walk met below it the first time is
+/// given again below its new place (`Replay`), from a record, without
+/// reading the disk again.
+enum class Repeats { Skip, Replay };
+
+/// The visitor's answer: go on (enter a folder), leave a folder out, or end
+/// the walk.
+enum class Step { Go, Skip, Stop };
+
+struct WalkOptions
+{
+    Order order = Order::InTurn;
+    /// Enter folders reached through links; else a link to a folder is met
+    /// as an entry (`kind` Folder, `link` true) and never entered.
+    bool followLinks = true;
+    Repeats repeats = Repeats::Skip;
+};
+
+using Visit = std::function<Step(const Entry&)>;
+using Leave = std::function<void(const Entry&)>;
+
+/// Walks the tree at `root` (a file is an entry alone), depth first:
+/// `visit` gets the root and every entry below it, a folder before its
+/// entries (its `entries` counted; `Step::Skip` leaves them out), a folder
+/// met again in its place (never entered); `leave` gets each folder entered
+/// once its entries are done (not one given again by `Repeats::Replay`). A folder that cannot be listed holds nothing.
+/// False when the root does not exist or the visitor stopped the walk.
+bool walk(const std::string& root, const WalkOptions& options, const Visit& visit, const Leave& leave = {});
+
+/// The absolute path with every part of it that exists resolved, links
+/// included, and the rest appended as it is written ("." dropped, ".."
+/// taking back a part): where a path that does not exist yet would be made.
+std::string resolveThroughExisting(const std::string& path);
+
+/// Whether `inner` is `outer` or lies below it, comparing parts.
+bool isWithin(const std::string& inner, const std::string& outer);
+
+/// Whether a tree at `source` can be written to `destination` without
+/// meeting its own copy or writing over itself: false with a reason when,
+/// both resolved (`resolveThroughExisting`), the destination is the source,
+/// lies inside it or holds it.
+bool separate(const std::string& source, const std::string& destination, std::string& reason);
+
+/// A failure of a copy that goes on past failures.
+struct CopyFailure
+{
+    enum class What { Folder, File };
+    What what = What::File;
+    /// The source entry (empty for a folder) and the destination.
+    std::string from;
+    std::string to;
+    std::string reason;
+};
+
+struct CopyOptions
+{
+    FileDoor::Existing existing = FileDoor::Existing::Replace;
+    /// End at the first failure; else every entry is tried and each
+    /// failure reported to `failed`.
+    bool stopAtFailure = true;
+    /// A link back to a folder the copy is in fails the copy; else it is
+    /// left out.
+    bool loopsFail = false;
+    /// A folder met again elsewhere in the source is copied there again;
+    /// else it is copied once, where it was met first.
+    bool copyRepeats = false;
+    /// Make a folder of the copy only for a file copied into it (a folder
+    /// without files makes nothing); else each folder that holds entries is
+    /// made before them.
+    bool foldersForFilesOnly = false;
+    /// The entries to copy (a folder left out is not entered); all when
+    /// empty.
+    std::function<bool(const Entry&)> take;
+    std::function<void(const CopyFailure&)> failed;
+};
+
+/// Copies a regular file, or a folder's tree to the destination folder
+/// (made with its missing parents; a folder without entries makes
+/// nothing, see `foldersForFilesOnly`), each file through the file door's
+/// copy. Only regular files
+/// are copied: anything else fails the copy, as does a destination that is
+/// not separate from the source (`separate`) or a link in the source to a
+/// folder the copy writes into. False with the reason of the first failure.
+bool copy(const std::string& source, const std::string& destination, const CopyOptions& options,
+          std::string& reason);
+
+/// Appends the paths of the folder's files (regular files, links to them
+/// included), as the walk reaches them, whose names end in "." and one of
+/// the extensions, compared without regard to ASCII case (any file when
+/// none is given); with `recursive` those of every subfolder too, a folder
+/// met again listed once. False for a folder that does not exist.
+bool listFiles(const std::string& folder, const std::vector<std::string>& extensions, bool recursive, Order order,
+               std::vector<std::string>& files);
+
+/// Removes the folder and everything below it, a folder once its entries
+/// are gone; a link is removed, never followed. Goes on past a failure;
+/// true when nothing is left (also when nothing was there), false with the
+/// reason of the first failure otherwise. A path that names no folder is
+/// refused.
+bool remove(const std::string& folder, std::string& reason);
+
+} // namespace Ptv::Core::FileTree

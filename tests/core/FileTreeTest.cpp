@@ -1,0 +1,202 @@
+// The file door's walk of folder trees: copies that would meet their own
+// copy or write over their source are refused, the destination resolved
+// through the nearest folder of it that exists; each folder is met once,
+// by device and inode; a tree of any depth is walked without a frame per
+// level; removal never follows a link.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/FileTree.h"
+#include "support/RunOnStack.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace Ptv::Core;
+
+class FileTreeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    std::string path(const std::string& relative) const { return m_root + "/" + relative; }
+    void write(const std::string& relative, const char* content) const
+    {
+        ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(path(relative)), content));
+    }
+    std::string read(const std::string& relative) const
+    {
+        return TestSupport::readFile(QString::fromStdString(path(relative))).toStdString();
+    }
+    void link(const std::string& target, const std::string& relative) const
+    {
+        ASSERT_EQ(::symlink(path(target).c_str(), path(relative).c_str()), 0) << relative;
+    }
+    /// Every entry below the folder, relative to the root, sorted.
+    std::vector<std::string> entries(const std::string& relative) const
+    {
+        std::vector<std::string> found;
+        FileTree::WalkOptions options;
+        options.followLinks = false;
+        FileTree::walk(path(relative), options, [&](const FileTree::Entry& entry) {
+            if (!entry.relative.empty())
+                found.push_back(entry.relative);
+            return FileTree::Step::Go;
+        });
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    QTemporaryDir m_dir;
+    const std::string m_root = QDir(m_dir.path()).canonicalPath().toStdString();
+};
+
+} // namespace
+
+// A destination that is the source, lies inside it or holds it is refused
+// before anything is written, also when it is reached through a link and
+// does not exist yet; the source stays as it was.
+TEST_F(FileTreeTest, CopiesThatMeetTheirSourceAreRefused)
+{
+    write("outer/outer/f.txt", "inner");
+    write("outer/g.txt", "outer");
+    link("outer", "alias");
+    const struct
+    {
+        const char* destination;
+        const char* why;
+    } cases[] = {
+        {"outer", "the source itself"},
+        {"outer/../outer/.", "the source written otherwise"},
+        {"", "the source's parent, where its subfolder of the same name would go over it"},
+        {"outer/copy", "a new folder inside the source"},
+        {"alias/outer/copy/deeper", "a new folder inside the source, under a link to it"},
+        {"alias/missing/../outer/copy", "a new folder inside the source, climbing back"},
+        {"alias", "a link to the source"},
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        EXPECT_FALSE(FileTree::copy(path("outer"), path(c.destination), FileTree::CopyOptions{}, reason)) << c.why;
+        EXPECT_FALSE(reason.empty()) << c.why;
+        EXPECT_EQ(entries("outer"), (std::vector<std::string>{"g.txt", "outer", "outer/f.txt"})) << c.why;
+        EXPECT_EQ(read("outer/outer/f.txt"), "inner") << c.why;
+    }
+    std::string reason;
+    EXPECT_TRUE(FileTree::copy(path("outer"), path("elsewhere/copy"), FileTree::CopyOptions{}, reason)) << reason;
+    EXPECT_EQ(entries("elsewhere/copy"), (std::vector<std::string>{"g.txt", "outer", "outer/f.txt"}));
+}
+
+TEST_F(FileTreeTest, DestinationsResolveThroughTheirNearestExistingFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("real/sub"))));
+    link("real", "alias");
+    EXPECT_EQ(FileTree::resolveThroughExisting(path("alias/sub/new/../x/./y")), path("real/sub/x/y"));
+    EXPECT_EQ(FileTree::resolveThroughExisting(path("alias/sub/..")), path("real"));
+    EXPECT_EQ(FileTree::resolveThroughExisting(path("alias")), path("real"));
+    EXPECT_TRUE(FileTree::isWithin(path("real/sub"), path("real")));
+    EXPECT_TRUE(FileTree::isWithin(path("real"), path("real")));
+    EXPECT_FALSE(FileTree::isWithin(path("realm"), path("real")));
+}
+
+// A link inside the source to a folder the copy writes into fails the copy
+// rather than copying the copy into itself.
+TEST_F(FileTreeTest, ALinkIntoTheCopyFailsIt)
+{
+    write("src/a.txt", "a");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("dst"))));
+    link("dst", "src/z-to-dst");
+    link("", "src/z-to-top");
+    for (const char* leading : {"src/z-to-dst", "src/z-to-top"}) {
+        std::string reason;
+        EXPECT_FALSE(FileTree::copy(path("src"), path("dst/copy"), FileTree::CopyOptions{}, reason)) << leading;
+        EXPECT_NE(reason.find("leads into the copy"), std::string::npos) << reason;
+        ::unlink(path(leading).c_str());
+    }
+}
+
+// Two links to one folder and a link back up: the walk lists the folder
+// once and reports the second meeting and the loop; with Replay the second
+// place is given what the first held, from the record.
+TEST_F(FileTreeTest, EachFolderIsMetOnce)
+{
+    write("top/shared/s.txt", "s");
+    write("top/shared/deep/d.txt", "d");
+    link("top/shared", "top/one");
+    link("top/shared", "top/two");
+    link("top", "top/shared/deep/up");
+    for (const FileTree::Repeats repeats : {FileTree::Repeats::Skip, FileTree::Repeats::Replay}) {
+        std::vector<std::string> files;
+        int again = 0;
+        int loops = 0;
+        FileTree::WalkOptions options;
+        options.repeats = repeats;
+        EXPECT_TRUE(FileTree::walk(path("top"), options, [&](const FileTree::Entry& entry) {
+            if (entry.again)
+                (entry.loop ? loops : again) += 1;
+            if (entry.kind == FileTree::Kind::File)
+                files.push_back(entry.relative.substr(entry.relative.find('/') + 1));
+            return FileTree::Step::Go;
+        }));
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(again, 2);
+        EXPECT_EQ(loops, 1);
+        if (repeats == FileTree::Repeats::Skip)
+            EXPECT_EQ(files, (std::vector<std::string>{"deep/d.txt", "s.txt"}));
+        else
+            EXPECT_EQ(files, (std::vector<std::string>{"deep/d.txt", "deep/d.txt", "deep/d.txt", "s.txt", "s.txt",
+                                                       "s.txt"}));
+    }
+}
+
+// 1,500 folders in one another: listed, copied and removed on the small
+// stack, a folder's own files before those below it.
+TEST_F(FileTreeTest, DeepTreesTakeNoFramePerLevel)
+{
+    constexpr int depth = 1500;
+    std::string deepest = "t";
+    for (int level = 0; level < depth; ++level)
+        deepest += "/a";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path(deepest))));
+    write(deepest + "/leaf.mdl", "leaf");
+    write("t/top.mdl", "top");
+    bool listed = false;
+    bool copied = false;
+    bool removed = false;
+    std::vector<std::string> files;
+    std::string reason;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+        listed = FileTree::listFiles(path("t"), {"MDL"}, true, FileTree::Order::FilesFirst, files);
+        copied = FileTree::copy(path("t"), path("c"), FileTree::CopyOptions{}, reason);
+        removed = FileTree::remove(path("t"), reason);
+    }));
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(files, (std::vector<std::string>{path("t/top.mdl"), path(deepest + "/leaf.mdl")}));
+    EXPECT_TRUE(copied) << reason;
+    EXPECT_EQ(read("c" + deepest.substr(1) + "/leaf.mdl"), "leaf");
+    EXPECT_TRUE(removed) << reason;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("t"))));
+    ASSERT_TRUE(FileTree::remove(path("c"), reason)) << reason;
+}
+
+// Removal takes links out, never what they name.
+TEST_F(FileTreeTest, RemovalNeverFollowsALink)
+{
+    write("kept/k.txt", "k");
+    write("gone/sub/g.txt", "g");
+    link("kept", "gone/sub/to-kept");
+    link("kept/k.txt", "gone/to-file");
+    std::string reason;
+    EXPECT_TRUE(FileTree::remove(path("gone"), reason)) << reason;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("gone"))));
+    EXPECT_EQ(read("kept/k.txt"), "k");
+    EXPECT_TRUE(FileTree::remove(path("missing"), reason));
+    EXPECT_FALSE(FileTree::remove(path("kept/k.txt"), reason));
+    EXPECT_EQ(read("kept/k.txt"), "k");
+}
