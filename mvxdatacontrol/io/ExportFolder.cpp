@@ -2,6 +2,7 @@
 
 #include "core/FileDoorQt.h"
 #include "core/UrlUtils.h"
+#include "mvxdatacontrol/package/PackageFilePath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,29 +30,8 @@ constexpr qint64 MaxExportMarkerBytes = qint64(64) << 20;
 QString ExportFolder::resolvedPath(const QString& path)
 {
     // Resolved as the system walks it: ".." after a link goes up from
-    // where the link points, so the text is cleaned only once the existing
-    // part is resolved.
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    QStringList missing;
-    QString current = absolute;
-    while (true) {
-        const QString canonical = QFileInfo(current).canonicalFilePath();
-        if (!canonical.isEmpty()) {
-            QString resolved = canonical;
-            for (const QString& part : std::as_const(missing)) {
-                if (!resolved.endsWith(QLatin1Char('/')))
-                    resolved += QLatin1Char('/');
-                resolved += part;
-            }
-            return QDir::cleanPath(resolved);
-        }
-        const QFileInfo info(current);
-        const QString parent = info.path();
-        if (parent == current || info.fileName().isEmpty())
-            return QDir::cleanPath(absolute);
-        missing.prepend(info.fileName());
-        current = parent;
-    }
+    // where the link points.
+    return resolvedLocalFilePath(path);
 }
 
 bool ExportFolder::contains(const QString& folder, const QString& path)
@@ -78,7 +58,7 @@ QString ExportFolder::setAsidePath(const QString& relative)
 QStringList ExportFolder::missingFolders(const QString& path)
 {
     QStringList missing;
-    for (QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (QString folder = resolvedPath(path);
          !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink(); folder = QFileInfo(folder).path()) {
         missing.append(folder);
         if (QFileInfo(folder).path() == folder)
