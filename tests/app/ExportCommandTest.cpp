@@ -585,7 +585,8 @@ protected:
     {
         return exportInto("out", {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
                                   {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                  {"KESTRUNE_KILL_FOLDER", path("out/material")},
+                                  // As the program names it: links resolved.
+                                  {"KESTRUNE_KILL_FOLDER", QFileInfo(path("out")).canonicalFilePath() + "/material"},
                                   {"KESTRUNE_KILL_AFTER", QString::number(changes)}});
     }
     void putBack(const FolderContent& content) const
