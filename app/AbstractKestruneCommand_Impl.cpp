@@ -292,7 +292,10 @@ QString AbstractKestruneCommand_Impl::outputPath(const QString& inputPath)
     if (!name.endsWith(QStringLiteral(".mvx")))
         name += QStringLiteral(".mvx");
 
-    return QDir(folder).absoluteFilePath(name);
+    // Not cleaned as text where ".." follows a link: the system goes up
+    // from where the link leads.
+    return Ptv::MVXDataControl::absoluteLocalFilePath(QDir::isAbsolutePath(name) ? name
+                                                                               : folder + QLatin1Char('/') + name);
 }
 
 void AbstractKestruneCommand_Impl::claimOutput(const QString& output)

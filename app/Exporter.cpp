@@ -9,6 +9,7 @@
 #include "core/ProgressTask.h"
 #include "mvxdatacontrol/io/PackageExportJob.h"
 #include "mvxdatacontrol/io/PackageExporter.h"
+#include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 #include "program/TypedCommandLineOption.h"
 
@@ -44,7 +45,7 @@ public:
     {
         using Ptv::MVXDataControl::PackageExporter;
 
-        const QString destination = QFileInfo(QFileInfo(outputPath).path()).absoluteFilePath();
+        const QString destination = Ptv::MVXDataControl::absoluteLocalFilePath(QFileInfo(outputPath).path());
         const bool buildArchive = flag(QStringLiteral("build-archive"));
 
         logInfo(QStringLiteral("Input File : %1").arg(inputPath));

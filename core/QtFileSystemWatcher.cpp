@@ -6,26 +6,16 @@
 namespace Ptv::Core {
 
 QtFileSystemWatcher::QtFileSystemWatcher(Engine engine)
+    : m_engine(engine)
 {
-    if (engine != Default) {
-        watcher.setObjectName(engine == Poller ? QStringLiteral("_qt_autotest_force_engine_poller")
-                                               : QStringLiteral("_qt_autotest_force_engine_native"));
-    }
+    connect(this, &QtFileSystemWatcher::signalAddPath, this, [this](const QString& path) { addHere(path); });
+    connect(this, &QtFileSystemWatcher::signalRemovePath, this, [this](const QString& path) { removeHere(path); });
 
     // Arms the engine once, so that its set-up cost is not paid by the first
     // real path.
     const QString dot = QStringLiteral(".");
     addPath(dot);
     removePath(dot);
-
-    connect(this, &QtFileSystemWatcher::signalAddPath, this,
-            [this](const QString& path) { watcher.addPath(path); });
-    connect(this, &QtFileSystemWatcher::signalRemovePath, this,
-            [this](const QString& path) { watcher.removePath(path); });
-    connect(&watcher, &QFileSystemWatcher::fileChanged, this,
-            [this](const QString& path) { Q_EMIT fileChanged(path); });
-    connect(&watcher, &QFileSystemWatcher::directoryChanged, this,
-            [this](const QString& path) { Q_EMIT directoryChanged(path); });
 }
 
 QtFileSystemWatcher::~QtFileSystemWatcher() = default;
@@ -41,7 +31,7 @@ void QtFileSystemWatcher::addPath(const QString& path)
     if (callFromOtherThread())
         Q_EMIT signalAddPath(path);
     else
-        watcher.addPath(path);
+        addHere(path);
 }
 
 void QtFileSystemWatcher::removePath(const QString& path)
@@ -49,17 +39,79 @@ void QtFileSystemWatcher::removePath(const QString& path)
     if (callFromOtherThread())
         Q_EMIT signalRemovePath(path);
     else
-        watcher.removePath(path);
+        removeHere(path);
+}
+
+QFileSystemWatcher& QtFileSystemWatcher::watcherWithRoom()
+{
+    for (; m_withRoom < m_watchers.size(); ++m_withRoom) {
+        if (m_pathCounts.value(m_watchers[m_withRoom].get()) < PathsPerWatcher)
+            return *m_watchers[m_withRoom];
+    }
+    auto watcher = std::make_unique<QFileSystemWatcher>();
+    if (m_engine != Default) {
+        watcher->setObjectName(m_engine == Poller ? QStringLiteral("_qt_autotest_force_engine_poller")
+                                                  : QStringLiteral("_qt_autotest_force_engine_native"));
+    }
+    connect(watcher.get(), &QFileSystemWatcher::fileChanged, this,
+            [this](const QString& path) { Q_EMIT fileChanged(path); });
+    connect(watcher.get(), &QFileSystemWatcher::directoryChanged, this,
+            [this](const QString& path) { Q_EMIT directoryChanged(path); });
+    m_watchers.push_back(std::move(watcher));
+    m_withRoom = m_watchers.size() - 1;
+    return *m_watchers.back();
+}
+
+void QtFileSystemWatcher::addHere(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    // A path added again goes to its watcher, which takes it back when it
+    // had dropped it (a file that was removed).
+    const auto known = m_watcherOf.constFind(path);
+    if (known != m_watcherOf.cend()) {
+        known.value()->addPath(path);
+        return;
+    }
+    QFileSystemWatcher& watcher = watcherWithRoom();
+    // A path the watcher refuses is not held.
+    if (!watcher.addPath(path))
+        return;
+    m_watcherOf.insert(path, &watcher);
+    ++m_pathCounts[&watcher];
+}
+
+void QtFileSystemWatcher::removeHere(const QString& path)
+{
+    const auto found = m_watcherOf.constFind(path);
+    if (found == m_watcherOf.cend())
+        return;
+    QFileSystemWatcher* watcher = found.value();
+    m_watcherOf.erase(found);
+    watcher->removePath(path);
+    --m_pathCounts[watcher];
+    for (std::size_t i = 0; i < m_withRoom && i < m_watchers.size(); ++i) {
+        if (m_watchers[i].get() == watcher) {
+            m_withRoom = i;
+            break;
+        }
+    }
 }
 
 QStringList QtFileSystemWatcher::files() const
 {
-    return watcher.files();
+    QStringList files;
+    for (const auto& watcher : m_watchers)
+        files.append(watcher->files());
+    return files;
 }
 
 QStringList QtFileSystemWatcher::directories() const
 {
-    return watcher.directories();
+    QStringList directories;
+    for (const auto& watcher : m_watchers)
+        directories.append(watcher->directories());
+    return directories;
 }
 
 } // namespace Ptv::Core

@@ -3,13 +3,20 @@
 #include "core/AbstractFileSystemWatcher.h"
 
 #include <QFileSystemWatcher>
+#include <QHash>
+
+#include <memory>
+#include <vector>
 
 namespace Ptv::Core {
 
 /// File-system watcher implementation over Qt's QFileSystemWatcher.
 ///
 /// Calls made from another thread than the application's are routed to the
-/// thread of this object through queued signals.
+/// thread of this object through queued signals. The paths are spread over
+/// Qt watchers of a bounded number of paths each: a Qt watcher looks each
+/// new path up in the list of all it holds, so that one watcher filled with
+/// n paths takes n * n steps.
 class QtFileSystemWatcher : public AbstractFileSystemWatcher
 {
     Q_OBJECT
@@ -35,9 +42,23 @@ Q_SIGNALS:
     void signalRemovePath(const QString& path);
 
 private:
-    bool callFromOtherThread() const;
+    /// Paths one Qt watcher holds at most (each native one takes one
+    /// descriptor of the system's notification service).
+    static constexpr qsizetype PathsPerWatcher = 1024;
 
-    QFileSystemWatcher watcher;
+    bool callFromOtherThread() const;
+    void addHere(const QString& path);
+    void removeHere(const QString& path);
+    /// A Qt watcher that can take one path more, made when none can.
+    QFileSystemWatcher& watcherWithRoom();
+
+    Engine m_engine;
+    std::vector<std::unique_ptr<QFileSystemWatcher>> m_watchers;
+    /// The watcher of each path added, and how many each holds.
+    QHash<QString, QFileSystemWatcher*> m_watcherOf;
+    QHash<const QFileSystemWatcher*, qsizetype> m_pathCounts;
+    /// Index of a watcher that may have room (the lowest freed, or the last).
+    std::size_t m_withRoom = 0;
 };
 
 } // namespace Ptv::Core

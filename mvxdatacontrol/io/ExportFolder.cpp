@@ -2,9 +2,12 @@
 
 #include "core/FileDoorQt.h"
 #include "core/UrlUtils.h"
+#include "mvxdatacontrol/package/PackageFilePath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -29,29 +32,8 @@ constexpr qint64 MaxExportMarkerBytes = qint64(64) << 20;
 QString ExportFolder::resolvedPath(const QString& path)
 {
     // Resolved as the system walks it: ".." after a link goes up from
-    // where the link points, so the text is cleaned only once the existing
-    // part is resolved.
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    QStringList missing;
-    QString current = absolute;
-    while (true) {
-        const QString canonical = QFileInfo(current).canonicalFilePath();
-        if (!canonical.isEmpty()) {
-            QString resolved = canonical;
-            for (const QString& part : std::as_const(missing)) {
-                if (!resolved.endsWith(QLatin1Char('/')))
-                    resolved += QLatin1Char('/');
-                resolved += part;
-            }
-            return QDir::cleanPath(resolved);
-        }
-        const QFileInfo info(current);
-        const QString parent = info.path();
-        if (parent == current || info.fileName().isEmpty())
-            return QDir::cleanPath(absolute);
-        missing.prepend(info.fileName());
-        current = parent;
-    }
+    // where the link points.
+    return resolvedLocalFilePath(path);
 }
 
 bool ExportFolder::contains(const QString& folder, const QString& path)
@@ -70,6 +52,11 @@ QString ExportFolder::earlierExportFolderName()
     return QStringLiteral(".kestrune-export-earlier");
 }
 
+QString ExportFolder::replacedFlagName()
+{
+    return QStringLiteral(".kestrune-export-replaced");
+}
+
 QString ExportFolder::setAsidePath(const QString& relative)
 {
     return earlierExportFolderName() + QLatin1Char('/') + relative;
@@ -78,7 +65,7 @@ QString ExportFolder::setAsidePath(const QString& relative)
 QStringList ExportFolder::missingFolders(const QString& path)
 {
     QStringList missing;
-    for (QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (QString folder = resolvedPath(path);
          !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink(); folder = QFileInfo(folder).path()) {
         missing.append(folder);
         if (QFileInfo(folder).path() == folder)
@@ -116,7 +103,7 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
 
     const QString setAsidePrefix = earlierExportFolderName() + QLatin1Char('/');
     for (const QString& file : plannedFiles) {
-        if (file == earlierExportFolderName() || file.startsWith(setAsidePrefix))
+        if (file == earlierExportFolderName() || file.startsWith(setAsidePrefix) || file == replacedFlagName())
             return fail(QStringLiteral("Export folder %1 cannot receive %2: that name is kept for an earlier export")
                             .arg(m_path, file));
     }
@@ -163,11 +150,19 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
                         .arg(m_path));
     }
 
-    // What an interrupted export had set aside is a leftover: the files it
-    // left in place are the folder's content now.
-    QStringList leftovers;
-    for (const QString& file : std::as_const(listed))
-        (file.startsWith(setAsidePrefix) ? leftovers : m_earlier).append(file);
+    // What an export killed on its way left: its temporary files go, and
+    // the earlier export it had begun to set aside is whole again in its
+    // place (or, killed once complete, its own files are the earlier
+    // export), before anything else is touched.
+    if (m_hadMarker) {
+        removeStaleTemporaries(listed);
+        if (!recoverInterrupted(listed, error)) {
+            removeEmptyFolders(m_createdFolders);
+            m_createdFolders.clear();
+            return false;
+        }
+    }
+    m_earlier = listed;
 
     // The marker comes first and names what is to be set aside, where it
     // goes, and what is to be written: an export killed at any point leaves
@@ -184,8 +179,6 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
             }
         }
         if (!writeMarker(all, error))
-            return false;
-        if (!removeListed(leftovers, error))
             return false;
         for (const QString& file : std::as_const(m_earlier)) {
             bool moved = false;
@@ -216,7 +209,18 @@ bool ExportFolder::commit(QString* error)
     for (const QString& file : std::as_const(m_setAside))
         setAside.append(setAsidePath(file));
     QString reason;
-    removeListed(setAside, &reason);
+    if (!setAside.isEmpty()) {
+        // The marker says first that the export is complete: killed while
+        // the earlier export goes, it is not taken for an interrupted one
+        // whose earlier export is to come back. Without that word the
+        // earlier export stays set aside, and the next export restores it.
+        QStringList marked{replacedFlagName()};
+        marked.append(setAside);
+        marked.append(m_planned);
+        if (!writeMarker(marked, error))
+            return false;
+        removeListed(setAside, &reason);
+    }
     m_setAside.clear();
     m_earlier.clear();
     m_createdFolders.clear();
@@ -254,18 +258,29 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
     }
     m_prepared = false;
 
-    QStringList marked = m_earlier;
     for (const QString& file : std::as_const(m_setAside)) {
         bool moved = false;
-        if (!moveListed(setAsidePath(file), file, &moved, &reason) || !moved) {
+        if (!moveListed(setAsidePath(file), file, &moved, &reason) || !moved)
             failed(reason.isEmpty() ? QStringLiteral("Fail to put %1 of an earlier export back").arg(file) : reason);
-            marked.append(setAsidePath(file));
-        }
     }
     QStringList setAside;
     for (const QString& file : std::as_const(m_setAside))
         setAside.append(setAsidePath(file));
     removeEmptyFoldersOf(setAside);
+    // Put back whole, the earlier export is all the marker names. Else the
+    // marker names each of its files in both places, as while they are set
+    // aside, and this export's files besides: the next export finds the
+    // earlier export wherever each file of it stayed and takes the rest
+    // away.
+    QStringList marked = m_earlier;
+    if (!complete) {
+        marked.append(setAside);
+        const QSet<QString> earlier(m_earlier.cbegin(), m_earlier.cend());
+        for (const QString& file : std::as_const(m_planned)) {
+            if (!earlier.contains(file))
+                marked.append(file);
+        }
+    }
     m_setAside.clear();
 
     const QString marker = m_path + QLatin1Char('/') + markerFileName();
@@ -279,6 +294,104 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
     m_createdFolders.clear();
     m_earlier.clear();
     return complete;
+}
+
+bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
+{
+    const QString setAsidePrefix = earlierExportFolderName() + QLatin1Char('/');
+    QStringList plain;
+    QStringList setAside;
+    bool replaced = false;
+    for (const QString& file : std::as_const(listed)) {
+        if (file == replacedFlagName())
+            replaced = true;
+        else if (file.startsWith(setAsidePrefix))
+            setAside.append(file.mid(setAsidePrefix.size()));
+        else
+            plain.append(file);
+    }
+    if (!replaced && setAside.isEmpty())
+        return true;
+    QStringList setAsidePaths;
+    for (const QString& file : std::as_const(setAside))
+        setAsidePaths.append(setAsidePath(file));
+
+    if (replaced) {
+        // The export that wrote the marker was complete and was removing
+        // the earlier export it replaced: its own files are the export now.
+        if (!removeListed(setAsidePaths, error))
+            return false;
+        if (!writeMarker(plain, error))
+            return false;
+        listed = plain;
+        return true;
+    }
+
+    // Killed while it set the earlier export aside or wrote its own files:
+    // each file of the earlier export is where it was set aside, or, not
+    // set aside yet, in its place. Everything else the marker names is the
+    // killed export's own, half written, and goes first to free the places.
+    const QSet<QString> earlier(setAside.cbegin(), setAside.cend());
+    QStringList own;
+    for (const QString& file : std::as_const(plain)) {
+        const QFileInfo aside(m_path + QLatin1Char('/') + setAsidePath(file));
+        if (!earlier.contains(file) || aside.exists() || aside.isSymLink())
+            own.append(file);
+    }
+    if (!removeListed(own, error))
+        return false;
+    // The marker is left as it is until every file is back: killed on the
+    // way, the next export finds each file where this one stopped.
+    for (const QString& file : std::as_const(setAside)) {
+        bool moved = false;
+        if (!moveListed(setAsidePath(file), file, &moved, error))
+            return false;
+    }
+    removeEmptyFoldersOf(setAsidePaths);
+    if (!writeMarker(setAside, error))
+        return false;
+    listed = setAside;
+    return true;
+}
+
+void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
+{
+    // A file is written beside its place as ".<name>.<six letters or
+    // digits>.tmp" (the name cut to its first 200 bytes) and renamed once
+    // complete: what a killed export left of that form beside a file it
+    // was writing is its own.
+    constexpr qsizetype keptNameBytes = 200;
+    constexpr qsizetype randomPartBytes = 6;
+    QHash<QString, QSet<QByteArray>> namesByFolder;
+    const auto add = [&](const QString& relative) {
+        const QString file = m_path + QLatin1Char('/') + relative;
+        namesByFolder[QFileInfo(file).path()].insert(QFile::encodeName(QFileInfo(file).fileName()).left(keptNameBytes));
+    };
+    add(markerFileName());
+    for (const QString& relative : listed)
+        add(relative);
+    const QByteArray suffix = QByteArrayLiteral(".tmp");
+    for (auto folder = namesByFolder.cbegin(); folder != namesByFolder.cend(); ++folder) {
+        if (!contains(m_path, folder.key()) || QFileInfo(folder.key()).canonicalFilePath() != folder.key())
+            continue;
+        const QStringList entries =
+            QDir(folder.key()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& entry : entries) {
+            const QByteArray name = QFile::encodeName(entry);
+            const qsizetype kept = name.size() - 1 - 1 - randomPartBytes - suffix.size();
+            if (kept <= 0 || !name.startsWith('.') || !name.endsWith(suffix) || name.at(kept + 1) != '.')
+                continue;
+            const QByteArray random = name.mid(kept + 2, randomPartBytes);
+            if (!std::all_of(random.cbegin(), random.cend(),
+                             [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+                continue;
+            if (!folder.value().contains(name.mid(1, kept)))
+                continue;
+            const QString path = folder.key() + QLatin1Char('/') + entry;
+            if (!QFileInfo(path).isSymLink())
+                Ptv::Core::FileDoorQt::removeFile(path);
+        }
+    }
 }
 
 bool ExportFolder::isSafeTarget(const QString& filePath) const

@@ -18,7 +18,11 @@ namespace Ptv::MVXDataControl {
 /// An export either completes or leaves the folder as it found it: the files
 /// of an earlier export are set aside (into a hidden folder inside) while
 /// the new ones are written; `commit` then drops them, `rollBack` removes
-/// what the new export wrote and puts them back.
+/// what the new export wrote and puts them back. The marker tells at every
+/// step where the earlier export is, so that after an export killed at any
+/// point the next one first puts the earlier export back whole (or, when
+/// the killed one was complete, keeps that) and only then begins; the
+/// earlier export is given up only once a new one is complete.
 class ExportFolder
 {
 public:
@@ -48,11 +52,11 @@ public:
     /// Makes the folder ready to receive the planned files (paths relative
     /// to the folder): refuses a link, a file, a non-empty folder without a
     /// marker and a planned file that exists but is not listed by the
-    /// marker; otherwise writes the marker, sets the files the marker
-    /// listed aside (what an interrupted export had set aside is removed),
-    /// removes the folders they leave empty, and creates the folder when
-    /// missing. False with `error` set when it refuses or fails; the folder
-    /// is then as it was.
+    /// marker; otherwise puts back what an interrupted export had set aside,
+    /// writes the marker, sets the files the marker listed aside, removes
+    /// the folders they leave empty, and creates the folder when missing.
+    /// False with `error` set when it refuses or fails; the folder is then
+    /// as it was, or holds the earlier export put back.
     bool prepare(const QStringList& plannedFiles, QString* error);
     /// The export is complete: the earlier export set aside is removed and
     /// the marker names the planned files alone. False when the marker
@@ -102,6 +106,20 @@ private:
     /// Removes the folders of the listed paths that are left empty, deepest
     /// first, never the folder itself.
     void removeEmptyFoldersOf(const QStringList& listed) const;
+    /// Undoes what an export killed on its way left, before a new one
+    /// starts: the earlier export it was setting aside is put back in its
+    /// place, what it wrote itself is removed, or, when it was complete,
+    /// its set-aside earlier export goes. `listed` (the marker's list)
+    /// becomes the files of the earlier export, which the marker then
+    /// names alone. False with `error` set when a file cannot be removed
+    /// or put back; the marker then still tells where every file is.
+    bool recoverInterrupted(QStringList& listed, QString* error) const;
+    /// Removes the temporary files that a killed export left beside the
+    /// listed files and the marker.
+    void removeStaleTemporaries(const QStringList& listed) const;
+    /// The line of a marker that says the export was complete when it was
+    /// written; the files set aside that it names are then to be removed.
+    static QString replacedFlagName();
     /// The relative path of a file set aside.
     static QString setAsidePath(const QString& relative);
     /// Whether the relative path stays inside the folder as text (no

@@ -160,7 +160,9 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
     for (const Ptv::Archive::ArchiveFolder& folder : std::as_const(folders))
         Ptv::Core::System::removeDirectoryRecursively(folder.path);
 
-    const QDir destinationDir(QDir(destination).absolutePath());
+    // The folder the system reaches (".." after a link goes up from where
+    // the link leads).
+    const QDir destinationDir(ExportFolder::resolvedPath(destination));
     // A failure leaves nothing of this export, not even the folders it made.
     const QStringList created = ExportFolder::missingFolders(destinationDir.path());
     if (!destinationDir.exists() && !QDir().mkpath(destinationDir.path())) {

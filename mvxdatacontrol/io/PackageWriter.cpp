@@ -11,7 +11,7 @@
 #include "core/UrlAliases.h"
 #include "data/XmlDataWriter.h"
 #include "mvxdata/content/Package.h"
-#include "mvxdatacontrol/io/ExportFolder.h"
+#include "mvxdatacontrol/package/PackageFilePath.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -28,7 +28,13 @@ const QString& logCategory()
 bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& filePath,
                   const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr)
 {
-    const QString folder = QFileInfo(filePath).absolutePath();
+    // Where the file really goes, as the system walks the path: links
+    // followed, the one at the file itself included, and ".." after a link
+    // going up from where the link leads. Its folder is made there, and the
+    // relative paths written are made from there, as the reader resolves
+    // them.
+    const QString resolvedFile = resolvedLocalFilePath(filePath);
+    const QString folder = QFileInfo(resolvedFile).path();
     QDir dir(folder);
     if (!dir.isRoot() && !dir.mkpath(QStringLiteral("."))) {
         Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to create directory %1").arg(folder));
@@ -51,11 +57,9 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
 
     if (!filePathMgr)
         filePathMgr = std::make_shared<Ptv::Core::FilePathMgr>();
-    // Relative paths are made from the folder the file lies in, links
-    // resolved, as the reader resolves them: made from the folder as named,
-    // a path through a linked folder would climb from the wrong place.
-    const QString resolvedFolder = ExportFolder::resolvedPath(folder);
-    const QString resolvedFile = QDir(resolvedFolder).filePath(QFileInfo(filePath).fileName());
+    // Made from the folder as named, a path through a linked folder (or
+    // from a link to the file) would climb from the wrong place.
+    const QString resolvedFolder = QFileInfo(resolvedFile).path();
     Ptv::Data::XmlDataWriter writer(&file);
     writer.addValueConverter(1, [&resolvedFile, filePathMgr](const QString& value) {
         return Ptv::Core::PathXmlFilter::toRelativeIfExists(resolvedFile, value, filePathMgr);

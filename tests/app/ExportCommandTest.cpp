@@ -6,12 +6,15 @@
 #include "../archive/ArchiveTestTools.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -502,4 +505,157 @@ TEST_F(ExportCommand, FilesThatAreNotRegularFilesAreRefused)
     EXPECT_TRUE(result.err.contains(QStringLiteral("%1 is not a regular file").arg(path("in/textures/pipe.png"))))
         << ::testing::PrintToString(result);
     EXPECT_FALSE(QFileInfo::exists(path("out")));
+}
+
+// Runs of `kestrune export` killed at each change they make to the export
+// folder (through a preloaded library that counts them), each followed by an
+// export that fails and one that succeeds: whatever was killed where, the
+// earlier export comes out of a failed export whole, and a good export
+// replaces it.
+namespace {
+
+// Every file below an export folder with its content; the marker with the
+// files it names sorted.
+using FolderContent = QMap<QString, QByteArray>;
+
+FolderContent contentOf(const QString& folder)
+{
+    FolderContent content;
+    for (const QString& file : filesBelow(folder)) {
+        QByteArray bytes = TestSupport::readFile(folder + QLatin1Char('/') + file);
+        if (file == QLatin1String(".kestrune-export")) {
+            // The signature first, then the files in any order.
+            QList<QByteArray> lines = bytes.split('\n');
+            lines.removeAll(QByteArray());
+            if (!lines.isEmpty())
+                std::sort(lines.begin() + 1, lines.end());
+            bytes = lines.join('\n') + '\n';
+        }
+        content.insert(file, bytes);
+    }
+    return content;
+}
+
+std::string describe(const FolderContent& content)
+{
+    std::string text;
+    for (auto it = content.cbegin(); it != content.cend(); ++it)
+        text += it.key().toStdString() + (it.key() == QLatin1String(".kestrune-export") ? ": " + it.value().toStdString() : "") + "\n";
+    return text;
+}
+
+class InterruptedExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // material.mvx depends on lib/noise.mvx and links textures, a tiled
+        // one and one of its resources folder.
+        write("in/lib/noise.mvx", packageXml("noise", {}, {{"grain", "grain.png", ""}}));
+        write("in/lib/grain.png", "noise grain");
+        write("in/material.mvx", materialXml(false));
+        write("in/textures/planks.png", "planks");
+        write("in/textures/knots.png", "knots");
+        write("in/textures/bark_1001.png", "bark 1001");
+        write("in/textures/bark_1002.png", "bark 1002");
+        write("in/material.resources/grain.png", "material grain");
+    }
+
+    // The material, with or without the knots texture.
+    static QString materialXml(bool knots)
+    {
+        QList<Resource> resources{{"planks", "textures/planks.png", ""},
+                                  {"bark", "textures/bark_$(udim).png", ""},
+                                  {"grain", "material.resources/grain.png", "material.resources/grain.png"}};
+        if (knots)
+            resources.append({"knots", "textures/knots.png", ""});
+        return packageXml("material", {{"lib/noise.mvx", 31}}, resources);
+    }
+
+    QString path(const QString& relative) const { return QDir(dir.path()).absoluteFilePath(relative); }
+    void write(const QString& relative, const QString& text) const { ASSERT_TRUE(writeText(path(relative), text)); }
+    ProgramRun exportInto(const QString& output, const QList<QPair<QString, QString>>& environment = {}) const
+    {
+        return runKestruneWithEnvironment({"export", "in/material.mvx", "--output-path", output}, dir.path(),
+                                          environment);
+    }
+    // An export killed after its nth change below the export folder.
+    ProgramRun killedExport(int changes) const
+    {
+        return exportInto("out", {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                  {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                  // As the program names it: links resolved.
+                                  {"KESTRUNE_KILL_FOLDER", QFileInfo(path("out")).canonicalFilePath() + "/material"},
+                                  {"KESTRUNE_KILL_AFTER", QString::number(changes)}});
+    }
+    void putBack(const FolderContent& content) const
+    {
+        ASSERT_TRUE(QDir(path("out")).removeRecursively());
+        for (auto it = content.cbegin(); it != content.cend(); ++it)
+            ASSERT_TRUE(TestSupport::writeFile(path("out/material/") + it.key(), it.value()));
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(InterruptedExport, AFailedExportAfterAKilledOneLeavesTheEarlierExportWhole)
+{
+    // The earlier export, and what the killed export writes when it is not
+    // killed (the material has gained a texture since).
+    ASSERT_EQ(exportInto("out").exitCode, 0);
+    const FolderContent earlier = contentOf(path("out/material"));
+    write("in/material.mvx", materialXml(true));
+    ASSERT_EQ(exportInto("reference").exitCode, 0);
+    const FolderContent replacing = contentOf(path("reference/material"));
+    ASSERT_FALSE(earlier.isEmpty());
+    ASSERT_NE(earlier, replacing);
+    ASSERT_TRUE(QDir(path("reference")).removeRecursively());
+
+    int keptEarlier = 0;
+    int keptReplacing = 0;
+    bool completed = false;
+    for (int changes = 1; changes < 400 && !completed; ++changes) {
+        SCOPED_TRACE(::testing::Message() << "killed after change " << changes);
+        putBack(earlier);
+        const FolderContent startedFrom = contentOf(path("out/material"));
+        ASSERT_EQ(startedFrom, earlier);
+        write("in/textures/planks.png", "planks");
+        const ProgramRun killed = killedExport(changes);
+        completed = killed.exitCode == 0;
+        if (!completed)
+            ASSERT_EQ(killed.exitCode, -1) << ::testing::PrintToString(killed);
+
+        // A bitmap is gone: the export fails and leaves the last complete
+        // export as it was, the earlier one or, when the killed export was
+        // complete, that.
+        ASSERT_TRUE(QFile::remove(path("in/textures/planks.png")));
+        const ProgramRun failed = exportInto("out");
+        ASSERT_EQ(failed.exitCode, 1) << ::testing::PrintToString(failed);
+        EXPECT_TRUE(failed.err.contains("nothing of it is kept")) << ::testing::PrintToString(failed);
+        const FolderContent left = contentOf(path("out/material"));
+        if (left == earlier)
+            ++keptEarlier;
+        else if (left == replacing)
+            ++keptReplacing;
+        else
+            ADD_FAILURE() << "left:\n" << describe(left) << "earlier:\n" << describe(earlier);
+        EXPECT_FALSE(QFileInfo::exists(path("out/material/.kestrune-export-earlier")));
+
+        // Complete again, the export replaces it.
+        write("in/textures/planks.png", "planks");
+        const ProgramRun succeeded = exportInto("out");
+        ASSERT_EQ(succeeded.exitCode, 0) << ::testing::PrintToString(succeeded);
+        const FolderContent replaced = contentOf(path("out/material"));
+        EXPECT_EQ(replaced, replacing) << "replaced:\n" << describe(replaced);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_TRUE(completed);
+    // Killed before it was complete, the earlier export stayed; killed as
+    // it removed the earlier export, its own stayed.
+    EXPECT_GT(keptEarlier, 10);
+    EXPECT_GT(keptReplacing, 0);
 }

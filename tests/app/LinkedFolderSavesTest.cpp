@@ -35,6 +35,13 @@ protected:
         ASSERT_TRUE(QFile::link("../../material", path("a/b/m")));
         ASSERT_TRUE(QFile::link("real/deep", path("outlink")));
         ASSERT_TRUE(QFile::link(".", path("here")));
+        // a/jump leads two levels down: "a/jump/../.." is a, not the working
+        // folder as the text says.
+        ASSERT_TRUE(QDir().mkpath(path("a/b/c")));
+        ASSERT_TRUE(QFile::link("b/c", path("a/jump")));
+        // A link at the file itself, into a folder two levels down.
+        ASSERT_TRUE(writeText(path("real/deep/pkg.mvx"), packageXml("pkg")));
+        ASSERT_TRUE(QFile::link("real/deep/pkg.mvx", path("linked.mvx")));
     }
 
     QString path(const QString& relative) const { return QDir(dir.path()).absoluteFilePath(relative); }
@@ -74,6 +81,8 @@ TEST_F(LinkedFolderSaves, RelativePathsAreMadeFromTheResolvedFolder)
         QString saved;
         QStringList dependencies;
         QStringList bitmaps;
+        // Where the text of the path, cleaned, would have led.
+        QString notMade = {};
     };
     const QList<Case> cases{
         {"in place through a linked folder",
@@ -96,11 +105,24 @@ TEST_F(LinkedFolderSaves, RelativePathsAreMadeFromTheResolvedFolder)
          "real/deep/edited.mvx",
          {"library/noise.mvx"},
          {"library/wood.png"}},
+        {"output folder with \"..\" after a link",
+         {"update", "material/material.mvx", "--output-path", "a/jump/../../made", "--output-name", "out"},
+         "a/made/out.mvx",
+         {"library/noise.mvx"},
+         {"library/wood.png"},
+         "made"},
+        {"output file that is a link",
+         {"update", "material/material.mvx", "--output-path", ".", "--output-name", "linked"},
+         "real/deep/pkg.mvx",
+         {"library/noise.mvx"},
+         {"library/wood.png"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ProgramRun saved = run(c.arguments);
         ASSERT_EQ(saved.exitCode, 0) << ::testing::PrintToString(saved);
+        if (!c.notMade.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(path(c.notMade))) << c.notMade.toStdString();
         expectReferences(path(c.saved), c.dependencies, "filename");
         expectReferences(path(c.saved), c.bitmaps, "filepath");
         // Read back by a fresh process, through the folder as the user named
@@ -109,4 +131,22 @@ TEST_F(LinkedFolderSaves, RelativePathsAreMadeFromTheResolvedFolder)
         EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
         EXPECT_FALSE(again.err.contains(QStringLiteral("Cannot load"))) << ::testing::PrintToString(again);
     }
+}
+
+// An export into a folder named with ".." after a link goes where the
+// system goes, and its lock and folder are made there.
+TEST_F(LinkedFolderSaves, AnExportFolderAfterALinkAndDotDotIsWhereTheSystemGoes)
+{
+    const ProgramRun exported = run({"export", "material/material.mvx", "--output-path", "a/jump/../../exported"});
+    ASSERT_EQ(exported.exitCode, 0) << ::testing::PrintToString(exported);
+    EXPECT_TRUE(QFileInfo::exists(path("a/exported/material/material.mvx")));
+    EXPECT_FALSE(QFileInfo::exists(path("exported")));
+    expectReferences(path("a/exported/material/material.mvx"), {"a/exported/material/dependencies/noise.mvx"},
+                     "filename");
+
+    const ProgramRun archived =
+        run({"export", "material/material.mvx", "--output-path", "a/jump/../../archived", "--build-archive"});
+    ASSERT_EQ(archived.exitCode, 0) << ::testing::PrintToString(archived);
+    EXPECT_EQ(QDir(path("a/archived")).entryList({"material_*.7z"}, QDir::Files).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path("archived")));
 }

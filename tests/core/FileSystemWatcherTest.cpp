@@ -2,6 +2,7 @@
 #include "core/ComponentsTable.h"
 #include "core/FileSystemWatcher.h"
 #include "core/FileSystemWatcherMgr.h"
+#include "core/QtFileSystemWatcher.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -445,6 +447,59 @@ TEST(FileSystemWatcherPlatform, ReportsChangesOfARecreatedFile)
     write("four");
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !got.files.isEmpty(); }, 5000));
     unregisterManagers();
+}
+
+// Many more files than one Qt watcher is given: every one is held once,
+// changes of the first and the last are reported, removed paths go and their
+// room takes new ones, and a file removed and made again is taken back.
+TEST(FileSystemWatcherPlatform, ThousandsOfFilesAreAllWatched)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    constexpr int count = 2500;
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        paths.append(folder.filePath(QStringLiteral("f%1.txt").arg(i)));
+        QFile file(paths.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QtFileSystemWatcher watcher(QtFileSystemWatcher::Native);
+    QStringList changed;
+    QObject::connect(&watcher, &AbstractFileSystemWatcher::fileChanged,
+                     [&changed](const QString& path) { changed.append(path); });
+    for (const QString& path : std::as_const(paths))
+        watcher.addPath(path);
+    watcher.addPath(paths.first());
+    const QStringList held = watcher.files();
+    EXPECT_EQ(held.size(), count);
+    EXPECT_EQ(QSet<QString>(held.cbegin(), held.cend()).size(), count);
+
+    for (const QString& path : {paths.first(), paths.last()}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write("changed");
+    }
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return changed.contains(paths.first()) && changed.contains(paths.last()); }, 5000));
+
+    for (int i = 0; i < 1500; ++i)
+        watcher.removePath(paths.at(i));
+    EXPECT_EQ(watcher.files().size(), count - 1500);
+    EXPECT_FALSE(watcher.files().contains(paths.first()));
+    for (int i = 0; i < 1500; ++i)
+        watcher.addPath(paths.at(i));
+    EXPECT_EQ(watcher.files().size(), count);
+
+    const QString last = paths.last();
+    ASSERT_TRUE(QFile::remove(last));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !watcher.files().contains(last); }, 5000));
+    {
+        QFile file(last);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    watcher.addPath(last);
+    EXPECT_TRUE(watcher.files().contains(last));
+    EXPECT_EQ(watcher.files().size(), count);
 }
 
 // A watched path that was a link: the platform watch follows the link to

@@ -69,9 +69,14 @@ TEST(ExportFolder, ResolvedPathsFollowLinksAndKeepMissingParts)
     const QString real = QFileInfo(dir.path()).canonicalFilePath();
     ASSERT_TRUE(QDir(real).mkpath("target/sub"));
     ASSERT_TRUE(QFile::link(real + "/target", real + "/link"));
+    ASSERT_TRUE(QFile::link("target/sub", real + "/deep"));
     EXPECT_EQ(ExportFolder::resolvedPath(real + "/link/sub"), real + "/target/sub");
     EXPECT_EQ(ExportFolder::resolvedPath(real + "/link/new/deeper"), real + "/target/new/deeper");
     EXPECT_EQ(ExportFolder::resolvedPath(real + "/link/../target/./sub"), real + "/target/sub");
+    // ".." after a link goes up from where the link leads.
+    EXPECT_EQ(ExportFolder::resolvedPath(real + "/deep/../x"), real + "/target/x");
+    EXPECT_EQ(ExportFolder::resolvedPath(real + "/deep/../../target/sub"), real + "/target/sub");
+    EXPECT_EQ(ExportFolder::resolvedPath(real + "/deep/../../new/deeper"), real + "/new/deeper");
     EXPECT_TRUE(ExportFolder::contains(real + "/target", ExportFolder::resolvedPath(real + "/link/x.mvx")));
     EXPECT_FALSE(ExportFolder::contains(real + "/target", real + "/targets/x.mvx"));
 

@@ -37,6 +37,50 @@ TEST(PackageFilePath, OneFormPerFile)
     }
 }
 
+// "jump" leads two folders down: "jump/../.." is the folder of "jump"
+// itself, as the system walks it, whatever the text says; so for files that
+// do not exist yet, and through a link at the file itself.
+TEST(PackageFilePath, DotDotAfterALinkGoesUpFromWhereTheLinkLeads)
+{
+    using Ptv::MVXDataControl::absoluteLocalFilePath;
+    using Ptv::MVXDataControl::resolvedLocalFilePath;
+    QTemporaryDir dir;
+    const QString root = QDir(dir.path()).canonicalPath() + QStringLiteral("/w");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/a/b")));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/real")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("a/b"), root + QStringLiteral("/jump")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/pkg.mvx"), root + QStringLiteral("/dangling.mvx")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/loop"), root + QStringLiteral("/loop")));
+
+    struct Case
+    {
+        const char* path;
+        const char* resolved;
+    };
+    const Case cases[] = {
+        {"/jump/../../real/out.mvx", "/real/out.mvx"},
+        {"/jump/../../new/deeper/out.mvx", "/new/deeper/out.mvx"},
+        {"/jump/new/../../x.mvx", "/a/x.mvx"},
+        {"/jump/./c/../out.mvx", "/a/b/out.mvx"},
+        {"/dangling.mvx", "/real/pkg.mvx"},
+        {"/a/../jump//../out.mvx", "/a/out.mvx"},
+        {"/loop/x.mvx", "/loop/x.mvx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const QString path = root + QLatin1String(c.path);
+        const QString resolved = root + QLatin1String(c.resolved);
+        EXPECT_EQ(resolvedLocalFilePath(path), resolved);
+        EXPECT_EQ(canonicalPackageFilePath(path), resolved);
+        // The absolute form keeps the meaning: cleaned as text only when
+        // that leads to the same place.
+        EXPECT_EQ(resolvedLocalFilePath(absoluteLocalFilePath(path)), resolved);
+    }
+    EXPECT_EQ(absoluteLocalFilePath(root + QStringLiteral("/a/./b/../x.mvx")), root + QStringLiteral("/a/x.mvx"));
+    EXPECT_EQ(absoluteLocalFilePath(root + QStringLiteral("/jump/../../x.mvx")), root + QStringLiteral("/jump/../../x.mvx"));
+    EXPECT_EQ(resolvedLocalFilePath(QString()), QString());
+}
+
 TEST(PackageFilePath, UrlsOfOtherSchemesAndEmptyTexts)
 {
     EXPECT_EQ(canonicalPackageFilePath(QStringLiteral("mvx://lib/a.mvx")), QStringLiteral("mvx://lib/a.mvx"));

@@ -1,0 +1,195 @@
+/* Preloaded into runs of the program by tests that kill it on its way: it
+ * counts the calls that change the file system below one folder (files
+ * created or opened for writing, renames, links, removals, folders made and
+ * removed) and kills the process with SIGKILL right after the Nth of them,
+ * as a power cut or a kill would stop it there.
+ *
+ *   KESTRUNE_KILL_FOLDER  the absolute folder whose changes count
+ *   KESTRUNE_KILL_AFTER   N (1 for the first change); nothing is killed
+ *                         without it
+ *
+ * Paths are taken as the program gives them (relative ones from the working
+ * folder); calls relative to a folder descriptor other than the working
+ * folder do not count. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+static long killAfter(void)
+{
+    static long after = -1;
+    if (after < 0) {
+        const char* text = getenv("KESTRUNE_KILL_AFTER");
+        after = text ? atol(text) : 0;
+    }
+    return after;
+}
+
+static int isBelowFolder(int dirfd, const char* path)
+{
+    const char* folder = getenv("KESTRUNE_KILL_FOLDER");
+    if (!folder || !*folder || !path)
+        return 0;
+    char absolute[PATH_MAX * 2];
+    if (path[0] == '/') {
+        strncpy(absolute, path, sizeof absolute - 1);
+        absolute[sizeof absolute - 1] = '\0';
+    } else {
+        if (dirfd != AT_FDCWD || !getcwd(absolute, PATH_MAX))
+            return 0;
+        strncat(absolute, "/", sizeof absolute - strlen(absolute) - 1);
+        strncat(absolute, path, sizeof absolute - strlen(absolute) - 1);
+    }
+    const size_t length = strlen(folder);
+    return strncmp(absolute, folder, length) == 0 && (absolute[length] == '/' || absolute[length] == '\0');
+}
+
+/* Counts one change of the paths and kills the process after the Nth. */
+static void changed(int dirfd1, const char* path1, int dirfd2, const char* path2)
+{
+    static long count = 0;
+    const long after = killAfter();
+    if (after <= 0 || !(isBelowFolder(dirfd1, path1) || isBelowFolder(dirfd2, path2)))
+        return;
+    if (__atomic_add_fetch(&count, 1, __ATOMIC_SEQ_CST) == after)
+        kill(getpid(), SIGKILL);
+}
+
+static int writes(int flags)
+{
+    return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
+}
+
+typedef int (*OpenCall)(const char*, int, ...);
+typedef int (*OpenAtCall)(int, const char*, int, ...);
+typedef int (*TwoPathCall)(const char*, const char*);
+typedef int (*TwoPathAtCall)(int, const char*, int, const char*);
+typedef int (*RenameAt2Call)(int, const char*, int, const char*, unsigned int);
+typedef int (*PathCall)(const char*);
+typedef int (*PathAtCall)(int, const char*, int);
+typedef int (*MkdirCall)(const char*, mode_t);
+
+/* The function the program would have called. */
+#define REAL(name, type)                                                                                              \
+    static type real = NULL;                                                                                          \
+    if (!real)                                                                                                        \
+    real = (type)dlsym(RTLD_NEXT, name)
+
+#define OPEN_SHIM(name)                                                                                               \
+    int name(const char* path, int flags, ...)                                                                       \
+    {                                                                                                                \
+        REAL(#name, OpenCall);                                                                 \
+        mode_t mode = 0;                                                                                             \
+        if (flags & (O_CREAT | O_TMPFILE)) {                                                                         \
+            va_list arguments;                                                                                       \
+            va_start(arguments, flags);                                                                              \
+            mode = va_arg(arguments, mode_t);                                                                        \
+            va_end(arguments);                                                                                       \
+        }                                                                                                            \
+        const int result = real(path, flags, mode);                                                                  \
+        if (result >= 0 && writes(flags))                                                                            \
+            changed(AT_FDCWD, path, AT_FDCWD, NULL);                                                                 \
+        return result;                                                                                               \
+    }
+
+#define OPENAT_SHIM(name)                                                                                             \
+    int name(int dirfd, const char* path, int flags, ...)                                                            \
+    {                                                                                                                \
+        REAL(#name, OpenAtCall);                                                            \
+        mode_t mode = 0;                                                                                             \
+        if (flags & (O_CREAT | O_TMPFILE)) {                                                                         \
+            va_list arguments;                                                                                       \
+            va_start(arguments, flags);                                                                              \
+            mode = va_arg(arguments, mode_t);                                                                        \
+            va_end(arguments);                                                                                       \
+        }                                                                                                            \
+        const int result = real(dirfd, path, flags, mode);                                                           \
+        if (result >= 0 && writes(flags))                                                                            \
+            changed(dirfd, path, AT_FDCWD, NULL);                                                                    \
+        return result;                                                                                               \
+    }
+
+OPEN_SHIM(open)
+OPEN_SHIM(open64)
+OPENAT_SHIM(openat)
+OPENAT_SHIM(openat64)
+
+int rename(const char* from, const char* to)
+{
+    REAL("rename", TwoPathCall);
+    const int result = real(from, to);
+    if (result == 0)
+        changed(AT_FDCWD, from, AT_FDCWD, to);
+    return result;
+}
+
+int renameat(int fromfd, const char* from, int tofd, const char* to)
+{
+    REAL("renameat", TwoPathAtCall);
+    const int result = real(fromfd, from, tofd, to);
+    if (result == 0)
+        changed(fromfd, from, tofd, to);
+    return result;
+}
+
+int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags)
+{
+    REAL("renameat2", RenameAt2Call);
+    const int result = real(fromfd, from, tofd, to, flags);
+    if (result == 0)
+        changed(fromfd, from, tofd, to);
+    return result;
+}
+
+int link(const char* from, const char* to)
+{
+    REAL("link", TwoPathCall);
+    const int result = real(from, to);
+    if (result == 0)
+        changed(AT_FDCWD, from, AT_FDCWD, to);
+    return result;
+}
+
+int unlink(const char* path)
+{
+    REAL("unlink", PathCall);
+    const int result = real(path);
+    if (result == 0)
+        changed(AT_FDCWD, path, AT_FDCWD, NULL);
+    return result;
+}
+
+int unlinkat(int dirfd, const char* path, int flags)
+{
+    REAL("unlinkat", PathAtCall);
+    const int result = real(dirfd, path, flags);
+    if (result == 0)
+        changed(dirfd, path, AT_FDCWD, NULL);
+    return result;
+}
+
+int mkdir(const char* path, mode_t mode)
+{
+    REAL("mkdir", MkdirCall);
+    const int result = real(path, mode);
+    if (result == 0)
+        changed(AT_FDCWD, path, AT_FDCWD, NULL);
+    return result;
+}
+
+int rmdir(const char* path)
+{
+    REAL("rmdir", PathCall);
+    const int result = real(path);
+    if (result == 0)
+        changed(AT_FDCWD, path, AT_FDCWD, NULL);
+    return result;
+}
