@@ -18,7 +18,7 @@ QString OutputLock::lockFilePath(const QString& outputPath)
     // Resolved: two runs that name one file through different links take
     // the same lock.
     const QFileInfo output(Ptv::MVXDataControl::ExportFolder::resolvedPath(outputPath));
-    return output.absolutePath() + QStringLiteral("/.") + output.fileName() + QStringLiteral(".lock");
+    return output.absolutePath() + QLatin1Char('/') + Ptv::Core::AdvisoryLock::lockFileNameOf(output.fileName());
 }
 
 OutputLock::OutputLock(const QString& outputPath)
@@ -34,7 +34,7 @@ OutputLock::OutputLock(const QString& outputPath)
     }
     m_lock = std::make_unique<Ptv::Core::AdvisoryLock>(path, [&outputPath] {
         logKestruneInfo(QStringLiteral("Waiting for another run that saves %1...").arg(outputPath));
-    });
+    }, outputPath);
     if (!m_lock->isLocked())
         m_error = m_lock->errorString();
 }

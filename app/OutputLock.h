@@ -18,7 +18,9 @@ namespace ProgramCommand {
 /// that runs on one file take their turns and none saves over what another
 /// saved meanwhile. Keyed by the resolved path, so that every spelling of
 /// one file (a link, "sub/..", an absolute path) takes the same lock. The
-/// lock file lies beside the file (".<name>.lock"); the folder is made for
+/// lock file lies beside the file (".<name>.lock", shortened where past
+/// the limit of a name), and the file itself is locked too while it
+/// exists, so that its hard links share the lock; the folder is made for
 /// it when missing and removed again, when left empty, at release.
 class OutputLock
 {

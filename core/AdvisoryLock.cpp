@@ -17,9 +17,15 @@ QString AdvisoryLock::lockFilePathOf(const QString& filePath)
     return QFile::decodeName(QByteArray::fromStdString(lockFile));
 }
 
-AdvisoryLock::AdvisoryLock(const QString& lockFilePath, const std::function<void()>& onWait)
+QString AdvisoryLock::lockFileNameOf(const QString& fileName)
+{
+    return QFile::decodeName(QByteArray::fromStdString(FileLock::lockFileNameOf(QFile::encodeName(fileName).toStdString())));
+}
+
+AdvisoryLock::AdvisoryLock(const QString& lockFilePath, const std::function<void()>& onWait, const QString& guardedFile)
     : m_path(lockFilePath)
-    , m_lock(std::make_unique<FileLock>(QFile::encodeName(lockFilePath).toStdString(), onWait))
+    , m_lock(std::make_unique<FileLock>(QFile::encodeName(lockFilePath).toStdString(), onWait,
+                                        guardedFile.isEmpty() ? std::string() : QFile::encodeName(guardedFile).toStdString()))
 {
     m_error = QString::fromLocal8Bit(m_lock->errorText());
 }

@@ -15,20 +15,27 @@ class FileLock;
 /// and removed when the lock is released; the system drops the lock of a
 /// process that ends without releasing it, so a killed holder blocks no one
 /// (its lock file stays and is taken over). A lock file that is a link or
-/// not a regular file is refused, never followed. The Qt face of the file
-/// door's FileLock.
+/// not a regular file is refused, never followed. Given the file it
+/// guards, the lock also locks that file itself, so that its names that
+/// resolve to different paths (hard links) share one lock. The Qt face of
+/// the file door's FileLock.
 class AdvisoryLock
 {
 public:
     /// The lock file of a file (".<name>.lock" beside the file its links
-    /// resolve to): every name of one file gives one lock. Empty when the
+    /// resolve to): every spelling of one file gives one lock file. Empty when the
     /// path cannot be resolved (its folder does not exist).
     static QString lockFilePathOf(const QString& filePath);
+    /// The name of the lock file of a file of that name (".<name>.lock",
+    /// shortened with a hash where past the limit of a name).
+    static QString lockFileNameOf(const QString& fileName);
 
     /// Waits until the lock of the file is free and takes it; `isLocked`
     /// tells whether that worked. `onWait` (when given) is called once
-    /// before waiting for another holder.
-    explicit AdvisoryLock(const QString& lockFilePath, const std::function<void()>& onWait = {});
+    /// before waiting for another holder. With `guardedFile` (the file the
+    /// lock file is of), that file is locked as well when it exists.
+    explicit AdvisoryLock(const QString& lockFilePath, const std::function<void()>& onWait = {},
+                          const QString& guardedFile = QString());
     /// Releases the lock: the lock file is removed while still held, so
     /// that a process waiting on it starts over on a fresh one.
     ~AdvisoryLock();

@@ -121,8 +121,10 @@ bool isSaveTarget(const std::string& path)
 {
     if (path.empty())
         return false;
-    const Kind kind = kindOf(path);
-    return kind == Kind::Missing || kind == Kind::Regular;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return errno != ELOOP;
+    return S_ISREG(status.st_mode);
 }
 
 bool readFile(const std::string& path, std::uint64_t maxBytes, std::string& bytes, std::string& reason)

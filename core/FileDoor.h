@@ -8,11 +8,16 @@
 //
 // Reading takes only regular files (links resolved): a FIFO or a device is
 // refused without blocking, and the caller names how much it reads at most.
-// Writing goes to a uniquely named temporary file in the target's folder,
-// created exclusively and never through a link, written, flushed to disk
-// and checked, then renamed over the target, which must be a regular file
-// or absent (a link to a regular file: the file it names is replaced). A
-// failed write leaves the target whole and removes the temporary file.
+// Writing goes to a new file in the target's folder (without a name until
+// it is complete where the file system allows, else a uniquely named
+// temporary file, made exclusively and never through a link and locked
+// while its save runs), written, flushed to disk and checked, then put at
+// the target, which must be a regular file the user may write, or absent
+// (a link to a regular file: the file it names is replaced, keeping its
+// permissions, owner and group). Only the file found at the target when
+// the save began is replaced; one put there meanwhile is left and the save
+// fails. A failed write leaves the target whole and nothing beside it; the
+// temporary files of killed saves go at the next save into their folder.
 //
 // Failures come back as false with a reason, a short English text naming
 // the path.
@@ -40,7 +45,9 @@ bool resolveSaveTarget(const std::string& path, std::string& resolved, std::stri
 /// Whether a save may put a file at the path: what it resolves to is a
 /// regular file or nothing. A save renames its new file over what it finds,
 /// so a device, a FIFO, a socket or a folder, named directly or through a
-/// link, is never a target.
+/// link, is never a target. A path that cannot be examined for another
+/// reason (a name too long, a folder that may not be searched) is left to
+/// the save, which fails saying why.
 bool isSaveTarget(const std::string& path);
 
 /// The whole file; false with a reason when it is not a regular file,

@@ -11,6 +11,7 @@
 #include "core/FileReadDevice.h"
 #include "core/FileSaveDevice.h"
 #include "core/InputFile.h"
+#include "core/OutputFile.h"
 
 namespace Ptv::Core::FileDoorQt {
 
@@ -132,6 +133,11 @@ bool renameOver(const QString& from, const QString& to, QString* error)
 bool removeFile(const QString& path)
 {
     return FileDoor::removeFile(encodedPath(path));
+}
+
+void removeStaleTemporaries(const QString& folder)
+{
+    OutputFile::removeStaleTemporaries(encodedPath(folder));
 }
 
 } // namespace Ptv::Core::FileDoorQt

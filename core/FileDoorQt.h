@@ -58,5 +58,8 @@ bool renameOver(const QString& from, const QString& to, QString* error = nullptr
 /// Removes a file or a link (never what it names); true when nothing is
 /// there afterwards. A folder is refused.
 bool removeFile(const QString& path);
+/// Removes the temporary files of saves in the folder that no longer run
+/// (see OutputFile::removeStaleTemporaries).
+void removeStaleTemporaries(const QString& folder);
 
 } // namespace Ptv::Core::FileDoorQt

@@ -13,8 +13,9 @@ class OutputFile;
 
 /// A file saved through the file door (see OutputFile), for writers that
 /// take a QIODevice (the XML writer, the image codecs): the caller fills
-/// the device, which writes a temporary file beside the target, and
-/// `commit` flushes it to disk, checks it and renames it over the target.
+/// the device, which writes a new file beside the target, and `commit`
+/// flushes it to disk, checks it and puts it at the target (over the file
+/// found there at `open` only, keeping its permissions, owner and group).
 /// Until then the target is left whole; closing or destroying the device
 /// without a commit discards what was written. Random access; write-only.
 class FileSaveDevice : public QIODevice
@@ -32,8 +33,8 @@ public:
 
     /// Opens for writing (QIODevice::Truncate and Text are taken as for a
     /// QSaveFile); false with `errorString` when the target is not a
-    /// regular file or absent, its folder does not exist, or no temporary
-    /// file can be made beside it.
+    /// regular file the user may write or absent, its folder does not
+    /// exist, or no file can be made beside it.
     bool open(OpenMode mode) override;
     /// Gives the file the permission bits (else the target's, or those of a
     /// new file).

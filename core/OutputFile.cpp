@@ -11,7 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include <mutex>
+#include <set>
+
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,7 +66,140 @@ std::string outputErrorText(int error)
     return std::string(::strerror_r(error, buffer, sizeof buffer));
 }
 
+std::atomic<bool> outputUnnamedAllowed{true};
+
+/// Finished files that keep their descriptor until their commit, at most:
+/// past that a finished file is given its temporary name and closed, so
+/// that many files finished before their commits cannot use up the
+/// descriptors of the process.
+constexpr int OutputHeldFinishedMost = 128;
+std::atomic<int> outputHeldFinished{0};
+
+/// Whether the name has the shape of a save's temporary file:
+/// ".<name>.<six letters or digits>.tmp".
+bool isTemporaryName(const char* name)
+{
+    const std::size_t length = std::strlen(name);
+    // ".", a name of one byte at least, ".", six, ".tmp".
+    if (length < 13 || name[0] != '.' || std::strcmp(name + length - 4, ".tmp") != 0 || name[length - 11] != '.')
+        return false;
+    for (std::size_t i = length - 10; i < length - 4; ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+/// Removes the temporary files in the folder whose saves no longer run: a
+/// running save holds its file locked. With `once`, a folder already swept
+/// by this process is left: every temporary file a save of this process
+/// makes is locked while the save runs and removed when it ends, so only
+/// a process that ended since can have left one there.
+void sweepTemporaries(const std::string& folder, bool once)
+{
+    const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0)
+        return;
+    struct stat folderStatus {};
+    if (once) {
+        static std::mutex sweptLock;
+        static std::set<std::string> swept;
+        if (::fstat(folderDescriptor, &folderStatus) != 0) {
+            ::close(folderDescriptor);
+            return;
+        }
+        const std::string key = std::to_string(folderStatus.st_dev) + ":" + std::to_string(folderStatus.st_ino) + ":" + folder;
+        const std::lock_guard<std::mutex> guard(sweptLock);
+        if (!swept.insert(key).second) {
+            ::close(folderDescriptor);
+            return;
+        }
+    }
+    // The listing has a descriptor of its own; the folder's stays for the
+    // calls relative to it.
+    const int listed = ::dup(folderDescriptor);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!listing) {
+        if (listed >= 0)
+            ::close(listed);
+        ::close(folderDescriptor);
+        return;
+    }
+    const uid_t user = ::geteuid();
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (isTemporaryName(entry->d_name))
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    for (const std::string& name : names) {
+        const int descriptor = ::openat(folderDescriptor, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (descriptor < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        // Only a file of the user's (the super-user's saves give theirs
+        // the owner of the file they replace) that no save holds, still
+        // under that name.
+        if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && (user == 0 || opened.st_uid == user)
+            && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folderDescriptor, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlinkat(folderDescriptor, name.c_str(), 0);
+        ::close(descriptor);
+    }
+    ::close(folderDescriptor);
+}
+
+/// Whether a file without a name can be given one later: through its
+/// descriptor's entry in /proc (naming it through the descriptor itself
+/// takes a privilege even the super-user may lack in a container).
+bool canNameUnnamed()
+{
+    static const bool possible = ::access("/proc/self/fd", X_OK) == 0;
+    return possible;
+}
+
+/// Gives the file of the descriptor (made without a name) the name; errno
+/// tells why not.
+bool linkDescriptor(int descriptor, const std::string& name)
+{
+    const std::string entry = "/proc/self/fd/" + std::to_string(descriptor);
+    if (::linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno != ENOENT && errno != EPERM && errno != EACCES)
+        return false;
+    const int error = errno;
+    if (::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    // The first reason counts unless the second is a name taken.
+    if (errno != EEXIST)
+        errno = error;
+    return false;
+}
+
+/// Whether the user may write the file: from the permission bits for the
+/// super-user, whom the system lets write any file, so that a file made
+/// read-only stays so for every save.
+bool mayWrite(const std::string& path, const struct stat& status)
+{
+    if (::geteuid() == 0)
+        return (status.st_mode & 0222) != 0;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
 } // namespace
+
+void OutputFile::setUnnamedFiles(bool allowed)
+{
+    outputUnnamedAllowed.store(allowed, std::memory_order_relaxed);
+}
+
+void OutputFile::removeStaleTemporaries(const std::string& folder)
+{
+    sweepTemporaries(folder, false);
+}
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
 {
@@ -84,6 +222,10 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
         m_existing = other.m_existing;
         m_targetExisted = other.m_targetExisted;
         m_finished = other.m_finished;
+        m_unnamed = other.m_unnamed;
+        m_holdsDescriptor = std::exchange(other.m_holdsDescriptor, false);
+        m_targetDevice = other.m_targetDevice;
+        m_targetInode = other.m_targetInode;
         other.reset();
     }
     return *this;
@@ -96,6 +238,9 @@ OutputFile::~OutputFile()
 
 void OutputFile::reset()
 {
+    if (m_holdsDescriptor)
+        outputHeldFinished.fetch_sub(1);
+    m_holdsDescriptor = false;
     m_descriptor = -1;
     m_name.clear();
     m_target.clear();
@@ -108,6 +253,9 @@ void OutputFile::reset()
     m_existing = FileDoor::Existing::Replace;
     m_targetExisted = false;
     m_finished = false;
+    m_unnamed = false;
+    m_targetDevice = 0;
+    m_targetInode = 0;
 }
 
 bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Existing existing)
@@ -124,7 +272,6 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
     if (!FileDoor::resolveSaveTarget(path, resolved, reason))
         return false;
     bool existed = false;
-    unsigned mode = 0;
     if (::lstat(resolved.c_str(), &status) == 0) {
         // Resolved, the target is no link any more; one that is has just
         // been put there.
@@ -136,8 +283,11 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
             reason = "'" + path + "' exists already";
             return false;
         }
+        if (!mayWrite(resolved, status)) {
+            reason = "cannot write '" + path + "': it is read-only";
+            return false;
+        }
         existed = true;
-        mode = unsigned(status.st_mode & 07777);
     } else if (errno != ENOENT) {
         reason = "cannot write '" + path + "': " + outputErrorText(errno);
         return false;
@@ -146,8 +296,14 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
     const std::size_t slash = resolved.rfind('/');
     const std::string folder = resolved.substr(0, slash + 1);
     const std::string name = resolved.substr(slash + 1, OutputKeptNameBytes);
+    sweepTemporaries(folder, true);
     int descriptor = -1;
     std::string temporary;
+    if (outputUnnamedAllowed.load(std::memory_order_relaxed) && canNameUnnamed()) {
+        // Where the file system refuses a file without a name, a named one
+        // follows.
+        descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    }
     for (int attempt = 0; descriptor < 0 && attempt < OutputNameAttempts; ++attempt) {
         temporary = folder + "." + name + "." + outputRandomPart() + ".tmp";
         // Exclusive: a link or anything else already at the name fails the
@@ -156,6 +312,19 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
         if (descriptor < 0 && errno != EEXIST) {
             reason = "cannot write '" + path + "': " + outputErrorText(errno);
             return false;
+        }
+        if (descriptor < 0)
+            continue;
+        // Locked while the save runs, so that no sweep takes it; one that
+        // took it between its making and the lock leaves the name to a
+        // fresh try.
+        struct stat opened {};
+        struct stat named {};
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::fstat(descriptor, &opened) != 0
+            || ::lstat(temporary.c_str(), &named) != 0 || named.st_ino != opened.st_ino
+            || named.st_dev != opened.st_dev) {
+            ::close(descriptor);
+            descriptor = -1;
         }
     }
     if (descriptor < 0) {
@@ -166,12 +335,25 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
     m_name = path;
     m_target = resolved;
     m_temporary = temporary;
+    m_unnamed = temporary.empty();
     m_existing = existing;
     m_targetExisted = existed;
-    if (existed && !setPermissions(mode)) {
-        reason = m_failure;
-        discard();
-        return false;
+    if (existed) {
+        m_targetDevice = std::uint64_t(status.st_dev);
+        m_targetInode = std::uint64_t(status.st_ino);
+        // The owner and group of the file replaced, where the user may give
+        // them (a user who is not the super-user: a group of theirs).
+        struct stat made {};
+        if (::fstat(descriptor, &made) == 0 && (made.st_uid != status.st_uid || made.st_gid != status.st_gid)
+            && ::fchown(descriptor, status.st_uid, status.st_gid) != 0 && made.st_gid != status.st_gid) {
+            ::fchown(descriptor, uid_t(-1), status.st_gid);
+        }
+        // After the owner, which takes away the set-user and set-group bits.
+        if (!setPermissions(unsigned(status.st_mode & 07777))) {
+            reason = m_failure;
+            discard();
+            return false;
+        }
     }
     return true;
 }
@@ -274,7 +456,16 @@ bool OutputFile::finish(std::string& reason)
         fail("write", EBADF);
     else if (m_failure.empty() && flushBuffer() && ::fdatasync(m_descriptor) != 0)
         fail("write", errno);
-    if (m_descriptor >= 0) {
+    // The descriptor stays open until the commit: it holds the file (or
+    // its lock) until then. Past the number of those, the file gets its
+    // temporary name and is closed.
+    if (m_failure.empty() && outputHeldFinished.fetch_add(1) < OutputHeldFinishedMost) {
+        m_holdsDescriptor = true;
+    } else if (m_failure.empty()) {
+        outputHeldFinished.fetch_sub(1);
+        std::string naming;
+        if (m_unnamed && !nameUnnamed(naming))
+            m_failure = naming;
         // Linux closes the descriptor also when close reports an
         // interruption.
         if (::close(m_descriptor) != 0 && errno != EINTR)
@@ -290,52 +481,153 @@ bool OutputFile::finish(std::string& reason)
     return true;
 }
 
+bool OutputFile::nameUnnamed(std::string& reason)
+{
+    const std::size_t slash = m_target.rfind('/');
+    const std::string prefix = m_target.substr(0, slash + 1) + "." + m_target.substr(slash + 1, OutputKeptNameBytes) + ".";
+    for (int attempt = 0; attempt < OutputNameAttempts; ++attempt) {
+        const std::string temporary = prefix + outputRandomPart() + ".tmp";
+        if (linkDescriptor(m_descriptor, temporary)) {
+            m_temporary = temporary;
+            m_unnamed = false;
+            return true;
+        }
+        if (errno != EEXIST) {
+            reason = "cannot write '" + m_name + "': " + outputErrorText(errno);
+            return false;
+        }
+    }
+    reason = "cannot write '" + m_name + "': no free temporary name beside it";
+    return false;
+}
+
+bool OutputFile::placeWhereNothingIs(std::string& reason)
+{
+    const auto refuse = [&](int error) {
+        struct stat status {};
+        if (error != EEXIST)
+            reason = "cannot write '" + m_name + "': " + outputErrorText(error);
+        else if (::lstat(m_target.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            reason = "'" + m_name + "' is not a regular file";
+        else if (m_existing == FileDoor::Existing::Keep)
+            reason = "'" + m_name + "' exists already";
+        else
+            reason = "'" + m_name + "' was made by another writer while it was saved; that file is left as it is";
+        return false;
+    };
+    if (m_unnamed) {
+        // A name given where one is fails when the target exists.
+        if (linkDescriptor(m_descriptor, m_target))
+            return true;
+        return refuse(errno);
+    }
+    int renamed = ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without that rename: a second name fails as well
+        // when the target exists.
+        renamed = ::link(m_temporary.c_str(), m_target.c_str());
+        if (renamed == 0) {
+            ::unlink(m_temporary.c_str());
+        } else if (errno != EEXIST) {
+            // Nor second names: looked at just before the rename.
+            struct stat status {};
+            if (::lstat(m_target.c_str(), &status) == 0)
+                errno = EEXIST;
+            else
+                renamed = ::rename(m_temporary.c_str(), m_target.c_str());
+        }
+    }
+    if (renamed == 0)
+        return true;
+    return refuse(errno);
+}
+
+bool OutputFile::placeOverOpened(std::string& reason)
+{
+    const std::string replaced = "'" + m_name + "' was replaced by another writer while it was saved; that file is left as it is";
+    const auto isOpened = [this](const std::string& path) {
+        struct stat status {};
+        return ::lstat(path.c_str(), &status) == 0 && std::uint64_t(status.st_dev) == m_targetDevice
+            && std::uint64_t(status.st_ino) == m_targetInode;
+    };
+    if (m_unnamed && !nameUnnamed(reason))
+        return false;
+    // The two swap places in one step; what comes out must be the file
+    // found at the open, else it goes back.
+    if (::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) == 0) {
+        if (isOpened(m_temporary)) {
+            ::unlink(m_temporary.c_str());
+            m_temporary.clear();
+            return true;
+        }
+        if (::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) != 0) {
+            // Nothing can be put back: ours stays at the target, theirs
+            // beside it, and the save fails saying where.
+            reason = "'" + m_name + "' was replaced by another writer while it was saved; that file is now '"
+                + m_temporary + "'";
+            m_temporary.clear();
+            return false;
+        }
+        reason = replaced;
+        return false;
+    }
+    if (errno == ENOENT) {
+        // Removed meanwhile: nothing of anyone's is replaced.
+        struct stat status {};
+        if (::lstat(m_target.c_str(), &status) != 0 && errno == ENOENT)
+            return placeWhereNothingIs(reason);
+        errno = ENOENT;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        reason = "cannot write '" + m_name + "': " + outputErrorText(errno);
+        return false;
+    }
+    // A file system without that exchange: looked at just before the
+    // rename.
+    struct stat status {};
+    if (::lstat(m_target.c_str(), &status) != 0 && errno == ENOENT)
+        return placeWhereNothingIs(reason);
+    if (!isOpened(m_target)) {
+        reason = replaced;
+        return false;
+    }
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        reason = "cannot write '" + m_name + "': " + outputErrorText(errno);
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
 bool OutputFile::commit(std::string& reason)
 {
     if (!finish(reason))
         return false;
-    const auto refuse = [&](const std::string& why) {
-        reason = why;
+    const bool placed = m_targetExisted && m_existing == FileDoor::Existing::Replace ? placeOverOpened(reason)
+                                                                                    : placeWhereNothingIs(reason);
+    if (!placed) {
         discard();
         return false;
-    };
-    if (m_existing == FileDoor::Existing::Keep || !m_targetExisted) {
-        // Where nothing was, nothing that appeared meanwhile is replaced
-        // unseen.
-        int renamed = ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE);
-        if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system without that rename: a second name fails as
-            // well when the target exists.
-            renamed = ::link(m_temporary.c_str(), m_target.c_str());
-            if (renamed == 0)
-                ::unlink(m_temporary.c_str());
-            else if (errno != EEXIST && m_existing == FileDoor::Existing::Replace)
-                renamed = ::rename(m_temporary.c_str(), m_target.c_str());
-        }
-        if (renamed != 0 && errno != EEXIST)
-            return refuse("cannot write '" + m_name + "': " + outputErrorText(errno));
-        if (renamed != 0 && m_existing == FileDoor::Existing::Keep)
-            return refuse("'" + m_name + "' exists already");
-        if (renamed == 0) {
-            reset();
-            return true;
-        }
     }
-    struct stat status {};
-    if (::lstat(m_target.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return refuse("'" + m_name + "' is not a regular file");
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
-        return refuse("cannot write '" + m_name + "': " + outputErrorText(errno));
+    if (!m_unnamed)
+        m_temporary.clear();
+    // Every byte is on disk already; the descriptor only held the file.
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
     reset();
     return true;
 }
 
 void OutputFile::discard()
 {
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
+    // The name goes while the file is still held, so that no sweep finds it
+    // free meanwhile.
     if (!m_temporary.empty())
         ::unlink(m_temporary.c_str());
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
     reset();
 }
 

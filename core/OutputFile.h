@@ -12,12 +12,22 @@ namespace Ptv::Core {
 class InputFile;
 
 /// A file being saved through the file door (see FileDoor.h): the bytes go
-/// to a uniquely named temporary file in the target's folder, created
-/// exclusively and never through a link, which `commit` flushes to disk,
-/// checks and renames over the target. The target must be a regular file
-/// or absent; a link to a regular file is followed and the file it names
-/// replaced, keeping its permissions. Until the commit succeeds the target
-/// is left whole; a failed or abandoned save removes the temporary file.
+/// to a new file in the target's folder, which `commit` flushes to disk,
+/// checks and puts at the target. Where the file system allows, that file
+/// has no name until the commit, so that a save killed meanwhile leaves
+/// nothing; elsewhere it is a uniquely named hidden temporary file, made
+/// exclusively and never through a link, which holds an advisory lock while
+/// its save runs: the first save into a folder (in each process) removes
+/// the temporary files there whose saves no longer run.
+///
+/// The target must be a regular file the user may write, or absent; a link
+/// to a regular file is followed and the file it names replaced, keeping its
+/// permissions and, where the user may set them, its owner and group. A
+/// commit replaces only the file the save found at its target when it
+/// began: another file put there meanwhile (or, where there was none, any
+/// file that appeared) is left, and the commit fails naming the path. Until
+/// the commit succeeds the target is left whole; a failed or abandoned save
+/// leaves nothing beside it.
 ///
 /// Writes are buffered; the first failure (a full disk, a file-size limit)
 /// sticks: every later write and the commit fail with its reason.
@@ -34,14 +44,27 @@ public:
 
     /// Starts a save to the path; false with a reason when the target is not
     /// a regular file (a FIFO or a device, named directly or through a
-    /// link), its folder does not exist, or no temporary file can be made
-    /// there; with `Existing::Keep`, also when something is at the target.
+    /// link) or one the user may not write (for the super-user: none of its
+    /// write bits is set), its folder does not exist, or no file can be
+    /// made there; with `Existing::Keep`, also when something is at the
+    /// target.
     bool open(const std::string& path, std::string& reason, FileDoor::Existing existing = FileDoor::Existing::Replace);
-    bool isOpen() const { return m_descriptor >= 0; }
+    /// Whether a save is under way (opened, not committed nor discarded).
+    bool isOpen() const { return m_descriptor >= 0 || m_finished; }
     /// The file the commit replaces or makes (links followed).
     const std::string& target() const { return m_target; }
-    /// The temporary file, while the save lasts.
+    /// The temporary file, while the save lasts; empty while the new file
+    /// has no name.
     const std::string& temporaryPath() const { return m_temporary; }
+
+    /// Whether saves may make their new file without a name where the file
+    /// system can (the default); off, every save uses a named temporary
+    /// file. For the tests of both forms.
+    static void setUnnamedFiles(bool allowed);
+    /// Removes the temporary files of saves in the folder that no longer
+    /// run (a killed save's): those that nobody holds locked. The first
+    /// save into a folder does this by itself.
+    static void removeStaleTemporaries(const std::string& folder);
 
     /// Appends the bytes at the position; false after any failure.
     bool write(const void* data, std::size_t size);
@@ -59,11 +82,13 @@ public:
     /// default of a new file).
     bool setPermissions(unsigned mode);
 
-    /// Writes what is buffered, flushes the file to disk and closes it; false
-    /// with a reason when any of that failed. The target is not touched yet:
+    /// Writes what is buffered and flushes the file to disk; false with a
+    /// reason when any of that failed. The target is not touched yet:
     /// several files can be finished before any replaces its target.
     bool finish(std::string& reason);
-    /// Finishes the file when not done yet and renames it over the target.
+    /// Finishes the file when not done yet and puts it at the target: over
+    /// the file found there at `open` (which must still be there), or where
+    /// nothing was (where nothing must still be).
     bool commit(std::string& reason);
     /// Abandons the save: the temporary file goes, the target stays.
     void discard();
@@ -75,6 +100,9 @@ private:
     bool flushBuffer();
     bool fail(const std::string& what, int error);
     void reset();
+    bool nameUnnamed(std::string& reason);
+    bool placeWhereNothingIs(std::string& reason);
+    bool placeOverOpened(std::string& reason);
 
     int m_descriptor = -1;
     std::string m_name;
@@ -88,6 +116,13 @@ private:
     FileDoor::Existing m_existing = FileDoor::Existing::Replace;
     bool m_targetExisted = false;
     bool m_finished = false;
+    /// The file has no name yet (m_temporary empty).
+    bool m_unnamed = false;
+    /// Finished, the file keeps its descriptor until the commit.
+    bool m_holdsDescriptor = false;
+    /// The file found at the target at `open`.
+    std::uint64_t m_targetDevice = 0;
+    std::uint64_t m_targetInode = 0;
 };
 
 } // namespace Ptv::Core

@@ -548,8 +548,11 @@ void ExportFolder::removeEmptyFoldersOf(const QStringList& listed) const
     std::sort(folders.begin(), folders.end(),
               [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
     for (const QString& folder : std::as_const(folders)) {
-        if (!QFileInfo(folder).isSymLink())
-            QDir().rmdir(folder);
+        if (QFileInfo(folder).isSymLink())
+            continue;
+        // What killed saves left there does not keep a folder.
+        Ptv::Core::FileDoorQt::removeStaleTemporaries(folder);
+        QDir().rmdir(folder);
     }
 }
 

@@ -84,9 +84,14 @@ bool readVersion(const PackageReader::Impl::ImporterPtr& importer, QIODevice* de
 }
 
 /// Writes a backup copy of a local package file into ".autosave" beside it;
-/// answers the backup path, empty when none was attempted.
-QString writeBackup(const QUrl& url, const DataVersion& updaterVersion)
+/// answers the backup path, empty when none was attempted, and sets
+/// `written` when the copy is there. The backup is named after the whole
+/// name before the suffix ("wood.v1.mvx" at 1.1.0.120 gives
+/// "wood.v1_1_1_0_120.mvx"): the version has always four numbers, so two
+/// package files of one folder never share a backup.
+QString writeBackup(const QUrl& url, const DataVersion& updaterVersion, bool& written)
 {
+    written = false;
     if (url.scheme() != QLatin1String("file"))
         return {};
     const QFileInfo file(url.toLocalFile());
@@ -97,7 +102,7 @@ QString writeBackup(const QUrl& url, const DataVersion& updaterVersion)
     folder.mkdir(autosave);
     if (!folder.cd(autosave))
         return {};
-    const QString name = file.baseName() + QLatin1Char('_')
+    const QString name = file.completeBaseName() + QLatin1Char('_')
         + updaterVersion.toString().replace(QLatin1Char('.'), QLatin1Char('_')) + QLatin1Char('.') + file.suffix();
     const QString backup = folder.absolutePath() + QLatin1Char('/') + name;
     // A device, a FIFO or a socket standing there (or where a link there
@@ -105,7 +110,7 @@ QString writeBackup(const QUrl& url, const DataVersion& updaterVersion)
     if (!Ptv::Core::System::isSaveTarget(backup))
         return {};
     // Written beside and renamed over an earlier backup.
-    Ptv::Core::FileDoorQt::copyFile(file.absoluteFilePath(), backup, Ptv::Core::FileDoor::Existing::Replace);
+    written = Ptv::Core::FileDoorQt::copyFile(file.absoluteFilePath(), backup, Ptv::Core::FileDoor::Existing::Replace);
     return backup;
 }
 
@@ -218,6 +223,7 @@ Package* PackageReader::Impl::read(const QUrl& url, const QSharedPointer<Msg>& m
         DataVersion stampFormatVersion;
         DataVersion stampUpdaterVersion;
         QString backupPath;
+        bool backupWritten = false;
         if (updating) {
             UpdaterList joined;
             for (const auto& updater : formatUpdaters)
@@ -247,7 +253,7 @@ Package* PackageReader::Impl::read(const QUrl& url, const QSharedPointer<Msg>& m
                 }
             }
             if (!(flags & NoBackup))
-                backupPath = writeBackup(url, updaterVersion);
+                backupPath = writeBackup(url, updaterVersion, backupWritten);
         }
 
         // 9. Format updaters over an in-memory copy of the file.
@@ -315,7 +321,9 @@ Package* PackageReader::Impl::read(const QUrl& url, const QSharedPointer<Msg>& m
 
         // 18. Backup notice.
         if (!backupPath.isEmpty() && msg) {
-            if (!QFileInfo::exists(backupPath))
+            // Only a backup this reading wrote is done: an older one of that
+            // name left in place is not.
+            if (!backupWritten)
                 report(msg, tr("Backup file generation failed \"%1\"").arg(backupPath), Msg::Error);
             else if (visibleUpdate || !msg->children().isEmpty())
                 report(msg, tr("Backup file generation done (\"%1\")").arg(backupPath), Msg::AutoChange);

@@ -52,6 +52,8 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
     Ptv::Core::FileSaveDevice file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to open file %1").arg(filePath));
+        // Why (a name past the system's limit, a read-only file).
+        Ptv::Core::Log::error(logCategory(), file.errorString());
         return false;
     }
 

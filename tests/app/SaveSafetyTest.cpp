@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -173,4 +174,65 @@ TEST_F(SaveSafety, ASavedPackageKeepsThePermissionsOfTheFileItReplaces)
         EXPECT_EQ(QFileInfo(path("in/pkg.mvx")).permissions() & mask, permissions);
         EXPECT_EQ(firstValue(readText(path("in/pkg.mvx")), "updaterVersion").isEmpty(), false);
     }
+}
+
+// A file whose name is as long as the system allows is locked and updated in
+// place like any other; an output whose own name is past that limit fails
+// saying so.
+TEST_F(SaveSafety, TheLongestNamesAreSavedInPlaceAndLongerOnesAreRefusedSayingWhy)
+{
+    const QString longest = QString(251, QLatin1Char('p')) + QStringLiteral(".mvx");
+    write("in/" + longest, packageXml("pkg"));
+    const ProgramRun inPlace =
+        run({"update", "in/" + longest, "--output-path", "{inputPath}", "--output-name", "{inputName}"});
+    ASSERT_EQ(inPlace.exitCode, 0) << ::testing::PrintToString(inPlace);
+    EXPECT_FALSE(firstValue(readText(path("in/" + longest)), "updaterVersion").isEmpty());
+
+    const QString past = QString(300, QLatin1Char('q'));
+    const ProgramRun refused = run({"update", "in/" + longest, "--output-path", "out", "--output-name", past});
+    EXPECT_EQ(refused.exitCode, 1) << ::testing::PrintToString(refused);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("File name too long"))) << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains(QStringLiteral("not a regular file"))) << refused.err.toStdString();
+}
+
+// An input the user made read-only is not updated in place: the run says
+// why and the file stays as it was.
+TEST_F(SaveSafety, AReadOnlyInputIsNotSavedOver)
+{
+    write("in/pkg.mvx", packageXml("pkg"));
+    const QByteArray before = bytes("in/pkg.mvx");
+    ASSERT_TRUE(QFile::setPermissions(path("in/pkg.mvx"), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const ProgramRun result =
+        run({"update", "in/pkg.mvx", "--output-path", "{inputPath}", "--output-name", "{inputName}"});
+    EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("it is read-only"))) << result.err.toStdString();
+    EXPECT_EQ(bytes("in/pkg.mvx"), before);
+}
+
+// What an export killed while it copied a bitmap left (a temporary file
+// beside the copy, from a save that no longer runs) goes with the next
+// export into the folder; so does an in-place update's.
+TEST_F(SaveSafety, WhatKilledSavesLeftGoesWithTheNextSave)
+{
+    write("in/pkg.mvx", packageXml("pkg", {}, {{"t3", "t3.png", ""}}));
+    write("in/t3.png", "texture");
+    ASSERT_EQ(run({"export", "in/pkg.mvx", "--output-path", "out"}).exitCode, 0);
+    const QStringList exported = QDir(path("out/pkg")).entryList(QDir::Files | QDir::Hidden);
+    QString copied;
+    QDirIterator it(path("out/pkg"), {"t3.png"}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext()) << exported.join(' ').toStdString();
+    copied = it.next();
+    const QString folder = QFileInfo(copied).absolutePath();
+    const QString stale = folder + "/.t3.png.k1ll3d.tmp";
+    ASSERT_TRUE(TestSupport::writeFile(stale, QByteArray(7000, 'x')));
+    const QString staleInPlace = path("in/.pkg.mvx.k1ll3d.tmp");
+    ASSERT_TRUE(TestSupport::writeFile(staleInPlace, QByteArray(500, 'x')));
+
+    const ProgramRun next = run({"export", "in/pkg.mvx", "--output-path", "out"});
+    ASSERT_EQ(next.exitCode, 0) << ::testing::PrintToString(next);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_EQ(TestSupport::readFile(copied), "texture");
+    const ProgramRun update = run({"update", "in/pkg.mvx", "--output-path", "{inputPath}", "--output-name", "{inputName}"});
+    ASSERT_EQ(update.exitCode, 0) << ::testing::PrintToString(update);
+    EXPECT_FALSE(QFileInfo::exists(staleInPlace));
 }

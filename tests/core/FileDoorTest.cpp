@@ -23,6 +23,7 @@
 #include "support/TestSupport.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -239,10 +240,13 @@ TEST_F(FileDoorTest, ASaveCutShortLeavesTheEarlierFile)
     }
 }
 
-// The temporary file is new, in the target's folder (the file a link names)
-// and private to its save; abandoning the save removes it.
+// The temporary file (where the new file has a name) is new, in the
+// target's folder (the file a link names) and private to its save;
+// abandoning the save removes it.
 TEST_F(FileDoorTest, TheTemporaryFileIsMadeExclusivelyBesideTheTarget)
 {
+    OutputFile::setUnnamedFiles(false);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { OutputFile::setUnnamedFiles(true); });
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("real"));
     put("real/target", "earlier");
     link(path("real/target"), "link");

@@ -274,6 +274,52 @@ TEST_F(PackageReaderUpdateTest, BackupWithFlagsZeroAndNoneWithFlagsOne)
     EXPECT_EQ(TestSupport::readFile(backup), text);
 }
 
+// Package files of one base name each get their own backup, named after the
+// whole name before the suffix: neither replaces the other's.
+TEST_F(PackageReaderUpdateTest, EachPackageFileGetsItsOwnBackup)
+{
+    registration.add(new TestFormatUpdater(500, 1));
+    const QByteArray first = packageText("1.1.0.100", "1.1.0.120").replace("<identifier v=\"p\"/>", "<identifier v=\"first\"/>");
+    const QByteArray second = packageText("1.1.0.100", "1.1.0.120").replace("<identifier v=\"p\"/>", "<identifier v=\"second\"/>");
+    ASSERT_NE(first, second);
+    const QDir autosave(dir.filePath(".autosave"));
+    const struct
+    {
+        const char* name;
+        QByteArray text;
+        const char* backup;
+    } cases[] = {{"wood.v1.mvx", first, "wood.v1_1_1_0_120.mvx"}, {"wood.v2.mvx", second, "wood.v2_1_1_0_120.mvx"}};
+    for (const auto& c : cases) {
+        ASSERT_NE(read(file(c.name, c.text)), nullptr) << report->toString(2).toStdString();
+        EXPECT_EQ(report->children().last()->text(),
+                  QStringLiteral("Backup file generation done (\"%1\")").arg(autosave.absoluteFilePath(c.backup)));
+    }
+    for (const auto& c : cases)
+        EXPECT_EQ(TestSupport::readFile(autosave.absoluteFilePath(c.backup)), c.text) << c.backup;
+    EXPECT_EQ(autosave.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"wood.v1_1_1_0_120.mvx", "wood.v2_1_1_0_120.mvx"}));
+}
+
+// A backup that could not be written is reported failed, also when an older
+// one of that name stands where it was to go (read-only, as the folder).
+TEST_F(PackageReaderUpdateTest, ABackupNotWrittenIsNotDone)
+{
+    registration.add(new TestFormatUpdater(500, 1));
+    const QUrl url = file("wood.mvx", packageText("1.1.0.100", "1.1.0.120"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".autosave"));
+    const QString backup = QDir(dir.filePath(".autosave")).absoluteFilePath("wood_1_1_0_120.mvx");
+    TestSupport::writeFile(backup, "older");
+    ASSERT_TRUE(QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath(".autosave"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    ASSERT_NE(read(url), nullptr);
+    QFile::setPermissions(dir.filePath(".autosave"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(TestSupport::readFile(backup), "older");
+    const QStringList texts = childTexts(report);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Backup file generation failed \"%1\"").arg(backup))) << texts.join('\n').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Backup file generation done (\"%1\")").arg(backup)));
+}
+
 TEST_F(PackageReaderUpdateTest, SilentUpdateOnEmptyReportGivesNoBackupNotice)
 {
     registration.add(new TestFormatUpdater(500, 1, Ptv::Core::Extensions::IUpdater::NoTrace));

@@ -1,0 +1,302 @@
+// What a save through the file door promises about the file at its target:
+// it replaces only the file it found there when it began (another writer's
+// file put there meanwhile is left), never a file the user may not write,
+// keeps the owner and group of the file it replaces, and a killed save
+// leaves nothing for good: where the file system allows, its file has no
+// name until the commit; elsewhere the next save into the folder removes
+// the temporary files of saves that no longer run. Each case runs with the
+// file without a name and with a named temporary file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "core/FileDoor.h"
+#include "core/FileDoorQt.h"
+#include "core/FileSaveDevice.h"
+#include "core/OutputFile.h"
+#include "support/TestSupport.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Ptv::Core;
+
+namespace {
+
+/// Which form of new file the saves of a case use.
+enum class NewFile { Unnamed, Named };
+
+std::string formName(const ::testing::TestParamInfo<NewFile>& info)
+{
+    return info.param == NewFile::Unnamed ? "Unnamed" : "Named";
+}
+
+class OutputFileTest : public ::testing::TestWithParam<NewFile>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        OutputFile::setUnnamedFiles(GetParam() == NewFile::Unnamed);
+    }
+    void TearDown() override { OutputFile::setUnnamedFiles(true); }
+
+    std::string path(const std::string& name) const { return m_dir.filePath(QString::fromStdString(name)).toStdString(); }
+    QString qpath(const std::string& name) const { return QString::fromStdString(path(name)); }
+    void put(const std::string& name, const QByteArray& bytes) const
+    {
+        ASSERT_TRUE(TestSupport::writeFile(qpath(name), bytes));
+    }
+    QByteArray bytesOf(const std::string& name) const { return TestSupport::readFile(qpath(name)); }
+    /// The names in the folder, hidden ones included, sorted.
+    QStringList entries(const std::string& folder = {}) const
+    {
+        return QDir(folder.empty() ? m_dir.path() : qpath(folder))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    /// Another writer's save: a whole new file renamed over the path.
+    void replaceByAnotherWriter(const std::string& name, const QByteArray& bytes) const
+    {
+        put("theirs.new", bytes);
+        ASSERT_EQ(std::rename(path("theirs.new").c_str(), path(name).c_str()), 0);
+    }
+
+    /// Starts a process that saves `size` bytes to the target and waits
+    /// (without committing) until it is killed; answers it once the bytes
+    /// are written.
+    pid_t startSaveThatWaits(const std::string& target, std::size_t size) const
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return -1;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            OutputFile file;
+            std::string reason;
+            const bool written = file.open(target, reason) && file.write(std::string(size, 'x')) && file.seek(0);
+            const char answer = written ? 'y' : 'n';
+            if (::write(ready[1], &answer, 1) != 1 || !written)
+                ::_exit(1);
+            while (true)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char answer = 'n';
+        const bool started = child > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+        if (!started && child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            return -1;
+        }
+        return child;
+    }
+    static void kill(pid_t child)
+    {
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// Where nothing was at the open, another writer's file put there before the
+// commit is left and the commit fails naming the path; where a file was, a
+// file renamed over it meanwhile is left the same way. The file found at
+// the open is replaced, also when the user wrote into it meanwhile.
+TEST_P(OutputFileTest, ACommitReplacesOnlyTheFileFoundAtTheOpen)
+{
+    std::string reason;
+    {
+        OutputFile ours;
+        ASSERT_TRUE(ours.open(path("new.mvx"), reason)) << reason;
+        EXPECT_TRUE(ours.write("ours"));
+        put("new.mvx", "theirs");
+        EXPECT_FALSE(ours.commit(reason));
+        EXPECT_EQ(reason, "'" + path("new.mvx") + "' was made by another writer while it was saved; that file is left as it is");
+        EXPECT_EQ(bytesOf("new.mvx"), "theirs");
+    }
+    put("old.mvx", "earlier");
+    {
+        // Nothing but the named temporary file is seen beside the target
+        // while the save runs.
+        OutputFile ours;
+        ASSERT_TRUE(ours.open(path("old.mvx"), reason)) << reason;
+        EXPECT_EQ(entries().size(), GetParam() == NewFile::Unnamed ? 2 : 3) << entries().join(' ').toStdString();
+        EXPECT_EQ(ours.temporaryPath().empty(), GetParam() == NewFile::Unnamed);
+    }
+    {
+        OutputFile ours;
+        ASSERT_TRUE(ours.open(path("old.mvx"), reason)) << reason;
+        EXPECT_TRUE(ours.write("ours"));
+        replaceByAnotherWriter("old.mvx", "theirs");
+        EXPECT_FALSE(ours.commit(reason));
+        EXPECT_EQ(reason, "'" + path("old.mvx") + "' was replaced by another writer while it was saved; that file is left as it is");
+        EXPECT_EQ(bytesOf("old.mvx"), "theirs");
+    }
+    {
+        FileSaveDevice ours(qpath("old.mvx"));
+        ASSERT_TRUE(ours.open(QIODevice::WriteOnly)) << ours.errorString().toStdString();
+        EXPECT_EQ(ours.write("ours"), 4);
+        replaceByAnotherWriter("old.mvx", "another");
+        EXPECT_FALSE(ours.commit());
+        EXPECT_TRUE(ours.errorString().contains(qpath("old.mvx"))) << ours.errorString().toStdString();
+        EXPECT_EQ(bytesOf("old.mvx"), "another");
+    }
+    {
+        OutputFile ours;
+        ASSERT_TRUE(ours.open(path("old.mvx"), reason)) << reason;
+        EXPECT_TRUE(ours.write("ours"));
+        put("old.mvx", "written into");
+        EXPECT_TRUE(ours.commit(reason)) << reason;
+        EXPECT_EQ(bytesOf("old.mvx"), "ours");
+    }
+    // The file gone meanwhile: nothing of anyone's is replaced.
+    {
+        OutputFile ours;
+        ASSERT_TRUE(ours.open(path("old.mvx"), reason)) << reason;
+        EXPECT_TRUE(ours.write("again"));
+        ASSERT_EQ(::unlink(path("old.mvx").c_str()), 0);
+        EXPECT_TRUE(ours.commit(reason)) << reason;
+        EXPECT_EQ(bytesOf("old.mvx"), "again");
+    }
+    EXPECT_EQ(entries(), QStringList({"new.mvx", "old.mvx"}));
+}
+
+// A file the user may not write is refused by every kind of save with the
+// reason, and left as it is; for the super-user, whom the system lets write
+// any file, a file none of whose write bits is set is such a file.
+TEST_P(OutputFileTest, AFileTheUserMayNotWriteIsRefused)
+{
+    put("read-only.mvx", "kept");
+    put("source", "new");
+    ASSERT_EQ(::chmod(path("read-only.mvx").c_str(), 0444), 0);
+    const std::string expected = "cannot write '" + path("read-only.mvx") + "': it is read-only";
+    std::string reason;
+    EXPECT_FALSE(FileDoor::writeFile(path("read-only.mvx"), "new", reason));
+    EXPECT_EQ(reason, expected);
+    reason.clear();
+    EXPECT_FALSE(FileDoor::copyFile(path("source"), path("read-only.mvx"), FileDoor::Existing::Replace, reason));
+    EXPECT_EQ(reason, expected);
+    FileSaveDevice device(qpath("read-only.mvx"));
+    EXPECT_FALSE(device.open(QIODevice::WriteOnly));
+    EXPECT_EQ(device.errorString().toStdString(), expected);
+    EXPECT_EQ(bytesOf("read-only.mvx"), "kept");
+    struct stat status {};
+    ASSERT_EQ(::stat(path("read-only.mvx").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0444u);
+
+    // Writable by its group only, it is saved by whoever may.
+    ASSERT_EQ(::chmod(path("read-only.mvx").c_str(), 0464), 0);
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(FileDoor::writeFile(path("read-only.mvx"), "new", reason)) << reason;
+    }
+    EXPECT_EQ(entries(), QStringList({"read-only.mvx", "source"}));
+}
+
+// A save by the super-user gives the new file the owner and group of the
+// file it replaces, and its permissions.
+TEST_P(OutputFileTest, ASaveKeepsTheOwnerAndGroupOfTheFileItReplaces)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the super-user may give a file to another user";
+    put("theirs.mvx", "earlier");
+    ASSERT_EQ(::chown(path("theirs.mvx").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path("theirs.mvx").c_str(), 0640), 0);
+    std::string reason;
+    ASSERT_TRUE(FileDoor::writeFile(path("theirs.mvx"), "saved", reason)) << reason;
+    FileSaveDevice device(qpath("theirs.mvx"));
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    EXPECT_EQ(device.write("saved again"), 11);
+    ASSERT_TRUE(device.commit()) << device.errorString().toStdString();
+    struct stat status {};
+    ASSERT_EQ(::stat(path("theirs.mvx").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(bytesOf("theirs.mvx"), "saved again");
+    // A new file is the user's own.
+    ASSERT_TRUE(FileDoor::writeFile(path("mine.mvx"), "new", reason)) << reason;
+    ASSERT_EQ(::stat(path("mine.mvx").c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+}
+
+// A save killed while it writes: its file, without a name, goes with it;
+// a named temporary file stays until the next save into its folder, which
+// leaves the temporary file of a save still running.
+TEST_P(OutputFileTest, AKilledSaveLeavesNothingForGood)
+{
+    // A folder this process has not saved into yet, as for the next run.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
+    put("in/in.mvx", "earlier");
+    const pid_t killed = startSaveThatWaits(path("in/in.mvx"), 500 * 1000);
+    ASSERT_GT(killed, 0);
+    kill(killed);
+    const QStringList left = entries("in");
+    if (GetParam() == NewFile::Unnamed) {
+        EXPECT_EQ(left, QStringList({"in.mvx"}));
+    } else {
+        ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+        EXPECT_TRUE(left.at(0).startsWith(".in.mvx.") && left.at(0).endsWith(".tmp")) << left.at(0).toStdString();
+    }
+
+    // A save that runs meanwhile, in another process, keeps its own.
+    OutputFile::setUnnamedFiles(false);
+    const pid_t running = startSaveThatWaits(path("in/in.mvx"), 10);
+    OutputFile::setUnnamedFiles(GetParam() == NewFile::Unnamed);
+    ASSERT_GT(running, 0);
+    QStringList withRunning = entries("in");
+    std::string reason;
+    EXPECT_TRUE(FileDoor::writeFile(path("in/in.mvx"), "next", reason)) << reason;
+    EXPECT_EQ(bytesOf("in/in.mvx"), "next");
+    const QStringList afterNext = entries("in");
+    kill(running);
+    ASSERT_EQ(afterNext.size(), 2) << afterNext.join(' ').toStdString();
+    EXPECT_TRUE(withRunning.contains(afterNext.at(0))) << "the running save's file stayed";
+    EXPECT_FALSE(left.size() == 2 && afterNext.contains(left.at(0))) << "the killed save's file went";
+
+    // Its save ended, the temporary file goes at the next sweep.
+    OutputFile::removeStaleTemporaries(path("in"));
+    EXPECT_EQ(entries("in"), QStringList({"in.mvx"}));
+}
+
+// Files finished before any replaces its target (a folder saved whole) each
+// keep a descriptor only up to a bound: many of them do not use up the
+// descriptors of the process, and each commits as well.
+TEST_P(OutputFileTest, ManyFinishedFilesCommitWithoutADescriptorEach)
+{
+    const auto descriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
+    const qsizetype before = descriptors();
+    constexpr int count = 300;
+    std::vector<OutputFile> files(count);
+    std::string reason;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        put(name, "earlier");
+        ASSERT_TRUE(files[i].open(path(name), reason)) << reason;
+        ASSERT_TRUE(files[i].write(name));
+        ASSERT_TRUE(files[i].finish(reason)) << reason;
+    }
+    EXPECT_LT(descriptors() - before, 200);
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(files[i].commit(reason)) << reason;
+    for (int i = 0; i < count; i += 37)
+        EXPECT_EQ(bytesOf("f" + std::to_string(i)), QByteArray::fromStdString("f" + std::to_string(i)));
+    EXPECT_EQ(entries().size(), count);
+    EXPECT_EQ(descriptors(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, OutputFileTest, ::testing::Values(NewFile::Unnamed, NewFile::Named), formName);
