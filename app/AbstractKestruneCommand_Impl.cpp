@@ -14,12 +14,15 @@
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ProgramCommand {
@@ -144,12 +147,43 @@ void AbstractKestruneCommand_Impl::lockOutputsReadBeforeSaved(const QStringList&
         m_lockOfInput.insert(Ptv::MVXDataControl::canonicalPackageFilePath(inputPath), key);
     }
     OutputLock::makeRoomFor(m_outputLocks.size());
-    // Taken in one order by every run (the resolved paths sorted), so that
-    // two runs waiting on each other's files cannot wait for ever.
+    // Taken in one order by every run, so that two runs waiting on each
+    // other's files cannot wait for ever: the files there are ordered by
+    // device and inode, which every name of one file shares (a lock is taken
+    // on the file itself, so two runs on crossed hard links of two files
+    // must meet them in one order), then the files still to be made by
+    // their resolved paths.
     // An output that cannot be locked stops only the inputs saved there
     // (see `refuseUnlockedOutput`): the others are processed.
-    for (auto& [key, held] : m_outputLocks)
-        held.lock = std::make_unique<OutputLock>(key);
+    struct Turn
+    {
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        const QString* key = nullptr;
+    };
+    std::vector<Turn> turns;
+    turns.reserve(m_outputLocks.size());
+    for (auto& entry : m_outputLocks) {
+        Turn turn;
+        turn.key = &entry.first;
+        struct stat status {};
+        if (::stat(QFile::encodeName(entry.first).constData(), &status) == 0) {
+            turn.exists = true;
+            turn.device = status.st_dev;
+            turn.inode = status.st_ino;
+        }
+        turns.push_back(turn);
+    }
+    std::sort(turns.begin(), turns.end(), [](const Turn& a, const Turn& b) {
+        if (a.exists != b.exists)
+            return a.exists;
+        if (a.exists && (a.device != b.device || a.inode != b.inode))
+            return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+        return *a.key < *b.key;
+    });
+    for (const Turn& turn : turns)
+        m_outputLocks[*turn.key].lock = std::make_unique<OutputLock>(*turn.key);
 }
 
 void AbstractKestruneCommand_Impl::refuseUnlockedOutput(const QString& inputKey) const

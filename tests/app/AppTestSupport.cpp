@@ -217,15 +217,25 @@ ProgramRun runKestruneWithEnvironment(const QStringList& arguments, const QStrin
     return runProgram(arguments, workingFolder, kestruneProgram(), {}, 300, environment);
 }
 
+std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QString& workingFolder)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(programEnvironment());
+    process->setWorkingDirectory(workingFolder);
+    process->start(kestruneProgram(), arguments);
+    return process;
+}
+
+ProgramRun finishKestrune(QProcess& process, int seconds)
+{
+    return finishRun(process, seconds);
+}
+
 QList<ProgramRun> runKestruneTogether(const QList<QStringList>& argumentLists, const QString& workingFolder)
 {
     std::vector<std::unique_ptr<QProcess>> processes;
-    for (const QStringList& arguments : argumentLists) {
-        processes.push_back(std::make_unique<QProcess>());
-        processes.back()->setProcessEnvironment(programEnvironment());
-        processes.back()->setWorkingDirectory(workingFolder);
-        processes.back()->start(kestruneProgram(), arguments);
-    }
+    for (const QStringList& arguments : argumentLists)
+        processes.push_back(startKestrune(arguments, workingFolder));
     QList<ProgramRun> runs;
     for (const std::unique_ptr<QProcess>& process : processes)
         runs.append(finishRun(*process, 300));

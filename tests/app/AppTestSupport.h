@@ -6,9 +6,11 @@
 
 #include <QList>
 #include <QPair>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <ostream>
 
 namespace AppTest {
@@ -72,6 +74,13 @@ ProgramRun runKestruneWithin(const QStringList& arguments, const QString& workin
 // removed) on top of the test's own.
 ProgramRun runKestruneWithEnvironment(const QStringList& arguments, const QString& workingFolder,
                                       const QList<QPair<QString, QString>>& environment);
+
+// The program started with the arguments in the working folder (as
+// `runKestrune` runs it), and its end waited for, given up after the
+// seconds (the run then has no exit code; what it printed before is read
+// by the caller through the process).
+std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QString& workingFolder);
+ProgramRun finishKestrune(QProcess& process, int seconds);
 
 // Runs of the program with each argument list, all started before any is
 // waited for, so that they run at the same time; in argument list order.

@@ -8,6 +8,8 @@
 #include "edit/EditTestSupport.h"
 #include "support/TestSupport.h"
 
+#include "core/FileLock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace AppTest;
 
@@ -174,5 +183,54 @@ TEST(TurnsOnOneFile, AnOutputThatCannotBeLockedSkipsItsInputOnly)
         EXPECT_NE(folder.bytes("tree/rw/a.mvx"), rwBefore) << ::testing::PrintToString(run);
         EXPECT_EQ(EditTest::graphIdentifiers(EditTest::readDocument(folder.path("tree/rw/a.mvx"))),
                   QStringList{"a"});
+    }
+}
+
+// Two runs saving in place over crossed hard links of two files (the first
+// names X before Y, the second Y before X) while the test holds X's lock:
+// both wait, and once the lock is let go both end. Runs that took their
+// locks in the order of the names would hold one file each and wait for
+// the other for ever.
+TEST(TurnsOnOneFile, RunsOnCrossedHardLinksOfTwoFilesDoNotWaitForEachOther)
+{
+    EditTest::EditFolder folder;
+    ASSERT_TRUE(folder.write("x.mvx", packageXml("x")));
+    ASSERT_TRUE(folder.write("y.mvx", packageXml("y")));
+    for (const auto& [link, target] : std::vector<std::pair<const char*, const char*>>{
+             {"ax.mvx", "x.mvx"}, {"by.mvx", "y.mvx"}, {"cy.mvx", "y.mvx"}, {"dx.mvx", "x.mvx"}, {"hx.mvx", "x.mvx"}})
+        ASSERT_EQ(::link(QFile::encodeName(folder.path(target)).constData(),
+                         QFile::encodeName(folder.path(link)).constData()),
+                  0)
+            << link;
+    std::string lockFile;
+    std::string reason;
+    ASSERT_TRUE(Ptv::Core::FileLock::lockFileOf(folder.path("hx.mvx").toStdString(), lockFile, reason)) << reason;
+    auto held = std::make_unique<Ptv::Core::FileLock>(lockFile, std::function<void()>(),
+                                                      folder.path("hx.mvx").toStdString());
+    ASSERT_TRUE(held->isLocked()) << held->errorText();
+
+    const QStringList inPlace{"--output-path", "{inputPath}", "--output-name", "{inputName}"};
+    std::vector<std::unique_ptr<QProcess>> runs;
+    runs.push_back(startKestrune(QStringList{"--verbose", "update", "ax.mvx", "by.mvx"} + inPlace, folder.path("")));
+    runs.push_back(startKestrune(QStringList{"--verbose", "update", "cy.mvx", "dx.mvx"} + inPlace, folder.path("")));
+    // Both are waiting (each has taken what it could) before the lock goes.
+    std::vector<QString> told(runs.size());
+    const auto waiting = [&] {
+        bool all = true;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            runs[i]->waitForReadyRead(100);
+            told[i] += QString::fromUtf8(runs[i]->readAllStandardError());
+            all = all && told[i].contains(QStringLiteral("Waiting for another run"));
+        }
+        return all;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!waiting() && std::chrono::steady_clock::now() < deadline) {
+    }
+    EXPECT_TRUE(told[0].contains("Waiting") && told[1].contains("Waiting")) << told[0].toStdString() << told[1].toStdString();
+    held.reset();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const ProgramRun run = finishKestrune(*runs[i], 60);
+        EXPECT_EQ(run.exitCode, 0) << i << ": " << told[i].toStdString() << ::testing::PrintToString(run);
     }
 }
