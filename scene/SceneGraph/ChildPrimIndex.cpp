@@ -1,8 +1,8 @@
 #include "scene/SceneGraph/ChildPrimIndex.h"
 
 #include "scene/SceneGraph/Scene.h"
+#include "scene/sync/USDStageReferences.h"
 #include "scene/sync/USDStageSettings.h"
-#include "scene/usdtools/PathUtils.h"
 #include "scene/usdtools/USDStageModificationHandler.h"
 
 #include "platform/usd/TfWeakPtr.h"
@@ -22,7 +22,7 @@ ChildPrimIndex::ChildPrimIndex(SdfPath namespaceRoot)
 
 ChildPrimIndex::~ChildPrimIndex() = default;
 
-void ChildPrimIndex::add(const std::shared_ptr<Scene>& child)
+void ChildPrimIndex::add(const std::shared_ptr<Scene>& child, const USDRootPrimNames& names)
 {
     if (!child)
         return;
@@ -35,6 +35,7 @@ void ChildPrimIndex::add(const std::shared_ptr<Scene>& child)
     }
     Child& entry = m_children[child.get()];
     entry.scene = child;
+    entry.names = names;
     if (const TfRefPtr<UsdStage>& stage = child->getUSDStage()) {
         entry.watch = std::make_unique<USDTools::USDStageModificationHandler>(TfWeakPtr<UsdStage>(stage));
         entry.watch->setStageModifiedCallback([this, key = child.get()] { m_changed.insert(key); });
@@ -71,11 +72,10 @@ void ChildPrimIndex::read(Child& child)
     const TfRefPtr<UsdStage> stage = scene ? scene->getUSDStage() : TfRefPtr<UsdStage>();
     if (!stage)
         return;
-    const SdfPath childRoot = getUSDStageNamespaceRoot(stage);
     // Every prim a path lookup finds: inactive, abstract and undefined ones,
     // and those inside instances.
     for (const UsdPrim& prim : UsdPrimRange(stage->GetPseudoRoot(), UsdTraverseInstanceProxies())) {
-        SdfPath path = USDTools::remapPath(prim.GetPath(), childRoot, m_namespaceRoot);
+        SdfPath path = toReferencedUSDPath(stage, prim.GetPath(), m_namespaceRoot, child.names);
         if (child.paths.insert(path).second)
             ++m_holders[std::move(path)];
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/sync/USDRootPrimNames.h"
 #include "scene/usdtools/USDNamespace.h"
 
 #include "platform/usd/SdfPath.h"
@@ -18,8 +19,9 @@ namespace Ptv::SceneGraph {
 class Scene;
 
 /// The prims of the plain children of a root scene, each at its path in the
-/// root's namespace (the child's default prim, or its absolute root when it
-/// has none, at the namespace root): which paths one of them holds, without
+/// root's namespace (where the root composes it: a Y-up child's default
+/// prim at the namespace root, any other child's root prims below it under
+/// the names given to the child): which paths one of them holds, without
 /// a walk over the children. A child is read when it is added and read
 /// again, at the next question, after its stage told of a change. The
 /// children are held weakly and their stages watched only while the index
@@ -32,10 +34,13 @@ public:
     ChildPrimIndex(const ChildPrimIndex&) = delete;
     ChildPrimIndex& operator=(const ChildPrimIndex&) = delete;
 
-    /// Reads the child's prims; a child already held stays as it is.
-    void add(const std::shared_ptr<Scene>& child);
+    /// Reads the child's prims, its root prims under the names given; a
+    /// child already held stays as it is.
+    void add(const std::shared_ptr<Scene>& child, const USDRootPrimNames& names = USDRootPrimNames());
     /// Forgets the child's prims.
     void remove(const Scene* child);
+    /// Whether the child is held.
+    bool holds(const Scene* child) const { return m_children.count(child) != 0; }
 
     /// Whether a child other than `excluded` has a prim at the path of the
     /// root's namespace.
@@ -48,6 +53,7 @@ private:
     {
         std::weak_ptr<Scene> scene;
         Paths paths;
+        USDRootPrimNames names;
         std::unique_ptr<USDTools::USDStageModificationHandler> watch;
     };
 

@@ -7,6 +7,7 @@
 #include "scene/sync/USDPrimSyncManager.h"
 #include "scene/sync/USDStageReferences.h"
 #include "scene/sync/USDStageSettings.h"
+#include "scene/sync/USDStageTraversal.h"
 #include "scene/usd/USDMeshEntities.h"
 #include "scene/usd/USDMeshProcessing.h"
 #include "scene/usdtools/PathUtils.h"
@@ -104,7 +105,8 @@ void RootSceneData::createEntities(const std::shared_ptr<Scene>& scene, const st
     // Kept for the listing before they are added: a listener of an addition
     // that takes the child out again finds, and removes, them all (those not
     // added yet are not added then).
-    const std::vector<Entity::SPtr> made = makeMeshEntitiesForUSDGeomMesh(*scene, *geo);
+    const std::vector<Entity::SPtr> made = makeMeshEntitiesForUSDGeomMesh(
+        *scene, [&](const SdfPath& childPath) { return toRootPath(*scene, childPath); });
     m_meshEntities[scene.get()].emplace_back(made.begin(), made.end());
     for (const Entity::SPtr& entity : made) {
         if (!listed())
@@ -146,10 +148,11 @@ void RootSceneData::attachScene(const std::shared_ptr<Scene>& child)
         const std::string identifier = child->getUSDStage()->GetRootLayer()->GetIdentifier();
         layers->getUSDStage()->GetRootLayer()->GetSubLayerPaths().push_back(identifier);
     } else {
-        m_childPrims.add(child);
+        const USDRootPrimNames names = chooseRootPrimNames(*child);
+        m_childPrims.add(child, names);
         if (const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer])
             addReferenceUSDStage(TfRefPtr<UsdStage>(assembly->getUSDStage()), getUSDStageRootPrimPath(),
-                                 child->getUSDStage());
+                                 child->getUSDStage(), names);
     }
 }
 
@@ -166,9 +169,22 @@ void RootSceneData::detachScene(const std::shared_ptr<Scene>& child)
         layers->getUSDStage()->GetRootLayer()->GetSubLayerPaths().Remove(identifier);
     } else {
         m_childPrims.remove(child.get());
-        if (const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer])
-            removeUSDStageReference(TfRefPtr<UsdStage>(assembly->getUSDStage()), getUSDStageRootPrimPath(),
-                                    child->getUSDStage());
+        // Its names stay known until the end of its removal, free for
+        // other children from now on; only what it added goes.
+        const USDRootPrimNames names = rootPrimNamesOf(*child);
+        names.forAll([&](const SdfPath&, const TfToken& name) {
+            const auto holder = m_rootNameHolders.find(name);
+            if (holder != m_rootNameHolders.end() && holder->second == child.get())
+                m_rootNameHolders.erase(holder);
+        });
+        const TfRefPtr<UsdStage> childStage = child->getUSDStage();
+        if (const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer]) {
+            const TfRefPtr<UsdStage> assemblyStage = assembly->getUSDStage();
+            if (isUSDStageYUpWithDefaultPrim(childStage))
+                removeUSDStageReference(assemblyStage, getUSDStageRootPrimPath(), childStage);
+            else
+                removeUSDStageReference(assemblyStage, getUSDStageRootPrimPath(), childStage, names);
+        }
     }
 }
 
@@ -179,9 +195,10 @@ void RootSceneData::pruneUntypedOverPrims(const std::shared_ptr<Scene>& scene)
         return;
     std::vector<SdfPath> untyped;
     for (const UsdPrim& prim : scene->getUSDStage()->Traverse()) {
-        const UsdPrim counterpart = rootStage->GetPrimAtPath(prim.GetPath());
+        const SdfPath rootPath = toRootPath(*scene, prim.GetPath());
+        const UsdPrim counterpart = rootStage->GetPrimAtPath(rootPath);
         if (counterpart && counterpart.GetSpecifier() == SdfSpecifierOver && counterpart.GetTypeName().IsEmpty())
-            untyped.push_back(prim.GetPath());
+            untyped.push_back(rootPath);
     }
     // Removed after the walk, which does not survive edits of the stage,
     // while the root lives.
@@ -191,11 +208,68 @@ void RootSceneData::pruneUntypedOverPrims(const std::shared_ptr<Scene>& scene)
             return;
         rootStage->RemovePrim(path);
     }
+    // The last step of the removal: the child's names go, unless a listener
+    // attached it again meanwhile.
+    if (alive && !m_childPrims.holds(scene.get()))
+        m_rootPrimNames.erase(scene.get());
 }
 
 bool RootSceneData::isSharedWithOtherChild(const Scene* removed, const SdfPath& rootPath)
 {
     return m_childPrims.isHeldByOtherThan(removed, rootPath);
+}
+
+const USDRootPrimNames& RootSceneData::rootPrimNamesOf(const Scene& child) const
+{
+    static const USDRootPrimNames none;
+    const auto found = m_rootPrimNames.find(&child);
+    return found != m_rootPrimNames.end() ? found->second : none;
+}
+
+USDRootPrimNames RootSceneData::chooseRootPrimNames(const Scene& child)
+{
+    const TfRefPtr<UsdStage> stage = child.getUSDStage();
+    if (!stage || isUSDStageYUpWithDefaultPrim(stage))
+        return rootPrimNamesOf(child);
+    const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer];
+    const TfRefPtr<UsdStage> assemblyStage = assembly ? assembly->getUSDStage() : TfRefPtr<UsdStage>();
+    const SdfPath& namespaceRoot = getUSDStageRootPrimPath();
+    const USDRootPrimNames former = rootPrimNamesOf(child);
+    USDRootPrimNames chosen;
+    const auto isFree = [&](const TfToken& name) {
+        const auto holder = m_rootNameHolders.find(name);
+        if (holder != m_rootNameHolders.end())
+            return holder->second == &child;
+        return !chosen.isGiven(name);
+    };
+    // A name of its own is one no prim of the assembly has either.
+    const auto isUnused = [&](const TfToken& name) {
+        return isFree(name) && !(assemblyStage && assemblyStage->GetPrimAtPath(namespaceRoot.AppendChild(name)));
+    };
+    forAllRootUSDPrims(*stage, [&](const UsdPrim&, const SdfPath& rootPath) {
+        TfToken name = former.nameOf(rootPath);
+        if (!isFree(name)) {
+            const TfToken& own = rootPath.GetNameToken();
+            size_t& suffix = m_nextRootNameSuffix[own];
+            do {
+                name = TfToken(own.GetString() + "_" + std::to_string(++suffix));
+            } while (!isUnused(name));
+        }
+        chosen.set(rootPath, name);
+        m_rootNameHolders[name] = &child;
+    });
+    m_rootPrimNames[&child] = chosen;
+    return chosen;
+}
+
+SdfPath RootSceneData::toRootPath(const Scene& child, const SdfPath& childPath) const
+{
+    return toReferencedUSDPath(child.getUSDStage(), childPath, getUSDStageRootPrimPath(), rootPrimNamesOf(child));
+}
+
+SdfPath RootSceneData::toChildPath(const Scene& child, const SdfPath& rootPath) const
+{
+    return fromReferencedUSDPath(child.getUSDStage(), rootPath, getUSDStageRootPrimPath(), rootPrimNamesOf(child));
 }
 
 void RootSceneData::setMaterialOverride(const UsdShadeMaterial& material, const SdfPath& rootPrefix,
@@ -231,7 +305,6 @@ void RootSceneData::removeOverrides(const std::shared_ptr<Scene>& child)
     if (!child || !child->getUSDStage())
         return;
     const TfRefPtr<UsdStage> childStage = child->getUSDStage();
-    const SdfPath childRoot = getUSDStageNamespaceRoot(childStage);
     const Ptv::Core::LifeGuard alive(m_life);
     for (const Scene::LayerID id : {Scene::LayersLayer, Scene::AssemblyLayer}) {
         if (!alive)
@@ -245,7 +318,7 @@ void RootSceneData::removeOverrides(const std::shared_ptr<Scene>& child)
         // child's as much as this one's: it stays. Nothing more is removed
         // once a listener of a removal ended the root.
         const auto removeCounterpart = [&](const SdfPath& childPath) {
-            const SdfPath mapped = Ptv::USDTools::remapPath(childPath, childRoot, layerRoot);
+            const SdfPath mapped = toRootPath(*child, childPath);
             if (!alive || !Ptv::USDTools::isDescendantPath(mapped, layerRoot)
                 || isSharedWithOtherChild(child.get(), mapped))
                 return false;

@@ -3,6 +3,7 @@
 #include "scene/SceneGraph/ChildPrimIndex.h"
 #include "scene/SceneGraph/Options.h"
 #include "scene/SceneGraph/Scene.h"
+#include "scene/sync/USDRootPrimNames.h"
 #include "scene/usdtools/USDNamespace.h"
 
 #include "core/LifeMark.h"
@@ -88,7 +89,24 @@ public:
     /// "/root"), through the index of the children's prims.
     bool isSharedWithOtherChild(const Scene* removed, const SdfPath& rootPath);
 
+    /// Where the prim at the child's path stands in the root's namespace:
+    /// a Y-up child with a default prim has that prim at "/root", any other
+    /// child its root prims below it, each under the name the root gave it
+    /// (its own, or one of its own when another child's root prim of that
+    /// name was there first).
+    SdfPath toRootPath(const Scene& child, const SdfPath& childPath) const;
+    /// The child's path of the prim at the root path; empty when the child
+    /// composes nothing there.
+    SdfPath toChildPath(const Scene& child, const SdfPath& rootPath) const;
+
 private:
+    /// The names the root prims of a child composed root prim by root prim
+    /// get below "/root": their own unless another child has a root prim
+    /// there under that name, then the first free "<name>_<n>". The names
+    /// the child was given before are kept when still free.
+    USDRootPrimNames chooseRootPrimNames(const Scene& child);
+    const USDRootPrimNames& rootPrimNamesOf(const Scene& child) const;
+
     TfRefPtr<UsdStage> m_rootStage;
     std::array<std::shared_ptr<Scene>, 7> m_layerScenes;
     std::unique_ptr<USDMaterialInstanceMgr> m_materialOverrides;
@@ -99,6 +117,13 @@ private:
     /// The mesh entities made for each listing of a plain child, the
     /// earliest listing first; held weakly, as "geo" holds them.
     std::unordered_map<const Scene*, std::deque<std::vector<std::weak_ptr<Entity>>>> m_meshEntities;
+    /// The names each child composed root prim by root prim has its root
+    /// prims under, kept from its attachment to the end of its removal.
+    std::unordered_map<const Scene*, USDRootPrimNames> m_rootPrimNames;
+    /// Which attached child has a root prim under each name below "/root".
+    std::unordered_map<TfToken, const Scene*, TfToken::HashFunctor> m_rootNameHolders;
+    /// The next suffix to try for a name taken.
+    std::unordered_map<TfToken, size_t, TfToken::HashFunctor> m_nextRootNameSuffix;
     /// Tells the loops that edit stages or layers whether a listener they
     /// reached ended the root.
     Ptv::Core::LifeMark m_life;

@@ -204,11 +204,16 @@ void Scene::Impl::dropBBoxCache()
 
 SdfPath Scene::Impl::toChildPath(const Scene& child, const SdfPath& path) const
 {
+    // A root composes its children where its data says.
+    if (m_rootData)
+        return m_rootData->toChildPath(child, path);
     return USDTools::remapPath(path, getUSDStageNamespaceRoot(m_stage), getUSDStageNamespaceRoot(child.getUSDStage()));
 }
 
 SdfPath Scene::Impl::fromChildPath(const Scene& child, const SdfPath& path) const
 {
+    if (m_rootData)
+        return m_rootData->toRootPath(child, path);
     return USDTools::remapPath(path, getUSDStageNamespaceRoot(child.getUSDStage()), getUSDStageNamespaceRoot(m_stage));
 }
 
@@ -233,8 +238,12 @@ Result Scene::Impl::askSubtree(const SdfPath& primPath, const Ask& ask) const
         if (!isEmptyAnswer(answer))
             return answer;
         const std::vector<std::shared_ptr<Scene>>& children = question.impl->m_owner->getScenes();
-        for (auto child = children.rbegin(); child != children.rend(); ++child)
-            pending.push_back({&(*child)->getImpl(), question.impl->toChildPath(**child, question.path)});
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            // A child a root composes nothing of at the path is not asked.
+            SdfPath childPath = question.impl->toChildPath(**child, question.path);
+            if (!childPath.IsEmpty())
+                pending.push_back({&(*child)->getImpl(), std::move(childPath)});
+        }
     }
     return Result();
 }

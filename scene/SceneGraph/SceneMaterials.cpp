@@ -4,6 +4,7 @@
 #include "scene/SceneGraph/Scene.h"
 
 #include "scene/SceneGraph/MaterialDefinition.h"
+#include "scene/SceneGraph/RootSceneData.h"
 #include "scene/SceneGraph/SceneGraphNames.h"
 #include "scene/SceneGraph/SceneImpl.h"
 #include "scene/SceneGraph/SceneWalk.h"
@@ -69,8 +70,10 @@ std::optional<UsdShadeMaterial> Scene::findUSDShadeMaterialForMaterialID(const s
     std::optional<UsdShadeMaterial> found;
     forAllUSDPrimsUsingMaterialInAllScenes(
         materialID, [&](const std::shared_ptr<Scene>& scene, const SdfPath& rootPrefix, const SdfPath& primPath) {
+            const RootSceneData* root = m_impl->getRootData();
             const SdfPath rootPath =
-                USDTools::remapPath(primPath, getUSDStageNamespaceRoot(scene->getUSDStage()), rootPrefix);
+                root ? root->toRootPath(*scene, primPath)
+                     : USDTools::remapPath(primPath, getUSDStageNamespaceRoot(scene->getUSDStage()), rootPrefix);
             const UsdPrim prim = stage->GetPrimAtPath(rootPath);
             if (!prim.IsValid())
                 return true;

@@ -32,11 +32,10 @@ struct PrimUsingMaterial
     SdfPath primPath;
 };
 
-/// The prim's path in the root's namespace.
-SdfPath toRootPath(const PrimUsingMaterial& entry)
+/// The prim's path in the root's namespace, where the root composes it.
+SdfPath toRootPath(const RootSceneData& root, const PrimUsingMaterial& entry)
 {
-    return Ptv::USDTools::remapPath(entry.primPath, getUSDStageNamespaceRoot(entry.scene->getUSDStage()),
-                                    entry.rootPrefix);
+    return root.toRootPath(*entry.scene, entry.primPath);
 }
 
 } // namespace
@@ -100,8 +99,8 @@ void Scene::setMaterialOverrideForAllUSDPrimsWithMaterialID(
         step.setProgress(float(k + 1) / float(prims.size()), QString());
         if (!alive)
             break;
-        m_impl->getRootData()->setMaterialOverride(material, prims[k].rootPrefix, toRootPath(prims[k]), force,
-                                                   progress);
+        RootSceneData& data = *m_impl->getRootData();
+        data.setMaterialOverride(material, prims[k].rootPrefix, toRootPath(data, prims[k]), force, progress);
     }
     step.setProgress(1.0f);
 }
@@ -111,14 +110,18 @@ void Scene::removeMaterialOverrideForAllUSDPrimsWithMaterialID(const std::string
     RootSceneData* root = m_impl->getRootData();
     if (!root)
         return;
-    // Held: the removals' notices may reach listeners that end this scene.
+    // Held: the removals' notices may reach listeners that end this scene,
+    // after which nothing more is removed.
     const TfRefPtr<UsdStage> layers = root->getLayerScene(LayersLayer)->getUSDStage();
+    const Ptv::Core::LifeGuard alive(this);
     forAllUSDPrimsUsingMaterialInAllScenes(
         materialID, [&](const std::shared_ptr<Scene>& scene, const SdfPath& rootPrefix, const SdfPath& primPath) {
+            if (!alive)
+                return false;
             // Where `setMaterialOverride` made it: at the root path, which
             // differs from the child's path for a child without default
             // prim.
-            removeRebasedUSDPrim(layers, rootPrefix, toRootPath({scene, rootPrefix, primPath}));
+            removeRebasedUSDPrim(layers, rootPrefix, toRootPath(*root, {scene, rootPrefix, primPath}));
             return true;
         });
 }
@@ -140,7 +143,7 @@ void Scene::Impl::removeMaterialOverridesForScene(const std::shared_ptr<Scene>& 
         child->getImpl().forAllUSDPrimsUsingMaterial(materialID, [&](const SdfPath& primPath) {
             if (!alive)
                 return false;
-            const SdfPath rootPath = toRootPath({child, rootPrefix, primPath});
+            const SdfPath rootPath = toRootPath(*m_rootData, {child, rootPrefix, primPath});
             if (!m_rootData->isSharedWithOtherChild(child.get(), rootPath))
                 removeRebasedUSDPrim(layers, rootPrefix, rootPath);
             return true;

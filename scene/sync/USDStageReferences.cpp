@@ -1,6 +1,7 @@
 #include "scene/sync/USDStageReferences.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "scene/sync/USDStageSettings.h"
 #include "scene/sync/USDStageTraversal.h"
+#include "scene/usdtools/PathUtils.h"
 #include "scene/usdtools/TransformUtils.h"
 
 #include "platform/usd/SdfLayer.h"
@@ -105,7 +107,8 @@ bool editPayloadUSDStage(const UsdStageRefPtr& target, const UsdStageRefPtr& sou
 
 } // namespace
 
-bool addReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source)
+bool addReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source,
+                          const USDRootPrimNames& names)
 {
     if (!target || !source || composesUSDStageInto(source, target))
         return false;
@@ -119,7 +122,7 @@ bool addReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, con
     const bool zUp = isUSDStageZUp(source);
     ReferencePathPairs pairs;
     forAllRootUSDPrims(*source, [&](const UsdPrim& root, const SdfPath& rootPath) {
-        const SdfPath targetPath = path.AppendChild(root.GetName());
+        const SdfPath targetPath = path.AppendChild(names.nameOf(rootPath));
         const UsdPrim over = target->OverridePrim(targetPath);
         const UsdGeomXformable sourceXformable(root);
         if (zUp && sourceXformable) {
@@ -134,7 +137,12 @@ bool addReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, con
     return true;
 }
 
-bool removeReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source)
+namespace {
+
+/// Removes the reference of a source referenced whole, or calls the
+/// removal of the root prims of one referenced root prim by root prim.
+bool editRemovedReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source,
+                                  const std::function<void()>& removeRoots)
 {
     if (!target || !source)
         return false;
@@ -146,10 +154,63 @@ bool removeReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, 
         return false;
     if (isUSDStageYUpWithDefaultPrim(source))
         return prim.GetReferences().RemoveReference(SdfReference(identifier, SdfPath(), SdfLayerOffset()));
-    forAllRootUSDPrims(*source, [&](const UsdPrim& root, const SdfPath&) {
-        target->RemovePrim(path.AppendChild(root.GetName()));
-    });
+    removeRoots();
     return true;
+}
+
+} // namespace
+
+bool removeReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source)
+{
+    return editRemovedReferenceUSDStage(target, path, source, [&] {
+        forAllRootUSDPrims(*source, [&](const UsdPrim& root, const SdfPath&) {
+            target->RemovePrim(path.AppendChild(root.GetName()));
+        });
+    });
+}
+
+bool removeReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source,
+                             const USDRootPrimNames& names)
+{
+    return editRemovedReferenceUSDStage(target, path, source, [&] {
+        // Gathered first: the removals' notices may reach listeners.
+        std::vector<SdfPath> given;
+        names.forAll([&](const SdfPath&, const TfToken& name) { given.push_back(path.AppendChild(name)); });
+        for (const SdfPath& prim : given)
+            target->RemovePrim(prim);
+    });
+}
+
+SdfPath toReferencedUSDPath(const UsdStageRefPtr& source, const SdfPath& sourcePath, const SdfPath& path,
+                            const USDRootPrimNames& names)
+{
+    if (isUSDStageYUpWithDefaultPrim(source) || !sourcePath.IsAbsolutePath())
+        return Ptv::USDTools::remapPath(sourcePath, getUSDStageNamespaceRoot(source), path);
+    if (sourcePath == SdfPath::AbsoluteRootPath())
+        return path;
+    SdfPath rootPrim = sourcePath;
+    while (!rootPrim.IsEmpty() && rootPrim != SdfPath::AbsoluteRootPath() && !rootPrim.IsRootPrimPath())
+        rootPrim = rootPrim.GetParentPath();
+    if (!rootPrim.IsRootPrimPath())
+        return Ptv::USDTools::remapPath(sourcePath, SdfPath::AbsoluteRootPath(), path);
+    return path.AppendChild(names.nameOf(rootPrim)).AppendPath(sourcePath.MakeRelativePath(rootPrim));
+}
+
+SdfPath fromReferencedUSDPath(const UsdStageRefPtr& source, const SdfPath& targetPath, const SdfPath& path,
+                              const USDRootPrimNames& names)
+{
+    if (isUSDStageYUpWithDefaultPrim(source) || targetPath.IsEmpty() || !targetPath.HasPrefix(path)
+        || targetPath == path)
+        return Ptv::USDTools::remapPath(targetPath, path, getUSDStageNamespaceRoot(source));
+    SdfPath top = targetPath;
+    while (top.GetParentPath() != path)
+        top = top.GetParentPath();
+    if (!top.IsPrimPath())
+        return Ptv::USDTools::remapPath(targetPath, path, getUSDStageNamespaceRoot(source));
+    const SdfPath rootPrim = names.rootPrimNamed(top.GetNameToken());
+    if (rootPrim.IsEmpty())
+        return SdfPath();
+    return rootPrim.AppendPath(targetPath.MakeRelativePath(top));
 }
 
 bool addPayloadUSDStage(const UsdStageRefPtr& target, const UsdStageRefPtr& source)

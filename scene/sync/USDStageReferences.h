@@ -15,10 +15,15 @@
 // target, or its composition reaches the target's root layer) is refused:
 // nothing is authored and the adding function answers false.
 //
+// Each root prim is composed under its own name unless the names given
+// say another (two sources whose root prims have one name are kept apart
+// so); the functions mapping paths between source and target apply them.
+//
 // Removing a per-root reference removes the target's prim of each root
 // prim's name under the path, with everything authored there: content a
 // user authored at such a path is removed with it.
 
+#include "scene/sync/USDRootPrimNames.h"
 #include "scene/usdtools/USDNamespace.h"
 
 #include "platform/usd/SdfPath.h"
@@ -28,10 +33,27 @@ namespace Ptv::SceneGraph {
 
 /// References the source under the path of the target (an over is authored
 /// there unless a prim exists); false for a null stage or a source without
-/// root layer identifier.
-bool addReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source);
-/// Removes what `addReferenceUSDStage` added for that source.
+/// root layer identifier. A source referenced root prim by root prim has
+/// its root prims under the names given.
+bool addReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source,
+                          const USDRootPrimNames& names = USDRootPrimNames());
+/// Removes what `addReferenceUSDStage` added for that source (its root
+/// prims of now under their own names).
 bool removeReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source);
+/// The same for a source referenced with the names: for one referenced
+/// root prim by root prim, the target's prims of the root prims given names,
+/// and no other.
+bool removeReferenceUSDStage(const UsdStageRefPtr& target, const SdfPath& path, const UsdStageRefPtr& source,
+                             const USDRootPrimNames& names);
+/// Where the prim at the source path stands in the target once the source
+/// is referenced at the target path with those names.
+SdfPath toReferencedUSDPath(const UsdStageRefPtr& source, const SdfPath& sourcePath, const SdfPath& path,
+                            const USDRootPrimNames& names);
+/// The source path of the prim at the target path, the other way round;
+/// empty when the target path is not where that source composes anything
+/// (a root prim's own name given to another of the source's root prims).
+SdfPath fromReferencedUSDPath(const UsdStageRefPtr& source, const SdfPath& targetPath, const SdfPath& path,
+                              const USDRootPrimNames& names);
 /// Adds the source's root layer as a payload (no prim path, identity
 /// offset) at the back of the prepend list of the target's default prim.
 bool addPayloadUSDStage(const UsdStageRefPtr& target, const UsdStageRefPtr& source);

@@ -38,15 +38,12 @@ void forAllUSDGeomMeshPrimsForScene(UsdStage& stage, const Scene& scene,
     });
 }
 
-} // namespace
-
-std::vector<Entity::SPtr> makeMeshEntitiesForUSDGeomMesh(const Scene& source, const Scene& destination)
+/// One mesh entity per mesh prim the walk reports with its mapped path.
+std::vector<Entity::SPtr> makeMeshEntities(
+    const std::function<void(const std::function<bool(const UsdPrim&, const SdfPath&)>&)>& walk)
 {
-    const UsdStageRefPtr stage = source.getUSDStage();
-    if (!stage)
-        return {};
     std::vector<Entity::SPtr> entities;
-    forAllUSDGeomMeshPrimsForScene(*stage, destination, [&](const UsdPrim& prim, const SdfPath& mappedPath) {
+    walk([&](const UsdPrim& prim, const SdfPath& mappedPath) {
         const UsdGeomMesh mesh(prim);
         std::unique_ptr<LocationComponent> location = LocationComponent::create(mesh, UsdTimeCode::Default());
         std::unique_ptr<MeshDisplayComponent> display = MeshDisplayComponent::create(mesh);
@@ -57,6 +54,29 @@ std::vector<Entity::SPtr> makeMeshEntitiesForUSDGeomMesh(const Scene& source, co
         return true;
     });
     return entities;
+}
+
+} // namespace
+
+std::vector<Entity::SPtr> makeMeshEntitiesForUSDGeomMesh(const Scene& source, const Scene& destination)
+{
+    const UsdStageRefPtr stage = source.getUSDStage();
+    if (!stage)
+        return {};
+    return makeMeshEntities([&](const std::function<bool(const UsdPrim&, const SdfPath&)>& callback) {
+        forAllUSDGeomMeshPrimsForScene(*stage, destination, callback);
+    });
+}
+
+std::vector<Entity::SPtr> makeMeshEntitiesForUSDGeomMesh(const Scene& source,
+                                                         const std::function<SdfPath(const SdfPath&)>& mapPath)
+{
+    const UsdStageRefPtr stage = source.getUSDStage();
+    if (!stage)
+        return {};
+    return makeMeshEntities([&](const std::function<bool(const UsdPrim&, const SdfPath&)>& callback) {
+        forAllUSDGeomMeshPrims(*stage, [&](const UsdPrim& prim) { return callback(prim, mapPath(prim.GetPath())); });
+    });
 }
 
 std::vector<Entity::SPtr> createMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination)

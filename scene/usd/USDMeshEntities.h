@@ -7,6 +7,9 @@
 
 #include "scene/SceneGraph/Entity.h"
 
+#include "platform/usd/SdfPath.h"
+
+#include <functional>
 #include <vector>
 
 namespace Ptv::SceneGraph {
@@ -16,6 +19,10 @@ class Scene;
 /// One mesh entity per mesh prim of the source scene's stage, in traversal
 /// order, for the destination (which is not changed).
 std::vector<Entity::SPtr> makeMeshEntitiesForUSDGeomMesh(const Scene& source, const Scene& destination);
+/// The same, each recording the path the function maps its mesh's path in
+/// the source's stage to (where a root scene composes the source).
+std::vector<Entity::SPtr> makeMeshEntitiesForUSDGeomMesh(const Scene& source,
+                                                         const std::function<SdfPath(const SdfPath&)>& mapPath);
 /// The same entities, added to the destination at once; the entities made.
 std::vector<Entity::SPtr> createMeshEntitiesForUSDGeomMesh(Scene& source, Scene& destination);
 /// Removes from the destination's subtree the marked entity standing for

@@ -150,4 +150,10 @@ bool removeUSDStageReference(const TfRefPtr<UsdStage>& target, const SdfPath& pa
     return removeReferenceUSDStage(target, path, source);
 }
 
+bool removeUSDStageReference(const TfRefPtr<UsdStage>& target, const SdfPath& path, const TfRefPtr<UsdStage>& source,
+                             const USDRootPrimNames& names)
+{
+    return removeReferenceUSDStage(target, path, source, names);
+}
+
 } // namespace Ptv::SceneGraph

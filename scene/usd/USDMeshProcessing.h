@@ -5,6 +5,7 @@
 // material-bind subsets of a mesh.
 
 #include "scene/SceneGraph/TimeInfo.h"
+#include "scene/sync/USDRootPrimNames.h"
 #include "scene/usdtools/USDNamespace.h"
 
 #include "platform/usd/SdfPath.h"
@@ -91,5 +92,9 @@ std::vector<USDMaterialFaces> collectUSDMaterialBindSubsetFaces(const UsdGeomMes
 /// and answers its result. This is how the scene graph detaches a child
 /// scene's stage from its assembly stage.
 bool removeUSDStageReference(const TfRefPtr<UsdStage>& target, const SdfPath& path, const TfRefPtr<UsdStage>& source);
+/// The same for a source referenced with the root prim names: forwards the
+/// four to `removeReferenceUSDStage`.
+bool removeUSDStageReference(const TfRefPtr<UsdStage>& target, const SdfPath& path, const TfRefPtr<UsdStage>& source,
+                             const USDRootPrimNames& names);
 
 } // namespace Ptv::SceneGraph

@@ -12,6 +12,7 @@
 #include "platform/usd/UsdGeomXform.h"
 #include "platform/usd/UsdGeomXformable.h"
 #include "platform/usd/UsdShadeMaterialBindingAPI.h"
+#include "platform/usd/UsdShadeTokens.h"
 
 #include <gtest/gtest.h>
 
@@ -223,4 +224,66 @@ TEST(USDStageReferences, NormalizedStages)
     EXPECT_EQ(getUSDRenderResolution(normalized), GfVec2i(640, 480));
     for (const char* child : {"/root/Geo", "/root/Looks", "/root/Render"})
         EXPECT_NE(referenceRootSpec(normalized, child), nullptr) << child;
+}
+
+TEST(USDStageReferences, RootPrimsGivenNamesAreComposedAndRemovedUnderThem)
+{
+    const UsdStageRefPtr source = zUpReferenceSource();
+    const UsdStageRefPtr target = createDefaultUSDStage();
+    USDRootPrimNames names;
+    names.set(path("/Geo"), TfToken("Geo_1"));
+    ASSERT_TRUE(addReferenceUSDStage(target, path("/root"), source, names));
+    EXPECT_TRUE(target->GetPrimAtPath(path("/root/Geo_1/Mesh")).IsA<UsdGeomMesh>());
+    EXPECT_FALSE(target->GetPrimAtPath(path("/root/Geo")).IsValid());
+    EXPECT_TRUE(target->GetPrimAtPath(path("/root/Looks/Mat")).IsValid()) << "a root prim not named keeps its own";
+    // The binding follows the renamed copy to the material's copy.
+    const UsdShadeMaterial bound = UsdShadeMaterialBindingAPI(target->GetPrimAtPath(path("/root/Geo_1/Mesh")))
+                                       .ComputeBoundMaterial(UsdShadeTokens->allPurpose, nullptr, true);
+    EXPECT_EQ(bound.GetPrim().GetPath(), path("/root/Looks/Mat"));
+
+    // Another prim at the own name is not this source's: it stays.
+    UsdGeomXform::Define(target, path("/root/Geo"));
+    ASSERT_TRUE(removeReferenceUSDStage(target, path("/root"), source, names));
+    EXPECT_FALSE(target->GetPrimAtPath(path("/root/Geo_1")).IsValid());
+    EXPECT_TRUE(target->GetPrimAtPath(path("/root/Geo")).IsValid());
+    EXPECT_TRUE(target->GetPrimAtPath(path("/root/Looks")).IsValid()) << "only the root prims given names go";
+}
+
+TEST(USDStageReferences, PathsMapBetweenSourceAndTargetAsComposed)
+{
+    const UsdStageRefPtr zUp = zUpReferenceSource();
+    const UsdStageRefPtr zUpWithDefault = zUpReferenceSource();
+    zUpWithDefault->SetDefaultPrim(zUpWithDefault->GetPrimAtPath(path("/Geo")));
+    const UsdStageRefPtr yUpWithDefault = UsdFixture::stageWithBoundMesh("World", "Mat");
+    USDRootPrimNames renamed;
+    renamed.set(path("/Geo"), TfToken("Geo_2"));
+    const USDRootPrimNames own;
+    struct Case
+    {
+        std::string name;
+        UsdStageRefPtr source;
+        const USDRootPrimNames* names;
+        std::string sourcePath;
+        std::string targetPath;
+    };
+    const std::vector<Case> cases{
+        {"y up, default prim at the path", yUpWithDefault, &own, "/World/Geo/Mesh", "/root/Geo/Mesh"},
+        {"y up, its default prim", yUpWithDefault, &own, "/World", "/root"},
+        {"per root, own name", zUp, &own, "/Geo/Mesh", "/root/Geo/Mesh"},
+        {"per root, a root prim", zUp, &own, "/Looks", "/root/Looks"},
+        {"per root, given name", zUp, &renamed, "/Geo/Mesh", "/root/Geo_2/Mesh"},
+        {"per root, given name, the root prim", zUp, &renamed, "/Geo", "/root/Geo_2"},
+        {"per root, another root prim", zUp, &renamed, "/Looks/Mat", "/root/Looks/Mat"},
+        {"per root with default prim", zUpWithDefault, &own, "/Geo/Mesh", "/root/Geo/Mesh"},
+        {"per root, the absolute root", zUp, &own, "/", "/root"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toReferencedUSDPath(c.source, path(c.sourcePath), path("/root"), *c.names), path(c.targetPath))
+            << c.name;
+        EXPECT_EQ(fromReferencedUSDPath(c.source, path(c.targetPath), path("/root"), *c.names), path(c.sourcePath))
+            << c.name;
+    }
+    // A root prim's own name given to none of its prims is not the
+    // source's when that root prim was given another.
+    EXPECT_TRUE(fromReferencedUSDPath(zUp, path("/root/Geo/Mesh"), path("/root"), renamed).IsEmpty());
 }
