@@ -517,11 +517,19 @@ Editor_Impl::GraphBox Editor_Impl::selectInputGraph(const PackageBox& package)
 {
     Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
     if (given("input-graph")) {
-        QString url = textOption("input-graph");
+        const QString given = textOption("input-graph");
+        QString url = given;
         Ptv::MVXDataControl::UrlTools::setDependencyUid(url, packagesList.getPackageUid(package));
         const auto found =
             Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(packagesList.getRoot().get(), url);
         auto* graph = dynamic_cast<Graph*>(found.get());
+        if (!graph && !Ptv::MVXDataControl::UrlTools::isValidUrl(given))
+            // A bare name: the graph is named by its URL, as `info` prints
+            // it after GRAPH-URL.
+            throw KestruneSingleProcessingError(
+                QStringLiteral("Input graph \"%1\" could not be found in the input file: graphs are named by their "
+                               "URL, as info prints it after GRAPH-URL (%2).")
+                    .arg(given, QStringLiteral("pkg:///") + given));
         if (!graph)
             throw KestruneSingleProcessingError(
                 QStringLiteral("Input graph \"%1\" could not be found in the input file.").arg(url));

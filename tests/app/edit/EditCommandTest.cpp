@@ -129,6 +129,21 @@ TEST_F(EditRun, TheFirstGraphInDocumentOrderIsEditedUnlessOneIsNamed)
         EXPECT_EQ(folder.exists(QStringLiteral("q_edited.mvx")), QLatin1String(url) == "pkg:///fn") << url;
         QFile::remove(folder.path(QStringLiteral("q_edited.mvx")));
     }
+
+    // The graph's bare name, as the help's <name> may suggest, names no
+    // graph: the refusal says that graphs are named by their URL, in the
+    // form info prints after GRAPH-URL, and gives the form of that name.
+    const AppTest::ProgramRun info = folder.run({QStringLiteral("info"), QStringLiteral("p.mvx")});
+    ASSERT_EQ(info.exitCode, 0) << ::testing::PrintToString(info);
+    EXPECT_TRUE(info.out.contains(QStringLiteral("GRAPH-URL pkg:///top"))) << info.out.toStdString();
+    run = folder.run({QStringLiteral("edit"), QStringLiteral("p.mvx"), QStringLiteral("--input-graph"),
+                      QStringLiteral("top")});
+    EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+    EXPECT_TRUE(run.err.contains(errorLine(
+        QStringLiteral("Input graph \"top\" could not be found in the input file: graphs are named by their URL, as "
+                       "info prints it after GRAPH-URL (pkg:///top).\n"))))
+        << run.err.toStdString();
+    EXPECT_FALSE(folder.exists(QStringLiteral("p_edited.mvx")));
 }
 
 TEST_F(EditRun, APackageWithoutCompositingGraphIsSkippedAndTheNextInputProcessed)
