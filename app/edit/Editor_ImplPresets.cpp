@@ -7,6 +7,7 @@
 #include "app/KestruneSingleProcessingError.h"
 #include "mvxdata/desc/FunctionsEnum.h"
 #include "mvxdata/desc/Type.h"
+#include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/FuncNodeController.h"
@@ -190,7 +191,21 @@ void Editor_Impl::processSetDefaultValues()
         if (!input)
             throw KestruneSingleProcessingError(
                 QStringLiteral("Cannot find input parameter with identifier \"%1\".").arg(parts.at(0)));
-        if (!input->setDefaultValue(optionValueForInput("set-default-value", argument, parts.at(1), input->getType())))
+        const boost::any given = optionValueForInput("set-default-value", argument, parts.at(1), input->getType());
+        // The value lies between the input's min and max, as an editor's
+        // widget keeps it.
+        const Ptv::MVXDataControl::ParamInputStruct record = input->getParamInputStruct();
+        const QString minText = record.guiProperties().count("min") ? record.guiProperties().at("min") : QString();
+        const QString maxText = record.guiProperties().count("max") ? record.guiProperties().at("max") : QString();
+        const boost::any kept = clampOptionValue(given, minText, maxText);
+        const QString givenText = optionValueText(given);
+        const QString keptText = optionValueText(kept);
+        if (givenText != keptText)
+            logKestruneWarning(
+                QStringLiteral("Option --%1 was given value \"%2\" for input parameter \"%3\", which lies outside "
+                               "its range (min \"%4\", max \"%5\"): the value kept is \"%6\".")
+                    .arg(QStringLiteral("set-default-value"), parts.at(1), parts.at(0), minText, maxText, keptText));
+        if (!input->setDefaultValue(kept))
             throw KestruneSingleProcessingError(
                 QStringLiteral("Cannot set the default value of input parameter \"%1\" to \"%2\".")
                     .arg(parts.at(0), parts.at(1)));
