@@ -26,6 +26,7 @@
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/GraphItemIndex.h"
 #include "mvxdatacontrol/package/PackageController.h"
 #include "mvxdatacontrol/package/PackageItemIndex.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
@@ -614,8 +615,11 @@ void Editor_Impl::removeOutputNodes()
 {
     if (!given("remove-output"))
         return;
+    // Each name found without a walk of the nodes; a removed node is
+    // passed over when its name comes again.
+    Ptv::MVXDataControl::GraphItemIndex index(*m_outputGraph);
     for (const QString& name : listOption("remove-output")) {
-        if (auto* node = m_outputGraph->findOutputNodeController(name))
+        if (auto* node = index.findOutputNode(name))
             m_outputGraph->removeNode(node, false);
     }
 }
