@@ -27,6 +27,7 @@
 #include "mvxdatacontrol/graph/CompOutputNodeController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
+#include "mvxdatacontrol/graph/GraphItemIndex.h"
 #include "mvxdatacontrol/package/PackageController.h"
 #include "mvxdatacontrol/package/PackageItemIndex.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
@@ -631,11 +632,19 @@ Editor_Impl::GraphBox Editor_Impl::selectInputGraph(const PackageBox& package)
 {
     Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
     if (given("input-graph")) {
-        QString url = textOption("input-graph");
+        const QString given = textOption("input-graph");
+        QString url = given;
         Ptv::MVXDataControl::UrlTools::setDependencyUid(url, packagesList.getPackageUid(package));
         const auto found =
             Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(packagesList.getRoot().get(), url);
         auto* graph = dynamic_cast<Graph*>(found.get());
+        if (!graph && !Ptv::MVXDataControl::UrlTools::isValidUrl(given))
+            // A bare name: the graph is named by its URL, as `info` prints
+            // it after GRAPH-URL.
+            throw KestruneSingleProcessingError(
+                QStringLiteral("Input graph \"%1\" could not be found in the input file: graphs are named by their "
+                               "URL, as info prints it after GRAPH-URL (%2).")
+                    .arg(given, QStringLiteral("pkg:///") + given));
         if (!graph)
             throw KestruneSingleProcessingError(
                 QStringLiteral("Input graph \"%1\" could not be found in the input file.").arg(url));
@@ -723,8 +732,11 @@ void Editor_Impl::removeOutputNodes()
 {
     if (!given("remove-output"))
         return;
+    // Each name found without a walk of the nodes; a removed node is
+    // passed over when its name comes again.
+    Ptv::MVXDataControl::GraphItemIndex index(*m_outputGraph);
     for (const QString& name : listOption("remove-output")) {
-        if (auto* node = m_outputGraph->findOutputNodeController(name))
+        if (auto* node = index.findOutputNode(name))
             m_outputGraph->removeNode(node, false);
     }
 }

@@ -24,6 +24,7 @@ class CompFilterNodeController;
 class CompGraphController;
 class CompInstanceNodeController;
 class CompNodeController;
+class GraphItemIndex;
 class InputsController;
 class OutputConnectorController;
 class ResourceListener;
@@ -32,6 +33,7 @@ class ResourceListener;
 namespace ProgramCommand {
 
 class EditJournal;
+struct SwitchToConstantLookups;
 
 /// What `--connect-image` asks for one graph input: the image file and the
 /// settings of its resource and nodes.
@@ -145,8 +147,10 @@ public:
     /// it by a constant node of the value text (the input's default value
     /// when the text is empty). `argument` is the option argument as given,
     /// for messages (by default the identifier and the text joined by "@").
+    /// With lookups, the input and its readers are taken from there (a run
+    /// over many arguments makes them once).
     void switchInputToConstant(const QString& identifier, const QString& valueText,
-                               const QString& argument = QString());
+                               const QString& argument = QString(), SwitchToConstantLookups* lookups = nullptr);
     void processSetBitDepth();
 
     // ---- Images ----------------------------------------------------------------------
@@ -178,8 +182,10 @@ public:
 private:
     ProcessedPackage processSelectedGraph(const QString& inputPath, const QString& outputPath,
                                           const PackageBox& package);
+    /// In place, the graph's input nodes are looked up in the index.
     void connectImage(const QString& name, const ImageConnectionRequest& request, const PackageBox& package,
-                      const Ptv::MVXDataControl::CompInstanceNodeController* instance, ImageNodes& nodes);
+                      const Ptv::MVXDataControl::CompInstanceNodeController* instance, ImageNodes& nodes,
+                      Ptv::MVXDataControl::GraphItemIndex& index);
     /// Removes what was made for the image input named by the failure's
     /// scope and logs the failure as warnings.
     void dropImageConnection(const ImageConnectionNodes& made, const QString& message);

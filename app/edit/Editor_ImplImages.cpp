@@ -17,6 +17,7 @@
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/GraphItemIndex.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/package/PackageController.h"
@@ -140,13 +141,16 @@ std::optional<Editor_Impl::ImageNodes> Editor_Impl::processImageConnections(
         return std::nullopt;
     const ImageRequests requests = parseConnectImageRequests(listOption("connect-image"));
     ImageNodes nodes;
+    // The image nodes made meanwhile are no input nodes.
+    Ptv::MVXDataControl::GraphItemIndex index(*m_outputGraph);
     for (auto request = requests.cbegin(); request != requests.cend(); ++request)
-        connectImage(request.key(), request.value(), package, instance, nodes);
+        connectImage(request.key(), request.value(), package, instance, nodes, index);
     return nodes;
 }
 
 void Editor_Impl::connectImage(const QString& name, const ImageConnectionRequest& request, const PackageBox& package,
-                               const Ptv::MVXDataControl::CompInstanceNodeController* instance, ImageNodes& nodes)
+                               const Ptv::MVXDataControl::CompInstanceNodeController* instance, ImageNodes& nodes,
+                               Ptv::MVXDataControl::GraphItemIndex& index)
 {
     m_imageInputName = name;
     m_imageInProgress = ImageConnectionNodes();
@@ -154,7 +158,7 @@ void Editor_Impl::connectImage(const QString& name, const ImageConnectionRequest
         // The input to feed comes first: for one that is not there no file
         // is opened, no image decoded and no node made.
         if (instance ? !instance->getInputConnectorController(name.toStdString())
-                     : !m_outputGraph->findInputNodeController(name))
+                     : !index.findInputNode(name))
             throw KestruneConnectImageProcessingError(instance ? missingInstanceInput(name) : missingInputNode(name));
         if (request.path.isEmpty())
             throw KestruneConnectImageProcessingError(
@@ -318,11 +322,13 @@ void Editor_Impl::processImageConnectionsInPlace(const std::optional<ImageNodes>
 {
     if (!nodes)
         return;
+    // Each input node found without a walk of the nodes.
+    Ptv::MVXDataControl::GraphItemIndex index(*m_outputGraph);
     for (auto entry = nodes->cbegin(); entry != nodes->cend(); ++entry) {
         m_imageInputName = entry.key();
         const ImageConnectionNodes& made = entry.value();
         try {
-            auto* input = m_outputGraph->findInputNodeController(entry.key());
+            auto* input = index.findInputNode(entry.key());
             if (!input)
                 throw KestruneConnectImageProcessingError(missingInputNode(entry.key()));
             const QPointF position = input->getPosition();

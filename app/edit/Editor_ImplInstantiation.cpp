@@ -149,6 +149,9 @@ void Editor_Impl::processInputConnectionsToInstance(InputsController* inputs,
 {
     if (!given("connect-input"))
         return;
+    // The input graph's inputs stay as they are while the new graph grows.
+    const std::optional<InputsController::EntryIndex> entries =
+        inputs ? std::make_optional<InputsController::EntryIndex>(*inputs) : std::nullopt;
     for (const QString& name : listOption("connect-input")) {
         Ptv::MVXDataControl::InputConnectorController* connector =
             instance->getInputConnectorController(name.toStdString());
@@ -157,7 +160,7 @@ void Editor_Impl::processInputConnectionsToInstance(InputsController* inputs,
                                                     .arg(QStringLiteral("connect-input"), name));
         // Only image inputs become input nodes; a value input shown as a
         // connector is exposed as a parameter instead.
-        Ptv::MVXDataControl::EntryInputController* entry = inputs ? inputs->findEntryInputByIdentifierText(name) : nullptr;
+        Ptv::MVXDataControl::EntryInputController* entry = entries ? entries->findByIdentifierText(name) : nullptr;
         if (!entry)
             throw KestruneSingleProcessingError(
                 QStringLiteral("--%1 cannot find image input \"%2\" in graph.").arg(QStringLiteral("connect-input"), name));

@@ -7,9 +7,11 @@
 #include "app/KestruneSingleProcessingError.h"
 #include "mvxdata/desc/FunctionsEnum.h"
 #include "mvxdata/desc/Type.h"
+#include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/FuncNodeController.h"
+#include "mvxdatacontrol/graph/GraphItemIndex.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/params/InputsController.h"
@@ -23,9 +25,14 @@
 #include "mvxdatacontrol/params/TweakInputController.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include <limits>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 using Ptv::MVXDataControl::TweakInputController;
 
@@ -96,8 +103,11 @@ void Editor_Impl::processPresetRemoval()
     }
     if (!given("remove-preset"))
         return;
+    // Each label found without a walk of the presets; a label given twice
+    // finds the one before the preset it removed.
+    Ptv::MVXDataControl::GraphItemIndex index(*m_outputGraph);
     for (const QString& label : listOption("remove-preset")) {
-        if (Ptv::MVXDataControl::PresetController* preset = m_outputGraph->findPresetByLabel(label))
+        if (Ptv::MVXDataControl::PresetController* preset = index.findPreset(label))
             m_outputGraph->removePreset(preset);
         else
             logKestruneWarning(QStringLiteral("Could not find preset \"%1\" to remove.").arg(label));
@@ -190,7 +200,21 @@ void Editor_Impl::processSetDefaultValues()
         if (!input)
             throw KestruneSingleProcessingError(
                 QStringLiteral("Cannot find input parameter with identifier \"%1\".").arg(parts.at(0)));
-        if (!input->setDefaultValue(optionValueForInput("set-default-value", argument, parts.at(1), input->getType())))
+        const boost::any given = optionValueForInput("set-default-value", argument, parts.at(1), input->getType());
+        // The value lies between the input's min and max, as an editor's
+        // widget keeps it.
+        const Ptv::MVXDataControl::ParamInputStruct record = input->getParamInputStruct();
+        const QString minText = record.guiProperties().count("min") ? record.guiProperties().at("min") : QString();
+        const QString maxText = record.guiProperties().count("max") ? record.guiProperties().at("max") : QString();
+        const boost::any kept = clampOptionValue(given, minText, maxText);
+        const QString givenText = optionValueText(given);
+        const QString keptText = optionValueText(kept);
+        if (givenText != keptText)
+            logKestruneWarning(
+                QStringLiteral("Option --%1 was given value \"%2\" for input parameter \"%3\", which lies outside "
+                               "its range (min \"%4\", max \"%5\"): the value kept is \"%6\".")
+                    .arg(QStringLiteral("set-default-value"), parts.at(1), parts.at(0), minText, maxText, keptText));
+        if (!input->setDefaultValue(kept))
             throw KestruneSingleProcessingError(
                 QStringLiteral("Cannot set the default value of input parameter \"%1\" to \"%2\".")
                     .arg(parts.at(0), parts.at(1)));
@@ -227,11 +251,59 @@ void Editor_Impl::processSetBitDepth()
     }
 }
 
+/// What a run of `switch-to-constant` over many arguments looks up once:
+/// each input is found without a walk of the inputs (one removed by an
+/// earlier argument is passed over), and the function nodes reading the
+/// inputs named come from one walk of the graph. Switching one input adds
+/// no reader of another and removes none, so the readers found for an
+/// input hold when its turn comes; a name given again is looked for anew.
+struct SwitchToConstantLookups
+{
+    SwitchToConstantLookups(Ptv::MVXDataControl::CompGraphController& graph, const QStringList& arguments)
+        : inputs(graph)
+    {
+        std::unordered_set<std::string> names;
+        for (const QString& argument : arguments)
+            names.insert(argument.section(presetArgumentSeparator, 0, 0).toStdString());
+        for (auto& [name, found] : graph.getNodesUsingVariables(names)) {
+            std::vector<QPointer<Ptv::MVXDataControl::FuncNodeController>>& kept = readers[name];
+            kept.reserve(std::size_t(found.size()));
+            for (Ptv::MVXDataControl::FuncNodeController* reader : found)
+                kept.emplace_back(reader);
+        }
+    }
+
+    /// The readers of the variable found at the start, when this is the
+    /// first time it is asked for and they are all still there.
+    std::optional<QList<Ptv::MVXDataControl::FuncNodeController*>> takeReaders(const std::string& name)
+    {
+        if (!asked.insert(name).second)
+            return std::nullopt;
+        QList<Ptv::MVXDataControl::FuncNodeController*> list;
+        const auto found = readers.find(name);
+        if (found == readers.end())
+            return list;
+        for (const QPointer<Ptv::MVXDataControl::FuncNodeController>& reader : found->second) {
+            if (!reader)
+                return std::nullopt;
+            list.append(reader.data());
+        }
+        readers.erase(found);
+        return list;
+    }
+
+    Ptv::MVXDataControl::GraphItemIndex inputs;
+    std::unordered_map<std::string, std::vector<QPointer<Ptv::MVXDataControl::FuncNodeController>>> readers;
+    std::unordered_set<std::string> asked;
+};
+
 void Editor_Impl::processSwitchToConstant()
 {
     if (!given("switch-to-constant"))
         return;
-    for (const QString& argument : listOption("switch-to-constant")) {
+    const QStringList arguments = listOption("switch-to-constant");
+    SwitchToConstantLookups lookups(*m_outputGraph, arguments);
+    for (const QString& argument : arguments) {
         const QStringList parts = argument.split(presetArgumentSeparator, Qt::KeepEmptyParts);
         if (parts.size() > 2)
             throw KestruneProcessingError(
@@ -239,7 +311,7 @@ void Editor_Impl::processSwitchToConstant()
                                "not %4.")
                     .arg(QStringLiteral("switch-to-constant"), argument, QString(presetArgumentSeparator),
                          QString::number(parts.size() - 1)));
-        switchInputToConstant(parts.at(0), parts.size() == 2 ? parts.at(1) : QString(), argument);
+        switchInputToConstant(parts.at(0), parts.size() == 2 ? parts.at(1) : QString(), argument, &lookups);
     }
 }
 
@@ -264,10 +336,13 @@ int constantKindOfReader(int readerKind)
 
 } // namespace
 
-void Editor_Impl::switchInputToConstant(const QString& identifier, const QString& valueText, const QString& argument)
+void Editor_Impl::switchInputToConstant(const QString& identifier, const QString& valueText, const QString& argument,
+                                        SwitchToConstantLookups* lookups)
 {
     Ptv::MVXDataControl::InputsController* inputs = m_outputGraph->getInputsController();
-    TweakInputController* input = inputs ? inputs->findInputByIdentifierText(identifier) : nullptr;
+    TweakInputController* input = !inputs   ? nullptr
+                                  : lookups ? lookups->inputs.findValueInput(identifier)
+                                            : inputs->findInputByIdentifierText(identifier);
     if (!input)
         throw KestruneSingleProcessingError(
             QStringLiteral("Cannot find input parameter with identifier \"%1\"").arg(identifier));
@@ -276,8 +351,11 @@ void Editor_Impl::switchInputToConstant(const QString& identifier, const QString
         ? input->getDefaultValue()
         : optionValueForInput("switch-to-constant", argumentText, valueText, input->getType());
 
+    const std::string name = identifier.toStdString();
+    std::optional<QList<Ptv::MVXDataControl::FuncNodeController*>> kept =
+        lookups ? lookups->takeReaders(name) : std::nullopt;
     const QList<Ptv::MVXDataControl::FuncNodeController*> readers =
-        m_outputGraph->getNodesUsingVariable(identifier.toStdString());
+        kept ? std::move(*kept) : m_outputGraph->getNodesUsingVariable(name);
     inputs->removeTweakInput(input);
 
     for (Ptv::MVXDataControl::FuncNodeController* reader : readers) {

@@ -4,10 +4,15 @@
 #include "data/Vec.h"
 #include "mvxdata/desc/Type.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -75,7 +80,85 @@ QString valueTypeNameOfOptionText(unsigned int type)
     return QString();
 }
 
+// The numbers of a bound text: one, or N (separated by "," or blanks),
+// each applying to its component; empty when the text gives neither.
+template <int N>
+std::optional<std::array<double, N>> boundOfOptionValue(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    const QStringList parts = text.trimmed().split(separators, Qt::SkipEmptyParts);
+    if (parts.size() != 1 && parts.size() != N)
+        return std::nullopt;
+    std::array<double, N> bound{};
+    for (int i = 0; i < N; ++i) {
+        bool ok = false;
+        bound[std::size_t(i)] = parts.at(parts.size() == 1 ? 0 : i).toDouble(&ok);
+        if (!ok || !std::isfinite(bound[std::size_t(i)]))
+            return std::nullopt;
+    }
+    return bound;
+}
+
+template <typename T, int N>
+bool clampVector(boost::any& value, const QString& minText, const QString& maxText)
+{
+    auto* vector = boost::any_cast<Ptv::Data::Vec<T, N>>(&value);
+    if (!vector)
+        return false;
+    const std::optional<std::array<double, N>> low = boundOfOptionValue<N>(minText);
+    const std::optional<std::array<double, N>> high = boundOfOptionValue<N>(maxText);
+    for (int i = 0; i < N; ++i) {
+        double component = double((*vector)[i]);
+        if (high && component > (*high)[std::size_t(i)])
+            component = (*high)[std::size_t(i)];
+        // The minimum wins over a maximum below it, as an editor's slider
+        // starts at its minimum.
+        if (low && component < (*low)[std::size_t(i)])
+            component = (*low)[std::size_t(i)];
+        if constexpr (std::is_integral_v<T>)
+            (*vector)[i] = T(std::clamp(std::ceil(component - 0.5), double(std::numeric_limits<T>::min()),
+                                        double(std::numeric_limits<T>::max())));
+        else
+            (*vector)[i] = T(component);
+    }
+    return true;
+}
+
+template <typename T, int N>
+bool vectorText(const boost::any& value, QString& text)
+{
+    const auto* vector = boost::any_cast<Ptv::Data::Vec<T, N>>(&value);
+    if (!vector)
+        return false;
+    QStringList parts;
+    for (int i = 0; i < N; ++i)
+        parts << QString::number((*vector)[i]);
+    text = parts.join(QLatin1Char(','));
+    return true;
+}
+
 } // namespace
+
+boost::any clampOptionValue(const boost::any& value, const QString& minText, const QString& maxText)
+{
+    boost::any clamped = value;
+    clampVector<int, 1>(clamped, minText, maxText) || clampVector<int, 2>(clamped, minText, maxText)
+        || clampVector<int, 3>(clamped, minText, maxText) || clampVector<int, 4>(clamped, minText, maxText)
+        || clampVector<float, 1>(clamped, minText, maxText) || clampVector<float, 2>(clamped, minText, maxText)
+        || clampVector<float, 3>(clamped, minText, maxText) || clampVector<float, 4>(clamped, minText, maxText);
+    return clamped;
+}
+
+QString optionValueText(const boost::any& value)
+{
+    if (const bool* flag = boost::any_cast<bool>(&value))
+        return *flag ? QStringLiteral("true") : QStringLiteral("false");
+    QString text;
+    vectorText<int, 1>(value, text) || vectorText<int, 2>(value, text) || vectorText<int, 3>(value, text)
+        || vectorText<int, 4>(value, text) || vectorText<float, 1>(value, text) || vectorText<float, 2>(value, text)
+        || vectorText<float, 3>(value, text) || vectorText<float, 4>(value, text);
+    return text;
+}
 
 boost::any convertStringToValue(const QString& text, unsigned int type)
 {

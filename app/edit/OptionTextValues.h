@@ -24,6 +24,17 @@ boost::any convertStringToValue(const QString& text, unsigned int type);
 /// as "nan" or "inf" convert to such floats); true for every other value.
 bool isFiniteOptionValue(const boost::any& value);
 
+/// The value with each component brought between the bounds, when the
+/// bound texts give some: one number for every component, or one per
+/// component (separated by "," or blanks); a text that gives neither, or
+/// an empty one, bounds nothing. A value without number components
+/// (booleans, texts) is returned as it is.
+boost::any clampOptionValue(const boost::any& value, const QString& minText, const QString& maxText);
+
+/// The value as an option text gives it: the components of a vector joined
+/// by ",", a boolean as "true" or "false"; empty for any other value.
+QString optionValueText(const boost::any& value);
+
 /// "true", "yes", "1", "on", "enabled", "activate" and "false", "no", "0",
 /// "off", "disabled", "deactivate", compared without case. Any other text
 /// gives true with `ok` false.

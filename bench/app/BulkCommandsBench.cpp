@@ -19,14 +19,24 @@
 //    with N value inputs;
 //  - set-default-values: `edit --set-default-value` of each of the N value
 //    inputs of a graph, the last input first (each option names an input
-//    the list holds far from where a walk from the front would start).
+//    the list holds far from where a walk from the front would start);
+//  - remove-outputs: `edit --remove-output` of each of the N outputs of a
+//    graph (each with its output node), the last output first;
+//  - switch-to-constants: `edit --switch-to-constant` of each of the N value
+//    inputs of a graph (each read by a function of a parameter of a node of
+//    its own, which becomes a constant), the last input first;
+//  - connect-inputs: `instantiate --connect-input` of each of the N image
+//    inputs of a graph, the last input first;
+//  - remove-presets: `edit --remove-preset` of each of the N presets of a
+//    graph, the first first (the last of a label is searched for from the
+//    end);
 //  - merge-instances: `instantiate --output-merge` of N packages into one
 //    new output, every input's graph of one name (each merged graph takes a
 //    name of its own among the N before it);
 //  - merge-edits: `edit --output-merge` of N packages into one existing
 //    output, each graph of one name reading a resource of one name and
 //    instancing a sibling graph of its package (each merge copies a
-//    resource, names both anew and adds a dependency to the output);
+//    resource, names both anew and adds a dependency to the output).
 // Each must stay linear: the time for 10N within 12 times the time for N.
 // The timed region is the command's run (loading, the command's work and
 // saving); writing the inputs and building the application are outside.
@@ -281,6 +291,109 @@ void setDefaultValues(int n)
         std::exit(1);
 }
 
+/// A graph of n outputs, each with its output node and root output, whose
+/// outputs are all removed by an option each, the last output first.
+void removeOutputs(int n)
+{
+    QTemporaryDir folder;
+    QByteArray outputs;
+    QByteArray nodes;
+    QByteArray roots;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray uid = number(1000 + i);
+        outputs += "<graphoutput><identifier v=\"output" + number(i) + "\"/><uid v=\"" + uid + "\"/></graphoutput>";
+        nodes += "<compNode><uid v=\"" + number(100000 + i) + "\"/><GUILayout><gpos v=\"" + number(i % 100 * 150) +
+                 " " + number(i / 100 * 150) + " 0\"/></GUILayout><compImplementation><compOutputBridge><output v=\"" +
+                 uid + "\"/></compOutputBridge></compImplementation></compNode>";
+        roots += "<rootOutput><output v=\"" + uid + "\"/><format v=\"0\"/><usertag v=\"\"/></rootOutput>";
+    }
+    const QByteArray graph = "<graph><identifier v=\"wide\"/><uid v=\"100\"/><graphOutputs>" + outputs +
+                             "</graphOutputs><compNodes>" + nodes + "</compNodes><baseParameters/><root><rootOutputs>" +
+                             roots + "</rootOutputs></root></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("wide.mvx")), packageXml("wide", {}, graph));
+    QStringList arguments{QStringLiteral("edit"), QStringLiteral("wide.mvx")};
+    for (int i = n - 1; i >= 0; --i)
+        arguments << QStringLiteral("--remove-output") << QStringLiteral("output%1").arg(i);
+    if (!runCommand(folder.path(), arguments))
+        std::exit(1);
+}
+
+/// A graph of n value inputs, each read by the function of a parameter of
+/// a node of its own, each switched to a constant by an option of its own,
+/// the last input first.
+void switchToConstants(int n)
+{
+    QTemporaryDir folder;
+    QByteArray graphInputs;
+    QByteArray nodes;
+    for (int i = 0; i < n; ++i) {
+        graphInputs += valueInputXml("value" + number(i), std::uint32_t(1000 + i));
+        const QByteArray uid = number(100000 + 2 * i);
+        nodes += "<compNode><uid v=\"" + uid + "\"/><GUILayout><gpos v=\"" + number(i % 100 * 150) + " " +
+                 number(i / 100 * 150) + " 0\"/></GUILayout><compOutputs><compOutput><uid v=\"" +
+                 number(100001 + 2 * i) + "\"/><comptype v=\"1\"/></compOutput></compOutputs><compImplementation>"
+                 "<compFilter><filter v=\"blend\"/><parameters><parameter><name v=\"opacitymult\"/><paramValue>"
+                 "<dynamicValue><rootnode v=\"1\"/><paramNodes><paramNode><uid v=\"1\"/><GUILayout><gpos v=\"0 0 "
+                 "0\"/></GUILayout><function v=\"get_float1\"/><type v=\"256\"/><funcDatas><funcData><name "
+                 "v=\"get_float1\"/><constantValue><constantValueString v=\"value" +
+                 number(i) +
+                 "\"/></constantValue></funcData></funcDatas></paramNode></paramNodes></dynamicValue></paramValue>"
+                 "</parameter></parameters></compFilter></compImplementation></compNode>";
+    }
+    const QByteArray graph = "<graph><identifier v=\"noise\"/><uid v=\"100\"/><paraminputs>" + graphInputs +
+                             "</paraminputs><graphOutputs/><compNodes>" + nodes +
+                             "</compNodes><baseParameters/><root/></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("noise.mvx")), packageXml("noise", {}, graph));
+    QStringList arguments{QStringLiteral("edit"), QStringLiteral("noise.mvx")};
+    for (int i = n - 1; i >= 0; --i)
+        arguments << QStringLiteral("--switch-to-constant") << QStringLiteral("value%1@0.25").arg(i);
+    if (!runCommand(folder.path(), arguments))
+        std::exit(1);
+}
+
+/// A graph of n image inputs instantiated, each input connected to an
+/// input node of the new graph by an option of its own, the last first.
+void connectInputs(int n)
+{
+    QTemporaryDir folder;
+    QByteArray graphInputs;
+    for (int i = 0; i < n; ++i)
+        graphInputs += "<paraminput><identifier v=\"image" + number(i) + "\"/><uid v=\"" + number(1000 + i) +
+                       "\"/><isConnectable v=\"1\"/><type v=\"1\"/><defaultWidget><name v=\"\"/><options/>"
+                       "</defaultWidget></paraminput>";
+    const QByteArray graph = "<graph><identifier v=\"wide\"/><uid v=\"100\"/><paraminputs>" + graphInputs +
+                             "</paraminputs><graphOutputs/><compNodes/><baseParameters/><root/></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("wide.mvx")), packageXml("wide", {}, graph));
+    QStringList arguments{QStringLiteral("instantiate"), QStringLiteral("wide.mvx")};
+    for (int i = n - 1; i >= 0; --i)
+        arguments << QStringLiteral("--connect-input") << QStringLiteral("image%1").arg(i);
+    if (!runCommand(folder.path(), arguments))
+        std::exit(1);
+}
+
+/// A graph of n presets, each removed by an option of its own, the first
+/// first (a search from the end, where the last preset stands, finds it
+/// last).
+void removePresets(int n)
+{
+    QTemporaryDir folder;
+    QByteArray presets;
+    for (int i = 0; i < n; ++i)
+        presets += "<mvxpreset><label v=\"preset" + number(i) + "\"/><presetinputs><presetinput><uid v=\"1000\"/>"
+                   "<identifier v=\"value\"/><paramValue><constantValueFloat1 v=\"0.25\"/></paramValue>"
+                   "<type v=\"256\"/></presetinput></presetinputs></mvxpreset>";
+    const QByteArray graph = "<graph><identifier v=\"noise\"/><uid v=\"100\"/><paraminputs>" +
+                             valueInputXml("value", 1000) +
+                             "</paraminputs><graphOutputs/><compNodes/><baseParameters/><root/><mvxpresets>" + presets +
+                             "</mvxpresets></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("noise.mvx")), packageXml("noise", {}, graph));
+    QStringList arguments{QStringLiteral("edit"), QStringLiteral("noise.mvx")};
+    for (int i = 0; i < n; ++i)
+        arguments << QStringLiteral("--remove-preset") << QStringLiteral("preset%1").arg(i);
+    if (!runCommand(folder.path(), arguments))
+        std::exit(1);
+}
+
 /// n packages whose graphs share one name, all instantiated into one new
 /// output.
 void mergeInstances(int n)
@@ -349,6 +462,10 @@ const std::vector<std::pair<std::string, std::function<void(int)>>> bulkCases{
     {"set-default-values", setDefaultValues},
     {"merge-instances", mergeInstances},
     {"merge-edits", mergeEdits},
+    {"remove-outputs", removeOutputs},
+    {"switch-to-constants", switchToConstants},
+    {"connect-inputs", connectInputs},
+    {"remove-presets", removePresets},
 };
 
 /// Seconds of one run of the case in a process of its own (negative when
@@ -405,8 +522,12 @@ int main(int argc, char** argv)
     bulkSummary("export-udim", 100);
     bulkSummary("insert-presets", 4000);
     bulkSummary("insert-preset-inputs", 4000);
-    bulkSummary("set-default-values", 4000);
     bulkSummary("merge-instances", 100);
     bulkSummary("merge-edits", 100);
+    bulkSummary("set-default-values", 4000);
+    bulkSummary("remove-outputs", 1000);
+    bulkSummary("switch-to-constants", 1000);
+    bulkSummary("connect-inputs", 1000);
+    bulkSummary("remove-presets", 1000);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <QString>
 
@@ -85,6 +86,116 @@ std::vector<Ptv::Data::DataPointerBox<Connection>> syncLinksReading(const CompNo
 }
 
 } // namespace
+
+/// What the removals of one change of the followed graph's outputs look
+/// up, read at the first removal: the instance's bridgings by identifier,
+/// the node's outputs by uid and the links reading each of them, each in
+/// list order (the order the walks find them in). A removal then finds
+/// what it takes away without a walk of the lists or of the graph's nodes,
+/// so that removing N outputs in one edit costs N, not N squared. What an
+/// earlier removal took away is passed over; nothing is added meanwhile.
+class SyncCompInstance::OutputRemovals
+{
+public:
+    /// The first bridging with the identifier still in the instance.
+    OutputBridging* bridgingNamed(CompInstance& instance, const std::string& identifier)
+    {
+        read(instance);
+        return first(m_bridgings, identifier, &instance.outputBridgings);
+    }
+
+    /// The first output with the uid still on the node.
+    CompOutput* outputWithUid(CompNode& node, std::uint32_t uid)
+    {
+        readOutputs(node);
+        return first(m_outputs, uid, &node.compOutputs);
+    }
+
+    /// The links stored on the nodes of the node's graph that read its
+    /// output, as `syncLinksReading` finds them.
+    std::vector<Ptv::Data::DataPointerBox<Connection>> linksReading(const CompNode& node, std::uint32_t outputUid)
+    {
+        if (!m_linksRead) {
+            m_linksRead = true;
+            auto* siblings = dynamic_cast<Ptv::Data::ContainerList<CompNode>*>(node.parent());
+            const std::uint32_t nodeUid = node.uid.value();
+            auto take = [&](const Ptv::Data::ContainerList<Connection>& list) {
+                for (Connection* connection : list.items()) {
+                    if (connection->connRef.value() == nodeUid)
+                        m_links[connection->connRefOutput.value()].emplace_back(connection);
+                }
+            };
+            if (siblings) {
+                for (const CompNode* sibling : siblings->items()) {
+                    take(sibling->guiConnections);
+                    take(sibling->connections);
+                }
+            }
+        }
+        const auto found = m_links.find(outputUid);
+        if (found == m_links.end())
+            return {};
+        // Each output's links are taken once: its output goes with them.
+        // Those that read another output since are left.
+        std::vector<Ptv::Data::DataPointerBox<Connection>> links;
+        const std::uint32_t nodeUid = node.uid.value();
+        for (const Ptv::Data::DataPointerBox<Connection>& link : found->second) {
+            const Connection* connection = link.get();
+            if (connection && connection->connRef.value() == nodeUid && connection->connRefOutput.value() == outputUid)
+                links.push_back(link);
+        }
+        m_links.erase(found);
+        return links;
+    }
+
+private:
+    template <typename Item>
+    struct Entries
+    {
+        std::vector<Ptv::Data::DataPointerBox<Item>> items;
+        std::size_t first = 0;
+    };
+
+    void read(CompInstance& instance)
+    {
+        if (m_bridgingsRead)
+            return;
+        m_bridgingsRead = true;
+        for (OutputBridging* bridging : instance.outputBridgings.items())
+            m_bridgings[bridging->identifier.value()].items.emplace_back(bridging);
+    }
+
+    void readOutputs(CompNode& node)
+    {
+        if (m_outputsRead)
+            return;
+        m_outputsRead = true;
+        for (CompOutput* output : node.compOutputs.items())
+            m_outputs[output->uid.value()].items.emplace_back(output);
+    }
+
+    template <typename Item, typename Key>
+    static Item* first(std::unordered_map<Key, Entries<Item>>& table, const Key& key, const Ptv::Data::BaseObject* list)
+    {
+        const auto found = table.find(key);
+        if (found == table.end())
+            return nullptr;
+        Entries<Item>& entries = found->second;
+        for (; entries.first < entries.items.size(); ++entries.first) {
+            Item* item = entries.items[entries.first].get();
+            if (item && item->parent() == list)
+                return item;
+        }
+        return nullptr;
+    }
+
+    bool m_bridgingsRead = false;
+    bool m_outputsRead = false;
+    bool m_linksRead = false;
+    std::unordered_map<std::string, Entries<OutputBridging>> m_bridgings;
+    std::unordered_map<std::uint32_t, Entries<CompOutput>> m_outputs;
+    std::unordered_map<std::uint32_t, std::vector<Ptv::Data::DataPointerBox<Connection>>> m_links;
+};
 
 // ---- Watchers of the instanced graph -----------------------------------------
 
@@ -378,29 +489,31 @@ std::uint32_t SyncCompInstance::addInstanceOutput(ModificationContext& context, 
     return uid;
 }
 
-void SyncCompInstance::removeInstanceOutput(ModificationContext& context, const std::string& identifier)
+void SyncCompInstance::removeInstanceOutput(ModificationContext& context, const std::string& identifier,
+                                            OutputRemovals& removals)
 {
     CompNode* node = m_node.get();
     CompInstance* instance = m_instance.get();
     if (!node || !instance)
         return;
-    OutputBridging* bridging = syncBridgingNamed(*instance, identifier);
+    OutputBridging* bridging = removals.bridgingNamed(*instance, identifier);
     if (!bridging)
         return;
     const std::uint32_t uid = bridging->uid.value();
     instance->outputBridgings.eraseObject(context, bridging);
-    if (CompOutput* output = syncOutputWithUid(*node, uid))
+    if (CompOutput* output = removals.outputWithUid(*node, uid))
         node->compOutputs.eraseObject(context, output);
 }
 
-void SyncCompInstance::removeOutputConnections(ModificationContext& context, std::uint32_t outputUid)
+void SyncCompInstance::removeOutputConnections(ModificationContext& context, std::uint32_t outputUid,
+                                               OutputRemovals& removals)
 {
     const CompNode* node = m_node.get();
     // An output without bridging has no output on the node: no link can
     // read it (links reading output 0 belong to another output).
     if (!node || outputUid == 0)
         return;
-    for (const auto& link : syncLinksReading(*node, outputUid)) {
+    for (const auto& link : removals.linksReading(*node, outputUid)) {
         if (Connection* connection = link.get())
             removeConnection(context, *connection);
     }
@@ -451,14 +564,23 @@ void SyncCompInstance::onGraphOutputsChanged(const DataMessage& message)
         return;
     ModificationContext* context = message.context;
     ListMirrorHooks<std::unique_ptr<SyncGraphOutput>> hooks;
-    hooks.create = [this, context](BaseObject* element) {
-        return createSyncGraphOutput(static_cast<GraphOutput*>(element), context);
+    // The removals of this change share what they look up; an output added
+    // to the node meanwhile has them read again.
+    OutputRemovals removals;
+    hooks.create = [this, context, &removals](BaseObject* element) {
+        const CompInstance* instance = m_instance.get();
+        const std::size_t bridgings = instance ? instance->outputBridgings.size() : 0;
+        std::unique_ptr<SyncGraphOutput> entry = createSyncGraphOutput(static_cast<GraphOutput*>(element), context);
+        instance = m_instance.get();
+        if ((instance ? instance->outputBridgings.size() : 0) != bridgings)
+            removals = OutputRemovals();
+        return entry;
     };
-    hooks.dispose = [this](std::unique_ptr<SyncGraphOutput>& entry, ModificationContext* disposeContext) {
+    hooks.dispose = [this, &removals](std::unique_ptr<SyncGraphOutput>& entry, ModificationContext* disposeContext) {
         if (!disposeContext)
             return;
-        removeOutputConnections(*disposeContext, entry->bridgingUid);
-        removeInstanceOutput(*disposeContext, entry->identifier);
+        removeOutputConnections(*disposeContext, entry->bridgingUid, removals);
+        removeInstanceOutput(*disposeContext, entry->identifier, removals);
     };
     hooks.moved = [this, context](std::unique_ptr<SyncGraphOutput>& entry, std::size_t former, std::size_t target) {
         if (context)

@@ -91,9 +91,14 @@ private:
     std::unique_ptr<SyncParamInput> createSyncParamInput(Ptv::MVXData::Content::ParamInput* input);
     std::uint32_t addInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier,
                                     std::uint32_t compType, std::size_t position);
-    void removeInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier);
+    /// What the removals of one change of the followed graph's outputs look
+    /// up (read at the first of them).
+    class OutputRemovals;
+    void removeInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier,
+                              OutputRemovals& removals);
     /// Removes the links that read the node's output (none for uid 0).
-    void removeOutputConnections(Ptv::Data::ModificationContext& context, std::uint32_t outputUid);
+    void removeOutputConnections(Ptv::Data::ModificationContext& context, std::uint32_t outputUid,
+                                 OutputRemovals& removals);
     void removeParamInput(const SyncParamInput& input, Ptv::Data::ModificationContext* context);
     void moveInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier,
                             std::size_t former, std::size_t target);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -49,6 +50,7 @@ class CompInputNodeController;
 class CompInstanceNodeController;
 class CompOutputNodeController;
 class EntryInputController;
+class FuncGraphController;
 class FuncNodeController;
 class GraphRemovalIndex;
 class InputsController;
@@ -185,6 +187,11 @@ public:
     /// The function nodes reading the variable in the functions of the
     /// graph's parameters, then of each node's parameters.
     QList<FuncNodeController*> getNodesUsingVariable(const std::string& name) const;
+    /// The function nodes reading each of the variables, each list in the
+    /// order `getNodesUsingVariable` gives it, from one walk of the graph
+    /// (no entry for a variable nobody reads).
+    std::unordered_map<std::string, QList<FuncNodeController*>> getNodesUsingVariables(
+        const std::unordered_set<std::string>& names) const;
     /// A node through which the graph can read a variable, with what a
     /// check needs of it.
     struct VariableReader
@@ -337,6 +344,10 @@ private:
     /// all.
     static Ptv::Core::UVTileCoordinate recordedTile(const Ptv::Core::UVTileCoordinate& tile);
 
+    /// Calls `visit` with the controller of each function of the graph's
+    /// parameters, then of each node's parameters, in the order
+    /// `getNodesUsingVariable` reads them.
+    void forEachParameterFunction(const std::function<void(FuncGraphController&)>& visit) const;
     /// Whether a node of the graph, at any depth of instances, reads the
     /// variable; the graph's answer is kept in the memo.
     bool graphUsesVariable(const std::string& name, VariableMemo& memo) const;

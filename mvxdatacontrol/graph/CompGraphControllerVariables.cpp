@@ -371,10 +371,9 @@ bool CompGraphController::usesPathVariables(NodeController* node, VariableMemo& 
     return uses;
 }
 
-QList<FuncNodeController*> CompGraphController::getNodesUsingVariable(const std::string& name) const
+void CompGraphController::forEachParameterFunction(const std::function<void(FuncGraphController&)>& visit) const
 {
-    QList<FuncNodeController*> readers;
-    auto collect = [&readers, &name](Ptv::Data::BaseObject* parameters) {
+    auto collect = [&visit](Ptv::Data::BaseObject* parameters) {
         auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(parameters);
         if (!list)
             return;
@@ -383,7 +382,7 @@ QList<FuncNodeController*> CompGraphController::getNodesUsingVariable(const std:
             auto* function = parameter ? parameter->paramValue.childAs<Ptv::MVXData::Content::FuncGraph>() : nullptr;
             if (FuncGraphController* graph =
                     function ? FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function)) : nullptr)
-                readers.append(graph->getNodesUsingVariable(name));
+                visit(*graph);
         }
     };
     collect(graphParameters());
@@ -396,7 +395,7 @@ QList<FuncNodeController*> CompGraphController::getNodesUsingVariable(const std:
                 for (Ptv::MVXData::Content::FuncGraph* function : filterController->getFxMapParameterFunctions()) {
                     if (FuncGraphController* graph =
                             FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(function)))
-                        readers.append(graph->getNodesUsingVariable(name));
+                        visit(*graph);
                 }
             }
         }
@@ -405,6 +404,32 @@ QList<FuncNodeController*> CompGraphController::getNodesUsingVariable(const std:
         else if (auto* input = dynamic_cast<Ptv::MVXData::Content::CompInputBridge*>(implementation))
             collect(&input->parameters);
     }
+}
+
+QList<FuncNodeController*> CompGraphController::getNodesUsingVariable(const std::string& name) const
+{
+    QList<FuncNodeController*> readers;
+    forEachParameterFunction([&readers, &name](FuncGraphController& graph) {
+        readers.append(graph.getNodesUsingVariable(name));
+    });
+    return readers;
+}
+
+std::unordered_map<std::string, QList<FuncNodeController*>> CompGraphController::getNodesUsingVariables(
+    const std::unordered_set<std::string>& names) const
+{
+    std::unordered_map<std::string, QList<FuncNodeController*>> readers;
+    if (names.empty())
+        return readers;
+    forEachParameterFunction([&readers, &names](FuncGraphController& graph) {
+        // As the graph's own search reads its nodes, each once.
+        for (NodeController* node : graph.getNodeControllers()) {
+            auto* function = dynamic_cast<FuncNodeController*>(node);
+            const std::optional<std::string> read = function ? function->getReadVariable() : std::nullopt;
+            if (read && names.count(*read) != 0)
+                readers[*read].append(function);
+        }
+    });
     return readers;
 }
 

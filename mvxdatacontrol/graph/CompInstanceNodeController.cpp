@@ -615,11 +615,18 @@ void CompInstanceNodeController::indexDescribedOutputs() const
     m_indexedDescription = m_description;
     m_outputsByIdentifier.clear();
     m_outputsByUid.clear();
+    m_imageParameters.clear();
     if (!m_description)
         return;
     for (const Filter::Output& output : m_description->outputs) {
         m_outputsByIdentifier.emplace(output.identifier, &output);
         m_outputsByUid.emplace(std::uint32_t(output.uid), &output);
+    }
+    if (const auto main = m_description->getMainParametersSet()) {
+        for (const Ptv::MVXData::Desc::Parameter* parameter : main->parameters) {
+            if ((parameter->type & 3) != 0)
+                m_imageParameters.emplace(parameter->identifier, parameter);
+        }
     }
 }
 
@@ -662,15 +669,11 @@ bool CompInstanceNodeController::hasVariableType(const std::string& identifier) 
         return false;
     if (const Filter::Output* output = describedOutput(identifier))
         return output->type == 3;
-    if (const auto main = m_description->getMainParametersSet()) {
-        for (const Ptv::MVXData::Desc::Parameter* parameter : main->parameters) {
-            if ((parameter->type & 3) == 0)
-                continue;
-            if (parameter->identifier == identifier)
-                return parameter->type == 3 || parameter->type == 2307;
-        }
-    }
-    return false;
+    // The first image parameter of the identifier, found at once: each link
+    // to an instance of a graph of thousands of inputs asks.
+    indexDescribedOutputs();
+    const auto found = m_imageParameters.find(identifier);
+    return found != m_imageParameters.end() && (found->second->type == 3 || found->second->type == 2307);
 }
 
 std::string CompInstanceNodeController::getOutputIdentifier(std::uint32_t outputUid) const

@@ -125,7 +125,8 @@ private:
     /// uid; null when none (or without description).
     const Ptv::MVXData::Desc::Filter::Output* describedOutput(const std::string& identifier) const;
     const Ptv::MVXData::Desc::Filter::Output* describedOutput(std::uint32_t uid) const;
-    /// Indexes the description's outputs when it is not the one indexed.
+    /// Indexes the description's outputs, and its main parameters of image
+    /// types, when it is not the one indexed.
     void indexDescribedOutputs() const;
 
     std::shared_ptr<Ptv::MVXData::Desc::Filter> m_description;
@@ -136,6 +137,8 @@ private:
     mutable std::shared_ptr<const Ptv::MVXData::Desc::Filter> m_indexedDescription;
     mutable std::unordered_map<std::string, const Ptv::MVXData::Desc::Filter::Output*> m_outputsByIdentifier;
     mutable std::unordered_map<std::uint32_t, const Ptv::MVXData::Desc::Filter::Output*> m_outputsByUid;
+    /// The first main parameter of an image type of each identifier.
+    mutable std::unordered_map<std::string, const Ptv::MVXData::Desc::Parameter*> m_imageParameters;
     bool m_ghost = true;
     Ptv::Data::ListenerBridge<2, 157> m_inputsListener;
     Ptv::Data::ListenerBridge<3, 7> m_graphListener;

@@ -319,12 +319,18 @@ bool FuncNodeController::readsVariable(const std::string& name) const
 
 bool FuncNodeController::readsAnyVariable(const VariableNames& names) const
 {
+    const std::optional<std::string> read = getReadVariable();
+    return read && names.contains(*read);
+}
+
+std::optional<std::string> FuncNodeController::getReadVariable() const
+{
     const int kind = getFunctionKind();
     if (kind < Ptv::MVXData::Desc::FUNCTION_GET_BOOL || kind > Ptv::MVXData::Desc::FUNCTION_GET_STRING)
-        return false;
+        return std::nullopt;
     const boost::any value = getConstantValue();
     const auto* held = boost::any_cast<std::string>(&value);
-    return held && names.contains(*held);
+    return held ? std::make_optional(*held) : std::nullopt;
 }
 
 // ---- Function questions ------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <boost/any.hpp>
@@ -101,6 +102,9 @@ public:
     bool setConstantValue(const boost::any& value);
     /// Whether the node reads the variable (a "get_*" node holding its name).
     bool readsVariable(const std::string& name) const;
+    /// The variable the node reads: a get_ node's name; none for any other
+    /// node.
+    std::optional<std::string> getReadVariable() const;
     /// Whether the node reads one of the variables.
     bool readsAnyVariable(const VariableNames& names) const;
 

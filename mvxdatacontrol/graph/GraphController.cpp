@@ -99,7 +99,7 @@ GraphController::LinkList GraphController::linksOfNode(std::uint32_t uid) const
 {
     // A copy: the links told about a node may leave the index meanwhile.
     const auto* links = m_linksByNode.find(uid);
-    return links ? LinkList(links->begin(), links->end()) : LinkList();
+    return links ? LinkList(links->links.begin() + std::ptrdiff_t(links->head), links->links.end()) : LinkList();
 }
 
 void GraphController::reindexNodeController(NodeController* controller)
@@ -271,21 +271,44 @@ void GraphController::registerLink(ConnectionController* link)
     // Each link registers once, when it is made: it is filed under each of
     // its node uids once (a link from a node to itself, once), without a
     // search of the node's links.
-    m_linksByNode[link->getSourceNodeUid()].push_back(link);
+    m_linksByNode[link->getSourceNodeUid()].links.push_back(link);
     if (link->getTargetNodeUid() != link->getSourceNodeUid())
-        m_linksByNode[link->getTargetNodeUid()].push_back(link);
+        m_linksByNode[link->getTargetNodeUid()].links.push_back(link);
 }
 
 void GraphController::unregisterLink(ConnectionController* link)
 {
     for (const std::uint32_t uid : {link->getSourceNodeUid(), link->getTargetNodeUid()}) {
-        auto* links = m_linksByNode.find(uid);
-        if (!links)
+        NodeLinks* entry = m_linksByNode.find(uid);
+        if (!entry)
             continue;
-        const auto found = std::find(links->begin(), links->end(), link);
-        if (found != links->end())
-            links->erase(found);
-        if (links->empty())
+        auto& links = entry->links;
+        // Looked for from both ends: the links of a node usually leave in
+        // the order they came, or the other way round.
+        std::size_t found = links.size();
+        for (std::size_t front = entry->head, back = links.size(); front < back; ++front) {
+            if (links[front] == link) {
+                found = front;
+                break;
+            }
+            if (links[--back] == link) {
+                found = back;
+                break;
+            }
+        }
+        if (found == entry->head && found < links.size()) {
+            links[found] = nullptr;
+            ++entry->head;
+            if (entry->head * 2 >= links.size()) {
+                links.erase(links.begin(), links.begin() + std::ptrdiff_t(entry->head));
+                entry->head = 0;
+            }
+        } else if (found + 1 == links.size()) {
+            links.pop_back();
+        } else if (found < links.size()) {
+            links.erase(links.begin() + std::ptrdiff_t(found));
+        }
+        if (entry->head == links.size())
             m_linksByNode.erase(uid);
     }
 }

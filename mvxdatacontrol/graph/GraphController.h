@@ -224,9 +224,17 @@ private:
     OpenHashIndex<LinkKey, std::list<LinkEntry>::iterator, LinkKeyHash> m_linkIndex;
     /// Node controllers by uid, in list order within a uid.
     OpenHashIndex<std::uint32_t, boost::container::small_vector<NodeController*, 1>, UidHash> m_byUid;
-    /// Link controllers by the uids of their two nodes, in registration
-    /// order.
-    OpenHashIndex<std::uint32_t, boost::container::small_vector<ConnectionController*, 2>, UidHash> m_linksByNode;
+    /// The link controllers of one node in registration order, from `head`
+    /// on: the links that left from the front are skipped (the list is
+    /// closed up once they are half of it), so that links of a node leaving
+    /// one by one from either end shift none of the others.
+    struct NodeLinks
+    {
+        boost::container::small_vector<ConnectionController*, 2> links;
+        std::size_t head = 0;
+    };
+    /// Link controllers by the uids of their two nodes.
+    OpenHashIndex<std::uint32_t, NodeLinks, UidHash> m_linksByNode;
     /// A watched connection list. The watch is its listener's direct
     /// receiver; it connects to the listener's signals only when another
     /// receiver was there first.

@@ -220,7 +220,7 @@ void InputsController::insertRun(std::size_t at, const std::vector<ParamInput*>&
     // take the run's inputs in one insertion each.
     const std::size_t count = inputs.size();
     m_kinds.insert(m_kinds.begin() + std::ptrdiff_t(at), count, Kind::None);
-    kindsChanged();
+    kindsChangedFrom(at);
     std::size_t tweakCount = 0;
     std::size_t entryCount = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -261,7 +261,7 @@ void InputsController::removeSlot(std::size_t at)
     const Kind kind = m_kinds[at];
     if (kind == Kind::None) {
         m_kinds.erase(m_kinds.begin() + std::ptrdiff_t(at));
-        kindsChanged();
+        kindsChangedFrom(at);
         return;
     }
     // Out of the mirror before the announcement: a slot that moves or
@@ -271,7 +271,7 @@ void InputsController::removeSlot(std::size_t at)
     const std::unique_ptr<InputController> controller(slots[typed].controller());
     slots.erase(slots.begin() + std::ptrdiff_t(typed));
     m_kinds.erase(m_kinds.begin() + std::ptrdiff_t(at));
-    kindsChanged();
+    kindsChangedFrom(at);
     if (kind == Kind::Tweak)
         inputRemoved(unsigned(typed));
     else
@@ -287,7 +287,7 @@ void InputsController::moveSlot(std::size_t from, std::size_t to)
     const std::size_t a = kind != Kind::None ? countBefore(kind, from) : 0;
     m_kinds.erase(m_kinds.begin() + std::ptrdiff_t(from));
     m_kinds.insert(m_kinds.begin() + std::ptrdiff_t(to), kind);
-    kindsChanged();
+    kindsChangedFrom(std::min(from, to));
     if (kind == Kind::None)
         return;
     const std::size_t b = countBefore(kind, to);
@@ -422,31 +422,83 @@ TweakInputController* InputsController::findInputByUid(std::uint32_t uid) const
 
 std::optional<std::size_t> InputsController::soleTweakWithUid(std::uint32_t uid) const
 {
+    return soleWithUid(Kind::Tweak, uid);
+}
+
+std::optional<std::size_t> InputsController::soleWithUid(Kind kind, std::uint32_t uid) const
+{
     InputList* list = m_list.get();
     if (!list || m_kinds.size() != list->size())
         return std::nullopt;
     ListKeyIndex* index = ListKeyIndex::of(*list);
     Ptv::Data::BaseObject* sole = index && index->isCurrent() ? index->soleItemWithNumber(uid) : nullptr;
     const std::int64_t position = ListKeyIndex::knownPosition(*list, sole);
-    const std::optional<std::size_t> tweak = position < 0 ? std::nullopt : tweakIndexAt(std::size_t(position));
-    if (!tweak || *tweak >= m_tweaks.size() || dataOf(m_tweaks[*tweak]) != sole)
+    const std::optional<std::size_t> typed =
+        position < 0 ? std::nullopt : typedIndexAt(kind, std::size_t(position));
+    const std::vector<Slot>& slots = slotsOf(kind);
+    if (!typed || *typed >= slots.size() || dataOf(slots[*typed]) != sole)
         return std::nullopt;
-    return tweak;
+    return typed;
+}
+
+std::optional<std::size_t> InputsController::soleEntryWithIdentifier(const std::string& identifier) const
+{
+    InputList* list = m_list.get();
+    if (!list || m_kinds.size() != list->size())
+        return std::nullopt;
+    ListKeyIndex* index = ListKeyIndex::of(*list);
+    if (!index || !index->isCurrent())
+        return std::nullopt;
+    // No input of the list has it: none is the answer (the entries' size).
+    const std::size_t holders = index->count(identifier);
+    if (holders == 0)
+        return m_entries.size();
+    if (holders != 1)
+        return std::nullopt;
+    // The one input holding it is the answer when it is an entry: the kept
+    // positions are checked against the entry found there.
+    const auto holds = [&](std::size_t at) {
+        const ParamInput* input = at < m_entries.size() ? dataOf(m_entries[at]) : nullptr;
+        return input && input->identifier.value() == identifier;
+    };
+    if (!m_entryIdentifiersKept) {
+        m_entryIdentifiers.clear();
+        m_entryIdentifiers.reserve(m_entries.size());
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (const ParamInput* input = dataOf(m_entries[i]))
+                m_entryIdentifiers.emplace(input->identifier.value(), i);
+        }
+        m_entryIdentifiersKept = true;
+    }
+    const auto found = m_entryIdentifiers.find(identifier);
+    if (found != m_entryIdentifiers.end() && holds(found->second))
+        return found->second;
+    return std::nullopt;
 }
 
 std::optional<std::size_t> InputsController::tweakIndexAt(std::size_t position) const
 {
-    if (position >= m_kinds.size() || m_kinds[position] != Kind::Tweak)
+    return typedIndexAt(Kind::Tweak, position);
+}
+
+std::optional<std::size_t> InputsController::typedIndexAt(Kind kind, std::size_t position) const
+{
+    if (kind == Kind::None || position >= m_kinds.size() || m_kinds[position] != kind)
         return std::nullopt;
-    if (m_tweaksBefore.size() != m_kinds.size()) {
-        m_tweaksBefore.resize(m_kinds.size());
-        std::uint32_t seen = 0;
-        for (std::size_t i = 0; i < m_kinds.size(); ++i) {
-            m_tweaksBefore[i] = seen;
-            seen += m_kinds[i] == Kind::Tweak ? 1u : 0u;
+    // The kept counts hold up to where the list last changed: they are
+    // carried on from there to the position asked for, no further, so that
+    // removals one by one from either end keep almost all of them.
+    std::vector<std::uint32_t>& before = kind == Kind::Tweak ? m_tweaksBefore : m_entriesBefore;
+    std::size_t known = before.size();
+    if (known <= position) {
+        std::uint32_t seen = known == 0 ? 0u : before[known - 1] + (m_kinds[known - 1] == kind ? 1u : 0u);
+        before.resize(position + 1);
+        for (; known <= position; ++known) {
+            before[known] = seen;
+            seen += m_kinds[known] == kind ? 1u : 0u;
         }
     }
-    return m_tweaksBefore[position];
+    return before[position];
 }
 
 TweakInputController* InputsController::findInputByIdentifier(const std::string& identifier) const
@@ -507,14 +559,43 @@ TweakInputController* InputsController::TweakIndex::findByIdentifierText(const Q
     return found == m_byText.constEnd() ? nullptr : tweakOrNull(m_inputs, found.value());
 }
 
+InputsController::EntryIndex::EntryIndex(const InputsController& inputs)
+    : m_inputs(inputs)
+{
+    const std::vector<Slot>& slots = inputs.m_entries;
+    m_byText.reserve(qsizetype(slots.size()));
+    // Read as the find reads each input; a gone one as an empty identifier.
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const ParamInput* input = inputs.dataOf(slots[i]);
+        const QString text = input ? QString::fromStdString(input->identifier.value()) : QString();
+        if (!m_byText.contains(text))
+            m_byText.insert(text, i);
+    }
+}
+
+EntryInputController* InputsController::EntryIndex::findByIdentifierText(const QString& identifier) const
+{
+    const auto found = m_byText.constFind(identifier);
+    // A list that shrank since the index was made has no input there.
+    return found == m_byText.constEnd() || found.value() >= m_inputs.m_entries.size()
+               ? nullptr
+               : m_inputs.entryAt(found.value());
+}
+
 EntryInputController* InputsController::findEntryInputByUid(std::uint32_t uid) const
 {
+    // As for the tweaks: the input node of a graph asks for its entry each
+    // time.
+    if (const std::optional<std::size_t> entry = soleWithUid(Kind::Entry, uid))
+        return entryAt(*entry);
     const std::size_t i = findSlot(Kind::Entry, [uid](const ParamInput* input) { return mirroredInputHasUid(input, uid); });
     return i < m_entries.size() ? entryAt(i) : nullptr;
 }
 
 EntryInputController* InputsController::findEntryInputByIdentifier(const std::string& identifier) const
 {
+    if (const std::optional<std::size_t> entry = soleEntryWithIdentifier(identifier))
+        return *entry < m_entries.size() ? entryAt(*entry) : nullptr;
     const std::size_t i = findSlot(
         Kind::Entry, [&identifier](const ParamInput* input) { return mirroredInputHasIdentifier(input, identifier); });
     return i < m_entries.size() ? entryAt(i) : nullptr;

@@ -96,6 +96,23 @@ public:
         QHash<QString, std::size_t> m_byText;
     };
 
+    /// The entry inputs by identifier as the list stands when the index is
+    /// made, for a caller that looks many up while it changes neither the
+    /// list nor the inputs' identifiers (it answers as
+    /// `findEntryInputByIdentifierText`). Controllers are made only for the
+    /// inputs found.
+    class EntryIndex
+    {
+    public:
+        explicit EntryIndex(const InputsController& inputs);
+        EntryInputController* findByIdentifierText(const QString& identifier) const;
+
+    private:
+        const InputsController& m_inputs;
+        /// Positions in the entry list, the first of each identifier.
+        QHash<QString, std::size_t> m_byText;
+    };
+
     TweakInputController* findInputByUid(std::uint32_t uid) const;
     TweakInputController* findInputByIdentifier(const std::string& identifier) const;
     TweakInputController* findInputByIdentifierText(const QString& identifier) const;
@@ -237,13 +254,30 @@ private:
 
     /// Inputs of the kind before the list position.
     std::size_t countBefore(Kind kind, std::size_t position) const;
-    /// The kinds changed: the kept tweak counts are made again when next
-    /// asked for.
-    void kindsChanged() { m_tweaksBefore.clear(); }
+    /// The kinds changed from the position on: the kept tweak counts from
+    /// there are made again when next asked for.
+    void kindsChangedFrom(std::size_t position)
+    {
+        if (m_tweaksBefore.size() > position)
+            m_tweaksBefore.resize(position);
+        if (m_entriesBefore.size() > position)
+            m_entriesBefore.resize(position);
+        m_entryIdentifiersKept = false;
+    }
+    /// The position in the entry list of the entry that alone holds the
+    /// identifier in the list, the list's size when no input holds it, when
+    /// the list's key index and the kept positions tell; none otherwise (the
+    /// find then searches).
+    std::optional<std::size_t> soleEntryWithIdentifier(const std::string& identifier) const;
     /// The tweak index of the input that alone holds the uid in the list,
     /// when the list's key index knows it; none otherwise (the finds then
     /// search).
     std::optional<std::size_t> soleTweakWithUid(std::uint32_t uid) const;
+    /// The same in the typed list of the kind.
+    std::optional<std::size_t> soleWithUid(Kind kind, std::uint32_t uid) const;
+    /// The index in the kind's typed list of the input at the list
+    /// position; none when the input there is of another kind.
+    std::optional<std::size_t> typedIndexAt(Kind kind, std::size_t position) const;
     /// List position of the input at `index` of the kind's typed list.
     std::size_t positionOf(Kind kind, std::size_t index) const;
     std::vector<Slot>& slotsOf(Kind kind) const { return kind == Kind::Tweak ? m_tweaks : m_entries; }
@@ -270,11 +304,17 @@ private:
     std::vector<Ptv::MVXData::Content::ParamInput*> m_run;
     /// The kind of each input of the list, in list order.
     std::vector<Kind> m_kinds;
-    /// The tweaks before each list position, made from `m_kinds` when a
-    /// value change asks for an input by position and kept until the kinds
-    /// change (empty then): the changes of many values find their inputs
-    /// without a count each.
+    /// The tweaks before each list position up to the size of the vector,
+    /// made from `m_kinds` when a value change asks for an input by position
+    /// and kept up to the first position where the kinds change: the changes
+    /// of many values find their inputs without a count each.
     mutable std::vector<std::uint32_t> m_tweaksBefore;
+    /// The same for the entries.
+    mutable std::vector<std::uint32_t> m_entriesBefore;
+    /// The entries' positions by identifier, kept until the kinds change
+    /// (each answer is checked against the entry it names).
+    mutable std::unordered_map<std::string, std::size_t> m_entryIdentifiers;
+    mutable bool m_entryIdentifiersKept = false;
     /// The typed lists (their controllers are made on request).
     mutable std::vector<Slot> m_tweaks;
     mutable std::vector<Slot> m_entries;

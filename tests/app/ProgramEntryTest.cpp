@@ -129,3 +129,38 @@ TEST(ProgramEntry, WithoutATemporaryFolderNothingIsMadeInTheCurrentFolder)
         ASSERT_TRUE(QDir(work + QStringLiteral("/out")).removeRecursively());
     }
 }
+
+// The HTML documentation is one page, whatever subcommand is named with it,
+// as the README says; the JSON description narrows to the subcommand named.
+TEST(ProgramEntry, TheHtmlDocumentationIsTheWholePageAfterASubcommandToo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ProgramRun alone = runKestrune({"--doc-html"}, dir.path());
+    ASSERT_EQ(alone.exitCode, 0) << ::testing::PrintToString(alone);
+    for (const char* command : {"edit", "export", "info", "instantiate", "specialization", "update"})
+        EXPECT_TRUE(alone.out.contains(QStringLiteral("Subcommand %1").arg(QLatin1String(command))))
+            << command;
+    for (const QStringList& arguments : {QStringList{"--doc-html", "edit"}, QStringList{"edit", "--doc-html"},
+                                         QStringList{"--doc", "update"}}) {
+        const ProgramRun named = runKestrune(arguments, dir.path());
+        EXPECT_EQ(named.exitCode, 0) << ::testing::PrintToString(named);
+        EXPECT_EQ(named.out, alone.out) << arguments.join(QLatin1Char(' ')).toStdString();
+    }
+    const ProgramRun unknown = runKestrune({"--doc-html", "edit", "--bogus"}, dir.path());
+    EXPECT_EQ(unknown.exitCode, 1) << ::testing::PrintToString(unknown);
+
+    const ProgramRun json = runKestrune({"--opt-descr", "edit"}, dir.path());
+    ASSERT_EQ(json.exitCode, 0) << ::testing::PrintToString(json);
+    EXPECT_TRUE(json.out.startsWith(QLatin1Char('{'))) << json.out.left(200).toStdString();
+    EXPECT_TRUE(json.out.contains(QStringLiteral("\"name\": \"edit\"")));
+    EXPECT_FALSE(json.out.contains(QStringLiteral("\"name\": \"update\"")));
+
+    // The README describes both as they are.
+    QFile readme(QStringLiteral(KESTRUNE_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << readme.fileName().toStdString();
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("`--opt-descr` describes that subcommand only, while `--doc-html` "
+                                             "prints the whole page all the same")));
+    EXPECT_FALSE(text.contains(QStringLiteral("they describe that subcommand only")));
+}

@@ -129,6 +129,21 @@ TEST_F(EditRun, TheFirstGraphInDocumentOrderIsEditedUnlessOneIsNamed)
         EXPECT_EQ(folder.exists(QStringLiteral("q_edited.mvx")), QLatin1String(url) == "pkg:///fn") << url;
         QFile::remove(folder.path(QStringLiteral("q_edited.mvx")));
     }
+
+    // The graph's bare name, as the help's <name> may suggest, names no
+    // graph: the refusal says that graphs are named by their URL, in the
+    // form info prints after GRAPH-URL, and gives the form of that name.
+    const AppTest::ProgramRun info = folder.run({QStringLiteral("info"), QStringLiteral("p.mvx")});
+    ASSERT_EQ(info.exitCode, 0) << ::testing::PrintToString(info);
+    EXPECT_TRUE(info.out.contains(QStringLiteral("GRAPH-URL pkg:///top"))) << info.out.toStdString();
+    run = folder.run({QStringLiteral("edit"), QStringLiteral("p.mvx"), QStringLiteral("--input-graph"),
+                      QStringLiteral("top")});
+    EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+    EXPECT_TRUE(run.err.contains(errorLine(
+        QStringLiteral("Input graph \"top\" could not be found in the input file: graphs are named by their URL, as "
+                       "info prints it after GRAPH-URL (pkg:///top).\n"))))
+        << run.err.toStdString();
+    EXPECT_FALSE(folder.exists(QStringLiteral("p_edited.mvx")));
 }
 
 TEST_F(EditRun, APackageWithoutCompositingGraphIsSkippedAndTheNextInputProcessed)
@@ -427,6 +442,107 @@ TEST_F(EditRun, DefaultValuesAreSetFromTextOfTheInputType)
               QStringLiteral("1 2 3"));
     EXPECT_EQ(valueAt(graphInput(graph, QStringLiteral("flag")), QStringLiteral("defaultValue/constantValueBool")),
               QStringLiteral("1"));
+}
+
+namespace {
+
+// A value input whose widget has the options given as (name, value) pairs.
+QString rangedInputXml(const QString& identifier, unsigned uid, unsigned type, const QString& value,
+                       const QList<QPair<QString, QString>>& options)
+{
+    QString widget;
+    for (const auto& option : options)
+        widget += QStringLiteral("<option><name v=\"%1\"/><value v=\"%2\"/></option>").arg(option.first, option.second);
+    return QStringLiteral("<paraminput><identifier v=\"%1\"/><uid v=\"%2\"/><type v=\"%3\"/><defaultValue>%4"
+                          "</defaultValue><defaultWidget><name v=\"slider\"/><options>%5</options></defaultWidget>"
+                          "</paraminput>")
+        .arg(identifier)
+        .arg(uid)
+        .arg(type)
+        .arg(value, widget);
+}
+
+} // namespace
+
+// The help says the value is clamped between min and max: a value outside
+// the range of the input's widget is kept at the bound it passed, with a
+// warning naming the value given and the value kept; inputs without
+// bounds, and values inside them, take the value as given.
+TEST_F(EditRun, DefaultValuesAreClampedBetweenTheInputsMinAndMax)
+{
+    const QString inputs =
+        rangedInputXml(QStringLiteral("roughness"), 20, 256, QStringLiteral("<constantValueFloat1 v=\"0.5\"/>"),
+                       {{QStringLiteral("min"), QStringLiteral("0")}, {QStringLiteral("max"), QStringLiteral("1")}}) +
+        rangedInputXml(QStringLiteral("low"), 21, 256, QStringLiteral("<constantValueFloat1 v=\"0.5\"/>"),
+                       {{QStringLiteral("min"), QStringLiteral("0")}, {QStringLiteral("max"), QStringLiteral("1")}}) +
+        rangedInputXml(QStringLiteral("inside"), 22, 256, QStringLiteral("<constantValueFloat1 v=\"0.5\"/>"),
+                       {{QStringLiteral("min"), QStringLiteral("0")}, {QStringLiteral("max"), QStringLiteral("1")}}) +
+        rangedInputXml(QStringLiteral("count"), 23, 16, QStringLiteral("<constantValueInt1 v=\"4\"/>"),
+                       {{QStringLiteral("min"), QStringLiteral("1")}, {QStringLiteral("max"), QStringLiteral("10")}}) +
+        rangedInputXml(QStringLiteral("tint"), 24, 1024, QStringLiteral("<constantValueFloat3 v=\"1 0.5 0\"/>"),
+                       {{QStringLiteral("min"), QStringLiteral("0")}, {QStringLiteral("max"), QStringLiteral("1")}}) +
+        rangedInputXml(QStringLiteral("offset"), 25, 512, QStringLiteral("<constantValueFloat2 v=\"0 0\"/>"),
+                       {{QStringLiteral("min"), QStringLiteral("-1 -2")}, {QStringLiteral("max"), QStringLiteral("1 2")}}) +
+        rangedInputXml(QStringLiteral("floor"), 26, 256, QStringLiteral("<constantValueFloat1 v=\"0.5\"/>"),
+                       {{QStringLiteral("min"), QStringLiteral("0")}}) +
+        rangedInputXml(QStringLiteral("free"), 27, 256, QStringLiteral("<constantValueFloat1 v=\"0.5\"/>"), {}) +
+        rangedInputXml(QStringLiteral("flag"), 28, 4, QStringLiteral("<constantValueBool v=\"0\"/>"),
+                       {{QStringLiteral("min"), QStringLiteral("0")}, {QStringLiteral("max"), QStringLiteral("1")}});
+    ASSERT_TRUE(folder.write(QStringLiteral("ranged.mvx"),
+                             packageXml(QStringLiteral("ranged"),
+                                        graphXml(Graph{QStringLiteral("ranged"), 100, {}, inputs, 0, {}, {}, {}, {},
+                                                       {}, {}}))));
+    struct Case
+    {
+        const char* argument;
+        const char* input;
+        const char* element;
+        const char* saved;
+        // The warning's given and kept value texts; none when in range.
+        const char* given;
+        const char* kept;
+        const char* min;
+        const char* max;
+    };
+    const Case cases[] = {
+        {"roughness@7", "roughness", "constantValueFloat1", "1", "7", "1", "0", "1"},
+        {"low@-2.5", "low", "constantValueFloat1", "0", "-2.5", "0", "0", "1"},
+        {"inside@0.25", "inside", "constantValueFloat1", "0.25", nullptr, nullptr, nullptr, nullptr},
+        {"count@40", "count", "constantValueInt1", "10", "40", "10", "1", "10"},
+        {"tint@2,0.5,-1", "tint", "constantValueFloat3", "1 0.5 0", "2,0.5,-1", "1,0.5,0", "0", "1"},
+        {"offset@5,-5", "offset", "constantValueFloat2", "1 -2", "5,-5", "1,-2", "-1 -2", "1 2"},
+        {"floor@9", "floor", "constantValueFloat1", "9", nullptr, nullptr, nullptr, nullptr},
+        {"free@-9", "free", "constantValueFloat1", "-9", nullptr, nullptr, nullptr, nullptr},
+        {"flag@yes", "flag", "constantValueBool", "1", nullptr, nullptr, nullptr, nullptr},
+    };
+    QStringList arguments{QStringLiteral("edit"), QStringLiteral("ranged.mvx")};
+    for (const Case& c : cases)
+        arguments << QStringLiteral("--set-default-value") << QString::fromLatin1(c.argument);
+    run = folder.run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+    const QDomDocument saved = readDocument(folder.path(QStringLiteral("ranged_edited.mvx")));
+    const QDomElement graph = graphElement(saved, QStringLiteral("ranged"));
+    ASSERT_FALSE(graph.isNull());
+    int warnings = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(valueAt(graphInput(graph, QString::fromLatin1(c.input)),
+                          QStringLiteral("defaultValue/") + QString::fromLatin1(c.element)),
+                  QString::fromLatin1(c.saved));
+        const QString warning = warningLine(
+            QStringLiteral("Option --set-default-value was given value \"%1\" for input parameter \"%2\", which lies "
+                           "outside its range (min \"%3\", max \"%4\"): the value kept is \"%5\".\n")
+                .arg(QString::fromLatin1(c.given ? c.given : ""), QString::fromLatin1(c.input), QString::fromLatin1(c.min ? c.min : ""),
+                     QString::fromLatin1(c.max ? c.max : ""), QString::fromLatin1(c.kept ? c.kept : "")));
+        if (c.given) {
+            ++warnings;
+            EXPECT_TRUE(run.err.contains(warning)) << run.err.toStdString();
+        } else
+            EXPECT_FALSE(run.err.contains(QStringLiteral("input parameter \"%1\", which lies outside")
+                                              .arg(QString::fromLatin1(c.input))))
+                << run.err.toStdString();
+    }
+    EXPECT_EQ(run.err.count(QStringLiteral("which lies outside its range")), warnings) << run.err.toStdString();
 }
 
 TEST_F(EditRun, DefaultValuesThatDoNotFitStopTheCommandAndUnknownInputsSkipIt)

@@ -159,6 +159,54 @@ TEST_F(InstanceFixture, RemovedOutputTakesItsLinksBridgingAndOutput)
     EXPECT_EQ(gb->graphOutputs.size(), 2u);
 }
 
+// Outputs removed together, in one edit, each take their own links,
+// bridging and output (those looked up once for all of them), whatever the
+// order of the removals; the others keep theirs.
+TEST_F(InstanceFixture, OutputsRemovedInOneEditEachTakeTheirOwnLinks)
+{
+    services.edit([&](ModificationContext& context) {
+        DataController::createGraphOutput(context, *gb, QStringLiteral("o3"), 12, DataController::AppendIndex);
+        DataController::createGraphOutput(context, *gb, QStringLiteral("o4"), 13, DataController::AppendIndex);
+    });
+    ASSERT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o1", "o2", "o3", "o4"}));
+    const std::uint32_t third = outputUid(2);
+    const std::uint32_t fourth = outputUid(3);
+    CompNode* second = BehaviorTest::addFilterNode(*ga, 901, "blend", {});
+    BehaviorTest::addLink(*second, "source", node->uid.value(), third);
+    BehaviorTest::addLink(*second, "destination", node->uid.value(), fourth);
+    BehaviorTest::addLink(*second, "opacity", node->uid.value(), outputUid(0));
+
+    // From the back, then the front: all but o3.
+    services.edit([&](ModificationContext& context) {
+        gb->graphOutputs.eraseObject(context, gb->graphOutputs.itemAt(3));
+        gb->graphOutputs.eraseObject(context, gb->graphOutputs.itemAt(0));
+        gb->graphOutputs.eraseObject(context, gb->graphOutputs.itemAt(0));
+    });
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o3"}));
+    EXPECT_TRUE(bridgingsMatchOutputs());
+    EXPECT_EQ(outputUid(0), third);
+    EXPECT_TRUE(linkSources(reader).empty());
+    EXPECT_EQ(linkSources(second), (std::vector<std::uint32_t>{third}));
+
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o1", "o2", "o3", "o4"}));
+    EXPECT_TRUE(bridgingsMatchOutputs());
+    EXPECT_EQ(linkSources(reader).size(), 2u);
+    EXPECT_EQ(linkSources(second).size(), 3u);
+    ASSERT_TRUE(services.redoLast());
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o3"}));
+    EXPECT_EQ(linkSources(second), (std::vector<std::uint32_t>{third}));
+
+    // Removed with an output of the same identifier added in the same edit:
+    // the node keeps one bridging of that name, paired with its output.
+    services.edit([&](ModificationContext& context) {
+        gb->graphOutputs.eraseObject(context, gb->graphOutputs.itemAt(0));
+        DataController::createGraphOutput(context, *gb, QStringLiteral("o3"), 14, DataController::AppendIndex);
+    });
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o3"}));
+    EXPECT_TRUE(bridgingsMatchOutputs());
+}
+
 TEST_F(InstanceFixture, RenamedOutputRenamesItsBridgingAndTakesOverAStaleOne)
 {
     services.edit([&](ModificationContext& context) {

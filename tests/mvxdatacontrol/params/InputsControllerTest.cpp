@@ -331,6 +331,29 @@ TEST_F(InputsControllerTest, KeptTweakIndexesFollowEveryChangeOfTheList)
         // And the input of a value change is found at its kept index.
         for (std::size_t i = 0; i < tweaks; ++i)
             EXPECT_EQ(inputs->findInputByUid(inputs->getInput(unsigned(i))->getUid()), inputs->getInput(unsigned(i)));
+        // So is an entry input by its uid, as an input node asks for it,
+        // and by its identifier, as a link to an instance asks (the first
+        // entry of the identifier; none for an identifier only a tweak has).
+        for (int i = 0; i < inputs->getEntryInputCount(); ++i) {
+            EntryInputController* entry = inputs->getEntryInput(unsigned(i));
+            EXPECT_EQ(inputs->findEntryInputByUid(entry->getUid()), entry);
+            EntryInputController* first = nullptr;
+            for (int j = 0; j <= i && !first; ++j) {
+                if (inputs->getEntryInput(unsigned(j))->getIdentifierStdString() == entry->getIdentifierStdString())
+                    first = inputs->getEntryInput(unsigned(j));
+            }
+            EXPECT_EQ(inputs->findEntryInputByIdentifier(entry->getIdentifierStdString()), first);
+        }
+        for (std::size_t i = 0; i < tweaks; ++i) {
+            const std::string identifier = inputs->getInput(unsigned(i))->getIdentifierStdString();
+            EntryInputController* entry = nullptr;
+            for (int j = 0; j < inputs->getEntryInputCount() && !entry; ++j) {
+                if (inputs->getEntryInput(unsigned(j))->getIdentifierStdString() == identifier)
+                    entry = inputs->getEntryInput(unsigned(j));
+            }
+            EXPECT_EQ(inputs->findEntryInputByIdentifier(identifier), entry);
+        }
+        EXPECT_EQ(inputs->findEntryInputByIdentifier("no such input"), nullptr);
     };
     using Step = std::function<void(Ptv::Data::ModificationContext&)>;
     struct Case
@@ -351,6 +374,13 @@ TEST_F(InputsControllerTest, KeptTweakIndexesFollowEveryChangeOfTheList)
          }},
         {"an input of no kind removed", [&](Ptv::Data::ModificationContext& context) {
              graph->paramInputs.eraseObject(context, input(33));
+         }},
+        {"the entry renamed", [&](Ptv::Data::ModificationContext& context) {
+             inputs->getEntryInput(0)->getInput()->identifier.setValue(context, "renamed");
+         }},
+        {"the entry renamed as a tweak", [&](Ptv::Data::ModificationContext& context) {
+             const std::string tweak = inputs->getInput(0)->getIdentifierStdString();
+             inputs->getEntryInput(0)->getInput()->identifier.setValue(context, tweak);
          }},
         {"a tweak moved past the entry", [&](Ptv::Data::ModificationContext& context) {
              graph->paramInputs.move(context, 0, 2);

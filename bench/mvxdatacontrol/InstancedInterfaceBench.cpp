@@ -1,0 +1,205 @@
+// The interface of a graph instanced by a node of another graph, emptied in
+// one edit while the instancing node follows it, at N and 10N
+// (bench/instruction-ratios.sh counts the instructions of each case with
+// --once=CASE:N):
+// - remove-instanced-outputs: a graph of N outputs instanced by the one
+//   node of a second graph (an output and a bridging on the node per
+//   output, each output read by an output node of the second graph, as an
+//   instantiation leaves them), both graphs with their controllers; timed:
+//   one modification removing every output, one after the other from the
+//   back (the node follows: its outputs go with the links reading them);
+// - remove-instanced-inputs: the same with N value inputs, removed the
+//   same way.
+// Each within 15 times at 10N.
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/DataModifierAsync.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompImplementation.h"
+#include "mvxdata/content/CompInstance.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/CompOutput.h"
+#include "mvxdata/content/CompOutputBridge.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/ContentFactories.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdatacontrol/behavior/SyncCompInstance.h"
+#include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/io/DataDynamicFactory.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
+#include "mvxdatacontrol/package/PackagesListManager.h"
+
+#include "bench/support/BenchSupport.h"
+#include "bench/support/PackagesListServices.h"
+
+namespace {
+
+using Ptv::Data::ModificationContext;
+using Ptv::MVXData::Content::CompNode;
+using Ptv::MVXData::Content::Graph;
+using Ptv::MVXData::Content::Package;
+using Ptv::MVXDataControl::CompGraphController;
+using Ptv::MVXDataControl::DataController;
+
+/// A registered package with a graph of `outputs` outputs and `inputs`
+/// value inputs, and a second graph holding one instance of it; the
+/// controllers of both graphs are made.
+class InstancedServices : public Ptv::Bench::PackagesListServices
+{
+public:
+    InstancedServices(int outputs, int inputs)
+    {
+        // The instance follows its graph through its behaviour, as in the
+        // program.
+        m_notifier.addFunctor(new Ptv::MVXDataControl::DataDynamicFactory<Ptv::MVXDataControl::Behavior::SyncCompInstance>());
+        m_notifier.setRoot(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(packages->getRoot().get()));
+        package = new Package();
+        instanced = new Graph();
+        instanced->identifier.setValueNoHistory("instanced");
+        for (int i = 0; i < outputs; ++i)
+            instanced->graphOutputs.pushBackNoHistory(Ptv::MVXData::Content::createGraphOutput(
+                QStringLiteral("o_%1").arg(i), std::uint32_t(i + 1), 1, std::string(), true));
+        for (int i = 0; i < inputs; ++i)
+            instanced->paramInputs.pushBackNoHistory(Ptv::MVXData::Content::createParamInput(
+                QStringLiteral("a_%1").arg(i), 256u, false, std::uint32_t(outputs + i + 1)));
+        package->content.pushBackNoHistory(instanced);
+        user = new Graph();
+        user->identifier.setValueNoHistory("user");
+        package->content.pushBackNoHistory(user);
+        registerPackage(package, m_folder.filePath(QStringLiteral("instanced.mvx")));
+        edit([this](ModificationContext& context) {
+            node = DataController::createInstanceNode(context, *user, Ptv::Data::DataPointerBox<Graph>(instanced));
+            return node != nullptr;
+        });
+        // Each output of the instance read by an output node of its own,
+        // as an instantiation leaves them.
+        edit([this](ModificationContext& context) {
+            std::uint32_t uid = 1000000;
+            for (const Ptv::MVXData::Content::CompOutput* output : node->compOutputs.items()) {
+                auto* graphOutput = new Ptv::MVXData::Content::GraphOutput;
+                graphOutput->identifier.setValueNoHistory("r_" + std::to_string(uid));
+                graphOutput->uid.setValueNoHistory(uid);
+                user->graphOutputs.pushBack(context, graphOutput);
+                auto* reader = new CompNode;
+                reader->uid.setValueNoHistory(uid + 1);
+                auto* bridge = new Ptv::MVXData::Content::CompOutputBridge;
+                bridge->output.setValueNoHistory(uid);
+                reader->compImplementation.setNoHistory(bridge);
+                auto* connection = new Ptv::MVXData::Content::Connection;
+                connection->identifier.setValueNoHistory("inputNodeOutput");
+                connection->connRef.setValueNoHistory(node->uid.value());
+                connection->connRefOutput.setValueNoHistory(output->uid.value());
+                reader->connections.pushBackNoHistory(connection);
+                user->compNodes.pushBack(context, reader);
+                uid += 2;
+            }
+            return true;
+        });
+        CompGraphController::fromGraphBox(CompGraphController::GraphBox(instanced));
+        userController = CompGraphController::fromGraphBox(CompGraphController::GraphBox(user));
+    }
+
+    template <typename Edit>
+    void edit(const Edit& change)
+    {
+        modifier->executeModification([&](ModificationContext& context) { return change(context); }, QString());
+    }
+
+    /// The instance node's controller's output connectors.
+    int instanceConnectorCount() const
+    {
+        auto* controller = userController ? dynamic_cast<Ptv::MVXDataControl::CompInstanceNodeController*>(
+                                                userController->findNodeController(node->uid.value()))
+                                          : nullptr;
+        return controller ? int(controller->getOutputConnectorControllers().size()) : -1;
+    }
+
+    Package* package = nullptr;
+    Graph* instanced = nullptr;
+    Graph* user = nullptr;
+    CompNode* node = nullptr;
+    CompGraphController* userController = nullptr;
+
+private:
+    QTemporaryDir m_folder;
+    Ptv::MVXDataControl::DataNotifier m_notifier;
+};
+
+Ptv::MVXData::Content::CompInstance* instanceOf(CompNode& node)
+{
+    return dynamic_cast<Ptv::MVXData::Content::CompInstance*>(node.compImplementation.child());
+}
+
+double timeRemoveInstancedOutputs(int n)
+{
+    InstancedServices services(n, 0);
+    if (int(services.node->compOutputs.size()) != n || services.instanceConnectorCount() != n)
+        Ptv::Bench::failAt("the instance node's outputs before", n);
+    Ptv::Bench::TimedRegion timed;
+    services.edit([&services](ModificationContext& context) {
+        auto& outputs = services.instanced->graphOutputs;
+        while (!outputs.empty())
+            outputs.eraseObject(context, outputs.back());
+        return true;
+    });
+    const double seconds = timed.seconds();
+    const auto* instance = instanceOf(*services.node);
+    std::size_t links = 0;
+    for (const CompNode* reader : services.user->compNodes.items())
+        links += reader->connections.size();
+    if (!services.node->compOutputs.empty() || !instance || !instance->outputBridgings.empty()
+        || services.instanceConnectorCount() != 0 || links != 0) {
+        std::fprintf(stderr, "outputs %zu, bridgings %zu, connectors %d\n", services.node->compOutputs.size(),
+                     instance ? instance->outputBridgings.size() : 0, services.instanceConnectorCount());
+        Ptv::Bench::failAt("the instance node's outputs after", n);
+    }
+    return seconds;
+}
+
+double timeRemoveInstancedInputs(int n)
+{
+    InstancedServices services(0, n);
+    Ptv::Bench::TimedRegion timed;
+    services.edit([&services](ModificationContext& context) {
+        auto& inputs = services.instanced->paramInputs;
+        while (!inputs.empty())
+            inputs.eraseObject(context, inputs.back());
+        return true;
+    });
+    const double seconds = timed.seconds();
+    if (!services.instanced->paramInputs.empty())
+        Ptv::Bench::failAt("the instanced graph's inputs after", n);
+    return seconds;
+}
+
+const std::vector<Ptv::Bench::LinearCase>& cases()
+{
+    static const std::vector<Ptv::Bench::LinearCase> all = {
+        {"remove-instanced-outputs", 300, timeRemoveInstancedOutputs},
+        {"remove-instanced-inputs", 300, timeRemoveInstancedInputs},
+    };
+    return all;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    Ptv::Bench::runLinearCases(argc, argv, cases());
+    return 0;
+}
