@@ -37,6 +37,7 @@
 #include "mdldatacontrol/MDLGraphNodeGeneratorProvider.h"
 #include "mdldatacontrol/MDLNodeImplementations.h"
 #include "mdldatacontrol/MDLNodesFromParameters.h"
+#include "mdldatacontrol/MDLOperandConversions.h"
 #include "mdldatacontrol/MDLParameterController.h"
 #include "mdldatacontrol/MDLParametersController.h"
 #include "mdldatacontrol/ScopedCommandGroup.h"
@@ -229,20 +230,23 @@ QString MDLGraphController::getDescription() const
 
 void MDLGraphController::setLabel(const QString& label)
 {
-    if (!m_annotations || label == getDisplayName())
+    const Ptv::IRay::Data::SPtr value = Ptv::IRay::MDLString::create(label.toStdString());
+    // A text the package cannot store makes no annotation and no step.
+    if (!m_annotations || label == getDisplayName() || !isStorableData(value))
         return;
     const ScopedCommandGroup group(graphControllerText("Set Graph Identifier"));
     if (const auto annotation = m_annotations->getOrCreateDisplayNameAnnotation())
-        annotation->setValue(Ptv::IRay::MDLString::create(label.toStdString()));
+        annotation->setValue(value);
 }
 
 void MDLGraphController::setDescription(const std::string& description)
 {
-    if (!m_annotations || description == getDescription().toStdString())
+    const Ptv::IRay::Data::SPtr value = Ptv::IRay::MDLString::create(description);
+    if (!m_annotations || description == getDescription().toStdString() || !isStorableData(value))
         return;
     const ScopedCommandGroup group(graphControllerText("Set Graph Description"));
     if (const auto annotation = m_annotations->getOrCreateDescriptionAnnotation())
-        annotation->setValue(Ptv::IRay::MDLString::create(description));
+        annotation->setValue(value);
 }
 
 std::string MDLGraphController::getGraphDefinitionId() const

@@ -320,7 +320,8 @@ QString ModuleGraphController::getLabel() const
 
 void ModuleGraphController::setLabel(const QString& label)
 {
-    if (!m_graph || !m_annotations || label == getDisplayName())
+    // A text the package cannot store is refused before any step is opened.
+    if (!m_graph || !m_annotations || label == getDisplayName() || !isStorableText(label.toStdString()))
         return;
     Ptv::Core::beginUndoableCommandGroup(tr("Set Graph Label"));
     if (const auto displayName = m_annotations->getDisplayNameAnnotation())
@@ -330,7 +331,7 @@ void ModuleGraphController::setLabel(const QString& label)
 
 void ModuleGraphController::setDescription(const std::string& description)
 {
-    if (!m_graph || !m_annotations)
+    if (!m_graph || !m_annotations || !isStorableText(description))
         return;
     Ptv::Core::beginUndoableCommandGroup(tr("Set Graph Description"));
     if (const auto annotation = m_annotations->getDescriptionAnnotation())
@@ -402,6 +403,26 @@ ModuleNodeController* ModuleGraphController::addNode(const std::shared_ptr<Ptv::
 {
     if (!desc)
         return nullptr;
+    // The node stores the description's identifier and the names of its
+    // inputs and outputs: one that a package cannot store would fail every
+    // later save until the node is found and removed. No node is made.
+    const auto refuse = [&desc](const QString& what, const std::string& name) {
+        Ptv::Core::Log::warning(QString::fromStdString(Zel::MDLData::MDLAnnotationNames::logCategoryMDLData()),
+                                tr("The %1 \"%2\" of \"%3\" cannot be stored: no node made")
+                                    .arg(what, QString::fromStdString(name),
+                                         QString::fromStdString(desc->getIdentifier())));
+        return nullptr;
+    };
+    if (!isStorableText(desc->getIdentifier()))
+        return refuse(tr("identifier"), desc->getIdentifier());
+    for (const auto& input : desc->getInputs().getOrdered()) {
+        if (!isStorableText(input->getName()))
+            return refuse(tr("input name"), input->getName());
+    }
+    for (const auto& output : desc->getOutputs().getOrdered()) {
+        if (output->getMetadata().isVisible() && !isStorableText(output->getName()))
+            return refuse(tr("output name"), output->getName());
+    }
     auto implementation = std::make_unique<Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance>();
     implementation->mdlPath.setValueNoHistory(desc->getIdentifier());
     for (const auto& input : desc->getInputs().getOrdered()) {
