@@ -1,5 +1,6 @@
 #include "mdldatacontrol/MDLGraphController.h"
 #include "moduledatacontrol/InstancedGraphBuilds.h"
+#include "moduledatacontrol/ModuleReferencedGraphConnection.h"
 
 #include <memory>
 #include <unordered_set>
@@ -176,12 +177,20 @@ MDLGraphController* MDLGraphController::getController(const GraphBox& graph)
     // The holder is attached before the controller is made: a request made
     // while the controller is being built finds it (still empty) instead
     // of making a second one.
+    bool made = false;
     auto* holder = Ptv::Data::findOrAttachListener<MDLGraphControllerHolder>(
         data, [] { return new MDLGraphControllerHolder(); },
-        [&graph](MDLGraphControllerHolder& attached) { attached.controller = new MDLGraphController(graph); });
+        [&graph, &made](MDLGraphControllerHolder& attached) {
+            attached.controller = new MDLGraphController(graph);
+            made = true;
+        });
     MDLGraphController* controller = holder ? holder->controller.data() : nullptr;
     if (controller && !controller->isInitialized())
         controller->initializeNodeControllers();
+    // Instances that could not follow the graph while its controller was
+    // being built follow it now.
+    if (made && controller && graph)
+        Zel::ModuleDataControl::ModuleReferencedGraphConnection::graphControllerMade(data);
     return controller;
 }
 
