@@ -6,6 +6,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/GroupListener.h"
 
@@ -66,6 +67,9 @@ void GroupController::setDescription(const QString& description)
         return;
     const GroupBox group = m_group;
     const std::string text = description.toStdString();
+    // A text the package cannot store is refused before any step is made.
+    if (!isStorableText(text))
+        return;
     GraphEdits::run(
         [group, text](Ptv::Data::ModificationContext& context) {
             Group* target = group.get();

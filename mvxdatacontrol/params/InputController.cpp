@@ -3,6 +3,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Ptv::MVXDataControl {
@@ -16,6 +17,9 @@ using InputTextMember = Ptv::Data::Attribute<std::string>& (*)(ParamInput&);
 void setInputText(const InputController::InputBox& box, InputTextMember member, const std::string& text,
                   const QString& undoText)
 {
+    // A text the package cannot store is refused before any step is made.
+    if (!isStorableText(text))
+        return;
     GraphEdits::run(
         [box, member, text](Ptv::Data::ModificationContext& context) {
             ParamInput* input = box.get();
