@@ -1,12 +1,17 @@
 // Selectors of struct members and Dots: their fixed connectors, the member
 // chosen from the links inside the link's step, the types Dots pass both
-// ways through chains, and loops of Dots, which are refused and end.
+// ways through chains, and loops of Dots, which are refused and end; chains
+// of Dots and of function instances as long as a file makes them.
 #include "MDLGraphFixture.h"
 
 #include "mdldata/content/MDLGraphNodeImplementationSelector.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
+#include "iray/runtime/Context.h"
+#include "mdldatacontrol/IRayContextAccess.h"
 #include "mdldatacontrol/MDLGraphNodeControllerInstance.h"
 #include "mdldatacontrol/MDLGraphNodeControllerPassthrough.h"
 #include "mdldatacontrol/MDLGraphNodeControllerSelector.h"
+#include "mdldatacontrol/MDLNodeImplementations.h"
 #include "mdldatacontrol/MDLParameterController.h"
 #include "mdldatacontrol/MDLParametersController.h"
 #include "mvxdatacontrol/graph/GraphController.h"
@@ -291,6 +296,48 @@ TEST_F(SelectorsAndDots, ALoopOfAHundredThousandDotsEndsWithoutTypeOnASmallStack
         EXPECT_FALSE(last->getOutputMDLType(0).type);
         EXPECT_FALSE(dotOf(*controller, 2)->getOutputMDLType(0).type);
         EXPECT_FALSE(last->getInputMDLType("input"));
+        ran = true;
+    }));
+    EXPECT_TRUE(ran);
+}
+
+namespace {
+
+constexpr std::uint32_t longInstanceChain = 20000;
+
+} // namespace
+
+// A type passes down a chain of function instances in loops too: 20,000
+// ternary operators, each fed by the one before from its "true_exp" (a
+// flat node list, as a file holds it), build (each deduced its types
+// again, and told the next one, in a call of its own) and take the type
+// that reaches the head, a colour instead of a float, down to the end
+// (each heard the change of the one before in a call of its own).
+TEST_F(SelectorsAndDots, TypesTravelDownTwentyThousandFunctionInstancesOnASmallStack)
+{
+    const auto functions = Zel::MDLDataControl::currentIRayContext()->getFunctionDefinitionMgr().lock();
+    ASSERT_NE(functions, nullptr);
+    const auto ternary = functions->getTernaryOperatorDefinition();
+    ASSERT_NE(ternary, nullptr);
+    world->addConstant(1, "weight", "float", "0");
+    for (std::uint32_t uid = 2; uid <= longInstanceChain + 1; ++uid) {
+        auto* implementation = Zel::MDLDataControl::createInstanceImplementation(ternary->getName(), nullptr);
+        ASSERT_NE(implementation, nullptr);
+        MDLGraphWorld::linkNoHistory(*world->addNode(uid, implementation), "true_exp", uid - 1);
+    }
+    bool ran = false;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+        MDLGraphController* controller = world->controller();
+        ASSERT_NE(controller, nullptr);
+        auto* last = dynamic_cast<MDLGraphNodeController*>(controller->findNodeController(longInstanceChain + 1));
+        auto* head = dynamic_cast<MDLGraphNodeController*>(controller->findNodeController(2));
+        ASSERT_TRUE(last && head);
+        EXPECT_EQ(typeNameOf(last->getOutputMDLType(0).type), "mdl::float");
+        MDLGraphNodeController* vector = add("mdl::float3");
+        ASSERT_NE(vector, nullptr);
+        ASSERT_TRUE(link(*vector, *head, "true_exp"));
+        EXPECT_EQ(typeNameOf(head->getOutputMDLType(0).type), "mdl::float3");
+        EXPECT_EQ(typeNameOf(last->getOutputMDLType(0).type), "mdl::float3");
         ran = true;
     }));
     EXPECT_TRUE(ran);
