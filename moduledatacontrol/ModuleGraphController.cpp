@@ -291,6 +291,10 @@ void ModuleGraphController::setIdentifier(const QString& identifier)
     if (!data)
         return;
     const std::string valid = Ptv::MVXDataControl::DataTools::getValidIdentifier(ObjectBox(data), identifier).toStdString();
+    // Made valid, an identifier keeps what is not ASCII: one that a package
+    // cannot store (U+FFFF, say) is refused.
+    if (!isStorableText(valid))
+        return;
     const GraphBox graph = m_graph;
     Ptv::MVXDataControl::GraphEdits::run(
         [graph, valid](ModificationContext& context) {

@@ -49,6 +49,10 @@ void GroupController::setIdentifier(const QString& identifier)
     const std::string valid =
         DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(data)), identifier)
             .toStdString();
+    // Made valid, an identifier keeps what is not ASCII: one that a package
+    // cannot store (U+FFFF, say) is refused.
+    if (!isStorableText(valid))
+        return;
     const GroupBox group = m_group;
     GraphEdits::run(
         [group, valid](Ptv::Data::ModificationContext& context) {

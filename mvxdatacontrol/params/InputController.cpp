@@ -223,6 +223,8 @@ void InputController::setIdentifier(const QString& identifier)
 {
     const QString valid =
         DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(m_input.get())), identifier);
+    // Made valid, an identifier keeps what is not ASCII: one that a package
+    // cannot store (U+FFFF, say) is refused as any such text is.
     setInputText(
         m_input, [](ParamInput& input) -> Ptv::Data::Attribute<std::string>& { return input.identifier; },
         valid.toStdString(), QStringLiteral("Debug: set identifier of entry"));

@@ -194,6 +194,8 @@ void OutputController::setIdentifier(const QString& identifier)
 {
     const QString valid = DataTools::getValidIdentifier(
         DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(m_output.get())), identifier);
+    // Made valid, an identifier keeps what is not ASCII: one that a package
+    // cannot store (U+FFFF, say) is refused as any such text is.
     setGraphOutputText(
         m_output, [](GraphOutput& output) -> Ptv::Data::Attribute<std::string>& { return output.identifier; },
         valid.toStdString(), QObject::tr("Set identifier of graph output"));

@@ -328,3 +328,17 @@ TEST_F(ModuleStoredValues, NodesAreMadeOnlyOfDescriptionsWhoseNamesCanBeStored)
         EXPECT_EQ(readBack().size(), graph->nodes.size()) << row.name;
     }
 }
+
+// A graph identifier is made valid, which keeps what is not ASCII: one
+// holding U+FFFF, which XML cannot hold, is refused, and the package still
+// saves.
+TEST_F(ModuleStoredValues, AGraphIdentifierThatCannotBeStoredIsRefused)
+{
+    services.executed.clear();
+    controller()->setIdentifier(QString::fromUtf8("a\xef\xbf\xbf"));
+    EXPECT_EQ(commandNames(), QStringList());
+    EXPECT_EQ(graph->identifier.value(), "shader");
+    EXPECT_EQ(readBack().size(), 1u);
+    controller()->setIdentifier(QStringLiteral("renamed"));
+    EXPECT_EQ(graph->identifier.value(), "renamed");
+}

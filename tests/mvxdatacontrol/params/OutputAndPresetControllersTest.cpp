@@ -466,6 +466,21 @@ TEST_F(OutputAndPresetControllersTest, TextsThatCannotBeStoredAreRefusedOnEveryR
             EXPECT_EQ(graphXml(), before);
         }
     }
+    // Identifiers are made valid, which keeps what is not ASCII: U+FFFF,
+    // which XML cannot hold, is refused.
+    const std::vector<Road> identifiers = {
+        {"graph identifier", [&](const std::string& t) { controller()->setIdentifier(q(t)); }},
+        {"input identifier", [&](const std::string& t) { input->setIdentifier(q(t)); }},
+        {"output identifier", [&](const std::string& t) { out->setIdentifier(q(t)); }},
+    };
+    for (const Road& road : identifiers) {
+        SCOPED_TRACE(road.name);
+        const QString before = graphXml();
+        const qsizetype commands = services.executed.size();
+        road.set("a\xef\xbf\xbf");
+        EXPECT_EQ(services.executed.size(), commands);
+        EXPECT_EQ(graphXml(), before);
+    }
     // A text that can be stored is taken.
     const qsizetype commands = services.executed.size();
     const QString fine = QString::fromUtf8("a\tb <&> \xc3\xa9");
