@@ -799,9 +799,14 @@ ModuleGraphController* ModuleGraphController::sCreate(const ObjectBox& parent, c
             if (*pending)
                 graph->implementation.setNoHistory(pending->release());
             graph->uid.setValueNoHistory(Ptv::MVXDataControl::DataTools::generatePackageUid(container));
-            graph->identifier.setValueNoHistory(
+            const std::string unique =
                 Ptv::MVXDataControl::DataTools::getUniqueIdentifier(parent, QString::fromStdString(requested))
-                    .toStdString());
+                    .toStdString();
+            // Made unique, an identifier keeps what is not ASCII: no graph is
+            // made under one that a package cannot store (U+FFFF, say).
+            if (!isStorableText(unique))
+                return false;
+            graph->identifier.setValueNoHistory(unique);
             MDLGraph* inserted = graph.release();
             content->insert(context, content->size(), inserted);
             *made = GraphBox(inserted);

@@ -330,8 +330,8 @@ TEST_F(ModuleStoredValues, NodesAreMadeOnlyOfDescriptionsWhoseNamesCanBeStored)
 }
 
 // A graph identifier is made valid, which keeps what is not ASCII: one
-// holding U+FFFF, which XML cannot hold, is refused, and the package still
-// saves.
+// holding U+FFFF, which XML cannot hold, is refused, for a graph renamed or
+// made, and the package still saves.
 TEST_F(ModuleStoredValues, AGraphIdentifierThatCannotBeStoredIsRefused)
 {
     services.executed.clear();
@@ -341,4 +341,13 @@ TEST_F(ModuleStoredValues, AGraphIdentifierThatCannotBeStoredIsRefused)
     EXPECT_EQ(readBack().size(), 1u);
     controller()->setIdentifier(QStringLiteral("renamed"));
     EXPECT_EQ(graph->identifier.value(), "renamed");
+    // Nor is a new graph made under such an identifier.
+    const std::size_t graphs = package->content.size();
+    EXPECT_EQ(TestGraphController::sCreate(ModuleGraphController::ObjectBox(package),
+                                           QString::fromUtf8("b\xef\xbf\xbf")),
+              nullptr);
+    EXPECT_EQ(package->content.size(), graphs);
+    EXPECT_NE(TestGraphController::sCreate(ModuleGraphController::ObjectBox(package), QStringLiteral("fresh")),
+              nullptr);
+    EXPECT_EQ(package->content.size(), graphs + 1);
 }
