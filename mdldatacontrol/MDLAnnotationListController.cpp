@@ -301,6 +301,10 @@ void MDLAnnotationListController::writeValue(const QString& groupName,
                                              const std::function<AnnotationSPtr()>& getOrCreateAnnotation,
                                              const Ptv::IRay::Data::SPtr& value)
 {
+    // A value a package cannot store is refused before its annotation is
+    // made: no empty annotation, no undo step.
+    if (!isStorableData(value))
+        return;
     const ScopedCommandGroup group(groupName);
     if (const AnnotationSPtr annotation = getOrCreateAnnotation())
         annotation->setValue(value);
@@ -309,6 +313,10 @@ void MDLAnnotationListController::writeValue(const QString& groupName,
 void MDLAnnotationListController::setRepeatedTexts(const std::string& signature, const QString& groupName,
                                                    const QList<std::string>& texts)
 {
+    for (const std::string& text : texts) {
+        if (!isStorableData(Ptv::IRay::MDLString::create(text)))
+            return;
+    }
     const ScopedCommandGroup group(groupName);
     Annotations annotations = getAnnotations(signature);
     const std::size_t wanted = std::size_t(texts.size());
@@ -338,6 +346,10 @@ void MDLAnnotationListController::setContributors(const QList<std::string>& cont
 
 void MDLAnnotationListController::setInGroup(const QList<std::string>& groups)
 {
+    for (qsizetype index = 0; index < 3 && index < groups.size(); ++index) {
+        if (!isStorableData(Ptv::IRay::MDLString::create(groups[index])))
+            return;
+    }
     const AnnotationSPtr annotation = getOrCreateInGroupAnnotation();
     if (!annotation)
         return;
@@ -349,6 +361,10 @@ void MDLAnnotationListController::setInGroup(const QList<std::string>& groups)
 
 void MDLAnnotationListController::setKeyWords(const QList<std::string>& keyWords)
 {
+    for (const std::string& word : keyWords) {
+        if (!isStorableData(Ptv::IRay::MDLString::create(word)))
+            return;
+    }
     const ScopedCommandGroup group(annotationListText("Set Keywords"));
     Ptv::IRay::Context* context = currentIRayContext();
     if (!context)

@@ -1,5 +1,6 @@
 #include "mdldatacontrol/MDLGraphController.h"
 #include "moduledatacontrol/InstancedGraphBuilds.h"
+#include "moduledatacontrol/ModuleReferencedGraphConnection.h"
 
 #include <memory>
 #include <unordered_set>
@@ -37,6 +38,7 @@
 #include "mdldatacontrol/MDLGraphNodeGeneratorProvider.h"
 #include "mdldatacontrol/MDLNodeImplementations.h"
 #include "mdldatacontrol/MDLNodesFromParameters.h"
+#include "mdldatacontrol/MDLOperandConversions.h"
 #include "mdldatacontrol/MDLParameterController.h"
 #include "mdldatacontrol/MDLParametersController.h"
 #include "mdldatacontrol/ScopedCommandGroup.h"
@@ -175,12 +177,20 @@ MDLGraphController* MDLGraphController::getController(const GraphBox& graph)
     // The holder is attached before the controller is made: a request made
     // while the controller is being built finds it (still empty) instead
     // of making a second one.
+    bool made = false;
     auto* holder = Ptv::Data::findOrAttachListener<MDLGraphControllerHolder>(
         data, [] { return new MDLGraphControllerHolder(); },
-        [&graph](MDLGraphControllerHolder& attached) { attached.controller = new MDLGraphController(graph); });
+        [&graph, &made](MDLGraphControllerHolder& attached) {
+            attached.controller = new MDLGraphController(graph);
+            made = true;
+        });
     MDLGraphController* controller = holder ? holder->controller.data() : nullptr;
     if (controller && !controller->isInitialized())
         controller->initializeNodeControllers();
+    // Instances that could not follow the graph while its controller was
+    // being built follow it now.
+    if (made && controller && graph)
+        Zel::ModuleDataControl::ModuleReferencedGraphConnection::graphControllerMade(data);
     return controller;
 }
 
@@ -229,20 +239,23 @@ QString MDLGraphController::getDescription() const
 
 void MDLGraphController::setLabel(const QString& label)
 {
-    if (!m_annotations || label == getDisplayName())
+    const Ptv::IRay::Data::SPtr value = Ptv::IRay::MDLString::create(label.toStdString());
+    // A text the package cannot store makes no annotation and no step.
+    if (!m_annotations || label == getDisplayName() || !isStorableData(value))
         return;
     const ScopedCommandGroup group(graphControllerText("Set Graph Identifier"));
     if (const auto annotation = m_annotations->getOrCreateDisplayNameAnnotation())
-        annotation->setValue(Ptv::IRay::MDLString::create(label.toStdString()));
+        annotation->setValue(value);
 }
 
 void MDLGraphController::setDescription(const std::string& description)
 {
-    if (!m_annotations || description == getDescription().toStdString())
+    const Ptv::IRay::Data::SPtr value = Ptv::IRay::MDLString::create(description);
+    if (!m_annotations || description == getDescription().toStdString() || !isStorableData(value))
         return;
     const ScopedCommandGroup group(graphControllerText("Set Graph Description"));
     if (const auto annotation = m_annotations->getOrCreateDescriptionAnnotation())
-        annotation->setValue(Ptv::IRay::MDLString::create(description));
+        annotation->setValue(value);
 }
 
 std::string MDLGraphController::getGraphDefinitionId() const

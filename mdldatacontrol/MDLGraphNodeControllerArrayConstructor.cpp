@@ -245,17 +245,17 @@ void MDLGraphNodeControllerArrayConstructor::updateDeducedTypes()
         if (isSameType(array, m_arrayType))
             return;
         m_arrayType = array;
-        if (!updateDownstreamDeducedTypes())
-            return;
-        const Ptv::Core::LifeGuard alive(this);
-        Q_EMIT outputTypeChanged();
-        if (!alive)
-            return;
-        const Ptv::IRay::Type::SPtr arrayElement = array ? array->getElementType(0) : nullptr;
-        if (!isSameType(arrayElement, m_elementType)) {
-            m_elementType = arrayElement;
-            announceInputTypeChanged();
-        }
+        updateDownstreamDeducedTypes([this, array] {
+            const Ptv::Core::LifeGuard alive(this);
+            Q_EMIT outputTypeChanged();
+            if (!alive)
+                return;
+            const Ptv::IRay::Type::SPtr arrayElement = array ? array->getElementType(0) : nullptr;
+            if (!isSameType(arrayElement, m_elementType)) {
+                m_elementType = arrayElement;
+                announceInputTypeChanged();
+            }
+        });
         return;
     }
     m_elementType = element;
@@ -266,8 +266,7 @@ void MDLGraphNodeControllerArrayConstructor::updateDeducedTypes()
     const std::shared_ptr<MDLTypeArray> array = sizedArrayOf(element);
     if (!isSameType(array, m_arrayType)) {
         m_arrayType = array;
-        if (updateDownstreamDeducedTypes())
-            Q_EMIT outputTypeChanged();
+        updateDownstreamDeducedTypes([this] { Q_EMIT outputTypeChanged(); });
     }
 }
 

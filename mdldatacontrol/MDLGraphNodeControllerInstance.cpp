@@ -1,6 +1,7 @@
 #include "mdldatacontrol/MDLGraphNodeControllerInstance.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <QPointer>
@@ -409,12 +410,14 @@ void MDLGraphNodeControllerInstance::updateDeducedTypes()
     const Ptv::IRay::FunctionDefinition::SPtr definition = getFunctionDefinition();
     if (!definition || m_updating)
         return;
-    // The announcements may close the graph: the flag is reset only while
+    // The node is being updated until the instances downstream are: the
+    // announcements may close the graph, so the flag is reset only while
     // this controller lives, also when a step throws.
     const Ptv::Core::LifeGuard alive(this);
     m_updating = true;
-    const auto done = qScopeGuard([this, &alive] {
-        if (alive)
+    bool handedOn = false;
+    const auto done = qScopeGuard([this, &alive, &handedOn] {
+        if (alive && !handedOn)
             m_updating = false;
     });
     const OutputTypeRecord previousReturn = m_returnType;
@@ -429,32 +432,100 @@ void MDLGraphNodeControllerInstance::updateDeducedTypes()
             return;
     }
     if (!isSameType(previousReturn.type, m_returnType.type)) {
-        if (!updateDownstreamDeducedTypes())
-            return;
-        Q_EMIT outputTypeChanged();
+        handedOn = true;
+        const QPointer<MDLGraphNodeControllerInstance> self(this);
+        const auto release = [self] {
+            if (self)
+                self->m_updating = false;
+        };
+        updateDownstreamDeducedTypes(
+            [self, release] {
+                Q_EMIT self->outputTypeChanged();
+                release();
+            },
+            release);
     }
 }
 
-bool MDLGraphNodeControllerInstance::updateDownstreamDeducedTypes()
+namespace {
+
+/// One instance whose downstream instances deduce their types again: the
+/// next of them to take, and what the instance does once they all have.
+struct DeductionFrame
 {
-    const auto& outputs = getOutputConnectorControllers();
-    if (outputs.isEmpty())
-        return true;
+    QPointer<MDLGraphNodeControllerInstance> owner;
+    std::vector<QPointer<MDLGraphNodeControllerInstance>> targets;
+    std::size_t next = 0;
+    std::function<void()> then;
+    std::function<void()> abandon;
+};
+
+/// The deductions passed downstream on this thread: a stack of the
+/// instances under way instead of a call per instance, so that a chain of
+/// instances as long as the graph costs no stack of its own.
+struct DeductionWalk
+{
+    bool running = false;
+    std::vector<DeductionFrame> stack;
+};
+
+DeductionWalk& deductionWalk()
+{
+    static thread_local DeductionWalk walk;
+    return walk;
+}
+
+} // namespace
+
+void MDLGraphNodeControllerInstance::updateDownstreamDeducedTypes(std::function<void()> then,
+                                                                  std::function<void()> abandon)
+{
     // The nodes downstream, held weakly: each one announces its types.
     std::vector<QPointer<MDLGraphNodeControllerInstance>> targets;
-    for (const Ptv::MVXDataControl::ConnectorController* link : outputs.front()->getConnectedNodes()) {
-        auto* target = dynamic_cast<MDLGraphNodeControllerInstance*>(link->getNodeController());
-        if (target && target != this)
-            targets.emplace_back(target);
+    const auto& outputs = getOutputConnectorControllers();
+    if (!outputs.isEmpty()) {
+        for (const Ptv::MVXDataControl::ConnectorController* link : outputs.front()->getConnectedNodes()) {
+            auto* target = dynamic_cast<MDLGraphNodeControllerInstance*>(link->getNodeController());
+            if (target && target != this)
+                targets.emplace_back(target);
+        }
     }
-    const Ptv::Core::LifeGuard alive(this);
-    for (const QPointer<MDLGraphNodeControllerInstance>& target : targets) {
-        if (!alive)
-            return false;
-        if (target && target->getDefinitionKind() == 2)
-            target->updateDeducedTypes();
+    DeductionWalk& walk = deductionWalk();
+    walk.stack.push_back({QPointer<MDLGraphNodeControllerInstance>(this), std::move(targets), 0, std::move(then),
+                          std::move(abandon)});
+    // A walk under way takes the new frame in turn.
+    if (walk.running)
+        return;
+    walk.running = true;
+    const auto end = qScopeGuard([&walk] {
+        // Frames left by a step that threw are let go.
+        std::vector<DeductionFrame> left = std::move(walk.stack);
+        walk.stack.clear();
+        walk.running = false;
+        for (DeductionFrame& frame : left) {
+            if (frame.owner && frame.abandon)
+                frame.abandon();
+        }
+    });
+    while (!walk.stack.empty()) {
+        DeductionFrame& top = walk.stack.back();
+        // An instance ended by a slot of the announcements stops there.
+        if (!top.owner) {
+            walk.stack.pop_back();
+            continue;
+        }
+        if (top.next < top.targets.size()) {
+            const QPointer<MDLGraphNodeControllerInstance> target = top.targets[top.next++];
+            // May push a frame: `top` is not used after this.
+            if (target && target->getDefinitionKind() == 2)
+                target->updateDeducedTypes();
+            continue;
+        }
+        const std::function<void()> then = std::move(top.then);
+        walk.stack.pop_back();
+        if (then)
+            then();
     }
-    return bool(alive);
 }
 
 void MDLGraphNodeControllerInstance::onGraphControllerInitialized()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -97,9 +98,13 @@ protected:
                                    Zel::ModuleDataControl::ModuleGraphController* graphController);
 
     Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance* implementation() const;
-    /// The function instances fed by the output are told to deduce again;
-    /// false when a slot of their announcements ended this controller.
-    bool updateDownstreamDeducedTypes();
+    /// The function instances fed by the output are told to deduce again,
+    /// each after the one before and the instances it told in turn; `then`
+    /// runs once they all have, while this controller lives. The instances
+    /// are taken in a loop of this thread, not in a call per instance: when
+    /// one is under way, this one's turn comes inside it and the call
+    /// returns at once. `abandon` runs instead of `then` when a step throws.
+    void updateDownstreamDeducedTypes(std::function<void()> then, std::function<void()> abandon = {});
 
 private:
     using Types = std::vector<Ptv::IRay::Type::SPtr>;

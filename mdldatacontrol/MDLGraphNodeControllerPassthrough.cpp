@@ -1,6 +1,14 @@
 #include "mdldatacontrol/MDLGraphNodeControllerPassthrough.h"
 
+#include <deque>
+#include <functional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
 #include <QCoreApplication>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include "data/DataMessage.h"
 #include "mdldata/content/MDLGraphNodeImplementationPassthrough.h"
@@ -41,6 +49,53 @@ public:
 private:
     bool& m_flag;
 };
+
+/// The link into the Dot's input, or null.
+const Ptv::MVXDataControl::ConnectorController* inputLink(const MDLGraphNodeController& dot)
+{
+    const auto& inputs = dot.getInputConnectorControllers();
+    if (inputs.isEmpty() || inputs.front()->getConnectedNodes().isEmpty())
+        return nullptr;
+    return inputs.front()->getConnectedNodes().front();
+}
+
+/// The refreshes of Dots that a refresh under way on this thread set off
+/// (a type change passed along a chain of Dots, either way): they are taken
+/// one after the other by the outermost refresh before it returns, so that
+/// a chain costs no stack frame per Dot.
+struct RefreshWave
+{
+    bool running = false;
+    std::deque<std::function<void()>> steps;
+};
+
+RefreshWave& refreshWave()
+{
+    static thread_local RefreshWave wave;
+    return wave;
+}
+
+/// Runs the refresh, or hands it to the wave under way.
+void runInWave(std::function<void()> refresh)
+{
+    RefreshWave& wave = refreshWave();
+    if (wave.running) {
+        wave.steps.push_back(std::move(refresh));
+        return;
+    }
+    wave.running = true;
+    // A refresh that throws drops the steps it set off.
+    const auto end = qScopeGuard([&wave] {
+        wave.running = false;
+        wave.steps.clear();
+    });
+    refresh();
+    while (!wave.steps.empty()) {
+        const std::function<void()> step = std::move(wave.steps.front());
+        wave.steps.pop_front();
+        step();
+    }
+}
 
 } // namespace
 
@@ -96,21 +151,13 @@ MDLGraphNodeController* MDLGraphNodeControllerPassthrough::sourceNodeController(
 
 // ---- Output type ------------------------------------------------------------------
 
-MDLGraphNodeController::OutputTypeRecord MDLGraphNodeControllerPassthrough::computeOutputType() const
+void MDLGraphNodeControllerPassthrough::followSource(MDLGraphNodeController* source) const
 {
-    const auto& inputs = getInputConnectorControllers();
-    if (inputs.isEmpty() || inputs.front()->getConnectedNodes().isEmpty())
-        return {};
-    const Ptv::MVXDataControl::ConnectorController* link = inputs.front()->getConnectedNodes().front();
-    auto* source = dynamic_cast<MDLGraphNodeController*>(link->getNodeController());
-    if (!source)
-        return {};
     // The source's later type changes reach the Dot, whoever makes them.
     QObject::disconnect(m_sourceConnection);
     m_sourceConnection = QObject::connect(source, &MDLGraphNodeController::outputTypeChanged,
                                           const_cast<MDLGraphNodeControllerPassthrough*>(this),
                                           [this] { const_cast<MDLGraphNodeControllerPassthrough*>(this)->refreshOutputType({}); });
-    return source->getOutputMDLType(source->getOutputConnectorIndex(link->getIdentifier()));
 }
 
 MDLGraphNodeController::OutputTypeRecord MDLGraphNodeControllerPassthrough::getOutputMDLType(int) const
@@ -119,9 +166,66 @@ MDLGraphNodeController::OutputTypeRecord MDLGraphNodeControllerPassthrough::getO
         return *m_outputType;
     if (m_askingOutput)
         return {};
-    const AskingScope asking(m_askingOutput);
-    OutputTypeRecord type = computeOutputType();
-    m_outputType = type;
+    // The Dots upstream whose type is not known yet are walked in a loop,
+    // each once, up to what feeds the first of them: a Dot, whose type is
+    // known, a node of another kind, asked once, or nothing. A Dot met again
+    // (a loop of Dots) or being asked has no type. Every Dot of the walk
+    // passes that one type on.
+    struct Step
+    {
+        const MDLGraphNodeControllerPassthrough* dot;
+        MDLGraphNodeController* source;
+    };
+    std::vector<Step> walk;
+    std::unordered_set<const MDLGraphNodeControllerPassthrough*> walked;
+    const Ptv::MVXDataControl::ConnectorController* endLink = nullptr;
+    MDLGraphNodeController* end = nullptr;
+    std::optional<OutputTypeRecord> known;
+    for (const MDLGraphNodeControllerPassthrough* dot = this;;) {
+        walked.insert(dot);
+        const Ptv::MVXDataControl::ConnectorController* link = inputLink(*dot);
+        auto* source = link ? dynamic_cast<MDLGraphNodeController*>(link->getNodeController()) : nullptr;
+        walk.push_back({dot, source});
+        const auto* next = dynamic_cast<const MDLGraphNodeControllerPassthrough*>(source);
+        if (!source) {
+            known = OutputTypeRecord();
+            break;
+        }
+        if (!next) {
+            end = source;
+            endLink = link;
+            break;
+        }
+        if (next->m_outputType) {
+            known = *next->m_outputType;
+            break;
+        }
+        if (next->m_askingOutput || walked.count(next)) {
+            known = OutputTypeRecord();
+            break;
+        }
+        dot = next;
+    }
+    for (const Step& step : walk) {
+        if (step.source)
+            step.dot->followSource(step.source);
+    }
+    OutputTypeRecord type;
+    if (known) {
+        type = *known;
+    } else {
+        // Every Dot of the walk is being asked while the node that feeds
+        // them answers: a question that comes back to one of them ends.
+        for (const Step& step : walk)
+            step.dot->m_askingOutput = true;
+        const auto asked = qScopeGuard([&walk] {
+            for (const Step& step : walk)
+                step.dot->m_askingOutput = false;
+        });
+        type = end->getOutputMDLType(end->getOutputConnectorIndex(endLink->getIdentifier()));
+    }
+    for (const Step& step : walk)
+        step.dot->m_outputType = type;
     return type;
 }
 
@@ -130,10 +234,17 @@ void MDLGraphNodeControllerPassthrough::refreshOutputType(const Ptv::Data::DataM
     // Nothing downstream read the type since it was last passed on.
     if (!m_outputType || m_askingOutput)
         return;
-    const OutputTypeRecord previous = *m_outputType;
-    m_outputType.reset();
-    if (!sameDotType(previous.type, getOutputMDLType(0).type))
-        notifyTypeChanged(message);
+    // The Dots downstream that hear of a change refresh in turn, each after
+    // this one: the message is kept for them.
+    const QPointer<MDLGraphNodeControllerPassthrough> dot(this);
+    runInWave([dot, message] {
+        if (!dot || !dot->m_outputType || dot->m_askingOutput)
+            return;
+        const OutputTypeRecord previous = *dot->m_outputType;
+        dot->m_outputType.reset();
+        if (!sameDotType(previous.type, dot->getOutputMDLType(0).type))
+            dot->notifyTypeChanged(message);
+    });
 }
 
 void MDLGraphNodeControllerPassthrough::onNodeMessage(const Ptv::Data::DataMessage& message)
@@ -143,53 +254,108 @@ void MDLGraphNodeControllerPassthrough::onNodeMessage(const Ptv::Data::DataMessa
 
 // ---- Input type ---------------------------------------------------------------------
 
-Ptv::IRay::Type::SPtr MDLGraphNodeControllerPassthrough::computeInputType() const
-{
-    const auto& outputs = getOutputConnectorControllers();
-    if (outputs.isEmpty())
-        return nullptr;
-    Ptv::IRay::Type::SPtr candidate;
-    for (const Ptv::MVXDataControl::ConnectorController* link : outputs.front()->getConnectedNodes()) {
-        const auto* target = dynamic_cast<const MDLGraphNodeController*>(link->getNodeController());
-        const Ptv::IRay::Type::SPtr type = target ? target->getInputMDLType(link->getIdentifier()) : nullptr;
-        if (!type)
-            continue;
-        if (!candidate)
-            candidate = type;
-        else if (!sameDotType(candidate, type))
-            return nullptr;
-    }
-    return candidate;
-}
-
 Ptv::IRay::Type::SPtr MDLGraphNodeControllerPassthrough::getInputMDLType(const std::string&) const
 {
     if (m_inputType)
         return *m_inputType;
     if (m_askingInput)
         return nullptr;
-    const AskingScope asking(m_askingInput);
-    Ptv::IRay::Type::SPtr type = computeInputType();
-    m_inputType = type;
-    return type;
+    // The inputs fed by the Dot are walked depth first with a stack of the
+    // Dots under way instead of a call per Dot: a Dot reached downstream
+    // answers once every input it feeds has, a Dot being asked (a loop of
+    // Dots) answers nothing, and two typed inputs that differ leave the Dot
+    // without type.
+    struct Frame
+    {
+        const MDLGraphNodeControllerPassthrough* dot = nullptr;
+        std::vector<std::pair<const MDLGraphNodeController*, std::string>> targets;
+        std::size_t next = 0;
+        Ptv::IRay::Type::SPtr candidate;
+        bool differ = false;
+    };
+    const auto frameOf = [](const MDLGraphNodeControllerPassthrough* dot) {
+        Frame frame;
+        frame.dot = dot;
+        const auto& outputs = dot->getOutputConnectorControllers();
+        if (!outputs.isEmpty()) {
+            for (const Ptv::MVXDataControl::ConnectorController* link : outputs.front()->getConnectedNodes())
+                frame.targets.emplace_back(dynamic_cast<const MDLGraphNodeController*>(link->getNodeController()),
+                                           link->getIdentifier());
+        }
+        dot->m_askingInput = true;
+        return frame;
+    };
+    const auto take = [](Frame& frame, const Ptv::IRay::Type::SPtr& type) {
+        if (!type || frame.differ)
+            return;
+        if (!frame.candidate) {
+            frame.candidate = type;
+        } else if (!sameDotType(frame.candidate, type)) {
+            frame.differ = true;
+            frame.next = frame.targets.size();
+        }
+    };
+    std::vector<Frame> stack;
+    // The Dots still under way when a question throws are asked no more.
+    const auto unwind = qScopeGuard([&stack] {
+        for (const Frame& frame : stack)
+            frame.dot->m_askingInput = false;
+    });
+    stack.push_back(frameOf(this));
+    Ptv::IRay::Type::SPtr answer;
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.targets.size()) {
+            const auto& [target, identifier] = top.targets[top.next++];
+            if (!target)
+                continue;
+            const auto* dot = dynamic_cast<const MDLGraphNodeControllerPassthrough*>(target);
+            if (!dot) {
+                const Ptv::IRay::Type::SPtr type = target->getInputMDLType(identifier);
+                take(stack.back(), type);
+            } else if (dot->m_inputType) {
+                take(top, *dot->m_inputType);
+            } else if (!dot->m_askingInput) {
+                // May move `top`: nothing of it is used after this.
+                stack.push_back(frameOf(dot));
+            }
+            continue;
+        }
+        answer = top.differ ? nullptr : top.candidate;
+        top.dot->m_inputType = answer;
+        top.dot->m_askingInput = false;
+        stack.pop_back();
+        if (!stack.empty())
+            take(stack.back(), answer);
+    }
+    return answer;
 }
 
 void MDLGraphNodeControllerPassthrough::refreshInputType(const Ptv::Data::DataMessage* message)
 {
     if (!m_inputType || m_askingInput)
         return;
-    const Ptv::IRay::Type::SPtr previous = *m_inputType;
-    m_inputType.reset();
-    if (sameDotType(previous, getInputMDLType(std::string())))
-        return;
-    MDLGraphNodeController* source = sourceNodeController();
-    if (!source || source == this)
-        return;
-    // An instance feeding the Dot chooses its overload again.
-    if (message)
-        source->onDownstreamConnectionChanged(*message);
-    else
-        source->onDownstreamInputTypeChanged();
+    // The Dots upstream that hear of a change refresh in turn, each after
+    // this one: the message is kept for them.
+    const QPointer<MDLGraphNodeControllerPassthrough> dot(this);
+    const std::optional<Ptv::Data::DataMessage> kept =
+        message ? std::optional<Ptv::Data::DataMessage>(*message) : std::nullopt;
+    runInWave([dot, kept] {
+        if (!dot || !dot->m_inputType || dot->m_askingInput)
+            return;
+        const Ptv::IRay::Type::SPtr previous = *dot->m_inputType;
+        dot->m_inputType.reset();
+        if (sameDotType(previous, dot->getInputMDLType(std::string())))
+            return;
+        MDLGraphNodeController* source = dot->sourceNodeController();
+        if (!source || source == dot.data())
+            return;
+        // An instance feeding the Dot chooses its overload again.
+        if (kept)
+            source->onDownstreamConnectionChanged(*kept);
+        else
+            source->onDownstreamInputTypeChanged();
+    });
 }
 
 void MDLGraphNodeControllerPassthrough::onDownstreamConnectionChanged(const Ptv::Data::DataMessage& message)

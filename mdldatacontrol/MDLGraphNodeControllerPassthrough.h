@@ -15,7 +15,9 @@ namespace Zel::MDLDataControl {
 /// Both answers are kept until a link at the Dot or the type on either side
 /// changes; a change of either answer is passed on along the chain. A Dot
 /// asked again while it answers (a loop of Dots) has no type, and a link
-/// that would close such a loop is refused.
+/// that would close such a loop is refused. Questions and changes travel
+/// along chains of Dots in loops, not in a call per Dot: a chain as long as
+/// the graph costs no stack of its own.
 class MDLGraphNodeControllerPassthrough : public MDLGraphNodeController
 {
 public:
@@ -53,8 +55,8 @@ private:
     MDLGraphNodeControllerPassthrough(const MDLNodeBox& node,
                                       Zel::ModuleDataControl::ModuleGraphController* graphController);
 
-    OutputTypeRecord computeOutputType() const;
-    Ptv::IRay::Type::SPtr computeInputType() const;
+    /// Hears the source's output type changes from now on (and no other's).
+    void followSource(MDLGraphNodeController* source) const;
     void refreshOutputType(const Ptv::Data::DataMessage& message);
     /// The input type is asked again; the node feeding the Dot is told
     /// when it changed (with the message of the change, when there is one).

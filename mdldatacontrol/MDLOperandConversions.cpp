@@ -113,6 +113,33 @@ std::optional<std::string> storedDataText(const Ptv::IRay::Data& data)
     return text;
 }
 
+bool isStorableData(const Ptv::IRay::Data::SPtr& data)
+{
+    if (!data)
+        return false;
+    // The parts still to look at are held on a work list: a value nests as
+    // deep as its type.
+    std::vector<Ptv::IRay::Data::SPtr> pending{data};
+    while (!pending.empty()) {
+        const Ptv::IRay::Data::SPtr part = std::move(pending.back());
+        pending.pop_back();
+        if (const auto structure = std::dynamic_pointer_cast<Ptv::IRay::MDLStruct>(part)) {
+            for (const Ptv::IRay::Data::SPtr& member : structure->getMembers()) {
+                if (member)
+                    pending.push_back(member);
+            }
+        } else if (const auto array = std::dynamic_pointer_cast<Ptv::IRay::MDLArray>(part)) {
+            for (const Ptv::IRay::Data::SPtr& element : array->getElements()) {
+                if (element)
+                    pending.push_back(element);
+            }
+        } else if (!storedDataText(*part)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<MDLOperandBase> createOperandFromData(const std::string& name, const Ptv::IRay::Data::SPtr& data,
                                                       bool acceptConnection)
 {

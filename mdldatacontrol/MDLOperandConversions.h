@@ -32,6 +32,12 @@ namespace Zel::MDLDataControl {
 /// every later save or read back as another value.
 std::optional<std::string> storedDataText(const Ptv::IRay::Data& data);
 
+/// Whether every part of the value (each struct member and array element,
+/// down to the values that are neither) has a stored text
+/// (`storedDataText`): an operand tree made of it stores the value as it
+/// is. False for no value.
+bool isStorableData(const Ptv::IRay::Data::SPtr& data);
+
 /// A new, parentless operand tree for the value (owned by the caller), named
 /// `name`; only the top operand takes `acceptConnection`. Null for no value.
 /// A part of the value whose text cannot be stored (`storedDataText`), such

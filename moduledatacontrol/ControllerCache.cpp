@@ -8,6 +8,7 @@
 #include "data/ListenerDeaf.h"
 #include "mdldata/content/MDLGraph.h"
 #include "moduledatacontrol/InstancedGraphBuilds.h"
+#include "moduledatacontrol/ModuleReferencedGraphConnection.h"
 #include "mvxdatacontrol/content/DataComponent.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 
@@ -91,6 +92,12 @@ Ptv::MVXDataControl::GraphController* getCachedController(const ControllerObject
         return nullptr;
     }
     cache->set(controller);
+    // Instances that could not follow the graph while its controller was
+    // being built (they close a cycle of instances) follow it now.
+    if (controller) {
+        if (const auto* graph = dynamic_cast<const Zel::MDLData::Content::MDLGraph*>(object.get()))
+            ModuleReferencedGraphConnection::graphControllerMade(graph);
+    }
     return controller;
 }
 

@@ -212,23 +212,42 @@ std::string ModuleAnnotationController::storedName() const
     return database + "(" + component + "," + component + ")";
 }
 
+bool ModuleAnnotationController::canStore(const Value& value) const
+{
+    if (value.isEmpty())
+        return false;
+    if (!m_isRange)
+        return storedValueText(value).has_value();
+    if (value.getType() != m_info.type)
+        return false;
+    const auto [min, max] = ModuleRangeAnnotationController::splitRange(value);
+    return storedValueText(min).has_value() && storedValueText(max).has_value();
+}
+
 MDLAnnotation* ModuleAnnotationController::buildAnnotation(const Value& value) const
 {
-    std::vector<MDLOperandValue*> arguments;
+    std::vector<std::unique_ptr<MDLOperandValue>> arguments;
     if (m_isRange) {
         if (value.getType() != m_info.type)
             return nullptr;
         const auto [min, max] = ModuleRangeAnnotationController::splitRange(value);
         if (min.isEmpty() || max.isEmpty())
             return nullptr;
-        arguments = {createValueOperand("min", min, false, false), createValueOperand("max", max, false, false)};
+        arguments.emplace_back(createValueOperand("min", min, false, false));
+        arguments.emplace_back(createValueOperand("max", max, false, false));
     } else {
-        arguments = {createValueOperand(std::string(), value, false, false)};
+        arguments.emplace_back(createValueOperand(std::string(), value, false, false));
+    }
+    // A value that has no stored text makes no operand: no annotation is
+    // made of it, rather than one holding a null argument.
+    for (const auto& argument : arguments) {
+        if (!argument)
+            return nullptr;
     }
     auto* annotation = new MDLAnnotation();
     annotation->mdlPath.setValueNoHistory(storedName());
-    for (MDLOperandValue* argument : arguments)
-        annotation->arguments.pushBackNoHistory(argument);
+    for (auto& argument : arguments)
+        annotation->arguments.pushBackNoHistory(argument.release());
     return annotation;
 }
 
@@ -292,6 +311,10 @@ bool ModuleAnnotationController::setValue(const Value& value)
             Q_EMIT signalValueChanged();
         return true;
     }
+    // A value a package cannot store is refused before anything is made or
+    // recorded: no annotation, no command group.
+    if (!canStore(value))
+        return false;
 
     Ptv::Core::beginUndoableCommandGroup(annotationText("Edit Module annotation"));
     bool outcome = false;

@@ -116,6 +116,10 @@ private:
     void unbind();
     /// Writes the value through the argument controllers.
     bool writeValue(const Ptv::Module::Value& value);
+    /// Whether the value can be stored in the annotation's arguments: of the
+    /// annotation's type for a range, and with a stored text for each
+    /// argument (`storedValueText`).
+    bool canStore(const Ptv::Module::Value& value) const;
     /// A new annotation holding the value; null when it cannot hold it.
     Zel::MDLData::Content::MDLAnnotation* buildAnnotation(const Ptv::Module::Value& value) const;
     std::string storedName() const;

@@ -291,6 +291,10 @@ void ModuleGraphController::setIdentifier(const QString& identifier)
     if (!data)
         return;
     const std::string valid = Ptv::MVXDataControl::DataTools::getValidIdentifier(ObjectBox(data), identifier).toStdString();
+    // Made valid, an identifier keeps what is not ASCII: one that a package
+    // cannot store (U+FFFF, say) is refused.
+    if (!isStorableText(valid))
+        return;
     const GraphBox graph = m_graph;
     Ptv::MVXDataControl::GraphEdits::run(
         [graph, valid](ModificationContext& context) {
@@ -320,7 +324,8 @@ QString ModuleGraphController::getLabel() const
 
 void ModuleGraphController::setLabel(const QString& label)
 {
-    if (!m_graph || !m_annotations || label == getDisplayName())
+    // A text the package cannot store is refused before any step is opened.
+    if (!m_graph || !m_annotations || label == getDisplayName() || !isStorableText(label.toStdString()))
         return;
     Ptv::Core::beginUndoableCommandGroup(tr("Set Graph Label"));
     if (const auto displayName = m_annotations->getDisplayNameAnnotation())
@@ -330,7 +335,7 @@ void ModuleGraphController::setLabel(const QString& label)
 
 void ModuleGraphController::setDescription(const std::string& description)
 {
-    if (!m_graph || !m_annotations)
+    if (!m_graph || !m_annotations || !isStorableText(description))
         return;
     Ptv::Core::beginUndoableCommandGroup(tr("Set Graph Description"));
     if (const auto annotation = m_annotations->getDescriptionAnnotation())
@@ -402,6 +407,26 @@ ModuleNodeController* ModuleGraphController::addNode(const std::shared_ptr<Ptv::
 {
     if (!desc)
         return nullptr;
+    // The node stores the description's identifier and the names of its
+    // inputs and outputs: one that a package cannot store would fail every
+    // later save until the node is found and removed. No node is made.
+    const auto refuse = [&desc](const QString& what, const std::string& name) {
+        Ptv::Core::Log::warning(QString::fromStdString(Zel::MDLData::MDLAnnotationNames::logCategoryMDLData()),
+                                tr("The %1 \"%2\" of \"%3\" cannot be stored: no node made")
+                                    .arg(what, QString::fromStdString(name),
+                                         QString::fromStdString(desc->getIdentifier())));
+        return nullptr;
+    };
+    if (!isStorableText(desc->getIdentifier()))
+        return refuse(tr("identifier"), desc->getIdentifier());
+    for (const auto& input : desc->getInputs().getOrdered()) {
+        if (!isStorableText(input->getName()))
+            return refuse(tr("input name"), input->getName());
+    }
+    for (const auto& output : desc->getOutputs().getOrdered()) {
+        if (output->getMetadata().isVisible() && !isStorableText(output->getName()))
+            return refuse(tr("output name"), output->getName());
+    }
     auto implementation = std::make_unique<Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance>();
     implementation->mdlPath.setValueNoHistory(desc->getIdentifier());
     for (const auto& input : desc->getInputs().getOrdered()) {
@@ -774,9 +799,14 @@ ModuleGraphController* ModuleGraphController::sCreate(const ObjectBox& parent, c
             if (*pending)
                 graph->implementation.setNoHistory(pending->release());
             graph->uid.setValueNoHistory(Ptv::MVXDataControl::DataTools::generatePackageUid(container));
-            graph->identifier.setValueNoHistory(
+            const std::string unique =
                 Ptv::MVXDataControl::DataTools::getUniqueIdentifier(parent, QString::fromStdString(requested))
-                    .toStdString());
+                    .toStdString();
+            // Made unique, an identifier keeps what is not ASCII: no graph is
+            // made under one that a package cannot store (U+FFFF, say).
+            if (!isStorableText(unique))
+                return false;
+            graph->identifier.setValueNoHistory(unique);
             MDLGraph* inserted = graph.release();
             content->insert(context, content->size(), inserted);
             *made = GraphBox(inserted);

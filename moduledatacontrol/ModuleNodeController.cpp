@@ -3,9 +3,14 @@
 #include "moduledatacontrol/ModuleNodeControllerMVXInstance.h"
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QScopeGuard>
 
 #include "core/LifeGuard.h"
 #include "data/ChildChangeReplay.h"
@@ -601,17 +606,74 @@ void ModuleNodeController::handleConnectionsMessage(const Ptv::Data::DataMessage
     onNodeMessage(message);
 }
 
+namespace {
+
+/// The type changes passed downstream on this thread: the nodes told by a
+/// node whose type changed while another change is being passed on are
+/// taken in turn by the outermost one before it returns, so that a chain
+/// of nodes as long as the graph costs no stack frame per node.
+struct TypeChangeWave
+{
+    bool running = false;
+    std::deque<std::function<void()>> steps;
+};
+
+TypeChangeWave& typeChangeWave()
+{
+    static thread_local TypeChangeWave wave;
+    return wave;
+}
+
+} // namespace
+
 void ModuleNodeController::notifyTypeChanged(const Ptv::Data::DataMessage& message)
 {
+    // The nodes fed by the first output, held weakly: each one hears the
+    // change and may call out in turn.
+    std::vector<QPointer<ModuleNodeController>> targets;
     const QList<OutputConnectorController*>& outputs = getOutputConnectorControllers();
     if (!outputs.isEmpty()) {
         for (const QList<Ptv::MVXDataControl::ConnectorController*> peers = outputs.front()->getConnectedNodes();
              Ptv::MVXDataControl::ConnectorController* peer : peers) {
             if (auto* target = dynamic_cast<ModuleNodeController*>(peer->getNodeController()))
-                target->handleConnectionsMessage(message);
+                targets.emplace_back(target);
         }
     }
-    Q_EMIT outputTypeChanged();
+    TypeChangeWave& wave = typeChangeWave();
+    if (wave.running) {
+        // The change under way takes these in turn: the nodes told, then the
+        // announcement of this one.
+        for (const QPointer<ModuleNodeController>& target : targets) {
+            wave.steps.push_back([target, message] {
+                if (target)
+                    target->handleConnectionsMessage(message);
+            });
+        }
+        const QPointer<ModuleNodeController> self(this);
+        wave.steps.push_back([self] {
+            if (self)
+                Q_EMIT self->outputTypeChanged();
+        });
+        return;
+    }
+    wave.running = true;
+    // A step that throws drops the steps left.
+    const auto end = qScopeGuard([&wave] {
+        wave.running = false;
+        wave.steps.clear();
+    });
+    const Ptv::Core::LifeGuard alive(this);
+    for (const QPointer<ModuleNodeController>& target : targets) {
+        if (target)
+            target->handleConnectionsMessage(message);
+    }
+    while (!wave.steps.empty()) {
+        const std::function<void()> step = std::move(wave.steps.front());
+        wave.steps.pop_front();
+        step();
+    }
+    if (alive)
+        Q_EMIT outputTypeChanged();
 }
 
 void ModuleNodeController::setIsNodeOfInterest(bool nodeOfInterest)

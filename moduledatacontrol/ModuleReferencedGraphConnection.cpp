@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "moduledatacontrol/ModuleGraphIOListener.h"
+#include "moduledatacontrol/ModuleGraphPluginDesc.h"
 #include "moduledatacontrol/ModuleGraphPluginDescUpdater.h"
 #include "moduledatacontrol/ModuleNodeController.h"
 #include "moduledatacontrol/ModuleOperandController.h"
@@ -69,6 +71,21 @@ MDLGraphNodeImplementationMDLGraphInstance* graphInstanceOf(const MDLGraphNode* 
     return node ? node->implementation.childAs<MDLGraphNodeImplementationMDLGraphInstance>() : nullptr;
 }
 
+/// The connections of this thread that follow a live graph whose controller
+/// could not be had yet (it was being built: the instance closes a cycle of
+/// instanced graphs), by graph; each connection waits for one graph at most.
+struct ControllerWaits
+{
+    std::unordered_map<const MDLGraph*, std::vector<ModuleReferencedGraphConnection*>> byGraph;
+    std::unordered_map<const ModuleReferencedGraphConnection*, const MDLGraph*> graphOf;
+};
+
+ControllerWaits& controllerWaits()
+{
+    static thread_local ControllerWaits waits;
+    return waits;
+}
+
 } // namespace
 
 ModuleReferencedGraphConnection::ModuleReferencedGraphConnection(ModuleNodeController& node,
@@ -80,6 +97,7 @@ ModuleReferencedGraphConnection::ModuleReferencedGraphConnection(ModuleNodeContr
 
 ModuleReferencedGraphConnection::~ModuleReferencedGraphConnection()
 {
+    leaveControllerWait();
     m_graphConnections.clear();
     m_aliveConnection.disconnect();
     m_updater.reset();
@@ -92,8 +110,58 @@ std::string ModuleReferencedGraphConnection::getReferencedGraphUrl(const MDLGrap
     return instance ? instance->path.value() : std::string();
 }
 
+void ModuleReferencedGraphConnection::waitForController(const MDLGraph* graph)
+{
+    ControllerWaits& waits = controllerWaits();
+    const auto [entry, added] = waits.graphOf.emplace(this, graph);
+    if (!added) {
+        if (entry->second == graph)
+            return;
+        // Each connection follows one graph: the wait for another one ends.
+        entry->second = graph;
+    }
+    waits.byGraph[graph].push_back(this);
+}
+
+void ModuleReferencedGraphConnection::leaveControllerWait()
+{
+    // The graph's list keeps the entry until the graph's controller is
+    // made; the entry counts only while the connection waits for it.
+    controllerWaits().graphOf.erase(this);
+}
+
+void ModuleReferencedGraphConnection::graphControllerMade(const MDLGraph* graph)
+{
+    ControllerWaits& waits = controllerWaits();
+    const auto found = waits.byGraph.find(graph);
+    if (found == waits.byGraph.end())
+        return;
+    // A snapshot: a connection may end, or wait anew, while another one
+    // connects (its announcements run slots).
+    const std::vector<ModuleReferencedGraphConnection*> waiting = std::move(found->second);
+    waits.byGraph.erase(found);
+    for (ModuleReferencedGraphConnection* connection : waiting) {
+        const auto entry = waits.graphOf.find(connection);
+        if (entry == waits.graphOf.end() || entry->second != graph)
+            continue;
+        waits.graphOf.erase(entry);
+        connection->connectToReferenceGraph();
+    }
+}
+
 void ModuleReferencedGraphConnection::start()
 {
+    // A live graph whose controller cannot be had yet is being built: the
+    // node closes a cycle of graphs instancing one another (or instances its
+    // own graph). Its description, made without the graph's inputs and
+    // outputs, is the ghost one, as for a graph that is missing, until the
+    // graph's controller is made and the node follows it.
+    if (const auto described = std::dynamic_pointer_cast<ModuleGraphPluginDesc>(m_pluginDesc)) {
+        MDLGraph* graph = described->getGraph().get();
+        if (graph && graph->isAttachedToRoot()
+            && !ModuleGraphController::findController(ModuleGraphController::ObjectBox(graph)))
+            m_pluginDesc.reset();
+    }
     if (auto* instance = graphInstanceOf(m_node.getMDLNode())) {
         m_instanceListener.connect([this](const Ptv::Data::DataMessage&) {
             setReferenceGraphPath(getReferencedGraphUrl(m_node.getMDLNode()));
@@ -130,7 +198,16 @@ void ModuleReferencedGraphConnection::onAliveChanged(bool alive)
 
 void ModuleReferencedGraphConnection::connectToReferenceGraph()
 {
-    if (ModuleGraphController* graphController = getReferencedGraphController()) {
+    ModuleGraphController* graphController = getReferencedGraphController();
+    if (!graphController) {
+        // A live graph without a controller yet is being built: the node
+        // follows it once its controller is made.
+        const GraphBox graph = getReferencedGraph();
+        if (graph && graph->isAttachedToRoot())
+            waitForController(graph.get());
+    }
+    if (graphController) {
+        leaveControllerWait();
         m_updater = std::make_unique<ModuleGraphPluginDescUpdater>(graphController, m_pluginDesc);
         // One set of relays at a time: a reconnection must not repeat them.
         m_graphConnections.clear();
@@ -152,6 +229,7 @@ void ModuleReferencedGraphConnection::connectToReferenceGraph()
 
 void ModuleReferencedGraphConnection::disconnectFromReferenceGraph()
 {
+    leaveControllerWait();
     m_updater.reset();
     const MDLGraphNode* node = m_node.getMDLNode();
     if (node && node->isAttachedToRoot())

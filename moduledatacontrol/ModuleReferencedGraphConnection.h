@@ -33,8 +33,11 @@ class ModuleNodeController;
 /// the path), keeps the node's description in step with the live graph,
 /// relays the graph's identifier, label and description changes as the
 /// node's `guiInfosChanged`, and gives the node a ghost description of
-/// its connected inputs and outputs while the graph is missing. Owned by
-/// the node controller; the description is the node controller's member.
+/// its connected inputs and outputs while the graph is missing. A live
+/// graph whose controller is being built (the node closes a cycle of graphs
+/// instancing one another) counts as missing until its controller is made;
+/// the node follows it from then on. Owned by the node controller; the
+/// description is the node controller's member.
 class ModuleReferencedGraphConnection
 {
 public:
@@ -77,8 +80,16 @@ public:
     static void applyGhostGraph(std::shared_ptr<Ptv::Module::PluginDesc>& desc,
                                 Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance& implementation);
 
+    /// The controller of the graph has been made: the connections of this
+    /// thread that follow the graph and could not have its controller
+    /// (it was being built) connect to it now.
+    static void graphControllerMade(const Zel::MDLData::Content::MDLGraph* graph);
+
 private:
     void connectToReferenceGraph();
+    /// Waits for the controller of the live graph (`graphControllerMade`).
+    void waitForController(const Zel::MDLData::Content::MDLGraph* graph);
+    void leaveControllerWait();
     void onAliveChanged(bool alive);
 
     ModuleNodeController& m_node;

@@ -4,13 +4,13 @@
 
 #include "core/DomTools.h"
 #include "mdldata/content/MDLOperandValue.h"
+#include "mvxdatacontrol/data/StorableText.h"
 
 namespace Zel::ModuleDataControl {
 
 bool isStorableText(const std::string& text)
 {
-    const QString decoded = QString::fromStdString(text);
-    return Ptv::Core::DomTools::isXmlText(decoded) && decoded.toStdString() == text;
+    return Ptv::MVXDataControl::isStorableText(text);
 }
 
 std::optional<std::string> storedValueText(const Ptv::Module::Value& value)

@@ -12,9 +12,10 @@ class MDLOperandValue;
 namespace Zel::ModuleDataControl {
 
 /// Whether a package can store the text of an operand (a value, a name) as
-/// it is: UTF-8 that reads back byte for byte, holding no character that
-/// XML cannot hold. Stored, any other text fails every later save or reads
-/// back as another text.
+/// it is: the one rule of every layer (`Ptv::MVXDataControl::isStorableText`):
+/// UTF-8 that reads back byte for byte, holding no character that XML cannot
+/// hold. Stored, any other text fails every later save or reads back as
+/// another text.
 bool isStorableText(const std::string& text);
 
 /// The typed text (strings quoted) that a value operand stores for the value;

@@ -1,11 +1,13 @@
 #include "mvxdatacontrol/graph/AttributesController.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include <QObject>
 
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Attributes.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Ptv::MVXDataControl {
@@ -18,6 +20,11 @@ template <typename Member, typename Value>
 void setAttributeMember(const Ptv::Data::DataPointerBox<Attributes>& box, Member Attributes::*member,
                         const Value& value, const char* undoText)
 {
+    // A text the package cannot store is refused before any step is made.
+    if constexpr (std::is_same_v<Value, std::string>) {
+        if (!isStorableText(value))
+            return;
+    }
     GraphEdits::run(
         [box, member, value](Ptv::Data::ModificationContext& context) {
             Attributes* attributes = box.get();

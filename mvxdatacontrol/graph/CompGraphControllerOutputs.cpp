@@ -1,6 +1,7 @@
 // The outputs, presets and settings of a compositing graph: their lookups
 // and undoable edits, the graph's identifier, label, description, type,
 // editability, primary input and thumbnail mode.
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 
 #include <string>
@@ -66,6 +67,10 @@ void CompGraphController::setIdentifier(const QString& identifier)
     const std::string valid =
         DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(data)), identifier)
             .toStdString();
+    // Made valid, an identifier keeps what is not ASCII: one that a package
+    // cannot store (U+FFFF, say) is refused.
+    if (!isStorableText(valid))
+        return;
     const GraphBox graph = m_graph;
     GraphEdits::run(
         [graph, valid](Ptv::Data::ModificationContext& context) {

@@ -9,6 +9,7 @@
 #include "mvxdata/content/FuncGraph.h"
 #include "mvxdata/content/Function.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/AttributesController.h"
 #include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/FunctionListener.h"
@@ -117,6 +118,10 @@ void FunctionController::setIdentifier(const QString& identifier)
     const std::string valid =
         DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(data)), identifier)
             .toStdString();
+    // Made valid, an identifier keeps what is not ASCII: one that a package
+    // cannot store (U+FFFF, say) is refused.
+    if (!isStorableText(valid))
+        return;
     const FunctionBox function = m_function;
     GraphEdits::run(
         [function, valid](Ptv::Data::ModificationContext& context) {

@@ -6,6 +6,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/GroupListener.h"
 
@@ -48,6 +49,10 @@ void GroupController::setIdentifier(const QString& identifier)
     const std::string valid =
         DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(data)), identifier)
             .toStdString();
+    // Made valid, an identifier keeps what is not ASCII: one that a package
+    // cannot store (U+FFFF, say) is refused.
+    if (!isStorableText(valid))
+        return;
     const GroupBox group = m_group;
     GraphEdits::run(
         [group, valid](Ptv::Data::ModificationContext& context) {
@@ -66,6 +71,9 @@ void GroupController::setDescription(const QString& description)
         return;
     const GroupBox group = m_group;
     const std::string text = description.toStdString();
+    // A text the package cannot store is refused before any step is made.
+    if (!isStorableText(text))
+        return;
     GraphEdits::run(
         [group, text](Ptv::Data::ModificationContext& context) {
             Group* target = group.get();

@@ -5,6 +5,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Usage.h"
 #include "mvxdata/desc/OutputUsage.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Ptv::MVXDataControl {
@@ -17,6 +18,9 @@ template <typename Member>
 void setUsageMember(const Ptv::Data::DataPointerBox<Usage>& box, Member Usage::*member, const std::string& text,
                     const char* undoText)
 {
+    // A text the package cannot store is refused before any step is made.
+    if (!isStorableText(text))
+        return;
     GraphEdits::run(
         [box, member, text](Ptv::Data::ModificationContext& context) {
             Usage* usage = box.get();

@@ -3,6 +3,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Ptv::MVXDataControl {
@@ -16,6 +17,9 @@ using InputTextMember = Ptv::Data::Attribute<std::string>& (*)(ParamInput&);
 void setInputText(const InputController::InputBox& box, InputTextMember member, const std::string& text,
                   const QString& undoText)
 {
+    // A text the package cannot store is refused before any step is made.
+    if (!isStorableText(text))
+        return;
     GraphEdits::run(
         [box, member, text](Ptv::Data::ModificationContext& context) {
             ParamInput* input = box.get();
@@ -219,6 +223,8 @@ void InputController::setIdentifier(const QString& identifier)
 {
     const QString valid =
         DataTools::getValidIdentifier(DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(m_input.get())), identifier);
+    // Made valid, an identifier keeps what is not ASCII: one that a package
+    // cannot store (U+FFFF, say) is refused as any such text is.
     setInputText(
         m_input, [](ParamInput& input) -> Ptv::Data::Attribute<std::string>& { return input.identifier; },
         valid.toStdString(), QStringLiteral("Debug: set identifier of entry"));

@@ -11,6 +11,7 @@
 #include "mvxdata/content/RootOutput.h"
 #include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/data/ListKeyIndex.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/UsagesController.h"
 
@@ -26,6 +27,9 @@ using OutputTextMember = Ptv::Data::Attribute<std::string>& (*)(GraphOutput&);
 void setGraphOutputText(const OutputController::OutputBox& box, OutputTextMember member, const std::string& text,
                         const QString& undoText)
 {
+    // A text the package cannot store is refused before any step is made.
+    if (!isStorableText(text))
+        return;
     GraphEdits::run(
         [box, member, text](Ptv::Data::ModificationContext& context) {
             GraphOutput* output = box.get();
@@ -190,6 +194,8 @@ void OutputController::setIdentifier(const QString& identifier)
 {
     const QString valid = DataTools::getValidIdentifier(
         DataTools::ObjectBox(static_cast<Ptv::Data::BaseObject*>(m_output.get())), identifier);
+    // Made valid, an identifier keeps what is not ASCII: one that a package
+    // cannot store (U+FFFF, say) is refused as any such text is.
     setGraphOutputText(
         m_output, [](GraphOutput& output) -> Ptv::Data::Attribute<std::string>& { return output.identifier; },
         valid.toStdString(), QObject::tr("Set identifier of graph output"));
@@ -228,6 +234,8 @@ bool OutputController::setMipmap(unsigned int mipmap)
 bool OutputController::setUserTags(const QString& tags)
 {
     const std::string text = tags.toStdString();
+    if (!isStorableText(text))
+        return false;
     return setRootOutputField(
         findRootOutput(),
         [text](Ptv::Data::ModificationContext& context, RootOutput& root) { root.userTag.setValue(context, text); },

@@ -8,6 +8,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Preset.h"
 #include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/params/PresetInputController.h"
 
@@ -99,6 +100,9 @@ PresetInputController* PresetController::addPresetInput(std::uint32_t uid, const
 
 void PresetController::setLabel(const std::string& label)
 {
+    // A text the package cannot store is refused before any step is made.
+    if (!isStorableText(label))
+        return;
     const PresetBox preset = m_preset;
     GraphEdits::run(
         [preset, label](Ptv::Data::ModificationContext& context) {
@@ -113,6 +117,8 @@ void PresetController::setLabel(const std::string& label)
 
 void PresetController::setUsertags(const std::string& tags)
 {
+    if (!isStorableText(tags))
+        return;
     const PresetBox preset = m_preset;
     GraphEdits::run(
         [preset, tags](Ptv::Data::ModificationContext& context) {

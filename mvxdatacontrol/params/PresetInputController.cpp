@@ -7,6 +7,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/ConstantValues.h"
 #include "mvxdata/content/PresetInput.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/io/ClassTest.h"
 
@@ -121,6 +122,9 @@ boost::any PresetInputController::getValue() const
 
 void PresetInputController::setIdentifier(const std::string& identifier)
 {
+    // A text the package cannot store is refused before any step is made.
+    if (!isStorableText(identifier))
+        return;
     runPresetInputEdit(
         m_input,
         [identifier](Ptv::Data::ModificationContext& context, PresetInput& input) {

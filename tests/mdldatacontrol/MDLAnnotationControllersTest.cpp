@@ -2,12 +2,16 @@
 // removal as undo steps, the typed readers and writers.
 #include "MDLGraphFixture.h"
 
+#include <functional>
+
+#include "core/CommandGroups.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLOperandArray.h"
 #include "mdldatacontrol/MDLAnnotationController.h"
 #include "mdldatacontrol/MDLAnnotationListController.h"
 #include "mdldatacontrol/MDLAnnotationParamController.h"
 #include "iray/types/MDLString.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 
 using namespace MDLGraphTesting;
 using Zel::MDLDataControl::MDLAnnotationController;
@@ -271,4 +275,107 @@ TEST_F(AnnotationValues, SamplerUsageIsReadAndWrittenWhereItIs)
     EXPECT_EQ(controller().getSamplerUsage(), "height");
     EXPECT_EQ(list().size(), 1u);
     EXPECT_FALSE(controller().getAnnotation("mdl::anno::usage(string)"));
+}
+
+namespace {
+
+/// One road that stores texts in annotations of the MDL graph: its name,
+/// the call and the texts it shows.
+struct TextRoad
+{
+    const char* name;
+    std::function<void(const std::string&)> set;
+    std::function<std::string()> get;
+};
+
+} // namespace
+
+// A text that a package cannot store (U+0001) is refused before anything is
+// made of it on every road of the graph and its annotation list: no empty
+// annotation, no undo step, whether the annotation is there yet or not, and
+// whether the call comes alone, in a command group beside a kept edit or
+// inside a running edit.
+TEST_F(AnnotationValues, TextsThatCannotBeStoredMakeNoAnnotationOnAnyRoad)
+{
+    MDLGraphController* graphController = world->controller();
+    ASSERT_TRUE(graphController);
+    const auto join = [](const QList<std::string>& texts) {
+        std::string joined;
+        for (const std::string& text : texts)
+            joined += text + "|";
+        return joined;
+    };
+    const std::vector<TextRoad> roads = {
+        {"graph label", [&](const std::string& value) { graphController->setLabel(QString::fromStdString(value)); },
+         [&] { return graphController->getDisplayName().toStdString(); }},
+        {"graph description", [&](const std::string& value) { graphController->setDescription(value); },
+         [&] { return graphController->getDescription().toStdString(); }},
+        {"display name", [&](const std::string& value) { controller().setDisplayName(QString::fromStdString(value)); },
+         [&] { return controller().getDisplayName().toStdString(); }},
+        {"description", [&](const std::string& value) { controller().setDescription(QString::fromStdString(value)); },
+         [&] { return controller().getDescription().toStdString(); }},
+        {"copyright notice", [&](const std::string& value) { controller().setCopyrightNotice(value); },
+         [&] { return controller().getCopyrightNotice(); }},
+        {"sampler usage", [&](const std::string& value) { controller().setSamplerUsage(value); },
+         [&] { return controller().getSamplerUsage(); }},
+        {"authors", [&](const std::string& value) { controller().setAuthors({"plain", value}); },
+         [&] { return join(controller().getAuthors()); }},
+        {"contributors", [&](const std::string& value) { controller().setContributors({value}); },
+         [&] { return join(controller().getContributors()); }},
+        {"groups", [&](const std::string& value) { controller().setInGroup({"plain", value}); },
+         [&] { return join(controller().getInGroup()); }},
+        {"key words", [&](const std::string& value) { controller().setKeyWords({"plain", value}); },
+         [&] { return join(controller().getKeyWords()); }},
+    };
+    const std::string refused = std::string("a\x01" "b");
+    for (const TextRoad& road : roads) {
+        for (const bool present : {false, true}) {
+            SCOPED_TRACE(std::string(road.name) + (present ? ", annotation present" : ", annotation absent"));
+            world->services.modifier->executeModification(
+                [this](Ptv::Data::ModificationContext& context) {
+                    list().clear(context);
+                    return true;
+                },
+                QStringLiteral("reset"));
+            world->services.executed.clear();
+            if (present) {
+                road.set("Fine");
+                ASSERT_NE(road.get(), std::string());
+            }
+            const std::string before = road.get();
+            const QString xml = world->graphXml();
+
+            // Alone.
+            qsizetype mark = world->mark();
+            road.set(refused);
+            EXPECT_EQ(world->commandsSince(mark), QStringList());
+            EXPECT_EQ(road.get(), before);
+            EXPECT_EQ(world->graphXml(), xml);
+
+            // In a command group beside an edit that is kept: the group
+            // holds that edit alone.
+            mark = world->mark();
+            Ptv::Core::beginUndoableCommandGroup(QStringLiteral("outer"));
+            graphController->setIdentifier(QStringLiteral("renamed"));
+            const QStringList rename = world->commandsSince(mark);
+            road.set(refused);
+            Ptv::Core::endCommandGroup();
+            EXPECT_EQ(world->commandsSince(mark), rename + QStringList{QStringLiteral("EndGroupCommand")});
+            EXPECT_EQ(road.get(), before);
+            world->undoSince(mark);
+            EXPECT_EQ(world->graphXml(), xml);
+
+            // Inside a running edit.
+            mark = world->mark();
+            Ptv::MVXDataControl::GraphEdits::run(
+                [&](Ptv::Data::ModificationContext&) {
+                    road.set(refused);
+                    return true;
+                },
+                QStringLiteral("edit"));
+            EXPECT_EQ(world->commandsSince(mark), QStringList{QStringLiteral("edit")});
+            EXPECT_EQ(road.get(), before);
+            EXPECT_EQ(world->graphXml(), xml);
+        }
+    }
 }

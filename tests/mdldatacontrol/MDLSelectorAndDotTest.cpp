@@ -1,17 +1,23 @@
 // Selectors of struct members and Dots: their fixed connectors, the member
 // chosen from the links inside the link's step, the types Dots pass both
-// ways through chains, and loops of Dots, which are refused and end.
+// ways through chains, and loops of Dots, which are refused and end; chains
+// of Dots and of function instances as long as a file makes them.
 #include "MDLGraphFixture.h"
 
 #include "mdldata/content/MDLGraphNodeImplementationSelector.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
+#include "iray/runtime/Context.h"
+#include "mdldatacontrol/IRayContextAccess.h"
 #include "mdldatacontrol/MDLGraphNodeControllerInstance.h"
 #include "mdldatacontrol/MDLGraphNodeControllerPassthrough.h"
 #include "mdldatacontrol/MDLGraphNodeControllerSelector.h"
+#include "mdldatacontrol/MDLNodeImplementations.h"
 #include "mdldatacontrol/MDLParameterController.h"
 #include "mdldatacontrol/MDLParametersController.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "support/RunOnStack.h"
 
 using namespace MDLGraphTesting;
 using Zel::MDLData::Content::MDLGraphNodeImplementationSelector;
@@ -213,4 +219,126 @@ TEST_F(SelectorsAndDots, LoopsOfDotsAreRefusedAndEnd)
     MDLGraphNodeController* weight = add("mdl::float");
     ASSERT_TRUE(link(*weight, *first, "input"));
     EXPECT_EQ(typeNameOf(third->getOutputMDLType(0).type), "mdl::float");
+}
+
+namespace {
+
+constexpr std::uint32_t longChain = 100000;
+
+/// A graph read as it stands in a file: the constant "weight" (uid 1)
+/// feeding Dots 2 .. longChain + 1 one after the other, a flat node list;
+/// with `loop`, the first Dot is fed by the last one instead.
+void addDotChain(MDLGraphWorld& world, bool loop)
+{
+    world.addConstant(1, "weight", "float", "0");
+    for (std::uint32_t uid = 2; uid <= longChain + 1; ++uid) {
+        MDLGraphNode* dot = world.addDot(uid);
+        const std::uint32_t source = uid == 2 ? (loop ? longChain + 1 : 1) : uid - 1;
+        MDLGraphWorld::linkNoHistory(*dot, "input", source);
+    }
+}
+
+MDLGraphNodeControllerPassthrough* dotOf(MDLGraphController& controller, std::uint32_t uid)
+{
+    return dynamic_cast<MDLGraphNodeControllerPassthrough*>(controller.findNodeController(uid));
+}
+
+} // namespace
+
+// Types travel along a chain of Dots in loops: the last of 100,000 Dots fed
+// by a constant answers the constant's type, the first the type of what the
+// last feeds, a change at the head reaches the end, and a loop of as many
+// Dots ends without type, all on a small stack (each Dot asked its source,
+// or told the next, in a call of its own: 20,000 overflowed it).
+TEST_F(SelectorsAndDots, TypesTravelAlongAHundredThousandDotsOnASmallStack)
+{
+    addDotChain(*world, false);
+    bool ran = false;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+        MDLGraphController* controller = world->controller();
+        ASSERT_NE(controller, nullptr);
+        MDLGraphNodeControllerPassthrough* first = dotOf(*controller, 2);
+        MDLGraphNodeControllerPassthrough* last = dotOf(*controller, longChain + 1);
+        ASSERT_TRUE(first && last);
+        EXPECT_EQ(typeNameOf(last->getOutputMDLType(0).type), "mdl::float");
+        EXPECT_EQ(typeNameOf(dotOf(*controller, longChain / 2)->getOutputMDLType(0).type), "mdl::float");
+        // Nothing typed downstream: no input type, asked from the head.
+        EXPECT_FALSE(first->getInputMDLType("input"));
+        // A reader at the end gives the whole chain its input type.
+        MDLGraphNodeController* scale = add("mdl::readers::scale(float)");
+        ASSERT_NE(scale, nullptr);
+        ASSERT_TRUE(link(*last, *scale, "s"));
+        EXPECT_EQ(typeNameOf(first->getInputMDLType("input")), "mdl::float");
+        // A change at the head reaches the end.
+        auto* constant = dynamic_cast<MDLGraphNodeControllerConstant*>(controller->findNodeController(1));
+        ASSERT_NE(constant, nullptr);
+        constant->setExposed(true);
+        constant->setReturnTypeModifier(4);
+        EXPECT_EQ(last->getOutputTypeModifiers(0), int(Ptv::IRay::Type::Varying));
+        // Unlinking the end forgets the type at the head.
+        ASSERT_TRUE(Ptv::MVXDataControl::GraphController::removeLink(last->getOutputConnectorControllers().front(),
+                                                                     scale->getInputConnectorController("s")));
+        EXPECT_FALSE(first->getInputMDLType("input"));
+        ran = true;
+    }));
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(SelectorsAndDots, ALoopOfAHundredThousandDotsEndsWithoutTypeOnASmallStack)
+{
+    addDotChain(*world, true);
+    bool ran = false;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+        MDLGraphController* controller = world->controller();
+        ASSERT_NE(controller, nullptr);
+        MDLGraphNodeControllerPassthrough* last = dotOf(*controller, longChain + 1);
+        ASSERT_NE(last, nullptr);
+        EXPECT_FALSE(last->getOutputMDLType(0).type);
+        EXPECT_FALSE(dotOf(*controller, 2)->getOutputMDLType(0).type);
+        EXPECT_FALSE(last->getInputMDLType("input"));
+        ran = true;
+    }));
+    EXPECT_TRUE(ran);
+}
+
+namespace {
+
+constexpr std::uint32_t longInstanceChain = 20000;
+
+} // namespace
+
+// A type passes down a chain of function instances in loops too: 20,000
+// ternary operators, each fed by the one before from its "true_exp" (a
+// flat node list, as a file holds it), build (each deduced its types
+// again, and told the next one, in a call of its own) and take the type
+// that reaches the head, a colour instead of a float, down to the end
+// (each heard the change of the one before in a call of its own).
+TEST_F(SelectorsAndDots, TypesTravelDownTwentyThousandFunctionInstancesOnASmallStack)
+{
+    const auto functions = Zel::MDLDataControl::currentIRayContext()->getFunctionDefinitionMgr().lock();
+    ASSERT_NE(functions, nullptr);
+    const auto ternary = functions->getTernaryOperatorDefinition();
+    ASSERT_NE(ternary, nullptr);
+    world->addConstant(1, "weight", "float", "0");
+    for (std::uint32_t uid = 2; uid <= longInstanceChain + 1; ++uid) {
+        auto* implementation = Zel::MDLDataControl::createInstanceImplementation(ternary->getName(), nullptr);
+        ASSERT_NE(implementation, nullptr);
+        MDLGraphWorld::linkNoHistory(*world->addNode(uid, implementation), "true_exp", uid - 1);
+    }
+    bool ran = false;
+    ASSERT_TRUE(TestSupport::runOnSmallStack([&] {
+        MDLGraphController* controller = world->controller();
+        ASSERT_NE(controller, nullptr);
+        auto* last = dynamic_cast<MDLGraphNodeController*>(controller->findNodeController(longInstanceChain + 1));
+        auto* head = dynamic_cast<MDLGraphNodeController*>(controller->findNodeController(2));
+        ASSERT_TRUE(last && head);
+        EXPECT_EQ(typeNameOf(last->getOutputMDLType(0).type), "mdl::float");
+        MDLGraphNodeController* vector = add("mdl::float3");
+        ASSERT_NE(vector, nullptr);
+        ASSERT_TRUE(link(*vector, *head, "true_exp"));
+        EXPECT_EQ(typeNameOf(head->getOutputMDLType(0).type), "mdl::float3");
+        EXPECT_EQ(typeNameOf(last->getOutputMDLType(0).type), "mdl::float3");
+        ran = true;
+    }));
+    EXPECT_TRUE(ran);
 }

@@ -13,6 +13,7 @@
 #include "module/PluginDescMgr.h"
 #include "module/PropertyDesc.h"
 #include "module/ValueDataT.h"
+#include "moduledatacontrol/ModuleReferencedGraphConnection.h"
 #include "moduledatacontrol/ValueOperand.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/data/UrlTools.h"
@@ -214,4 +215,72 @@ TEST_F(ModuleGraphInstanceChains, EditsOfALongChainUndoAndRedo)
         EXPECT_EQ(nodeOf(chain.front(), 1), nullptr);
         QObject::disconnect(heard);
     }));
+}
+
+namespace {
+
+/// A node that instances a graph whose controller is being built when the
+/// node is made: the node that closes a cycle of two graphs, or a graph's
+/// node that instances its own graph.
+struct ClosingCase
+{
+    const char* name;
+    /// The graphs of the chain and whether it is a graph instancing itself.
+    int length;
+    bool self;
+};
+
+} // namespace
+
+// The node closing the cycle finds its graph being built: it is shown as a
+// graph that is missing (the ghost description), and once that graph's
+// controller is made it follows it, as an instance of a live graph does:
+// the graph's inputs, their renames and the graph's own renames reach it.
+// It kept an empty description for good, marked as nothing, that followed
+// nothing.
+TEST_F(ModuleGraphInstanceChains, TheInstanceClosingACycleIsAGhostUntilItsGraphIsBuiltThenFollowsIt)
+{
+    for (const ClosingCase& row : {ClosingCase{"a cycle of two graphs", 2, false},
+                                   ClosingCase{"a graph instancing itself", 1, true}}) {
+        SCOPED_TRACE(row.name);
+        for (MDLGraph* old : chain) {
+            edit([&](Ptv::Data::ModificationContext& context) { package->content.eraseObject(context, old); });
+        }
+        chain.clear();
+        makeChain(row.length, Shape::Cycle);
+        MDLGraph* head = chain.front();
+        MDLGraph* closer = chain.back();
+        // The head also has an input "m" of a float node.
+        head->nodes.pushBackNoHistory(mixNode(2));
+        auto* typed = new Zel::MDLData::Content::MDLInput();
+        typed->nodeUid.setValueNoHistory(2);
+        typed->identifier.setValueNoHistory("m");
+        head->inputs.pushBackNoHistory(typed);
+
+        ASSERT_NE(controllerOf(head), nullptr);
+        ModuleNodeController* closing = nodeOf(closer, 1);
+        ASSERT_NE(closing, nullptr);
+        const std::shared_ptr<PluginDesc> desc = closing->getPluginDesc();
+        ASSERT_NE(desc, nullptr);
+        // Marked as the ghost it was while its graph was being built.
+        EXPECT_EQ(desc->getMetadata().getDisplayName(), "Ghost Graph");
+        // And following the graph now.
+        EXPECT_EQ(closing->getReferencedGraphController(), controllerOf(head));
+        EXPECT_NE(closing->getReferencedGraphConnection()->getUpdater(), nullptr);
+        EXPECT_EQ(inputType(closer, 1, "m"), Type(Type::KindFloat).toString());
+
+        // The head's input renamed: the closing node follows.
+        edit([&](Ptv::Data::ModificationContext& context) {
+            head->inputs.itemAt(head->inputs.size() - 1)->identifier.setValue(context, "n");
+        });
+        EXPECT_EQ(inputType(closer, 1, "n"), Type(Type::KindFloat).toString());
+        EXPECT_EQ(inputType(closer, 1, "m"), "-");
+        // The head renamed: the closing node is told.
+        int guiInfos = 0;
+        const QMetaObject::Connection heard =
+            QObject::connect(closing, &ModuleNodeController::guiInfosChanged, [&] { ++guiInfos; });
+        edit([&](Ptv::Data::ModificationContext& context) { head->identifier.setValue(context, "renamed"); });
+        EXPECT_GE(guiInfos, 1);
+        QObject::disconnect(heard);
+    }
 }

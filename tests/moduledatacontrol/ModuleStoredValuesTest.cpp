@@ -6,10 +6,13 @@
 // as the value it was.
 #include "ModuleGraphFixture.h"
 
+#include <functional>
+
 #include <QDir>
 #include <QSharedPointer>
 
 #include "../mvxdatacontrol/IoTestSupport.h"
+#include "core/CommandGroups.h"
 #include "core/Msg.h"
 #include "data/XmlDataWriter.h"
 #include "mdldata/MDLDataFactory.h"
@@ -20,6 +23,8 @@
 #include "module/PluginDescMgr.h"
 #include "module/PropertyDesc.h"
 #include "module/ValueDataT.h"
+#include "moduledatacontrol/ModuleAnnotationController.h"
+#include "moduledatacontrol/ModuleAnnotationListController.h"
 #include "moduledatacontrol/ModuleOperandController.h"
 #include "moduledatacontrol/ValueOperand.h"
 #include "mvxdata/content/Package.h"
@@ -180,4 +185,169 @@ TEST_F(ModuleStoredValues, NodesAndOperandsAreMadeOnlyOfDefaultsThatCanBeStored)
     const std::vector<std::string> again = readBack();
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(Value::fromString(again.back(), fine.getType()).toTypedString(), fine.toTypedString());
+}
+
+namespace {
+
+/// One road that stores a text in an annotation: what it is called, the
+/// call (whether the text was taken) and the text it shows.
+struct TextRoad
+{
+    const char* name;
+    std::function<bool(const std::string&)> set;
+    std::function<std::string()> get;
+};
+
+} // namespace
+
+// The graph's label and description and a graph input's display name and
+// description take a text that a package cannot store as nothing: no
+// annotation is made of it (one holding a null argument crashed), no step is
+// recorded, whether the annotation is there yet or not and whether the call
+// comes alone, inside a command group or inside a running edit; the package
+// still saves.
+TEST_F(ModuleStoredValues, AnnotationTextsThatCannotBeStoredAreRefusedOnEveryRoad)
+{
+    TestGraphController::graphInput = true;
+    auto* exposed = dynamic_cast<ModuleNodeController*>(
+        controller()->findNodeController(ModuleGraphController::ObjectBox(graph->nodes.itemAt(0))));
+    ASSERT_NE(exposed, nullptr);
+    exposed->setIsGraphInput(true);
+    ASSERT_EQ(graph->inputs.size(), 1u);
+    auto* input = graph->inputs.itemAt(0);
+    const auto* record = controller()->getGraphInputEntry(exposed);
+    ASSERT_TRUE(record && record->annotationListController);
+    const auto inputAnnotations = record->annotationListController;
+    const auto graphAnnotations = controller()->getAnnotationsController();
+    ASSERT_NE(graphAnnotations, nullptr);
+
+    const std::vector<TextRoad> roads = {
+        {"graph label",
+         [&](const std::string& value) {
+             controller()->setLabel(QString::fromStdString(value));
+             return controller()->getLabel().toStdString() == value;
+         },
+         [&] { return controller()->getLabel().toStdString(); }},
+        {"graph description",
+         [&](const std::string& value) {
+             controller()->setDescription(value);
+             return controller()->getDescription().toStdString() == value;
+         },
+         [&] { return controller()->getDescription().toStdString(); }},
+        {"graph input display name",
+         [&](const std::string& value) { return inputAnnotations->getDisplayNameAnnotation()->setValue(text(value)); },
+         [&] { return inputAnnotations->getDisplayName().toStdString(); }},
+        {"graph input description",
+         [&](const std::string& value) { return inputAnnotations->getDescriptionAnnotation()->setValue(text(value)); },
+         [&] { return inputAnnotations->getDescription().toStdString(); }},
+    };
+    const std::string refused = std::string("a\x01" "b");
+    const auto annotationCount = [&] { return graph->annotations.size() + input->annotations.size(); };
+
+    for (const TextRoad& road : roads) {
+        for (const bool present : {false, true}) {
+            SCOPED_TRACE(std::string(road.name) + (present ? ", annotation present" : ", annotation absent"));
+            if (present) {
+                ASSERT_TRUE(road.set("Fine"));
+            }
+            const std::string before = road.get();
+            const std::size_t annotations = annotationCount();
+
+            // Alone: nothing made, nothing recorded.
+            services.executed.clear();
+            EXPECT_FALSE(road.set(refused));
+            EXPECT_EQ(road.get(), before);
+            EXPECT_EQ(annotationCount(), annotations);
+            EXPECT_EQ(commandNames(), QStringList());
+
+            // Inside a command group beside an edit that is kept: the
+            // group holds that edit alone, and undoing it leaves the texts
+            // as they were before it.
+            services.executed.clear();
+            Ptv::Core::beginUndoableCommandGroup(QStringLiteral("outer"));
+            controller()->setIdentifier(QStringLiteral("renamed"));
+            const QStringList rename = commandNames();
+            road.set(refused);
+            Ptv::Core::endCommandGroup();
+            EXPECT_EQ(commandNames(), rename + QStringList{QStringLiteral("EndGroupCommand")});
+            EXPECT_EQ(road.get(), before);
+            EXPECT_EQ(annotationCount(), annotations);
+            undoGroup();
+            EXPECT_EQ(graph->identifier.value(), "shader");
+            EXPECT_EQ(road.get(), before);
+            EXPECT_EQ(annotationCount(), annotations);
+
+            // Inside a running edit: the edit changes nothing through it.
+            services.executed.clear();
+            edit([&](Ptv::Data::ModificationContext&) { road.set(refused); });
+            EXPECT_EQ(commandNames(), QStringList{QStringLiteral("edit")});
+            EXPECT_EQ(road.get(), before);
+            EXPECT_EQ(annotationCount(), annotations);
+
+            // Every later save goes through and reads the operand back.
+            EXPECT_EQ(readBack().size(), 1u);
+        }
+    }
+}
+
+// A node is made of a description only when the identifier and every input
+// and output name it would store can be stored: a name holding U+0001 got
+// its node, and every later save of the package was refused until that node
+// was found and removed.
+TEST_F(ModuleStoredValues, NodesAreMadeOnlyOfDescriptionsWhoseNamesCanBeStored)
+{
+    const std::string bad = std::string("x\x01" "y");
+    struct NameCase
+    {
+        const char* name;
+        std::string identifier;
+        std::string input;
+        std::string output;
+        bool made;
+    };
+    const std::vector<NameCase> cases = {
+        {"identifier", "::lib::" + bad, "l", "out", false},
+        {"input name", "::lib::badInput", bad, "out", false},
+        {"output name", "::lib::badOutput", "l", bad, false},
+        {"no byte of UTF-8", "::lib::latin\xe9", "l", "out", false},
+        {"all storable", "::lib::fine", "l", "out", true},
+    };
+    for (const NameCase& row : cases) {
+        auto desc = std::make_shared<PluginDesc>(row.identifier, "module_graph_instance");
+        desc->addInput(std::make_shared<PropertyDesc>(row.input, Type(Type::KindFloat)));
+        desc->addOutput(std::make_shared<PropertyDesc>(row.output, Type(Type::KindFloat)));
+        const std::size_t nodes = graph->nodes.size();
+        services.executed.clear();
+        ModuleNodeController* made = controller()->addNode(desc);
+        EXPECT_EQ(made != nullptr, row.made) << row.name;
+        EXPECT_EQ(graph->nodes.size(), nodes + (row.made ? 1 : 0)) << row.name;
+        if (!row.made) {
+            EXPECT_EQ(commandNames(), QStringList()) << row.name;
+        }
+        // The package still saves, one operand a node.
+        EXPECT_EQ(readBack().size(), graph->nodes.size()) << row.name;
+    }
+}
+
+// A graph identifier is made valid, which keeps what is not ASCII: one
+// holding U+FFFF, which XML cannot hold, is refused, for a graph renamed or
+// made, and the package still saves.
+TEST_F(ModuleStoredValues, AGraphIdentifierThatCannotBeStoredIsRefused)
+{
+    services.executed.clear();
+    controller()->setIdentifier(QString::fromUtf8("a\xef\xbf\xbf"));
+    EXPECT_EQ(commandNames(), QStringList());
+    EXPECT_EQ(graph->identifier.value(), "shader");
+    EXPECT_EQ(readBack().size(), 1u);
+    controller()->setIdentifier(QStringLiteral("renamed"));
+    EXPECT_EQ(graph->identifier.value(), "renamed");
+    // Nor is a new graph made under such an identifier.
+    const std::size_t graphs = package->content.size();
+    EXPECT_EQ(TestGraphController::sCreate(ModuleGraphController::ObjectBox(package),
+                                           QString::fromUtf8("b\xef\xbf\xbf")),
+              nullptr);
+    EXPECT_EQ(package->content.size(), graphs);
+    EXPECT_NE(TestGraphController::sCreate(ModuleGraphController::ObjectBox(package), QStringLiteral("fresh")),
+              nullptr);
+    EXPECT_EQ(package->content.size(), graphs + 1);
 }

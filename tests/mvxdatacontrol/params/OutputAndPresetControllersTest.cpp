@@ -17,9 +17,11 @@
 #include "mvxdata/content/PresetInput.h"
 #include "mvxdata/content/RootOutput.h"
 #include "mvxdata/content/Usage.h"
+#include "mvxdatacontrol/graph/AttributesController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/UsagesController.h"
+#include "mvxdatacontrol/params/InputController.h"
 #include "mvxdatacontrol/params/InputsController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
 #include "mvxdatacontrol/params/OutputController.h"
@@ -402,4 +404,87 @@ TEST_F(OutputAndPresetControllersTest, CapturedPresetsFileIsAcceptedBackIntoTheG
             }
         }
     }
+}
+
+// A text that a package cannot store (U+0001, or bytes that are no UTF-8)
+// is refused on every road that stores a text given to it: the graph's
+// attributes, an input's and an output's texts, a preset's label and tags
+// and a preset input's identifier record no step and change nothing, and
+// the graph writes as it did. Each such text failed every later save.
+TEST_F(OutputAndPresetControllersTest, TextsThatCannotBeStoredAreRefusedOnEveryRoad)
+{
+    OutputController* out = output(40);
+    PresetController* preset = soft();
+    ASSERT_TRUE(out && preset);
+    PresetInputController* presetInput = preset->addPresetInput(31, "amount", Vec<float, 1>(0.5f), 256);
+    AttributesController* attributes = controller()->getAttributesController();
+    ASSERT_TRUE(presetInput && attributes);
+    ASSERT_NE(controller()->getInputsController(), nullptr);
+    ASSERT_GT(controller()->getInputsController()->getInputCount(), 0);
+    InputController* input = controller()->getInputsController()->getInput(0);
+    ASSERT_NE(input, nullptr);
+
+    /// A road and whether it takes the bytes of a text as they are (the
+    /// others take a QString, which holds no bytes that are no UTF-8).
+    struct Road
+    {
+        const char* name;
+        std::function<void(const std::string&)> set;
+        bool bytes = false;
+    };
+    const auto q = [](const std::string& text) { return QString::fromStdString(text); };
+    const std::vector<Road> roads = {
+        {"graph label", [&](const std::string& t) { controller()->setLabel(q(t)); }},
+        {"graph description", [&](const std::string& t) { controller()->setDescription(q(t)); }},
+        {"graph category", [&](const std::string& t) { attributes->setCategory(t); }, true},
+        {"graph author", [&](const std::string& t) { attributes->setAuthor(t); }, true},
+        {"graph author URL", [&](const std::string& t) { attributes->setAuthorURL(t); }, true},
+        {"graph tags", [&](const std::string& t) { attributes->setTags(t); }, true},
+        {"graph user tags", [&](const std::string& t) { attributes->setUserTags(t); }, true},
+        {"input label", [&](const std::string& t) { input->setLabel(q(t)); }},
+        {"input description", [&](const std::string& t) { input->setDescription(q(t)); }},
+        {"input user tags", [&](const std::string& t) { input->setUserTags(q(t)); }},
+        {"input group", [&](const std::string& t) { input->setGroup(q(t)); }},
+        {"output label", [&](const std::string& t) { out->setLabel(q(t)); }},
+        {"output description", [&](const std::string& t) { out->setDescription(q(t)); }},
+        {"output group", [&](const std::string& t) { out->setGroup(q(t)); }},
+        {"output user tags", [&](const std::string& t) { EXPECT_FALSE(out->setUserTags(q(t))); }},
+        {"preset label", [&](const std::string& t) { preset->setLabel(t); }, true},
+        {"preset user tags", [&](const std::string& t) { preset->setUsertags(t); }, true},
+        {"preset input identifier", [&](const std::string& t) { presetInput->setIdentifier(t); }, true},
+    };
+    for (const std::string& refused : {std::string("a\x01" "b"), std::string("latin \xe9")}) {
+        const bool utf8 = QString::fromStdString(refused).toStdString() == refused;
+        for (const Road& road : roads) {
+            if (!utf8 && !road.bytes)
+                continue;
+            SCOPED_TRACE(road.name);
+            const QString before = graphXml();
+            const qsizetype commands = services.executed.size();
+            road.set(refused);
+            EXPECT_EQ(services.executed.size(), commands);
+            EXPECT_EQ(graphXml(), before);
+        }
+    }
+    // Identifiers are made valid, which keeps what is not ASCII: U+FFFF,
+    // which XML cannot hold, is refused.
+    const std::vector<Road> identifiers = {
+        {"graph identifier", [&](const std::string& t) { controller()->setIdentifier(q(t)); }},
+        {"input identifier", [&](const std::string& t) { input->setIdentifier(q(t)); }},
+        {"output identifier", [&](const std::string& t) { out->setIdentifier(q(t)); }},
+    };
+    for (const Road& road : identifiers) {
+        SCOPED_TRACE(road.name);
+        const QString before = graphXml();
+        const qsizetype commands = services.executed.size();
+        road.set("a\xef\xbf\xbf");
+        EXPECT_EQ(services.executed.size(), commands);
+        EXPECT_EQ(graphXml(), before);
+    }
+    // A text that can be stored is taken.
+    const qsizetype commands = services.executed.size();
+    const QString fine = QString::fromUtf8("a\tb <&> \xc3\xa9");
+    out->setLabel(fine);
+    EXPECT_EQ(services.executed.size(), commands + 1);
+    EXPECT_EQ(out->getLabel(), fine);
 }

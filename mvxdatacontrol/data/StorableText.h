@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace Ptv::MVXDataControl {
+
+/// Whether a package can store the text (a name, a label, a description, an
+/// annotation or attribute text) as it is: UTF-8 that reads back byte for
+/// byte, holding no character that XML cannot hold. Stored, any other text
+/// fails every later save of the package or reads back as another text:
+/// every road that stores a text given to it refuses one that is not.
+bool isStorableText(const std::string& text);
+
+} // namespace Ptv::MVXDataControl
