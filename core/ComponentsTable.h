@@ -82,6 +82,14 @@ public:
         return addComponent<T>(instance(), object);
     }
 
+    /// The first live component of type T in the process-wide table; when
+    /// there is none, `make()` (a new T, owned by the table from then on) is
+    /// registered. The look-up and the registration hold the table's mutex
+    /// together, so that threads asking first register one component, made
+    /// whole before any of them gets it.
+    template <typename T, typename Make>
+    static QSharedPointer<T> getOrAddComponent(Make make);
+
     /// Registers an object that is already shared, under the record's mutex.
     static void addShared(Instance* record, const QSharedPointer<QObject>& component);
 
@@ -197,6 +205,20 @@ QList<QSharedPointer<T>> ComponentsTable::getComponents(Instance* record)
         return {};
     QMutexLocker locker(&record->mutex);
     return record->table.findComponents<T>();
+}
+
+template <typename T, typename Make>
+QSharedPointer<T> ComponentsTable::getOrAddComponent(Make make)
+{
+    Instance* record = instance();
+    QMutexLocker locker(&record->mutex);
+    if (QSharedPointer<T> existing = record->table.findComponent<T>())
+        return existing;
+    // Made under the (recursive) mutex: the constructor may look components
+    // up on this thread; other threads wait for it.
+    QSharedPointer<T> owned(make());
+    record->table.add(qSharedPointerCast<QObject>(owned));
+    return owned;
 }
 
 template <typename T>
