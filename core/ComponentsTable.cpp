@@ -23,7 +23,7 @@ void ComponentsTable::addShared(Instance* record, const QSharedPointer<QObject>&
 {
     if (!record)
         return;
-    QMutexLocker locker(&record->mutex);
+    const std::lock_guard<std::recursive_mutex> locker(record->mutex);
     record->table.add(component);
 }
 
@@ -32,7 +32,7 @@ void ComponentsTable::removeComponent(Instance* record, const QSharedPointer<QOb
     if (!record)
         return;
     // The caller's reference keeps the object alive past the unlock.
-    QMutexLocker locker(&record->mutex);
+    const std::lock_guard<std::recursive_mutex> locker(record->mutex);
     record->table.remove(component);
 }
 
@@ -54,7 +54,7 @@ void ComponentsTable::remove(const QSharedPointer<QObject>& component)
     ++entries->generation;
 }
 
-void ComponentsTable::clear(QRecursiveMutex* mutex)
+void ComponentsTable::clear(std::recursive_mutex* mutex)
 {
     for (;;) {
         QSharedPointer<QObject> taken;

@@ -2,9 +2,10 @@
 
 #include <QList>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QWeakPointer>
+
+#include <mutex>
 
 namespace Ptv::Core {
 
@@ -82,6 +83,14 @@ public:
         return addComponent<T>(instance(), object);
     }
 
+    /// The first live component of type T in the process-wide table; when
+    /// there is none, `make()` (a new T, owned by the table from then on) is
+    /// registered. The look-up and the registration hold the table's mutex
+    /// together, so that threads asking first register one component, made
+    /// whole before any of them gets it.
+    template <typename T, typename Make>
+    static QSharedPointer<T> getOrAddComponent(Make make);
+
     /// Registers an object that is already shared, under the record's mutex.
     static void addShared(Instance* record, const QSharedPointer<QObject>& component);
 
@@ -124,7 +133,7 @@ public:
     void remove(const QSharedPointer<QObject>& component);
     /// Releases every entry, last registered first, each outside the mutex,
     /// then drops the type slots. The mutex may be null.
-    void clear(QRecursiveMutex* mutex);
+    void clear(std::recursive_mutex* mutex);
 
     /// Number of registered entries (alive or not); no locking.
     qsizetype size() const;
@@ -177,7 +186,9 @@ private:
 /// destroyed before the mutex.
 struct ComponentsTable::Instance
 {
-    QRecursiveMutex mutex;
+    /// A standard mutex, whose locking the thread sanitizer sees (it does
+    /// not see inside Qt's): components are looked up from any thread.
+    std::recursive_mutex mutex;
     ComponentsTable table;
 };
 
@@ -186,7 +197,7 @@ QSharedPointer<T> ComponentsTable::getComponent(Instance* record)
 {
     if (!record)
         return {};
-    QMutexLocker locker(&record->mutex);
+    const std::lock_guard<std::recursive_mutex> locker(record->mutex);
     return record->table.findComponent<T>();
 }
 
@@ -195,8 +206,22 @@ QList<QSharedPointer<T>> ComponentsTable::getComponents(Instance* record)
 {
     if (!record)
         return {};
-    QMutexLocker locker(&record->mutex);
+    const std::lock_guard<std::recursive_mutex> locker(record->mutex);
     return record->table.findComponents<T>();
+}
+
+template <typename T, typename Make>
+QSharedPointer<T> ComponentsTable::getOrAddComponent(Make make)
+{
+    Instance* record = instance();
+    const std::lock_guard<std::recursive_mutex> locker(record->mutex);
+    if (QSharedPointer<T> existing = record->table.findComponent<T>())
+        return existing;
+    // Made under the (recursive) mutex: the constructor may look components
+    // up on this thread; other threads wait for it.
+    QSharedPointer<T> owned(make());
+    record->table.add(qSharedPointerCast<QObject>(owned));
+    return owned;
 }
 
 template <typename T>
@@ -205,7 +230,7 @@ QSharedPointer<T> ComponentsTable::addComponent(Instance* record, T* object)
     QSharedPointer<T> owned(object);
     if (!record)
         return owned;
-    QMutexLocker locker(&record->mutex);
+    const std::lock_guard<std::recursive_mutex> locker(record->mutex);
     record->table.add(qSharedPointerCast<QObject>(owned));
     return owned;
 }

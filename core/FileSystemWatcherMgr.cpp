@@ -279,9 +279,8 @@ FileSystemWatcherMgr::~FileSystemWatcherMgr() = default;
 
 QSharedPointer<FileSystemWatcherMgr> FileSystemWatcherMgr::instance()
 {
-    if (QSharedPointer<FileSystemWatcherMgr> existing = ComponentsTable::getComponent<FileSystemWatcherMgr>())
-        return existing;
-    return ComponentsTable::addComponent(new FileSystemWatcherMgr());
+    // One manager, also when several threads ask first.
+    return ComponentsTable::getOrAddComponent<FileSystemWatcherMgr>([] { return new FileSystemWatcherMgr(); });
 }
 
 QSharedPointer<FileSystemWatcherMgr::PathHandle> FileSystemWatcherMgr::watchPath(const QString& path)

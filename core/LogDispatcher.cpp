@@ -1,15 +1,30 @@
 #include "core/LogDispatcher.h"
 
+#include "platform/CallsUnderWay.h"
+
+#include <algorithm>
+
 
 namespace Ptv::Core::Log {
 
 namespace {
 
-// Clears the dispatching counter when a delivery ends, also by exception.
-struct DispatchingGuard
+/// Ends a drain, also by exception: takes the lock back (a delegate is
+/// called without it) and clears the dispatching marks.
+struct DrainEnd
 {
-    int& counter;
-    ~DispatchingGuard() { counter = 0; }
+    std::unique_lock<std::recursive_mutex>& lock;
+    int& dispatching;
+    std::thread::id& drainer;
+    std::vector<const AbstractDelegate*>& withdrawn;
+    ~DrainEnd()
+    {
+        if (!lock.owns_lock())
+            lock.lock();
+        dispatching = 0;
+        drainer = std::thread::id();
+        withdrawn.clear();
+    }
 };
 
 } // namespace
@@ -29,20 +44,34 @@ LogDispatcher& LogDispatcher::instance()
 
 void LogDispatcher::dispatch(int level, const QString& category, const QString& text)
 {
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::unique_lock<std::recursive_mutex> lock(m_mutex);
     m_queue.enqueue(Message{level, category, text});
+    // A delegate logged while delivering, or another thread is delivering:
+    // the running drain takes the message. A logging thread never waits for
+    // a delivery, which may itself wait for that thread.
     if (m_dispatching != 0)
-        return; // a delegate logged while delivering: the running drain takes it
+        return;
 
     m_dispatching = 1;
-    DispatchingGuard guard{m_dispatching};
+    m_drainer = std::this_thread::get_id();
+    const DrainEnd end{lock, m_dispatching, m_drainer, m_withdrawn};
     while (!m_queue.isEmpty()) {
         const Message message = m_queue.dequeue();
         // A delegate may push or remove delegates while it is called; the
-        // change takes effect from the next message on.
+        // change takes effect from the next message on. One removed on
+        // another thread is not called any more.
+        m_withdrawn.clear();
         const QList<QSharedPointer<AbstractDelegate>> delegates = m_delegates;
-        for (const QSharedPointer<AbstractDelegate>& delegate : delegates)
+        for (const QSharedPointer<AbstractDelegate>& delegate : delegates) {
+            if (std::find(m_withdrawn.begin(), m_withdrawn.end(), delegate.data()) != m_withdrawn.end())
+                continue;
+            // Called without the lock, marked under way: a removal on another
+            // thread waits for the call (`Ptv::Platform::CallsUnderWay`).
+            const Ptv::Platform::CallsUnderWay::Running running(delegate.data());
+            lock.unlock();
             delegate->log(message.level, message.category, message.text);
+            lock.lock();
+        }
     }
 }
 
@@ -74,10 +103,19 @@ void LogDispatcher::pushDelegate(const QSharedPointer<AbstractDelegate>& delegat
 
 void LogDispatcher::removeDelegate(const QSharedPointer<AbstractDelegate>& delegate)
 {
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_delegates.removeIf([&](const QSharedPointer<AbstractDelegate>& entry) {
-        return entry.data() == delegate.data();
-    });
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_delegates.removeIf([&](const QSharedPointer<AbstractDelegate>& entry) {
+            return entry.data() == delegate.data();
+        });
+        // Removed on another thread than the delivering one: the message
+        // being delivered does not reach it either.
+        if (m_dispatching != 0 && m_drainer != std::this_thread::get_id())
+            m_withdrawn.push_back(delegate.data());
+    }
+    // Once this returns the delegate is not running on another thread,
+    // unless that thread waits for this one.
+    Ptv::Platform::CallsUnderWay::waitForOthers(delegate.data());
 }
 
 } // namespace Ptv::Core::Log

@@ -8,13 +8,21 @@
 #include <QString>
 
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace Ptv::Core::Log {
 
 /// The one process-wide log dispatcher: queues each (level, category, text)
 /// message and hands it to every registered delegate, first registered
 /// first. Messages logged from inside a delegate wait in the queue and are
-/// delivered after the current message has reached every delegate.
+/// delivered after the current message has reached every delegate. One
+/// thread delivers at a time, the delegates called without the lock: a
+/// message logged on another thread meanwhile joins the queue and the
+/// delivering thread delivers it (a logging thread never waits for a
+/// delegate, which may be waiting for that thread). A delegate removed on
+/// another thread is not running once the removal returns (unless the thread
+/// running it waits for the removing one) and hears nothing more.
 class LogDispatcher
 {
 public:
@@ -48,6 +56,10 @@ private:
     std::recursive_mutex m_mutex;
     QList<QSharedPointer<AbstractDelegate>> m_delegates;
     int m_dispatching = 0;
+    /// The thread delivering, and the delegates removed on other threads
+    /// during the message it delivers.
+    std::thread::id m_drainer;
+    std::vector<const AbstractDelegate*> m_withdrawn;
     QString m_defaultCategory;
     QQueue<Message> m_queue;
 };

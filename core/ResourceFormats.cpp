@@ -8,15 +8,24 @@
 
 #include <QCoreApplication>
 
+#include <mutex>
+
 namespace Ptv::MVXDataControl {
 
 namespace {
 
-// Registry built again after the process-wide one was destroyed.
+// Registry built again after the process-wide one was destroyed, and the
+// lock that makes it once and whole when several threads ask first.
 std::unique_ptr<ResourceFormats>& rebuilt()
 {
     static std::unique_ptr<ResourceFormats> registry;
     return registry;
+}
+
+std::mutex& rebuiltMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
 QString translated(const char* text)
@@ -57,6 +66,7 @@ ResourceFormats* ResourceFormats::instance()
 {
     if (ResourceFormats* live = Singleton::instance())
         return live;
+    const std::lock_guard<std::mutex> lock(rebuiltMutex());
     std::unique_ptr<ResourceFormats>& again = rebuilt();
     if (!again)
         again = std::make_unique<ResourceFormats>();
@@ -66,6 +76,7 @@ ResourceFormats* ResourceFormats::instance()
 void ResourceFormats::destroy()
 {
     Singleton::destroy();
+    const std::lock_guard<std::mutex> lock(rebuiltMutex());
     rebuilt().reset();
 }
 

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <QScopeGuard>
+
 #include "core/Log.h"
 #include "data/HistoryScratch.h"
 #include "data/ModificationContext.h"
@@ -23,8 +25,23 @@ bool CommandDataModification::execute()
         throw std::bad_function_call();
 
     if (ModificationContext* running = ModificationContext::current()) {
-        // Nested edit: its changes belong to the running modification.
-        const bool result = m_function(*running);
+        // Nested edit: its changes belong to the running modification. One
+        // that answers false or throws takes back what it did, at any
+        // depth, as it would alone; what came before it stays.
+        HistoryScratch& history = running->history();
+        const HistoryScratch::NestedMark mark = history.beginNested();
+        bool result = false;
+        {
+            const auto ended = qScopeGuard([&] { history.endNested(mark); });
+            try {
+                result = m_function(*running);
+            } catch (...) {
+                running->keepUntilEnd(history.takeBackSince(mark, *running));
+                throw;
+            }
+            if (!result)
+                running->keepUntilEnd(history.takeBackSince(mark, *running));
+        }
         running->deliverDataMessages();
         return result;
     }

@@ -27,6 +27,10 @@ class ModificationContext;
 /// `undo` or `redo` leaves the undo or redo done and its history in place;
 /// the first exception is rethrown once it has ended.
 ///
+/// A command executed while another modification runs joins it; when it
+/// answers false or throws, it takes back what it did (at any depth), as
+/// it would alone, and what the running modification did stays.
+///
 /// An undo or redo asked for while a modification runs (by a listener of
 /// another command's announcement) is refused: it answers false, changes
 /// nothing and says so in the log under "Data". Its history would bring

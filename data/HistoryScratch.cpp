@@ -47,9 +47,43 @@ void HistoryScratch::addItem(std::unique_ptr<Item> item)
 {
     if (!item)
         return;
-    if (!m_items.empty() && m_items.back()->absorb(*item))
+    if (m_items.size() > m_absorbFloor && m_items.back()->absorb(*item))
         return;
     m_items.push_back(std::move(item));
+}
+
+HistoryScratch::NestedMark HistoryScratch::beginNested()
+{
+    const NestedMark mark{m_items.size(), m_absorbFloor};
+    m_absorbFloor = m_items.size();
+    return mark;
+}
+
+void HistoryScratch::endNested(const NestedMark& mark)
+{
+    m_absorbFloor = std::min(mark.previousFloor, m_items.size());
+}
+
+std::shared_ptr<HistoryScratch> HistoryScratch::takeBackSince(const NestedMark& mark, ModificationContext& context)
+{
+    auto dropped = std::make_shared<HistoryScratch>();
+    if (mark.size >= m_items.size())
+        return dropped;
+    // The nested items leave the list first, as in a rollback; the floor
+    // stays at the mark, so that the inverse items are recorded apart from
+    // what came before the nested edit.
+    std::vector<std::unique_ptr<Item>> recorded(std::make_move_iterator(m_items.begin() + std::ptrdiff_t(mark.size)),
+                                                std::make_move_iterator(m_items.end()));
+    m_items.erase(m_items.begin() + std::ptrdiff_t(mark.size), m_items.end());
+    m_absorbFloor = std::min(m_absorbFloor, m_items.size());
+    for (auto it = recorded.rbegin(); it != recorded.rend(); ++it)
+        (*it)->apply(context);
+    recorded.clear();
+    dropped->m_items.assign(std::make_move_iterator(m_items.begin() + std::ptrdiff_t(mark.size)),
+                            std::make_move_iterator(m_items.end()));
+    m_items.erase(m_items.begin() + std::ptrdiff_t(mark.size), m_items.end());
+    dropped->finalize(context);
+    return dropped;
 }
 
 void HistoryScratch::apply(ModificationContext& context)

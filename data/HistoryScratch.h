@@ -60,8 +60,27 @@ public:
     std::size_t size() const { return m_items.size(); }
     const Item* itemAt(std::size_t index) const { return m_items[index].get(); }
 
-    /// Appends the item unless the last item absorbs it.
+    /// Appends the item unless the last item absorbs it (an item recorded
+    /// before the innermost nested edit began absorbs none).
     void addItem(std::unique_ptr<Item> item);
+
+    /// Where a nested edit began in this history.
+    struct NestedMark
+    {
+        std::size_t size = 0;
+        std::size_t previousFloor = 0;
+    };
+    /// Begins a nested edit: what it records stays in items of its own, so
+    /// that it can be taken back alone.
+    NestedMark beginNested();
+    /// Ends the nested edit begun at the mark (kept or taken back).
+    void endNested(const NestedMark& mark);
+    /// Takes back what was recorded since the mark: applies those items,
+    /// newest first, then drops them with the inverse items their
+    /// application recorded, finalised. The dropped inverse items own the
+    /// objects the take-back removed, which the modification may still
+    /// name until it ends: they are handed over in a history of their own.
+    std::shared_ptr<HistoryScratch> takeBackSince(const NestedMark& mark, ModificationContext& context);
     /// Applies every item, newest first (items appended meanwhile are not
     /// applied).
     void apply(ModificationContext& context);
@@ -81,6 +100,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<Item>> m_items;
+    /// Items before this position absorb no newer one.
+    std::size_t m_absorbFloor = 0;
 };
 
 } // namespace Ptv::Data

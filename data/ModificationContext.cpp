@@ -242,6 +242,13 @@ ModificationContext::~ModificationContext()
         logListenerFailure(failure);
     m_history.reset();
     m_items.clear();
+    m_keptUntilEnd.clear();
+}
+
+void ModificationContext::keepUntilEnd(std::shared_ptr<HistoryScratch> dropped)
+{
+    if (dropped && !dropped->isEmpty())
+        m_keptUntilEnd.push_back(std::move(dropped));
 }
 
 std::exception_ptr ModificationContext::finish()

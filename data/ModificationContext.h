@@ -69,6 +69,11 @@ public:
     /// threw during its deliveries (null when none). Later calls do nothing.
     std::exception_ptr finish();
 
+    /// Keeps the history (items dropped from this modification's own, and
+    /// the objects they own) until the context ends: its messages and
+    /// pending states may still name those objects.
+    void keepUntilEnd(std::shared_ptr<HistoryScratch> dropped);
+
     /// The modification items recorded so far, oldest first.
     const std::deque<ModificationItem>& items() const { return m_items; }
 
@@ -115,6 +120,7 @@ private:
     std::vector<BaseObject*> m_pendingObjects;
     std::deque<ModificationItem> m_items;
     std::shared_ptr<HistoryScratch> m_history;
+    std::vector<std::shared_ptr<HistoryScratch>> m_keptUntilEnd;
     std::exception_ptr m_listenerFailure;
     bool m_cancelled = false;
     bool m_finished = false;

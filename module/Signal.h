@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CallsUnderWay.h"
+
 #include <atomic>
 #include <functional>
 #include <list>
@@ -22,7 +24,9 @@ namespace Ptv::Module {
 /// Dropping the last handle of a connection revokes it: on another thread
 /// than the one calling its slot, that waits until the call under way
 /// returns, so that what the slot uses may go once the handle is dropped;
-/// a slot that drops its own handle is not waited for.
+/// a slot that drops its own handle is not waited for, nor is a call on a
+/// thread that itself waits (directly or through others) for a callback
+/// under way on the dropping thread (`Ptv::Platform::CallsUnderWay`).
 template <typename... Args>
 class Signal
 {
@@ -117,37 +121,27 @@ private:
         {
         }
 
-        /// Runs the slot unless revoked; false when revoked.
+        /// Runs the slot unless revoked; false when revoked. The call is
+        /// marked under way before the mark is read, so that a revocation
+        /// either sees the call or is seen by it.
         bool run(Args&... args)
         {
-            const std::lock_guard<std::mutex> running(mutex);
+            const Ptv::Platform::CallsUnderWay::Running running(this);
             if (revoked.load())
                 return false;
-            caller.store(std::this_thread::get_id());
-            struct Leave
-            {
-                std::atomic<std::thread::id>& caller;
-                ~Leave() { caller.store(std::thread::id()); }
-            } leave{caller};
             connection->slot(args...);
             return true;
         }
 
         void revoke()
         {
-            // The slot running on this thread drops its own handle (or one
-            // of its callees does): it is not waited for.
-            if (caller.load() == std::this_thread::get_id()) {
-                revoked.store(true);
-                return;
-            }
-            const std::lock_guard<std::mutex> waited(mutex);
             revoked.store(true);
+            // A call on this thread (the slot dropping its own handle, or
+            // one of its callees doing so) is not waited for.
+            Ptv::Platform::CallsUnderWay::waitForOthers(this);
         }
 
         const std::shared_ptr<Connection> connection;
-        std::mutex mutex;
-        std::atomic<std::thread::id> caller{};
         std::atomic<bool> revoked{false};
     };
 

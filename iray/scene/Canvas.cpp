@@ -4,26 +4,27 @@
 #include "iray/scene/CanvasMemoryObserver.h"
 #include "iray/runtime/IRayContext.h"
 #include "image/surfaces/Surface.h"
+#include "platform/CallsUnderWay.h"
 
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace Ptv::IRay {
 
 namespace {
 
-/// The process's observer and the calls of it in flight: replacing it waits
-/// until no other thread still calls the one it replaces.
+/// The process's observer. Its calls are marked under way under its
+/// address: replacing it waits until no other thread still calls the one it
+/// replaces (`Ptv::Platform::CallsUnderWay`).
 struct ObserverSlot
 {
     std::mutex mutex;
-    std::condition_variable idle;
     CanvasMemoryObserver* observer = nullptr;
-    std::size_t calls = 0;
 };
 
 ObserverSlot& observerSlot()
@@ -32,37 +33,20 @@ ObserverSlot& observerSlot()
     return slot;
 }
 
-/// The calls of the observer this thread is making (an observer may
-/// replace itself from inside a call).
-thread_local std::size_t callsOnThisThread = 0;
-
-/// Calls the observer, if one is installed, counted as in flight.
+/// Calls the observer, if one is installed, marked as under way.
 template<class Call>
 void tellObserver(const Call& call)
 {
     ObserverSlot& slot = observerSlot();
     CanvasMemoryObserver* observer = nullptr;
+    std::optional<Ptv::Platform::CallsUnderWay::Running> underWay;
     {
         std::lock_guard lock(slot.mutex);
         observer = slot.observer;
         if (!observer)
             return;
-        ++slot.calls;
+        underWay.emplace(observer);
     }
-    ++callsOnThisThread;
-    struct Done
-    {
-        ObserverSlot& slot;
-        ~Done()
-        {
-            --callsOnThisThread;
-            {
-                std::lock_guard lock(slot.mutex);
-                --slot.calls;
-            }
-            slot.idle.notify_all();
-        }
-    } done{slot};
     call(*observer);
 }
 
@@ -152,10 +136,15 @@ std::shared_ptr<Surfaces::Surface> allocatePackedSurface(const Surfaces::Surface
 void setCanvasMemoryObserver(CanvasMemoryObserver* observer)
 {
     ObserverSlot& slot = observerSlot();
-    std::unique_lock lock(slot.mutex);
-    slot.observer = observer;
-    // The caller may end the observer it replaced once this returns.
-    slot.idle.wait(lock, [&] { return slot.calls == callsOnThisThread; });
+    CanvasMemoryObserver* replaced = nullptr;
+    {
+        std::lock_guard lock(slot.mutex);
+        replaced = std::exchange(slot.observer, observer);
+    }
+    // The caller may end the observer it replaced once this returns (an
+    // observer replacing itself from inside a call is not waited for).
+    if (replaced && replaced != observer)
+        Ptv::Platform::CallsUnderWay::waitForOthers(replaced);
 }
 
 CanvasMemoryObserver* canvasMemoryObserver()

@@ -1,6 +1,9 @@
 #include "iray/scene/RenderProgressRelay.h"
 
+#include "platform/CallsUnderWay.h"
+
 #include <algorithm>
+#include <optional>
 
 namespace Ptv::IRay {
 
@@ -74,15 +77,15 @@ void RenderProgressRelay::remove(RenderProgressListener* listener)
             ++entry;
         }
     }
+    lock.unlock();
     // A call on another thread ends before the removal returns. A listener
     // that removes one from inside a call does not wait: the call it would
-    // wait for may be its own.
+    // wait for may be its own. Nor is a call waited for on a thread that
+    // waits for this one (`Ptv::Platform::CallsUnderWay`).
     if (!isCallingOnThisThread()) {
-        m_callEnded.wait(lock, [&] {
-            return std::all_of(removed.begin(), removed.end(), [](const auto& entry) { return entry->calls == 0; });
-        });
+        for (const std::shared_ptr<Entry>& entry : removed)
+            Ptv::Platform::CallsUnderWay::waitForOthers(entry.get());
     }
-    lock.unlock();
     removed.clear(); // the listeners may go outside the lock
 }
 
@@ -101,25 +104,13 @@ void RenderProgressRelay::callEach(const std::function<void(RenderProgressListen
     }
     const CallingScope scope(this);
     for (const std::shared_ptr<Entry>& entry : entries) {
+        std::optional<Ptv::Platform::CallsUnderWay::Running> underWay;
         {
             std::lock_guard lock(m_mutex);
             if (entry->removed)
                 continue;
-            ++entry->calls;
+            underWay.emplace(entry.get());
         }
-        struct CallEnd
-        {
-            RenderProgressRelay& relay;
-            Entry& entry;
-            ~CallEnd()
-            {
-                {
-                    std::lock_guard lock(relay.m_mutex);
-                    --entry.calls;
-                }
-                relay.m_callEnded.notify_all();
-            }
-        } end{*this, *entry};
         call(*entry->listener);
     }
 }

@@ -4,7 +4,6 @@
 #include "iray/scene/RenderProgressListener.h"
 #include "platform/rsdk/Render.h"
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,8 +38,6 @@ private:
     {
         std::shared_ptr<RenderProgressListener> listener;
         bool removed = false;
-        /// Calls of the listener running now, on any thread.
-        int calls = 0;
     };
 
     ~RenderProgressRelay() override = default;
@@ -52,7 +49,6 @@ private:
     std::vector<std::shared_ptr<Entry>> m_entries;
     /// Guards the started flag, the list and the entries' state.
     mutable std::mutex m_mutex;
-    std::condition_variable m_callEnded;
     /// Held for a round of calls: rounds of two threads follow one another.
     std::recursive_mutex m_roundMutex;
 };

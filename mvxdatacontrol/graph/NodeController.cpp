@@ -429,18 +429,23 @@ bool NodeController::deleteOutputConnectorController(OutputConnectorController* 
 
 void NodeController::clearInputConnectorControllers()
 {
-    // Each connector leaves from the front, announced while it stands there,
-    // so that whoever follows the list sees the connector it knows.
-    while (!m_inputs.isEmpty()) {
-        if (!deleteInputConnectorController(m_inputs.at(0)))
+    // Each connector there now leaves, from the front, announced while it
+    // stands there, so that whoever follows the list sees the connector it
+    // knows; what listeners add meanwhile stays (one that puts a connector
+    // back when the last goes would otherwise never let the clear end). One
+    // a listener took out is passed over.
+    const QList<InputConnectorController*> present = m_inputs.items();
+    for (InputConnectorController* connector : present) {
+        if (m_inputs.indexOf(connector) >= 0 && !deleteInputConnectorController(connector))
             return;
     }
 }
 
 void NodeController::clearOutputConnectorControllers()
 {
-    while (!m_outputs.isEmpty()) {
-        if (!deleteOutputConnectorController(m_outputs.at(0)))
+    const QList<OutputConnectorController*> present = m_outputs.items();
+    for (OutputConnectorController* connector : present) {
+        if (m_outputs.indexOf(connector) >= 0 && !deleteOutputConnectorController(connector))
             return;
     }
 }

@@ -156,12 +156,15 @@ InterfaceDB::InterfaceDB()
 
 bool InterfaceDB::ensureRegistered()
 {
-    if (Ptv::Core::ComponentsTable::getComponent<InterfaceDB>())
-        return false;
-    // The registry lands behind its components.
-    auto* registry = new InterfaceDB();
-    Ptv::Core::ComponentsTable::addComponent<InterfaceDB>(registry);
-    return true;
+    // The registry lands behind its components; the look-up and the
+    // registration hold the table's mutex together, so that threads asking
+    // first register it (and its components) once.
+    bool made = false;
+    Ptv::Core::ComponentsTable::getOrAddComponent<InterfaceDB>([&made] {
+        made = true;
+        return new InterfaceDB();
+    });
+    return made;
 }
 
 } // namespace Ptv::MVXDataControl

@@ -117,11 +117,10 @@ void PackageItemIndex::appendNumber(std::string& text, std::int64_t number)
 
 QList<QSharedPointer<DataComponent>> PackageItemIndex::dataComponents()
 {
-    if (!Ptv::Core::ComponentsTable::getComponent<MVXDataComponent>()) {
-        const QSharedPointer<PackagesListManager> packagesList =
-            Ptv::Core::ComponentsTable::getComponent<PackagesListManager>();
-        Ptv::Core::ComponentsTable::addComponent(new MVXDataComponent(packagesList));
-    }
+    // One data component, also when several threads ask first.
+    Ptv::Core::ComponentsTable::getOrAddComponent<MVXDataComponent>([] {
+        return new MVXDataComponent(Ptv::Core::ComponentsTable::getComponent<PackagesListManager>());
+    });
     return Ptv::Core::ComponentsTable::getComponents<DataComponent>();
 }
 

@@ -14,7 +14,7 @@ QList<QSharedPointer<DataComponent>> getDataComponents()
     Ptv::Core::ComponentsTable::Instance* record = Ptv::Core::ComponentsTable::instance();
     // One lock over the check and the registration: two callers never
     // register two components.
-    QMutexLocker lock(&record->mutex);
+    const std::lock_guard<std::recursive_mutex> lock(record->mutex);
     if (!record->table.findComponent<MVXDataComponent>()) {
         const QSharedPointer<PackagesListManager> packagesList = record->table.findComponent<PackagesListManager>();
         Ptv::Core::ComponentsTable::addComponent(record, new MVXDataComponent(packagesList));

@@ -1,8 +1,11 @@
 #include "platform/usd/TfNotice.h"
 
+#include "platform/CallsUnderWay.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -24,22 +27,6 @@ NoticeRegistry& noticeRegistry()
     static auto* registry = new NoticeRegistry(); // kept until exit
     return *registry;
 }
-
-/// Marks the end of a delivery the thread began, also when the listener
-/// throws, and wakes the revocations waiting for it.
-struct DeliveryUnderWay
-{
-    Detail::NoticeRegistration& registration;
-    std::thread::id thread;
-
-    ~DeliveryUnderWay()
-    {
-        const std::lock_guard<std::mutex> lock(registration.mutex);
-        auto& delivering = registration.delivering;
-        delivering.erase(std::find(delivering.begin(), delivering.end(), thread));
-        registration.delivered.notify_all();
-    }
-};
 
 } // namespace
 
@@ -76,13 +63,9 @@ bool TfNotice::Revoke(Key& key)
         }
     }
     // No delivery starts any more; those under way on other threads end
-    // before the listener may go.
-    const std::thread::id self = std::this_thread::get_id();
-    std::unique_lock<std::mutex> lock(registration->mutex);
-    registration->delivered.wait(lock, [&] {
-        return std::all_of(registration->delivering.begin(), registration->delivering.end(),
-                           [self](std::thread::id thread) { return thread == self; });
-    });
+    // before the listener may go, unless waiting for them would close a
+    // cycle of waits.
+    Ptv::Platform::CallsUnderWay::waitForOthers(registration.get());
     return revoked;
 }
 
@@ -116,17 +99,16 @@ size_t TfNotice::deliver(const std::type_info& noticeType, const void* sender, c
     std::sort(matching.begin(), matching.end(),
               [](const auto& a, const auto& b) { return a->sequence < b->sequence; });
     size_t delivered = 0;
-    const std::thread::id self = std::this_thread::get_id();
     for (const auto& registration : matching) {
         // Revoked or dead listeners met during the delivery are passed over;
         // a delivery that starts is one a revocation waits for.
+        std::optional<Ptv::Platform::CallsUnderWay::Running> underWay;
         {
             const std::lock_guard<std::mutex> lock(registration->mutex);
             if (!registration->active)
                 continue;
-            registration->delivering.push_back(self);
+            underWay.emplace(registration.get());
         }
-        const DeliveryUnderWay underWay{*registration, self};
         if (registration->listenerAlive()) {
             registration->deliver(this, senderAddress, senderType);
             ++delivered;

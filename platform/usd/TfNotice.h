@@ -2,7 +2,6 @@
 
 #include "platform/usd/TfWeakPtr.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,14 +25,12 @@ struct NoticeRegistration
     const void* sender = nullptr;
     std::shared_ptr<const void> senderAnchor;
     uint64_t sequence = 0;
-    /// Guards `active` and `delivering`: a delivery starts only while the
-    /// registration is active, and a revocation waits for those under way.
+    /// Guards `active`: a delivery starts only while the registration is
+    /// active, and is marked under way (under this registration's address,
+    /// `Ptv::Platform::CallsUnderWay`) before the lock is let go, so that a
+    /// revocation sees every delivery it has to wait for.
     std::mutex mutex;
-    std::condition_variable delivered;
     bool active = true;
-    /// The threads of the deliveries under way (a thread once per delivery:
-    /// a listener may send a notice it hears itself).
-    std::vector<std::thread::id> delivering;
     std::function<bool()> listenerAlive;
     /// Takes the notice and the address of the typed sender (may be null).
     std::function<void(const void* notice, const void* sender, const std::type_info& senderType)> deliver;
@@ -45,9 +42,19 @@ struct NoticeRegistration
 /// type, through a weak pointer to themselves and optionally for one sender;
 /// a notice sent runs the functions of the live listeners that match, on
 /// the sending thread, in registration order. A listener that died is
-/// skipped. A registration may be revoked from any thread: the revocation
-/// waits for the deliveries to it under way on other threads, so that a
-/// listener may be destroyed once it returns. A sender is told by its weak pointer's unique identifier, never
+/// skipped. A registration may be revoked from any thread: no delivery to
+/// it starts any more, and the revocation waits for the deliveries to it
+/// under way on other threads, so that a listener may be destroyed once it
+/// returns. A delivery under way on the revoking thread (a listener revoking
+/// itself, or one that its callees revoke) is not waited for: it ends later
+/// on that thread's stack. Nor is one on a thread that is itself waiting,
+/// directly or through others, for a delivery under way on the revoking
+/// thread (two listeners on two threads revoking each other): the
+/// revocation then returns at once, the registration revoked, and the
+/// delivery on the other thread ends once the revoking listener returns;
+/// the listener revoked so must be kept alive until then (see
+/// `Ptv::Platform::CallsUnderWay`, which every such wait of the program goes
+/// through). A sender is told by its weak pointer's unique identifier, never
 /// by address: a listener of a sender that died hears nothing of another
 /// sender made later at the same address.
 class TfNotice
@@ -108,7 +115,9 @@ public:
 
     /// Stops the deliveries to the registration and returns once none is
     /// under way on another thread (one on the calling thread, such as a
-    /// listener revoking itself, goes on); true when this call revoked it.
+    /// listener revoking itself, goes on, and so does one on a thread that
+    /// waits for the calling thread: see above); true when this call
+    /// revoked it.
     static bool Revoke(Key& key);
     static void Revoke(Keys* keys);
 

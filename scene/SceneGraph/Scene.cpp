@@ -310,14 +310,31 @@ void Scene::removeEntityAt(size_t index)
 void Scene::clear()
 {
     const Ptv::Core::LifeGuard alive(this);
+    // What is there now goes, each announced once; what listeners add
+    // meanwhile stays (a listener that puts a default entity back when the
+    // last one goes would otherwise never let the clear end).
     compactEntities();
-    while (alive && !m_entities.empty()) {
-        removeEntityAt(m_entities.size() - 1);
-        if (alive)
-            compactEntities();
+    const std::vector<Entity::SPtr> present = m_entities;
+    for (size_t k = present.size(); alive && k > 0; --k) {
+        const size_t index = k - 1;
+        compactEntities();
+        // Removing from the back moves no entity before it: each is where it
+        // was unless a listener moved or removed it.
+        if (index < m_entities.size() && m_entities[index] == present[index]) {
+            removeEntityAt(index);
+            continue;
+        }
+        const auto found = std::find(m_entities.begin(), m_entities.end(), present[index]);
+        if (found != m_entities.end())
+            removeEntityAt(size_t(found - m_entities.begin()));
     }
-    while (alive && !getScenes().empty())
-        removeScene(getScenes().front());
+    // Each listing of a child there now goes, the earliest first.
+    const std::vector<std::shared_ptr<Scene>> children = alive ? getScenes() : std::vector<std::shared_ptr<Scene>>();
+    for (const std::shared_ptr<Scene>& child : children) {
+        if (!alive)
+            return;
+        removeScene(child);
+    }
 }
 
 Entity::SPtr Scene::findEntityByName(const QString& name) const

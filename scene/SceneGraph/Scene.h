@@ -152,8 +152,9 @@ public:
     /// list: the announced entity is then taken out where it is, or not at
     /// all when the listener removed it.
     void removeEntityAt(size_t index);
-    /// Removes the entities from the last to the first, then the child
-    /// scenes from the first to the last.
+    /// Removes the entities there when it begins, from the last to the
+    /// first, then the child scenes there when it begins, from the first to
+    /// the last; what listeners add meanwhile stays.
     void clear();
     const std::vector<Entity::SPtr>& getEntities() const;
     /// The first entity of that exact name in the recursive walk; null for

@@ -96,12 +96,13 @@ SceneMgr::SceneMgr(const QSharedPointer<SceneLoaderMgr>& loaderMgr, const QShare
     , m_keepAlive(keepAlive)
 {
     m_loadingThreads.max_load_factor(1.0f);
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
+    // Once per process, also when managers are made on several threads.
+    static const bool registered = [] {
         if (qstrcmp(QMetaType::fromType<std::string>().name(), "Ptv::SceneLoad::SceneId") != 0)
             qRegisterMetaType<std::string>("Ptv::SceneLoad::SceneId");
-    }
+        return true;
+    }();
+    (void)registered;
     m_providerMgr->addProvider(std::make_shared<UrlSceneHandlerProvider>());
 }
 

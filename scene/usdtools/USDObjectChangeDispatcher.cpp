@@ -1,9 +1,10 @@
 #include "scene/usdtools/USDObjectChangeDispatcher.h"
 
-#include <QScopeGuard>
+#include "platform/CallsUnderWay.h"
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -85,15 +86,12 @@ void USDObjectChangeDispatcher::removeWatch(const SdfPath& path, const std::shar
         if (watches.callbacks.empty())
             m_watches.erase(found);
     }
+    lock.unlock();
     // A call of the callback on another thread ends before its owner may go;
     // one on this thread (the callback removing itself, or a callback it
-    // reached) is below this frame and ends later.
-    const std::thread::id self = std::this_thread::get_id();
-    m_callEnded.wait(lock, [&] {
-        return std::none_of(m_running.begin(), m_running.end(), [&](const Running& running) {
-            return running.callback == callback.get() && running.thread != self;
-        });
-    });
+    // reached) is below this frame and ends later, and so does one on a
+    // thread that waits for this one.
+    Ptv::Platform::CallsUnderWay::waitForOthers(callback.get());
 }
 
 bool USDObjectChangeDispatcher::isWatched(const SdfPath& path, std::uint64_t key) const
@@ -132,27 +130,16 @@ void USDObjectChangeDispatcher::onUSDObjectsChanged(const UsdNotice::ObjectsChan
             }
         }
     }
-    const std::thread::id thread = std::this_thread::get_id();
     for (const Due& call : due) {
+        std::optional<Ptv::Platform::CallsUnderWay::Running> underWay;
         {
             // A watch removed since, by an earlier callback of this notice
             // or by another thread, is passed over.
             const std::lock_guard<std::mutex> lock(m_mutex);
             if (!*call.callback || !isWatched(call.path, call.key))
                 continue;
-            m_running.push_back({call.callback.get(), thread});
+            underWay.emplace(call.callback.get());
         }
-        const auto ended = qScopeGuard([&] {
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                const auto running = std::find_if(m_running.begin(), m_running.end(), [&](const Running& each) {
-                    return each.callback == call.callback.get() && each.thread == thread;
-                });
-                if (running != m_running.end())
-                    m_running.erase(running);
-            }
-            m_callEnded.notify_all();
-        });
         (*call.callback)();
     }
 }

@@ -9,7 +9,6 @@
 #include "platform/usd/UsdNotice.h"
 #include "platform/usd/UsdStage.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,8 +25,10 @@ namespace Ptv::USDTools {
 /// callbacks watching the paths whose fields it reports changed, looked up
 /// by path. Callbacks may add and remove watches, and edit stages, while a
 /// notice is handed out. Watches may be added and removed on any thread: a
-/// removal returns once no other thread runs the removed callback, and a
-/// removed callback is not called any more.
+/// removed callback is not called any more, and a removal returns once no
+/// other thread runs it, unless that thread waits (directly or through
+/// others) for a callback under way on the removing thread: then it returns
+/// at once (`Ptv::Platform::CallsUnderWay`).
 class USDObjectChangeDispatcher : public TfWeakBase, public std::enable_shared_from_this<USDObjectChangeDispatcher>
 {
 public:
@@ -59,24 +60,16 @@ private:
         std::unordered_multimap<const Callback*, std::uint64_t> keys;
     };
 
-    /// A callback being called, and the thread calling it.
-    struct Running
-    {
-        const Callback* callback;
-        std::thread::id thread;
-    };
-
     /// Whether the watch of the key at the path is still there.
     bool isWatched(const SdfPath& path, std::uint64_t key) const;
 
     TfWeakPtr<UsdStage> m_stage;
     TfNotice::Key m_key;
-    /// Guards the watches and the running calls.
+    /// Guards the watches; a call is marked under way (under the address of
+    /// its callback) before it is let go.
     mutable std::mutex m_mutex;
-    std::condition_variable m_callEnded;
     std::unordered_map<SdfPath, PathWatches, SdfPath::Hash> m_watches;
     std::uint64_t m_nextKey = 0;
-    std::vector<Running> m_running;
 };
 
 } // namespace Ptv::USDTools

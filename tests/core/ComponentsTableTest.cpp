@@ -5,6 +5,10 @@
 
 #include "core/ComponentsTable.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using Ptv::Core::ComponentsTable;
 
 namespace {
@@ -173,4 +177,59 @@ TEST_F(ComponentsTableTest, TwoTablesKeepTheirOwnSlots)
 TEST(ComponentsTableProcess, ProcessWideRecordIsOneObject)
 {
     EXPECT_EQ(ComponentsTable::instance(), ComponentsTable::instance());
+}
+
+namespace {
+
+/// A component that takes a while to make and counts how often it is made.
+class SlowComponent : public QObject
+{
+public:
+    SlowComponent()
+    {
+        made.fetch_add(1);
+        for (int i = 0; i < 20000; ++i)
+            table.push_back(i);
+    }
+    std::vector<int> table;
+    static inline std::atomic<int> made{0};
+};
+
+} // namespace
+
+// Threads asking first for a component registered on first use register
+// one, made whole before any of them gets it. Rounds: each takes the
+// component out again.
+TEST(ComponentsTableProcess, ThreadsAskingFirstRegisterOneComponent)
+{
+    constexpr int threadCount = 8;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        SlowComponent::made = 0;
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<QSharedPointer<SlowComponent>> seen(threadCount);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadCount; ++t) {
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (!go.load())
+                    std::this_thread::yield();
+                seen[t] = ComponentsTable::getOrAddComponent<SlowComponent>([] { return new SlowComponent(); });
+            });
+        }
+        while (ready.load() < threadCount)
+            std::this_thread::yield();
+        go.store(true);
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(SlowComponent::made.load(), 1);
+        for (const QSharedPointer<SlowComponent>& each : seen) {
+            ASSERT_FALSE(each.isNull());
+            EXPECT_EQ(each, seen[0]);
+            EXPECT_EQ(each->table.size(), 20000u);
+        }
+        EXPECT_EQ(ComponentsTable::getComponents<SlowComponent>().size(), 1);
+        ComponentsTable::removeComponent(ComponentsTable::instance(), qSharedPointerCast<QObject>(seen[0]));
+    }
 }

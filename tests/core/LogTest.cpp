@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <tuple>
@@ -310,5 +312,51 @@ TEST(LogThreads, ARemovedDelegateIsNoLongerRunning)
         stop = true;
         logger.join();
         EXPECT_EQ(delegate->calls.load(), heard);
+    }
+}
+
+// A delegate that, while it hears a message, waits for another thread that
+// logs: the other thread's message joins the queue and its log returns, and
+// the delivering thread delivers it after the current one. Bounded by a
+// time-out: a logging thread that has not returned by then is left (with
+// what it uses) and the test fails.
+TEST(LogThreads, ADelegateWaitingForAThreadThatLogsEnds)
+{
+    struct Round
+    {
+        std::atomic<bool> otherReturned{false};
+        std::atomic<bool> gaveUp{false};
+        std::thread other;
+    };
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        auto shared = std::make_shared<Round>();
+        auto waiting = QSharedPointer<RecordingDelegate>::create();
+        waiting->onLog = [shared](int, const QString&, const QString& text) {
+            if (text != QLatin1String("first"))
+                return;
+            shared->other = std::thread([shared] {
+                Log::info(QStringLiteral("Threads"), QStringLiteral("from the other thread"));
+                shared->otherReturned = true;
+            });
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!shared->otherReturned && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            shared->gaveUp = !shared->otherReturned;
+        };
+        Log::pushDelegate(waiting);
+        Log::info(QStringLiteral("Threads"), QStringLiteral("first"));
+        Log::removeDelegate(waiting);
+        if (shared->gaveUp) {
+            ADD_FAILURE() << "the other thread's log did not return";
+            shared->other.detach();
+            new std::shared_ptr<Round>(std::move(shared)); // kept for the stuck thread
+            return;
+        }
+        shared->other.join();
+        QStringList texts;
+        for (const Entry& entry : waiting->entries)
+            texts << std::get<2>(entry);
+        EXPECT_EQ(texts, (QStringList{"first", "from the other thread"}));
     }
 }

@@ -847,3 +847,102 @@ TEST_F(CommandFixture, UndoOrRedoAskedForDuringAnotherCommandsAnnouncementIsRefu
         EXPECT_EQ(uids(), std::vector<unsigned>{9});
     }
 }
+
+// A command that answers false (or throws) while another modification runs
+// (a listener of that modification's announcement runs it) takes back what
+// it did, as it would alone, at any depth; what the running modification did
+// before stays, and undo and redo of the running command bring back the
+// states around it alone.
+TEST_F(ReactingFixture, RefusedNestedCommandTakesBackItsEdit)
+{
+    const auto extraUids = [this] {
+        std::vector<unsigned> values;
+        for (const Item* item : root.extras.items())
+            values.push_back(item->uid.value());
+        return values;
+    };
+    const auto insertAndAnswer = [this](unsigned uid, bool answer) {
+        return [this, uid, answer](ModificationContext& context) {
+            root.extras.pushBack(context, new Item(uid));
+            root.label.setValue(context, "refused " + std::to_string(uid));
+            return answer;
+        };
+    };
+    struct Case
+    {
+        const char* what;
+        /// Run by the listener of the outer command's edit; answers what
+        /// the listener's command answered.
+        std::function<bool()> react;
+        bool answer;
+        std::vector<unsigned> extras;
+        std::string label;
+    };
+    const std::vector<Case> cases = {
+        {"answers false",
+         [&] { return CommandDataModification(insertAndAnswer(7, false), QStringLiteral("Refused")).execute(); },
+         false, {}, "outer"},
+        {"throws",
+         [&] {
+             CommandDataModification throwing(
+                 [&](ModificationContext& context) {
+                     insertAndAnswer(7, true)(context);
+                     throw std::runtime_error("refused by throwing");
+                     return true;
+                 },
+                 QStringLiteral("Throwing"));
+             try {
+                 throwing.execute();
+             } catch (const std::runtime_error&) {
+                 return false;
+             }
+             return true;
+         },
+         false, {}, "outer"},
+        {"a refused command inside a kept one",
+         [&] {
+             CommandDataModification kept(
+                 [&](ModificationContext& context) {
+                     root.extras.pushBack(context, new Item(5));
+                     root.label.setValue(context, "kept");
+                     EXPECT_FALSE(
+                         CommandDataModification(insertAndAnswer(7, false), QStringLiteral("Refused")).execute());
+                     return true;
+                 },
+                 QStringLiteral("Kept"));
+             return kept.execute();
+         },
+         true, {5}, "kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool reacted = false;
+        bool answered = !c.answer;
+        reactor.hook = [&](const DataMessage&) {
+            if (reacted)
+                return;
+            reacted = true;
+            answered = c.react();
+        };
+        auto command = run([&](ModificationContext& context) {
+            root.label.setValue(context, "outer");
+            root.count.setValue(context, 3u);
+            return true;
+        });
+        reactor.hook = nullptr;
+        EXPECT_TRUE(reacted);
+        EXPECT_EQ(answered, c.answer);
+        EXPECT_EQ(extraUids(), c.extras);
+        EXPECT_EQ(root.label.value(), c.label);
+        EXPECT_EQ(root.count.value(), 3u);
+        ASSERT_TRUE(command->undo());
+        EXPECT_TRUE(root.extras.empty());
+        EXPECT_EQ(root.label.value(), "");
+        EXPECT_EQ(root.count.value(), 0u);
+        ASSERT_TRUE(command->redo());
+        EXPECT_EQ(extraUids(), c.extras);
+        EXPECT_EQ(root.label.value(), c.label);
+        ASSERT_TRUE(command->undo());
+        EXPECT_TRUE(root.extras.empty());
+    }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -197,5 +198,68 @@ TEST(ModuleSignalTest, DroppingAHandleWaitsForItsSlotRunningOnAnotherThread)
         listener.reset();
         emitter.join();
         signal.emit(); // revoked: nothing runs
+    }
+}
+
+// Two signals emitted on two threads; the slot of each, running while the
+// other runs, drops the other's handle. Neither drop may wait for the slot
+// that waits for it: both emissions return. Bounded by a time-out: threads
+// that have not returned by then are left running (what they use is kept
+// for them) and the test fails.
+TEST(ModuleSignalTest, SlotsDroppingEachOthersHandleOnTwoThreadsBothReturn)
+{
+    struct Round
+    {
+        Signal<> first;
+        Signal<> second;
+        std::shared_ptr<Signal<>::Connection> firstHandle;
+        std::shared_ptr<Signal<>::Connection> secondHandle;
+        std::atomic<int> inside{0};
+        std::atomic<int> returned{0};
+
+        void meet()
+        {
+            inside.fetch_add(1);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (inside.load() < 2 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        }
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto shared = std::make_shared<Round>();
+        Round* r = shared.get();
+        r->firstHandle = r->first.connect([r] {
+            r->meet();
+            r->secondHandle.reset();
+        });
+        r->secondHandle = r->second.connect([r] {
+            r->meet();
+            r->firstHandle.reset();
+        });
+        std::thread firstEmitter([shared] {
+            shared->first.emit();
+            shared->returned.fetch_add(1);
+        });
+        std::thread secondEmitter([shared] {
+            shared->second.emit();
+            shared->returned.fetch_add(1);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (r->returned.load() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (r->returned.load() < 2) {
+            ADD_FAILURE() << r->returned.load() << " of 2 emissions returned";
+            firstEmitter.detach();
+            secondEmitter.detach();
+            new std::shared_ptr<Round>(std::move(shared)); // kept for the stuck threads
+            return;
+        }
+        firstEmitter.join();
+        secondEmitter.join();
+        EXPECT_EQ(r->first.entryCount() + r->second.entryCount(), 2u);
+        r->first.emit(); // both revoked: nothing runs
+        r->second.emit();
+        EXPECT_EQ(r->first.entryCount() + r->second.entryCount(), 0u);
     }
 }

@@ -357,6 +357,52 @@ TEST(SceneTest, ClearRemovesEntitiesThenChildScenes)
     EXPECT_TRUE(scene->getScenes().empty());
 }
 
+TEST(SceneTest, ClearEndsAgainstAListenerThatKeepsOne)
+{
+    // A listener that adds a default entity (or child scene) when the last
+    // one goes: the clear removes what was there when it began and ends;
+    // what the listener added stays. The listener stops adding after many
+    // calls, so that a clear that chases its additions still ends.
+    constexpr int cap = 1000;
+    struct Case
+    {
+        const char* what;
+        bool childScenes;
+    };
+    for (const Case c : {Case{"entities", false}, Case{"child scenes", true}}) {
+        SCOPED_TRACE(c.what);
+        auto scene = std::make_shared<Scene>(std::vector<Entity::SPtr>{entityNamed("a"), entityNamed("b")});
+        if (c.childScenes) {
+            scene->addScene(std::make_shared<Scene>(entityNamed("c")));
+            scene->addScene(std::make_shared<Scene>(entityNamed("d")));
+        }
+        SignalLog log(*scene);
+        int added = 0;
+        QObject::connect(scene.get(), &Scene::entityRemoved, [&](Entity::SPtr) {
+            if (added == cap)
+                return;
+            if (!c.childScenes && scene->getEntities().empty()) {
+                ++added;
+                scene->addEntity(entityNamed("default", true));
+            } else if (c.childScenes && scene->getEntities().empty() && scene->getScenes().empty()) {
+                ++added;
+                scene->addScene(std::make_shared<Scene>(entityNamed("default", true)));
+            }
+        });
+        scene->clear();
+        EXPECT_EQ(added, 1);
+        if (c.childScenes) {
+            EXPECT_TRUE(scene->getEntities().empty());
+            ASSERT_EQ(scene->getScenes().size(), 1u);
+            EXPECT_EQ(namesOf(scene->getScenes().front()->getEntities()), (Names{"default"}));
+            EXPECT_EQ(log.events, (Names{"?b", "-b", "?a", "-a", "?c", "-c", "?d", "-d", "+default"}));
+        } else {
+            EXPECT_EQ(namesOf(scene->getEntities()), (Names{"default"}));
+            EXPECT_EQ(log.events, (Names{"?b", "-b", "?a", "-a", "+default"}));
+        }
+    }
+}
+
 TEST(SceneTest, AScenesCannotHoldItselfBelowItself)
 {
     SceneLogRecorder log(getSceneGraphLogCategory());

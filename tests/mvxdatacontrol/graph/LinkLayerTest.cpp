@@ -380,6 +380,29 @@ TEST_F(LinkLayerTest, ClearingConnectorsAnnouncesEachOneWhileItStandsFirst)
     }
 }
 
+// A listener that puts a connector back when the last one goes: the clear
+// takes out the connectors there when it began and ends; the one put back
+// stays. The listener stops after many calls, so that a clear chasing its
+// additions still ends.
+TEST_F(LinkLayerTest, ClearingConnectorsEndsAgainstAListenerThatKeepsOne)
+{
+    controller();
+    auto* blend = dynamic_cast<BaseNodeController*>(nodeController(50));
+    ASSERT_NE(blend, nullptr);
+    int added = 0;
+    const boost::signals2::scoped_connection keeping =
+        blend->inputConnectorRemoved.connect([blend, &added](std::uint64_t) {
+            if (added < 1000 && blend->getInputConnectorControllers().isEmpty()) {
+                ++added;
+                blend->insertInputConnectorController(new InputConnectorController(blend, "kept"), -1);
+            }
+        });
+    blend->clearInputConnectorControllers();
+    EXPECT_EQ(added, 1);
+    ASSERT_EQ(blend->getInputConnectorControllers().size(), 1);
+    EXPECT_EQ(blend->getInputConnectorControllers().front()->getIdentifier(), "kept");
+}
+
 // A link waits for its connector while it is gone: a connector of that
 // identifier coming back is linked again, and one that leaves while slots
 // watch it as well is forgotten before the slots hear of it.

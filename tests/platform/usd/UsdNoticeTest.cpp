@@ -305,3 +305,102 @@ TEST(UsdNoticeThreadsTest, AReplacedWarningHandlerIsNoLongerRunning)
 }
 
 } // namespace
+
+/// A listener of one stage that, on its first notice, waits until the
+/// listener of the other stage hears its own on the other thread, then
+/// revokes that listener's registration.
+class CrossRevokingListener : public TfWeakBase
+{
+public:
+    void listen(const UsdStageRefPtr& stage)
+    {
+        key = TfNotice::Register(TfWeakPtr<CrossRevokingListener>(this), &CrossRevokingListener::onChanged,
+                                 TfWeakPtr<UsdStage>(stage));
+    }
+
+    TfNotice::Key key;
+    TfNotice::Key* other = nullptr;
+    std::atomic<int>* inside = nullptr;
+    std::atomic<bool> revoked{false};
+
+private:
+    void onChanged(const UsdNotice::ObjectsChanged&, const TfWeakPtr<UsdStage>&)
+    {
+        if (revoked)
+            return;
+        inside->fetch_add(1);
+        // Both deliveries under way before either revokes; bounded, so that
+        // a listener whose partner never comes still goes on.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (inside->load() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        TfNotice::Revoke(*other);
+        revoked = true;
+    }
+};
+
+// Two stages edited on two threads; the listener of each, called while the
+// other delivery is under way, revokes the other's registration. Neither
+// revocation may wait for the delivery that waits for it: both edits
+// return. Bounded by a time-out: edits that have not returned by then are
+// left to their threads (everything they use is kept for them) and the
+// test fails.
+TEST(UsdNoticeThreadsTest, TwoListenersRevokingEachOtherOnTwoThreadsBothReturn)
+{
+    struct Round
+    {
+        UsdStageRefPtr first = UsdStage::CreateInMemory("first");
+        UsdStageRefPtr second = UsdStage::CreateInMemory("second");
+        CrossRevokingListener firstListener;
+        CrossRevokingListener secondListener;
+        std::atomic<int> inside{0};
+        std::mutex mutex;
+        std::condition_variable changed;
+        int returned = 0;
+
+        void edited()
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++returned;
+            changed.notify_all();
+        }
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto shared = std::make_shared<Round>();
+        shared->firstListener.inside = &shared->inside;
+        shared->secondListener.inside = &shared->inside;
+        shared->firstListener.listen(shared->first);
+        shared->secondListener.listen(shared->second);
+        shared->firstListener.other = &shared->secondListener.key;
+        shared->secondListener.other = &shared->firstListener.key;
+        std::thread firstEditor([shared] {
+            shared->first->DefinePrim(SdfPath("/First"));
+            shared->edited();
+        });
+        std::thread secondEditor([shared] {
+            shared->second->DefinePrim(SdfPath("/Second"));
+            shared->edited();
+        });
+        bool bothReturned = false;
+        {
+            std::unique_lock<std::mutex> lock(shared->mutex);
+            bothReturned =
+                shared->changed.wait_for(lock, std::chrono::seconds(30), [&] { return shared->returned == 2; });
+        }
+        if (!bothReturned) {
+            ADD_FAILURE() << shared->returned << " of 2 edits returned";
+            firstEditor.detach();
+            secondEditor.detach();
+            // The stuck threads keep the round; it is never freed.
+            new std::shared_ptr<Round>(std::move(shared));
+            return;
+        }
+        firstEditor.join();
+        secondEditor.join();
+        EXPECT_TRUE(shared->firstListener.revoked);
+        EXPECT_TRUE(shared->secondListener.revoked);
+        EXPECT_FALSE(shared->firstListener.key.IsValid());
+        EXPECT_FALSE(shared->secondListener.key.IsValid());
+    }
+}
