@@ -163,8 +163,14 @@ void Editor_Impl::keepMergedOutput(const ProcessedPackage& processed, const Pack
     auto held = m_heldOutputs.find(key);
     if (held == m_heldOutputs.end()) {
         // The input's own package, edited in place or given the new graph,
-        // is saved at once: its edits are undone before the next input.
-        if (processed.get() == input.get())
+        // is saved at once (its edits are undone before the next input),
+        // unless a later input merges into it too: it is then held like
+        // any other output, with this input's edits, and saved once. An
+        // output that is another file (a missing output the input's package
+        // is saved as) is not: a later input's reference to the input's
+        // package would name the output's items.
+        if (processed.get() == input.get()
+            && (outputUsersLeft(key) <= 1 || !Ptv::MVXDataControl::isSamePackageFile(outputPath, m_currentInputPath)))
             return;
         HeldOutput output;
         output.package = processed;
@@ -190,20 +196,29 @@ bool Editor_Impl::outputDone(const QString& outputKey)
     // was not undone.
     if (m_rollBackFailed)
         return false;
-    bool saved = true;
     try {
         AbstractKestruneCommand_Impl::savePackage(ProcessedPackage(held.package), held.path);
     } catch (const KestruneSingleProcessingError& error) {
-        saved = false;
         logKestruneError(QString::fromUtf8(error.what()));
         for (const QString& input : held.inputs)
             logKestruneError(QStringLiteral("Skipping %1...").arg(input));
+        rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
+        return false;
     } catch (...) {
         rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
         throw;
     }
+    // Saved over its own file, the package now is what that file holds: it
+    // stays so, and the inputs still to come see what the merges put in it
+    // (the dependencies they gave it), as a later run would read it. A
+    // package saved elsewhere (a new one) is undone.
+    const QString file = services()->packagesList()->getPackageFilePath(held.package);
+    if (!file.isEmpty() && Ptv::MVXDataControl::isSamePackageFile(file, held.path)) {
+        held.journal->keep();
+        return true;
+    }
     rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
-    return saved;
+    return true;
 }
 
 namespace {

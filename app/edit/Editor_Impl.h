@@ -61,7 +61,8 @@ struct ImageConnectionNodes
 /// parameter, bit-depth and image options. Whatever an input changed is
 /// undone once it is saved, or when it fails (and then nothing is saved
 /// for it), so a later input, a dependency or a merge target never sees
-/// another input's edits.
+/// another input's edits. An output merged into and saved over its own
+/// file keeps what was merged: it is what that file holds now.
 class Editor_Impl : public AbstractKestruneCommand_Impl
 {
 public:

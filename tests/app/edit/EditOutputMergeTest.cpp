@@ -473,3 +473,86 @@ TEST(EditOutputMerge, ARunStoppedByALaterInputSavesWhatTheEarlierOnesMerged)
     ASSERT_TRUE(folder.exists("lib.mvx")) << ::testing::PrintToString(run);
     EXPECT_EQ(graphIdentifiers(readDocument(folder.path("lib.mvx"))), QStringList{"count"});
 }
+
+// An output that is also an input of the run, merged into by a later input:
+// it is held with its own input's edit (in place, or the instance put in
+// it) and saved once, after the last input, with the later inputs' graphs
+// beside what its own input made of it.
+TEST(EditOutputMerge, AnOutputThatIsAnEarlierInputKeepsThatInputsEdit)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        QString output;
+        QStringList graphs;
+        bool edited;
+    };
+    const QList<Case> cases{
+        {"edit", {"edit", "a.mvx", "b.mvx", "--output-name", "a", "--set-default-value", "roughness@0.25"},
+         "a.mvx", {"noise", "noise_1"}, true},
+        {"instantiate", {"instantiate", "a.mvx", "b.mvx", "--output-name", "a"}, "a.mvx",
+         {"noise", "noise_1", "noise_2"}, false},
+        {"instantiate into a package that is no graph's", {"instantiate", "lib.mvx", "a.mvx", "--output-name", "lib"},
+         "lib.mvx", {"lib", "lib_1", "noise"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFolder folder;
+        ASSERT_TRUE(folder.write("a.mvx", noisePackageXml()));
+        ASSERT_TRUE(folder.write("b.mvx", noisePackageXml()));
+        ASSERT_TRUE(folder.write("lib.mvx", AppTest::packageXml("lib")));
+        const AppTest::ProgramRun run =
+            folder.run(QStringList{"--verbose"} + c.arguments + QStringList{"--output-path", ".", "--output-merge"});
+        ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+        EXPECT_EQ(run.err.count(QStringLiteral("Package Saved: ") + folder.path(c.output)), 1)
+            << ::testing::PrintToString(run);
+        const QDomDocument merged = readDocument(folder.path(c.output));
+        EXPECT_EQ(graphIdentifiers(merged), c.graphs);
+        if (c.edited) {
+            for (const QString& graph : c.graphs)
+                EXPECT_EQ(valueAt(graphInput(graphElement(merged, graph), QStringLiteral("roughness")),
+                                  "defaultValue/constantValueFloat1"),
+                          QStringLiteral("0.25"))
+                    << graph.toStdString();
+        }
+        const AppTest::ProgramRun again = folder.run({"update", c.output, "--output-path", "check"});
+        EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+    }
+}
+
+// Two inputs of one run merged into two outputs, each input referring to
+// the other's output: the first merge makes its output depend on the
+// second output, so the second is refused as a second run would refuse it,
+// and that output stays as it was.
+TEST(EditOutputMerge, OneRunRefusesADependencyCycleBetweenItsOutputs)
+{
+    for (const char* command : {"edit", "instantiate"}) {
+        SCOPED_TRACE(command);
+        EditFolder folder;
+        ASSERT_TRUE(
+            folder.write("d1/lib.mvx", packageXml(QStringLiteral("lib1"), graphWithNodes(QStringLiteral("L1"), 100, {}))));
+        ASSERT_TRUE(
+            folder.write("d2/lib.mvx", packageXml(QStringLiteral("lib2"), graphWithNodes(QStringLiteral("L2"), 100, {}))));
+        ASSERT_TRUE(folder.write(
+            "d1/x.mvx", packageXml(QStringLiteral("x"),
+                                   graphWithNodes(QStringLiteral("X"), 100,
+                                                  instanceNodeXml(200, QStringLiteral("pkg:///L2?dependency=7"))),
+                                   dependencyXml(QStringLiteral("../d2/lib.mvx"), 7))));
+        ASSERT_TRUE(folder.write(
+            "d2/y.mvx", packageXml(QStringLiteral("y"),
+                                   graphWithNodes(QStringLiteral("Y"), 100,
+                                                  instanceNodeXml(200, QStringLiteral("pkg:///L1?dependency=8"))),
+                                   dependencyXml(QStringLiteral("../d1/lib.mvx"), 8))));
+        const QByteArray second = folder.bytes("d2/lib.mvx");
+        const AppTest::ProgramRun run = folder.run({QString::fromLatin1(command), "d1/x.mvx", "d2/y.mvx",
+                                                    "--output-path", "{inputPath}", "--output-name", "lib",
+                                                    "--output-merge"});
+        EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+        EXPECT_FALSE(errorLines(run, QStringLiteral("which depends on the output; the output is left as it is."))
+                         .isEmpty())
+            << ::testing::PrintToString(run);
+        EXPECT_EQ(folder.bytes("d2/lib.mvx"), second);
+        EXPECT_EQ(graphsOf(folder, "d1/lib.mvx").size(), 2);
+    }
+}
