@@ -11,11 +11,19 @@
 #include "core/ICommandManager.h"
 #include "data/AttachedListener.h"
 #include "data/BranchWalk.h"
+#include "mvxdata/content/CompInstance.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/ConstantValues.h"
 #include "mvxdata/content/Dependency.h"
+#include "mvxdata/content/FuncNode.h"
+#include "mvxdata/content/Parameter.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/Resource.h"
+#include "mvxdata/desc/Function.h"
+#include "mvxdata/desc/FunctionsEnum.h"
+#include "mvxdatacontrol/behavior/RetrieveFunctionInstanceDependency.h"
 #include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/data/ListKeyIndex.h"
 #include "mvxdatacontrol/data/UrlTools.h"
@@ -31,6 +39,7 @@
 #include "mvxdatacontrol/package/PackageItemIndex.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 #include "mvxdatacontrol/params/ParametersListener.h"
+#include "mvxdatacontrol/resources/NodeResourceReferences.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -400,22 +409,35 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
 
 namespace {
 
-/// The text attributes of the branch whose value is an object URL: what the
-/// branch refers to in other packages ("pkg:///item?dependency=uid") or in
-/// its own, named with its package ("dependency" its own uid) or without
-/// ("pkg:///item", the form packages hold for their own items).
+/// The text attributes of the branch that hold object URLs, the ones the
+/// output's dependencies follow: the path of a graph instance, the call of
+/// a function instance, the resource-path parameter of a node (a bitmap,
+/// vector image, mask or font, the bitmap of a graph input). Each names an
+/// item of another package ("pkg:///item?dependency=uid") or of its own,
+/// with its package's uid or without ("pkg:///item", the form packages hold
+/// for their own items). Any other text (a description, a label, a text
+/// node's text) is plain text, whatever it reads like.
 std::vector<Ptv::Data::Attribute<std::string>*> objectUrlAttributes(Ptv::Data::BaseObject* branch)
 {
+    using Ptv::MVXDataControl::Behavior::RetrieveFunctionInstanceDependency;
     std::vector<Ptv::Data::Attribute<std::string>*> found;
     Ptv::Data::BranchWalk::preOrder(branch, [&found](Ptv::Data::BaseObject* object) {
-        if (!object->isAttribute())
-            return true;
-        if (auto* text = dynamic_cast<Ptv::Data::Attribute<std::string>*>(object)) {
-            const QString url = QString::fromStdString(text->value());
-            if (Ptv::MVXDataControl::UrlTools::isValidUrl(url))
-                found.push_back(text);
+        if (object->isAttribute())
+            return false;
+        Ptv::Data::Attribute<std::string>* url = nullptr;
+        if (auto* instance = dynamic_cast<Ptv::MVXData::Content::CompInstance*>(object)) {
+            url = &instance->path;
+        } else if (auto* node = dynamic_cast<Ptv::MVXData::Content::CompNode*>(object)) {
+            if (Ptv::MVXData::Content::Parameter* parameter = Ptv::MVXDataControl::findResourcePathParameter(*node))
+                url = dynamic_cast<Ptv::MVXData::Content::ConstantValueString*>(parameter->paramValue.child());
+        } else if (auto* function = dynamic_cast<Ptv::MVXData::Content::FuncNode*>(object)) {
+            const auto description = RetrieveFunctionInstanceDependency::getFunctionDescription(function);
+            if (description && description->kind == Ptv::MVXData::Desc::FUNCTION_INSTANCE)
+                url = RetrieveFunctionInstanceDependency::callUrlOf(*function);
         }
-        return false;
+        if (url && Ptv::MVXDataControl::UrlTools::isValidUrl(QString::fromStdString(url->value())))
+            found.push_back(url);
+        return true;
     });
     return found;
 }

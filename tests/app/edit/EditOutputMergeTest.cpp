@@ -556,3 +556,44 @@ TEST(EditOutputMerge, OneRunRefusesADependencyCycleBetweenItsOutputs)
         EXPECT_EQ(graphsOf(folder, "d1/lib.mvx").size(), 2);
     }
 }
+
+// Text that reads like a reference of the graph's own package (a
+// description, a label, a text node's text) is plain text: the merged copy
+// keeps it as it is and the output gains no dependency for it, while the
+// bitmap the graph reads is still carried along.
+TEST(EditOutputMerge, TextThatReadsLikeAReferenceIsLeftAlone)
+{
+    EditFolder folder;
+    ASSERT_TRUE(folder.write("in/wood.png", QStringLiteral("not read")));
+    Graph graph;
+    graph.identifier = QStringLiteral("Planks");
+    graph.uid = 100;
+    graph.attributes = QStringLiteral("<description v=\"pkg:///readme\"/><label v=\"pkg:///Label\"/>");
+    graph.outputs = outputXml(QStringLiteral("output"), 101);
+    graph.nodes = filterNodeXml(200, 201, QStringLiteral("text"), {}, QPointF(-200, 0),
+                                QStringLiteral("<parameter><name v=\"text\"/><paramValue>"
+                                               "<constantValueString v=\"pkg:///hello\"/></paramValue></parameter>")) +
+                  bitmapNodeXml(210, QStringLiteral("pkg:///wood"));
+    ASSERT_TRUE(folder.write("in/p.mvx", packageXml(QStringLiteral("p"), graphXml(graph) +
+                                                                            resourceXml(QStringLiteral("wood"), 400,
+                                                                                        QStringLiteral("wood.png")))));
+    ASSERT_TRUE(folder.write("out/other.mvx",
+                             packageXml(QStringLiteral("other"), graphWithNodes(QStringLiteral("Noise"), 100, {}))));
+    const AppTest::ProgramRun run =
+        folder.run({"edit", "in/p.mvx", "--output-path", "out", "--output-name", "other", "--output-merge"});
+    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+
+    const QDomDocument merged = readDocument(folder.path("out/other.mvx"));
+    const QDomElement copy = graphElement(merged, QStringLiteral("Planks"));
+    EXPECT_EQ(valueAt(copy, "attributes/description"), QStringLiteral("pkg:///readme"));
+    EXPECT_EQ(valueAt(copy, "attributes/label"), QStringLiteral("pkg:///Label"));
+    QStringList texts;
+    for (const QDomElement& filter : nodesOfKind(copy, QStringLiteral("compFilter")))
+        texts.append(
+            valueAt(filter, "compImplementation/compFilter/parameters/parameter/paramValue/constantValueString"));
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts.at(0), QStringLiteral("pkg:///hello"));
+    EXPECT_TRUE(texts.at(1).startsWith(QStringLiteral("pkg:///wood?"))) << texts.at(1).toStdString();
+    for (const QDomElement& dependency : children(elementAt(merged.documentElement(), "dependencies"), "dependency"))
+        EXPECT_EQ(valueAt(dependency, "filename"), QStringLiteral("?himself"));
+}
