@@ -567,9 +567,18 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
     std::vector<const Ptv::Data::BaseObject*> resources;
     QSet<const Ptv::Data::BaseObject*> resourcesTaken;
     QSet<std::uint32_t> referred;
+    QSet<std::uint32_t> selfUids;
+    for (const Ptv::MVXData::Content::Dependency* dependency : input->dependencies.items()) {
+        if (dependency->filename.value() == Ptv::MVXData::Content::Dependency::selfFileName()
+            && dependency->uid.value() != inputUid)
+            selfUids.insert(dependency->uid.value());
+    }
     for (Ptv::Data::Attribute<std::string>* attribute : objectUrlAttributes(copy.get())) {
         QString url = QString::fromStdString(attribute->value());
-        const bool ownPackage = !Ptv::MVXDataControl::UrlTools::hasDependencyQuery(url);
+        // Named through the input's dependency on itself, left as read when
+        // the dependencies are not loaded: the input package too.
+        const bool ownPackage = !Ptv::MVXDataControl::UrlTools::hasDependencyQuery(url)
+                                || selfUids.contains(Ptv::MVXDataControl::UrlTools::getDependencyUid(url));
         if (ownPackage && !Ptv::MVXDataControl::UrlTools::setDependencyUid(url, inputUid))
             continue;
         const std::uint32_t uid = Ptv::MVXDataControl::UrlTools::getDependencyUid(url);
@@ -593,6 +602,21 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
             if (ownPackage)
                 attribute->setValueNoHistory(url.toStdString());
         }
+    }
+    // A package the copy refers to must be the one the input names: without
+    // the input's dependencies loaded (`no-dependency`) the output would
+    // name whatever package of its own bears the uid, or none.
+    const bool dependenciesLoaded = !flag(QStringLiteral("no-dependency"));
+    for (const std::uint32_t uid : referred) {
+        if (uid == inputUid || (dependenciesLoaded && packagesList.findPackageByUid(uid)))
+            continue;
+        QString package = QString::number(uid);
+        for (const Ptv::MVXData::Content::Dependency* dependency : input->dependencies.items()) {
+            if (dependency->uid.value() == uid)
+                package = QString::fromStdString(dependency->filename.value());
+        }
+        throw refused(QStringLiteral("it refers to package %1, which this run has not loaded%2")
+                          .arg(package, dependenciesLoaded ? QString() : QStringLiteral(" (--no-dependency)")));
     }
     std::vector<std::unique_ptr<Ptv::MVXData::Content::Resource>> resourceCopies;
     for (const Ptv::Data::BaseObject* resource : resources) {

@@ -597,3 +597,31 @@ TEST(EditOutputMerge, TextThatReadsLikeAReferenceIsLeftAlone)
     for (const QDomElement& dependency : children(elementAt(merged.documentElement(), "dependencies"), "dependency"))
         EXPECT_EQ(valueAt(dependency, "filename"), QStringLiteral("?himself"));
 }
+
+// Without the input's dependencies loaded (`--no-dependency`), a graph that
+// instances a graph of a dependency cannot be merged: the output would name
+// its own dependency of that uid (another package) or nothing. It is
+// refused with the package it refers to, and the output stays as it was.
+TEST(EditOutputMerge, AGraphReferringToADependencyNotLoadedIsRefused)
+{
+    EditFolder folder;
+    writeMaterialPackages(folder);
+    ASSERT_TRUE(folder.write("out/noise2.mvx",
+                             packageXml(QStringLiteral("noise2"), graphWithNodes(QStringLiteral("noise"), 100, {}))));
+    ASSERT_TRUE(folder.write(
+        "out/lib.mvx", packageXml(QStringLiteral("lib"),
+                                  graphWithNodes(QStringLiteral("L"), 100,
+                                                 instanceNodeXml(200, QStringLiteral("pkg:///noise?dependency=7"))),
+                                  dependencyXml(QStringLiteral("noise2.mvx"), 7))));
+    const QByteArray before = folder.bytes("out/lib.mvx");
+    const AppTest::ProgramRun run =
+        folder.run({"edit", "material/material.mvx", "--input-graph", "pkg:///planks", "--no-dependency",
+                    "--output-path", "out", "--output-name", "lib", "--output-merge"});
+    EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+    EXPECT_FALSE(errorLines(run, QStringLiteral("Graph \"planks\" cannot be merged into")).isEmpty())
+        << ::testing::PrintToString(run);
+    EXPECT_FALSE(errorLines(run, QStringLiteral("noise.mvx, which this run has not loaded (--no-dependency)"))
+                     .isEmpty())
+        << ::testing::PrintToString(run);
+    EXPECT_EQ(folder.bytes("out/lib.mvx"), before);
+}
