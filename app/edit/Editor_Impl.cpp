@@ -103,6 +103,7 @@ void Editor_Impl::reset()
         rollBack(std::move(journal), QStringLiteral("an unsaved output"));
     }
     m_heldPackages.clear();
+    m_namesReferenced.clear();
     m_rollBackFailed = false;
     m_outputGraph = nullptr;
 }
@@ -201,6 +202,7 @@ bool Editor_Impl::outputDone(const QString& outputKey)
     HeldOutput held = std::move(found->second);
     m_heldOutputs.erase(found);
     m_heldPackages.remove(held.package.get());
+    m_namesReferenced.remove(held.package.get());
     // After a failed undo nothing more is saved: the package may hold what
     // was not undone.
     if (m_rollBackFailed)
@@ -645,6 +647,9 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
     // chosen before it included, asked for before the edit opens: the
     // output's indexes answer then, where an open edit walks the package.
     Ptv::MVXData::Content::Package* target = merged.get();
+    // Nor a name that the output's own references use for an item it does
+    // not have: they would come to name the copy.
+    const QSet<QString>& referencedNames = namesReferencedIn(merged);
     QSet<std::uint32_t> uids;
     QSet<QString> identifiersTaken;
     const auto place = [&](Ptv::MVXData::Content::ContentObjectBase& item) {
@@ -656,7 +661,7 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
         const PackageController::ObjectBox box(target);
         QString identifier =
             Ptv::MVXDataControl::DataTools::getUniqueIdentifier(box, QString::fromStdString(item.identifier.value()));
-        for (int number = 1; identifiersTaken.contains(identifier); ++number)
+        for (int number = 1; identifiersTaken.contains(identifier) || referencedNames.contains(identifier); ++number)
             identifier = Ptv::MVXDataControl::DataTools::getUniqueIdentifier(
                 box, QStringLiteral("%1_%2").arg(QString::fromStdString(item.identifier.value())).arg(number));
         identifiersTaken.insert(identifier);
@@ -684,6 +689,35 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
     if (!added)
         throw refused(QStringLiteral("the output did not take it"));
     return merged;
+}
+
+const QSet<QString>& Editor_Impl::namesReferencedIn(const PackageBox& output)
+{
+    const auto known = m_namesReferenced.constFind(output.get());
+    if (known != m_namesReferenced.cend())
+        return known.value();
+    // Once per output: what later merges put in names existing items.
+    Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
+    QSet<std::uint32_t> own{packagesList.getPackageUid(output)};
+    for (const Ptv::MVXData::Content::Dependency* dependency : output->dependencies.items()) {
+        if (dependency->filename.value() == Ptv::MVXData::Content::Dependency::selfFileName())
+            own.insert(dependency->uid.value());
+    }
+    QSet<QString> names;
+    for (const Ptv::Data::Attribute<std::string>* attribute : objectUrlAttributes(output.get())) {
+        const QString url = QString::fromStdString(attribute->value());
+        if (Ptv::MVXDataControl::UrlTools::hasDependencyQuery(url)
+            && !own.contains(Ptv::MVXDataControl::UrlTools::getDependencyUid(url)))
+            continue;
+        Ptv::MVXDataControl::UrlTools::ParsedUrl parsed;
+        if (!Ptv::MVXDataControl::UrlTools::parseUrl(url, parsed) || parsed.empty())
+            continue;
+        QString path = parsed.back().path;
+        while (path.startsWith(QLatin1Char('/')))
+            path.remove(0, 1);
+        names.insert(path.section(QLatin1Char('/'), 0, 0));
+    }
+    return m_namesReferenced.insert(output.get(), names).value();
 }
 
 // ---- Graph selection ------------------------------------------------------------

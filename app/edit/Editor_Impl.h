@@ -3,6 +3,7 @@
 #include "app/AbstractKestruneCommand_Impl.h"
 #include "app/edit/OptionTextValues.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointF>
@@ -206,6 +207,10 @@ private:
     void keepMergedOutput(const ProcessedPackage& processed, const PackageBox& input, const QString& outputPath);
     /// The output kept for the path, or null.
     PackageBox heldOutput(const QString& outputPath) const;
+    /// The names of the items that the output's object URLs name in the
+    /// output itself, whether it has them or not: an item merged into it
+    /// takes none of them.
+    const QSet<QString>& namesReferencedIn(const PackageBox& output);
     /// Drops the graph controllers the input's package holds once the input
     /// is done, so that a run over many inputs holds one input's at a time
     /// (they are built again when a later input needs them).
@@ -226,6 +231,8 @@ private:
     std::map<QString, HeldOutput> m_heldOutputs;
     /// The packages of `m_heldOutputs`: their controllers stay while held.
     QSet<const Ptv::MVXData::Content::Package*> m_heldPackages;
+    /// By output merged into, until it is saved (see `namesReferencedIn`).
+    QHash<const Ptv::MVXData::Content::Package*, QSet<QString>> m_namesReferenced;
     QString m_currentInputPath;
     PackageBox m_inputPackage;
     /// Set when undoing an input's edits failed: no further input is

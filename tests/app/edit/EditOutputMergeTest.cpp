@@ -625,3 +625,45 @@ TEST(EditOutputMerge, AGraphReferringToADependencyNotLoadedIsRefused)
         << ::testing::PrintToString(run);
     EXPECT_EQ(folder.bytes("out/lib.mvx"), before);
 }
+
+// The output's own references to items it does not have (its graph X
+// instances pkg:///Planks_1 and reads pkg:///wood) keep naming nothing: the
+// merged graph and the resource copied with it take names of their own
+// that no such reference uses.
+TEST(EditOutputMerge, MergedItemsTakeNoNameTheOutputsReferencesUse)
+{
+    EditFolder folder;
+    ASSERT_TRUE(folder.write("w.png", QStringLiteral("not read")));
+    ASSERT_TRUE(folder.write(
+        "p.mvx", packageXml(QStringLiteral("p"),
+                            graphWithNodes(QStringLiteral("Planks"), 100, bitmapNodeXml(200, QStringLiteral("pkg:///wood"))) +
+                                resourceXml(QStringLiteral("wood"), 400, QStringLiteral("w.png")))));
+    ASSERT_TRUE(folder.write(
+        "out/lib.mvx",
+        packageXml(QStringLiteral("lib"),
+                   graphWithNodes(QStringLiteral("Planks"), 100, {}) +
+                       graphWithNodes(QStringLiteral("X"), 110,
+                                      instanceNodeXml(200, QStringLiteral("pkg:///Planks_1")) +
+                                          bitmapNodeXml(210, QStringLiteral("pkg:///wood"))))));
+    const AppTest::ProgramRun run =
+        folder.run({"edit", "p.mvx", "--output-path", "out", "--output-name", "lib", "--output-merge"});
+    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+
+    const QDomDocument merged = readDocument(folder.path("out/lib.mvx"));
+    const QStringList graphs = graphIdentifiers(merged);
+    ASSERT_EQ(graphs.size(), 3) << graphs.join(", ").toStdString();
+    EXPECT_EQ(graphs.mid(0, 2), (QStringList{"Planks", "X"}));
+    EXPECT_NE(graphs.at(2), QStringLiteral("Planks_1"));
+    QStringList resources;
+    for (const QDomElement& item : children(elementAt(merged.documentElement(), "content"), "resource"))
+        resources.append(valueAt(item, "identifier"));
+    ASSERT_EQ(resources.size(), 1);
+    EXPECT_NE(resources.at(0), QStringLiteral("wood"));
+    // X's references are as they were, and the copy reads its own resource.
+    const QDomElement x = graphElement(merged, QStringLiteral("X"));
+    EXPECT_EQ(valueAt(nodesOfKind(x, QStringLiteral("compInstance")).value(0), "compImplementation/compInstance/path"),
+              QStringLiteral("pkg:///Planks_1"));
+    const QString read = valueAt(nodesOfKind(graphElement(merged, graphs.at(2)), QStringLiteral("compFilter")).value(0),
+                                 "compImplementation/compFilter/parameters/parameter/paramValue/constantValueString");
+    EXPECT_TRUE(read.startsWith(QStringLiteral("pkg:///") + resources.at(0) + QLatin1Char('?'))) << read.toStdString();
+}
