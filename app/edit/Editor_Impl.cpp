@@ -363,7 +363,18 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
         // The instance names the input's package: an output the input
         // depends on would then depend on itself.
         refuseDependencyCycle(graphName, {services()->packagesList()->getPackageUid(package)}, result, outputPath);
-        m_outputGraph = PackageController::addGraph(PackageController::ObjectBox(result.get()), graphName,
+        // Merged into, the new graph takes no name that the output's own
+        // references use for an item it does not have.
+        QString identifier = graphName;
+        if (flag(QStringLiteral("output-merge"))) {
+            const QSet<QString>& referenced = namesReferencedIn(result);
+            const PackageController::ObjectBox box(result.get());
+            identifier = Ptv::MVXDataControl::DataTools::getUniqueIdentifier(box, graphName);
+            for (int number = 1; referenced.contains(identifier); ++number)
+                identifier = Ptv::MVXDataControl::DataTools::getUniqueIdentifier(
+                    box, QStringLiteral("%1_%2").arg(graphName).arg(number));
+        }
+        m_outputGraph = PackageController::addGraph(PackageController::ObjectBox(result.get()), identifier,
                                                     PackageController::AppendPosition);
         if (!m_outputGraph)
             throw KestruneSingleProcessingError(

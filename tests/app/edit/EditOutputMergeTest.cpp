@@ -666,4 +666,21 @@ TEST(EditOutputMerge, MergedItemsTakeNoNameTheOutputsReferencesUse)
     const QString read = valueAt(nodesOfKind(graphElement(merged, graphs.at(2)), QStringLiteral("compFilter")).value(0),
                                  "compImplementation/compFilter/parameters/parameter/paramValue/constantValueString");
     EXPECT_TRUE(read.startsWith(QStringLiteral("pkg:///") + resources.at(0) + QLatin1Char('?'))) << read.toStdString();
+
+    // The graph that instantiate puts in the output, too.
+    ASSERT_TRUE(folder.write(
+        "out/lib2.mvx", packageXml(QStringLiteral("lib2"),
+                                   graphWithNodes(QStringLiteral("Planks"), 100, {}) +
+                                       graphWithNodes(QStringLiteral("X"), 110,
+                                                      instanceNodeXml(200, QStringLiteral("pkg:///Planks_1"))))));
+    const AppTest::ProgramRun instanced =
+        folder.run({"instantiate", "p.mvx", "--output-path", "out", "--output-name", "lib2", "--output-merge"});
+    ASSERT_EQ(instanced.exitCode, 0) << ::testing::PrintToString(instanced);
+    const QDomDocument second = readDocument(folder.path("out/lib2.mvx"));
+    const QStringList secondGraphs = graphIdentifiers(second);
+    ASSERT_EQ(secondGraphs.size(), 3) << secondGraphs.join(", ").toStdString();
+    EXPECT_NE(secondGraphs.at(2), QStringLiteral("Planks_1"));
+    EXPECT_EQ(valueAt(nodesOfKind(graphElement(second, QStringLiteral("X")), QStringLiteral("compInstance")).value(0),
+                      "compImplementation/compInstance/path"),
+              QStringLiteral("pkg:///Planks_1"));
 }
