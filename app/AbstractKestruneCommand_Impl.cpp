@@ -229,6 +229,12 @@ bool AbstractKestruneCommand_Impl::outputDone(const QString&)
     return true;
 }
 
+int AbstractKestruneCommand_Impl::outputUsersLeft(const QString& outputKey) const
+{
+    const auto held = m_outputLocks.find(outputKey);
+    return held == m_outputLocks.end() ? 0 : held->second.users;
+}
+
 void AbstractKestruneCommand_Impl::afterOptions()
 {
 }

@@ -94,6 +94,10 @@ protected:
     /// for those still open when the run stops. False when the output
     /// could not be completed (the step has said why).
     virtual bool outputDone(const QString& outputKey);
+    /// The inputs of this run still to be done (the current one included)
+    /// whose output lies at the resolved path, when the run locks it (see
+    /// `outputUse`); 0 otherwise.
+    int outputUsersLeft(const QString& outputKey) const;
     /// The value of an option, invalid when it is not set.
     QVariant option(const QString& name) const { return m_options.value(name); }
     bool hasOption(const QString& name) const { return m_options.contains(name); }

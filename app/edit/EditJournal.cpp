@@ -51,6 +51,12 @@ void EditJournal::append(EditJournal& later)
     later.m_commands.clear();
 }
 
+void EditJournal::keep()
+{
+    stop();
+    m_commands.clear();
+}
+
 void EditJournal::rollBack()
 {
     // Listeners reacting to the undo may run commands of their own: they

@@ -33,6 +33,8 @@ public:
     /// Stops the later journal and takes its commands after these, to be
     /// undone with them (the later ones first).
     void append(EditJournal& later);
+    /// Stops recording and forgets what was recorded: the edits stay.
+    void keep();
     /// The number of commands that an undo would revert.
     int size() const { return int(m_commands.size()); }
 

@@ -11,11 +11,19 @@
 #include "core/ICommandManager.h"
 #include "data/AttachedListener.h"
 #include "data/BranchWalk.h"
+#include "mvxdata/content/CompInstance.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/ConstantValues.h"
 #include "mvxdata/content/Dependency.h"
+#include "mvxdata/content/FuncNode.h"
+#include "mvxdata/content/Parameter.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/Resource.h"
+#include "mvxdata/desc/Function.h"
+#include "mvxdata/desc/FunctionsEnum.h"
+#include "mvxdatacontrol/behavior/RetrieveFunctionInstanceDependency.h"
 #include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/data/ListKeyIndex.h"
 #include "mvxdatacontrol/data/UrlTools.h"
@@ -32,6 +40,7 @@
 #include "mvxdatacontrol/package/PackageItemIndex.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 #include "mvxdatacontrol/params/ParametersListener.h"
+#include "mvxdatacontrol/resources/NodeResourceReferences.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -95,6 +104,7 @@ void Editor_Impl::reset()
         rollBack(std::move(journal), QStringLiteral("an unsaved output"));
     }
     m_heldPackages.clear();
+    m_namesReferenced.clear();
     m_rollBackFailed = false;
     m_outputGraph = nullptr;
 }
@@ -164,8 +174,14 @@ void Editor_Impl::keepMergedOutput(const ProcessedPackage& processed, const Pack
     auto held = m_heldOutputs.find(key);
     if (held == m_heldOutputs.end()) {
         // The input's own package, edited in place or given the new graph,
-        // is saved at once: its edits are undone before the next input.
-        if (processed.get() == input.get())
+        // is saved at once (its edits are undone before the next input),
+        // unless a later input merges into it too: it is then held like
+        // any other output, with this input's edits, and saved once. An
+        // output that is another file (a missing output the input's package
+        // is saved as) is not: a later input's reference to the input's
+        // package would name the output's items.
+        if (processed.get() == input.get()
+            && (outputUsersLeft(key) <= 1 || !Ptv::MVXDataControl::isSamePackageFile(outputPath, m_currentInputPath)))
             return;
         HeldOutput output;
         output.package = processed;
@@ -187,24 +203,34 @@ bool Editor_Impl::outputDone(const QString& outputKey)
     HeldOutput held = std::move(found->second);
     m_heldOutputs.erase(found);
     m_heldPackages.remove(held.package.get());
+    m_namesReferenced.remove(held.package.get());
     // After a failed undo nothing more is saved: the package may hold what
     // was not undone.
     if (m_rollBackFailed)
         return false;
-    bool saved = true;
     try {
         AbstractKestruneCommand_Impl::savePackage(ProcessedPackage(held.package), held.path);
     } catch (const KestruneSingleProcessingError& error) {
-        saved = false;
         logKestruneError(QString::fromUtf8(error.what()));
         for (const QString& input : held.inputs)
             logKestruneError(QStringLiteral("Skipping %1...").arg(input));
+        rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
+        return false;
     } catch (...) {
         rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
         throw;
     }
+    // Saved over its own file, the package now is what that file holds: it
+    // stays so, and the inputs still to come see what the merges put in it
+    // (the dependencies they gave it), as a later run would read it. A
+    // package saved elsewhere (a new one) is undone.
+    const QString file = services()->packagesList()->getPackageFilePath(held.package);
+    if (!file.isEmpty() && Ptv::MVXDataControl::isSamePackageFile(file, held.path)) {
+        held.journal->keep();
+        return true;
+    }
     rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
-    return saved;
+    return true;
 }
 
 namespace {
@@ -338,7 +364,18 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
         // The instance names the input's package: an output the input
         // depends on would then depend on itself.
         refuseDependencyCycle(graphName, {services()->packagesList()->getPackageUid(package)}, result, outputPath);
-        m_outputGraph = PackageController::addGraph(PackageController::ObjectBox(result.get()), graphName,
+        // Merged into, the new graph takes no name that the output's own
+        // references use for an item it does not have.
+        QString identifier = graphName;
+        if (flag(QStringLiteral("output-merge"))) {
+            const QSet<QString>& referenced = namesReferencedIn(result);
+            const PackageController::ObjectBox box(result.get());
+            identifier = Ptv::MVXDataControl::DataTools::getUniqueIdentifier(box, graphName);
+            for (int number = 1; referenced.contains(identifier); ++number)
+                identifier = Ptv::MVXDataControl::DataTools::getUniqueIdentifier(
+                    box, QStringLiteral("%1_%2").arg(graphName).arg(number));
+        }
+        m_outputGraph = PackageController::addGraph(PackageController::ObjectBox(result.get()), identifier,
                                                     PackageController::AppendPosition);
         if (!m_outputGraph)
             throw KestruneSingleProcessingError(
@@ -386,22 +423,35 @@ ProcessedPackage Editor_Impl::processSelectedGraph(const QString& inputPath, con
 
 namespace {
 
-/// The text attributes of the branch whose value is an object URL: what the
-/// branch refers to in other packages ("pkg:///item?dependency=uid") or in
-/// its own, named with its package ("dependency" its own uid) or without
-/// ("pkg:///item", the form packages hold for their own items).
+/// The text attributes of the branch that hold object URLs, the ones the
+/// output's dependencies follow: the path of a graph instance, the call of
+/// a function instance, the resource-path parameter of a node (a bitmap,
+/// vector image, mask or font, the bitmap of a graph input). Each names an
+/// item of another package ("pkg:///item?dependency=uid") or of its own,
+/// with its package's uid or without ("pkg:///item", the form packages hold
+/// for their own items). Any other text (a description, a label, a text
+/// node's text) is plain text, whatever it reads like.
 std::vector<Ptv::Data::Attribute<std::string>*> objectUrlAttributes(Ptv::Data::BaseObject* branch)
 {
+    using Ptv::MVXDataControl::Behavior::RetrieveFunctionInstanceDependency;
     std::vector<Ptv::Data::Attribute<std::string>*> found;
     Ptv::Data::BranchWalk::preOrder(branch, [&found](Ptv::Data::BaseObject* object) {
-        if (!object->isAttribute())
-            return true;
-        if (auto* text = dynamic_cast<Ptv::Data::Attribute<std::string>*>(object)) {
-            const QString url = QString::fromStdString(text->value());
-            if (Ptv::MVXDataControl::UrlTools::isValidUrl(url))
-                found.push_back(text);
+        if (object->isAttribute())
+            return false;
+        Ptv::Data::Attribute<std::string>* url = nullptr;
+        if (auto* instance = dynamic_cast<Ptv::MVXData::Content::CompInstance*>(object)) {
+            url = &instance->path;
+        } else if (auto* node = dynamic_cast<Ptv::MVXData::Content::CompNode*>(object)) {
+            if (Ptv::MVXData::Content::Parameter* parameter = Ptv::MVXDataControl::findResourcePathParameter(*node))
+                url = dynamic_cast<Ptv::MVXData::Content::ConstantValueString*>(parameter->paramValue.child());
+        } else if (auto* function = dynamic_cast<Ptv::MVXData::Content::FuncNode*>(object)) {
+            const auto description = RetrieveFunctionInstanceDependency::getFunctionDescription(function);
+            if (description && description->kind == Ptv::MVXData::Desc::FUNCTION_INSTANCE)
+                url = RetrieveFunctionInstanceDependency::callUrlOf(*function);
         }
-        return false;
+        if (url && Ptv::MVXDataControl::UrlTools::isValidUrl(QString::fromStdString(url->value())))
+            found.push_back(url);
+        return true;
     });
     return found;
 }
@@ -531,9 +581,18 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
     std::vector<const Ptv::Data::BaseObject*> resources;
     QSet<const Ptv::Data::BaseObject*> resourcesTaken;
     QSet<std::uint32_t> referred;
+    QSet<std::uint32_t> selfUids;
+    for (const Ptv::MVXData::Content::Dependency* dependency : input->dependencies.items()) {
+        if (dependency->filename.value() == Ptv::MVXData::Content::Dependency::selfFileName()
+            && dependency->uid.value() != inputUid)
+            selfUids.insert(dependency->uid.value());
+    }
     for (Ptv::Data::Attribute<std::string>* attribute : objectUrlAttributes(copy.get())) {
         QString url = QString::fromStdString(attribute->value());
-        const bool ownPackage = !Ptv::MVXDataControl::UrlTools::hasDependencyQuery(url);
+        // Named through the input's dependency on itself, left as read when
+        // the dependencies are not loaded: the input package too.
+        const bool ownPackage = !Ptv::MVXDataControl::UrlTools::hasDependencyQuery(url)
+                                || selfUids.contains(Ptv::MVXDataControl::UrlTools::getDependencyUid(url));
         if (ownPackage && !Ptv::MVXDataControl::UrlTools::setDependencyUid(url, inputUid))
             continue;
         const std::uint32_t uid = Ptv::MVXDataControl::UrlTools::getDependencyUid(url);
@@ -557,6 +616,21 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
             if (ownPackage)
                 attribute->setValueNoHistory(url.toStdString());
         }
+    }
+    // A package the copy refers to must be the one the input names: without
+    // the input's dependencies loaded (`no-dependency`) the output would
+    // name whatever package of its own bears the uid, or none.
+    const bool dependenciesLoaded = !flag(QStringLiteral("no-dependency"));
+    for (const std::uint32_t uid : referred) {
+        if (uid == inputUid || (dependenciesLoaded && packagesList.findPackageByUid(uid)))
+            continue;
+        QString package = QString::number(uid);
+        for (const Ptv::MVXData::Content::Dependency* dependency : input->dependencies.items()) {
+            if (dependency->uid.value() == uid)
+                package = QString::fromStdString(dependency->filename.value());
+        }
+        throw refused(QStringLiteral("it refers to package %1, which this run has not loaded%2")
+                          .arg(package, dependenciesLoaded ? QString() : QStringLiteral(" (--no-dependency)")));
     }
     std::vector<std::unique_ptr<Ptv::MVXData::Content::Resource>> resourceCopies;
     for (const Ptv::Data::BaseObject* resource : resources) {
@@ -585,6 +659,9 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
     // chosen before it included, asked for before the edit opens: the
     // output's indexes answer then, where an open edit walks the package.
     Ptv::MVXData::Content::Package* target = merged.get();
+    // Nor a name that the output's own references use for an item it does
+    // not have: they would come to name the copy.
+    const QSet<QString>& referencedNames = namesReferencedIn(merged);
     QSet<std::uint32_t> uids;
     QSet<QString> identifiersTaken;
     const auto place = [&](Ptv::MVXData::Content::ContentObjectBase& item) {
@@ -596,7 +673,7 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
         const PackageController::ObjectBox box(target);
         QString identifier =
             Ptv::MVXDataControl::DataTools::getUniqueIdentifier(box, QString::fromStdString(item.identifier.value()));
-        for (int number = 1; identifiersTaken.contains(identifier); ++number)
+        for (int number = 1; identifiersTaken.contains(identifier) || referencedNames.contains(identifier); ++number)
             identifier = Ptv::MVXDataControl::DataTools::getUniqueIdentifier(
                 box, QStringLiteral("%1_%2").arg(QString::fromStdString(item.identifier.value())).arg(number));
         identifiersTaken.insert(identifier);
@@ -624,6 +701,35 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
     if (!added)
         throw refused(QStringLiteral("the output did not take it"));
     return merged;
+}
+
+const QSet<QString>& Editor_Impl::namesReferencedIn(const PackageBox& output)
+{
+    const auto known = m_namesReferenced.constFind(output.get());
+    if (known != m_namesReferenced.cend())
+        return known.value();
+    // Once per output: what later merges put in names existing items.
+    Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
+    QSet<std::uint32_t> own{packagesList.getPackageUid(output)};
+    for (const Ptv::MVXData::Content::Dependency* dependency : output->dependencies.items()) {
+        if (dependency->filename.value() == Ptv::MVXData::Content::Dependency::selfFileName())
+            own.insert(dependency->uid.value());
+    }
+    QSet<QString> names;
+    for (const Ptv::Data::Attribute<std::string>* attribute : objectUrlAttributes(output.get())) {
+        const QString url = QString::fromStdString(attribute->value());
+        if (Ptv::MVXDataControl::UrlTools::hasDependencyQuery(url)
+            && !own.contains(Ptv::MVXDataControl::UrlTools::getDependencyUid(url)))
+            continue;
+        Ptv::MVXDataControl::UrlTools::ParsedUrl parsed;
+        if (!Ptv::MVXDataControl::UrlTools::parseUrl(url, parsed) || parsed.empty())
+            continue;
+        QString path = parsed.back().path;
+        while (path.startsWith(QLatin1Char('/')))
+            path.remove(0, 1);
+        names.insert(path.section(QLatin1Char('/'), 0, 0));
+    }
+    return m_namesReferenced.insert(output.get(), names).value();
 }
 
 // ---- Graph selection ------------------------------------------------------------

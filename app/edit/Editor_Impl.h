@@ -3,6 +3,7 @@
 #include "app/AbstractKestruneCommand_Impl.h"
 #include "app/edit/OptionTextValues.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointF>
@@ -63,7 +64,8 @@ struct ImageConnectionNodes
 /// parameter, bit-depth and image options. Whatever an input changed is
 /// undone once it is saved, or when it fails (and then nothing is saved
 /// for it), so a later input, a dependency or a merge target never sees
-/// another input's edits.
+/// another input's edits. An output merged into and saved over its own
+/// file keeps what was merged: it is what that file holds now.
 class Editor_Impl : public AbstractKestruneCommand_Impl
 {
 public:
@@ -211,6 +213,10 @@ private:
     void keepMergedOutput(const ProcessedPackage& processed, const PackageBox& input, const QString& outputPath);
     /// The output kept for the path, or null.
     PackageBox heldOutput(const QString& outputPath) const;
+    /// The names of the items that the output's object URLs name in the
+    /// output itself, whether it has them or not: an item merged into it
+    /// takes none of them.
+    const QSet<QString>& namesReferencedIn(const PackageBox& output);
     /// Drops the graph controllers the input's package holds once the input
     /// is done, so that a run over many inputs holds one input's at a time
     /// (they are built again when a later input needs them).
@@ -231,6 +237,8 @@ private:
     std::map<QString, HeldOutput> m_heldOutputs;
     /// The packages of `m_heldOutputs`: their controllers stay while held.
     QSet<const Ptv::MVXData::Content::Package*> m_heldPackages;
+    /// By output merged into, until it is saved (see `namesReferencedIn`).
+    QHash<const Ptv::MVXData::Content::Package*, QSet<QString>> m_namesReferenced;
     QString m_currentInputPath;
     PackageBox m_inputPackage;
     /// Set when undoing an input's edits failed: no further input is

@@ -473,3 +473,214 @@ TEST(EditOutputMerge, ARunStoppedByALaterInputSavesWhatTheEarlierOnesMerged)
     ASSERT_TRUE(folder.exists("lib.mvx")) << ::testing::PrintToString(run);
     EXPECT_EQ(graphIdentifiers(readDocument(folder.path("lib.mvx"))), QStringList{"count"});
 }
+
+// An output that is also an input of the run, merged into by a later input:
+// it is held with its own input's edit (in place, or the instance put in
+// it) and saved once, after the last input, with the later inputs' graphs
+// beside what its own input made of it.
+TEST(EditOutputMerge, AnOutputThatIsAnEarlierInputKeepsThatInputsEdit)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        QString output;
+        QStringList graphs;
+        bool edited;
+    };
+    const QList<Case> cases{
+        {"edit", {"edit", "a.mvx", "b.mvx", "--output-name", "a", "--set-default-value", "roughness@0.25"},
+         "a.mvx", {"noise", "noise_1"}, true},
+        {"instantiate", {"instantiate", "a.mvx", "b.mvx", "--output-name", "a"}, "a.mvx",
+         {"noise", "noise_1", "noise_2"}, false},
+        {"instantiate into a package that is no graph's", {"instantiate", "lib.mvx", "a.mvx", "--output-name", "lib"},
+         "lib.mvx", {"lib", "lib_1", "noise"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFolder folder;
+        ASSERT_TRUE(folder.write("a.mvx", noisePackageXml()));
+        ASSERT_TRUE(folder.write("b.mvx", noisePackageXml()));
+        ASSERT_TRUE(folder.write("lib.mvx", AppTest::packageXml("lib")));
+        const AppTest::ProgramRun run =
+            folder.run(QStringList{"--verbose"} + c.arguments + QStringList{"--output-path", ".", "--output-merge"});
+        ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+        EXPECT_EQ(run.err.count(QStringLiteral("Package Saved: ") + folder.path(c.output)), 1)
+            << ::testing::PrintToString(run);
+        const QDomDocument merged = readDocument(folder.path(c.output));
+        EXPECT_EQ(graphIdentifiers(merged), c.graphs);
+        if (c.edited) {
+            for (const QString& graph : c.graphs)
+                EXPECT_EQ(valueAt(graphInput(graphElement(merged, graph), QStringLiteral("roughness")),
+                                  "defaultValue/constantValueFloat1"),
+                          QStringLiteral("0.25"))
+                    << graph.toStdString();
+        }
+        const AppTest::ProgramRun again = folder.run({"update", c.output, "--output-path", "check"});
+        EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+    }
+}
+
+// Two inputs of one run merged into two outputs, each input referring to
+// the other's output: the first merge makes its output depend on the
+// second output, so the second is refused as a second run would refuse it,
+// and that output stays as it was.
+TEST(EditOutputMerge, OneRunRefusesADependencyCycleBetweenItsOutputs)
+{
+    for (const char* command : {"edit", "instantiate"}) {
+        SCOPED_TRACE(command);
+        EditFolder folder;
+        ASSERT_TRUE(
+            folder.write("d1/lib.mvx", packageXml(QStringLiteral("lib1"), graphWithNodes(QStringLiteral("L1"), 100, {}))));
+        ASSERT_TRUE(
+            folder.write("d2/lib.mvx", packageXml(QStringLiteral("lib2"), graphWithNodes(QStringLiteral("L2"), 100, {}))));
+        ASSERT_TRUE(folder.write(
+            "d1/x.mvx", packageXml(QStringLiteral("x"),
+                                   graphWithNodes(QStringLiteral("X"), 100,
+                                                  instanceNodeXml(200, QStringLiteral("pkg:///L2?dependency=7"))),
+                                   dependencyXml(QStringLiteral("../d2/lib.mvx"), 7))));
+        ASSERT_TRUE(folder.write(
+            "d2/y.mvx", packageXml(QStringLiteral("y"),
+                                   graphWithNodes(QStringLiteral("Y"), 100,
+                                                  instanceNodeXml(200, QStringLiteral("pkg:///L1?dependency=8"))),
+                                   dependencyXml(QStringLiteral("../d1/lib.mvx"), 8))));
+        const QByteArray second = folder.bytes("d2/lib.mvx");
+        const AppTest::ProgramRun run = folder.run({QString::fromLatin1(command), "d1/x.mvx", "d2/y.mvx",
+                                                    "--output-path", "{inputPath}", "--output-name", "lib",
+                                                    "--output-merge"});
+        EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+        EXPECT_FALSE(errorLines(run, QStringLiteral("which depends on the output; the output is left as it is."))
+                         .isEmpty())
+            << ::testing::PrintToString(run);
+        EXPECT_EQ(folder.bytes("d2/lib.mvx"), second);
+        EXPECT_EQ(graphsOf(folder, "d1/lib.mvx").size(), 2);
+    }
+}
+
+// Text that reads like a reference of the graph's own package (a
+// description, a label, a text node's text) is plain text: the merged copy
+// keeps it as it is and the output gains no dependency for it, while the
+// bitmap the graph reads is still carried along.
+TEST(EditOutputMerge, TextThatReadsLikeAReferenceIsLeftAlone)
+{
+    EditFolder folder;
+    ASSERT_TRUE(folder.write("in/wood.png", QStringLiteral("not read")));
+    Graph graph;
+    graph.identifier = QStringLiteral("Planks");
+    graph.uid = 100;
+    graph.attributes = QStringLiteral("<description v=\"pkg:///readme\"/><label v=\"pkg:///Label\"/>");
+    graph.outputs = outputXml(QStringLiteral("output"), 101);
+    graph.nodes = filterNodeXml(200, 201, QStringLiteral("text"), {}, QPointF(-200, 0),
+                                QStringLiteral("<parameter><name v=\"text\"/><paramValue>"
+                                               "<constantValueString v=\"pkg:///hello\"/></paramValue></parameter>")) +
+                  bitmapNodeXml(210, QStringLiteral("pkg:///wood"));
+    ASSERT_TRUE(folder.write("in/p.mvx", packageXml(QStringLiteral("p"), graphXml(graph) +
+                                                                            resourceXml(QStringLiteral("wood"), 400,
+                                                                                        QStringLiteral("wood.png")))));
+    ASSERT_TRUE(folder.write("out/other.mvx",
+                             packageXml(QStringLiteral("other"), graphWithNodes(QStringLiteral("Noise"), 100, {}))));
+    const AppTest::ProgramRun run =
+        folder.run({"edit", "in/p.mvx", "--output-path", "out", "--output-name", "other", "--output-merge"});
+    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+
+    const QDomDocument merged = readDocument(folder.path("out/other.mvx"));
+    const QDomElement copy = graphElement(merged, QStringLiteral("Planks"));
+    EXPECT_EQ(valueAt(copy, "attributes/description"), QStringLiteral("pkg:///readme"));
+    EXPECT_EQ(valueAt(copy, "attributes/label"), QStringLiteral("pkg:///Label"));
+    QStringList texts;
+    for (const QDomElement& filter : nodesOfKind(copy, QStringLiteral("compFilter")))
+        texts.append(
+            valueAt(filter, "compImplementation/compFilter/parameters/parameter/paramValue/constantValueString"));
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts.at(0), QStringLiteral("pkg:///hello"));
+    EXPECT_TRUE(texts.at(1).startsWith(QStringLiteral("pkg:///wood?"))) << texts.at(1).toStdString();
+    for (const QDomElement& dependency : children(elementAt(merged.documentElement(), "dependencies"), "dependency"))
+        EXPECT_EQ(valueAt(dependency, "filename"), QStringLiteral("?himself"));
+}
+
+// Without the input's dependencies loaded (`--no-dependency`), a graph that
+// instances a graph of a dependency cannot be merged: the output would name
+// its own dependency of that uid (another package) or nothing. It is
+// refused with the package it refers to, and the output stays as it was.
+TEST(EditOutputMerge, AGraphReferringToADependencyNotLoadedIsRefused)
+{
+    EditFolder folder;
+    writeMaterialPackages(folder);
+    ASSERT_TRUE(folder.write("out/noise2.mvx",
+                             packageXml(QStringLiteral("noise2"), graphWithNodes(QStringLiteral("noise"), 100, {}))));
+    ASSERT_TRUE(folder.write(
+        "out/lib.mvx", packageXml(QStringLiteral("lib"),
+                                  graphWithNodes(QStringLiteral("L"), 100,
+                                                 instanceNodeXml(200, QStringLiteral("pkg:///noise?dependency=7"))),
+                                  dependencyXml(QStringLiteral("noise2.mvx"), 7))));
+    const QByteArray before = folder.bytes("out/lib.mvx");
+    const AppTest::ProgramRun run =
+        folder.run({"edit", "material/material.mvx", "--input-graph", "pkg:///planks", "--no-dependency",
+                    "--output-path", "out", "--output-name", "lib", "--output-merge"});
+    EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+    EXPECT_FALSE(errorLines(run, QStringLiteral("Graph \"planks\" cannot be merged into")).isEmpty())
+        << ::testing::PrintToString(run);
+    EXPECT_FALSE(errorLines(run, QStringLiteral("noise.mvx, which this run has not loaded (--no-dependency)"))
+                     .isEmpty())
+        << ::testing::PrintToString(run);
+    EXPECT_EQ(folder.bytes("out/lib.mvx"), before);
+}
+
+// The output's own references to items it does not have (its graph X
+// instances pkg:///Planks_1 and reads pkg:///wood) keep naming nothing: the
+// merged graph and the resource copied with it take names of their own
+// that no such reference uses.
+TEST(EditOutputMerge, MergedItemsTakeNoNameTheOutputsReferencesUse)
+{
+    EditFolder folder;
+    ASSERT_TRUE(folder.write("w.png", QStringLiteral("not read")));
+    ASSERT_TRUE(folder.write(
+        "p.mvx", packageXml(QStringLiteral("p"),
+                            graphWithNodes(QStringLiteral("Planks"), 100, bitmapNodeXml(200, QStringLiteral("pkg:///wood"))) +
+                                resourceXml(QStringLiteral("wood"), 400, QStringLiteral("w.png")))));
+    ASSERT_TRUE(folder.write(
+        "out/lib.mvx",
+        packageXml(QStringLiteral("lib"),
+                   graphWithNodes(QStringLiteral("Planks"), 100, {}) +
+                       graphWithNodes(QStringLiteral("X"), 110,
+                                      instanceNodeXml(200, QStringLiteral("pkg:///Planks_1")) +
+                                          bitmapNodeXml(210, QStringLiteral("pkg:///wood"))))));
+    const AppTest::ProgramRun run =
+        folder.run({"edit", "p.mvx", "--output-path", "out", "--output-name", "lib", "--output-merge"});
+    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+
+    const QDomDocument merged = readDocument(folder.path("out/lib.mvx"));
+    const QStringList graphs = graphIdentifiers(merged);
+    ASSERT_EQ(graphs.size(), 3) << graphs.join(", ").toStdString();
+    EXPECT_EQ(graphs.mid(0, 2), (QStringList{"Planks", "X"}));
+    EXPECT_NE(graphs.at(2), QStringLiteral("Planks_1"));
+    QStringList resources;
+    for (const QDomElement& item : children(elementAt(merged.documentElement(), "content"), "resource"))
+        resources.append(valueAt(item, "identifier"));
+    ASSERT_EQ(resources.size(), 1);
+    EXPECT_NE(resources.at(0), QStringLiteral("wood"));
+    // X's references are as they were, and the copy reads its own resource.
+    const QDomElement x = graphElement(merged, QStringLiteral("X"));
+    EXPECT_EQ(valueAt(nodesOfKind(x, QStringLiteral("compInstance")).value(0), "compImplementation/compInstance/path"),
+              QStringLiteral("pkg:///Planks_1"));
+    const QString read = valueAt(nodesOfKind(graphElement(merged, graphs.at(2)), QStringLiteral("compFilter")).value(0),
+                                 "compImplementation/compFilter/parameters/parameter/paramValue/constantValueString");
+    EXPECT_TRUE(read.startsWith(QStringLiteral("pkg:///") + resources.at(0) + QLatin1Char('?'))) << read.toStdString();
+
+    // The graph that instantiate puts in the output, too.
+    ASSERT_TRUE(folder.write(
+        "out/lib2.mvx", packageXml(QStringLiteral("lib2"),
+                                   graphWithNodes(QStringLiteral("Planks"), 100, {}) +
+                                       graphWithNodes(QStringLiteral("X"), 110,
+                                                      instanceNodeXml(200, QStringLiteral("pkg:///Planks_1"))))));
+    const AppTest::ProgramRun instanced =
+        folder.run({"instantiate", "p.mvx", "--output-path", "out", "--output-name", "lib2", "--output-merge"});
+    ASSERT_EQ(instanced.exitCode, 0) << ::testing::PrintToString(instanced);
+    const QDomDocument second = readDocument(folder.path("out/lib2.mvx"));
+    const QStringList secondGraphs = graphIdentifiers(second);
+    ASSERT_EQ(secondGraphs.size(), 3) << secondGraphs.join(", ").toStdString();
+    EXPECT_NE(secondGraphs.at(2), QStringLiteral("Planks_1"));
+    EXPECT_EQ(valueAt(nodesOfKind(graphElement(second, QStringLiteral("X")), QStringLiteral("compInstance")).value(0),
+                      "compImplementation/compInstance/path"),
+              QStringLiteral("pkg:///Planks_1"));
+}
