@@ -15,11 +15,15 @@ bool Surface::blockSize(const SurfaceDesc& desc, std::uint64_t& rowSize, std::ui
     // 64 bits (a row of 2^28 float RGBA pixels takes 2^32 bytes and more):
     // a block whose row or whole size does not fit a signed 64-bit stride
     // or offset has none.
+    // A stride shorter than a row of the pixels has no block either: the
+    // rows would overlap, and whatever walks a row runs past the block.
+    const Platform::CheckedSize pixelRow = Platform::CheckedSize(bytesPerPixel(desc.format)) * desc.width;
     Platform::CheckedSize row = Platform::CheckedSize::magnitude(desc.stride);
     if (row.value() == 0)
-        row = Platform::CheckedSize(bytesPerPixel(desc.format)) * desc.width;
+        row = pixelRow;
     const Platform::CheckedSize block = row * desc.height;
-    if (!row.fits<std::int64_t>() || !block.fits<std::int64_t>())
+    if (!row.fits<std::int64_t>() || !block.fits<std::int64_t>() || !pixelRow.fits<std::int64_t>()
+        || row.value() < pixelRow.value())
         return false;
     rowSize = row.value();
     size = block.value();

@@ -38,7 +38,8 @@ public:
     /// The row size and the block size the allocating constructor takes for
     /// the description (|stride|, or without one width × bytes per pixel,
     /// and that × height), computed in 64 bits; false when either does not
-    /// fit a signed 64-bit number, for which the constructor throws.
+    /// fit a signed 64-bit number or a stride is shorter than a row of the
+    /// pixels, for which the constructor throws.
     static bool blockSize(const SurfaceDesc& desc, std::uint64_t& rowSize, std::uint64_t& size);
     /// A view: stores both, owns nothing.
     Surface(void* pixels, const SurfaceDesc& desc);

@@ -210,7 +210,38 @@ Data::SPtr valueToData(Context& context, const rsdk::IValue* value)
     return nullptr;
 }
 
-rsdk::Handle<rsdk::IValue> dataToValue(Context& context, rsdk::ITransaction* transaction, const Data::SPtr& data)
+namespace {
+
+/// Whether every array the value holds, at any depth, holds at most
+/// `MaxTypeValues` values; the first that holds more is logged. Walked with
+/// a work list: the elements put in by hand may nest as deep as a caller
+/// made them.
+bool holdsWithinValueBounds(Context& context, const Data::SPtr& data)
+{
+    std::vector<const Data*> work{data.get()};
+    while (!work.empty()) {
+        const Data* raw = work.back();
+        work.pop_back();
+        if (const auto* array = dynamic_cast<const MDLArray*>(raw)) {
+            const DataList& elements = array->getElements();
+            if (!array->holdsWithinBounds(elements.size())) {
+                if (context.getLogMgr())
+                    logError(*context.getLogMgr(), "The array of " + std::to_string(elements.size())
+                                                       + " elements holds more than "
+                                                       + std::to_string(MaxTypeValues) + " values");
+                return false;
+            }
+            for (const Data::SPtr& element : elements)
+                work.push_back(element.get());
+        } else if (const auto* structure = dynamic_cast<const MDLStruct*>(raw)) {
+            for (const Data::SPtr& member : structure->getMembers())
+                work.push_back(member.get());
+        }
+    }
+    return true;
+}
+
+rsdk::Handle<rsdk::IValue> convertValue(Context& context, rsdk::ITransaction* transaction, const Data::SPtr& data)
 {
     if (!data)
         return {};
@@ -242,7 +273,7 @@ rsdk::Handle<rsdk::IValue> dataToValue(Context& context, rsdk::ITransaction* tra
         const auto type = rendererTypeOf<rsdk::IType_vector>(context, transaction, data->getType());
         rsdk::Handle<rsdk::IValue_vector> vector(type ? factory->create_vector(type.get()) : nullptr);
         for (std::size_t i = 0; vector && i < vector->get_size(); ++i) {
-            const auto component = dataToValue(context, transaction, elementAt(value->getComponents(), i));
+            const auto component = convertValue(context, transaction, elementAt(value->getComponents(), i));
             logSetResult(context, vector->set_value(i, component.get()));
         }
         return vector;
@@ -255,7 +286,7 @@ rsdk::Handle<rsdk::IValue> dataToValue(Context& context, rsdk::ITransaction* tra
             const rsdk::Handle<rsdk::IValue> column(matrix->get_value(i));
             const auto entries = column.as<rsdk::IValue_compound>();
             for (std::size_t j = 0; entries && j < entries->get_size(); ++j) {
-                const auto entry = dataToValue(context, transaction, elementAt(value->getElements(), i * rows + j));
+                const auto entry = convertValue(context, transaction, elementAt(value->getElements(), i * rows + j));
                 entries->set_value(j, entry.get());
             }
         }
@@ -265,7 +296,7 @@ rsdk::Handle<rsdk::IValue> dataToValue(Context& context, rsdk::ITransaction* tra
         const auto type = rendererTypeOf<rsdk::IType_struct>(context, transaction, data->getType());
         rsdk::Handle<rsdk::IValue_struct> structure(type ? factory->create_struct(type.get()) : nullptr);
         for (std::size_t i = 0; structure && i < structure->get_size(); ++i) {
-            const auto member = dataToValue(context, transaction, elementAt(value->getMembers(), i));
+            const auto member = convertValue(context, transaction, elementAt(value->getMembers(), i));
             if (!member) {
                 if (context.getLogMgr())
                     logError(*context.getLogMgr(), "Fail to convert Data to IValue");
@@ -326,12 +357,24 @@ rsdk::Handle<rsdk::IValue> dataToValue(Context& context, rsdk::ITransaction* tra
             }
         }
         for (std::size_t i = 0; i < elements.size(); ++i) {
-            const auto element = dataToValue(context, transaction, elements[i]);
+            const auto element = convertValue(context, transaction, elements[i]);
             logSetResult(context, array->set_value(i, element.get()));
         }
         return array;
     }
     return {};
+}
+
+} // namespace
+
+rsdk::Handle<rsdk::IValue> dataToValue(Context& context, rsdk::ITransaction* transaction, const Data::SPtr& data)
+{
+    // A value past the bounds anywhere in it (an array inside a struct too)
+    // makes no renderer value at all: converting the rest would set an
+    // argument that is not the value given.
+    if (!data || !holdsWithinValueBounds(context, data))
+        return {};
+    return convertValue(context, transaction, data);
 }
 
 bool isConstantData(const Data::SPtr& data)

@@ -103,7 +103,13 @@ TEST(SurfaceTest, BlockSizesAreComputedIn64BitsAndChecked)
     lowest.stride = std::numeric_limits<std::int64_t>::min();
     SurfaceDesc tall(4, 0xFFFFFFFFu, RGBA8);
     tall.stride = std::int64_t(1) << 40;
-    for (const SurfaceDesc& desc : {huge, lowest, tall}) {
+    // A stride shorter than a row of its pixels, either way up: a fill of
+    // its rows ran past the block.
+    SurfaceDesc shortRows(1000, 4, RGBA8);
+    shortRows.stride = 4;
+    SurfaceDesc shortUpsideDown(1000, 4, RGBA8);
+    shortUpsideDown.stride = -3996;
+    for (const SurfaceDesc& desc : {huge, lowest, tall, shortRows, shortUpsideDown}) {
         EXPECT_FALSE(Surface::blockSize(desc, rowSize, size)) << desc.width << " x " << desc.height;
         EXPECT_THROW(Surface(desc, Surface::DefaultAlignment), std::bad_alloc) << desc.width << " x " << desc.height;
     }

@@ -11,6 +11,7 @@
 #include "iray/materials/TransactionGuard.h"
 #include "iray/types/Data.h"
 #include "iray/types/MDLArray.h"
+#include "iray/types/MDLStruct.h"
 #include "iray/types/DataFactory.h"
 #include "iray/types/MDLTypeArray.h"
 #include "iray/types/MDLTypeFloat.h"
@@ -365,4 +366,35 @@ TEST_F(TypeBoundsTest, ArrayValuesPastTheBoundAreRefusedWhereTheyAreMade)
     const auto keptArray = std::dynamic_pointer_cast<MDLArray>(kept);
     ASSERT_TRUE(keptArray);
     EXPECT_EQ(getDataString(keptArray), "[1][2][3]");
+}
+
+TEST_F(TypeBoundsTest, AnArrayPastTheBoundInsideAStructRefusesTheWholeValue)
+{
+    ASSERT_TRUE(importModule("members.mdl",
+                             "mdl 1.7;\n"
+                             "export struct H { float[4] v; };\n"
+                             "export material m(H h = H(float[4](1.0, 1.0, 1.0, 1.0))) = material();\n"));
+    const auto definition =
+        context().getMaterialDefinitionMgr().lock()->getMaterialDefinition("mdl::members::m(::members::H)");
+    ASSERT_TRUE(definition);
+    Context* owner = &context();
+    const auto instance = std::make_shared<MaterialInstance>(owner, "members_instance", definition);
+    Data::SPtr argument;
+    ASSERT_TRUE(instance->getArgument("h", argument));
+    const auto structure = std::dynamic_pointer_cast<MDLStruct>(argument);
+    ASSERT_TRUE(structure);
+    const std::string before = getDataString(structure);
+    const auto member = std::dynamic_pointer_cast<MDLArray>(structure->getMembers().front());
+    ASSERT_TRUE(member);
+    // The member's elements put in by hand past the bound: the struct makes
+    // no value, with one message, and the argument keeps its members (a
+    // member left out made the struct's default, reported set).
+    member->getElements().resize(MaxValues + 1, member->getElements().front());
+    m_sink->clear();
+    EXPECT_FALSE(instance->setArgument("h", structure));
+    EXPECT_EQ(m_sink->texts().size(), 1u);
+    EXPECT_TRUE(logged("holds more than 1048576 values"));
+    Data::SPtr kept;
+    ASSERT_TRUE(instance->getArgument("h", kept));
+    EXPECT_EQ(getDataString(kept), before);
 }
