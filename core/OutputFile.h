@@ -15,10 +15,13 @@ class InputFile;
 /// to a new file in the target's folder, which `commit` flushes to disk,
 /// checks and puts at the target. Where the file system allows, that file
 /// has no name until the commit, so that a save killed meanwhile leaves
-/// nothing; elsewhere it is a uniquely named hidden temporary file, made
-/// exclusively and never through a link, which holds an advisory lock while
-/// its save runs: the first save into a folder (in each process) removes
-/// the temporary files there whose saves no longer run.
+/// nothing; elsewhere it is a uniquely named hidden temporary file
+/// (".<name>.kestrune-save-<pid>-XXXXXX.tmp"), made exclusively and never
+/// through a link, which holds an advisory lock while its save runs: the
+/// first save into a folder (in each process) removes the temporary files
+/// there whose process has ended. The file found at the target is held
+/// from the open to the commit, so that no other file made at its name
+/// meanwhile is taken for it.
 ///
 /// The target must be a regular file the user may write, or absent; a link
 /// to a regular file is followed and the file it names replaced, keeping its
@@ -62,8 +65,11 @@ public:
     /// file. For the tests of both forms.
     static void setUnnamedFiles(bool allowed);
     /// Removes the temporary files of saves in the folder that no longer
-    /// run (a killed save's): those that nobody holds locked. The first
-    /// save into a folder does this by itself.
+    /// run (a killed save's): those of the door's name whose process has
+    /// ended, that the user owns and nobody holds locked; no other file,
+    /// nor what a commit cut short swapped out (".<name>.kestrune-swap-
+    /// <pid>-XXXXXX.tmp"). The first save into a folder does this by
+    /// itself.
     static void removeStaleTemporaries(const std::string& folder);
     /// For the tests of a commit cut short: called (when set) right after
     /// a commit has swapped its file with the target's, before it looks at

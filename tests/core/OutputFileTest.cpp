@@ -418,6 +418,35 @@ TEST_P(OutputFileTest, FilesFinishedLongBeforeTheirCommitOutliveAnotherProcesssS
     EXPECT_EQ(entries().size(), count);
 }
 
+// Past the files that hold the file found at their target, a file made
+// at the target's name since (which may have its number) is told from it
+// by its time of birth, where the file system keeps one.
+TEST_P(OutputFileTest, AFileFinishedPastTheBoundTellsTheFileFoundFromOneMadeSince)
+{
+    put("probe", "x");
+    struct statx birth {};
+    if (::statx(AT_FDCWD, path("probe").c_str(), 0, STATX_BTIME, &birth) != 0 || !(birth.stx_mask & STATX_BTIME))
+        GTEST_SKIP() << "the file system keeps no time of birth";
+    constexpr int count = 140;
+    std::vector<OutputFile> files(count);
+    std::string reason;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        put(name, "old");
+        ASSERT_TRUE(files[i].open(path(name), reason)) << reason;
+        ASSERT_TRUE(files[i].write("ours"));
+        ASSERT_TRUE(files[i].finish(reason)) << reason;
+    }
+    const std::string last = "f" + std::to_string(count - 1);
+    ASSERT_EQ(::unlink(path(last).c_str()), 0);
+    put(last, "theirs");
+    for (int i = 0; i < count - 1; ++i)
+        EXPECT_TRUE(files[i].commit(reason)) << reason;
+    EXPECT_FALSE(files[count - 1].commit(reason));
+    EXPECT_EQ(bytesOf(last), "theirs");
+    EXPECT_EQ(bytesOf("f0"), "ours");
+}
+
 // A commit killed right after it swapped its file with the target's: what
 // came out stands under a name no sweep removes.
 TEST_P(OutputFileTest, WhatACommitCutShortSwappedOutOutlivesTheNextSweep)
