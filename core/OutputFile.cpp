@@ -16,6 +16,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,32 +68,74 @@ std::string outputErrorText(int error)
 }
 
 std::atomic<bool> outputUnnamedAllowed{true};
+std::atomic<void (*)(const std::string&)> outputExchangeHook{nullptr};
 
 /// Finished files that keep their descriptor until their commit, at most:
 /// past that a finished file is given its temporary name and closed, so
 /// that many files finished before their commits cannot use up the
 /// descriptors of the process.
+/// Counted in descriptors: a file holds its own and the one of the file it
+/// replaces.
 constexpr int OutputHeldFinishedMost = 128;
 std::atomic<int> outputHeldFinished{0};
 
-/// Whether the name has the shape of a save's temporary file:
-/// ".<name>.<six letters or digits>.tmp".
-bool isTemporaryName(const char* name)
+/// The marks of the door's own files in a name: a save's temporary file is
+/// ".<name>.kestrune-save-<pid>-<six letters or digits>.tmp"; at its
+/// commit it becomes ".<name>.kestrune-swap-<pid>-<six>.tmp", the name the
+/// file it replaces comes out under. A sweep removes only the first kind:
+/// under the second may stand another writer's file that a commit killed
+/// halfway through could not put back.
+constexpr std::string_view SaveMark = ".kestrune-save-";
+constexpr std::string_view SwapMark = ".kestrune-swap-";
+
+/// The name of a file of this process beside the target.
+std::string markedName(const std::string& folder, const std::string& name, std::string_view mark)
 {
-    const std::size_t length = std::strlen(name);
-    // ".", a name of one byte at least, ".", six, ".tmp".
-    if (length < 13 || name[0] != '.' || std::strcmp(name + length - 4, ".tmp") != 0 || name[length - 11] != '.')
-        return false;
-    for (std::size_t i = length - 10; i < length - 4; ++i) {
+    return folder + "." + name + std::string(mark) + std::to_string(::getpid()) + "-" + outputRandomPart() + ".tmp";
+}
+
+/// The process of a save's temporary file named so, 0 when the name is not
+/// one of those.
+pid_t temporaryNameProcess(std::string_view name)
+{
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() < 2 + SaveMark.size() + 2 + 6 + suffix.size() || name.front() != '.' || !name.ends_with(suffix))
+        return 0;
+    name.remove_suffix(suffix.size());
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
         const char c = name[i];
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
+            return 0;
     }
-    return true;
+    name.remove_suffix(6);
+    if (name.back() != '-')
+        return 0;
+    name.remove_suffix(1);
+    std::size_t digits = 0;
+    while (digits < name.size() && digits <= 10 && name[name.size() - 1 - digits] >= '0' && name[name.size() - 1 - digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 10)
+        return 0;
+    const std::string_view number = name.substr(name.size() - digits);
+    name.remove_suffix(digits);
+    // A name of one byte at least before the mark.
+    if (!name.ends_with(SaveMark) || name.size() < 1 + 1 + SaveMark.size())
+        return 0;
+    long long pid = 0;
+    for (const char c : number)
+        pid = pid * 10 + (c - '0');
+    return pid > 0 && pid <= 0x7fffffff ? pid_t(pid) : 0;
+}
+
+/// Whether the process may still run: any answer but "no such process"
+/// (one of another user's says so by refusing the signal).
+bool processMayRun(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
 /// Removes the temporary files in the folder whose saves no longer run: a
-/// running save holds its file locked. With `once`, a folder already swept
+/// save's process has ended, and nothing holds its file locked. With `once`, a folder already swept
 /// by this process is left: every temporary file a save of this process
 /// makes is locked while the save runs and removed when it ends, so only
 /// a process that ended since can have left one there.
@@ -129,7 +172,9 @@ void sweepTemporaries(const std::string& folder, bool once)
     const uid_t user = ::geteuid();
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(listing)) {
-        if (isTemporaryName(entry->d_name))
+        // Only the door's own files whose process ended.
+        const pid_t process = temporaryNameProcess(entry->d_name);
+        if (process > 0 && !processMayRun(process))
             names.emplace_back(entry->d_name);
     }
     ::closedir(listing);
@@ -139,10 +184,10 @@ void sweepTemporaries(const std::string& folder, bool once)
             continue;
         struct stat opened {};
         struct stat named {};
-        // Only a file of the user's (the super-user's saves give theirs
-        // the owner of the file they replace) that no save holds, still
-        // under that name.
-        if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && (user == 0 || opened.st_uid == user)
+        // Only a file of the user's (also for the super-user: a file
+        // another user owns is left to that user's saves) that no save
+        // holds, still under that name.
+        if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == user
             && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0
             && ::fstatat(folderDescriptor, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
             && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
@@ -196,6 +241,11 @@ void OutputFile::setUnnamedFiles(bool allowed)
     outputUnnamedAllowed.store(allowed, std::memory_order_relaxed);
 }
 
+void OutputFile::setExchangeHook(void (*hook)(const std::string& outside))
+{
+    outputExchangeHook.store(hook);
+}
+
 void OutputFile::removeStaleTemporaries(const std::string& folder)
 {
     sweepTemporaries(folder, false);
@@ -223,9 +273,11 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
         m_targetExisted = other.m_targetExisted;
         m_finished = other.m_finished;
         m_unnamed = other.m_unnamed;
-        m_holdsDescriptor = std::exchange(other.m_holdsDescriptor, false);
+        m_heldDescriptors = std::exchange(other.m_heldDescriptors, 0);
         m_targetDevice = other.m_targetDevice;
         m_targetInode = other.m_targetInode;
+        m_targetBirth = other.m_targetBirth;
+        m_targetHold = std::exchange(other.m_targetHold, -1);
         other.reset();
     }
     return *this;
@@ -238,9 +290,13 @@ OutputFile::~OutputFile()
 
 void OutputFile::reset()
 {
-    if (m_holdsDescriptor)
-        outputHeldFinished.fetch_sub(1);
-    m_holdsDescriptor = false;
+    if (m_heldDescriptors > 0)
+        outputHeldFinished.fetch_sub(m_heldDescriptors);
+    m_heldDescriptors = 0;
+    if (m_targetHold >= 0)
+        ::close(m_targetHold);
+    m_targetHold = -1;
+    m_targetBirth = {};
     m_descriptor = -1;
     m_name.clear();
     m_target.clear();
@@ -272,24 +328,36 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
     if (!FileDoor::resolveSaveTarget(path, resolved, reason))
         return false;
     bool existed = false;
-    if (::lstat(resolved.c_str(), &status) == 0) {
-        // Resolved, the target is no link any more; one that is has just
-        // been put there.
+    // The file found is held until the commit, so that its number is not
+    // given to another file meanwhile and what is at the target then can
+    // be told from it. Resolved, the target is no link any more; one that
+    // is has just been put there.
+    const int held = ::open(resolved.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const auto release = [held] {
+        if (held >= 0)
+            ::close(held);
+    };
+    if (held >= 0 && ::fstat(held, &status) == 0) {
         if (!S_ISREG(status.st_mode)) {
+            release();
             reason = "'" + path + "' is not a regular file";
             return false;
         }
         if (existing == FileDoor::Existing::Keep) {
+            release();
             reason = "'" + path + "' exists already";
             return false;
         }
         if (!mayWrite(resolved, status)) {
+            release();
             reason = "cannot write '" + path + "': it is read-only";
             return false;
         }
         existed = true;
     } else if (errno != ENOENT) {
-        reason = "cannot write '" + path + "': " + outputErrorText(errno);
+        const int error = errno;
+        release();
+        reason = "cannot write '" + path + "': " + outputErrorText(error);
         return false;
     }
 
@@ -305,12 +373,14 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
         descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     }
     for (int attempt = 0; descriptor < 0 && attempt < OutputNameAttempts; ++attempt) {
-        temporary = folder + "." + name + "." + outputRandomPart() + ".tmp";
+        temporary = markedName(folder, name, SaveMark);
         // Exclusive: a link or anything else already at the name fails the
         // open instead of receiving the bytes.
         descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
         if (descriptor < 0 && errno != EEXIST) {
-            reason = "cannot write '" + path + "': " + outputErrorText(errno);
+            const int error = errno;
+            release();
+            reason = "cannot write '" + path + "': " + outputErrorText(error);
             return false;
         }
         if (descriptor < 0)
@@ -328,10 +398,14 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
         }
     }
     if (descriptor < 0) {
+        release();
         reason = "cannot write '" + path + "': no free temporary name beside it";
         return false;
     }
     m_descriptor = descriptor;
+    m_targetHold = existed ? held : -1;
+    if (!existed)
+        release();
     m_name = path;
     m_target = resolved;
     m_temporary = temporary;
@@ -341,6 +415,7 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
     if (existed) {
         m_targetDevice = std::uint64_t(status.st_dev);
         m_targetInode = std::uint64_t(status.st_ino);
+        m_targetBirth = birthOf(held);
         // The owner and group of the file replaced, where the user may give
         // them (a user who is not the super-user: a group of theirs).
         struct stat made {};
@@ -459,18 +534,25 @@ bool OutputFile::finish(std::string& reason)
     // The descriptor stays open until the commit: it holds the file (or
     // its lock) until then. Past the number of those, the file gets its
     // temporary name and is closed.
-    if (m_failure.empty() && outputHeldFinished.fetch_add(1) < OutputHeldFinishedMost) {
-        m_holdsDescriptor = true;
+    const int held = m_targetHold >= 0 ? 2 : 1;
+    if (m_failure.empty() && outputHeldFinished.fetch_add(held) + held <= OutputHeldFinishedMost) {
+        m_heldDescriptors = held;
     } else if (m_failure.empty()) {
-        outputHeldFinished.fetch_sub(1);
+        outputHeldFinished.fetch_sub(held);
         std::string naming;
-        if (m_unnamed && !nameUnnamed(naming))
+        if (m_unnamed && !nameUnnamed(naming, SaveMark))
             m_failure = naming;
         // Linux closes the descriptor also when close reports an
         // interruption.
         if (::close(m_descriptor) != 0 && errno != EINTR)
             fail("write", errno);
         m_descriptor = -1;
+        // Nor is the file at the target held: its time of birth tells it
+        // from another given its number meanwhile, where the file system
+        // keeps one.
+        if (m_targetHold >= 0)
+            ::close(m_targetHold);
+        m_targetHold = -1;
     }
     if (!m_failure.empty()) {
         reason = m_failure;
@@ -481,12 +563,13 @@ bool OutputFile::finish(std::string& reason)
     return true;
 }
 
-bool OutputFile::nameUnnamed(std::string& reason)
+bool OutputFile::nameUnnamed(std::string& reason, std::string_view mark)
 {
     const std::size_t slash = m_target.rfind('/');
-    const std::string prefix = m_target.substr(0, slash + 1) + "." + m_target.substr(slash + 1, OutputKeptNameBytes) + ".";
+    const std::string folder = m_target.substr(0, slash + 1);
+    const std::string name = m_target.substr(slash + 1, OutputKeptNameBytes);
     for (int attempt = 0; attempt < OutputNameAttempts; ++attempt) {
-        const std::string temporary = prefix + outputRandomPart() + ".tmp";
+        const std::string temporary = markedName(folder, name, mark);
         if (linkDescriptor(m_descriptor, temporary)) {
             m_temporary = temporary;
             m_unnamed = false;
@@ -542,21 +625,87 @@ bool OutputFile::placeWhereNothingIs(std::string& reason)
     return refuse(errno);
 }
 
+OutputFile::FileBirth OutputFile::birthOf(int descriptor)
+{
+    FileBirth birth;
+    struct statx status {};
+    if (descriptor >= 0 && ::statx(descriptor, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BTIME, &status) == 0
+        && (status.stx_mask & STATX_BTIME)) {
+        birth.seconds = status.stx_btime.tv_sec;
+        birth.nanoseconds = status.stx_btime.tv_nsec;
+        birth.known = true;
+    }
+    return birth;
+}
+
+bool OutputFile::isOpenedFile(const std::string& path) const
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)
+        || std::uint64_t(status.st_dev) != m_targetDevice || std::uint64_t(status.st_ino) != m_targetInode)
+        return false;
+    // Held, the file keeps its number to itself; else only its time of
+    // birth tells it from a file given that number since.
+    if (m_targetHold >= 0 || !m_targetBirth.known)
+        return true;
+    const int descriptor = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const FileBirth birth = birthOf(descriptor);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return birth.known && birth.seconds == m_targetBirth.seconds && birth.nanoseconds == m_targetBirth.nanoseconds;
+}
+
+bool OutputFile::moveAside(std::string& reason)
+{
+    if (m_unnamed)
+        return nameUnnamed(reason, SwapMark);
+    const std::size_t slash = m_target.rfind('/');
+    const std::string folder = m_target.substr(0, slash + 1);
+    const std::string name = m_target.substr(slash + 1, OutputKeptNameBytes);
+    for (int attempt = 0; attempt < OutputNameAttempts; ++attempt) {
+        const std::string aside = markedName(folder, name, SwapMark);
+        int moved = ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without that rename: a second name fails as
+            // well where one is.
+            moved = ::link(m_temporary.c_str(), aside.c_str());
+            if (moved == 0)
+                ::unlink(m_temporary.c_str());
+        }
+        if (moved == 0) {
+            m_temporary = aside;
+            return true;
+        }
+        if (errno != EEXIST) {
+            reason = "cannot write '" + m_name + "': " + outputErrorText(errno);
+            return false;
+        }
+    }
+    reason = "cannot write '" + m_name + "': no free temporary name beside it";
+    return false;
+}
+
 bool OutputFile::placeOverOpened(std::string& reason)
 {
     const std::string replaced = "'" + m_name + "' was replaced by another writer while it was saved; that file is left as it is";
-    const auto isOpened = [this](const std::string& path) {
-        struct stat status {};
-        return ::lstat(path.c_str(), &status) == 0 && std::uint64_t(status.st_dev) == m_targetDevice
-            && std::uint64_t(status.st_ino) == m_targetInode;
-    };
-    if (m_unnamed && !nameUnnamed(reason))
+    // Another file there now is left without being touched.
+    struct stat status {};
+    if (::lstat(m_target.c_str(), &status) != 0 && errno == ENOENT)
+        return placeWhereNothingIs(reason);
+    if (!isOpenedFile(m_target)) {
+        reason = replaced;
+        return false;
+    }
+    // Under a name no sweep takes: what comes out of the exchange stands
+    // there, until it goes or is put back.
+    if (!moveAside(reason))
         return false;
     // The two swap places in one step; what comes out must be the file
     // found at the open, else it goes back.
     if (::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) == 0) {
-        if (isOpened(m_temporary)) {
-            ::unlink(m_temporary.c_str());
+        if (const auto hook = outputExchangeHook.load())
+            hook(m_temporary);
+        if (isOpenedFile(m_temporary) && ::unlink(m_temporary.c_str()) == 0) {
             m_temporary.clear();
             return true;
         }
@@ -573,7 +722,6 @@ bool OutputFile::placeOverOpened(std::string& reason)
     }
     if (errno == ENOENT) {
         // Removed meanwhile: nothing of anyone's is replaced.
-        struct stat status {};
         if (::lstat(m_target.c_str(), &status) != 0 && errno == ENOENT)
             return placeWhereNothingIs(reason);
         errno = ENOENT;
@@ -584,10 +732,9 @@ bool OutputFile::placeOverOpened(std::string& reason)
     }
     // A file system without that exchange: looked at just before the
     // rename.
-    struct stat status {};
     if (::lstat(m_target.c_str(), &status) != 0 && errno == ENOENT)
         return placeWhereNothingIs(reason);
-    if (!isOpened(m_target)) {
+    if (!isOpenedFile(m_target)) {
         reason = replaced;
         return false;
     }

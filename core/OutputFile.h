@@ -15,10 +15,13 @@ class InputFile;
 /// to a new file in the target's folder, which `commit` flushes to disk,
 /// checks and puts at the target. Where the file system allows, that file
 /// has no name until the commit, so that a save killed meanwhile leaves
-/// nothing; elsewhere it is a uniquely named hidden temporary file, made
-/// exclusively and never through a link, which holds an advisory lock while
-/// its save runs: the first save into a folder (in each process) removes
-/// the temporary files there whose saves no longer run.
+/// nothing; elsewhere it is a uniquely named hidden temporary file
+/// (".<name>.kestrune-save-<pid>-XXXXXX.tmp"), made exclusively and never
+/// through a link, which holds an advisory lock while its save runs: the
+/// first save into a folder (in each process) removes the temporary files
+/// there whose process has ended. The file found at the target is held
+/// from the open to the commit, so that no other file made at its name
+/// meanwhile is taken for it.
 ///
 /// The target must be a regular file the user may write, or absent; a link
 /// to a regular file is followed and the file it names replaced, keeping its
@@ -62,9 +65,16 @@ public:
     /// file. For the tests of both forms.
     static void setUnnamedFiles(bool allowed);
     /// Removes the temporary files of saves in the folder that no longer
-    /// run (a killed save's): those that nobody holds locked. The first
-    /// save into a folder does this by itself.
+    /// run (a killed save's): those of the door's name whose process has
+    /// ended, that the user owns and nobody holds locked; no other file,
+    /// nor what a commit cut short swapped out (".<name>.kestrune-swap-
+    /// <pid>-XXXXXX.tmp"). The first save into a folder does this by
+    /// itself.
     static void removeStaleTemporaries(const std::string& folder);
+    /// For the tests of a commit cut short: called (when set) right after
+    /// a commit has swapped its file with the target's, before it looks at
+    /// what came out; the argument is the name that now stands under.
+    static void setExchangeHook(void (*hook)(const std::string& outside));
 
     /// Appends the bytes at the position; false after any failure.
     bool write(const void* data, std::size_t size);
@@ -100,7 +110,17 @@ private:
     bool flushBuffer();
     bool fail(const std::string& what, int error);
     void reset();
-    bool nameUnnamed(std::string& reason);
+    /// A file's time of birth, where its file system keeps one.
+    struct FileBirth
+    {
+        std::int64_t seconds = 0;
+        std::uint32_t nanoseconds = 0;
+        bool known = false;
+    };
+    static FileBirth birthOf(int descriptor);
+    bool nameUnnamed(std::string& reason, std::string_view mark);
+    bool moveAside(std::string& reason);
+    bool isOpenedFile(const std::string& path) const;
     bool placeWhereNothingIs(std::string& reason);
     bool placeOverOpened(std::string& reason);
 
@@ -118,11 +138,17 @@ private:
     bool m_finished = false;
     /// The file has no name yet (m_temporary empty).
     bool m_unnamed = false;
-    /// Finished, the file keeps its descriptor until the commit.
-    bool m_holdsDescriptor = false;
+    /// Finished, the descriptors the file keeps until its commit (its own
+    /// and the held target's), counted against a bound for the process.
+    int m_heldDescriptors = 0;
     /// The file found at the target at `open`.
     std::uint64_t m_targetDevice = 0;
     std::uint64_t m_targetInode = 0;
+    FileBirth m_targetBirth;
+    /// The file found at the target, held (O_PATH) until the commit so
+    /// that its number goes to no other file meanwhile; -1 when there was
+    /// none, or past the bound of finished files held.
+    int m_targetHold = -1;
 };
 
 } // namespace Ptv::Core

@@ -1,8 +1,11 @@
 #include "mvxdatacontrol/io/PackageReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -12,6 +15,7 @@
 
 #include "core/ComponentsTable.h"
 #include "core/FileDoorQt.h"
+#include "core/InputFile.h"
 #include "core/Msg.h"
 #include "core/System.h"
 #include "core/XmlValueConverterURLRelativeToAbsolute.h"
@@ -83,12 +87,39 @@ bool readVersion(const PackageReader::Impl::ImporterPtr& importer, QIODevice* de
     return false;
 }
 
+/// Whether the two regular files hold the same bytes.
+bool sameBytes(const QString& first, const QString& second)
+{
+    Ptv::Core::InputFile one;
+    Ptv::Core::InputFile other;
+    std::string reason;
+    if (!one.open(Ptv::Core::FileDoorQt::encodedPath(first), reason)
+        || !other.open(Ptv::Core::FileDoorQt::encodedPath(second), reason) || one.size() != other.size())
+        return false;
+    constexpr std::size_t block = std::size_t(1) << 20;
+    std::vector<char> mine(std::size_t(std::min<std::uint64_t>(one.size(), block)));
+    std::vector<char> theirs(mine.size());
+    for (std::uint64_t left = one.size(); left > 0;) {
+        const std::size_t size = std::size_t(std::min<std::uint64_t>(left, block));
+        // A short read is a difference.
+        if (one.read(mine.data(), size) != std::int64_t(size) || other.read(theirs.data(), size) != std::int64_t(size)
+            || !std::equal(mine.begin(), mine.begin() + std::ptrdiff_t(size), theirs.begin()))
+            return false;
+        left -= size;
+    }
+    return true;
+}
+
 /// Writes a backup copy of a local package file into ".autosave" beside it;
 /// answers the backup path, empty when none was attempted, and sets
 /// `written` when the copy is there. The backup is named after the whole
 /// name before the suffix ("wood.v1.mvx" at 1.1.0.120 gives
 /// "wood.v1_1_1_0_120.mvx"): the version has always four numbers, so two
-/// package files of one folder never share a backup.
+/// package files of one folder never share a backup. ".autosave" must be a
+/// folder (not a link, which is not followed to another folder), and the
+/// backup a regular file or nothing; else the backup failed. A backup that
+/// already holds exactly the package file's bytes (another run's, reading
+/// it at the same time) is done.
 QString writeBackup(const QUrl& url, const DataVersion& updaterVersion, bool& written)
 {
     written = false;
@@ -97,20 +128,30 @@ QString writeBackup(const QUrl& url, const DataVersion& updaterVersion, bool& wr
     const QFileInfo file(url.toLocalFile());
     if (!file.exists())
         return {};
-    QDir folder = file.absoluteDir();
-    const QString autosave = QStringLiteral(".autosave");
-    folder.mkdir(autosave);
-    if (!folder.cd(autosave))
-        return {};
+    const QString folder = file.absolutePath() + QStringLiteral("/.autosave");
     const QString name = file.completeBaseName() + QLatin1Char('_')
         + updaterVersion.toString().replace(QLatin1Char('.'), QLatin1Char('_')) + QLatin1Char('.') + file.suffix();
-    const QString backup = folder.absolutePath() + QLatin1Char('/') + name;
-    // A device, a FIFO or a socket standing there (or where a link there
-    // points) is left alone: no backup then.
-    if (!Ptv::Core::System::isSaveTarget(backup))
-        return {};
-    // Written beside and renamed over an earlier backup.
-    written = Ptv::Core::FileDoorQt::copyFile(file.absoluteFilePath(), backup, Ptv::Core::FileDoor::Existing::Replace);
+    const QString backup = folder + QLatin1Char('/') + name;
+    using Ptv::Core::FileDoor::Kind;
+    if (!QFileInfo(folder).isSymLink() && Ptv::Core::FileDoorQt::kindOf(folder) == Kind::Missing)
+        QDir().mkdir(folder);
+    if (QFileInfo(folder).isSymLink() || Ptv::Core::FileDoorQt::kindOf(folder) != Kind::Folder)
+        return backup;
+    // A device, a FIFO, a socket, a folder or a link to nothing standing
+    // there (or where a link there points) is left alone: the backup
+    // failed then.
+    const Kind kind = Ptv::Core::FileDoorQt::kindOf(backup);
+    if (kind == Kind::Folder || kind == Kind::Other || (kind == Kind::Missing && QFileInfo(backup).isSymLink()))
+        return backup;
+    const QString source = file.absoluteFilePath();
+    if (kind == Kind::Regular && sameBytes(source, backup)) {
+        written = true;
+        return backup;
+    }
+    // Written beside and renamed over an earlier backup; one written
+    // meanwhile of the same bytes is as good.
+    written = Ptv::Core::FileDoorQt::copyFile(source, backup, Ptv::Core::FileDoor::Existing::Replace)
+        || (Ptv::Core::FileDoorQt::kindOf(backup) == Kind::Regular && sameBytes(source, backup));
     return backup;
 }
 

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace AppTest;
 
 namespace {
@@ -223,9 +226,16 @@ TEST_F(SaveSafety, WhatKilledSavesLeftGoesWithTheNextSave)
     ASSERT_TRUE(it.hasNext()) << exported.join(' ').toStdString();
     copied = it.next();
     const QString folder = QFileInfo(copied).absolutePath();
-    const QString stale = folder + "/.t3.png.k1ll3d.tmp";
+    // Left by a save whose process has ended.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(ended, &status, 0), ended);
+    const QString mark = QStringLiteral(".kestrune-save-%1-k1ll3d.tmp").arg(ended);
+    const QString stale = folder + "/.t3.png" + mark;
     ASSERT_TRUE(TestSupport::writeFile(stale, QByteArray(7000, 'x')));
-    const QString staleInPlace = path("in/.pkg.mvx.k1ll3d.tmp");
+    const QString staleInPlace = path("in/.pkg.mvx" + mark);
     ASSERT_TRUE(TestSupport::writeFile(staleInPlace, QByteArray(500, 'x')));
 
     const ProgramRun next = run({"export", "in/pkg.mvx", "--output-path", "out"});

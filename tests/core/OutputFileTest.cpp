@@ -107,6 +107,16 @@ protected:
         int status = 0;
         ::waitpid(child, &status, 0);
     }
+    /// The number of a process that has ended.
+    static pid_t endedProcess()
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return child;
+    }
 
     QTemporaryDir m_dir;
 };
@@ -297,6 +307,171 @@ TEST_P(OutputFileTest, ManyFinishedFilesCommitWithoutADescriptorEach)
         EXPECT_EQ(bytesOf("f" + std::to_string(i)), QByteArray::fromStdString("f" + std::to_string(i)));
     EXPECT_EQ(entries().size(), count);
     EXPECT_EQ(descriptors(), before);
+}
+
+// A sweep removes only the door's own temporary files whose process has
+// ended, that the user owns: other programs' hidden files of a like shape,
+// a running process's, another user's (also for the super-user) and a file
+// a commit swapped out stay.
+TEST_P(OutputFileTest, ASweepRemovesOnlyTheDoorsOwnFilesOfEndedProcesses)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
+    const std::string ended = std::to_string(endedProcess());
+    const std::string running = std::to_string(::getpid());
+    struct Case
+    {
+        std::string name;
+        bool goes;
+    };
+    const std::vector<Case> cases = {
+        {".notes.backup.tmp", false},
+        {".report.odt.a1b2c3.tmp", false},
+        {".zzz.qwerty.tmp", false},
+        {".thesis.tex.000001.tmp", false},
+        {".in.mvx.kestrune-save-" + running + "-abc123.tmp", false},
+        {".in.mvx.kestrune-swap-" + ended + "-abc123.tmp", false},
+        {".kestrune-save-" + ended + "-abc123.tmp", false},
+        {".in.mvx.kestrune-save-" + ended + "-ABC123.tmp", false},
+        {".in.mvx.kestrune-save-" + ended + "-abc123.tmp", true},
+    };
+    for (const Case& c : cases)
+        put("in/" + c.name, "theirs");
+    const std::string foreign = ".other.mvx.kestrune-save-" + ended + "-abc123.tmp";
+    put("in/" + foreign, "another user's");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path("in/" + foreign).c_str(), 65534, 65534), 0);
+    }
+    OutputFile::removeStaleTemporaries(path("in"));
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(qpath("in/" + c.name)), !c.goes) << c.name;
+    if (::geteuid() == 0) {
+        EXPECT_EQ(bytesOf("in/" + foreign), "another user's");
+    }
+}
+
+// The file found at the open is held until the commit: removed and another
+// file made at its name (which the file system may give the same number),
+// or a folder made there, what stands there is left and the commit fails;
+// so is a file that replaced one that replaced it.
+TEST_P(OutputFileTest, ACommitTellsTheFileFoundFromOneMadeAtItsNameSince)
+{
+    std::string reason;
+    for (int round = 0; round < 20; ++round) {
+        put("t", "old");
+        OutputFile save;
+        ASSERT_TRUE(save.open(path("t"), reason)) << reason;
+        ASSERT_TRUE(save.write("ours"));
+        ASSERT_EQ(::unlink(path("t").c_str()), 0);
+        put("t", "theirs");
+        EXPECT_FALSE(save.commit(reason)) << "round " << round;
+        EXPECT_EQ(bytesOf("t"), "theirs");
+
+        ASSERT_TRUE(FileDoor::writeFile(path("t"), "old", reason)) << reason;
+        OutputFile late;
+        ASSERT_TRUE(late.open(path("t"), reason)) << reason;
+        ASSERT_TRUE(late.write("late"));
+        ASSERT_TRUE(FileDoor::writeFile(path("t"), "A", reason)) << reason;
+        ASSERT_TRUE(FileDoor::writeFile(path("t"), "C", reason)) << reason;
+        EXPECT_FALSE(late.commit(reason)) << "round " << round;
+        EXPECT_EQ(bytesOf("t"), "C");
+        ASSERT_EQ(::unlink(path("t").c_str()), 0);
+    }
+    for (int round = 0; round < 10; ++round) {
+        put("d", "old");
+        OutputFile save;
+        ASSERT_TRUE(save.open(path("d"), reason)) << reason;
+        ASSERT_TRUE(save.write("ours"));
+        ASSERT_EQ(::unlink(path("d").c_str()), 0);
+        ASSERT_EQ(::mkdir(path("d").c_str(), 0755), 0);
+        put("d/inside", "their work");
+        EXPECT_FALSE(save.commit(reason)) << "round " << round;
+        EXPECT_EQ(bytesOf("d/inside"), "their work");
+        EXPECT_EQ(entries(), QStringList({"d"}));
+        ASSERT_TRUE(QDir(qpath("d")).removeRecursively());
+    }
+}
+
+// Finished files past those that keep their descriptor until their commit
+// keep their temporary files from another process's sweep while their
+// process runs, and all commit.
+TEST_P(OutputFileTest, FilesFinishedLongBeforeTheirCommitOutliveAnotherProcesssSweep)
+{
+    constexpr int count = 140;
+    std::vector<OutputFile> files(count);
+    std::string reason;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        ASSERT_TRUE(files[i].open(path(name), reason)) << reason;
+        ASSERT_TRUE(files[i].write(name));
+        ASSERT_TRUE(files[i].finish(reason)) << reason;
+    }
+    const pid_t sweeper = ::fork();
+    if (sweeper == 0) {
+        OutputFile::removeStaleTemporaries(m_dir.path().toStdString());
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(sweeper, &status, 0), sweeper);
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(files[i].commit(reason)) << reason;
+    EXPECT_EQ(bytesOf("f139"), "f139");
+    EXPECT_EQ(entries().size(), count);
+}
+
+// Past the files that hold the file found at their target, a file made
+// at the target's name since (which may have its number) is told from it
+// by its time of birth, where the file system keeps one.
+TEST_P(OutputFileTest, AFileFinishedPastTheBoundTellsTheFileFoundFromOneMadeSince)
+{
+    put("probe", "x");
+    struct statx birth {};
+    if (::statx(AT_FDCWD, path("probe").c_str(), 0, STATX_BTIME, &birth) != 0 || !(birth.stx_mask & STATX_BTIME))
+        GTEST_SKIP() << "the file system keeps no time of birth";
+    constexpr int count = 140;
+    std::vector<OutputFile> files(count);
+    std::string reason;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        put(name, "old");
+        ASSERT_TRUE(files[i].open(path(name), reason)) << reason;
+        ASSERT_TRUE(files[i].write("ours"));
+        ASSERT_TRUE(files[i].finish(reason)) << reason;
+    }
+    const std::string last = "f" + std::to_string(count - 1);
+    ASSERT_EQ(::unlink(path(last).c_str()), 0);
+    put(last, "theirs");
+    for (int i = 0; i < count - 1; ++i)
+        EXPECT_TRUE(files[i].commit(reason)) << reason;
+    EXPECT_FALSE(files[count - 1].commit(reason));
+    EXPECT_EQ(bytesOf(last), "theirs");
+    EXPECT_EQ(bytesOf("f0"), "ours");
+}
+
+// A commit killed right after it swapped its file with the target's: what
+// came out stands under a name no sweep removes.
+TEST_P(OutputFileTest, WhatACommitCutShortSwappedOutOutlivesTheNextSweep)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
+    put("in/t", "old");
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+        OutputFile::setExchangeHook([](const std::string&) { ::_exit(7); });
+        OutputFile save;
+        std::string reason;
+        if (save.open(path("in/t"), reason) && save.write("ours"))
+            save.commit(reason);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, 0), saver);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7);
+    EXPECT_EQ(bytesOf("in/t"), "ours");
+    OutputFile::removeStaleTemporaries(path("in"));
+    std::string reason;
+    ASSERT_TRUE(FileDoor::writeFile(path("in/other"), "x", reason)) << reason;
+    const QStringList left = entries("in");
+    ASSERT_EQ(left.size(), 3) << left.join(' ').toStdString();
+    EXPECT_EQ(bytesOf("in/" + left.at(0).toStdString()), "old");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, OutputFileTest, ::testing::Values(NewFile::Unnamed, NewFile::Named), formName);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -318,6 +322,61 @@ TEST_F(PackageReaderUpdateTest, ABackupNotWrittenIsNotDone)
     const QStringList texts = childTexts(report);
     EXPECT_TRUE(texts.contains(QStringLiteral("Backup file generation failed \"%1\"").arg(backup))) << texts.join('\n').toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("Backup file generation done (\"%1\")").arg(backup)));
+}
+
+// Where ".autosave" is no folder of its own (a file, a link that names
+// nothing or another folder) or something else than a regular file stands
+// at the backup's name, the backup is reported failed and nothing is
+// written through the link.
+TEST_F(PackageReaderUpdateTest, ABackupThatHasNoPlaceIsReportedFailed)
+{
+    registration.add(new TestFormatUpdater(500, 1));
+    const QByteArray text = packageText("1.1.0.100", "1.1.0.120");
+    const QString autosave = dir.filePath(".autosave");
+    const QString backup = autosave + "/wood_1_1_0_120.mvx";
+    const QString elsewhere = dir.filePath("elsewhere");
+    const struct
+    {
+        const char* what;
+        std::function<bool()> put;
+    } cases[] = {
+        {"a file", [&] { return TestSupport::writeFile(autosave, "notes"); }},
+        {"a dangling link", [&] { return QFile::link(dir.filePath("nothing"), autosave); }},
+        {"a link to another folder", [&] { return QDir().mkdir(elsewhere) && QFile::link(elsewhere, autosave); }},
+        {"a FIFO at the backup", [&] { return QDir().mkdir(autosave) && ::mkfifo(QFile::encodeName(backup).constData(), 0644) == 0; }},
+        {"a folder at the backup", [&] { return QDir().mkpath(backup); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.put());
+        ASSERT_NE(read(file("wood.mvx", text)), nullptr) << report->toString(2).toStdString();
+        const QStringList texts = childTexts(report);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Backup file generation failed \"%1\"").arg(backup)))
+            << texts.join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(elsewhere + "/wood_1_1_0_120.mvx"));
+        if (QFileInfo(autosave).isSymLink() || QFileInfo(autosave).isFile())
+            ASSERT_TRUE(QFile::remove(autosave));
+        else
+            ASSERT_TRUE(QDir(autosave).removeRecursively());
+        QDir(elsewhere).removeRecursively();
+    }
+}
+
+// A backup that already holds exactly the bytes to back up (another run's
+// reading that package at the same time) is done, even where it could not
+// be written again.
+TEST_F(PackageReaderUpdateTest, ABackupAlreadyThereIsDone)
+{
+    registration.add(new TestFormatUpdater(500, 1));
+    const QByteArray text = packageText("1.1.0.100", "1.1.0.120");
+    const QUrl url = file("wood.mvx", text);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".autosave"));
+    const QString backup = QDir(dir.filePath(".autosave")).absoluteFilePath("wood_1_1_0_120.mvx");
+    ASSERT_TRUE(TestSupport::writeFile(backup, text));
+    ASSERT_TRUE(QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_NE(read(url), nullptr) << report->toString(2).toStdString();
+    EXPECT_EQ(TestSupport::readFile(backup), text);
+    EXPECT_EQ(report->children().last()->text(), QStringLiteral("Backup file generation done (\"%1\")").arg(backup));
 }
 
 TEST_F(PackageReaderUpdateTest, SilentUpdateOnEmptyReportGivesNoBackupNotice)
