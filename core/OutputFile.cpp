@@ -82,9 +82,12 @@ std::atomic<int> outputHeldFinished{0};
 /// The marks of the door's own files in a name: a save's temporary file is
 /// ".<name>.kestrune-save-<pid>-<six letters or digits>.tmp"; at its
 /// commit it becomes ".<name>.kestrune-swap-<pid>-<six>.tmp", the name the
-/// file it replaces comes out under. A sweep removes only the first kind:
-/// under the second may stand another writer's file that a commit killed
-/// halfway through could not put back.
+/// file it replaces comes out under. A sweep removes both kinds once their
+/// process has ended: a commit killed after its exchange leaves there the
+/// file it replaced, which the commit was to remove (a commit refuses
+/// before the exchange a target that is not the file it found at open, so
+/// only another writer's file put there in the instant between that check
+/// and the exchange could stand there instead).
 constexpr std::string_view SaveMark = ".kestrune-save-";
 constexpr std::string_view SwapMark = ".kestrune-swap-";
 
@@ -119,7 +122,7 @@ pid_t temporaryNameProcess(std::string_view name)
     const std::string_view number = name.substr(name.size() - digits);
     name.remove_suffix(digits);
     // A name of one byte at least before the mark.
-    if (!name.ends_with(SaveMark) || name.size() < 1 + 1 + SaveMark.size())
+    if ((!name.ends_with(SaveMark) && !name.ends_with(SwapMark)) || name.size() < 1 + 1 + SaveMark.size())
         return 0;
     long long pid = 0;
     for (const char c : number)

@@ -311,8 +311,9 @@ TEST_P(OutputFileTest, ManyFinishedFilesCommitWithoutADescriptorEach)
 
 // A sweep removes only the door's own temporary files whose process has
 // ended, that the user owns: other programs' hidden files of a like shape,
-// a running process's, another user's (also for the super-user) and a file
-// a commit swapped out stay.
+// a running process's and another user's (also for the super-user) stay; a
+// file a commit swapped out goes, as a temporary does, once its process has
+// ended.
 TEST_P(OutputFileTest, ASweepRemovesOnlyTheDoorsOwnFilesOfEndedProcesses)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
@@ -329,7 +330,8 @@ TEST_P(OutputFileTest, ASweepRemovesOnlyTheDoorsOwnFilesOfEndedProcesses)
         {".zzz.qwerty.tmp", false},
         {".thesis.tex.000001.tmp", false},
         {".in.mvx.kestrune-save-" + running + "-abc123.tmp", false},
-        {".in.mvx.kestrune-swap-" + ended + "-abc123.tmp", false},
+        {".in.mvx.kestrune-swap-" + ended + "-abc123.tmp", true},
+        {".in.mvx.kestrune-swap-" + running + "-abc123.tmp", false},
         {".kestrune-save-" + ended + "-abc123.tmp", false},
         {".in.mvx.kestrune-save-" + ended + "-ABC123.tmp", false},
         {".in.mvx.kestrune-save-" + ended + "-abc123.tmp", true},
@@ -449,7 +451,7 @@ TEST_P(OutputFileTest, AFileFinishedPastTheBoundTellsTheFileFoundFromOneMadeSinc
 
 // A commit killed right after it swapped its file with the target's: what
 // came out stands under a name no sweep removes.
-TEST_P(OutputFileTest, WhatACommitCutShortSwappedOutOutlivesTheNextSweep)
+TEST_P(OutputFileTest, WhatACommitCutShortSwappedOutGoesWithTheNextSweep)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
     put("in/t", "old");
@@ -469,9 +471,11 @@ TEST_P(OutputFileTest, WhatACommitCutShortSwappedOutOutlivesTheNextSweep)
     OutputFile::removeStaleTemporaries(path("in"));
     std::string reason;
     ASSERT_TRUE(FileDoor::writeFile(path("in/other"), "x", reason)) << reason;
+    // The file the commit replaced, which it was to remove, goes with the
+    // next sweep: nothing of the killed save is left.
     const QStringList left = entries("in");
-    ASSERT_EQ(left.size(), 3) << left.join(' ').toStdString();
-    EXPECT_EQ(bytesOf("in/" + left.at(0).toStdString()), "old");
+    EXPECT_EQ(left, QStringList({"other", "t"})) << left.join(' ').toStdString();
+    EXPECT_EQ(bytesOf("in/t"), "ours");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, OutputFileTest, ::testing::Values(NewFile::Unnamed, NewFile::Named), formName);
