@@ -144,6 +144,30 @@ TEST_F(EditRun, TheFirstGraphInDocumentOrderIsEditedUnlessOneIsNamed)
                        "info prints it after GRAPH-URL (pkg:///top).\n"))))
         << run.err.toStdString();
     EXPECT_FALSE(folder.exists(QStringLiteral("p_edited.mvx")));
+
+    // The URL named is one the package has, whose last part is the name
+    // given; a name no graph has gets none.
+    const struct
+    {
+        const char* given;
+        const char* hint;
+    } hints[] = {
+        {"inner", " (pkg:///folder/inner)"},
+        {"pkg://top", " (pkg:///top)"},
+        {"missing", ""},
+    };
+    for (const auto& hint : hints) {
+        SCOPED_TRACE(hint.given);
+        run = folder.run({QStringLiteral("edit"), QStringLiteral("p.mvx"), QStringLiteral("--input-graph"),
+                          QString::fromLatin1(hint.given)});
+        EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+        EXPECT_TRUE(run.err.contains(errorLine(
+            QStringLiteral("Input graph \"%1\" could not be found in the input file: graphs are named by their URL, as "
+                           "info prints it after GRAPH-URL%2.\n")
+                .arg(QString::fromLatin1(hint.given), QString::fromLatin1(hint.hint)))))
+            << run.err.toStdString();
+        EXPECT_FALSE(folder.exists(QStringLiteral("p_edited.mvx")));
+    }
 }
 
 TEST_F(EditRun, APackageWithoutCompositingGraphIsSkippedAndTheNextInputProcessed)
