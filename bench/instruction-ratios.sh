@@ -89,6 +89,7 @@ cases=(
   "bulk_commands insert-preset-inputs 4000"
   "bulk_commands set-default-values 4000 15"
   "bulk_commands remove-outputs 1000 15"
+  "bulk_commands remove-outputs-shuffled 1000 15"
   "bulk_commands switch-to-constants 1000 15"
   "bulk_commands connect-inputs 1000 15"
   "bulk_commands remove-presets 1000 15"
