@@ -91,6 +91,7 @@ cases=(
   "bulk_commands merge-instances 100 15"
   "bulk_commands merge-edits 100 15"
   "bulk_commands remove-outputs 1000 15"
+  "bulk_commands remove-outputs-shuffled 1000 15"
   "bulk_commands switch-to-constants 1000 15"
   "bulk_commands connect-inputs 1000 15"
   "bulk_commands remove-presets 1000 15"

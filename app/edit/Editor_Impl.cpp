@@ -45,6 +45,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>
@@ -744,13 +745,26 @@ Editor_Impl::GraphBox Editor_Impl::selectInputGraph(const PackageBox& package)
         const auto found =
             Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(packagesList.getRoot().get(), url);
         auto* graph = dynamic_cast<Graph*>(found.get());
-        if (!graph && !Ptv::MVXDataControl::UrlTools::isValidUrl(given))
+        if (!graph && !Ptv::MVXDataControl::UrlTools::isValidUrl(given)) {
             // A bare name: the graph is named by its URL, as `info` prints
-            // it after GRAPH-URL.
+            // it after GRAPH-URL. The URLs of the package's graphs whose
+            // last part is the name given are named, if it has any.
+            QString name = given.section(QLatin1Char('?'), 0, 0);
+            name = name.section(QLatin1Char('/'), -1);
+            QStringList matching;
+            const auto graphs = PackageController::getChildElements<Graph>(PackageController::ObjectBox(package.get()), -1);
+            for (const GraphBox& candidate : graphs) {
+                QString candidateUrl = Ptv::MVXDataControl::UrlTools::getObjectUrl(candidate.get());
+                Ptv::MVXDataControl::UrlTools::removeDependencyQuery(candidateUrl);
+                if (!name.isEmpty() && candidateUrl.section(QLatin1Char('/'), -1) == name)
+                    matching << candidateUrl;
+            }
             throw KestruneSingleProcessingError(
                 QStringLiteral("Input graph \"%1\" could not be found in the input file: graphs are named by their "
-                               "URL, as info prints it after GRAPH-URL (%2).")
-                    .arg(given, QStringLiteral("pkg:///") + given));
+                               "URL, as info prints it after GRAPH-URL%2.")
+                    .arg(given, matching.isEmpty() ? QString()
+                                                   : QStringLiteral(" (%1)").arg(matching.join(QStringLiteral(", ")))));
+        }
         if (!graph)
             throw KestruneSingleProcessingError(
                 QStringLiteral("Input graph \"%1\" could not be found in the input file.").arg(url));

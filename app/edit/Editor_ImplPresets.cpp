@@ -207,9 +207,8 @@ void Editor_Impl::processSetDefaultValues()
         const QString minText = record.guiProperties().count("min") ? record.guiProperties().at("min") : QString();
         const QString maxText = record.guiProperties().count("max") ? record.guiProperties().at("max") : QString();
         const boost::any kept = clampOptionValue(given, minText, maxText);
-        const QString givenText = optionValueText(given);
         const QString keptText = optionValueText(kept);
-        if (givenText != keptText)
+        if (!sameOptionValue(given, kept))
             logKestruneWarning(
                 QStringLiteral("Option --%1 was given value \"%2\" for input parameter \"%3\", which lies outside "
                                "its range (min \"%4\", max \"%5\"): the value kept is \"%6\".")

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -109,12 +110,20 @@ bool clampVector(boost::any& value, const QString& minText, const QString& maxTe
     const std::optional<std::array<double, N>> high = boundOfOptionValue<N>(maxText);
     for (int i = 0; i < N; ++i) {
         double component = double((*vector)[i]);
-        if (high && component > (*high)[std::size_t(i)])
-            component = (*high)[std::size_t(i)];
+        // An integer input keeps the integers within its bounds: a
+        // fractional bound is taken inward.
+        double highBound = high ? (*high)[std::size_t(i)] : 0.0;
+        double lowBound = low ? (*low)[std::size_t(i)] : 0.0;
+        if constexpr (std::is_integral_v<T>) {
+            highBound = std::floor(highBound);
+            lowBound = std::ceil(lowBound);
+        }
+        if (high && component > highBound)
+            component = highBound;
         // The minimum wins over a maximum below it, as an editor's slider
         // starts at its minimum.
-        if (low && component < (*low)[std::size_t(i)])
-            component = (*low)[std::size_t(i)];
+        if (low && component < lowBound)
+            component = lowBound;
         if constexpr (std::is_integral_v<T>)
             (*vector)[i] = T(std::clamp(std::ceil(component - 0.5), double(std::numeric_limits<T>::min()),
                                         double(std::numeric_limits<T>::max())));
@@ -131,13 +140,49 @@ bool vectorText(const boost::any& value, QString& text)
     if (!vector)
         return false;
     QStringList parts;
-    for (int i = 0; i < N; ++i)
-        parts << QString::number((*vector)[i]);
+    for (int i = 0; i < N; ++i) {
+        // The shortest text that reads back as the same number, so that
+        // two values that differ never print alike.
+        std::array<char, 64> buffer{};
+        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), (*vector)[i]);
+        parts << QString::fromLatin1(buffer.data(), int(result.ptr - buffer.data()));
+    }
     text = parts.join(QLatin1Char(','));
     return true;
 }
 
+template <typename T, int N>
+std::optional<bool> vectorsEqual(const boost::any& first, const boost::any& second)
+{
+    const auto* a = boost::any_cast<Ptv::Data::Vec<T, N>>(&first);
+    if (!a)
+        return std::nullopt;
+    const auto* b = boost::any_cast<Ptv::Data::Vec<T, N>>(&second);
+    if (!b)
+        return false;
+    for (int i = 0; i < N; ++i)
+        if (!((*a)[i] == (*b)[i]))
+            return false;
+    return true;
+}
+
 } // namespace
+
+bool sameOptionValue(const boost::any& first, const boost::any& second)
+{
+    if (const bool* flag = boost::any_cast<bool>(&first)) {
+        const bool* other = boost::any_cast<bool>(&second);
+        return other && *other == *flag;
+    }
+    for (const std::optional<bool> same :
+         {vectorsEqual<int, 1>(first, second), vectorsEqual<int, 2>(first, second),
+          vectorsEqual<int, 3>(first, second), vectorsEqual<int, 4>(first, second),
+          vectorsEqual<float, 1>(first, second), vectorsEqual<float, 2>(first, second),
+          vectorsEqual<float, 3>(first, second), vectorsEqual<float, 4>(first, second)})
+        if (same)
+            return *same;
+    return optionValueText(first) == optionValueText(second);
+}
 
 boost::any clampOptionValue(const boost::any& value, const QString& minText, const QString& maxText)
 {

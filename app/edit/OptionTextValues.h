@@ -31,8 +31,13 @@ bool isFiniteOptionValue(const boost::any& value);
 /// (booleans, texts) is returned as it is.
 boost::any clampOptionValue(const boost::any& value, const QString& minText, const QString& maxText);
 
+/// Whether the two values are the same value of the same type, compared
+/// on their numbers rather than their texts.
+bool sameOptionValue(const boost::any& first, const boost::any& second);
+
 /// The value as an option text gives it: the components of a vector joined
-/// by ",", a boolean as "true" or "false"; empty for any other value.
+/// by ",", each number as the shortest text that reads back as it,
+/// a boolean as "true" or "false"; empty for any other value.
 QString optionValueText(const boost::any& value);
 
 /// "true", "yes", "1", "on", "enabled", "activate" and "false", "no", "0",

@@ -22,6 +22,8 @@
 //    the list holds far from where a walk from the front would start);
 //  - remove-outputs: `edit --remove-output` of each of the N outputs of a
 //    graph (each with its output node), the last output first;
+//  - remove-outputs-shuffled: the same in an order shuffled with a fixed
+//    seed (each output away from either end of the lists);
 //  - switch-to-constants: `edit --switch-to-constant` of each of the N value
 //    inputs of a graph (each read by a function of a parameter of a node of
 //    its own, which becomes a constant), the last input first;
@@ -46,9 +48,11 @@
 // Run: bench_bulk_commands                 (the summary: best of three runs at N and 10N)
 //      bench_bulk_commands --once=CASE:N   (one run, for bench/instruction-ratios.sh)
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -293,7 +297,7 @@ void setDefaultValues(int n)
 
 /// A graph of n outputs, each with its output node and root output, whose
 /// outputs are all removed by an option each, the last output first.
-void removeOutputs(int n)
+void removeOutputs(int n, bool shuffled)
 {
     QTemporaryDir folder;
     QByteArray outputs;
@@ -312,7 +316,12 @@ void removeOutputs(int n)
                              roots + "</rootOutputs></root></graph>";
     Ptv::Bench::writeFile(folder.filePath(QStringLiteral("wide.mvx")), packageXml("wide", {}, graph));
     QStringList arguments{QStringLiteral("edit"), QStringLiteral("wide.mvx")};
+    std::vector<int> order;
     for (int i = n - 1; i >= 0; --i)
+        order.push_back(i);
+    if (shuffled)
+        std::shuffle(order.begin(), order.end(), std::mt19937(1));
+    for (const int i : order)
         arguments << QStringLiteral("--remove-output") << QStringLiteral("output%1").arg(i);
     if (!runCommand(folder.path(), arguments))
         std::exit(1);
@@ -462,7 +471,8 @@ const std::vector<std::pair<std::string, std::function<void(int)>>> bulkCases{
     {"set-default-values", setDefaultValues},
     {"merge-instances", mergeInstances},
     {"merge-edits", mergeEdits},
-    {"remove-outputs", removeOutputs},
+    {"remove-outputs", [](int n) { removeOutputs(n, false); }},
+    {"remove-outputs-shuffled", [](int n) { removeOutputs(n, true); }},
     {"switch-to-constants", switchToConstants},
     {"connect-inputs", connectInputs},
     {"remove-presets", removePresets},
@@ -526,6 +536,7 @@ int main(int argc, char** argv)
     bulkSummary("merge-edits", 100);
     bulkSummary("set-default-values", 4000);
     bulkSummary("remove-outputs", 1000);
+    bulkSummary("remove-outputs-shuffled", 1000);
     bulkSummary("switch-to-constants", 1000);
     bulkSummary("connect-inputs", 1000);
     bulkSummary("remove-presets", 1000);

@@ -197,7 +197,9 @@ OutputController* CompGraphController::getOutputControllerByUid(std::uint32_t ui
     if (Graph* data = m_graph.get(); data && m_outputControllers.size() == data->graphOutputs.size()) {
         ListKeyIndex* index = ListKeyIndex::of(data->graphOutputs);
         Ptv::Data::BaseObject* sole = index && index->isCurrent() ? index->soleItemWithNumber(uid) : nullptr;
-        const std::int64_t position = ListKeyIndex::knownPosition(data->graphOutputs, sole);
+        // The list finds the position in logarithmic time after removals,
+        // never slower than the walk below.
+        const std::int64_t position = sole ? data->graphOutputs.indexOf(sole) : -1;
         if (position >= 0 && m_outputControllers[std::size_t(position)]->getGraphOutput().get() == sole)
             return m_outputControllers[std::size_t(position)];
     }

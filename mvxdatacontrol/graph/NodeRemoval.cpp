@@ -9,6 +9,7 @@
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/GUIObject.h"
 #include "mvxdata/content/Graph.h"
+#include "mvxdatacontrol/data/ListKeyIndex.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompNodeController.h"
 #include "mvxdatacontrol/graph/Connections.h"
@@ -135,10 +136,29 @@ void removeGraphInterfaceEntry(Ptv::Data::ModificationContext& context, Graph& g
         }
         return;
     }
-    for (Ptv::Data::BaseObject* child : graph.graphOutputs) {
-        if (static_cast<GraphOutput*>(child)->uid.value() == uid) {
-            graph.graphOutputs.eraseObject(context, child);
-            break;
+    // The output and its root output are found through the lists' key
+    // indexes when these know them: removing many outputs reads neither
+    // list once per output.
+    ListKeyIndex* outputs = ListKeyIndex::of(graph.graphOutputs);
+    Ptv::Data::BaseObject* output = outputs && outputs->isCurrent() ? outputs->soleItemWithNumber(uid) : nullptr;
+    if (output && output->parent() == &graph.graphOutputs)
+        graph.graphOutputs.eraseObject(context, output);
+    else
+        for (Ptv::Data::BaseObject* child : graph.graphOutputs) {
+            if (static_cast<GraphOutput*>(child)->uid.value() == uid) {
+                graph.graphOutputs.eraseObject(context, child);
+                break;
+            }
+        }
+    ListKeyIndex* rootIndex = ListKeyIndex::of(graph.root.rootOutputs, "output");
+    if (rootIndex && rootIndex->isCurrent()) {
+        const std::size_t count = rootIndex->numberCount(uid);
+        Ptv::Data::BaseObject* sole = count == 1 ? rootIndex->soleItemWithNumber(uid) : nullptr;
+        if (count == 0)
+            return;
+        if (sole && sole->parent() == &graph.root.rootOutputs) {
+            graph.root.rootOutputs.eraseObject(context, sole);
+            return;
         }
     }
     std::vector<Ptv::Data::BaseObject*> roots;

@@ -144,6 +144,30 @@ TEST_F(EditRun, TheFirstGraphInDocumentOrderIsEditedUnlessOneIsNamed)
                        "info prints it after GRAPH-URL (pkg:///top).\n"))))
         << run.err.toStdString();
     EXPECT_FALSE(folder.exists(QStringLiteral("p_edited.mvx")));
+
+    // The URL named is one the package has, whose last part is the name
+    // given; a name no graph has gets none.
+    const struct
+    {
+        const char* given;
+        const char* hint;
+    } hints[] = {
+        {"inner", " (pkg:///folder/inner)"},
+        {"pkg://top", " (pkg:///top)"},
+        {"missing", ""},
+    };
+    for (const auto& hint : hints) {
+        SCOPED_TRACE(hint.given);
+        run = folder.run({QStringLiteral("edit"), QStringLiteral("p.mvx"), QStringLiteral("--input-graph"),
+                          QString::fromLatin1(hint.given)});
+        EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+        EXPECT_TRUE(run.err.contains(errorLine(
+            QStringLiteral("Input graph \"%1\" could not be found in the input file: graphs are named by their URL, as "
+                           "info prints it after GRAPH-URL%2.\n")
+                .arg(QString::fromLatin1(hint.given), QString::fromLatin1(hint.hint)))))
+            << run.err.toStdString();
+        EXPECT_FALSE(folder.exists(QStringLiteral("p_edited.mvx")));
+    }
 }
 
 TEST_F(EditRun, APackageWithoutCompositingGraphIsSkippedAndTheNextInputProcessed)
@@ -487,7 +511,13 @@ TEST_F(EditRun, DefaultValuesAreClampedBetweenTheInputsMinAndMax)
                        {{QStringLiteral("min"), QStringLiteral("0")}}) +
         rangedInputXml(QStringLiteral("free"), 27, 256, QStringLiteral("<constantValueFloat1 v=\"0.5\"/>"), {}) +
         rangedInputXml(QStringLiteral("flag"), 28, 4, QStringLiteral("<constantValueBool v=\"0\"/>"),
-                       {{QStringLiteral("min"), QStringLiteral("0")}, {QStringLiteral("max"), QStringLiteral("1")}});
+                       {{QStringLiteral("min"), QStringLiteral("0")}, {QStringLiteral("max"), QStringLiteral("1")}}) +
+        rangedInputXml(QStringLiteral("few"), 29, 16, QStringLiteral("<constantValueInt1 v=\"2\"/>"),
+                       {{QStringLiteral("min"), QStringLiteral("0.5")}, {QStringLiteral("max"), QStringLiteral("2.7")}}) +
+        rangedInputXml(QStringLiteral("many"), 30, 16, QStringLiteral("<constantValueInt1 v=\"2\"/>"),
+                       {{QStringLiteral("min"), QStringLiteral("0.5")}, {QStringLiteral("max"), QStringLiteral("2.7")}}) +
+        rangedInputXml(QStringLiteral("edge"), 31, 256, QStringLiteral("<constantValueFloat1 v=\"0.05\"/>"),
+                       {{QStringLiteral("min"), QStringLiteral("0")}, {QStringLiteral("max"), QStringLiteral("0.1")}});
     ASSERT_TRUE(folder.write(QStringLiteral("ranged.mvx"),
                              packageXml(QStringLiteral("ranged"),
                                         graphXml(Graph{QStringLiteral("ranged"), 100, {}, inputs, 0, {}, {}, {}, {},
@@ -514,6 +544,12 @@ TEST_F(EditRun, DefaultValuesAreClampedBetweenTheInputsMinAndMax)
         {"floor@9", "floor", "constantValueFloat1", "9", nullptr, nullptr, nullptr, nullptr},
         {"free@-9", "free", "constantValueFloat1", "-9", nullptr, nullptr, nullptr, nullptr},
         {"flag@yes", "flag", "constantValueBool", "1", nullptr, nullptr, nullptr, nullptr},
+        // An integer input keeps the integers within fractional bounds.
+        {"few@0", "few", "constantValueInt1", "1", "0", "1", "0.5", "2.7"},
+        {"many@5", "many", "constantValueInt1", "2", "5", "2", "0.5", "2.7"},
+        // A float just above the bound is changed, and told so with the
+        // digits that show the difference.
+        {"edge@0.1000001", "edge", "constantValueFloat1", "0.100000001", "0.1000001", "0.1", "0", "0.1"},
     };
     QStringList arguments{QStringLiteral("edit"), QStringLiteral("ranged.mvx")};
     for (const Case& c : cases)
