@@ -535,44 +535,210 @@ bool listFiles(const std::string& folder, const std::vector<std::string>& extens
     return true;
 }
 
+namespace {
+
+/// The root of a removal split into the folder that holds it and its own
+/// name, trailing "/" and "/." dropped without resolving anything, so that
+/// a root that is a link is met as the link. False for a root that names
+/// no entry by a name of its own ("..", "/").
+bool treeSplitRoot(const std::string& root, std::string& parent, std::string& name)
+{
+    std::string path = root;
+    for (;;) {
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        if (path == ".")
+            path = "./";
+        if (path.size() > 2 && path.compare(path.size() - 2, 2, "/.") == 0) {
+            path.resize(path.size() - 1);
+            continue;
+        }
+        break;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    parent = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    return !name.empty() && name != "." && name != "..";
+}
+
+/// A folder of a removal in progress: its descriptor (closed, -1, while
+/// deep below it, reopened through its subfolder's ".."), its identity,
+/// and the names still to remove.
+struct RemovalLevel
+{
+    int fd = -1;
+    FolderId id;
+    std::string path;
+    std::string name;
+    std::vector<std::string> names;
+    std::size_t next = 0;
+};
+
+/// The names in the open folder but "." and "..", read through a
+/// descriptor of its own; false when it cannot be listed.
+bool treeNamesIn(int folder, std::vector<std::string>& names)
+{
+    const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return false;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        ::close(own);
+        return false;
+    }
+    ::rewinddir(dir);
+    errno = 0;
+    while (const dirent* item = ::readdir(dir)) {
+        const char* name = item->d_name;
+        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
+            names.emplace_back(name);
+        errno = 0;
+    }
+    const bool listed = errno == 0;
+    ::closedir(dir);
+    return listed;
+}
+
+/// The folders a removal keeps open at most; those above are closed and
+/// reopened on the way back up.
+constexpr std::size_t removalOpenFolders = 64;
+
+} // namespace
+
 bool remove(const std::string& folder, std::string& reason)
 {
     if (folder.empty()) {
         reason = "an empty path names no folder";
         return false;
     }
-    struct stat status {};
-    if (::lstat(folder.c_str(), &status) != 0) {
+    std::string parentPath;
+    std::string rootName;
+    if (!treeSplitRoot(folder, parentPath, rootName)) {
+        reason = treeQuoted(folder) + " names no folder by a name of its own";
+        return false;
+    }
+    const int parent = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) {
         if (errno == ENOENT)
             return true;
-        reason = "cannot examine " + treeQuoted(folder) + ": " + std::strerror(errno);
+        reason = "cannot open " + treeQuoted(parentPath) + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (::fstatat(parent, rootName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        ::close(parent);
+        if (error == ENOENT)
+            return true;
+        reason = "cannot examine " + treeQuoted(folder) + ": " + std::strerror(error);
         return false;
     }
     if (!S_ISDIR(status.st_mode)) {
-        reason = treeQuoted(folder) + " is not a folder";
+        ::close(parent);
+        reason = treeQuoted(folder) + (S_ISLNK(status.st_mode) ? " is a link, not a folder" : " is not a folder");
         return false;
     }
+
     bool removedAll = true;
     const auto failed = [&](const std::string& why) {
         if (removedAll)
             reason = why;
         removedAll = false;
     };
-    WalkOptions options;
-    options.followLinks = false;
-    walk(
-        folder, options,
-        [&](const Entry& entry) {
-            if (entry.kind == Kind::Folder && !entry.link)
-                return entry.again ? Step::Skip : Step::Go;
-            if (!FileDoor::removeFile(entry.path))
-                failed("cannot remove " + treeQuoted(entry.path) + ": " + std::strerror(errno));
-            return Step::Go;
-        },
-        [&](const Entry& entry) {
-            if (::rmdir(entry.path.c_str()) != 0 && errno != ENOENT)
-                failed("cannot remove the folder " + treeQuoted(entry.path) + ": " + std::strerror(errno));
-        });
+    // Each folder is opened from the folder holding it, never followed
+    // through a link, and must be the folder examined there: a folder
+    // exchanged for a link, or for another folder, in the meantime is not
+    // entered.
+    const auto enter = [&](int holder, const std::string& name, const std::string& path, const struct stat& listed,
+                           RemovalLevel& level) {
+        const int fd = ::openat(holder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            failed("cannot open the folder " + treeQuoted(path) + ": " + std::strerror(errno));
+            return false;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || treeId(opened) != treeId(listed)) {
+            ::close(fd);
+            failed(treeQuoted(path) + " changed while it was being removed");
+            return false;
+        }
+        level.fd = fd;
+        level.id = treeId(opened);
+        level.path = path;
+        level.name = name;
+        if (!treeNamesIn(fd, level.names))
+            failed("cannot list the folder " + treeQuoted(path) + ": " + std::strerror(errno));
+        return true;
+    };
+
+    std::vector<RemovalLevel> levels;
+    levels.emplace_back();
+    if (!enter(parent, rootName, folder, status, levels.back())) {
+        ::close(parent);
+        return false;
+    }
+    bool lost = false;
+    while (!levels.empty() && !lost) {
+        RemovalLevel& level = levels.back();
+        if (level.next < level.names.size()) {
+            const std::string& name = level.names[level.next++];
+            const std::string path = treeJoin(level.path, name);
+            struct stat entry {};
+            if (::fstatat(level.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT)
+                    failed("cannot examine " + treeQuoted(path) + ": " + std::strerror(errno));
+                continue;
+            }
+            if (!S_ISDIR(entry.st_mode)) {
+                if (::unlinkat(level.fd, name.c_str(), 0) != 0 && errno != ENOENT)
+                    failed("cannot remove " + treeQuoted(path) + ": " + std::strerror(errno));
+                continue;
+            }
+            RemovalLevel below;
+            const int holder = level.fd;
+            if (!enter(holder, name, path, entry, below))
+                continue;
+            levels.push_back(std::move(below));
+            // Keep a bounded number of folders open, however deep.
+            if (levels.size() > removalOpenFolders) {
+                RemovalLevel& far = levels[levels.size() - 1 - removalOpenFolders];
+                if (far.fd >= 0) {
+                    ::close(far.fd);
+                    far.fd = -1;
+                }
+            }
+            continue;
+        }
+        // The folder's entries are done: it is removed from the folder
+        // holding it, reopened through ".." when it was closed, and only
+        // when ".." is still that folder.
+        RemovalLevel done = std::move(levels.back());
+        levels.pop_back();
+        int holder = parent;
+        if (!levels.empty()) {
+            RemovalLevel& up = levels.back();
+            if (up.fd < 0) {
+                up.fd = ::openat(done.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                struct stat again {};
+                if (up.fd < 0 || ::fstat(up.fd, &again) != 0 || treeId(again) != up.id) {
+                    if (up.fd >= 0)
+                        ::close(up.fd);
+                    up.fd = -1;
+                    failed(treeQuoted(up.path) + " moved while it was being removed");
+                    lost = true;
+                }
+            }
+            holder = up.fd;
+        }
+        ::close(done.fd);
+        if (!lost && ::unlinkat(holder, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            failed("cannot remove the folder " + treeQuoted(done.path) + ": " + std::strerror(errno));
+    }
+    for (RemovalLevel& level : levels) {
+        if (level.fd >= 0)
+            ::close(level.fd);
+    }
+    ::close(parent);
     return removedAll;
 }
 

@@ -151,10 +151,14 @@ bool listFiles(const std::string& folder, const std::vector<std::string>& extens
                std::vector<std::string>& files);
 
 /// Removes the folder and everything below it, a folder once its entries
-/// are gone; a link is removed, never followed. Goes on past a failure;
-/// true when nothing is left (also when nothing was there), false with the
-/// reason of the first failure otherwise. A path that names no folder is
-/// refused.
+/// are gone; a link is removed, never followed. Each folder is opened from
+/// the folder holding it (never through a link) and must be the folder
+/// listed there, so that a folder exchanged for a link during the removal
+/// is not entered. Goes on past a failure; true when nothing is left (also
+/// when nothing was there), false with the reason of the first failure
+/// otherwise. The root is taken as written, a trailing "/" or "/." not
+/// resolving it: a root that is a link, not a folder, or that names no
+/// entry by a name of its own ("x/..") is refused.
 bool remove(const std::string& folder, std::string& reason);
 
 } // namespace Ptv::Core::FileTree

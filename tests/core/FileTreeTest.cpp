@@ -9,9 +9,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/FileTree.h"
@@ -199,4 +204,68 @@ TEST_F(FileTreeTest, RemovalNeverFollowsALink)
     EXPECT_TRUE(FileTree::remove(path("missing"), reason));
     EXPECT_FALSE(FileTree::remove(path("kept/k.txt"), reason));
     EXPECT_EQ(read("kept/k.txt"), "k");
+}
+
+// A root that is a link is refused however it is written: a trailing "/"
+// or "/." does not make the removal follow it into what it names; a root
+// that names no entry of its own ("x/..") is refused too.
+TEST_F(FileTreeTest, RemovalRefusesARootThatIsALink)
+{
+    for (const char* root : {"alias", "alias/", "alias//", "alias/.", "alias/./", "alias/sub/.."}) {
+        SCOPED_TRACE(root);
+        write("out/keep.txt", "k");
+        write("out/sub/keep.txt", "s");
+        link("out", "alias");
+        std::string reason;
+        EXPECT_FALSE(FileTree::remove(path(root), reason));
+        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(read("out/keep.txt"), "k");
+        EXPECT_EQ(read("out/sub/keep.txt"), "s");
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(path("alias"))).isSymLink());
+        ASSERT_EQ(::unlink(path("alias").c_str()), 0);
+    }
+}
+
+// A folder of the tree exchanged for a link to a folder outside while the
+// removal runs is never entered through the link: nothing outside goes.
+TEST_F(FileTreeTest, RemovalRacingALinkSwapStaysInsideTheTree)
+{
+    constexpr int rounds = 10;
+    constexpr int files = 1000;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("t/sub"))));
+        for (int i = 0; i < files; ++i)
+            write("t/f" + std::to_string(i), "t");
+        write("outside/precious.txt", "p");
+        write("outside/more/precious.txt", "p");
+        link("outside", "swap");
+        std::atomic<bool> done{false};
+        std::thread swapper([&] {
+            // Once the removal has begun (a file of the tree is gone), the
+            // folder still there is exchanged for the link.
+            while (!done) {
+                for (int i = 0; i < files; i += 50) {
+                    struct stat status {};
+                    if (::lstat(path("t/f" + std::to_string(i)).c_str(), &status) != 0) {
+                        ::renameat2(AT_FDCWD, path("swap").c_str(), AT_FDCWD, path("t/sub").c_str(), RENAME_EXCHANGE);
+                        return;
+                    }
+                }
+            }
+        });
+        std::string reason;
+        FileTree::remove(path("t"), reason);
+        done = true;
+        swapper.join();
+        EXPECT_EQ(read("outside/precious.txt"), "p");
+        EXPECT_EQ(read("outside/more/precious.txt"), "p");
+        std::string ignored;
+        // "swap" is the link still, or the folder it was exchanged for.
+        if (::unlink(path("swap").c_str()) != 0) {
+            ASSERT_EQ(::rmdir(path("swap").c_str()), 0);
+        }
+        ASSERT_TRUE(FileTree::remove(path("t"), ignored)) << ignored;
+        ASSERT_EQ(QFileInfo(QString::fromStdString(path("outside"))).isDir(), true);
+    }
 }
