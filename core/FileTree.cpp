@@ -143,6 +143,16 @@ public:
             m_met.emplace(treeId(status), Met{std::string(), false, 0, 0, true});
     }
 
+    /// Counts the folder of that identity as met already.
+    void markMet(const FolderId& id) { m_met.emplace(id, Met{std::string(), false, 0, 0, true}); }
+
+    /// Whether the walk met a folder of that identity in the source.
+    bool metInSource(const FolderId& id) const
+    {
+        const auto met = m_met.find(id);
+        return met != m_met.end() && !met->second.marked;
+    }
+
     /// Whether a folder met is one `markMet` named.
     bool isMarked(const Entry& entry) const { return entry.again && m_markedHit; }
 
@@ -330,6 +340,231 @@ bool treeMakeFolders(const std::string& path)
     }
 }
 
+/// The folders of a copy's destination, each opened from the one holding
+/// it and never through a link (O_NOFOLLOW), made where missing: the
+/// chain from the destination's root down to the folder last asked for,
+/// so that as many are open as the tree is deep.
+class DestinationFolders
+{
+public:
+    explicit DestinationFolders(std::string root) : m_root(std::move(root)) {}
+    ~DestinationFolders()
+    {
+        for (const auto& [relative, fd] : m_chain)
+            ::close(fd);
+    }
+
+    /// Opens the destination's root (made with its missing parents), its
+    /// links followed as the caller wrote them.
+    bool openRoot(std::string& reason)
+    {
+        if (!m_chain.empty())
+            return true;
+        // The root's own folder is opened from the folder holding it, not
+        // through a link made there since the destination was resolved.
+        const std::string& path = m_root;
+        const std::string resolved = resolveThroughExisting(path);
+        const std::size_t slash = resolved.find_last_of('/');
+        const std::string above = slash == 0 ? std::string("/") : resolved.substr(0, slash);
+        const std::string name = resolved.substr(slash + 1);
+        const auto cannot = [&](int error) {
+            reason = "cannot make the folder " + treeQuoted(path) + ": " + std::strerror(error);
+            return false;
+        };
+        if (name.empty() || !treeMakeFolders(above))
+            return cannot(errno);
+        const int holder = ::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (holder < 0)
+            return cannot(errno);
+        if (::mkdirat(holder, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            const int error = errno;
+            ::close(holder);
+            return cannot(error);
+        }
+        const int fd = ::openat(holder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(holder);
+        if (fd < 0)
+            return cannot(error == ELOOP ? ENOTDIR : error);
+        m_chain.emplace_back(std::string(), fd);
+        return opened(fd, path, reason);
+    }
+
+    /// The descriptor of the folder below the root (made when missing);
+    /// -1 with a reason when it cannot be made or opened, or is a link.
+    int open(const std::string& relative, std::string& reason)
+    {
+        if (!openRoot(reason))
+            return -1;
+        while (m_chain.size() > 1 && !isWithin(relative, m_chain.back().first)) {
+            ::close(m_chain.back().second);
+            m_chain.pop_back();
+        }
+        while (m_chain.back().first != relative) {
+            const std::string& at = m_chain.back().first;
+            const std::size_t from = at.empty() ? 0 : at.size() + 1;
+            const std::size_t end = relative.find('/', from);
+            const std::string name = relative.substr(from, end == std::string::npos ? std::string::npos : end - from);
+            const std::string below = relative.substr(0, end);
+            const std::string path = treeJoin(m_root, below);
+            const int holder = m_chain.back().second;
+            // A link where the folder goes is replaced, never followed.
+            struct stat there {};
+            if (replaceLinks && ::fstatat(holder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISLNK(there.st_mode) && ::unlinkat(holder, name.c_str(), 0) != 0 && errno != ENOENT) {
+                reason = "cannot make the folder " + treeQuoted(path) + ": " + std::strerror(errno);
+                return -1;
+            }
+            if (::mkdirat(holder, name.c_str(), 0777) != 0 && errno != EEXIST) {
+                reason = "cannot make the folder " + treeQuoted(path) + ": " + std::strerror(errno);
+                return -1;
+            }
+            const int fd = ::openat(holder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) {
+                reason = "cannot make the folder " + treeQuoted(path) + ": "
+                    + (errno == ELOOP || errno == ENOTDIR ? std::string("something that is not a folder is there")
+                                                          : std::string(std::strerror(errno)));
+                return -1;
+            }
+            m_chain.emplace_back(below, fd);
+            if (!opened(fd, path, reason))
+                return -1;
+        }
+        return m_chain.back().second;
+    }
+
+    /// Called with the identity of each destination folder opened; false
+    /// refuses it.
+    std::function<bool(const FolderId&, const std::string&, std::string&)> check;
+    /// Links where folders of the copy go are replaced (else the copy
+    /// fails there).
+    bool replaceLinks = true;
+
+private:
+    bool opened(int fd, const std::string& path, std::string& reason)
+    {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) {
+            reason = "cannot examine " + treeQuoted(path) + ": " + std::strerror(errno);
+            return false;
+        }
+        if (check && !check(treeId(status), path, reason))
+            return false;
+        // Where the folder opened lies now, as the system names it.
+        if (!m_source.empty()) {
+            const std::string at = "/proc/self/fd/" + std::to_string(fd);
+            std::vector<char> buffer(PATH_MAX + 1);
+            const ssize_t length = ::readlink(at.c_str(), buffer.data(), buffer.size());
+            if (length > 0 && std::size_t(length) < buffer.size()) {
+                const std::string real(buffer.data(), std::size_t(length));
+                if (isWithin(real, m_source) || isWithin(m_source, real)) {
+                    reason = treeQuoted(path) + " lies inside the source " + treeQuoted(m_sourceAsGiven);
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    std::string m_root;
+    std::vector<std::pair<std::string, int>> m_chain;
+
+public:
+    /// The source, resolved and as given: a destination folder found
+    /// inside it, or holding it, is refused.
+    std::string m_source;
+    std::string m_sourceAsGiven;
+};
+
+/// Copies the regular file at `from` to the name in the open folder: the
+/// bytes go to a temporary file made there exclusively (never through a
+/// link), flushed to disk and renamed over the name, so that a link at the
+/// name is replaced, never written through. `to` names the target in
+/// reasons.
+bool treeCopyFileAt(const std::string& from, int folder, const std::string& name, const std::string& to,
+                    FileDoor::Existing existing, std::string& reason)
+{
+    struct stat there {};
+    if (::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (existing == FileDoor::Existing::Keep) {
+            reason = treeQuoted(to) + " exists already";
+            return false;
+        }
+        if (!S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
+            reason = treeQuoted(to) + " is not a regular file";
+            return false;
+        }
+    }
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat source {};
+    if (in < 0 || ::fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
+        reason = in < 0 ? "cannot open " + treeQuoted(from) + ": " + std::strerror(errno)
+                        : treeQuoted(from) + " is not a regular file";
+        if (in >= 0)
+            ::close(in);
+        return false;
+    }
+    std::string temporary;
+    int out = -1;
+    for (unsigned attempt = 0; out < 0 && attempt < 100; ++attempt) {
+        temporary = "." + name.substr(0, 200) + ".copy-" + std::to_string(::getpid()) + "-"
+            + std::to_string(std::uint64_t(std::rand()) * 1000 + attempt);
+        out = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    if (out < 0) {
+        reason = "cannot write " + treeQuoted(to) + ": " + std::strerror(errno);
+        ::close(in);
+        return false;
+    }
+    const auto failWith = [&](const std::string& why) {
+        reason = why;
+        ::close(in);
+        ::close(out);
+        ::unlinkat(folder, temporary.c_str(), 0);
+        return false;
+    };
+    std::vector<char> buffer(1 << 16);
+    std::uint64_t copied = 0;
+    const std::uint64_t size = std::uint64_t(source.st_size);
+    while (copied < size) {
+        const ssize_t got = ::read(in, buffer.data(), std::size_t(std::min<std::uint64_t>(buffer.size(), size - copied)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return failWith(got == 0 ? treeQuoted(from) + " ended before its size"
+                                     : "cannot read " + treeQuoted(from) + ": " + std::strerror(errno));
+        for (ssize_t written = 0; written < got;) {
+            const ssize_t put = ::write(out, buffer.data() + written, std::size_t(got - written));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return failWith("cannot write " + treeQuoted(to) + ": " + std::strerror(put < 0 ? errno : ENOSPC));
+            written += put;
+        }
+        copied += std::uint64_t(got);
+    }
+    if (::fchmod(out, source.st_mode & 07777) != 0 || ::fsync(out) != 0)
+        return failWith("cannot write " + treeQuoted(to) + ": " + std::strerror(errno));
+    ::close(in);
+    if (::close(out) != 0) {
+        reason = "cannot write " + treeQuoted(to) + ": " + std::strerror(errno);
+        ::unlinkat(folder, temporary.c_str(), 0);
+        return false;
+    }
+    const int renamed = existing == FileDoor::Existing::Keep
+        ? ::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE)
+        : ::renameat(folder, temporary.c_str(), folder, name.c_str());
+    if (renamed != 0) {
+        reason = errno == EEXIST ? treeQuoted(to) + " exists already"
+                                 : "cannot write " + treeQuoted(to) + ": " + std::strerror(errno);
+        ::unlinkat(folder, temporary.c_str(), 0);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool walk(const std::string& root, const WalkOptions& options, const Visit& visit, const Leave& leave)
@@ -442,6 +677,21 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
     WalkOptions walkOptions;
     walkOptions.repeats = options.copyRepeats ? Repeats::Replay : Repeats::Skip;
     TreeWalker* running = nullptr;
+    DestinationFolders folders(destination);
+    folders.m_source = resolveThroughExisting(source);
+    folders.m_sourceAsGiven = source;
+    folders.replaceLinks = options.existing == FileDoor::Existing::Replace;
+    // A destination folder that is a folder of the source (a bind mount, a
+    // link swapped in) is refused; each is counted as met, so that the walk
+    // never enters it from the source either.
+    folders.check = [&](const FolderId& id, const std::string& path, std::string& why) {
+        if (running->metInSource(id)) {
+            why = treeQuoted(path) + " is a folder of the source " + treeQuoted(source);
+            return false;
+        }
+        running->markMet(id);
+        return true;
+    };
     const Visit visit = [&](const Entry& entry) -> Step {
         if (options.take && !entry.relative.empty() && !options.take(entry))
             return Step::Skip;
@@ -466,40 +716,29 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
             }
             if (entry.entries == 0 || options.foldersForFilesOnly)
                 return Step::Go;
-            const FileDoor::Kind there = FileDoor::kindOf(target);
-            if (there != FileDoor::Kind::Folder) {
-                const bool made = entry.relative.empty() ? treeMakeFolders(resolveThroughExisting(target))
-                                                         : ::mkdir(target.c_str(), 0777) == 0;
-                // A copy that goes on tries the folder's entries all the
-                // same, each failing in turn.
-                if (!made)
-                    return fail(CopyFailure::What::Folder, std::string(), target,
-                                "cannot make the folder " + treeQuoted(target) + ": " + std::strerror(errno))
-                            == Step::Stop
-                        ? Step::Stop
-                        : Step::Go;
-            }
-            running->markMet(target);
+            std::string why;
+            // A copy that goes on tries the folder's entries all the same,
+            // each failing in turn.
+            if (folders.open(entry.relative, why) < 0)
+                return fail(CopyFailure::What::Folder, std::string(), target, why) == Step::Stop ? Step::Stop
+                                                                                                 : Step::Go;
             return Step::Go;
         }
         if (entry.kind != Kind::File)
             return fail(CopyFailure::What::File, entry.path, target, treeQuoted(entry.path) + " is not a regular file");
-        if (options.foldersForFilesOnly) {
-            // The file's folder, made for it, with every folder above it
-            // the copy lacks.
-            const std::string folder = target.substr(0, target.rfind('/'));
-            if (FileDoor::kindOf(folder) != FileDoor::Kind::Folder) {
-                if (!treeMakeFolders(resolveThroughExisting(folder))) {
-                    const std::string made = "cannot make the folder " + treeQuoted(folder) + ": " + std::strerror(errno);
-                    if (fail(CopyFailure::What::Folder, std::string(), folder, made) == Step::Stop)
-                        return Step::Stop;
-                } else {
-                    running->markMet(folder);
-                }
-            }
-        }
+        // The file's folder, made for it with every folder above it the
+        // copy lacks.
+        const std::size_t slash = entry.relative.rfind('/');
+        const std::string folderRelative = slash == std::string::npos ? std::string() : entry.relative.substr(0, slash);
         std::string why;
-        if (!FileDoor::copyFile(entry.path, target, options.existing, why))
+        const int folder = folders.open(folderRelative, why);
+        if (folder < 0) {
+            const std::string folderPath = folderRelative.empty() ? destination : treeJoin(destination, folderRelative);
+            if (fail(CopyFailure::What::Folder, std::string(), folderPath, why) == Step::Stop)
+                return Step::Stop;
+            return fail(CopyFailure::What::File, entry.path, target, why);
+        }
+        if (!treeCopyFileAt(entry.path, folder, entry.name, target, options.existing, why))
             return fail(CopyFailure::What::File, entry.path, target, why);
         return Step::Go;
     };

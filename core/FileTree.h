@@ -135,7 +135,12 @@ struct CopyOptions
 /// Copies a regular file, or a folder's tree to the destination folder
 /// (made with its missing parents; a folder without entries makes
 /// nothing, see `foldersForFilesOnly`), each file through the file door's
-/// copy. Only regular files
+/// copy's rules: each destination folder is opened from the one holding
+/// it, never through a link, and each file is written to a temporary file
+/// made in that folder and renamed over its name, so that a link in the
+/// destination is replaced (with `Existing::Replace`), never written
+/// through; a destination folder that is a folder of the source, or lies
+/// inside it or holds it where it is opened, fails the copy. Only regular files
 /// are copied: anything else fails the copy, as does a destination that is
 /// not separate from the source (`separate`) or a link in the source to a
 /// folder the copy writes into. False with the reason of the first failure.

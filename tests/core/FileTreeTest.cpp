@@ -269,3 +269,55 @@ TEST_F(FileTreeTest, RemovalRacingALinkSwapStaysInsideTheTree)
         ASSERT_EQ(QFileInfo(QString::fromStdString(path("outside"))).isDir(), true);
     }
 }
+
+// A copy onto a destination that holds links into the source replaces
+// the links with the copy's files and folders, never writing through them.
+TEST_F(FileTreeTest, CopyReplacesLinksInTheDestination)
+{
+    write("s/f.txt", "f");
+    write("s/g.txt", "g");
+    write("s/x/a.txt", "x");
+    write("s/keep/a.txt", "keep");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("d"))));
+    link("s/g.txt", "d/f.txt");
+    link("s/keep", "d/x");
+    std::string reason;
+    ASSERT_TRUE(FileTree::copy(path("s"), path("d"), FileTree::CopyOptions{}, reason)) << reason;
+    EXPECT_EQ(read("s/g.txt"), "g");
+    EXPECT_EQ(read("s/keep/a.txt"), "keep");
+    EXPECT_EQ(read("d/f.txt"), "f");
+    EXPECT_EQ(read("d/x/a.txt"), "x");
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(path("d/f.txt"))).isSymLink());
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(path("d/x"))).isSymLink());
+}
+
+// A destination made a link into the source between the copy's checks and
+// its writes is never written through: nothing of the copy lands in the
+// source.
+TEST_F(FileTreeTest, ADestinationSwappedForALinkIntoTheSourceIsNotWrittenThrough)
+{
+    constexpr int rounds = 300;
+    write("s/top.txt", "1");
+    write("s/sub/low.txt", "2");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("d"))));
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done) {
+            ::symlink(path("s/sub").c_str(), path("d/new").c_str());
+            ::unlink(path("d/new").c_str());
+        }
+    });
+    for (int round = 0; round < rounds; ++round) {
+        std::string reason;
+        FileTree::copy(path("s"), path("d/new"), FileTree::CopyOptions{}, reason);
+        FileTree::remove(path("d/new"), reason);
+        struct stat status {};
+        if (::lstat(path("s/sub/top.txt").c_str(), &status) == 0) {
+            ADD_FAILURE() << "the copy wrote into the source in round " << round;
+            break;
+        }
+    }
+    done = true;
+    swapper.join();
+    EXPECT_EQ(entries("s"), (std::vector<std::string>{"sub", "sub/low.txt", "top.txt"}));
+}
