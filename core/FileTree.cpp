@@ -100,29 +100,41 @@ void treeExamineIn(int folder, Entry& entry, FolderId& id)
     id = treeId(status);
 }
 
-/// The entries of a folder but "." and "..", in listing order, each
-/// examined; none when it cannot be listed.
-std::vector<std::pair<Entry, FolderId>> treeList(const Entry& folder)
+/// The entries of the open folder but "." and "..", in listing order, each
+/// examined from the folder; false when it cannot be listed whole.
+bool treeList(int fd, const Entry& folder, std::vector<std::pair<Entry, FolderId>>& entries)
 {
-    std::vector<std::pair<Entry, FolderId>> entries;
-    DIR* dir = ::opendir(folder.path.c_str());
-    if (!dir)
-        return entries;
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
+    if (!dir) {
+        if (own >= 0)
+            ::close(own);
+        return false;
+    }
+    errno = 0;
     while (const dirent* item = ::readdir(dir)) {
         const char* name = item->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+            errno = 0;
             continue;
+        }
         Entry child;
         child.name = name;
         child.path = treeJoin(folder.path, child.name);
         child.relative = folder.relative.empty() ? child.name : folder.relative + "/" + child.name;
         FolderId id{};
-        treeExamineIn(::dirfd(dir), child, id);
+        treeExamineIn(fd, child, id);
         entries.emplace_back(std::move(child), id);
+        errno = 0;
     }
+    const bool listed = errno == 0;
     ::closedir(dir);
-    return entries;
+    return listed;
 }
+
+/// The folders a walk keeps open at most; those above are closed and
+/// reopened, checked by device and inode, on the way back up.
+constexpr std::size_t walkOpenFolders = 256;
 
 /// A walk in progress: the folders it is in, each with the entries still
 /// to give, on a work list of its own.
@@ -185,6 +197,7 @@ private:
         FolderId id;
         std::vector<std::pair<Entry, FolderId>> entries;
         std::size_t next = 0;
+        int fd = -1;
     };
 
     bool recording() const { return m_options.repeats == Repeats::Replay; }
@@ -214,7 +227,33 @@ private:
             return true;
         }
         Level level;
-        level.entries = treeList(entry);
+        {
+            // The folder is opened from the folder listing it, so that the
+            // walk takes any depth and a folder exchanged since it was
+            // listed is not entered; it must be the folder listed.
+            const int holder = m_levels.empty() ? -1 : m_levels.back().fd;
+            const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (m_options.followLinks ? 0 : O_NOFOLLOW);
+            const int fd = holder < 0 ? ::open(entry.path.c_str(), flags) : ::openat(holder, entry.name.c_str(), flags);
+            struct stat opened {};
+            if (fd < 0 || ::fstat(fd, &opened) != 0 || treeId(opened) != id) {
+                const std::string why = fd < 0 ? "cannot open the folder " + treeQuoted(entry.path) + ": " + std::strerror(errno)
+                                               : treeQuoted(entry.path) + " changed while it was walked";
+                if (fd >= 0)
+                    ::close(fd);
+                if (!unlisted(entry, why))
+                    return false;
+            } else {
+                level.fd = fd;
+                if (!treeList(fd, entry, level.entries)) {
+                    const std::string why = "cannot list the folder " + treeQuoted(entry.path) + ": " + std::strerror(errno);
+                    level.entries.clear();
+                    if (!unlisted(entry, why)) {
+                        ::close(fd);
+                        return false;
+                    }
+                }
+            }
+        }
         if (m_options.order == Order::FilesFirst) {
             std::stable_partition(level.entries.begin(), level.entries.end(), [this](const auto& item) {
                 return !(item.first.kind == Kind::Folder && (m_options.followLinks || !item.first.link));
@@ -225,9 +264,11 @@ private:
         if (recording())
             m_record.push_back(entry);
         const Step step = m_visit(entry);
-        if (step == Step::Stop)
-            return false;
-        if (step == Step::Skip) {
+        if (step == Step::Stop || step == Step::Skip) {
+            if (level.fd >= 0)
+                ::close(level.fd);
+            if (step == Step::Stop)
+                return false;
             if (recording())
                 m_record.resize(at);
             return true;
@@ -236,6 +277,13 @@ private:
         level.folder = std::move(entry);
         level.id = id;
         m_levels.push_back(std::move(level));
+        if (m_levels.size() > walkOpenFolders) {
+            Level& far = m_levels[m_levels.size() - 1 - walkOpenFolders];
+            if (far.fd >= 0) {
+                ::close(far.fd);
+                far.fd = -1;
+            }
+        }
         return true;
     }
 
@@ -249,6 +297,7 @@ private:
         const std::string to = place.relative + "/";
         // The range is copied first: the record grows as the entries are
         // given again.
+        m_from = -1;
         const std::vector<Entry> given(m_record.begin() + std::ptrdiff_t(first.recordBegin),
                                        m_record.begin() + std::ptrdiff_t(first.recordEnd));
         Entry folder = m_record[first.recordBegin - 1];
@@ -278,6 +327,43 @@ private:
         return true;
     }
 
+    /// Reports a folder that cannot be opened or listed (it is given as
+    /// empty); false when the walk is to end.
+    bool unlisted(const Entry& folder, const std::string& why)
+    {
+        if (m_failure.empty())
+            m_failure = why;
+        m_failed = true;
+        return !m_unlisted || m_unlisted(folder, why);
+    }
+
+    /// Opens again a folder closed while the walk was deep below it,
+    /// through ".." of the folder it holds or else by its path; it must be
+    /// the folder it was. Its entries left are not given when it is not.
+    bool reopen(Level& level, int below)
+    {
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        struct stat opened {};
+        int fd = below >= 0 ? ::openat(below, "..", flags) : -1;
+        if (fd >= 0 && (::fstat(fd, &opened) != 0 || treeId(opened) != level.id)) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0) {
+            fd = ::open(level.folder.path.c_str(), flags);
+            if (fd >= 0 && (::fstat(fd, &opened) != 0 || treeId(opened) != level.id)) {
+                ::close(fd);
+                fd = -1;
+            }
+        }
+        if (fd >= 0) {
+            level.fd = fd;
+            return true;
+        }
+        level.next = level.entries.size();
+        return unlisted(level.folder, treeQuoted(level.folder.path) + " moved while it was walked");
+    }
+
     bool drain()
     {
         while (!m_levels.empty()) {
@@ -287,14 +373,26 @@ private:
                 met.inside = false;
                 met.recordEnd = m_record.size();
                 const Entry folder = std::move(level.folder);
+                const int fd = level.fd;
                 m_levels.pop_back();
+                if (!m_levels.empty() && m_levels.back().fd < 0 && m_levels.back().next < m_levels.back().entries.size())
+                    if (!reopen(m_levels.back(), fd)) {
+                        if (fd >= 0)
+                            ::close(fd);
+                        return false;
+                    }
+                if (fd >= 0)
+                    ::close(fd);
                 if (m_leave)
                     m_leave(folder);
                 continue;
             }
             auto& [entry, id] = level.entries[level.next++];
             const FolderId entryId = id;
-            if (!offer(std::move(entry), entryId))
+            m_from = level.fd;
+            const bool go = offer(std::move(entry), entryId);
+            m_from = -1;
+            if (!go)
                 return false;
         }
         return true;
@@ -305,6 +403,29 @@ private:
     const Leave& m_leave;
     std::vector<Level> m_levels;
     std::map<FolderId, Met> m_met;
+    /// The open folder the entry being given was listed in; -1 for the
+    /// root and entries given again.
+    int m_from = -1;
+    bool m_failed = false;
+    std::string m_failure;
+
+public:
+    /// Called for each folder that cannot be opened or listed; false ends
+    /// the walk.
+    std::function<bool(const Entry&, const std::string&)> m_unlisted;
+    /// Whether a folder could not be opened or listed, and the first reason.
+    bool failed() const { return m_failed; }
+    const std::string& failure() const { return m_failure; }
+    /// The open folder the entry being visited was listed in, or -1.
+    int from() const { return m_from; }
+
+    ~TreeWalker()
+    {
+        for (const Level& level : m_levels) {
+            if (level.fd >= 0)
+                ::close(level.fd);
+        }
+    }
     /// With `Repeats::Replay`: every entry given, in order; a folder's
     /// entries follow it as one range.
     std::vector<Entry> m_record;
@@ -481,7 +602,7 @@ public:
 /// link), flushed to disk and renamed over the name, so that a link at the
 /// name is replaced, never written through. `to` names the target in
 /// reasons.
-bool treeCopyFileAt(const std::string& from, int folder, const std::string& name, const std::string& to,
+bool treeCopyFileAt(int fromFolder, const std::string& from, int folder, const std::string& name, const std::string& to,
                     FileDoor::Existing existing, std::string& reason)
 {
     struct stat there {};
@@ -495,7 +616,11 @@ bool treeCopyFileAt(const std::string& from, int folder, const std::string& name
             return false;
         }
     }
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // The source from the folder it was listed in, when that is open.
+    const int readFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const std::size_t slash = from.find_last_of('/');
+    const int in = fromFolder >= 0 ? ::openat(fromFolder, from.substr(slash + 1).c_str(), readFlags)
+                                   : ::open(from.c_str(), readFlags);
     struct stat source {};
     if (in < 0 || ::fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
         reason = in < 0 ? "cannot open " + treeQuoted(from) + ": " + std::strerror(errno)
@@ -572,7 +697,8 @@ bool walk(const std::string& root, const WalkOptions& options, const Visit& visi
     if (root.empty())
         return false;
     TreeWalker walker(options, visit, leave);
-    return walker.run(root);
+    const bool walked = walker.run(root);
+    return walked && !walker.failed();
 }
 
 std::string resolveThroughExisting(const std::string& path)
@@ -738,7 +864,7 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
                 return Step::Stop;
             return fail(CopyFailure::What::File, entry.path, target, why);
         }
-        if (!treeCopyFileAt(entry.path, folder, entry.name, target, options.existing, why))
+        if (!treeCopyFileAt(running->from(), entry.path, folder, entry.name, target, options.existing, why))
             return fail(CopyFailure::What::File, entry.path, target, why);
         return Step::Go;
     };
@@ -746,6 +872,10 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
     TreeWalker walker(walkOptions, visit, leave);
     running = &walker;
     walker.markMet(destination);
+    walker.m_unlisted = [&](const Entry& entry, const std::string& why) {
+        const std::string target = entry.relative.empty() ? destination : treeJoin(destination, entry.relative);
+        return fail(CopyFailure::What::Folder, entry.path, target, why) != Step::Stop;
+    };
     walker.run(source);
     if (!complete)
         reason = firstReason;
@@ -759,7 +889,7 @@ bool listFiles(const std::string& folder, const std::vector<std::string>& extens
         return false;
     WalkOptions options;
     options.order = order;
-    walk(folder, options, [&](const Entry& entry) {
+    return walk(folder, options, [&](const Entry& entry) {
         if (entry.kind == Kind::Folder)
             return entry.relative.empty() || recursive ? Step::Go : Step::Skip;
         if (entry.kind != Kind::File)
@@ -771,7 +901,6 @@ bool listFiles(const std::string& folder, const std::vector<std::string>& extens
             files.push_back(entry.path);
         return Step::Go;
     });
-    return true;
 }
 
 namespace {

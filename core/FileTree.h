@@ -81,8 +81,11 @@ using Leave = std::function<void(const Entry&)>;
 /// `visit` gets the root and every entry below it, a folder before its
 /// entries (its `entries` counted; `Step::Skip` leaves them out), a folder
 /// met again in its place (never entered); `leave` gets each folder entered
-/// once its entries are done (not one given again by `Repeats::Replay`). A folder that cannot be listed holds nothing.
-/// False when the root does not exist or the visitor stopped the walk.
+/// once its entries are done (not one given again by `Repeats::Replay`). Each folder is opened from
+/// the folder that lists it (any depth, no path length limit) and must be
+/// the folder listed there. A folder that cannot be opened or listed is
+/// given as empty and makes the walk answer false.
+/// False also when the root does not exist or the visitor stopped the walk.
 bool walk(const std::string& root, const WalkOptions& options, const Visit& visit, const Leave& leave = {});
 
 /// The absolute path with every part of it that exists resolved, links

@@ -321,3 +321,58 @@ TEST_F(FileTreeTest, ADestinationSwappedForALinkIntoTheSourceIsNotWrittenThrough
     swapper.join();
     EXPECT_EQ(entries("s"), (std::vector<std::string>{"sub", "sub/low.txt", "top.txt"}));
 }
+
+// A tree whose paths are longer than the system takes in one path is
+// walked whole: each folder is opened from the one holding it.
+TEST_F(FileTreeTest, PathsPastThePathLimitAreWalkedWhole)
+{
+    constexpr int depth = 40;
+    const std::string name(200, 'n');
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("t"))));
+    int fd = ::open(path("t").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < depth; ++level) {
+        const int file = ::openat(fd, "f.txt", O_CREAT | O_WRONLY, 0666);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::write(file, "x", 1), 1);
+        ::close(file);
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0777), 0);
+        const int below = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = below;
+        ASSERT_GE(fd, 0);
+    }
+    ::close(fd);
+    std::vector<std::string> files;
+    EXPECT_TRUE(FileTree::listFiles(path("t"), {}, true, FileTree::Order::InTurn, files));
+    EXPECT_EQ(files.size(), std::size_t(depth));
+    std::string reason;
+    EXPECT_TRUE(FileTree::copy(path("t"), path("c"), FileTree::CopyOptions{}, reason)) << reason;
+    files.clear();
+    EXPECT_TRUE(FileTree::listFiles(path("c"), {}, true, FileTree::Order::InTurn, files));
+    EXPECT_EQ(files.size(), std::size_t(depth));
+    EXPECT_TRUE(FileTree::remove(path("t"), reason)) << reason;
+    EXPECT_TRUE(FileTree::remove(path("c"), reason)) << reason;
+}
+
+// A folder that cannot be listed (here: moved away after its folder was
+// listed) fails the walk, the listing and the copy, where it counted as
+// empty.
+TEST_F(FileTreeTest, AFolderThatCannotBeListedFailsTheWalk)
+{
+    write("t/x/y/f.txt", "f");
+    const auto moveAway = [this](const FileTree::Entry& entry) {
+        if (entry.relative == "x")
+            ::rename(path("t/x/y").c_str(), path("moved").c_str());
+        return FileTree::Step::Go;
+    };
+    const auto moveBack = [this] { ASSERT_EQ(::rename(path("moved").c_str(), path("t/x/y").c_str()), 0); };
+    EXPECT_FALSE(FileTree::walk(path("t"), FileTree::WalkOptions{}, moveAway));
+    moveBack();
+    FileTree::CopyOptions options;
+    options.take = [&](const FileTree::Entry& entry) { return moveAway(entry) == FileTree::Step::Go; };
+    std::string reason;
+    EXPECT_FALSE(FileTree::copy(path("t"), path("c"), options, reason));
+    EXPECT_FALSE(reason.empty());
+    moveBack();
+}
