@@ -260,6 +260,7 @@ private:
             });
         }
         entry.entries = level.entries.size();
+        m_read += level.entries.size();
         const std::size_t at = m_record.size();
         if (recording())
             m_record.push_back(entry);
@@ -311,6 +312,13 @@ private:
         // A folder the visitor leaves out now is left out with its entries.
         std::string skipped;
         for (Entry item : given) {
+            // Folders met again below folders met again multiply what is
+            // given: past a bound in proportion to what the disk holds the
+            // walk fails instead.
+            if (++m_replayed > replayBound + replayFactor * m_read)
+                return unlisted(place, treeQuoted(place.path) + " gives more entries again through links than "
+                                    + std::to_string(replayBound + replayFactor * m_read)
+                                    + ", for the tree's " + std::to_string(m_read) + " entries");
             item.relative = to + item.relative.substr(from.size());
             if (!skipped.empty() && item.relative.compare(0, skipped.size(), skipped) == 0)
                 continue;
@@ -406,6 +414,11 @@ private:
     /// The open folder the entry being given was listed in; -1 for the
     /// root and entries given again.
     int m_from = -1;
+    /// Entries read from the disk, and given again from the record.
+    std::size_t m_read = 0;
+    std::size_t m_replayed = 0;
+    static constexpr std::size_t replayBound = 65536;
+    static constexpr std::size_t replayFactor = 64;
     bool m_failed = false;
     std::string m_failure;
 

@@ -58,7 +58,9 @@ enum class Order { InTurn, FilesFirst };
 /// What the walk does with a folder met again that it is not inside: it is
 /// only reported (`Skip`), or what the walk met below it the first time is
 /// given again below its new place (`Replay`), from a record, without
-/// reading the disk again.
+/// reading the disk again. Folders met again below folders met again multiply
+/// what is given again: past 65,536 entries given again plus 64 for each
+/// entry read from the disk the walk gives no more and answers false.
 enum class Repeats { Skip, Replay };
 
 /// The visitor's answer: go on (enter a folder), leave a folder out, or end

@@ -376,3 +376,35 @@ TEST_F(FileTreeTest, AFolderThatCannotBeListedFailsTheWalk)
     EXPECT_FALSE(reason.empty());
     moveBack();
 }
+
+// Folders each holding two links to the next give each folder below again
+// twice as often as the one above: what is given again is bounded, and a
+// walk past the bound answers false instead of growing without end.
+TEST_F(FileTreeTest, FoldersGivenAgainAreBounded)
+{
+    constexpr int levels = 16;
+    for (int level = 0; level <= levels; ++level) {
+        const std::string folder = "l" + std::to_string(level);
+        write(folder + "/file.txt", "x");
+        if (level < levels) {
+            link("l" + std::to_string(level + 1), folder + "/a");
+            link("l" + std::to_string(level + 1), folder + "/b");
+        }
+    }
+    FileTree::WalkOptions options;
+    options.repeats = FileTree::Repeats::Replay;
+    std::size_t given = 0;
+    EXPECT_FALSE(FileTree::walk(path("l0"), options, [&](const FileTree::Entry&) {
+        ++given;
+        return FileTree::Step::Go;
+    }));
+    EXPECT_LT(given, std::size_t(1) << 20);
+    // A few levels are given again whole: the last level's file at each of
+    // its 2^4 places.
+    std::size_t last = 0;
+    EXPECT_TRUE(FileTree::walk(path("l12"), options, [&](const FileTree::Entry& entry) {
+        last += entry.kind == FileTree::Kind::File && std::count(entry.relative.begin(), entry.relative.end(), '/') == 4;
+        return FileTree::Step::Go;
+    }));
+    EXPECT_EQ(last, std::size_t(1) << 4);
+}
