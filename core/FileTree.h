@@ -58,7 +58,9 @@ enum class Order { InTurn, FilesFirst };
 /// What the walk does with a folder met again that it is not inside: it is
 /// only reported (`Skip`), or what the walk met below it the first time is
 /// given again below its new place (`Replay`), from a record, without
-/// reading the disk again.
+/// reading the disk again. Folders met again below folders met again multiply
+/// what is given again: past 65,536 entries given again plus 64 for each
+/// entry read from the disk the walk gives no more and answers false.
 enum class Repeats { Skip, Replay };
 
 /// The visitor's answer: go on (enter a folder), leave a folder out, or end
@@ -81,8 +83,11 @@ using Leave = std::function<void(const Entry&)>;
 /// `visit` gets the root and every entry below it, a folder before its
 /// entries (its `entries` counted; `Step::Skip` leaves them out), a folder
 /// met again in its place (never entered); `leave` gets each folder entered
-/// once its entries are done (not one given again by `Repeats::Replay`). A folder that cannot be listed holds nothing.
-/// False when the root does not exist or the visitor stopped the walk.
+/// once its entries are done (not one given again by `Repeats::Replay`). Each folder is opened from
+/// the folder that lists it (any depth, no path length limit) and must be
+/// the folder listed there. A folder that cannot be opened or listed is
+/// given as empty and makes the walk answer false.
+/// False also when the root does not exist or the visitor stopped the walk.
 bool walk(const std::string& root, const WalkOptions& options, const Visit& visit, const Leave& leave = {});
 
 /// The absolute path with every part of it that exists resolved, links
@@ -135,7 +140,12 @@ struct CopyOptions
 /// Copies a regular file, or a folder's tree to the destination folder
 /// (made with its missing parents; a folder without entries makes
 /// nothing, see `foldersForFilesOnly`), each file through the file door's
-/// copy. Only regular files
+/// copy's rules: each destination folder is opened from the one holding
+/// it, never through a link, and each file is written to a temporary file
+/// made in that folder and renamed over its name, so that a link in the
+/// destination is replaced (with `Existing::Replace`), never written
+/// through; a destination folder that is a folder of the source, or lies
+/// inside it or holds it where it is opened, fails the copy. Only regular files
 /// are copied: anything else fails the copy, as does a destination that is
 /// not separate from the source (`separate`) or a link in the source to a
 /// folder the copy writes into. False with the reason of the first failure.
@@ -151,10 +161,14 @@ bool listFiles(const std::string& folder, const std::vector<std::string>& extens
                std::vector<std::string>& files);
 
 /// Removes the folder and everything below it, a folder once its entries
-/// are gone; a link is removed, never followed. Goes on past a failure;
-/// true when nothing is left (also when nothing was there), false with the
-/// reason of the first failure otherwise. A path that names no folder is
-/// refused.
+/// are gone; a link is removed, never followed. Each folder is opened from
+/// the folder holding it (never through a link) and must be the folder
+/// listed there, so that a folder exchanged for a link during the removal
+/// is not entered. Goes on past a failure; true when nothing is left (also
+/// when nothing was there), false with the reason of the first failure
+/// otherwise. The root is taken as written, a trailing "/" or "/." not
+/// resolving it: a root that is a link, not a folder, or that names no
+/// entry by a name of its own ("x/..") is refused.
 bool remove(const std::string& folder, std::string& reason);
 
 } // namespace Ptv::Core::FileTree

@@ -185,11 +185,13 @@ bool removeDirRecursively(const std::string& path)
 {
     if (path.empty())
         return false;
-    // Nothing to remove is done, as for QDir::removeRecursively.
-    if (!QDir(pathsQ(path)).exists())
+    // Nothing to remove is done, as for QDir::removeRecursively. The path's
+    // bytes are kept as they are: a name that is not UTF-8 would come back
+    // from a QString as another name, and another folder would be removed.
+    if (Ptv::Core::FileDoor::kindOf(path) != Ptv::Core::FileDoor::Kind::Folder)
         return true;
     std::string reason;
-    return Ptv::Core::FileTree::remove(QDir(pathsQ(path)).absolutePath().toStdString(), reason);
+    return Ptv::Core::FileTree::remove(path, reason);
 }
 
 bool listFiles(std::vector<std::string>& output, const std::string& directory,

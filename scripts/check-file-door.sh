@@ -49,8 +49,8 @@ patterns=(
   "copy_file|\b(?:std::filesystem::|fs::)?copy_file\s*\("
   "FreeImage|\bFreeImage_(?:Load|Save|GetFileType)U?\s*\("
   "libarchive|\barchive_(?:read|write)_open_(?:filename|filename_w|filenames|file|FILE)\b"
-  "tree walk|\bQDirIterator::Subdirectories\b|\bQDirListing::IteratorFlag::Recursive\b|(?:\.|->)removeRecursively\s*\(\s*\)|\brecursive_directory_iterator\b|${q}(?:::)?(?:nftw|nftw64|ftw|ftw64|fts_open)\s*\("
-  "folder listing|\bQDirIterator\b|\bQDirListing\b|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\s*\("
+  "tree walk|\bQDirIterator::Subdirectories\b|\bQDirListing::IteratorFlag::Recursive\b|(?:\.|->)removeRecursively\s*\(\s*\)|\brecursive_directory_iterator\b|\bremove_all\s*\(|\bcopy_options::recursive\b|${q}(?:::)?(?:nftw|nftw64|ftw|ftw64|fts_open)\s*\("
+  "folder listing|\bQDirIterator\b|\bQDirListing\b|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\s*\(|\bSYS_getdents(?:64)?\b"
   "LZMA SDK|\b(?:File_Open|InFile_Open|InFile_OpenW|OutFile_Open|OutFile_OpenW|CFileInStream|CFileOutStream|CFileSeqInStream|FileInStream_CreateVTable|FileOutStream_CreateVTable|FileSeqInStream_CreateVTable)\b"
 )
 
@@ -68,7 +68,7 @@ program/StdOutput.cpp|open|a closed standard output is filled with /dev/null, so
 mapfile -t folders < <(cd "$root" && for d in */; do
   d="${d%/}"
   [[ "$d" =~ $not_product ]] && continue
-  if [ -n "$(find "$d" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.hpp' -o -name '*.cc' \) -print -quit)" ]; then
+  if [ -n "$(find "$d" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.hpp' -o -name '*.cc' -o -name '*.cxx' -o -name '*.hxx' -o -name '*.hh' -o -name '*.inl' -o -name '*.ipp' \) -print -quit)" ]; then
     echo "$d"
   fi
 done)
@@ -84,7 +84,7 @@ trap 'rm -f "$found"' EXIT
 if [ "${#folders[@]}" -gt 0 ]; then
   # One pass over every file: comments and #include lines dropped, line
   # numbers kept.
-  (cd "$root" && find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.hpp' -o -name '*.cc' \) | sort |
+  (cd "$root" && find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.hpp' -o -name '*.cc' -o -name '*.cxx' -o -name '*.hxx' -o -name '*.hh' -o -name '*.inl' -o -name '*.ipp' \) | sort |
     perl -e '
       my (%door, @patterns);
       $door{$_} = 1 for split /\n/, shift @ARGV;

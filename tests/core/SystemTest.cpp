@@ -143,6 +143,20 @@ TEST_F(SystemTest, RemoveDirectoryRecursively)
     EXPECT_FALSE(System::removeDirectoryRecursively(""));
 }
 
+// A link to a folder given as the folder to remove, written with a
+// trailing "/" or "/.", is refused: what it names stays.
+TEST_F(SystemTest, RemoveDirectoryRefusesALinkGivenAsTheFolder)
+{
+    QTemporaryDir outside;
+    TestSupport::writeFile(QDir(outside.path()).filePath("sub/precious.txt"), "p");
+    ASSERT_TRUE(QFile::link(outside.path(), dir.filePath("alias")));
+    for (const QString& root : {dir.filePath("alias"), dir.filePath("alias/"), dir.filePath("alias/.")}) {
+        SCOPED_TRACE(root.toStdString());
+        EXPECT_FALSE(System::removeDirectoryRecursively(root));
+        EXPECT_EQ(TestSupport::readFile(QDir(outside.path()).filePath("sub/precious.txt")), "p");
+    }
+}
+
 TEST_F(SystemTest, RemoveDirectoryDoesNotFollowLinks)
 {
     QTemporaryDir outside;

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -262,3 +263,25 @@ TEST(ModulePathsTest, DeepTreesAreWalkedWithoutAFramePerLevel)
 }
 
 } // namespace
+
+// A folder whose name is not UTF-8 is removed by its own bytes, never by
+// the name a QString would make of them (the replacement character).
+TEST(ModulePathsTest, RemovalKeepsTheBytesOfTheName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = QDir(dir.path()).canonicalPath().toStdString();
+    const std::string raw = root + "/data\xff";
+    const std::string replaced = root + "/data\xef\xbf\xbd";
+    for (const std::string& folder : {raw, replaced}) {
+        std::filesystem::create_directories(folder + "/sub");
+        std::filesystem::path file(folder + "/sub/f.txt");
+        FILE* out = std::fopen(file.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs("f", out);
+        std::fclose(out);
+    }
+    EXPECT_TRUE(removeDirRecursively(raw));
+    EXPECT_FALSE(std::filesystem::exists(raw));
+    EXPECT_TRUE(std::filesystem::exists(replaced + "/sub/f.txt"));
+}

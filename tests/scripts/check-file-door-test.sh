@@ -83,6 +83,19 @@ expect walks 1 \
   "platform/rsdk/src/StrayDir.cpp:5: direct use of a file API (folder listing)" \
   "core/StrayFtw.cpp:4: direct use of a file API (tree walk)"
 
+# Removals and copies of whole trees by the standard library, the raw
+# listing system call, and sources of the other C++ suffixes.
+fresh others
+printf '#include <filesystem>\nvoid strayRemoveAll(const char* p)\n{\n    std::filesystem::remove_all(p);\n}\n' \
+  > "$work/others/module/StrayRemoveAll.inl"
+printf 'void strayCopy(const char* a, const char* b)\n{\n    std::filesystem::copy(a, b, std::filesystem::copy_options::recursive);\n}\n' \
+  > "$work/others/app/StrayCopy.cxx"
+printf 'void strayDents(int fd, char* b)\n{\n    syscall(SYS_getdents64, fd, b, 4096);\n}\n' > "$work/others/iray/StrayDents.hh"
+expect others 1 \
+  "module/StrayRemoveAll.inl:4: direct use of a file API (tree walk)" \
+  "app/StrayCopy.cxx:3: direct use of a file API (tree walk)" \
+  "iray/StrayDents.hh:3: direct use of a file API (folder listing)"
+
 fresh notproduct
 mkdir -p "$work/notproduct/tests/core" "$work/notproduct/bench"
 echo 'void t() { FILE* f = fopen("x", "r"); }' > "$work/notproduct/tests/core/Stray.cpp"
