@@ -235,15 +235,20 @@ QString AbstractKestruneCommand_Impl::outputPath(const QString& inputPath)
     const QDir working(QDir::currentPath());
     QString folder = hasOption(QStringLiteral("output-path")) ? option(QStringLiteral("output-path")).toString()
                                                               : QDir::currentPath();
-    folder.replace(QStringLiteral("{inputPath}"), working.relativeFilePath(input.absolutePath()));
+    // The input's folder as the system reaches it: ".." after a linked
+    // folder goes up from where the link leads.
+    const qsizetype slash = inputPath.lastIndexOf(QLatin1Char('/'));
+    const QString inputFolder = Ptv::MVXDataControl::resolvedLocalFilePath(
+        slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : inputPath.left(slash));
+    folder.replace(QStringLiteral("{inputPath}"), working.relativeFilePath(inputFolder));
 
     if (!name.endsWith(QStringLiteral(".mvx")))
         name += QStringLiteral(".mvx");
 
     // Not cleaned as text where ".." follows a link: the system goes up
     // from where the link leads.
-    return Ptv::MVXDataControl::absoluteLocalFilePath(QDir::isAbsolutePath(name) ? name
-                                                                               : folder + QLatin1Char('/') + name);
+    const QString output = QDir::isAbsolutePath(name) ? name : folder + QLatin1Char('/') + name;
+    return Ptv::MVXDataControl::absoluteLocalFilePath(output);
 }
 
 void AbstractKestruneCommand_Impl::claimOutput(const QString& output)

@@ -150,3 +150,15 @@ TEST_F(LinkedFolderSaves, AnExportFolderAfterALinkAndDotDotIsWhereTheSystemGoes)
     EXPECT_EQ(QDir(path("a/archived")).entryList({"material_*.7z"}, QDir::Files).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(path("archived")));
 }
+
+// {inputPath} names the folder the input is read from, also when ".." after
+// a link takes the system elsewhere than the text says.
+TEST_F(LinkedFolderSaves, TheInputPathAfterALinkAndDotDotIsWhereTheInputIsRead)
+{
+    ASSERT_TRUE(writeText(path("a/material/material.mvx"), packageXml("material")));
+    const ProgramRun updated = run({"update", "a/jump/../../material/material.mvx", "--output-path", "{inputPath}",
+                                    "--output-name", "{inputName}_u"});
+    ASSERT_EQ(updated.exitCode, 0) << ::testing::PrintToString(updated);
+    EXPECT_TRUE(QFileInfo::exists(path("a/material/material_u.mvx")));
+    EXPECT_FALSE(QFileInfo::exists(path("material/material_u.mvx")));
+}
