@@ -222,6 +222,27 @@ AbstractKestruneCommand_Impl::PackageBox AbstractKestruneCommand_Impl::findInput
     return m_services->packagesList()->findPackageByFilePath(inputPath);
 }
 
+namespace {
+
+// False when a ".." of the path follows a link that leads nowhere: the
+// system cannot go up from there.
+bool walkableUpwards(const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString walked;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts[i] == QLatin1String("..") && !walked.isEmpty()) {
+            const QFileInfo before(walked);
+            if (before.isSymLink() && !before.exists())
+                return false;
+        }
+        walked += (i == 0 ? QString() : QStringLiteral("/")) + parts[i];
+    }
+    return true;
+}
+
+} // namespace
+
 QString AbstractKestruneCommand_Impl::outputPath(const QString& inputPath)
 {
     const QFileInfo input(inputPath);
@@ -246,8 +267,12 @@ QString AbstractKestruneCommand_Impl::outputPath(const QString& inputPath)
         name += QStringLiteral(".mvx");
 
     // Not cleaned as text where ".." follows a link: the system goes up
-    // from where the link leads.
+    // from where the link leads; after a link that leads nowhere it goes
+    // nowhere, and nothing is written.
     const QString output = QDir::isAbsolutePath(name) ? name : folder + QLatin1Char('/') + name;
+    if (!walkableUpwards(output))
+        throw KestruneProcessingError(
+            QStringLiteral("Output path %1 goes up from a link that leads nowhere.").arg(output));
     return Ptv::MVXDataControl::absoluteLocalFilePath(output);
 }
 

@@ -162,3 +162,16 @@ TEST_F(LinkedFolderSaves, TheInputPathAfterALinkAndDotDotIsWhereTheInputIsRead)
     EXPECT_TRUE(QFileInfo::exists(path("a/material/material_u.mvx")));
     EXPECT_FALSE(QFileInfo::exists(path("material/material_u.mvx")));
 }
+
+// ".." after a link that leads nowhere is a path the system cannot walk:
+// nothing is written where its text would lead.
+TEST_F(LinkedFolderSaves, AnOutputPathUpFromALinkThatLeadsNowhereIsRefused)
+{
+    ASSERT_TRUE(QFile::link("nothere", path("dangling")));
+    for (const QString& command : {QStringLiteral("export"), QStringLiteral("update")}) {
+        const ProgramRun refused = run({command, "material/material.mvx", "--output-path", "dangling/../out"});
+        EXPECT_NE(refused.exitCode, 0) << ::testing::PrintToString(refused);
+        EXPECT_FALSE(QFileInfo::exists(path("out"))) << command.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path("nothere"))) << command.toStdString();
+    }
+}
