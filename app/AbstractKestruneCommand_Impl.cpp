@@ -314,6 +314,27 @@ AbstractKestruneCommand_Impl::PackageBox AbstractKestruneCommand_Impl::findInput
     return m_services->packagesList()->findPackageByFilePath(inputPath);
 }
 
+namespace {
+
+// False when a ".." of the path follows a link that leads nowhere: the
+// system cannot go up from there.
+bool walkableUpwards(const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString walked;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts[i] == QLatin1String("..") && !walked.isEmpty()) {
+            const QFileInfo before(walked);
+            if (before.isSymLink() && !before.exists())
+                return false;
+        }
+        walked += (i == 0 ? QString() : QStringLiteral("/")) + parts[i];
+    }
+    return true;
+}
+
+} // namespace
+
 QString AbstractKestruneCommand_Impl::outputPath(const QString& inputPath)
 {
     const QFileInfo input(inputPath);
@@ -327,15 +348,24 @@ QString AbstractKestruneCommand_Impl::outputPath(const QString& inputPath)
     const QDir working(QDir::currentPath());
     QString folder = hasOption(QStringLiteral("output-path")) ? option(QStringLiteral("output-path")).toString()
                                                               : QDir::currentPath();
-    folder.replace(QStringLiteral("{inputPath}"), working.relativeFilePath(input.absolutePath()));
+    // The input's folder as the system reaches it: ".." after a linked
+    // folder goes up from where the link leads.
+    const qsizetype slash = inputPath.lastIndexOf(QLatin1Char('/'));
+    const QString inputFolder = Ptv::MVXDataControl::resolvedLocalFilePath(
+        slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : inputPath.left(slash));
+    folder.replace(QStringLiteral("{inputPath}"), working.relativeFilePath(inputFolder));
 
     if (!name.endsWith(QStringLiteral(".mvx")))
         name += QStringLiteral(".mvx");
 
     // Not cleaned as text where ".." follows a link: the system goes up
-    // from where the link leads.
-    return Ptv::MVXDataControl::absoluteLocalFilePath(QDir::isAbsolutePath(name) ? name
-                                                                               : folder + QLatin1Char('/') + name);
+    // from where the link leads; after a link that leads nowhere it goes
+    // nowhere, and nothing is written.
+    const QString output = QDir::isAbsolutePath(name) ? name : folder + QLatin1Char('/') + name;
+    if (!walkableUpwards(output))
+        throw KestruneProcessingError(
+            QStringLiteral("Output path %1 goes up from a link that leads nowhere.").arg(output));
+    return Ptv::MVXDataControl::absoluteLocalFilePath(output);
 }
 
 void AbstractKestruneCommand_Impl::claimOutput(const QString& output)

@@ -118,22 +118,21 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
             return fail(QStringLiteral("Export folder %1 exists and is not a folder").arg(m_path));
         m_hadMarker = readMarker(listed);
         if (!m_hadMarker) {
+            // An export killed while it wrote its first marker leaves only
+            // the temporary of that marker: the folder is still its own.
             const QDir dir(m_path);
-            if (!dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+            const auto entries = [&dir] {
+                return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            };
+            const QStringList found = entries();
+            if (!found.isEmpty() && std::all_of(found.cbegin(), found.cend(), isStaleMarkerTemporary)) {
+                if (QFileInfo(m_path).canonicalFilePath() == m_path)
+                    removeStaleTemporaries({});
+            }
+            if (!entries().isEmpty())
                 return fail(QStringLiteral("Export folder %1 already exists and was not written by an export; it is "
                                            "left untouched")
                                 .arg(m_path));
-        }
-        // A planned file that is there and was not written by an export is
-        // the user's: it must neither be overwritten nor, through the new
-        // marker, be removed by a later export.
-        const QSet<QString> earlier(listed.cbegin(), listed.cend());
-        for (const QString& file : plannedFiles) {
-            const QFileInfo target(m_path + QLatin1Char('/') + file);
-            if ((target.exists() || target.isSymLink()) && !earlier.contains(file))
-                return fail(QStringLiteral("Export folder %1 holds %2, which no earlier export wrote; the folder is "
-                                           "left untouched")
-                                .arg(m_path, file));
         }
     } else {
         m_createdFolders = missingFolders(m_path);
@@ -163,6 +162,25 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
         }
     }
     m_earlier = listed;
+
+    // A planned file that is there and was not written by an export is the
+    // user's: it must neither be overwritten nor, through the new marker,
+    // be removed by a later export. Asked once what an interrupted export
+    // set aside is back in its place, so that its files count as an
+    // export's wherever the killed one had left them.
+    {
+        const QSet<QString> earlier(listed.cbegin(), listed.cend());
+        for (const QString& file : plannedFiles) {
+            const QFileInfo target(m_path + QLatin1Char('/') + file);
+            if ((target.exists() || target.isSymLink()) && !earlier.contains(file)) {
+                removeEmptyFolders(m_createdFolders);
+                m_createdFolders.clear();
+                return fail(QStringLiteral("Export folder %1 holds %2, which no earlier export wrote; the folder is "
+                                           "left untouched")
+                                .arg(m_path, file));
+            }
+        }
+    }
 
     // The marker comes first and names what is to be set aside, where it
     // goes, and what is to be written: an export killed at any point leaves
@@ -352,6 +370,22 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
         return false;
     listed = setAside;
     return true;
+}
+
+bool ExportFolder::isStaleMarkerTemporary(const QString& entry)
+{
+    // ".<marker name>.<six letters or digits>.tmp", as the marker is
+    // written beside its place.
+    const QString prefix = QLatin1Char('.') + markerFileName() + QLatin1Char('.');
+    const QString suffix = QStringLiteral(".tmp");
+    constexpr qsizetype randomPartSize = 6;
+    if (entry.size() != prefix.size() + randomPartSize + suffix.size() || !entry.startsWith(prefix)
+        || !entry.endsWith(suffix))
+        return false;
+    const QString random = entry.mid(prefix.size(), randomPartSize);
+    return std::all_of(random.cbegin(), random.cend(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    });
 }
 
 void ExportFolder::removeStaleTemporaries(const QStringList& listed) const

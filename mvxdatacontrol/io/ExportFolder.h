@@ -117,6 +117,9 @@ private:
     /// Removes the temporary files that a killed export left beside the
     /// listed files and the marker.
     void removeStaleTemporaries(const QStringList& listed) const;
+    /// Whether a name in the folder is the temporary file of a marker that
+    /// an export was writing when it was killed.
+    static bool isStaleMarkerTemporary(const QString& entry);
     /// The line of a marker that says the export was complete when it was
     /// written; the files set aside that it names are then to be removed.
     static QString replacedFlagName();

@@ -150,3 +150,28 @@ TEST_F(LinkedFolderSaves, AnExportFolderAfterALinkAndDotDotIsWhereTheSystemGoes)
     EXPECT_EQ(QDir(path("a/archived")).entryList({"material_*.7z"}, QDir::Files).size(), 1);
     EXPECT_FALSE(QFileInfo::exists(path("archived")));
 }
+
+// {inputPath} names the folder the input is read from, also when ".." after
+// a link takes the system elsewhere than the text says.
+TEST_F(LinkedFolderSaves, TheInputPathAfterALinkAndDotDotIsWhereTheInputIsRead)
+{
+    ASSERT_TRUE(writeText(path("a/material/material.mvx"), packageXml("material")));
+    const ProgramRun updated = run({"update", "a/jump/../../material/material.mvx", "--output-path", "{inputPath}",
+                                    "--output-name", "{inputName}_u"});
+    ASSERT_EQ(updated.exitCode, 0) << ::testing::PrintToString(updated);
+    EXPECT_TRUE(QFileInfo::exists(path("a/material/material_u.mvx")));
+    EXPECT_FALSE(QFileInfo::exists(path("material/material_u.mvx")));
+}
+
+// ".." after a link that leads nowhere is a path the system cannot walk:
+// nothing is written where its text would lead.
+TEST_F(LinkedFolderSaves, AnOutputPathUpFromALinkThatLeadsNowhereIsRefused)
+{
+    ASSERT_TRUE(QFile::link("nothere", path("dangling")));
+    for (const QString& command : {QStringLiteral("export"), QStringLiteral("update")}) {
+        const ProgramRun refused = run({command, "material/material.mvx", "--output-path", "dangling/../out"});
+        EXPECT_NE(refused.exitCode, 0) << ::testing::PrintToString(refused);
+        EXPECT_FALSE(QFileInfo::exists(path("out"))) << command.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path("nothere"))) << command.toStdString();
+    }
+}

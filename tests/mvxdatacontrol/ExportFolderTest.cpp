@@ -175,3 +175,55 @@ TEST(ExportFolder, ARolledBackExportLeavesTheFolderAsItFoundIt)
     EXPECT_FALSE(earlier.prepare({"a.mvx", "dependencies/mine.png"}, &error));
     EXPECT_EQ(exportFolderContent(folder), withMine);
 }
+
+TEST(ExportFolder, AnExportKilledWhilePuttingTheEarlierOneBackLeavesAFolderToExportInto)
+{
+    // Killed at the end of its roll-back: the earlier export is back in its
+    // place, but the marker still names it where it had been set aside.
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath() + "/export";
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+    writeAll(folder + "/" + ExportFolder::markerFileName(),
+             "kestrune export 1\n.kestrune-export-earlier/a.mvx\n.kestrune-export-earlier/dependencies/t.png\n"
+             "a.mvx\ndependencies/u.png\n");
+    writeAll(folder + "/a.mvx", "old a");
+    writeAll(folder + "/dependencies/t.png", "old t");
+
+    ExportFolder next(folder);
+    QString error;
+    ASSERT_TRUE(next.prepare({"a.mvx", "dependencies/t.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+    writeAll(folder + "/a.mvx", "new a");
+    writeAll(folder + "/dependencies/t.png", "new t");
+    ASSERT_TRUE(next.commit(&error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder).keys(),
+              (QStringList{ExportFolder::markerFileName(), "a.mvx", "dependencies/t.png"}));
+    EXPECT_EQ(readAll(folder + "/a.mvx"), "new a");
+}
+
+TEST(ExportFolder, AFolderHoldingOnlyTheTemporaryOfAMarkerIsAnExportsOwn)
+{
+    // A first export killed while it wrote its marker; a file of the user's
+    // named alike but not of that form keeps the folder the user's.
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath() + "/export";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeAll(folder + "/..kestrune-export.ab12cd.tmp", "kestrune export 1\na.mvx\n");
+    writeAll(folder + "/..kestrune-export.x9y8z7.tmp", "kestrune export 1\n");
+
+    ExportFolder next(folder);
+    QString error;
+    ASSERT_TRUE(next.prepare({"a.mvx"}, &error)) << error.toStdString();
+    writeAll(folder + "/a.mvx", "a");
+    ASSERT_TRUE(next.commit(&error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder).keys(), (QStringList{ExportFolder::markerFileName(), "a.mvx"}));
+
+    const QString users = QFileInfo(dir.path()).canonicalFilePath() + "/users";
+    ASSERT_TRUE(QDir().mkpath(users));
+    writeAll(users + "/..kestrune-export.ab12cd.tmp", "x");
+    writeAll(users + "/..kestrune-export.mine.tmp", "mine");
+    ExportFolder refused(users);
+    EXPECT_FALSE(refused.prepare({"a.mvx"}, &error));
+    EXPECT_TRUE(QFileInfo::exists(users + "/..kestrune-export.mine.tmp"));
+    EXPECT_TRUE(QFileInfo::exists(users + "/..kestrune-export.ab12cd.tmp"));
+}
