@@ -19,6 +19,23 @@ namespace Ptv::Core {
 
 namespace {
 
+/// Locks the descriptor, waiting for another holder; `onWait` is called
+/// before the first wait of the lock (`told` remembers it across the
+/// locks of one taking). 0 or -1 with errno, as flock answers.
+int flockWaiting(int descriptor, const std::function<void()>& onWait, bool& told)
+{
+    int locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
+    if (locked != 0 && errno == EWOULDBLOCK) {
+        if (onWait && !told)
+            onWait();
+        told = true;
+        do
+            locked = ::flock(descriptor, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+    }
+    return locked;
+}
+
 /// The guarded files this process holds locked, by device and inode: one
 /// descriptor holds the lock of each, shared by the locks taken through
 /// its several names.
@@ -143,15 +160,7 @@ void FileLock::lockLockFile(const std::function<void()>& onWait, bool& told)
             m_error = "the lock file is not a regular file";
             return;
         }
-        int locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
-        if (locked != 0 && errno == EWOULDBLOCK) {
-            if (onWait && !told)
-                onWait();
-            told = true;
-            do
-                locked = ::flock(descriptor, LOCK_EX);
-            while (locked != 0 && errno == EINTR);
-        }
+        const int locked = flockWaiting(descriptor, onWait, told);
         if (locked != 0) {
             const int error = errno;
             ::close(descriptor);
@@ -197,15 +206,7 @@ void FileLock::lockGuardedFile(const std::string& path, const std::function<void
                 return;
             }
         }
-        int locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
-        if (locked != 0 && errno == EWOULDBLOCK) {
-            if (onWait && !told)
-                onWait();
-            told = true;
-            do
-                locked = ::flock(descriptor, LOCK_EX);
-            while (locked != 0 && errno == EINTR);
-        }
+        const int locked = flockWaiting(descriptor, onWait, told);
         if (locked != 0) {
             ::close(descriptor);
             return;
