@@ -1,5 +1,6 @@
 #include "core/FileDoor.h"
 
+#include "core/FileDoorPaths.h"
 #include "core/InputFile.h"
 #include "core/OutputFile.h"
 
@@ -21,27 +22,6 @@ namespace {
 
 /// More links on the way than the system itself follows: a loop.
 constexpr int DoorMaxLinks = 40;
-
-std::string doorQuoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
-
-std::string doorAbsolute(const std::string& path)
-{
-    if (!path.empty() && path.front() == '/')
-        return path;
-    std::vector<char> buffer(PATH_MAX);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE)
-            return path;
-        buffer.resize(buffer.size() * 2);
-    }
-    std::string folder(buffer.data());
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder + path;
-}
 
 /// The folder part of an absolute path ("/" for "/x").
 std::string doorFolderOf(const std::string& path)
@@ -88,14 +68,14 @@ bool resolveSaveTarget(const std::string& path, std::string& resolved, std::stri
         reason = "an empty path names no file";
         return false;
     }
-    std::string current = doorAbsolute(path);
+    std::string current = FileDoorPaths::absolute(path);
     for (int hop = 0;; ++hop) {
         struct stat status {};
         if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             break;
         std::string target;
         if (hop == DoorMaxLinks || !doorReadLink(current, target)) {
-            reason = doorQuoted(path) + (hop == DoorMaxLinks ? " is a loop of links" : " is a link that cannot be read");
+            reason = FileDoorPaths::quoted(path) + (hop == DoorMaxLinks ? " is a loop of links" : " is a link that cannot be read");
             return false;
         }
         current = target.front() == '/' ? target : doorFolderOf(current) + "/" + target;
@@ -103,12 +83,12 @@ bool resolveSaveTarget(const std::string& path, std::string& resolved, std::stri
     const std::size_t slash = current.rfind('/');
     const std::string name = current.substr(slash + 1);
     if (name.empty() || name == "." || name == "..") {
-        reason = doorQuoted(path) + " names no file";
+        reason = FileDoorPaths::quoted(path) + " names no file";
         return false;
     }
     char* folder = ::realpath(doorFolderOf(current).c_str(), nullptr);
     if (!folder) {
-        reason = "the folder of " + doorQuoted(path) + " does not exist";
+        reason = "the folder of " + FileDoorPaths::quoted(path) + " does not exist";
         return false;
     }
     const std::string real(folder);
@@ -151,13 +131,13 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
     // reader is seen for what it is.
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (descriptor < 0) {
-        reason = "cannot write " + doorQuoted(path) + ": " + std::strerror(errno);
+        reason = "cannot write " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno);
         return false;
     }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
-        reason = doorQuoted(path) + " is not a regular file";
+        reason = FileDoorPaths::quoted(path) + " is not a regular file";
         return false;
     }
     const int flags = ::fcntl(descriptor, F_GETFL);
@@ -185,7 +165,7 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
         written = false;
     }
     if (!written)
-        reason = "cannot write " + doorQuoted(path) + ": " + std::strerror(error);
+        reason = "cannot write " + FileDoorPaths::quoted(path) + ": " + std::strerror(error);
     return written;
 }
 
@@ -200,11 +180,11 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
 {
     struct stat status {};
     if (::lstat(from.c_str(), &status) != 0) {
-        reason = doorQuoted(from) + " does not exist";
+        reason = FileDoorPaths::quoted(from) + " does not exist";
         return false;
     }
     if (S_ISDIR(status.st_mode)) {
-        reason = doorQuoted(from) + " is a folder";
+        reason = FileDoorPaths::quoted(from) + " is a folder";
         return false;
     }
     int moved = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
@@ -218,11 +198,11 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
     if (moved == 0)
         return true;
     if (errno == EEXIST) {
-        reason = doorQuoted(to) + " exists already";
+        reason = FileDoorPaths::quoted(to) + " exists already";
         return false;
     }
     if (errno != EXDEV || !S_ISREG(status.st_mode)) {
-        reason = "cannot move " + doorQuoted(from) + " to " + doorQuoted(to) + ": " + std::strerror(errno);
+        reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         return false;
     }
     if (!copyFile(from, to, Existing::Keep, reason))
@@ -236,7 +216,7 @@ bool addName(const std::string& file, const std::string& name, std::string& reas
     if (::link(file.c_str(), name.c_str()) == 0)
         return true;
     if (errno == EEXIST) {
-        reason = doorQuoted(name) + " exists already";
+        reason = FileDoorPaths::quoted(name) + " exists already";
         return false;
     }
     return copyFile(file, name, Existing::Keep, reason);
@@ -249,11 +229,11 @@ bool renameOver(const std::string& from, const std::string& to, std::string& rea
         return false;
     struct stat status {};
     if (::lstat(resolved.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        reason = doorQuoted(to) + " is not a regular file";
+        reason = FileDoorPaths::quoted(to) + " is not a regular file";
         return false;
     }
     if (::rename(from.c_str(), resolved.c_str()) != 0) {
-        reason = "cannot move " + doorQuoted(from) + " to " + doorQuoted(to) + ": " + std::strerror(errno);
+        reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         return false;
     }
     return true;

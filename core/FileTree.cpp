@@ -1,5 +1,7 @@
 #include "core/FileTree.h"
 
+#include "core/FileDoorPaths.h"
+
 #include <cerrno>
 #include <algorithm>
 #include <climits>
@@ -17,27 +19,6 @@
 namespace Ptv::Core::FileTree {
 
 namespace {
-
-std::string treeQuoted(const std::string& path)
-{
-    return "'" + path + "'";
-}
-
-std::string treeAbsolute(const std::string& path)
-{
-    if (!path.empty() && path.front() == '/')
-        return path;
-    std::vector<char> buffer(PATH_MAX);
-    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE)
-            return path;
-        buffer.resize(buffer.size() * 2);
-    }
-    std::string folder(buffer.data());
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder + path;
-}
 
 /// The path's real form, links resolved; empty when it does not exist.
 std::string treeReal(const std::string& path)
@@ -236,8 +217,8 @@ private:
             const int fd = holder < 0 ? ::open(entry.path.c_str(), flags) : ::openat(holder, entry.name.c_str(), flags);
             struct stat opened {};
             if (fd < 0 || ::fstat(fd, &opened) != 0 || treeId(opened) != id) {
-                const std::string why = fd < 0 ? "cannot open the folder " + treeQuoted(entry.path) + ": " + std::strerror(errno)
-                                               : treeQuoted(entry.path) + " changed while it was walked";
+                const std::string why = fd < 0 ? "cannot open the folder " + FileDoorPaths::quoted(entry.path) + ": " + std::strerror(errno)
+                                               : FileDoorPaths::quoted(entry.path) + " changed while it was walked";
                 if (fd >= 0)
                     ::close(fd);
                 if (!unlisted(entry, why))
@@ -245,7 +226,7 @@ private:
             } else {
                 level.fd = fd;
                 if (!treeList(fd, entry, level.entries)) {
-                    const std::string why = "cannot list the folder " + treeQuoted(entry.path) + ": " + std::strerror(errno);
+                    const std::string why = "cannot list the folder " + FileDoorPaths::quoted(entry.path) + ": " + std::strerror(errno);
                     level.entries.clear();
                     if (!unlisted(entry, why)) {
                         ::close(fd);
@@ -316,7 +297,7 @@ private:
             // given: past a bound in proportion to what the disk holds the
             // walk fails instead.
             if (++m_replayed > replayBound + replayFactor * m_read)
-                return unlisted(place, treeQuoted(place.path) + " gives more entries again through links than "
+                return unlisted(place, FileDoorPaths::quoted(place.path) + " gives more entries again through links than "
                                     + std::to_string(replayBound + replayFactor * m_read)
                                     + ", for the tree's " + std::to_string(m_read) + " entries");
             item.relative = to + item.relative.substr(from.size());
@@ -369,7 +350,7 @@ private:
             return true;
         }
         level.next = level.entries.size();
-        return unlisted(level.folder, treeQuoted(level.folder.path) + " moved while it was walked");
+        return unlisted(level.folder, FileDoorPaths::quoted(level.folder.path) + " moved while it was walked");
     }
 
     bool drain()
@@ -502,7 +483,7 @@ public:
         const std::string above = slash == 0 ? std::string("/") : resolved.substr(0, slash);
         const std::string name = resolved.substr(slash + 1);
         const auto cannot = [&](int error) {
-            reason = "cannot make the folder " + treeQuoted(path) + ": " + std::strerror(error);
+            reason = "cannot make the folder " + FileDoorPaths::quoted(path) + ": " + std::strerror(error);
             return false;
         };
         if (name.empty() || !treeMakeFolders(above))
@@ -546,16 +527,16 @@ public:
             struct stat there {};
             if (replaceLinks && ::fstatat(holder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0
                 && S_ISLNK(there.st_mode) && ::unlinkat(holder, name.c_str(), 0) != 0 && errno != ENOENT) {
-                reason = "cannot make the folder " + treeQuoted(path) + ": " + std::strerror(errno);
+                reason = "cannot make the folder " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno);
                 return -1;
             }
             if (::mkdirat(holder, name.c_str(), 0777) != 0 && errno != EEXIST) {
-                reason = "cannot make the folder " + treeQuoted(path) + ": " + std::strerror(errno);
+                reason = "cannot make the folder " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno);
                 return -1;
             }
             const int fd = ::openat(holder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0) {
-                reason = "cannot make the folder " + treeQuoted(path) + ": "
+                reason = "cannot make the folder " + FileDoorPaths::quoted(path) + ": "
                     + (errno == ELOOP || errno == ENOTDIR ? std::string("something that is not a folder is there")
                                                           : std::string(std::strerror(errno)));
                 return -1;
@@ -579,7 +560,7 @@ private:
     {
         struct stat status {};
         if (::fstat(fd, &status) != 0) {
-            reason = "cannot examine " + treeQuoted(path) + ": " + std::strerror(errno);
+            reason = "cannot examine " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno);
             return false;
         }
         if (check && !check(treeId(status), path, reason))
@@ -592,7 +573,7 @@ private:
             if (length > 0 && std::size_t(length) < buffer.size()) {
                 const std::string real(buffer.data(), std::size_t(length));
                 if (isWithin(real, m_source) || isWithin(m_source, real)) {
-                    reason = treeQuoted(path) + " lies inside the source " + treeQuoted(m_sourceAsGiven);
+                    reason = FileDoorPaths::quoted(path) + " lies inside the source " + FileDoorPaths::quoted(m_sourceAsGiven);
                     return false;
                 }
             }
@@ -621,11 +602,11 @@ bool treeCopyFileAt(int fromFolder, const std::string& from, int folder, const s
     struct stat there {};
     if (::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
         if (existing == FileDoor::Existing::Keep) {
-            reason = treeQuoted(to) + " exists already";
+            reason = FileDoorPaths::quoted(to) + " exists already";
             return false;
         }
         if (!S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
-            reason = treeQuoted(to) + " is not a regular file";
+            reason = FileDoorPaths::quoted(to) + " is not a regular file";
             return false;
         }
     }
@@ -636,8 +617,8 @@ bool treeCopyFileAt(int fromFolder, const std::string& from, int folder, const s
                                    : ::open(from.c_str(), readFlags);
     struct stat source {};
     if (in < 0 || ::fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
-        reason = in < 0 ? "cannot open " + treeQuoted(from) + ": " + std::strerror(errno)
-                        : treeQuoted(from) + " is not a regular file";
+        reason = in < 0 ? "cannot open " + FileDoorPaths::quoted(from) + ": " + std::strerror(errno)
+                        : FileDoorPaths::quoted(from) + " is not a regular file";
         if (in >= 0)
             ::close(in);
         return false;
@@ -652,7 +633,7 @@ bool treeCopyFileAt(int fromFolder, const std::string& from, int folder, const s
             break;
     }
     if (out < 0) {
-        reason = "cannot write " + treeQuoted(to) + ": " + std::strerror(errno);
+        reason = "cannot write " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         ::close(in);
         return false;
     }
@@ -671,23 +652,23 @@ bool treeCopyFileAt(int fromFolder, const std::string& from, int folder, const s
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return failWith(got == 0 ? treeQuoted(from) + " ended before its size"
-                                     : "cannot read " + treeQuoted(from) + ": " + std::strerror(errno));
+            return failWith(got == 0 ? FileDoorPaths::quoted(from) + " ended before its size"
+                                     : "cannot read " + FileDoorPaths::quoted(from) + ": " + std::strerror(errno));
         for (ssize_t written = 0; written < got;) {
             const ssize_t put = ::write(out, buffer.data() + written, std::size_t(got - written));
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0)
-                return failWith("cannot write " + treeQuoted(to) + ": " + std::strerror(put < 0 ? errno : ENOSPC));
+                return failWith("cannot write " + FileDoorPaths::quoted(to) + ": " + std::strerror(put < 0 ? errno : ENOSPC));
             written += put;
         }
         copied += std::uint64_t(got);
     }
     if (::fchmod(out, source.st_mode & 07777) != 0 || ::fsync(out) != 0)
-        return failWith("cannot write " + treeQuoted(to) + ": " + std::strerror(errno));
+        return failWith("cannot write " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno));
     ::close(in);
     if (::close(out) != 0) {
-        reason = "cannot write " + treeQuoted(to) + ": " + std::strerror(errno);
+        reason = "cannot write " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         ::unlinkat(folder, temporary.c_str(), 0);
         return false;
     }
@@ -695,8 +676,8 @@ bool treeCopyFileAt(int fromFolder, const std::string& from, int folder, const s
         ? ::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE)
         : ::renameat(folder, temporary.c_str(), folder, name.c_str());
     if (renamed != 0) {
-        reason = errno == EEXIST ? treeQuoted(to) + " exists already"
-                                 : "cannot write " + treeQuoted(to) + ": " + std::strerror(errno);
+        reason = errno == EEXIST ? FileDoorPaths::quoted(to) + " exists already"
+                                 : "cannot write " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         ::unlinkat(folder, temporary.c_str(), 0);
         return false;
     }
@@ -716,7 +697,7 @@ bool walk(const std::string& root, const WalkOptions& options, const Visit& visi
 
 std::string resolveThroughExisting(const std::string& path)
 {
-    const std::string absolute = treeAbsolute(path);
+    const std::string absolute = FileDoorPaths::absolute(path);
     // The parts resolved so far form a real path while `missing` is empty;
     // then the parts that do not exist follow as written.
     std::string real = "/";
@@ -765,15 +746,15 @@ bool separate(const std::string& source, const std::string& destination, std::st
     const std::string from = resolveThroughExisting(source);
     const std::string to = resolveThroughExisting(destination);
     if (from == to) {
-        reason = treeQuoted(destination) + " is " + treeQuoted(source) + " itself";
+        reason = FileDoorPaths::quoted(destination) + " is " + FileDoorPaths::quoted(source) + " itself";
         return false;
     }
     if (isWithin(to, from)) {
-        reason = treeQuoted(destination) + " lies inside " + treeQuoted(source);
+        reason = FileDoorPaths::quoted(destination) + " lies inside " + FileDoorPaths::quoted(source);
         return false;
     }
     if (isWithin(from, to)) {
-        reason = treeQuoted(source) + " lies inside " + treeQuoted(destination);
+        reason = FileDoorPaths::quoted(source) + " lies inside " + FileDoorPaths::quoted(destination);
         return false;
     }
     return true;
@@ -788,12 +769,12 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
     }
     const FileDoor::Kind kind = FileDoor::kindOf(source);
     if (kind == FileDoor::Kind::Missing) {
-        reason = treeQuoted(source) + " does not exist";
+        reason = FileDoorPaths::quoted(source) + " does not exist";
         return false;
     }
     if (kind != FileDoor::Kind::Folder) {
         if (kind != FileDoor::Kind::Regular) {
-            reason = treeQuoted(source) + " is not a regular file";
+            reason = FileDoorPaths::quoted(source) + " is not a regular file";
             return false;
         }
         return FileDoor::copyFile(source, destination, options.existing, reason);
@@ -825,7 +806,7 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
     // never enters it from the source either.
     folders.check = [&](const FolderId& id, const std::string& path, std::string& why) {
         if (running->metInSource(id)) {
-            why = treeQuoted(path) + " is a folder of the source " + treeQuoted(source);
+            why = FileDoorPaths::quoted(path) + " is a folder of the source " + FileDoorPaths::quoted(source);
             return false;
         }
         running->markMet(id);
@@ -839,10 +820,10 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
             if (entry.again) {
                 if (running->isMarked(entry))
                     return fail(CopyFailure::What::Folder, entry.path, target,
-                                treeQuoted(entry.path) + " leads into the copy " + treeQuoted(destination));
+                                FileDoorPaths::quoted(entry.path) + " leads into the copy " + FileDoorPaths::quoted(destination));
                 if (entry.loop)
                     return options.loopsFail ? fail(CopyFailure::What::Folder, entry.path, target,
-                                                    treeQuoted(entry.path) + " leads back to a folder it lies in")
+                                                    FileDoorPaths::quoted(entry.path) + " leads back to a folder it lies in")
                                              : Step::Skip;
                 return options.copyRepeats ? Step::Go : Step::Skip;
             }
@@ -851,7 +832,7 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
                 const std::string real = treeReal(entry.path);
                 if (isWithin(resolvedDestination, real) || isWithin(real, resolvedDestination))
                     return fail(CopyFailure::What::Folder, entry.path, target,
-                                treeQuoted(entry.path) + " leads into the copy " + treeQuoted(destination));
+                                FileDoorPaths::quoted(entry.path) + " leads into the copy " + FileDoorPaths::quoted(destination));
             }
             if (entry.entries == 0 || options.foldersForFilesOnly)
                 return Step::Go;
@@ -864,7 +845,7 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
             return Step::Go;
         }
         if (entry.kind != Kind::File)
-            return fail(CopyFailure::What::File, entry.path, target, treeQuoted(entry.path) + " is not a regular file");
+            return fail(CopyFailure::What::File, entry.path, target, FileDoorPaths::quoted(entry.path) + " is not a regular file");
         // The file's folder, made for it with every folder above it the
         // copy lacks.
         const std::size_t slash = entry.relative.rfind('/');
@@ -995,14 +976,14 @@ bool remove(const std::string& folder, std::string& reason)
     std::string parentPath;
     std::string rootName;
     if (!treeSplitRoot(folder, parentPath, rootName)) {
-        reason = treeQuoted(folder) + " names no folder by a name of its own";
+        reason = FileDoorPaths::quoted(folder) + " names no folder by a name of its own";
         return false;
     }
     const int parent = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0) {
         if (errno == ENOENT)
             return true;
-        reason = "cannot open " + treeQuoted(parentPath) + ": " + std::strerror(errno);
+        reason = "cannot open " + FileDoorPaths::quoted(parentPath) + ": " + std::strerror(errno);
         return false;
     }
     struct stat status {};
@@ -1011,12 +992,12 @@ bool remove(const std::string& folder, std::string& reason)
         ::close(parent);
         if (error == ENOENT)
             return true;
-        reason = "cannot examine " + treeQuoted(folder) + ": " + std::strerror(error);
+        reason = "cannot examine " + FileDoorPaths::quoted(folder) + ": " + std::strerror(error);
         return false;
     }
     if (!S_ISDIR(status.st_mode)) {
         ::close(parent);
-        reason = treeQuoted(folder) + (S_ISLNK(status.st_mode) ? " is a link, not a folder" : " is not a folder");
+        reason = FileDoorPaths::quoted(folder) + (S_ISLNK(status.st_mode) ? " is a link, not a folder" : " is not a folder");
         return false;
     }
 
@@ -1034,13 +1015,13 @@ bool remove(const std::string& folder, std::string& reason)
                            RemovalLevel& level) {
         const int fd = ::openat(holder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
-            failed("cannot open the folder " + treeQuoted(path) + ": " + std::strerror(errno));
+            failed("cannot open the folder " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno));
             return false;
         }
         struct stat opened {};
         if (::fstat(fd, &opened) != 0 || treeId(opened) != treeId(listed)) {
             ::close(fd);
-            failed(treeQuoted(path) + " changed while it was being removed");
+            failed(FileDoorPaths::quoted(path) + " changed while it was being removed");
             return false;
         }
         level.fd = fd;
@@ -1048,7 +1029,7 @@ bool remove(const std::string& folder, std::string& reason)
         level.path = path;
         level.name = name;
         if (!treeNamesIn(fd, level.names))
-            failed("cannot list the folder " + treeQuoted(path) + ": " + std::strerror(errno));
+            failed("cannot list the folder " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno));
         return true;
     };
 
@@ -1067,12 +1048,12 @@ bool remove(const std::string& folder, std::string& reason)
             struct stat entry {};
             if (::fstatat(level.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno != ENOENT)
-                    failed("cannot examine " + treeQuoted(path) + ": " + std::strerror(errno));
+                    failed("cannot examine " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno));
                 continue;
             }
             if (!S_ISDIR(entry.st_mode)) {
                 if (::unlinkat(level.fd, name.c_str(), 0) != 0 && errno != ENOENT)
-                    failed("cannot remove " + treeQuoted(path) + ": " + std::strerror(errno));
+                    failed("cannot remove " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno));
                 continue;
             }
             RemovalLevel below;
@@ -1105,7 +1086,7 @@ bool remove(const std::string& folder, std::string& reason)
                     if (up.fd >= 0)
                         ::close(up.fd);
                     up.fd = -1;
-                    failed(treeQuoted(up.path) + " moved while it was being removed");
+                    failed(FileDoorPaths::quoted(up.path) + " moved while it was being removed");
                     lost = true;
                 }
             }
@@ -1113,7 +1094,7 @@ bool remove(const std::string& folder, std::string& reason)
         }
         ::close(done.fd);
         if (!lost && ::unlinkat(holder, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-            failed("cannot remove the folder " + treeQuoted(done.path) + ": " + std::strerror(errno));
+            failed("cannot remove the folder " + FileDoorPaths::quoted(done.path) + ": " + std::strerror(errno));
     }
     for (RemovalLevel& level : levels) {
         if (level.fd >= 0)

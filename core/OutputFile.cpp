@@ -97,6 +97,30 @@ std::string markedName(const std::string& folder, const std::string& name, std::
     return folder + "." + name + std::string(mark) + std::to_string(::getpid()) + "-" + outputRandomPart() + ".tmp";
 }
 
+/// Puts a file of this process at a free name beside the target, marked so:
+/// `place` tries one name and fails with errno EEXIST where it is taken,
+/// which moves on to another. Answers the name taken, or an empty one with
+/// the reason (`shown` is the target as the caller named it).
+template <typename Place>
+std::string placeBeside(const std::string& target, const std::string& shown, std::string_view mark, Place&& place,
+                        std::string& reason)
+{
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = target.substr(0, slash + 1);
+    const std::string name = target.substr(slash + 1, OutputKeptNameBytes);
+    for (int attempt = 0; attempt < OutputNameAttempts; ++attempt) {
+        std::string candidate = markedName(folder, name, mark);
+        if (place(candidate))
+            return candidate;
+        if (errno != EEXIST) {
+            reason = "cannot write '" + shown + "': " + outputErrorText(errno);
+            return std::string();
+        }
+    }
+    reason = "cannot write '" + shown + "': no free temporary name beside it";
+    return std::string();
+}
+
 /// The process of a save's temporary file named so, 0 when the name is not
 /// one of those.
 pid_t temporaryNameProcess(std::string_view name)
@@ -366,7 +390,6 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
 
     const std::size_t slash = resolved.rfind('/');
     const std::string folder = resolved.substr(0, slash + 1);
-    const std::string name = resolved.substr(slash + 1, OutputKeptNameBytes);
     sweepTemporaries(folder, true);
     int descriptor = -1;
     std::string temporary;
@@ -375,35 +398,31 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
         // follows.
         descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     }
-    for (int attempt = 0; descriptor < 0 && attempt < OutputNameAttempts; ++attempt) {
-        temporary = markedName(folder, name, SaveMark);
-        // Exclusive: a link or anything else already at the name fails the
-        // open instead of receiving the bytes.
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-        if (descriptor < 0 && errno != EEXIST) {
-            const int error = errno;
-            release();
-            reason = "cannot write '" + path + "': " + outputErrorText(error);
-            return false;
-        }
-        if (descriptor < 0)
-            continue;
-        // Locked while the save runs, so that no sweep takes it; one that
-        // took it between its making and the lock leaves the name to a
-        // fresh try.
-        struct stat opened {};
-        struct stat named {};
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::fstat(descriptor, &opened) != 0
-            || ::lstat(temporary.c_str(), &named) != 0 || named.st_ino != opened.st_ino
-            || named.st_dev != opened.st_dev) {
+    if (descriptor < 0) {
+        temporary = placeBeside(resolved, path, SaveMark, [&descriptor](const std::string& candidate) {
+            // Exclusive: a link or anything else already at the name fails
+            // the open instead of receiving the bytes.
+            descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+            if (descriptor < 0)
+                return false;
+            // Locked while the save runs, so that no sweep takes it; one
+            // that took it between its making and the lock leaves the name
+            // to a fresh try.
+            struct stat opened {};
+            struct stat named {};
+            if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &opened) == 0
+                && ::lstat(candidate.c_str(), &named) == 0 && named.st_ino == opened.st_ino
+                && named.st_dev == opened.st_dev)
+                return true;
             ::close(descriptor);
             descriptor = -1;
+            errno = EEXIST;
+            return false;
+        }, reason);
+        if (temporary.empty()) {
+            release();
+            return false;
         }
-    }
-    if (descriptor < 0) {
-        release();
-        reason = "cannot write '" + path + "': no free temporary name beside it";
-        return false;
     }
     m_descriptor = descriptor;
     m_targetHold = existed ? held : -1;
@@ -568,23 +587,15 @@ bool OutputFile::finish(std::string& reason)
 
 bool OutputFile::nameUnnamed(std::string& reason, std::string_view mark)
 {
-    const std::size_t slash = m_target.rfind('/');
-    const std::string folder = m_target.substr(0, slash + 1);
-    const std::string name = m_target.substr(slash + 1, OutputKeptNameBytes);
-    for (int attempt = 0; attempt < OutputNameAttempts; ++attempt) {
-        const std::string temporary = markedName(folder, name, mark);
-        if (linkDescriptor(m_descriptor, temporary)) {
-            m_temporary = temporary;
-            m_unnamed = false;
-            return true;
-        }
-        if (errno != EEXIST) {
-            reason = "cannot write '" + m_name + "': " + outputErrorText(errno);
-            return false;
-        }
-    }
-    reason = "cannot write '" + m_name + "': no free temporary name beside it";
-    return false;
+    const int descriptor = m_descriptor;
+    std::string named = placeBeside(m_target, m_name, mark, [descriptor](const std::string& candidate) {
+        return linkDescriptor(descriptor, candidate);
+    }, reason);
+    if (named.empty())
+        return false;
+    m_temporary = std::move(named);
+    m_unnamed = false;
+    return true;
 }
 
 bool OutputFile::placeWhereNothingIs(std::string& reason)
@@ -662,30 +673,22 @@ bool OutputFile::moveAside(std::string& reason)
 {
     if (m_unnamed)
         return nameUnnamed(reason, SwapMark);
-    const std::size_t slash = m_target.rfind('/');
-    const std::string folder = m_target.substr(0, slash + 1);
-    const std::string name = m_target.substr(slash + 1, OutputKeptNameBytes);
-    for (int attempt = 0; attempt < OutputNameAttempts; ++attempt) {
-        const std::string aside = markedName(folder, name, SwapMark);
-        int moved = ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+    const std::string& temporary = m_temporary;
+    std::string aside = placeBeside(m_target, m_name, SwapMark, [&temporary](const std::string& candidate) {
+        int moved = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE);
         if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system without that rename: a second name fails as
             // well where one is.
-            moved = ::link(m_temporary.c_str(), aside.c_str());
+            moved = ::link(temporary.c_str(), candidate.c_str());
             if (moved == 0)
-                ::unlink(m_temporary.c_str());
+                ::unlink(temporary.c_str());
         }
-        if (moved == 0) {
-            m_temporary = aside;
-            return true;
-        }
-        if (errno != EEXIST) {
-            reason = "cannot write '" + m_name + "': " + outputErrorText(errno);
-            return false;
-        }
-    }
-    reason = "cannot write '" + m_name + "': no free temporary name beside it";
-    return false;
+        return moved == 0;
+    }, reason);
+    if (aside.empty())
+        return false;
+    m_temporary = std::move(aside);
+    return true;
 }
 
 bool OutputFile::placeOverOpened(std::string& reason)
