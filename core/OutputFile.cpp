@@ -19,6 +19,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace Ptv::Core {
@@ -251,6 +252,56 @@ bool linkDescriptor(int descriptor, const std::string& name)
     return false;
 }
 
+/// Bytes of a file's list of extended attribute names, and of one value, at
+/// most: the system's own bounds.
+constexpr std::size_t OutputAttributeBytes = 65536;
+
+/// Whether an extended attribute the user may not set, or one the file
+/// system does not take, is why it was not given: left out quietly.
+bool attributeRefused(int error)
+{
+    return error == ENOTSUP || error == EOPNOTSUPP || error == EPERM || error == EACCES;
+}
+
+/// Gives the new file (`to`, open for writing) the extended attributes of
+/// the file it replaces, held by `from` (a descriptor that only names it) at
+/// `fromPath`: what the user set on the file, its access control list
+/// ("system.posix_acl_access") among them; "security.*" and "trusted.*"
+/// where the user may. False with errno when one cannot be read or given for
+/// another reason than the file system or the user's rights.
+bool copyAttributes(int from, const std::string& fromPath, int to)
+{
+    // A descriptor that only names the file takes no attribute calls: its
+    // entry in /proc names the file itself.
+    const std::string entry = "/proc/self/fd/" + std::to_string(from);
+    std::vector<char> names(OutputAttributeBytes);
+    std::string source = entry;
+    ssize_t listed = ::listxattr(source.c_str(), names.data(), names.size());
+    if (listed < 0 && errno == ENOENT) {
+        source = fromPath;
+        listed = ::llistxattr(source.c_str(), names.data(), names.size());
+    }
+    if (listed < 0)
+        return attributeRefused(errno);
+    std::vector<char> value(OutputAttributeBytes);
+    for (std::size_t at = 0; at < std::size_t(listed);) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        if (name.empty())
+            continue;
+        const ssize_t size = ::getxattr(source.c_str(), name.c_str(), value.data(), value.size());
+        if (size < 0) {
+            // Gone meanwhile, or not the user's to read.
+            if (errno == ENODATA || attributeRefused(errno))
+                continue;
+            return false;
+        }
+        if (::fsetxattr(to, name.c_str(), value.data(), std::size_t(size), 0) != 0 && !attributeRefused(errno))
+            return false;
+    }
+    return true;
+}
+
 /// Whether the user may write the file: from the permission bits for the
 /// super-user, whom the system lets write any file, so that a file made
 /// read-only stays so for every save.
@@ -445,7 +496,16 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
             && ::fchown(descriptor, status.st_uid, status.st_gid) != 0 && made.st_gid != status.st_gid) {
             ::fchown(descriptor, uid_t(-1), status.st_gid);
         }
-        // After the owner, which takes away the set-user and set-group bits.
+        // The extended attributes (the access control list among them)
+        // after the owner, whose change may drop some; the permissions after
+        // both: the owner takes away the set-user and set-group bits, and
+        // the list carries the group's bits.
+        if (!copyAttributes(held, resolved, descriptor)) {
+            fail("write", errno);
+            reason = m_failure;
+            discard();
+            return false;
+        }
         if (!setPermissions(unsigned(status.st_mode & 07777))) {
             reason = m_failure;
             discard();

@@ -18,19 +18,55 @@
 #include "core/OutputFile.h"
 #include "support/TestSupport.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace Ptv::Core;
 
 namespace {
+
+/// The value of a file's extended attribute; empty when it has none.
+std::string attributeOf(const std::string& path, const char* name)
+{
+    std::vector<char> value(65536);
+    const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+    return size < 0 ? std::string() : std::string(value.data(), std::size_t(size));
+}
+
+/// Whether the file system refuses the attribute itself (not the user).
+bool attributesUnsupported()
+{
+    return errno == ENOTSUP || errno == EOPNOTSUPP;
+}
+
+/// An access control list as the system stores it: a version, then entries
+/// of tag, permissions and id, sorted by tag and id.
+std::string accessList(const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>>& entries)
+{
+    std::string bytes;
+    const auto put = [&bytes](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += char((value >> (8 * i)) & 0xff);
+    };
+    put(2, 4);
+    for (const auto& [tag, permissions, id] : entries) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(id, 4);
+    }
+    return bytes;
+}
 
 /// Which form of new file the saves of a case use.
 enum class NewFile { Unnamed, Named };
@@ -242,6 +278,63 @@ TEST_P(OutputFileTest, ASaveKeepsTheOwnerAndGroupOfTheFileItReplaces)
     ASSERT_TRUE(FileDoor::writeFile(path("mine.mvx"), "new", reason)) << reason;
     ASSERT_EQ(::stat(path("mine.mvx").c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, 0u);
+}
+
+// A save gives the new file the extended attributes the user set on the
+// file it replaces, through every kind of save.
+TEST_P(OutputFileTest, ASaveKeepsTheExtendedAttributesOfTheFileItReplaces)
+{
+    put("noted.mvx", "earlier");
+    const std::string note = "checked by hand";
+    const std::string binary("\0\x01\xff tag", 6);
+    if (::setxattr(path("noted.mvx").c_str(), "user.kestrune.note", note.data(), note.size(), 0) != 0
+        && attributesUnsupported())
+        GTEST_SKIP() << "the file system of the test folder keeps no user attributes";
+    ASSERT_EQ(::setxattr(path("noted.mvx").c_str(), "user.kestrune.binary", binary.data(), binary.size(), 0), 0);
+    ASSERT_EQ(::setxattr(path("noted.mvx").c_str(), "user.kestrune.empty", "", 0, 0), 0);
+    std::string reason;
+    ASSERT_TRUE(FileDoor::writeFile(path("noted.mvx"), "saved", reason)) << reason;
+    EXPECT_EQ(attributeOf(path("noted.mvx"), "user.kestrune.note"), note);
+    EXPECT_EQ(attributeOf(path("noted.mvx"), "user.kestrune.binary"), binary);
+    EXPECT_EQ(::getxattr(path("noted.mvx").c_str(), "user.kestrune.empty", nullptr, 0), 0);
+    put("source", "copied");
+    ASSERT_TRUE(FileDoor::copyFile(path("source"), path("noted.mvx"), FileDoor::Existing::Replace, reason)) << reason;
+    FileSaveDevice device(qpath("noted.mvx"));
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    EXPECT_EQ(device.write("saved again"), 11);
+    ASSERT_TRUE(device.commit()) << device.errorString().toStdString();
+    EXPECT_EQ(bytesOf("noted.mvx"), "saved again");
+    EXPECT_EQ(attributeOf(path("noted.mvx"), "user.kestrune.note"), note);
+    EXPECT_EQ(attributeOf(path("noted.mvx"), "user.kestrune.binary"), binary);
+    // A new file has none of them.
+    ASSERT_TRUE(FileDoor::writeFile(path("new.mvx"), "new", reason)) << reason;
+    EXPECT_EQ(attributeOf(path("new.mvx"), "user.kestrune.note"), "");
+    EXPECT_EQ(entries(), QStringList({"new.mvx", "noted.mvx", "source"}));
+}
+
+// A save keeps the access control list of the file it replaces, and the
+// permissions that go with it.
+TEST_P(OutputFileTest, ASaveKeepsTheAccessControlListOfTheFileItReplaces)
+{
+    put("shared.mvx", "earlier");
+    // The owner reads and writes, user 12345 reads, the group and others
+    // nothing.
+    const std::string list = accessList({{0x01, 6, 0xffffffff}, {0x02, 4, 12345}, {0x04, 0, 0xffffffff},
+                                         {0x10, 4, 0xffffffff}, {0x20, 0, 0xffffffff}});
+    if (::setxattr(path("shared.mvx").c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0
+        && attributesUnsupported())
+        GTEST_SKIP() << "the file system of the test folder keeps no access control lists";
+    ASSERT_EQ(attributeOf(path("shared.mvx"), "system.posix_acl_access"), list);
+    struct stat before {};
+    ASSERT_EQ(::stat(path("shared.mvx").c_str(), &before), 0);
+    std::string reason;
+    ASSERT_TRUE(FileDoor::writeFile(path("shared.mvx"), "saved", reason)) << reason;
+    EXPECT_EQ(bytesOf("shared.mvx"), "saved");
+    EXPECT_EQ(attributeOf(path("shared.mvx"), "system.posix_acl_access"), list);
+    struct stat after {};
+    ASSERT_EQ(::stat(path("shared.mvx").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
 }
 
 // A save killed while it writes: its file, without a name, goes with it;
