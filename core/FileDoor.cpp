@@ -130,14 +130,29 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
     // Without blocking: a FIFO without a reader fails at once, one with a
     // reader is seen for what it is.
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    const std::string readOnly = "cannot write " + FileDoorPaths::quoted(path) + ": it is read-only";
     if (descriptor < 0) {
-        reason = "cannot write " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno);
+        const int error = errno;
+        struct stat existing {};
+        // Refused by the file's own bits, as a save says it.
+        if (error == EACCES && ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+            reason = readOnly;
+        else
+            reason = "cannot write " + FileDoorPaths::quoted(path) + ": " + std::strerror(error);
         return false;
     }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
         reason = FileDoorPaths::quoted(path) + " is not a regular file";
+        return false;
+    }
+    // The super-user, whom the system lets write any file, is refused by
+    // the permission bits alone, as a save refuses: a file made read-only
+    // stays so.
+    if (::geteuid() == 0 && (status.st_mode & 0222) == 0) {
+        ::close(descriptor);
+        reason = readOnly;
         return false;
     }
     const int flags = ::fcntl(descriptor, F_GETFL);

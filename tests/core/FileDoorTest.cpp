@@ -549,6 +549,33 @@ TEST_F(FileDoorTest, AppendingTakesRegularFilesAndWholeRecords)
     EXPECT_TRUE(TestSupport::isFifo(path("pipe")));
 }
 
+// Appending refuses a file the user may not write with the reason a save
+// gives, and leaves it as it is; for the super-user, whom the system lets
+// write any file, a file none of whose write bits is set is such a file.
+TEST_F(FileDoorTest, AppendingRefusesAReadOnlyFileAsASaveDoes)
+{
+    put("log", "kept\n");
+    ASSERT_EQ(::chmod(path("log").c_str(), 0444), 0);
+    std::string saved;
+    EXPECT_FALSE(FileDoor::writeFile(path("log"), "new\n", saved));
+    std::string appended;
+    EXPECT_FALSE(FileDoor::appendFile(path("log"), "more\n", appended));
+    EXPECT_EQ(appended, "cannot write '" + path("log") + "': it is read-only");
+    EXPECT_EQ(appended, saved);
+    QString error;
+    EXPECT_FALSE(FileDoorQt::appendFile(qpath("log"), "more\n", &error));
+    EXPECT_EQ(error.toStdString(), appended);
+    EXPECT_EQ(bytesOf("log"), "kept\n");
+
+    // Writable by its group only, it takes records from whoever may.
+    ASSERT_EQ(::chmod(path("log").c_str(), 0464), 0);
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(FileDoor::appendFile(path("log"), "more\n", appended)) << appended;
+        EXPECT_EQ(bytesOf("log"), "kept\nmore\n");
+    }
+    EXPECT_EQ(entries(), QStringList({"log"}));
+}
+
 // A move takes the entry itself (a link stays a link) and never replaces
 // what is at the target.
 TEST_F(FileDoorTest, MovesNeverReplace)
