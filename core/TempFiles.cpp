@@ -125,13 +125,13 @@ void TempFiles::lockPrivateDir()
 void TempFiles::removeEndedRunDirs(const QString& applicationDir)
 {
 #ifdef Q_OS_UNIX
-    const int parent = ::open(FileDoorQt::encodedPath(applicationDir).c_str(),
+    const int parent = ::open(FileDoorQt::encodedPath(applicationDir).c_str(), // file door: run-folder-sweep
                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (parent < 0)
         return;
     const QString own = QFileInfo(defaultDir).fileName();
     const QStringList names = QDir(applicationDir)
-                                  .entryList({runDirPrefix + QLatin1Char('*')},
+                                  .entryList({runDirPrefix + QLatin1Char('*')}, // file door: run-folders
                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : names) {
         if (name == own)
@@ -141,7 +141,7 @@ void TempFiles::removeEndedRunDirs(const QString& applicationDir)
         if (::fstatat(parent, entry.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(before.st_mode)
             || before.st_uid != ::getuid())
             continue;
-        const int folder = ::openat(parent, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int folder = ::openat(parent, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); // file door: run-folder-sweep
         if (folder < 0)
             continue;
         struct stat opened {};

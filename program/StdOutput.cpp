@@ -76,7 +76,7 @@ void guardClosedStdout()
     if (::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF)
         return;
     stdoutWasClosed() = true;
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC); // file door: closed-stdout
     if (null >= 0 && null != STDOUT_FILENO) {
         ::dup2(null, STDOUT_FILENO);
         ::close(null);

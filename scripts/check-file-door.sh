@@ -5,16 +5,31 @@
 # every direct use of a file API, every tree walk and every listing of a
 # folder's entries (the piece a hand-written walk is made of) in the
 # product sources outside the door and fails (exit 1, naming file and line)
-# on any that is not in the short list of reasons below; an entry of the
-# list that matches nothing fails too, so that the list stays as short as
-# the code it excuses.
+# on any that is not excused.
 #
 #   scripts/check-file-door.sh [root]     (default: this checkout)
+#
+# An excuse is given line by line: the line of the use carries the mark
+#     // file door: <reason>
+# naming one of the reasons below, each listed for one file, the kinds of
+# use it excuses and the number of lines marked with it. A use on a line
+# without a mark, a mark naming no reason (or one listed for another file
+# or kind), a mark that excuses nothing on its line, a reason marked on
+# another number of lines than listed and a reason marked nowhere all fail,
+# so that the excuses stay as few as the uses they excuse.
+#
+# A source is read as the compiler reads it: comments, strings and
+# #include lines are no uses, and a call split over lines (`QFile\n::open`,
+# `std::ofstream\n(`, `open(path,\nO_RDONLY)`) is joined first. A name that
+# cannot be a member (::open, fopen, opendir, ...) counts also where it is
+# not called (a macro forwarding it, its address taken); in a macro's
+# definition, so does a bare `open`, `rename`, `link`, `unlink` or `remove`,
+# and a name pasted together (`##`) that can form the name of a file API.
 #
 # Product sources: every top-level folder of the checkout that holds C or
 # C++ sources, platform/ included, except the folders below that are not
 # product (tests, benchmarks, fuzz targets, scripts, build files, examples,
-# build folders). Comments and #include lines are not uses.
+# build folders).
 set -euo pipefail
 root="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)"
 
@@ -23,6 +38,7 @@ not_product='^(tests|bench|fuzz|scripts|cmake|examples|build.*|\..*)$'
 # The door itself.
 door_files=(
   core/FileDoor.h core/FileDoor.cpp
+  core/FileDoorPaths.h core/FileDoorPaths.cpp
   core/InputFile.h core/InputFile.cpp
   core/OutputFile.h core/OutputFile.cpp
   core/FileLock.h core/FileLock.cpp
@@ -32,37 +48,68 @@ door_files=(
   core/FileSaveDevice.h core/FileSaveDevice.cpp
 )
 
-# name|Perl regular expression of a direct use. POSIX calls whose names
+# kind|Perl regular expression of a direct use. POSIX calls whose names
 # are also common member names (open, link, rename) count written as
 # ::name or std::name, as this code writes them, or plainly with an
-# O_ flag in the call; a member call (x.open, y->open, Class::open) never.
+# O_ flag in the same statement; a member (x.open, y->open, Class::open)
+# never.
 q='(?<![\w.>:~])'
 patterns=(
   "QFile|\bQFile\b(?!::(?:encodeName|decodeName)\b)"
   "QSaveFile|\bQSaveFile\b"
   "QTemporaryFile|\bQTemporaryFile\b"
   "fstream|\b(?:std::)?(?:basic_)?(?:w?[io]?fstream|filebuf)\b"
-  "fopen|${q}(?:::|std::)?(?:fopen|fopen64|freopen)\s*\("
-  "open|(?<![\w:])(?:::|std::)(?:open|open64|openat|openat2|creat|creat64)\s*\(|${q}(?:open64|openat|openat2|creat|creat64)\s*\(|${q}open\s*\([^;]*\bO_(?:RDONLY|WRONLY|RDWR|CREAT)\b"
-  "rename|(?<![\w:])(?:::|std::|std::filesystem::|fs::)(?:rename|renameat|renameat2)\s*\(|${q}(?:renameat|renameat2)\s*\("
-  "link|(?<![\w:])(?:::|std::filesystem::|fs::)(?:link|linkat|unlink|unlinkat|remove|create_hard_link)\s*\(|${q}(?:linkat|unlinkat)\s*\("
-  "copy_file|\b(?:std::filesystem::|fs::)?copy_file\s*\("
-  "FreeImage|\bFreeImage_(?:Load|Save|GetFileType)U?\s*\("
+  "fopen|${q}(?:::|std::)?(?:fopen|fopen64|freopen)\b"
+  "open|(?<![\w:])(?:::|std::)(?:open|open64|openat|openat2|creat|creat64)\b(?!::)|${q}(?:open64|openat|openat2|creat|creat64)\b(?!::)|${q}open\b(?!::)[^;{}]*\bO_(?:RDONLY|WRONLY|RDWR|CREAT)\b"
+  "rename|(?<![\w:])(?:::|std::|std::filesystem::|fs::)(?:rename|renameat|renameat2)\b(?!::)|${q}(?:renameat|renameat2)\b(?!::)"
+  "link|(?<![\w:])(?:::|std::filesystem::|fs::)(?:link|linkat|unlink|unlinkat|remove|create_hard_link)\b(?!::)|${q}(?:linkat|unlinkat)\b(?!::)"
+  "copy_file|\b(?:std::filesystem::|fs::)?copy_file\s*\(|\b(?:std::filesystem::|fs::)copy_file\b"
+  "FreeImage|\bFreeImage_(?:Load|Save|GetFileType)U?\b"
   "libarchive|\barchive_(?:read|write)_open_(?:filename|filename_w|filenames|file|FILE)\b"
-  "tree walk|\bQDirIterator::Subdirectories\b|\bQDirListing::IteratorFlag::Recursive\b|(?:\.|->)removeRecursively\s*\(\s*\)|\brecursive_directory_iterator\b|\bremove_all\s*\(|\bcopy_options::recursive\b|${q}(?:::)?(?:nftw|nftw64|ftw|ftw64|fts_open)\s*\("
-  "folder listing|\bQDirIterator\b|\bQDirListing\b|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\s*\(|\bSYS_getdents(?:64)?\b"
+  "tree walk|\bQDirIterator::Subdirectories\b|\bQDirListing::IteratorFlag::Recursive\b|(?:\.|->)removeRecursively\s*\(\s*\)|\brecursive_directory_iterator\b|\bremove_all\s*\(|\b(?:std::filesystem::|fs::)remove_all\b|\bcopy_options::recursive\b|${q}(?:::)?(?:nftw|nftw64|ftw|ftw64|fts_open)\b"
+  "folder listing|\bQDirIterator\b|\bQDirListing\b|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\b|\bSYS_getdents(?:64)?\b"
   "LZMA SDK|\b(?:File_Open|InFile_Open|InFile_OpenW|OutFile_Open|OutFile_OpenW|CFileInStream|CFileOutStream|CFileSeqInStream|FileInStream_CreateVTable|FileOutStream_CreateVTable|FileSeqInStream_CreateVTable)\b"
 )
 
-# file|pattern name|reason: the uses the door cannot take.
+# Every match of an expression above holds one of these words: only the
+# statements that hold one are matched against the expressions.
+words='QFile QSaveFile QTemporaryFile fstream filebuf fopen freopen open creat rename link remove copy_file
+FreeImage_ archive_ QDirIterator QDirListing removeRecursively directory_iterator copy_options ftw fts_open
+opendir readdir scandir getdents entryList entryInfoList File_Open InFile_Open OutFile_Open CFileInStream
+CFileOutStream CFileSeqInStream FileInStream_CreateVTable FileOutStream_CreateVTable FileSeqInStream_CreateVTable'
+
+# kind|expression of a use in a macro's definition only: the common names
+# a macro can hand on without calling them.
+macro_patterns=(
+  "open|${q}(?:open|creat)\b(?!::)"
+  "rename|${q}rename\b(?!::)"
+  "link|${q}(?:link|unlink|remove)\b(?!::)"
+)
+
+# The names of file APIs a name pasted together in a macro must not be
+# able to form (a parameter of the macro stands for any name).
+pasted_names='open open64 openat openat2 creat creat64 fopen fopen64 freopen rename renameat renameat2
+link linkat unlink unlinkat remove remove_all create_hard_link copy_file nftw nftw64 ftw ftw64 fts_open
+opendir fdopendir readdir readdir64 readdir_r scandir scandirat getdents getdents64
+QFile QSaveFile QTemporaryFile QDirIterator QDirListing fstream ifstream ofstream wfstream wifstream wofstream
+basic_fstream basic_ifstream basic_ofstream filebuf basic_filebuf entryList entryInfoList removeRecursively
+directory_iterator recursive_directory_iterator FreeImage_Load FreeImage_LoadU FreeImage_Save FreeImage_SaveU
+FreeImage_GetFileType FreeImage_GetFileTypeU archive_read_open_filename archive_read_open_filename_w
+archive_read_open_filenames archive_read_open_file archive_read_open_FILE archive_write_open_filename
+archive_write_open_filename_w archive_write_open_file archive_write_open_FILE File_Open InFile_Open InFile_OpenW
+OutFile_Open OutFile_OpenW'
+
+# reason|file|kinds (comma-separated)|lines marked|why the door cannot take
+# these uses.
 reasons='
-core/TempFiles.cpp|open|the sweep of ended run folders holds descriptors of folders (O_DIRECTORY, O_NOFOLLOW) to examine them race-free; no file content passes
-core/TempFiles.cpp|folder listing|the run folders lying directly in the temporary folder, one level; each is removed through the walk
-image/font/FontDatabase.cpp|folder listing|the font files lying directly in each font folder, one level; no folder is entered
-mvxdatacontrol/graph/ResourceFileWatch.cpp|folder listing|the names lying directly in a watched resource'"'"'s folder, to see which files appeared; no folder is entered
-mvxdatacontrol/io/ExportFolder.cpp|folder listing|whether an export folder without marker holds anything at all; nothing is entered
-mvxdatacontrol/resources/UdimTileFiles.cpp|folder listing|the tiles of a tiled set lying directly beside its first tile, one level; no folder is entered
-program/StdOutput.cpp|open|a closed standard output is filled with /dev/null, so that no file the run opens later takes descriptor 1 and receives the report; nothing is read or written through it
+run-folder-sweep|core/TempFiles.cpp|open|2|the sweep of ended run folders holds descriptors of folders (O_DIRECTORY, O_NOFOLLOW) to examine them race-free; no file content passes
+run-folders|core/TempFiles.cpp|folder listing|1|the run folders lying directly in the temporary folder, one level; each is removed through the walk
+font-files|image/font/FontDatabase.cpp|folder listing|1|the font files lying directly in each font folder, one level; no folder is entered
+watched-folder|mvxdatacontrol/graph/ResourceFileWatch.cpp|folder listing|1|the names lying directly in a watched resource'"'"'s folder, to see which files appeared; no folder is entered
+unmarked-export-folder|mvxdatacontrol/io/ExportFolder.cpp|folder listing|1|whether an export folder without marker holds anything at all; nothing is entered
+export-temporaries|mvxdatacontrol/io/ExportFolder.cpp|folder listing|1|the temporary files an interrupted export left lying directly in each folder it wrote, one level; no folder is entered
+udim-tiles|mvxdatacontrol/resources/UdimTileFiles.cpp|folder listing|2|the tiles of a tiled set lying directly beside its first tile, one level; no folder is entered
+closed-stdout|program/StdOutput.cpp|open|1|a closed standard output is filled with /dev/null, so that no file the run opens later takes descriptor 1 and receives the report; nothing is read or written through it
 '
 
 mapfile -t folders < <(cd "$root" && for d in */; do
@@ -72,65 +119,183 @@ mapfile -t folders < <(cd "$root" && for d in */; do
     echo "$d"
   fi
 done)
+[ "${#folders[@]}" -gt 0 ] || exit 0
 
-declare -A excused=() used=()
-while IFS='|' read -r file name reason; do
-  [ -n "$file" ] || continue
-  excused["$file|$name"]="$reason"
-done <<< "$reasons"
+# One pass over every file.
+cd "$root"
+find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.hpp' -o -name '*.cc' -o -name '*.cxx' -o -name '*.hxx' -o -name '*.hh' -o -name '*.inl' -o -name '*.ipp' \) | sort |
+  perl -e '
+    use strict;
+    use warnings;
+    use List::Util qw(max min);
+    my ($doorList, $reasonList, $pastedList, $wordList, $patternCount, @rest) = @ARGV;
+    my $words = join "|", map { quotemeta } split " ", $wordList;
+    $words = qr/$words/;
+    my %door = map { $_ => 1 } split /\n/, $doorList;
+    my @pasted = split " ", $pastedList;
+    my (@patterns, @macroPatterns);
+    for my $i (0 .. $#rest) {
+        my ($kind, $re) = split /\|/, $rest[$i], 2;
+        push @{$i < $patternCount ? \@patterns : \@macroPatterns}, [$kind, qr/$re/];
+    }
+    my (%reason, @reasonOrder);
+    for (split /\n/, $reasonList) {
+        next unless /\S/;
+        my ($id, $file, $kinds, $lines) = split /\|/;
+        $reason{$id} = { file => $file, kinds => { map { $_ => 1 } split /,/, $kinds }, lines => $lines, marked => 0 };
+        push @reasonOrder, $id;
+    }
+    # Words after which a qualifier at the start of the next line is the
+    # global one, not a continuation.
+    my $keyword = qr/^(?:return|co_return|co_yield|co_await|throw|else|do|case|new|delete|sizeof|alignof|decltype|typename|const|constexpr|static|inline|extern|volatile|auto|using|namespace|friend|virtual|explicit|operator|goto|and|or|not|void|int|bool|char|long|short|unsigned|signed|float|double)$/;
 
-found="$(mktemp)"
-trap 'rm -f "$found"' EXIT
-if [ "${#folders[@]}" -gt 0 ]; then
-  # One pass over every file: comments and #include lines dropped, line
-  # numbers kept.
-  (cd "$root" && find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.hpp' -o -name '*.cc' -o -name '*.cxx' -o -name '*.hxx' -o -name '*.hh' -o -name '*.inl' -o -name '*.ipp' \) | sort |
-    perl -e '
-      my (%door, @patterns);
-      $door{$_} = 1 for split /\n/, shift @ARGV;
-      for (@ARGV) { my ($name, $re) = split /\|/, $_, 2; push @patterns, [$name, qr/$re/] }
-      while (my $file = <STDIN>) {
+    # The line (from 1) of each offset of a text.
+    sub lineMap { my @starts = (0); while ($_[0] =~ /\n/g) { push @starts, pos($_[0]) } return \@starts }
+    sub lineAt {
+        my ($starts, $offset) = @_;
+        my ($low, $high) = (0, scalar @$starts);
+        while ($high - $low > 1) { my $mid = ($low + $high) >> 1; if ($starts->[$mid] <= $offset) { $low = $mid } else { $high = $mid } }
+        return $low + 1;
+    }
+    sub newlines { my $n = ($_[0] =~ tr/\n//); return "\n" x $n }
+
+    my $status = 0;
+    my @messages;
+    while (my $file = <STDIN>) {
         chomp $file;
         next if $door{$file};
         open(my $in, "<", $file) or die "cannot read $file\n";
-        my $comment = 0;
-        while (my $text = <$in>) {
-          chomp $text;
-          my $line = $text;
-          if ($comment) { if ($line =~ s{^.*?\*/}{}) { $comment = 0 } else { next } }
-          $line =~ s{"(?:[^"\\]|\\.)*"}{""}g;
-          $line =~ s{/\*.*?\*/}{}g;
-          $comment = 1 if $line =~ s{/\*.*$}{};
-          $line =~ s{//.*$}{};
-          next if $line =~ /^\s*#\s*include\b/;
-          for my $p (@patterns) {
-            print "$file|$p->[0]|$.|$text\n" if $line =~ $p->[1];
-          }
-        }
+        local $/;
+        my $source = <$in>;
         close $in;
-      }
-    ' "$(printf '%s\n' "${door_files[@]}")" "${patterns[@]}") > "$found"
-fi
+        my @text = split /\n/, $source, -1;
+        my $starts = lineMap($source);
+        my (%mark, %found);
+        # Comments (their marks noted), strings and characters go, their
+        # lines kept; a number with separators is left as it is.
+        (my $code = $source) =~ s{
+            ((?<![\w.])\d[\w.]*\x27[\w.\x27]*)
+          | (//(?:[^\n\\]|\\.)*|/\*.*?\*/)
+          | ((?<!\w)(?:u8|[uUL])?R"([^()\\\s]{0,16})\(.*?\)\4")
+          | ("(?:[^"\\\n]|\\.)*"|\x27(?:[^\x27\\\n]|\\.){1,8}\x27)
+        }{
+            my ($at, $number, $comment, $raw, $quoted) = ($-[0], $1, $2, $3, $5);
+            if (defined $number) { $number }
+            elsif (defined $comment) {
+                $mark{lineAt($starts, $at)} = $1 if $comment =~ m{^(?://|/\*)\s*file door:\s*([\w-]+)};
+                " " . newlines($comment);
+            }
+            elsif (defined $raw) { "\"\"" . newlines($raw) }
+            else { my $q = substr($quoted, 0, 1); $q . $q . newlines($quoted) }
+        }gsex;
 
-status=0
-while IFS='|' read -r file name line text; do
-  [ -n "$file" ] || continue
-  if [ -n "${excused[$file|$name]:-}" ]; then
-    used["$file|$name"]=1
-    continue
-  fi
-  echo "$file:$line: direct use of a file API ($name) outside the file door: $(echo "$text" | sed 's/^[[:space:]]*//')"
-  status=1
-done < "$found"
+        # Directives: #include lines go; a macro definition is checked for
+        # what it may hand on and ended like a statement.
+        my $codeStarts = lineMap($code);
+        $code =~ s{^([ \t]*\#[ \t]*(\w*))((?:[^\n\\]|\\.)*)}{
+            my ($at, $head, $name, $body) = ($-[0], $1, $2, $3);
+            if ($name eq "include" || $name eq "import" || $name eq "include_next") { newlines($body) }
+            elsif ($name eq "define") {
+                my $line = lineAt($codeStarts, $at);
+                my $lineIn = sub { $line + (substr($body, 0, $_[0]) =~ tr/\n//) };
+                my %parameters = ("__VA_ARGS__" => 1);
+                if ($body =~ /^\s*\w+\(([^)]*)\)/) { $parameters{$_} = 1 for map { s/\s+//gr } split /,/, $1 }
+                (my $definition = $body) =~ s/^\s*\w+(?:\([^)]*\))?//;
+                my $offset = length($body) - length($definition);
+                for my $p (@macroPatterns) {
+                    while ($definition =~ /$p->[1]/g) { $found{$lineIn->($offset + $-[0])}{$p->[0]} //= "" }
+                }
+                while ($definition =~ /(\w+)((?:\s*\#\#\s*\w+)+)/g) {
+                    my $at = $-[0];
+                    my @pieces = split /\s*\#\#\s*/, $1 . $2;
+                    my $re = join "", map { $parameters{$_} ? "\\w*" : quotemeta } @pieces;
+                    my @forms = grep { /^$re$/ } @pasted;
+                    @forms = (@forms[0 .. 2], "...") if @forms > 3;
+                    $found{$lineIn->($offset + $at)}{"pasted name"} = join(", ", @forms) if @forms;
+                }
+                "$head$body ;";
+            }
+            else { "$head$body" }
+        }gmse;
+        $code =~ s/\\\n/ \n/g;
+        # Pasted names are seen whole.
+        $code =~ s/[ \t]*\#\#[ \t]*//g;
 
-for key in "${!excused[@]}"; do
-  if [ -z "${used[$key]:-}" ]; then
-    echo "${key%%|*}: the reason listed for ${key#*|} matches nothing; remove it from scripts/check-file-door.sh"
-    status=1
-  fi
-done
+        # Calls split over lines are joined; the newlines taken out go to
+        # the end of the joined line, so that every other line keeps its
+        # number.
+        for (my $round = 0; $round < 16 && $code =~ /::[ \t]*\n|\n[ \t]*(?:::|\()/; ++$round) {
+            my $joined = 0;
+            $joined += $code =~ s{::[ \t]*((?:\n[ \t]*)+)([^\n]*)}{ "::" . $2 . newlines($1) }ge;
+            # A qualifier or a call at the start of a line continues the name
+            # the line before ends with (after a word such as return, a
+            # qualifier is the global one and stays where it is).
+            $code =~ s{(\w+|[>)\]])[ \t]*((?:\n[ \t]*)+)(::|\()([^\n]*)}{
+                my ($whole, $before, $breaks, $opening, $rest) = ($&, $1, $2, $3, $4);
+                $opening eq "::" && ($before =~ $keyword || $before eq ")" || $before eq "]")
+                    ? $whole
+                    : (++$joined, $before . $opening . $rest . newlines($breaks))[1];
+            }ge;
+            last unless $joined;
+        }
 
-if [ "$status" -ne 0 ]; then
-  echo "check-file-door: read and write files through core/FileDoor.h (see its classes) and walk folder trees through core/FileTree.h, or add a reason to scripts/check-file-door.sh" >&2
-fi
-exit "$status"
+        # Each statement that holds one of the words is matched against
+        # every expression.
+        my $joinedStarts = lineMap($code);
+        my %seen;
+        while ($code =~ /$words/g) {
+            my $at = $-[0];
+            my $from = 1 + max(rindex($code, ";", $at), rindex($code, "{", $at), rindex($code, "}", $at));
+            next if $seen{$from}++;
+            my @ends = grep { $_ >= 0 } map { index($code, $_, $at) } (";", "{", "}");
+            my $statement = substr($code, $from, (@ends ? min(@ends) + 1 : length($code)) - $from);
+            for my $p (@patterns) {
+                while ($statement =~ /$p->[1]/g) { $found{lineAt($joinedStarts, $from + $-[0])}{$p->[0]} //= "" }
+            }
+        }
+
+        for my $line (sort { $a <=> $b } keys %found) {
+            my $id = $mark{$line};
+            my $shown = $text[$line - 1] // "";
+            $shown =~ s/^\s+|\s+$//g;
+            my $excusing = 0;
+            for my $kind (sort keys %{$found{$line}}) {
+                my $forms = $found{$line}{$kind};
+                my $what = $kind . ($forms ne "" ? ": can form $forms" : "");
+                if (defined $id && $reason{$id} && $reason{$id}{file} eq $file && $reason{$id}{kinds}{$kind}) {
+                    $excusing = 1;
+                    next;
+                }
+                my $why = "";
+                if (defined $id) {
+                    $why = $reason{$id} ? " (its mark names the reason \x27$id\x27, which excuses " . join(", ", sort keys %{$reason{$id}{kinds}}) . " in $reason{$id}{file} only)"
+                                        : " (its mark names the reason \x27$id\x27, which scripts/check-file-door.sh does not list)";
+                }
+                push @messages, "$file:$line: direct use of a file API ($what) outside the file door: $shown$why";
+                $status = 1;
+            }
+            $reason{$id}{marked}++ if $excusing;
+            delete $mark{$line} if $excusing || (defined $id && !$reason{$id});
+        }
+        for my $line (sort { $a <=> $b } keys %mark) {
+            next if $found{$line};
+            push @messages, "$file:$line: the file door mark \x27$mark{$line}\x27 excuses nothing on this line; remove it";
+            $status = 1;
+        }
+    }
+    for my $id (@reasonOrder) {
+        my $r = $reason{$id};
+        if ($r->{marked} == 0) {
+            push @messages, "$r->{file}: the reason \x27$id\x27 listed for " . join(", ", sort keys %{$r->{kinds}}) . " matches nothing; remove it from scripts/check-file-door.sh";
+            $status = 1;
+        } elsif ($r->{marked} != $r->{lines}) {
+            push @messages, "$r->{file}: the reason \x27$id\x27 excuses $r->{marked} line(s), listed for $r->{lines}; give a new use a reason of its own (or correct the count in scripts/check-file-door.sh)";
+            $status = 1;
+        }
+    }
+    print "$_\n" for @messages;
+    if ($status) {
+        print STDERR "check-file-door: read and write files through core/FileDoor.h (see its classes) and walk folder trees through core/FileTree.h, or mark the line with a reason listed in scripts/check-file-door.sh (// file door: <reason>)\n";
+    }
+    exit $status;
+  ' "$(printf '%s\n' "${door_files[@]}")" "$reasons" "$pasted_names" "$words" "${#patterns[@]}" "${patterns[@]}" "${macro_patterns[@]}"

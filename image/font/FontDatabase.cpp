@@ -578,7 +578,7 @@ void FontDatabase::scanFontFolders()
         const QDir dir(folder);
         if (!dir.exists())
             continue;
-        for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Unsorted)) {
+        for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Unsorted)) { // file door: font-files
             const QString path = file.absoluteFilePath();
             Ptv::Core::Log::info(QStringLiteral("FontDatabase"), fontTr("Loading font ") + path);
             const QByteArray bytes = readFileBytes(path);

@@ -74,7 +74,7 @@ public:
     /// Whether a file of the folder matches the tile file name pattern.
     static bool tileFileExists(const QString& folder, const QString& pattern)
     {
-        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); // file door: watched-folder
         for (const QString& name : names) {
             if (tileNameMatches(pattern, name))
                 return true;

@@ -122,7 +122,7 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
             // the temporary of that marker: the folder is still its own.
             const QDir dir(m_path);
             const auto entries = [&dir] {
-                return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+                return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); // file door: unmarked-export-folder
             };
             const QStringList found = entries();
             if (!found.isEmpty() && std::all_of(found.cbegin(), found.cend(), isStaleMarkerTemporary)) {
@@ -409,7 +409,7 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
         if (!contains(m_path, folder.key()) || QFileInfo(folder.key()).canonicalFilePath() != folder.key())
             continue;
         const QStringList entries =
-            QDir(folder.key()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+            QDir(folder.key()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System); // file door: export-temporaries
         for (const QString& entry : entries) {
             const QByteArray name = QFile::encodeName(entry);
             const qsizetype kept = name.size() - 1 - 1 - randomPartBytes - suffix.size();

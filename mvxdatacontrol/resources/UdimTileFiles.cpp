@@ -90,7 +90,7 @@ QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path)
         return tiles;
 
     UdimTilesFound found;
-    QDirIterator it(QFileInfo(path).path(), udimListedFiles);
+    QDirIterator it(QFileInfo(path).path(), udimListedFiles); // file door: udim-tiles
     while (it.hasNext()) {
         it.next();
         // A tile is a regular file, reached directly or through a link that
@@ -109,7 +109,7 @@ const QStringList& UdimFolderListings::sortedFiles(const QString& folder)
     if (kept != m_listings.constEnd())
         return *kept;
     QStringList files;
-    QDirIterator it(folder, udimListedFiles);
+    QDirIterator it(folder, udimListedFiles); // file door: udim-tiles
     while (it.hasNext()) {
         it.next();
         // Regular files only, as a fresh listing takes them.

@@ -4,7 +4,12 @@
 # listing of a folder's entries in a product folder (platform/ and a new
 # top-level folder included) fails the check, naming file and line, while
 # one in tests/ or in the door itself (its walk included) does not, and a
-# listed reason that no longer matches anything fails it too.
+# listed reason that no longer matches anything fails it too. Excuses hold
+# line by line: a new use in a file with excused lines fails, and so do a
+# mark naming no reason or another file's, a mark that excuses nothing and
+# a marked line copied. Calls split over lines, names forwarded by macros
+# or pasted together in them are found; the same words in comments,
+# strings and members are not.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 check="$root/scripts/check-file-door.sh"
@@ -110,8 +115,118 @@ expect notproduct 0
 fresh stale
 sed -i -e '/::open(/d' -e '/::openat(/d' "$work/stale/core/TempFiles.cpp"
 sed -i -e '/entryInfoList(/d' "$work/stale/image/font/FontDatabase.cpp"
-expect stale 1 "core/TempFiles.cpp: the reason listed for open matches nothing" \
-  "image/font/FontDatabase.cpp: the reason listed for folder listing matches nothing"
+expect stale 1 "core/TempFiles.cpp: the reason 'run-folder-sweep' listed for open matches nothing" \
+  "image/font/FontDatabase.cpp: the reason 'font-files' listed for folder listing matches nothing"
+
+# Excuses hold for their lines only: new uses of the excused kinds in files
+# with excused lines, a hand-written walk among them, fail; so do a mark
+# naming no reason, one naming another file's reason, a mark on a line
+# without a use, and a marked line copied beside itself.
+fresh excused
+tempfiles="$work/excused/core/TempFiles.cpp"
+printf 'int strayOpen(const char* p)\n{\n    return ::open(p, O_RDONLY);\n}\n' >> "$tempfiles"
+open_line=$(($(wc -l < "$tempfiles") - 1))
+fonts="$work/excused/image/font/FontDatabase.cpp"
+printf 'void strayWalk(const QDir& d)\n{\n    for (const QFileInfo& e : d.entryInfoList())\n        strayWalk(QDir(e.filePath()));\n}\n' >> "$fonts"
+walk_line=$(($(wc -l < "$fonts") - 2))
+watch="$work/excused/mvxdatacontrol/graph/ResourceFileWatch.cpp"
+echo 'int strayUnlisted(const char* p) { return ::open(p, O_RDONLY); } // file door: no-such-reason' >> "$watch"
+unlisted_line=$(wc -l < "$watch")
+echo 'int strayOther(const char* p) { return ::open(p, O_RDONLY); } // file door: closed-stdout' >> "$watch"
+other_line=$(wc -l < "$watch")
+echo 'int nothingHere = 0; // file door: watched-folder' >> "$watch"
+nothing_line=$(wc -l < "$watch")
+udim="$work/excused/mvxdatacontrol/resources/UdimTileFiles.cpp"
+grep -m1 'file door: udim-tiles' "$udim" >> "$udim"
+copied_line=$(wc -l < "$udim")
+expect excused 1 \
+  "core/TempFiles.cpp:$open_line: direct use of a file API (open) outside the file door: return ::open(p, O_RDONLY);" \
+  "image/font/FontDatabase.cpp:$walk_line: direct use of a file API (folder listing)" \
+  "mvxdatacontrol/graph/ResourceFileWatch.cpp:$unlisted_line: direct use of a file API (open)" \
+  "which scripts/check-file-door.sh does not list" \
+  "mvxdatacontrol/graph/ResourceFileWatch.cpp:$other_line: direct use of a file API (open)" \
+  "(its mark names the reason 'closed-stdout', which excuses open in program/StdOutput.cpp only)" \
+  "mvxdatacontrol/graph/ResourceFileWatch.cpp:$nothing_line: the file door mark 'watched-folder' excuses nothing on this line" \
+  "mvxdatacontrol/resources/UdimTileFiles.cpp: the reason 'udim-tiles' excuses 3 line(s), listed for 2"
+grep -q "UdimTileFiles.cpp:$copied_line" "$work/excused.out" && fail "excused: a marked line was reported as a use of its own"
+
+# Calls split over lines are found at the line they begin on; a member
+# split so, and the words in strings and characters, are not uses.
+fresh split
+printf '%s\n' \
+  'void straySplit(const char* p, const QString& q)' \
+  '{' \
+  '    QFile' \
+  '        ::remove(q);' \
+  '    auto out = std::ofstream' \
+  '        (p);' \
+  '    ::' \
+  '        open(p, 0);' \
+  '    const int fd = open(p,' \
+  '                        O_RDONLY);' \
+  '    FILE* f = fopen' \
+  '        (p, "r");' \
+  '    QDir(q)' \
+  '        .removeRecursively' \
+  '        ();' \
+  '    QDir(q).entryList' \
+  '        (QDir::Files);' \
+  '}' \
+  'int strayReturn(const char* a, const char* b)' \
+  '{' \
+  '    return' \
+  '        ::rename(a, b);' \
+  '}' > "$work/split/app/StraySplit.cpp"
+expect split 1 \
+  "app/StraySplit.cpp:3: direct use of a file API (QFile)" \
+  "app/StraySplit.cpp:5: direct use of a file API (fstream)" \
+  "app/StraySplit.cpp:7: direct use of a file API (open)" \
+  "app/StraySplit.cpp:9: direct use of a file API (open)" \
+  "app/StraySplit.cpp:11: direct use of a file API (fopen)" \
+  "app/StraySplit.cpp:14: direct use of a file API (tree walk)" \
+  "app/StraySplit.cpp:16: direct use of a file API (folder listing)" \
+  "app/StraySplit.cpp:22: direct use of a file API (rename)"
+
+fresh splitmember
+printf '%s\n' \
+  'bool notStray(Stream& s, const QString& q)' \
+  '{' \
+  '    const char* text = R"(QFile f; ::open(p, O_RDONLY); "quoted")";' \
+  '    const char quote = '"'"'"'"'"';' \
+  '    const QString name = QStringLiteral("QFile ::open( fopen");' \
+  '    return s.Stream' \
+  '               ::open(q) && s' \
+  '                               ->open(text) && s.file()' \
+  '                                                  .open(name, O_RDONLY) && quote;' \
+  '}' > "$work/splitmember/app/NotStray.cpp"
+expect splitmember 0
+
+# Names handed on by macros: forwarded without a call, called through a
+# forwarding macro, named bare in a definition, pasted together, or in a
+# definition continued over lines.
+fresh macros
+printf '%s\n' \
+  '#define DOOR_OPEN ::open' \
+  '#define CALL(f, ...) f(__VA_ARGS__)' \
+  '#define OPENER open' \
+  '#define SUFFIXED(suffix) ::op##suffix' \
+  '#define OPEN_AT(x) ::open ## at(x)' \
+  '#define LONG_OPEN(p) \' \
+  '    ::open(p, 0)' \
+  'int strayMacros(const char* p)' \
+  '{' \
+  '    CALL(open, p, O_RDONLY);' \
+  '    CALL(fopen, p, "r");' \
+  '    return DOOR_OPEN(p, 0);' \
+  '}' > "$work/macros/module/StrayMacros.cpp"
+expect macros 1 \
+  "module/StrayMacros.cpp:1: direct use of a file API (open)" \
+  "module/StrayMacros.cpp:3: direct use of a file API (open)" \
+  "module/StrayMacros.cpp:4: direct use of a file API (pasted name: can form open, open64, openat, ...)" \
+  "module/StrayMacros.cpp:5: direct use of a file API (open)" \
+  "module/StrayMacros.cpp:7: direct use of a file API (open)" \
+  "module/StrayMacros.cpp:10: direct use of a file API (open)" \
+  "module/StrayMacros.cpp:11: direct use of a file API (fopen)"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"
