@@ -16,13 +16,21 @@
 # without a mark, a mark naming no reason (or one listed for another file
 # or kind), a mark that excuses nothing on its line, a reason marked on
 # another number of lines than listed and a reason marked nowhere all fail,
-# so that the excuses stay as few as the uses they excuse.
+# so that the excuses stay as few as the uses they excuse. A marked line
+# excuses one use of each kind its reason lists: a second one put on it
+# fails as well.
 #
-# A source is read as the compiler reads it: comments, strings and
-# #include lines are no uses, and a call split over lines (`QFile\n::open`,
-# `std::ofstream\n(`, `open(path,\nO_RDONLY)`) is joined first. A name that
+# A source is read as the compiler reads it: a line continued by a
+# backslash inside a name or a comment's end is joined, comments, strings
+# and #include lines are no uses, and a call split over lines
+# (`QFile\n::open`, `std::ofstream\n(`, `open(path,\nO_RDONLY)`) is joined
+# first. Any name of the standard library's file system namespace (an
+# alias, `filesystem::` after `using namespace std`) counts as std::filesystem,
+# and a using-directive for that namespace, which would hide its calls
+# among members, is a use itself. A name that
 # cannot be a member (::open, fopen, opendir, ...) counts also where it is
-# not called (a macro forwarding it, its address taken); in a macro's
+# not called (a macro forwarding it, its address taken), and so does the
+# address of a common one (`&open`, `&unlink`); in a macro's
 # definition, so does a bare `open`, `rename`, `link`, `unlink` or `remove`,
 # and a name pasted together (`##`) that can form the name of a file API.
 #
@@ -60,20 +68,25 @@ patterns=(
   "QTemporaryFile|\bQTemporaryFile\b"
   "fstream|\b(?:std::)?(?:basic_)?(?:w?[io]?fstream|filebuf)\b"
   "fopen|${q}(?:::|std::)?(?:fopen|fopen64|freopen)\b"
-  "open|(?<![\w:])(?:::|std::)(?:open|open64|openat|openat2|creat|creat64)\b(?!::)|${q}(?:open64|openat|openat2|creat|creat64)\b(?!::)|${q}open\b(?!::)[^;{}]*\bO_(?:RDONLY|WRONLY|RDWR|CREAT)\b"
-  "rename|(?<![\w:])(?:::|std::|std::filesystem::|fs::)(?:rename|renameat|renameat2)\b(?!::)|${q}(?:renameat|renameat2)\b(?!::)"
-  "link|(?<![\w:])(?:::|std::filesystem::|fs::)(?:link|linkat|unlink|unlinkat|remove|create_hard_link)\b(?!::)|${q}(?:linkat|unlinkat)\b(?!::)"
-  "copy_file|\b(?:std::filesystem::|fs::)?copy_file\s*\(|\b(?:std::filesystem::|fs::)copy_file\b"
+  "temporary file|${q}(?:::|std::)?(?:mkstemp|mkstemp64|mkstemps|mkostemp|mkostemps|tmpfile|tmpfile64)\b(?!::)"
+  "truncate|${q}(?:::)?(?:truncate|truncate64)\b(?!::)|\b(?:std::filesystem::|fs::)resize_file\b"
+  "open|(?<![\w:])(?:::|std::)(?:open|open64|openat|openat2|creat|creat64)\b(?!::)|${q}(?:open64|openat|openat2|creat|creat64|posix_spawn_file_actions_addopen)\b(?!::)|${q}open\b(?!::)[^;{}]*\bO_(?:RDONLY|WRONLY|RDWR|CREAT)\b|(?:[=(,{?:]|\breturn)\s*&\s*(?:open|creat)\b(?!\s*::)|\b(?:SYS|__NR)_(?:open|openat|openat2|creat)\b"
+  "rename|(?<![\w:])(?:::|std::|std::filesystem::|fs::)(?:rename|renameat|renameat2)\b(?!::)|${q}(?:renameat|renameat2)\b(?!::)|(?:[=(,{?:]|\breturn)\s*&\s*rename\b(?!\s*::)|\b(?:SYS|__NR)_(?:rename|renameat|renameat2)\b"
+  "link|(?<![\w:])(?:::|std::filesystem::|fs::)(?:link|linkat|unlink|unlinkat|remove|create_hard_link)\b(?!::)|${q}(?:linkat|unlinkat)\b(?!::)|(?:[=(,{?:]|\breturn)\s*&\s*(?:link|unlink|remove)\b(?!\s*::)|\b(?:SYS|__NR)_(?:link|linkat|unlink|unlinkat)\b"
+  "copy_file|\b(?:std::filesystem::|fs::)?copy_file\s*\(|\b(?:std::filesystem::|fs::)(?:copy_file|copy)\b(?!::)"
+  "QLockFile|\bQLockFile\b"
+  "filesystem namespace|\busing\s+namespace\s+(?:::)?(?:std::)?(?:experimental::)?filesystem\b"
   "FreeImage|\bFreeImage_(?:Load|Save|GetFileType)U?\b"
   "libarchive|\barchive_(?:read|write)_open_(?:filename|filename_w|filenames|file|FILE)\b"
   "tree walk|\bQDirIterator::Subdirectories\b|\bQDirListing::IteratorFlag::Recursive\b|(?:\.|->)removeRecursively\s*\(\s*\)|\brecursive_directory_iterator\b|\bremove_all\s*\(|\b(?:std::filesystem::|fs::)remove_all\b|\bcopy_options::recursive\b|${q}(?:::)?(?:nftw|nftw64|ftw|ftw64|fts_open)\b"
-  "folder listing|\bQDirIterator\b|\bQDirListing\b|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\b|\bSYS_getdents(?:64)?\b"
+  "folder listing|\bQDirIterator\b(?!::)|\bQDirListing\b(?!::)|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\b|\b(?:SYS|__NR)_getdents(?:64)?\b"
   "LZMA SDK|\b(?:File_Open|InFile_Open|InFile_OpenW|OutFile_Open|OutFile_OpenW|CFileInStream|CFileOutStream|CFileSeqInStream|FileInStream_CreateVTable|FileOutStream_CreateVTable|FileSeqInStream_CreateVTable)\b"
 )
 
 # Every match of an expression above holds one of these words: only the
 # statements that hold one are matched against the expressions.
-words='QFile QSaveFile QTemporaryFile fstream filebuf fopen freopen open creat rename link remove copy_file
+words='QFile QSaveFile QTemporaryFile QLockFile fstream filebuf fopen freopen open creat rename link remove copy_file
+fs::copy filesystem mkstemp mkostemp tmpfile truncate resize_file
 FreeImage_ archive_ QDirIterator QDirListing removeRecursively directory_iterator copy_options ftw fts_open
 opendir readdir scandir getdents entryList entryInfoList File_Open InFile_Open OutFile_Open CFileInStream
 CFileOutStream CFileSeqInStream FileInStream_CreateVTable FileOutStream_CreateVTable FileSeqInStream_CreateVTable'
@@ -92,7 +105,7 @@ pasted_names='open open64 openat openat2 creat creat64 fopen fopen64 freopen ren
 link linkat unlink unlinkat remove remove_all create_hard_link copy_file nftw nftw64 ftw ftw64 fts_open
 opendir fdopendir readdir readdir64 readdir_r scandir scandirat getdents getdents64
 QFile QSaveFile QTemporaryFile QDirIterator QDirListing fstream ifstream ofstream wfstream wifstream wofstream
-basic_fstream basic_ifstream basic_ofstream filebuf basic_filebuf entryList entryInfoList removeRecursively
+basic_fstream basic_ifstream basic_ofstream filebuf basic_filebuf mkstemp mkostemp tmpfile truncate QLockFile entryList entryInfoList removeRecursively
 directory_iterator recursive_directory_iterator FreeImage_Load FreeImage_LoadU FreeImage_Save FreeImage_SaveU
 FreeImage_GetFileType FreeImage_GetFileTypeU archive_read_open_filename archive_read_open_filename_w
 archive_read_open_filenames archive_read_open_file archive_read_open_FILE archive_write_open_filename
@@ -169,8 +182,17 @@ find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -
         my $source = <$in>;
         close $in;
         my @text = split /\n/, $source, -1;
+        # A line continued by a backslash where it cuts a name, an operator
+        # or the end of a comment (`::op\` / `en(`, `*\` / `/`) is joined as the
+        # compiler joins it; the newlines taken out go to the end of the
+        # continued line, so that every other line keeps its number.
+        $source = join "\n", map {
+            my $cut = 0;
+            ++$cut while s/(?<=\S)\\\n(?=\S)//;
+            $_ . ("\n" x $cut);
+        } split /(?<!\\)\n/, $source, -1;
         my $starts = lineMap($source);
-        my (%mark, %found);
+        my (%mark, %found, %uses);
         # Comments (their marks noted), strings and characters go, their
         # lines kept; a number with separators is left as it is.
         (my $code = $source) =~ s{
@@ -220,6 +242,15 @@ find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -
         $code =~ s/\\\n/ \n/g;
         # Pasted names are seen whole.
         $code =~ s/[ \t]*\#\#[ \t]*//g;
+        # Every name of the standard library'"'"'s file system namespace is
+        # written fs:: (an alias of it, or filesystem:: after using namespace
+        # std).
+        my @aliases = ("(?:::)?(?:std\\s*::\\s*)?(?:experimental\\s*::\\s*)?filesystem");
+        while ($code =~ /\bnamespace\s+(\w+)\s*=\s*(?:::)?\s*std\s*::\s*(?:experimental\s*::\s*)?filesystem\s*;/g) {
+            push @aliases, $1;
+        }
+        my $alias = join "|", @aliases;
+        $code =~ s/(?<![\w:])(?:$alias)\s*::(?=\s*\w)/fs::/g;
 
         # Calls split over lines are joined; the newlines taken out go to
         # the end of the joined line, so that every other line keeps its
@@ -250,7 +281,11 @@ find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -
             my @ends = grep { $_ >= 0 } map { index($code, $_, $at) } (";", "{", "}");
             my $statement = substr($code, $from, (@ends ? min(@ends) + 1 : length($code)) - $from);
             for my $p (@patterns) {
-                while ($statement =~ /$p->[1]/g) { $found{lineAt($joinedStarts, $from + $-[0])}{$p->[0]} //= "" }
+                while ($statement =~ /$p->[1]/g) {
+                    my $line = lineAt($joinedStarts, $from + $-[0]);
+                    $found{$line}{$p->[0]} //= "";
+                    ++$uses{$line}{$p->[0]};
+                }
             }
         }
 
@@ -262,12 +297,16 @@ find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -
             for my $kind (sort keys %{$found{$line}}) {
                 my $forms = $found{$line}{$kind};
                 my $what = $kind . ($forms ne "" ? ": can form $forms" : "");
-                if (defined $id && $reason{$id} && $reason{$id}{file} eq $file && $reason{$id}{kinds}{$kind}) {
+                my $listed = defined $id && $reason{$id} && $reason{$id}{file} eq $file && $reason{$id}{kinds}{$kind};
+                if ($listed && ($uses{$line}{$kind} // 0) <= 1) {
                     $excusing = 1;
                     next;
                 }
                 my $why = "";
-                if (defined $id) {
+                if ($listed) {
+                    $excusing = 1;
+                    $why = " (the line marked \x27$id\x27 holds $uses{$line}{$kind} uses of it; a mark excuses one)";
+                } elsif (defined $id) {
                     $why = $reason{$id} ? " (its mark names the reason \x27$id\x27, which excuses " . join(", ", sort keys %{$reason{$id}{kinds}}) . " in $reason{$id}{file} only)"
                                         : " (its mark names the reason \x27$id\x27, which scripts/check-file-door.sh does not list)";
                 }

@@ -228,6 +228,82 @@ expect macros 1 \
   "module/StrayMacros.cpp:10: direct use of a file API (open)" \
   "module/StrayMacros.cpp:11: direct use of a file API (fopen)"
 
+# A marked line excuses one use: a second use of its kind put on it, or
+# brought onto it by a call joined from the next line, fails; so does a
+# use hidden from the check by a line continuation inside a name or at the
+# end of a comment.
+fresh oneuse
+udim="$work/oneuse/mvxdatacontrol/resources/UdimTileFiles.cpp"
+first=$(grep -n -m1 'file door: udim-tiles' "$udim" | cut -d: -f1)
+sed -i "${first}s|QDirIterator it(\(.*\)); // file door|QDirIterator it(\1); QDirIterator more(folder); // file door|" "$udim"
+fonts="$work/oneuse/image/font/FontDatabase.cpp"
+font=$(grep -n -m1 'file door: font-files' "$fonts" | cut -d: -f1)
+sed -i "${font}s|{ // file door: font-files|{ const int joined = Qt // file door: font-files|" "$fonts"
+sed -i "${font}a\\        ::Key_A; QDir(file.path()).entryList();" "$fonts"
+printf '%s\n' \
+  'int straySpliced(const char* p)' \
+  '{' \
+  '    int fd = ::op\' \
+  'en(p, 0);' \
+  '    /* a comment ended by a continued *\' \
+  '/ ::unlink(p); /* and another */' \
+  '    return fd;' \
+  '}' > "$work/oneuse/app/StraySpliced.cpp"
+expect oneuse 1 \
+  "mvxdatacontrol/resources/UdimTileFiles.cpp:$first: direct use of a file API (folder listing)" \
+  "image/font/FontDatabase.cpp:$font: direct use of a file API (folder listing)" \
+  "app/StraySpliced.cpp:3: direct use of a file API (open)" \
+  "app/StraySpliced.cpp:5: direct use of a file API (link)"
+
+# Files made, written or removed by other names: temporary files, cutting
+# a file, the raw system calls, spawned processes' files, the standard
+# library's copy under any name of its namespace, Qt's lock file and an
+# address taken of a common POSIX name.
+fresh othernames
+printf '%s\n' \
+  'namespace stdfs = std::filesystem;' \
+  'void strayOthers(char* t, const char* p, posix_spawn_file_actions_t* fa)' \
+  '{' \
+  '    int fd = mkstemp(t);' \
+  '    FILE* f = ::tmpfile();' \
+  '    ::truncate(p, 0);' \
+  '    syscall(SYS_openat, AT_FDCWD, p, 0);' \
+  '    syscall(__NR_unlink, p);' \
+  '    posix_spawn_file_actions_addopen(fa, 1, p, O_WRONLY | O_CREAT, 0644);' \
+  '    stdfs::rename(p, t);' \
+  '    std::filesystem::copy(p, t);' \
+  '    QLockFile lock(QString::fromUtf8(p));' \
+  '    auto opener = &open;' \
+  '    auto remover = &unlink;' \
+  '}' \
+  'using namespace std::filesystem;' > "$work/othernames/app/StrayOthers.cpp"
+expect othernames 1 \
+  "app/StrayOthers.cpp:4: direct use of a file API (temporary file)" \
+  "app/StrayOthers.cpp:5: direct use of a file API (temporary file)" \
+  "app/StrayOthers.cpp:6: direct use of a file API (truncate)" \
+  "app/StrayOthers.cpp:7: direct use of a file API (open)" \
+  "app/StrayOthers.cpp:8: direct use of a file API (link)" \
+  "app/StrayOthers.cpp:9: direct use of a file API (open)" \
+  "app/StrayOthers.cpp:10: direct use of a file API (rename)" \
+  "app/StrayOthers.cpp:11: direct use of a file API (copy_file)" \
+  "app/StrayOthers.cpp:12: direct use of a file API (QLockFile)" \
+  "app/StrayOthers.cpp:13: direct use of a file API (open)" \
+  "app/StrayOthers.cpp:14: direct use of a file API (link)" \
+  "app/StrayOthers.cpp:16: direct use of a file API (filesystem namespace)"
+
+# Members and names that only look like those are no uses.
+fresh othermembers
+printf '%s\n' \
+  'void notStray(QString& s, Shape& shape, std::vector<int>& v)' \
+  '{' \
+  '    s.truncate(3);' \
+  '    shape->truncate(2);' \
+  '    v.erase(std::remove(v.begin(), v.end(), 0), v.end());' \
+  '    const bool both = shape.isOpen() && open;' \
+  '    QDirIterator::IteratorFlags flags;' \
+  '}' > "$work/othermembers/app/NotStray.cpp"
+expect othermembers 0
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"
   exit 1
