@@ -263,12 +263,26 @@ bool attributeRefused(int error)
     return error == ENOTSUP || error == EOPNOTSUPP || error == EPERM || error == EACCES;
 }
 
+/// The extended attributes that belong to the replaced content, not to the
+/// file: its capabilities, granted to that program (the system takes them
+/// away whenever a file is written or given to another owner), and the
+/// measure and signature of its bytes.
+bool attributeOfContent(const std::string& name)
+{
+    return name == "security.capability" || name == "security.ima" || name == "security.evm";
+}
+
+/// The access control list of a file, beyond its permission bits.
+constexpr const char* OutputAccessList = "system.posix_acl_access";
+
 /// Gives the new file (`to`, open for writing) the extended attributes of
 /// the file it replaces, held by `from` (a descriptor that only names it) at
 /// `fromPath`: what the user set on the file, its access control list
 /// ("system.posix_acl_access") among them; "security.*" and "trusted.*"
-/// where the user may. False with errno when one cannot be read or given for
-/// another reason than the file system or the user's rights.
+/// where the user may, but none of its content's. A list the new file was
+/// given by its folder's default goes where the replaced file had none.
+/// False with errno when one cannot be read or given for another reason
+/// than the file system or the user's rights.
 bool copyAttributes(int from, const std::string& fromPath, int to)
 {
     // A descriptor that only names the file takes no attribute calls: its
@@ -283,13 +297,24 @@ bool copyAttributes(int from, const std::string& fromPath, int to)
     }
     if (listed < 0)
         return attributeRefused(errno);
+    bool listKept = false;
+    for (std::size_t at = 0; at < std::size_t(listed);) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        listKept = listKept || name == OutputAccessList;
+    }
+    // First, so that the list's room is free for what is copied.
+    if (!listKept && ::fremovexattr(to, OutputAccessList) != 0 && errno != ENODATA && !attributeRefused(errno))
+        return false;
     std::vector<char> value(OutputAttributeBytes);
     for (std::size_t at = 0; at < std::size_t(listed);) {
         const std::string name(names.data() + at);
         at += name.size() + 1;
-        if (name.empty())
+        if (name.empty() || attributeOfContent(name))
             continue;
-        const ssize_t size = ::getxattr(source.c_str(), name.c_str(), value.data(), value.size());
+        // Through the path, a link put there meanwhile is not followed.
+        const ssize_t size = source == entry ? ::getxattr(source.c_str(), name.c_str(), value.data(), value.size())
+                                             : ::lgetxattr(source.c_str(), name.c_str(), value.data(), value.size());
         if (size < 0) {
             // Gone meanwhile, or not the user's to read.
             if (errno == ENODATA || attributeRefused(errno))

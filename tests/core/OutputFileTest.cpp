@@ -337,6 +337,50 @@ TEST_P(OutputFileTest, ASaveKeepsTheAccessControlListOfTheFileItReplaces)
     EXPECT_EQ(after.st_mode & 07777, 0640u);
 }
 
+// The file capabilities of a program replaced by a save are not given to
+// the new file: they were granted to the replaced content, and the system
+// itself takes them away when a file is written. Neither is an access
+// control list the folder's default gives a new file kept where the
+// replaced file had none.
+TEST_P(OutputFileTest, ASaveKeepsNoCapabilityAndNoListTheReplacedFileLacked)
+{
+    put("tool", "earlier");
+    ASSERT_EQ(::chmod(path("tool").c_str(), 0755), 0);
+    // Version 2, effective, permitting the raw network capability (13).
+    std::string capability;
+    for (const std::uint32_t word : {0x02000001u, 1u << 13, 0u, 0u, 0u})
+        for (int i = 0; i < 4; ++i)
+            capability += char((word >> (8 * i)) & 0xff);
+    if (::setxattr(path("tool").c_str(), "security.capability", capability.data(), capability.size(), 0) != 0)
+        GTEST_SKIP() << "this process may not give a file capabilities here";
+    std::string reason;
+    // Empty, so that no write takes them away on the way.
+    ASSERT_TRUE(FileDoor::writeFile(path("tool"), "", reason)) << reason;
+    EXPECT_EQ(attributeOf(path("tool"), "security.capability"), "");
+    struct stat status {};
+    ASSERT_EQ(::stat(path("tool").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0755u);
+
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("shared")));
+    // Every new file in the folder reads and writes for user 12345.
+    const std::string inherited = accessList({{0x01, 7, 0xffffffff}, {0x02, 6, 12345}, {0x04, 5, 0xffffffff},
+                                              {0x10, 7, 0xffffffff}, {0x20, 5, 0xffffffff}});
+    if (::setxattr(path("shared").c_str(), "system.posix_acl_default", inherited.data(), inherited.size(), 0) != 0
+        && attributesUnsupported())
+        GTEST_SKIP() << "the file system of the test folder keeps no access control lists";
+    put("shared/own.mvx", "earlier");
+    ::removexattr(path("shared/own.mvx").c_str(), "system.posix_acl_access");
+    ASSERT_EQ(::chmod(path("shared/own.mvx").c_str(), 0600), 0);
+    ASSERT_TRUE(FileDoor::writeFile(path("shared/own.mvx"), "saved", reason)) << reason;
+    EXPECT_EQ(bytesOf("shared/own.mvx"), "saved");
+    EXPECT_LT(::getxattr(path("shared/own.mvx").c_str(), "system.posix_acl_access", nullptr, 0), 0);
+    ASSERT_EQ(::stat(path("shared/own.mvx").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    // A new file gets the folder's list, as any new file there.
+    ASSERT_TRUE(FileDoor::writeFile(path("shared/new.mvx"), "new", reason)) << reason;
+    EXPECT_GT(::getxattr(path("shared/new.mvx").c_str(), "system.posix_acl_access", nullptr, 0), 0);
+}
+
 // A save killed while it writes: its file, without a name, goes with it;
 // a named temporary file stays until the next save into its folder, which
 // leaves the temporary file of a save still running.
