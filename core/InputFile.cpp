@@ -1,5 +1,7 @@
 #include "core/InputFile.h"
 
+#include "core/FileDoorPaths.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -42,12 +44,12 @@ bool InputFile::open(const std::string& path, std::string& reason)
     // the kind is then read from the opened file.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
-        reason = "'" + path + "' cannot be read";
+        reason = FileDoorPaths::quoted(path) + " cannot be read";
         return false;
     }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        reason = "'" + path + "' is not a regular file";
+        reason = FileDoorPaths::quoted(path) + " is not a regular file";
         ::close(descriptor);
         return false;
     }
@@ -96,11 +98,11 @@ InputFile::Whole InputFile::readInto(std::uint64_t maxBytes, const std::function
 {
     length = 0;
     const auto failed = [&] {
-        reason = "'" + m_path + "' cannot be read";
+        reason = FileDoorPaths::quoted(m_path) + " cannot be read";
         return Whole::Failed;
     };
     const auto tooLarge = [&] {
-        reason = "'" + m_path + "' holds more than " + std::to_string(maxBytes) + " bytes";
+        reason = FileDoorPaths::quoted(m_path) + " holds more than " + std::to_string(maxBytes) + " bytes";
         return Whole::TooLarge;
     };
     if (m_descriptor < 0)

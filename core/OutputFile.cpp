@@ -1,5 +1,6 @@
 #include "core/OutputFile.h"
 
+#include "core/FileDoorPaths.h"
 #include "core/InputFile.h"
 
 #include <algorithm>
@@ -114,11 +115,11 @@ std::string placeBeside(const std::string& target, const std::string& shown, std
         if (place(candidate))
             return candidate;
         if (errno != EEXIST) {
-            reason = "cannot write '" + shown + "': " + outputErrorText(errno);
+            reason = "cannot write " + FileDoorPaths::quoted(shown) + ": " + outputErrorText(errno);
             return std::string();
         }
     }
-    reason = "cannot write '" + shown + "': no free temporary name beside it";
+    reason = "cannot write " + FileDoorPaths::quoted(shown) + ": no free temporary name beside it";
     return std::string();
 }
 
@@ -424,7 +425,7 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
     // What is kept is also a link at the path, whether or not it names
     // anything.
     if (existing == FileDoor::Existing::Keep && ::lstat(path.c_str(), &status) == 0) {
-        reason = "'" + path + "' exists already";
+        reason = FileDoorPaths::quoted(path) + " exists already";
         return false;
     }
     std::string resolved;
@@ -443,24 +444,24 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
     if (held >= 0 && ::fstat(held, &status) == 0) {
         if (!S_ISREG(status.st_mode)) {
             release();
-            reason = "'" + path + "' is not a regular file";
+            reason = FileDoorPaths::quoted(path) + " is not a regular file";
             return false;
         }
         if (existing == FileDoor::Existing::Keep) {
             release();
-            reason = "'" + path + "' exists already";
+            reason = FileDoorPaths::quoted(path) + " exists already";
             return false;
         }
         if (!mayWrite(resolved, status)) {
             release();
-            reason = "cannot write '" + path + "': it is read-only";
+            reason = "cannot write " + FileDoorPaths::quoted(path) + ": it is read-only";
             return false;
         }
         existed = true;
     } else if (errno != ENOENT) {
         const int error = errno;
         release();
-        reason = "cannot write '" + path + "': " + outputErrorText(error);
+        reason = "cannot write " + FileDoorPaths::quoted(path) + ": " + outputErrorText(error);
         return false;
     }
 
@@ -543,7 +544,7 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
 bool OutputFile::fail(const std::string& what, int error)
 {
     if (m_failure.empty())
-        m_failure = "cannot " + what + " '" + m_name + "'" + (error ? ": " + outputErrorText(error) : std::string());
+        m_failure = "cannot " + what + " " + FileDoorPaths::quoted(m_name) + (error ? ": " + outputErrorText(error) : std::string());
     return false;
 }
 
@@ -608,7 +609,7 @@ bool OutputFile::writeFrom(InputFile& input, std::string& reason)
     while (left > 0) {
         const std::int64_t count = input.read(block.data(), std::size_t(std::min<std::uint64_t>(left, block.size())));
         if (count <= 0) {
-            reason = "'" + input.path() + "' cannot be read";
+            reason = FileDoorPaths::quoted(input.path()) + " cannot be read";
             return false;
         }
         if (!write(block.data(), std::size_t(count))) {
@@ -688,13 +689,13 @@ bool OutputFile::placeWhereNothingIs(std::string& reason)
     const auto refuse = [&](int error) {
         struct stat status {};
         if (error != EEXIST)
-            reason = "cannot write '" + m_name + "': " + outputErrorText(error);
+            reason = "cannot write " + FileDoorPaths::quoted(m_name) + ": " + outputErrorText(error);
         else if (::lstat(m_target.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-            reason = "'" + m_name + "' is not a regular file";
+            reason = FileDoorPaths::quoted(m_name) + " is not a regular file";
         else if (m_existing == FileDoor::Existing::Keep)
-            reason = "'" + m_name + "' exists already";
+            reason = FileDoorPaths::quoted(m_name) + " exists already";
         else
-            reason = "'" + m_name + "' was made by another writer while it was saved; that file is left as it is";
+            reason = FileDoorPaths::quoted(m_name) + " was made by another writer while it was saved; that file is left as it is";
         return false;
     };
     if (m_unnamed) {
@@ -778,7 +779,7 @@ bool OutputFile::moveAside(std::string& reason)
 
 bool OutputFile::placeOverOpened(std::string& reason)
 {
-    const std::string replaced = "'" + m_name + "' was replaced by another writer while it was saved; that file is left as it is";
+    const std::string replaced = FileDoorPaths::quoted(m_name) + " was replaced by another writer while it was saved; that file is left as it is";
     // Another file there now is left without being touched.
     struct stat status {};
     if (::lstat(m_target.c_str(), &status) != 0 && errno == ENOENT)
@@ -803,8 +804,8 @@ bool OutputFile::placeOverOpened(std::string& reason)
         if (::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) != 0) {
             // Nothing can be put back: ours stays at the target, theirs
             // beside it, and the save fails saying where.
-            reason = "'" + m_name + "' was replaced by another writer while it was saved; that file is now '"
-                + m_temporary + "'";
+            reason = FileDoorPaths::quoted(m_name) + " was replaced by another writer while it was saved; that file is now "
+                + FileDoorPaths::quoted(m_temporary);
             m_temporary.clear();
             return false;
         }
@@ -818,7 +819,7 @@ bool OutputFile::placeOverOpened(std::string& reason)
         errno = ENOENT;
     }
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        reason = "cannot write '" + m_name + "': " + outputErrorText(errno);
+        reason = "cannot write " + FileDoorPaths::quoted(m_name) + ": " + outputErrorText(errno);
         return false;
     }
     // A file system without that exchange: looked at just before the
@@ -830,7 +831,7 @@ bool OutputFile::placeOverOpened(std::string& reason)
         return false;
     }
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        reason = "cannot write '" + m_name + "': " + outputErrorText(errno);
+        reason = "cannot write " + FileDoorPaths::quoted(m_name) + ": " + outputErrorText(errno);
         return false;
     }
     m_temporary.clear();
