@@ -291,6 +291,17 @@ expect othernames 1 \
   "app/StrayOthers.cpp:14: direct use of a file API (link)" \
   "app/StrayOthers.cpp:16: direct use of a file API (filesystem namespace)"
 
+# A character constant longer than four characters (which the compiler
+# takes, warning) hides no quote from the check.
+fresh longcharacter
+printf '%s\n' \
+  'int strayAfterConstant()' \
+  '{' \
+  "    int c = 'abcdefgh\"'; int fd = ::open(\"x\", 0); // \"" \
+  "    return c + fd + '\\x00000000022';" \
+  '}' > "$work/longcharacter/app/StrayAfterConstant.cpp"
+expect longcharacter 1 "app/StrayAfterConstant.cpp:3: direct use of a file API (open)"
+
 # Members and names that only look like those are no uses.
 fresh othermembers
 printf '%s\n' \
