@@ -60,7 +60,7 @@ door_files=(
 # are also common member names (open, link, rename) count written as
 # ::name or std::name, as this code writes them, or plainly with an
 # O_ flag in the same statement; a member (x.open, y->open, Class::open)
-# never.
+# never. std::remove counts with one argument (the algorithm takes three).
 q='(?<![\w.>:~])'
 patterns=(
   "QFile|\bQFile\b(?!::(?:encodeName|decodeName)\b)"
@@ -70,9 +70,9 @@ patterns=(
   "fopen|${q}(?:::|std::)?(?:fopen|fopen64|freopen)\b"
   "temporary file|${q}(?:::|std::)?(?:mkstemp|mkstemp64|mkstemps|mkostemp|mkostemps|tmpfile|tmpfile64)\b(?!::)"
   "truncate|${q}(?:::)?(?:truncate|truncate64)\b(?!::)|\b(?:std::filesystem::|fs::)resize_file\b"
-  "open|(?<![\w:])(?:::|std::)(?:open|open64|openat|openat2|creat|creat64)\b(?!::)|${q}(?:open64|openat|openat2|creat|creat64|posix_spawn_file_actions_addopen)\b(?!::)|${q}open\b(?!::)[^;{}]*\bO_(?:RDONLY|WRONLY|RDWR|CREAT)\b|(?:[=(,{?:]|\breturn)\s*&\s*(?:open|creat)\b(?!\s*::)|\b(?:SYS|__NR)_(?:open|openat|openat2|creat)\b"
+  "open|(?<![\w:])(?:::|std::)(?:open|open64|openat|openat2|creat|creat64)\b(?!::)|${q}(?:open64|openat|openat2|creat|creat64|open_by_handle_at|posix_spawn_file_actions_addopen)\b(?!::)|${q}open\b(?!::)[^;{}]*\bO_(?:RDONLY|WRONLY|RDWR|CREAT)\b|(?:[=(,{?:]|\breturn)\s*&\s*(?:open|creat)\b(?!\s*::)|\b(?:SYS|__NR)_(?:open|openat|openat2|creat)\b"
   "rename|(?<![\w:])(?:::|std::|std::filesystem::|fs::)(?:rename|renameat|renameat2)\b(?!::)|${q}(?:renameat|renameat2)\b(?!::)|(?:[=(,{?:]|\breturn)\s*&\s*rename\b(?!\s*::)|\b(?:SYS|__NR)_(?:rename|renameat|renameat2)\b"
-  "link|(?<![\w:])(?:::|std::filesystem::|fs::)(?:link|linkat|unlink|unlinkat|remove|create_hard_link)\b(?!::)|${q}(?:linkat|unlinkat)\b(?!::)|(?:[=(,{?:]|\breturn)\s*&\s*(?:link|unlink|remove)\b(?!\s*::)|\b(?:SYS|__NR)_(?:link|linkat|unlink|unlinkat)\b"
+  "link|(?<![\w:])(?:::|std::filesystem::|fs::)(?:link|linkat|unlink|unlinkat|remove|create_hard_link)\b(?!::)|(?<![\w:])std::remove\s*\((?:[^(),;{}]|\((?:[^()]|\([^()]*\))*\))*\)|${q}(?:linkat|unlinkat)\b(?!::)|(?:[=(,{?:]|\breturn)\s*&\s*(?:link|unlink|remove)\b(?!\s*::)|\b(?:SYS|__NR)_(?:link|linkat|unlink|unlinkat)\b"
   "copy_file|\b(?:std::filesystem::|fs::)?copy_file\s*\(|\b(?:std::filesystem::|fs::)(?:copy_file|copy)\b(?!::)"
   "QLockFile|\bQLockFile\b"
   "filesystem namespace|\busing\s+namespace\s+(?:::)?(?:std::)?(?:experimental::)?filesystem\b"

@@ -275,6 +275,7 @@ printf '%s\n' \
   '    QLockFile lock(QString::fromUtf8(p));' \
   '    auto opener = &open;' \
   '    auto remover = &unlink;' \
+  '    std::remove(p);' \
   '}' \
   'using namespace std::filesystem;' > "$work/othernames/app/StrayOthers.cpp"
 expect othernames 1 \
@@ -289,7 +290,8 @@ expect othernames 1 \
   "app/StrayOthers.cpp:12: direct use of a file API (QLockFile)" \
   "app/StrayOthers.cpp:13: direct use of a file API (open)" \
   "app/StrayOthers.cpp:14: direct use of a file API (link)" \
-  "app/StrayOthers.cpp:16: direct use of a file API (filesystem namespace)"
+  "app/StrayOthers.cpp:15: direct use of a file API (link)" \
+  "app/StrayOthers.cpp:17: direct use of a file API (filesystem namespace)"
 
 # A character constant longer than four characters (which the compiler
 # takes, warning) hides no quote from the check.
