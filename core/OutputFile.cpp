@@ -296,8 +296,10 @@ bool copyAttributes(int from, const std::string& fromPath, int to)
         source = fromPath;
         listed = ::llistxattr(source.c_str(), names.data(), names.size());
     }
+    // A list longer than the system hands at once (E2BIG) no one can read:
+    // the file is saved without it.
     if (listed < 0)
-        return attributeRefused(errno);
+        return attributeRefused(errno) || errno == E2BIG;
     bool listKept = false;
     for (std::size_t at = 0; at < std::size_t(listed);) {
         const std::string name(names.data() + at);

@@ -381,6 +381,26 @@ TEST_P(OutputFileTest, ASaveKeepsNoCapabilityAndNoListTheReplacedFileLacked)
     EXPECT_GT(::getxattr(path("shared/new.mvx").c_str(), "system.posix_acl_access", nullptr, 0), 0);
 }
 
+// A file whose names of extended attributes pass what the system lists at
+// once (64 KiB; a file system in memory takes more) is saved all the same,
+// without the attributes no one can list.
+TEST_P(OutputFileTest, AFileWithMoreAttributesThanTheSystemListsIsSaved)
+{
+    QTemporaryDir memory(QStringLiteral("/dev/shm/kestrune-test-XXXXXX"));
+    if (!memory.isValid())
+        GTEST_SKIP() << "no file system in memory at /dev/shm";
+    const std::string target = memory.filePath(QStringLiteral("crowded")).toStdString();
+    std::string reason;
+    ASSERT_TRUE(FileDoor::writeFile(target, "earlier", reason)) << reason;
+    for (int i = 0; ::listxattr(target.c_str(), nullptr, 0) <= 65536; ++i) {
+        const std::string name = "user." + std::string(240, 'n') + std::to_string(1000 + i);
+        if (::setxattr(target.c_str(), name.c_str(), "v", 1, 0) != 0)
+            GTEST_SKIP() << "the file system keeps no list of attributes that long";
+    }
+    ASSERT_TRUE(FileDoor::writeFile(target, "saved", reason)) << reason;
+    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(target)), "saved");
+}
+
 // A save killed while it writes: its file, without a name, goes with it;
 // a named temporary file stays until the next save into its folder, which
 // leaves the temporary file of a save still running.
