@@ -174,13 +174,38 @@ find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -
 
     my $status = 0;
     my @messages;
-    while (my $file = <STDIN>) {
-        chomp $file;
-        next if $door{$file};
+    my @files = <STDIN>;
+    chomp @files;
+    # The names the standard library'"'"'s file system namespace has in any
+    # source (a header may give it one for the files that include it), an
+    # alias of an alias among them.
+    my @aliases = ("(?:::)?(?:std\\s*::\\s*)?(?:experimental\\s*::\\s*)?filesystem");
+    my (%aliasOf, %sourceOf);
+    for my $file (@files) {
         open(my $in, "<", $file) or die "cannot read $file\n";
         local $/;
         my $source = <$in>;
         close $in;
+        $sourceOf{$file} = $source unless $door{$file};
+        while ($source =~ /\bnamespace\s+(\w+)\s*=\s*(?:::)?\s*([\w:\s]*?)\s*;/g) {
+            (my $target = $2) =~ s/\s+//g;
+            $aliasOf{$1} = $target;
+        }
+    }
+    for (my $grown = 1; $grown;) {
+        $grown = 0;
+        my $known = join "|", @aliases;
+        for my $name (sort keys %aliasOf) {
+            next unless $aliasOf{$name} =~ /^(?:$known)$/;
+            push @aliases, $name;
+            delete $aliasOf{$name};
+            $grown = 1;
+        }
+    }
+    my $alias = join "|", @aliases;
+    for my $file (@files) {
+        next if $door{$file};
+        my $source = delete $sourceOf{$file};
         my @text = split /\n/, $source, -1;
         # A line continued by a backslash where it cuts a name, an operator
         # or the end of a comment (`::op\` / `en(`, `*\` / `/`) is joined as the
@@ -245,11 +270,6 @@ find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -
         # Every name of the standard library'"'"'s file system namespace is
         # written fs:: (an alias of it, or filesystem:: after using namespace
         # std).
-        my @aliases = ("(?:::)?(?:std\\s*::\\s*)?(?:experimental\\s*::\\s*)?filesystem");
-        while ($code =~ /\bnamespace\s+(\w+)\s*=\s*(?:::)?\s*std\s*::\s*(?:experimental\s*::\s*)?filesystem\s*;/g) {
-            push @aliases, $1;
-        }
-        my $alias = join "|", @aliases;
         $code =~ s/(?<![\w:])(?:$alias)\s*::(?=\s*\w)/fs::/g;
 
         # Calls split over lines are joined; the newlines taken out go to

@@ -278,7 +278,11 @@ printf '%s\n' \
   '    std::remove(p);' \
   '}' \
   'using namespace std::filesystem;' > "$work/othernames/app/StrayOthers.cpp"
+printf '%s\n' 'namespace files = std::filesystem;' 'namespace disk = files;' > "$work/othernames/app/StrayAlias.h"
+printf '%s\n' '#include "app/StrayAlias.h"' 'void strayAliased(const char* p) { disk::remove(p); }' \
+  > "$work/othernames/app/StrayAliased.cpp"
 expect othernames 1 \
+  "app/StrayAliased.cpp:2: direct use of a file API (link)" \
   "app/StrayOthers.cpp:4: direct use of a file API (temporary file)" \
   "app/StrayOthers.cpp:5: direct use of a file API (temporary file)" \
   "app/StrayOthers.cpp:6: direct use of a file API (truncate)" \
