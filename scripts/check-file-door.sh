@@ -238,6 +238,9 @@ find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -
 
         # Directives: #include lines go; a macro definition is checked for
         # what it may hand on and ended like a statement.
+        # The digraphs of # and ## are what they stand for.
+        $code =~ s/%:%:/##/g;
+        $code =~ s/^([ \t]*)%:/$1#/mg;
         my $codeStarts = lineMap($code);
         $code =~ s{^([ \t]*\#[ \t]*(\w*))((?:[^\n\\]|\\.)*)}{
             my ($at, $head, $name, $body) = ($-[0], $1, $2, $3);

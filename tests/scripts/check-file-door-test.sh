@@ -308,6 +308,18 @@ printf '%s\n' \
   '}' > "$work/longcharacter/app/StrayAfterConstant.cpp"
 expect longcharacter 1 "app/StrayAfterConstant.cpp:3: direct use of a file API (open)"
 
+# Directives and pasting written with digraphs (%: and %:%:) are what
+# they stand for.
+fresh digraphs
+printf '%s\n' \
+  '%:define OPENER open' \
+  '  %: define JOINED(a, b) a %:%: b' \
+  'int strayDigraphs(const char* p) { return OPENER(p, 0) + JOINED(un, link)(p); }' \
+  > "$work/digraphs/app/StrayDigraphs.cpp"
+expect digraphs 1 \
+  "app/StrayDigraphs.cpp:1: direct use of a file API (open)" \
+  "app/StrayDigraphs.cpp:2: direct use of a file API (pasted name"
+
 # Members and names that only look like those are no uses.
 fresh othermembers
 printf '%s\n' \
