@@ -125,10 +125,17 @@ udim-tiles|mvxdatacontrol/resources/UdimTileFiles.cpp|folder listing|2|the tiles
 closed-stdout|program/StdOutput.cpp|open|1|a closed standard output is filled with /dev/null, so that no file the run opens later takes descriptor 1 and receives the report; nothing is read or written through it
 '
 
+# The names of C and C++ sources and of the files they include.
+source_names=()
+for suffix in cpp h c hpp cc cxx hxx hh inl ipp tpp txx inc def ixx cppm mpp c++ h++ C H cu cuh mm; do
+  [ "${#source_names[@]}" -eq 0 ] || source_names+=(-o)
+  source_names+=(-name "*.$suffix")
+done
+
 mapfile -t folders < <(cd "$root" && for d in */; do
   d="${d%/}"
   [[ "$d" =~ $not_product ]] && continue
-  if [ -n "$(find "$d" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.hpp' -o -name '*.cc' -o -name '*.cxx' -o -name '*.hxx' -o -name '*.hh' -o -name '*.inl' -o -name '*.ipp' \) -print -quit)" ]; then
+  if [ -n "$(find "$d" -type f \( "${source_names[@]}" \) -print -quit)" ]; then
     echo "$d"
   fi
 done)
@@ -136,7 +143,7 @@ done)
 
 # One pass over every file.
 cd "$root"
-find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.hpp' -o -name '*.cc' -o -name '*.cxx' -o -name '*.hxx' -o -name '*.hh' -o -name '*.inl' -o -name '*.ipp' \) | sort |
+find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
   perl -e '
     use strict;
     use warnings;
@@ -176,17 +183,33 @@ find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -
     my @messages;
     my @files = <STDIN>;
     chomp @files;
+    my %listed = map { $_ => 1 } @files;
     # The names the standard library'"'"'s file system namespace has in any
     # source (a header may give it one for the files that include it), an
     # alias of an alias among them.
     my @aliases = ("(?:::)?(?:std\\s*::\\s*)?(?:experimental\\s*::\\s*)?filesystem");
     my (%aliasOf, %sourceOf);
-    for my $file (@files) {
+    # A file a product source includes by a name in quotes is product
+    # source too, whatever its name (a table of code in a .txt file).
+    for (my $next = 0; $next < @files; ++$next) {
+        my $file = $files[$next];
         open(my $in, "<", $file) or die "cannot read $file\n";
         local $/;
         my $source = <$in>;
         close $in;
         $sourceOf{$file} = $source unless $door{$file};
+        while (!$door{$file} && $source =~ /^[ \t]*(?:\#|%:)[ \t]*include(?:_next)?[ \t]*"([^"\n]+)"/mg) {
+            my $name = $1;
+            (my $folder = $file) =~ s{[^/]*$}{};
+            for my $candidate ("$folder$name", $name) {
+                next unless -f $candidate;
+                my $path = $candidate;
+                1 while $path =~ s{(^|/)\./}{$1} || $path =~ s{(^|/)(?!\.\./)[^/]+/\.\./}{$1};
+                last if $path =~ m{^(?:/|\.\./)};
+                push @files, $path unless $listed{$path}++;
+                last;
+            }
+        }
         while ($source =~ /\bnamespace\s+(\w+)\s*=\s*(?:::)?\s*([\w:\s]*?)\s*;/g) {
             (my $target = $2) =~ s/\s+//g;
             $aliasOf{$1} = $target;

@@ -320,6 +320,16 @@ expect digraphs 1 \
   "app/StrayDigraphs.cpp:1: direct use of a file API (open)" \
   "app/StrayDigraphs.cpp:2: direct use of a file API (pasted name"
 
+# Sources of other suffixes, and any file a source includes by a name in
+# quotes, are checked too.
+fresh included
+printf '%s\n' '#include "Opens.txt"' 'int strayIncluding() { return OPENS; }' > "$work/included/app/StrayIncluding.cpp"
+printf '%s\n' '// the table' '#define OPENS ::open("x", 0)' > "$work/included/app/Opens.txt"
+printf '%s\n' 'template <class T> void strayTemplate() { FILE* f = fopen("x", "r"); }' > "$work/included/app/StrayTemplate.tpp"
+expect included 1 \
+  "app/Opens.txt:2: direct use of a file API (open)" \
+  "app/StrayTemplate.tpp:1: direct use of a file API (fopen)"
+
 # Members and names that only look like those are no uses.
 fresh othermembers
 printf '%s\n' \
