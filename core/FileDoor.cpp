@@ -134,8 +134,11 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
     if (descriptor < 0) {
         const int error = errno;
         struct stat existing {};
-        // Refused by the file's own bits, as a save says it.
-        if (error == EACCES && ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        // Refused by the file's own bits, as a save says it; another cause
+        // (a folder's rule, the system's policy) is named as the system
+        // names it.
+        if (error == EACCES && ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
+            && !FileDoorPaths::mayWrite(path, unsigned(existing.st_mode)))
             reason = readOnly;
         else
             reason = "cannot write " + FileDoorPaths::quoted(path) + ": " + std::strerror(error);
@@ -150,7 +153,7 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
     // The super-user, whom the system lets write any file, is refused by
     // the permission bits alone, as a save refuses: a file made read-only
     // stays so.
-    if (::geteuid() == 0 && (status.st_mode & 0222) == 0) {
+    if (::geteuid() == 0 && !FileDoorPaths::mayWrite(path, unsigned(status.st_mode))) {
         ::close(descriptor);
         reason = readOnly;
         return false;

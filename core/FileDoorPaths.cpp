@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace Ptv::Core::FileDoorPaths {
@@ -27,6 +28,13 @@ std::string absolute(const std::string& path)
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder + path;
+}
+
+bool mayWrite(const std::string& path, unsigned mode)
+{
+    if (::geteuid() == 0)
+        return (mode & 0222) != 0;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
 }
 
 } // namespace Ptv::Core::FileDoorPaths

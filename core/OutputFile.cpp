@@ -330,16 +330,6 @@ bool copyAttributes(int from, const std::string& fromPath, int to)
     return true;
 }
 
-/// Whether the user may write the file: from the permission bits for the
-/// super-user, whom the system lets write any file, so that a file made
-/// read-only stays so for every save.
-bool mayWrite(const std::string& path, const struct stat& status)
-{
-    if (::geteuid() == 0)
-        return (status.st_mode & 0222) != 0;
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
-}
-
 } // namespace
 
 void OutputFile::setUnnamedFiles(bool allowed)
@@ -454,7 +444,7 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
             reason = FileDoorPaths::quoted(path) + " exists already";
             return false;
         }
-        if (!mayWrite(resolved, status)) {
+        if (!FileDoorPaths::mayWrite(resolved, unsigned(status.st_mode))) {
             release();
             reason = "cannot write " + FileDoorPaths::quoted(path) + ": it is read-only";
             return false;

@@ -22,13 +22,17 @@
 #include "support/FileDoorTools.h"
 #include "support/TestSupport.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Ptv::Core;
@@ -574,6 +578,34 @@ TEST_F(FileDoorTest, AppendingRefusesAReadOnlyFileAsASaveDoes)
         EXPECT_EQ(bytesOf("log"), "kept\nmore\n");
     }
     EXPECT_EQ(entries(), QStringList({"log"}));
+}
+
+// A file the user may write by its bits, refused for another cause (here:
+// the rights the file system checks are another user's than the ones the
+// bits are read for), is not called read-only: the reason is the system's,
+// as a save gives it.
+TEST_F(FileDoorTest, AppendingCallsAFileReadOnlyOnlyWhereItsBitsRefuse)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the super-user may check files as another user";
+    put("log", "kept\n");
+    ASSERT_EQ(::chmod(path("log").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(m_dir.path().toLocal8Bit().constData(), 0755), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The rights of nobody for the file system, the super-user's for the
+        // bits.
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+        std::string appended;
+        const bool ok = FileDoor::appendFile(path("log"), "more\n", appended);
+        ::_exit(!ok && appended == "cannot write '" + path("log") + "': " + std::strerror(EACCES) ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(bytesOf("log"), "kept\n");
 }
 
 // A move takes the entry itself (a link stays a link) and never replaces
