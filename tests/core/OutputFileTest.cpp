@@ -27,6 +27,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -379,6 +381,35 @@ TEST_P(OutputFileTest, ASaveKeepsNoCapabilityAndNoListTheReplacedFileLacked)
     // A new file gets the folder's list, as any new file there.
     ASSERT_TRUE(FileDoor::writeFile(path("shared/new.mvx"), "new", reason)) << reason;
     EXPECT_GT(::getxattr(path("shared/new.mvx").c_str(), "system.posix_acl_access", nullptr, 0), 0);
+}
+
+// Without /proc (a container without it), the attributes are read through
+// the path of the file replaced.
+TEST_P(OutputFileTest, ASaveWithoutProcKeepsTheExtendedAttributes)
+{
+    put("noted.mvx", "earlier");
+    const std::string note = "checked by hand";
+    if (::setxattr(path("noted.mvx").c_str(), "user.kestrune.note", note.data(), note.size(), 0) != 0)
+        GTEST_SKIP() << "the file system of the test folder keeps no user attributes";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // In a mount namespace of its own, so that nothing else loses /proc.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::umount2("/proc", MNT_DETACH) != 0)
+            ::_exit(2);
+        std::string reason;
+        const bool saved = ::access("/proc/self", F_OK) != 0 && FileDoor::writeFile(path("noted.mvx"), "saved", reason);
+        ::_exit(saved ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "this process may not take /proc away in a namespace of its own";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(bytesOf("noted.mvx"), "saved");
+    EXPECT_EQ(attributeOf(path("noted.mvx"), "user.kestrune.note"), note);
 }
 
 // A file whose names of extended attributes pass what the system lists at
