@@ -37,7 +37,8 @@
 # Product sources: every top-level folder of the checkout that holds C or
 # C++ sources, platform/ included, except the folders below that are not
 # product (tests, benchmarks, fuzz targets, scripts, build files, examples,
-# build folders).
+# build folders), and every file such a source includes by a name in quotes,
+# whatever its suffix.
 set -euo pipefail
 root="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)"
 
