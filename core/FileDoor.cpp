@@ -191,9 +191,29 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
 
 bool copyFile(const std::string& from, const std::string& to, Existing existing, std::string& reason)
 {
+    return copyFile(from, to, existing, reason, {});
+}
+
+bool copyFile(const std::string& from, const std::string& to, Existing existing, std::string& reason,
+              const BeforePlacing& beforePlacing)
+{
     InputFile in;
     OutputFile out;
+    out.setBeforePlacing(beforePlacing);
     return in.open(from, reason) && out.open(to, reason, existing) && out.writeFrom(in, reason) && out.commit(reason);
+}
+
+bool identityOf(const std::string& path, FileIdentity& identity)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    identity.device = std::uint64_t(status.st_dev);
+    identity.inode = std::uint64_t(status.st_ino);
+    identity.size = std::uint64_t(status.st_size);
+    identity.modifiedSeconds = std::int64_t(status.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = std::uint32_t(status.st_mtim.tv_nsec);
+    return true;
 }
 
 bool moveFile(const std::string& from, const std::string& to, std::string& reason)

@@ -281,6 +281,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
         m_targetInode = other.m_targetInode;
         m_targetBirth = other.m_targetBirth;
         m_targetHold = std::exchange(other.m_targetHold, -1);
+        m_beforePlacing = std::move(other.m_beforePlacing);
         other.reset();
     }
     return *this;
@@ -753,6 +754,24 @@ bool OutputFile::commit(std::string& reason)
 {
     if (!finish(reason))
         return false;
+    if (m_beforePlacing) {
+        struct stat status {};
+        if (::fstat(m_descriptor, &status) != 0) {
+            reason = "cannot examine the new file of '" + m_name + "': " + outputErrorText(errno);
+            discard();
+            return false;
+        }
+        FileDoor::FileIdentity identity;
+        identity.device = std::uint64_t(status.st_dev);
+        identity.inode = std::uint64_t(status.st_ino);
+        identity.size = std::uint64_t(status.st_size);
+        identity.modifiedSeconds = std::int64_t(status.st_mtim.tv_sec);
+        identity.modifiedNanoseconds = std::uint32_t(status.st_mtim.tv_nsec);
+        if (!m_beforePlacing(identity, reason)) {
+            discard();
+            return false;
+        }
+    }
     const bool placed = m_targetExisted && m_existing == FileDoor::Existing::Replace ? placeOverOpened(reason)
                                                                                     : placeWhereNothingIs(reason);
     if (!placed) {

@@ -659,3 +659,92 @@ TEST_F(InterruptedExport, AFailedExportAfterAKilledOneLeavesTheEarlierExportWhol
     EXPECT_GT(keptEarlier, 10);
     EXPECT_GT(keptReplacing, 0);
 }
+
+TEST_F(InterruptedExport, AUsersFileAtANameAKilledExportHadNotWrittenIsKept)
+{
+    // The earlier export; the export killed on its way has gained a texture
+    // since, whose name it plans. Wherever it was killed before it wrote
+    // that texture, the user puts a file of that name, and the next export
+    // leaves it: the name was the killed export's plan, never its file.
+    ASSERT_EQ(exportInto("out").exitCode, 0);
+    const FolderContent earlier = contentOf(path("out/material"));
+    write("in/material.mvx", materialXml(true));
+    const QString users = path("out/material/dependencies/knots.png");
+
+    int kept = 0;
+    bool completed = false;
+    for (int changes = 1; changes < 400 && !completed; ++changes) {
+        SCOPED_TRACE(::testing::Message() << "killed after change " << changes);
+        putBack(earlier);
+        const ProgramRun killed = killedExport(changes);
+        completed = killed.exitCode == 0;
+        if (!completed)
+            ASSERT_EQ(killed.exitCode, -1) << ::testing::PrintToString(killed);
+        if (QFileInfo::exists(users) || QFileInfo(users).isSymLink())
+            continue;
+        write("out/material/dependencies/knots.png", "my knots");
+
+        const ProgramRun next = exportInto("out");
+        EXPECT_EQ(readText(users), "my knots") << ::testing::PrintToString(next);
+        // The export refuses the folder, the earlier export back in its
+        // place beside the user's file.
+        EXPECT_EQ(next.exitCode, 1) << ::testing::PrintToString(next);
+        EXPECT_TRUE(next.err.contains("which no earlier export wrote")) << ::testing::PrintToString(next);
+        FolderContent expected = earlier;
+        expected.insert("dependencies/knots.png", "my knots");
+        const FolderContent left = contentOf(path("out/material"));
+        EXPECT_EQ(left, expected) << "left:\n" << describe(left);
+        ++kept;
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_GT(kept, 3);
+}
+
+TEST_F(InterruptedExport, AFailedExportAfterAKilledFirstExportLeavesNoExport)
+{
+    // What a first export writes when it is not killed.
+    ASSERT_EQ(exportInto("reference").exitCode, 0);
+    const FolderContent reference = contentOf(path("reference/material"));
+    ASSERT_TRUE(QDir(path("reference")).removeRecursively());
+
+    int leftNothing = 0;
+    int leftComplete = 0;
+    bool completed = false;
+    for (int changes = 1; changes < 400 && !completed; ++changes) {
+        SCOPED_TRACE(::testing::Message() << "killed after change " << changes);
+        // The output folder is there, the export folder not.
+        ASSERT_TRUE(QDir(path("out/material")).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(path("out")));
+        write("in/textures/planks.png", "planks");
+        const ProgramRun killed = killedExport(changes);
+        completed = killed.exitCode == 0;
+        if (!completed)
+            ASSERT_EQ(killed.exitCode, -1) << ::testing::PrintToString(killed);
+
+        // A failed export leaves no export, or the killed one where that
+        // was complete: never its files under a marker that passes them
+        // for a complete export.
+        ASSERT_TRUE(QFile::remove(path("in/textures/planks.png")));
+        const ProgramRun failed = exportInto("out");
+        ASSERT_EQ(failed.exitCode, 1) << ::testing::PrintToString(failed);
+        const FolderContent left = contentOf(path("out/material"));
+        if (left.isEmpty())
+            ++leftNothing;
+        else if (left == reference)
+            ++leftComplete;
+        else
+            ADD_FAILURE() << "left:\n" << describe(left);
+
+        write("in/textures/planks.png", "planks");
+        const ProgramRun succeeded = exportInto("out");
+        ASSERT_EQ(succeeded.exitCode, 0) << ::testing::PrintToString(succeeded);
+        const FolderContent exported = contentOf(path("out/material"));
+        EXPECT_EQ(exported, reference) << "exported:\n" << describe(exported);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(leftNothing, 5);
+    EXPECT_GT(leftComplete, 0);
+}

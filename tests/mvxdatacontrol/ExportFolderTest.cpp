@@ -159,7 +159,8 @@ TEST(ExportFolder, ARolledBackExportLeavesTheFolderAsItFoundIt)
     // wrote and what it had set aside.
     ExportFolder killed(folder);
     ASSERT_TRUE(killed.prepare({"a.mvx"}, &error)) << error.toStdString();
-    writeAll(folder + "/a.mvx", "half");
+    writeAll(real + "/half.mvx", "half");
+    ASSERT_TRUE(killed.copyFileInto(real + "/half.mvx", folder + "/a.mvx", &error)) << error.toStdString();
     ExportFolder next(folder);
     ASSERT_TRUE(next.prepare({"b.mvx"}, &error)) << error.toStdString();
     writeAll(folder + "/b.mvx", "b");
@@ -226,4 +227,78 @@ TEST(ExportFolder, AFolderHoldingOnlyTheTemporaryOfAMarkerIsAnExportsOwn)
     EXPECT_FALSE(refused.prepare({"a.mvx"}, &error));
     EXPECT_TRUE(QFileInfo::exists(users + "/..kestrune-export.mine.tmp"));
     EXPECT_TRUE(QFileInfo::exists(users + "/..kestrune-export.ab12cd.tmp"));
+}
+
+TEST(ExportFolder, AKilledExportTakesBackOnlyTheFilesItWrote)
+{
+    // An earlier export, replaced by an export killed once it had written
+    // one of its files (through the folder, which notes it) but not the
+    // others; then the user puts a file at one of the names it had not
+    // written yet.
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\na.mvx\ndependencies/t.png\n");
+    writeAll(folder + "/a.mvx", "old a");
+    writeAll(folder + "/dependencies/t.png", "old t");
+    const QMap<QString, QByteArray> earlier = exportFolderContent(folder);
+    writeAll(real + "/source.png", "new");
+
+    QString error;
+    ExportFolder killed(folder);
+    ASSERT_TRUE(killed.prepare({"a.mvx", "dependencies/u.png", "dependencies/v.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+    ASSERT_TRUE(killed.copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
+    ASSERT_TRUE(killed.copyFileInto(real + "/source.png", folder + "/dependencies/v.png", &error))
+        << error.toStdString();
+    // What it wrote and the user then replaced is the user's too.
+    ASSERT_TRUE(QFile::remove(folder + "/dependencies/v.png"));
+    writeAll(folder + "/dependencies/v.png", "my v");
+    writeAll(folder + "/dependencies/u.png", "my u");
+
+    // The next export puts the earlier export back and takes away the
+    // killed one's file, but refuses to take the user's files for its own.
+    ExportFolder next(folder);
+    EXPECT_FALSE(next.prepare({"a.mvx", "dependencies/u.png"}, &error));
+    EXPECT_TRUE(error.contains("which no earlier export wrote")) << error.toStdString();
+    QMap<QString, QByteArray> expected = earlier;
+    expected.insert("dependencies/u.png", "my u");
+    expected.insert("dependencies/v.png", "my v");
+    EXPECT_EQ(exportFolderContent(folder), expected);
+
+    // Once the user's files are gone, an export goes as ever.
+    ASSERT_TRUE(QFile::remove(folder + "/dependencies/u.png"));
+    ASSERT_TRUE(QFile::remove(folder + "/dependencies/v.png"));
+    ExportFolder again(folder);
+    ASSERT_TRUE(again.prepare({"a.mvx", "dependencies/u.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+    ASSERT_TRUE(again.copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
+    ASSERT_TRUE(again.copyFileInto(real + "/source.png", folder + "/dependencies/u.png", &error))
+        << error.toStdString();
+    ASSERT_TRUE(again.commit(&error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder).keys(),
+              (QStringList{ExportFolder::markerFileName(), "a.mvx", "dependencies/u.png"}));
+}
+
+TEST(ExportFolder, AKilledFirstExportTakenBackLeavesNoExport)
+{
+    // A first export killed once it had written one file: a failed export
+    // after it leaves no export behind, neither the killed one's file nor a
+    // marker that would pass it for a complete export.
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    writeAll(real + "/source.png", "new");
+    QString error;
+    ExportFolder killed(folder);
+    ASSERT_TRUE(killed.prepare({"a.mvx", "dependencies/t.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(killed.copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
+
+    ExportFolder failing(folder);
+    ASSERT_TRUE(failing.prepare({"a.mvx", "dependencies/t.png"}, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "/a.mvx"));
+    ASSERT_TRUE(failing.copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
+    ASSERT_TRUE(failing.rollBack({"a.mvx"}, &error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder), (QMap<QString, QByteArray>{}));
 }
