@@ -7,12 +7,16 @@
  *   KESTRUNE_KILL_FOLDER  the absolute folder whose changes count
  *   KESTRUNE_KILL_AFTER   N (1 for the first change); nothing is killed
  *                         without it
+ *   KESTRUNE_NO_UNNAMED_FILES  when set, a file without a name (O_TMPFILE)
+ *                         is refused as by a file system that has none, so
+ *                         that saves go through named temporary files
  *
  * Paths are taken as the program gives them (relative ones from the working
  * folder); calls relative to a folder descriptor other than the working
  * folder do not count. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -63,6 +67,15 @@ static void changed(int dirfd1, const char* path1, int dirfd2, const char* path2
         kill(getpid(), SIGKILL);
 }
 
+static int refusedUnnamed(int flags)
+{
+    const char* text = getenv("KESTRUNE_NO_UNNAMED_FILES");
+    if (!text || !*text || (flags & O_TMPFILE) != O_TMPFILE)
+        return 0;
+    errno = EOPNOTSUPP;
+    return 1;
+}
+
 static int writes(int flags)
 {
     return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
@@ -87,6 +100,8 @@ typedef int (*MkdirCall)(const char*, mode_t);
     int name(const char* path, int flags, ...)                                                                       \
     {                                                                                                                \
         REAL(#name, OpenCall);                                                                 \
+        if (refusedUnnamed(flags))                                                                                   \
+            return -1;                                                                                               \
         mode_t mode = 0;                                                                                             \
         if (flags & (O_CREAT | O_TMPFILE)) {                                                                         \
             va_list arguments;                                                                                       \
@@ -104,6 +119,8 @@ typedef int (*MkdirCall)(const char*, mode_t);
     int name(int dirfd, const char* path, int flags, ...)                                                            \
     {                                                                                                                \
         REAL(#name, OpenAtCall);                                                            \
+        if (refusedUnnamed(flags))                                                                                   \
+            return -1;                                                                                               \
         mode_t mode = 0;                                                                                             \
         if (flags & (O_CREAT | O_TMPFILE)) {                                                                         \
             va_list arguments;                                                                                       \
