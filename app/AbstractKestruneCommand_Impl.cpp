@@ -249,7 +249,9 @@ void AbstractKestruneCommand_Impl::processPresetsPathAndAliases()
         const QString presetsPath = option(QStringLiteral("presets-path")).toString();
         if (presetsPath.isEmpty())
             throw KestruneProcessingError("Path to presets is missing or empty");
-        const QString absolute = QDir(presetsPath).absolutePath();
+        // The folder the system reaches: ".." after a link goes up from
+        // where the link leads.
+        const QString absolute = Ptv::MVXDataControl::resolvedLocalFilePath(presetsPath);
         logKestruneInfo(QStringLiteral("Presets Path added: %1").arg(absolute));
         m_aliases.setAlias(QStringLiteral("mvx"), absolute);
     }
@@ -258,7 +260,12 @@ void AbstractKestruneCommand_Impl::processPresetsPathAndAliases()
         std::vector<std::string> texts;
         for (const QString& text : option(QStringLiteral("alias")).toStringList())
             texts.push_back(text.toStdString());
-        m_aliases.setAliasesFromStrings(texts);
+        // Each folder as the system walks it (".." after a link going up
+        // from where the link leads), as files are read from it.
+        Ptv::Core::UrlAliases given;
+        given.setAliasesFromStrings(texts);
+        for (const QString& name : given.getAliasNames())
+            m_aliases.setAlias(name, Ptv::MVXDataControl::resolvedLocalFilePath(given.getAliasPath(name)));
     }
 }
 
