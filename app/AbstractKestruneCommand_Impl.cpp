@@ -111,6 +111,13 @@ QStringList AbstractKestruneCommand_Impl::distinctInputs(const QStringList& inpu
     QStringList distinct;
     QSet<QString> seen;
     for (const QString& inputPath : inputs) {
+        // A path the system cannot walk (sub/../a.mvx with sub missing) names
+        // no file, whatever its text: it is no other input's second name,
+        // and its loading says it cannot be read.
+        if (inputPath.split(QLatin1Char('/')).contains(QStringLiteral("..")) && !QFileInfo::exists(inputPath)) {
+            distinct.append(inputPath);
+            continue;
+        }
         const QString key = Ptv::MVXDataControl::canonicalPackageFilePath(inputPath);
         if (seen.contains(key)) {
             logKestruneWarning(QStringLiteral("Input given more than once, processed once: %1").arg(inputPath));
@@ -260,12 +267,17 @@ void AbstractKestruneCommand_Impl::processPresetsPathAndAliases()
         std::vector<std::string> texts;
         for (const QString& text : option(QStringLiteral("alias")).toStringList())
             texts.push_back(text.toStdString());
-        // Each folder as the system walks it (".." after a link going up
-        // from where the link leads), as files are read from it.
+        // A folder named with ".." is taken as the system walks it (".."
+        // after a link going up from where the link leads), as files are
+        // read from it; any other is kept as given.
         Ptv::Core::UrlAliases given;
         given.setAliasesFromStrings(texts);
-        for (const QString& name : given.getAliasNames())
-            m_aliases.setAlias(name, Ptv::MVXDataControl::resolvedLocalFilePath(given.getAliasPath(name)));
+        for (const QString& name : given.getAliasNames()) {
+            const QString folder = given.getAliasPath(name);
+            m_aliases.setAlias(name, folder.split(QLatin1Char('/')).contains(QStringLiteral(".."))
+                                         ? Ptv::MVXDataControl::resolvedLocalFilePath(folder)
+                                         : folder);
+        }
     }
 }
 
