@@ -69,9 +69,12 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
 enum class Existing { Replace, Keep };
 
 /// What tells one file from another put at the same name later: its device
-/// and number, its size and its time of last change to the second and
-/// nanosecond (the file's own, which a rename or a new name leaves as it
-/// was).
+/// and number, its size, its time of last change and its time of birth to
+/// the second and nanosecond (the file's own, which a rename or a new name
+/// leaves as it was). A number freed by a removed file is given to the next
+/// file made, which may be given the same size and time of change: its
+/// birth, which nothing sets, tells it apart (0 where the file system does
+/// not keep it).
 struct FileIdentity
 {
     std::uint64_t device = 0;
@@ -79,6 +82,8 @@ struct FileIdentity
     std::uint64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::uint32_t modifiedNanoseconds = 0;
+    std::int64_t bornSeconds = 0;
+    std::uint32_t bornNanoseconds = 0;
 
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
@@ -86,6 +91,8 @@ struct FileIdentity
 /// The identity of the regular file at the path itself (a link is not
 /// followed); false for anything else or nothing.
 bool identityOf(const std::string& path, FileIdentity& identity);
+/// The identity of the regular file open at the descriptor.
+bool identityOfOpened(int descriptor, FileIdentity& identity);
 
 /// Called by a save once its new file is complete and on disk, right before
 /// it is put at its target, with that file's identity (which it keeps

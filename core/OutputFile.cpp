@@ -755,18 +755,12 @@ bool OutputFile::commit(std::string& reason)
     if (!finish(reason))
         return false;
     if (m_beforePlacing) {
-        struct stat status {};
-        if (::fstat(m_descriptor, &status) != 0) {
+        FileDoor::FileIdentity identity;
+        if (!FileDoor::identityOfOpened(m_descriptor, identity)) {
             reason = "cannot examine the new file of '" + m_name + "': " + outputErrorText(errno);
             discard();
             return false;
         }
-        FileDoor::FileIdentity identity;
-        identity.device = std::uint64_t(status.st_dev);
-        identity.inode = std::uint64_t(status.st_ino);
-        identity.size = std::uint64_t(status.st_size);
-        identity.modifiedSeconds = std::int64_t(status.st_mtim.tv_sec);
-        identity.modifiedNanoseconds = std::uint32_t(status.st_mtim.tv_nsec);
         if (!m_beforePlacing(identity, reason)) {
             discard();
             return false;

@@ -28,7 +28,8 @@ const QByteArray& exportMarkerSignature()
 constexpr qint64 MaxExportMarkerBytes = qint64(64) << 20;
 
 // First line of a journal; then one line a file written: device, number,
-// size, seconds and nanoseconds of its last change, relative path.
+// size, seconds and nanoseconds of its last change and of its birth,
+// relative path.
 const QByteArray& exportJournalSignature()
 {
     static const QByteArray signature = QByteArrayLiteral("kestrune export journal 1");
@@ -37,6 +38,22 @@ const QByteArray& exportJournalSignature()
 
 // A journal notes each file once, with its identity.
 constexpr qint64 MaxExportJournalBytes = MaxExportMarkerBytes * 2;
+
+// Calls `line` with each line of the text after the first and, when `complete` is set, not with a last one that no newline
+// ends. Views into the text: a file of empty lines costs no more than its
+// bytes.
+template <typename Line>
+void forEachLine(const QByteArray& text, bool complete, Line line)
+{
+    qsizetype end = text.indexOf('\n');
+    while (end >= 0) {
+        const qsizetype start = end + 1;
+        end = text.indexOf('\n', start);
+        if (end < 0 && complete)
+            break;
+        line(QByteArrayView(text).sliced(start, (end < 0 ? text.size() : end) - start));
+    }
+}
 
 } // namespace
 
@@ -405,14 +422,16 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
         // Of the names the killed export planned, only those where the
         // file it noted in its journal still stands are its own: a name it
         // had not written yet may hold a file put there since.
-        const QHash<QString, QList<Ptv::Core::FileDoor::FileIdentity>> written = readJournal();
+        QHash<QString, Ptv::Core::FileDoor::FileIdentity> standing;
+        for (const QString& file : std::as_const(plain)) {
+            Ptv::Core::FileDoor::FileIdentity identity;
+            if (Ptv::Core::FileDoorQt::identityOf(m_path + QLatin1Char('/') + file, identity))
+                standing.insert(file, identity);
+        }
+        const QSet<QString> noted = notedInJournal(standing);
         QStringList own;
         for (const QString& file : std::as_const(plain)) {
-            const auto noted = written.constFind(file);
-            Ptv::Core::FileDoor::FileIdentity identity;
-            if (noted != written.constEnd()
-                && Ptv::Core::FileDoorQt::identityOf(m_path + QLatin1Char('/') + file, identity)
-                && noted.value().contains(identity))
+            if (noted.contains(file))
                 own.append(file);
         }
         if (!removeListed(own, error))
@@ -541,7 +560,8 @@ Ptv::Core::FileDoor::BeforePlacing ExportFolder::journalOf(const QString& filePa
     return [journal, relative](const Ptv::Core::FileDoor::FileIdentity& identity, std::string& reason) {
         const std::string line = std::to_string(identity.device) + ' ' + std::to_string(identity.inode) + ' '
             + std::to_string(identity.size) + ' ' + std::to_string(identity.modifiedSeconds) + ' '
-            + std::to_string(identity.modifiedNanoseconds) + ' ' + relative + '\n';
+            + std::to_string(identity.modifiedNanoseconds) + ' ' + std::to_string(identity.bornSeconds) + ' '
+            + std::to_string(identity.bornNanoseconds) + ' ' + relative + '\n';
         return Ptv::Core::FileDoor::appendFile(journal, line, reason);
     };
 }
@@ -587,44 +607,61 @@ void ExportFolder::removeJournal() const
         Ptv::Core::FileDoorQt::removeFile(path);
 }
 
-QHash<QString, QList<Ptv::Core::FileDoor::FileIdentity>> ExportFolder::readJournal() const
+QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileDoor::FileIdentity>& standing) const
 {
-    QHash<QString, QList<Ptv::Core::FileDoor::FileIdentity>> written;
+    QSet<QString> noted;
     const QString path = m_path + QLatin1Char('/') + journalFileName();
     const QFileInfo info(path);
     QByteArray text;
-    if (info.isSymLink() || !info.isFile() || !Ptv::Core::FileDoorQt::readFile(path, MaxExportJournalBytes, text))
-        return written;
-    const QList<QByteArray> lines = text.split('\n');
-    if (lines.isEmpty() || lines.first() != exportJournalSignature())
-        return written;
+    if (standing.isEmpty() || info.isSymLink() || !info.isFile()
+        || !Ptv::Core::FileDoorQt::readFile(path, MaxExportJournalBytes, text)
+        || !text.startsWith(exportJournalSignature() + '\n'))
+        return noted;
     // The last line is complete only when a newline ends it: one cut short
-    // by a kill is no note.
-    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
-        const QByteArray& line = lines.at(i);
-        QList<QByteArray> fields;
+    // by a kill is no note. Only the files that stand at the names asked
+    // for are looked up, whatever the journal holds.
+    forEachLine(text, true, [&](QByteArrayView line) {
         qsizetype start = 0;
-        for (int field = 0; field < 5; ++field) {
+        bool ok = true;
+        const auto field = [&] {
             const qsizetype space = line.indexOf(' ', start);
-            if (space < 0)
-                break;
-            fields.append(line.mid(start, space - start));
+            if (space < 0) {
+                ok = false;
+                return QByteArrayView();
+            }
+            const QByteArrayView text = line.sliced(start, space - start);
             start = space + 1;
-        }
-        if (fields.size() != 5)
-            continue;
-        bool ok[5] = {};
+            return text;
+        };
+        const auto unsignedField = [&] {
+            bool read = false;
+            const std::uint64_t number = ok ? field().toULongLong(&read) : 0;
+            ok = ok && read;
+            return number;
+        };
+        const auto signedField = [&] {
+            bool read = false;
+            const std::int64_t number = ok ? field().toLongLong(&read) : 0;
+            ok = ok && read;
+            return number;
+        };
         Ptv::Core::FileDoor::FileIdentity identity;
-        identity.device = fields.at(0).toULongLong(&ok[0]);
-        identity.inode = fields.at(1).toULongLong(&ok[1]);
-        identity.size = fields.at(2).toULongLong(&ok[2]);
-        identity.modifiedSeconds = fields.at(3).toLongLong(&ok[3]);
-        identity.modifiedNanoseconds = fields.at(4).toUInt(&ok[4]);
-        const QString relative = QString::fromUtf8(line.mid(start));
-        if (std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) && isPlainRelativePath(relative))
-            written[relative].append(identity);
-    }
-    return written;
+        identity.device = unsignedField();
+        identity.inode = unsignedField();
+        identity.size = unsignedField();
+        identity.modifiedSeconds = signedField();
+        const std::uint64_t modifiedNanoseconds = unsignedField();
+        identity.bornSeconds = signedField();
+        const std::uint64_t bornNanoseconds = unsignedField();
+        identity.modifiedNanoseconds = std::uint32_t(modifiedNanoseconds);
+        identity.bornNanoseconds = std::uint32_t(bornNanoseconds);
+        if (!ok || modifiedNanoseconds != identity.modifiedNanoseconds || bornNanoseconds != identity.bornNanoseconds)
+            return;
+        const auto file = standing.constFind(QString::fromUtf8(line.sliced(start)));
+        if (file != standing.constEnd() && identity == file.value())
+            noted.insert(file.key());
+    });
+    return noted;
 }
 
 bool ExportFolder::copyFile(const QString& from, const QString& to, QString* error)
@@ -678,17 +715,18 @@ bool ExportFolder::readMarker(QStringList& listed) const
     QByteArray text;
     if (!Ptv::Core::FileDoorQt::readFile(path, MaxExportMarkerBytes, text))
         return false;
-    const QList<QByteArray> lines = text.split('\n');
-    if (lines.isEmpty() || lines.first() != exportMarkerSignature())
+    if (!text.startsWith(exportMarkerSignature() + '\n') && text != exportMarkerSignature())
         return false;
-    QSet<QString> seen(listed.cbegin(), listed.cend());
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString relative = QString::fromUtf8(lines.at(i));
+    QSet<QString> seen;
+    forEachLine(text, false, [&](QByteArrayView line) {
+        if (line.isEmpty())
+            return;
+        const QString relative = QString::fromUtf8(line);
         if (isPlainRelativePath(relative) && !seen.contains(relative)) {
             seen.insert(relative);
             listed.append(relative);
         }
-    }
+    });
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -123,8 +124,9 @@ private:
     /// Starts an empty journal (over what an earlier export left).
     bool resetJournal(QString* error) const;
     void removeJournal() const;
-    /// The identities the journal notes, by relative path.
-    QHash<QString, QList<Ptv::Core::FileDoor::FileIdentity>> readJournal() const;
+    /// Of the files standing at the relative paths, with their identities,
+    /// those the journal notes as written by the export under way.
+    QSet<QString> notedInJournal(const QHash<QString, Ptv::Core::FileDoor::FileIdentity>& standing) const;
     /// Removes the listed files that are safely inside the folder, then the
     /// folders left empty; false when a file stays.
     bool removeListed(const QStringList& listed, QString* error) const;

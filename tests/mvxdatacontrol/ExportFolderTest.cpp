@@ -10,6 +10,10 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "mvxdatacontrol/io/ExportFolder.h"
@@ -301,4 +305,99 @@ TEST(ExportFolder, AKilledFirstExportTakenBackLeavesNoExport)
     ASSERT_TRUE(failing.copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
     ASSERT_TRUE(failing.rollBack({"a.mvx"}, &error)) << error.toStdString();
     EXPECT_EQ(exportFolderContent(folder), (QMap<QString, QByteArray>{}));
+}
+
+TEST(ExportFolder, AFileMadeWhereAKilledExportsFileWasRemovedIsTheUsers)
+{
+    // An export killed once it had written v.png; the user removes it and
+    // makes a file of the same size there, its time of change set to that
+    // of the removed one. The system gives the new file the number the
+    // removed one freed: only the file's birth tells it from the export's.
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\na.mvx\n");
+    writeAll(folder + "/a.mvx", "old a");
+    const QMap<QString, QByteArray> earlier = exportFolderContent(folder);
+    writeAll(real + "/source.png", "new v");
+
+    QString error;
+    ExportFolder killed(folder);
+    ASSERT_TRUE(killed.prepare({"a.mvx", "dependencies/v.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+    const QString written = folder + "/dependencies/v.png";
+    ASSERT_TRUE(killed.copyFileInto(real + "/source.png", written, &error)) << error.toStdString();
+    struct stat exported {};
+    ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &exported), 0);
+    struct stat mine {};
+    for (int round = 0; round < 20 && (round == 0 || mine.st_ino != exported.st_ino); ++round) {
+        ASSERT_TRUE(QFile::remove(written));
+        writeAll(written, "mine!");
+        const struct timespec times[2] = {exported.st_atim, exported.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(written).constData(), times, 0), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &mine), 0);
+    }
+    EXPECT_EQ(mine.st_size, exported.st_size);
+    EXPECT_EQ(mine.st_mtim.tv_nsec, exported.st_mtim.tv_nsec);
+
+    ExportFolder next(folder);
+    EXPECT_FALSE(next.prepare({"a.mvx", "dependencies/v.png"}, &error));
+    EXPECT_TRUE(error.contains("which no earlier export wrote")) << error.toStdString();
+    QMap<QString, QByteArray> expected = earlier;
+    expected.insert("dependencies/v.png", "mine!");
+    EXPECT_EQ(exportFolderContent(folder), expected);
+}
+
+namespace {
+
+// The peak of the memory the process has taken, in bytes.
+long long peakMemory()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<long long>(usage.ru_maxrss) * 1024;
+}
+
+// Appends empty lines to the file.
+void appendEmptyLines(const QString& path, qsizetype lines)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_EQ(file.write(QByteArray(lines, '\n')), lines);
+}
+
+// In a process of its own: whether the next export's recovery of the killed
+// one took back its file, taking less than `bound` bytes more memory.
+int recoversWithin(const QString& folder, long long bound)
+{
+    const long long before = peakMemory();
+    ExportFolder next(folder);
+    QString error;
+    const bool recovered = next.prepare({"a.mvx"}, &error) && !QFileInfo::exists(folder + "/a.mvx");
+    return recovered && peakMemory() - before < bound ? 0 : 1;
+}
+
+} // namespace
+
+TEST(ExportFolder, AMarkerOrJournalOfEmptyLinesCostsNoMoreThanItsBytes)
+{
+    // The marker and the journal of an export killed once it had written
+    // its file, each with millions of empty lines after what it says: each
+    // line is read where it stands in the file, not kept apart.
+    constexpr qsizetype lines = qsizetype(24) << 20;
+    const QStringList grown{ExportFolder::markerFileName(), ExportFolder::journalFileName()};
+    for (const QString& name : grown) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        const QString real = QFileInfo(dir.path()).canonicalFilePath();
+        const QString folder = real + "/export";
+        writeAll(real + "/source.mvx", "a");
+        QString error;
+        ExportFolder killed(folder);
+        ASSERT_TRUE(killed.prepare({"a.mvx"}, &error)) << error.toStdString();
+        ASSERT_TRUE(killed.copyFileInto(real + "/source.mvx", folder + "/a.mvx", &error)) << error.toStdString();
+        appendEmptyLines(folder + "/" + name, lines);
+        EXPECT_EXIT(std::exit(recoversWithin(folder, 4 * lines)), testing::ExitedWithCode(0), "");
+    }
 }
