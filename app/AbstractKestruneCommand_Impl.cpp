@@ -49,6 +49,9 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
         // From before the first read: what is read now is what is saved
         // over later, and no other run may save there meanwhile.
         lockOutputsReadBeforeSaved(distinct);
+        m_readFiles.clear();
+        for (const QString& inputPath : distinct)
+            noteReadFile(inputPath);
         loadPackages(inputs);
 
         int result = 0;
@@ -61,8 +64,10 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
         if (packagesList) {
             for (const auto& package : packagesList->getPackages()) {
                 const QString path = packagesList->getPackageFilePath(package);
-                if (!path.isEmpty())
+                if (!path.isEmpty()) {
                     m_loadedPackages.insert(Ptv::MVXDataControl::ExportFolder::resolvedPath(path), path);
+                    noteReadFile(path);
+                }
             }
         }
         for (const QString& inputPath : distinct) {
@@ -437,11 +442,34 @@ KestruneSingleProcessingError AbstractKestruneCommand_Impl::outputIsInputError(c
         QStringLiteral("Output \"%1\" is input %2 of this run; it is left as it is").arg(output, input));
 }
 
+void AbstractKestruneCommand_Impl::noteReadFile(const QString& path)
+{
+    const QString key = Ptv::MVXDataControl::ExportFolder::resolvedPath(path);
+    Ptv::Core::FileDoor::FileIdentity identity;
+    if (!key.isEmpty() && !m_readFiles.contains(key) && Ptv::Core::FileDoorQt::identityOf(key, identity))
+        m_readFiles.insert(key, identity);
+}
+
 void AbstractKestruneCommand_Impl::savePackage(const ProcessedPackage& package, const QString& outputPath)
 {
     claimOutput(outputPath);
+    // What is saved over a file this run read holds what it read: a file
+    // put there or changed since (by another program) is not replaced by
+    // a package that lacks its content.
+    const QString key = Ptv::MVXDataControl::ExportFolder::resolvedPath(outputPath);
+    const auto read = m_readFiles.find(key);
+    if (read != m_readFiles.end()) {
+        Ptv::Core::FileDoor::FileIdentity now;
+        if (!Ptv::Core::FileDoorQt::identityOf(key, now) || now != read.value())
+            throw KestruneSingleProcessingError(
+                QStringLiteral("Output file \"%1\" was replaced or changed since it was read; it is left as it is.")
+                    .arg(outputPath));
+    }
     if (!package.save(outputPath, m_aliases))
         throw KestruneSingleProcessingError(QStringLiteral("Could not save output to \"%1\"").arg(outputPath));
+    // Saved, the file is what this run holds of it.
+    if (read != m_readFiles.end() && !Ptv::Core::FileDoorQt::identityOf(key, read.value()))
+        m_readFiles.erase(read);
     logKestruneInfo(QStringLiteral("Package Saved: %1").arg(outputPath));
 }
 
