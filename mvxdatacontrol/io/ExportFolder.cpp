@@ -436,8 +436,19 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
         }
         if (!removeListed(own, error))
             return false;
-        // Marker and journal stay as they are until every file is back.
+        // Marker and journal stay as they are until every file is back. A
+        // file at the place of one set aside that is not the killed
+        // export's was put there since: the earlier export stays aside.
         for (const QString& file : std::as_const(setAside)) {
+            const QFileInfo aside(m_path + QLatin1Char('/') + setAsidePath(file));
+            const QFileInfo place(m_path + QLatin1Char('/') + file);
+            if ((aside.exists() || aside.isSymLink()) && (place.exists() || place.isSymLink())) {
+                if (error)
+                    *error = QStringLiteral("Export folder %1 holds %2, which no earlier export wrote; the folder is "
+                                            "left untouched")
+                                 .arg(m_path, file);
+                return false;
+            }
             bool moved = false;
             if (!moveListed(setAsidePath(file), file, &moved, error))
                 return false;

@@ -401,3 +401,31 @@ TEST(ExportFolder, AMarkerOrJournalOfEmptyLinesCostsNoMoreThanItsBytes)
         EXPECT_EXIT(std::exit(recoversWithin(folder, 4 * lines)), testing::ExitedWithCode(0), "");
     }
 }
+
+TEST(ExportFolder, AFileTheUserPutWhereAKilledExportHadWrittenKeepsTheEarlierExportAside)
+{
+    // An export killed once it had written a.mvx over the place of the
+    // earlier export's a.mvx (set aside); the user then replaces a.mvx. The
+    // next export removes nothing of the user's, keeps the earlier a.mvx
+    // where it was set aside and says why it refuses the folder.
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\na.mvx\n");
+    writeAll(folder + "/a.mvx", "old a");
+    writeAll(real + "/source.mvx", "new a");
+
+    QString error;
+    ExportFolder killed(folder);
+    ASSERT_TRUE(killed.prepare({"a.mvx"}, &error)) << error.toStdString();
+    ASSERT_TRUE(killed.copyFileInto(real + "/source.mvx", folder + "/a.mvx", &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::remove(folder + "/a.mvx"));
+    writeAll(folder + "/a.mvx", "my a");
+
+    ExportFolder next(folder);
+    EXPECT_FALSE(next.prepare({"a.mvx"}, &error));
+    EXPECT_TRUE(error.contains("holds a.mvx, which no earlier export wrote")) << error.toStdString();
+    EXPECT_EQ(readAll(folder + "/a.mvx"), "my a");
+    EXPECT_EQ(readAll(folder + "/" + ExportFolder::earlierExportFolderName() + "/a.mvx"), "old a");
+}
