@@ -689,8 +689,9 @@ TEST_F(InterruptedExport, AFailedExportAfterAKilledOneLeavesTheEarlierExportWhol
         write("in/textures/planks.png", "planks");
         const ProgramRun killed = killedExport(changes);
         completed = killed.exitCode == 0;
-        if (!completed)
+        if (!completed) {
             ASSERT_EQ(killed.exitCode, -1) << ::testing::PrintToString(killed);
+        }
 
         // A bitmap is gone: the export fails and leaves the last complete
         // export as it was, the earlier one or, when the killed export was
@@ -742,8 +743,9 @@ TEST_F(InterruptedExport, AUsersFileAtANameAKilledExportHadNotWrittenIsKept)
         putBack(earlier);
         const ProgramRun killed = killedExport(changes);
         completed = killed.exitCode == 0;
-        if (!completed)
+        if (!completed) {
             ASSERT_EQ(killed.exitCode, -1) << ::testing::PrintToString(killed);
+        }
         if (QFileInfo::exists(users) || QFileInfo(users).isSymLink())
             continue;
         write("out/material/dependencies/knots.png", "my knots");
@@ -783,8 +785,9 @@ TEST_F(InterruptedExport, AFailedExportAfterAKilledFirstExportLeavesNoExport)
         write("in/textures/planks.png", "planks");
         const ProgramRun killed = killedExport(changes);
         completed = killed.exitCode == 0;
-        if (!completed)
+        if (!completed) {
             ASSERT_EQ(killed.exitCode, -1) << ::testing::PrintToString(killed);
+        }
 
         // A failed export leaves no export, or the killed one where that
         // was complete: never its files under a marker that passes them

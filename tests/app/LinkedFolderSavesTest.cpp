@@ -121,8 +121,9 @@ TEST_F(LinkedFolderSaves, RelativePathsAreMadeFromTheResolvedFolder)
         SCOPED_TRACE(c.name);
         const ProgramRun saved = run(c.arguments);
         ASSERT_EQ(saved.exitCode, 0) << ::testing::PrintToString(saved);
-        if (!c.notMade.isEmpty())
+        if (!c.notMade.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(path(c.notMade))) << c.notMade.toStdString();
+        }
         expectReferences(path(c.saved), c.dependencies, "filename");
         expectReferences(path(c.saved), c.bitmaps, "filepath");
         // Read back by a fresh process, through the folder as the user named
