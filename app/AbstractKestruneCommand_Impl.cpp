@@ -49,6 +49,9 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
         // From before the first read: what is read now is what is saved
         // over later, and no other run may save there meanwhile.
         lockOutputsReadBeforeSaved(distinct);
+        m_readFiles.clear();
+        for (const QString& inputPath : distinct)
+            noteReadFile(inputPath);
         loadPackages(inputs);
 
         int result = 0;
@@ -61,8 +64,10 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
         if (packagesList) {
             for (const auto& package : packagesList->getPackages()) {
                 const QString path = packagesList->getPackageFilePath(package);
-                if (!path.isEmpty())
+                if (!path.isEmpty()) {
                     m_loadedPackages.insert(Ptv::MVXDataControl::ExportFolder::resolvedPath(path), path);
+                    noteReadFile(path);
+                }
             }
         }
         for (const QString& inputPath : distinct) {
@@ -111,6 +116,13 @@ QStringList AbstractKestruneCommand_Impl::distinctInputs(const QStringList& inpu
     QStringList distinct;
     QSet<QString> seen;
     for (const QString& inputPath : inputs) {
+        // A path the system cannot walk (sub/../a.mvx with sub missing) names
+        // no file, whatever its text: it is no other input's second name,
+        // and its loading says it cannot be read.
+        if (inputPath.split(QLatin1Char('/')).contains(QStringLiteral("..")) && !QFileInfo::exists(inputPath)) {
+            distinct.append(inputPath);
+            continue;
+        }
         const QString key = Ptv::MVXDataControl::canonicalPackageFilePath(inputPath);
         if (seen.contains(key)) {
             logKestruneWarning(QStringLiteral("Input given more than once, processed once: %1").arg(inputPath));
@@ -249,7 +261,9 @@ void AbstractKestruneCommand_Impl::processPresetsPathAndAliases()
         const QString presetsPath = option(QStringLiteral("presets-path")).toString();
         if (presetsPath.isEmpty())
             throw KestruneProcessingError("Path to presets is missing or empty");
-        const QString absolute = QDir(presetsPath).absolutePath();
+        // The folder the system reaches: ".." after a link goes up from
+        // where the link leads.
+        const QString absolute = Ptv::MVXDataControl::resolvedLocalFilePath(presetsPath);
         logKestruneInfo(QStringLiteral("Presets Path added: %1").arg(absolute));
         m_aliases.setAlias(QStringLiteral("mvx"), absolute);
     }
@@ -258,7 +272,17 @@ void AbstractKestruneCommand_Impl::processPresetsPathAndAliases()
         std::vector<std::string> texts;
         for (const QString& text : option(QStringLiteral("alias")).toStringList())
             texts.push_back(text.toStdString());
-        m_aliases.setAliasesFromStrings(texts);
+        // A folder named with ".." is taken as the system walks it (".."
+        // after a link going up from where the link leads), as files are
+        // read from it; any other is kept as given.
+        Ptv::Core::UrlAliases given;
+        given.setAliasesFromStrings(texts);
+        for (const QString& name : given.getAliasNames()) {
+            const QString folder = given.getAliasPath(name);
+            m_aliases.setAlias(name, folder.split(QLatin1Char('/')).contains(QStringLiteral(".."))
+                                         ? Ptv::MVXDataControl::resolvedLocalFilePath(folder)
+                                         : folder);
+        }
     }
 }
 
@@ -418,11 +442,34 @@ KestruneSingleProcessingError AbstractKestruneCommand_Impl::outputIsInputError(c
         QStringLiteral("Output \"%1\" is input %2 of this run; it is left as it is").arg(output, input));
 }
 
+void AbstractKestruneCommand_Impl::noteReadFile(const QString& path)
+{
+    const QString key = Ptv::MVXDataControl::ExportFolder::resolvedPath(path);
+    Ptv::Core::FileDoor::FileIdentity identity;
+    if (!key.isEmpty() && !m_readFiles.contains(key) && Ptv::Core::FileDoorQt::identityOf(key, identity))
+        m_readFiles.insert(key, identity);
+}
+
 void AbstractKestruneCommand_Impl::savePackage(const ProcessedPackage& package, const QString& outputPath)
 {
     claimOutput(outputPath);
+    // What is saved over a file this run read holds what it read: a file
+    // put there or changed since (by another program) is not replaced by
+    // a package that lacks its content.
+    const QString key = Ptv::MVXDataControl::ExportFolder::resolvedPath(outputPath);
+    const auto read = m_readFiles.find(key);
+    if (read != m_readFiles.end()) {
+        Ptv::Core::FileDoor::FileIdentity now;
+        if (!Ptv::Core::FileDoorQt::identityOf(key, now) || now != read.value())
+            throw KestruneSingleProcessingError(
+                QStringLiteral("Output file \"%1\" was replaced or changed since it was read; it is left as it is.")
+                    .arg(outputPath));
+    }
     if (!package.save(outputPath, m_aliases))
         throw KestruneSingleProcessingError(QStringLiteral("Could not save output to \"%1\"").arg(outputPath));
+    // Saved, the file is what this run holds of it.
+    if (read != m_readFiles.end() && !Ptv::Core::FileDoorQt::identityOf(key, read.value()))
+        m_readFiles.erase(read);
     logKestruneInfo(QStringLiteral("Package Saved: %1").arg(outputPath));
 }
 

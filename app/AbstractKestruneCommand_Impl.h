@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileDoor.h"
 #include "core/UrlAliases.h"
 #include "data/DataPointerBox.h"
 
@@ -107,6 +108,11 @@ protected:
     /// input or one of their dependencies); the path as the package list
     /// names it goes to `package`.
     bool isLoadedPackage(const QString& output, QString* package = nullptr) const;
+    /// Notes the file at the path (links followed) as this run is about to
+    /// read it, unless it was noted before: a save over it is refused once
+    /// another file stands there or it was changed since (see
+    /// `savePackage`).
+    void noteReadFile(const QString& path);
 
 private:
     static KestruneSingleProcessingError outputIsInputError(const QString& output, const QString& input);
@@ -138,6 +144,9 @@ private:
     // Every package the loading read (resolved path to the path the
     // package list records).
     QHash<QString, QString> m_loadedPackages;
+    // The files this run read, as they were then (by resolved path), or as
+    // this run saved them since.
+    QHash<QString, Ptv::Core::FileDoor::FileIdentity> m_readFiles;
     QString m_currentInput;
     // The locks held for the run (by resolved output path), with the
     // number of inputs still to save there; the locked output of each

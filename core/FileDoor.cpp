@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace Ptv::Core::FileDoor {
@@ -189,9 +190,49 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
 
 bool copyFile(const std::string& from, const std::string& to, Existing existing, std::string& reason)
 {
+    return copyFile(from, to, existing, reason, {});
+}
+
+bool copyFile(const std::string& from, const std::string& to, Existing existing, std::string& reason,
+              const BeforePlacing& beforePlacing)
+{
     InputFile in;
     OutputFile out;
+    out.setBeforePlacing(beforePlacing);
     return in.open(from, reason) && out.open(to, reason, existing) && out.writeFrom(in, reason) && out.commit(reason);
+}
+
+namespace {
+
+bool identityAt(int folder, const char* path, int flags, FileIdentity& identity)
+{
+    struct statx status {};
+    if (::statx(folder, path, flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &status) != 0
+        || !(status.stx_mask & STATX_TYPE) || !S_ISREG(status.stx_mode))
+        return false;
+    identity = {};
+    identity.device = std::uint64_t(makedev(status.stx_dev_major, status.stx_dev_minor));
+    identity.inode = std::uint64_t(status.stx_ino);
+    identity.size = std::uint64_t(status.stx_size);
+    identity.modifiedSeconds = std::int64_t(status.stx_mtime.tv_sec);
+    identity.modifiedNanoseconds = std::uint32_t(status.stx_mtime.tv_nsec);
+    if (status.stx_mask & STATX_BTIME) {
+        identity.bornSeconds = std::int64_t(status.stx_btime.tv_sec);
+        identity.bornNanoseconds = std::uint32_t(status.stx_btime.tv_nsec);
+    }
+    return true;
+}
+
+} // namespace
+
+bool identityOf(const std::string& path, FileIdentity& identity)
+{
+    return identityAt(AT_FDCWD, path.c_str(), 0, identity);
+}
+
+bool identityOfOpened(int descriptor, FileIdentity& identity)
+{
+    return descriptor >= 0 && identityAt(descriptor, "", AT_EMPTY_PATH, identity);
 }
 
 bool moveFile(const std::string& from, const std::string& to, std::string& reason)

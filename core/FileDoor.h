@@ -23,6 +23,7 @@
 // the path.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -67,11 +68,48 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
 /// Whether a copy or a save may replace a file that is already there.
 enum class Existing { Replace, Keep };
 
+/// What tells one file from another put at the same name later: its device
+/// and number, its size, its time of last change and its time of birth to
+/// the second and nanosecond (the file's own, which a rename or a new name
+/// leaves as it was). A number freed by a removed file is given to the next
+/// file made, which may be given the same size and time of change: its
+/// birth, which nothing sets, tells it apart (0 where the file system does
+/// not keep it).
+struct FileIdentity
+{
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::uint32_t modifiedNanoseconds = 0;
+    std::int64_t bornSeconds = 0;
+    std::uint32_t bornNanoseconds = 0;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+/// The identity of the regular file at the path itself (a link is not
+/// followed); false for anything else or nothing.
+bool identityOf(const std::string& path, FileIdentity& identity);
+/// The identity of the regular file open at the descriptor.
+bool identityOfOpened(int descriptor, FileIdentity& identity);
+
+/// Called by a save once its new file is complete and on disk, right before
+/// it is put at its target, with that file's identity (which it keeps
+/// there): what notes down that it made the file does so before the file
+/// can be found. False (with a reason) stops the save, which then leaves
+/// nothing.
+using BeforePlacing = std::function<bool(const FileIdentity& identity, std::string& reason)>;
+
 /// Copies a regular file, with its permissions, through a temporary file
 /// beside the target, in blocks (the source's size bounds nothing). With
 /// `Existing::Keep` the copy fails when something is at the target, also
 /// when it appears there while the copy is written.
 bool copyFile(const std::string& from, const std::string& to, Existing existing, std::string& reason);
+/// The same, `beforePlacing` called (when set) once the copy is complete,
+/// before it is put at the target.
+bool copyFile(const std::string& from, const std::string& to, Existing existing, std::string& reason,
+              const BeforePlacing& beforePlacing);
 
 /// Moves a file or a link (the entry itself, never what it names) to a path
 /// where nothing is, in one step on one file system, never replacing what

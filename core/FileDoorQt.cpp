@@ -112,6 +112,19 @@ bool copyFile(const QString& from, const QString& to, FileDoor::Existing existin
     });
 }
 
+bool copyFile(const QString& from, const QString& to, FileDoor::Existing existing,
+              const FileDoor::BeforePlacing& beforePlacing, QString* error)
+{
+    return doorQtRun(error, [&](std::string& reason) {
+        return FileDoor::copyFile(encodedPath(from), encodedPath(to), existing, reason, beforePlacing);
+    });
+}
+
+bool identityOf(const QString& path, FileDoor::FileIdentity& identity)
+{
+    return FileDoor::identityOf(encodedPath(path), identity);
+}
+
 bool moveFile(const QString& from, const QString& to, QString* error)
 {
     return doorQtRun(error,

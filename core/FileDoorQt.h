@@ -47,6 +47,12 @@ bool appendFile(const QString& path, const QByteArray& bytes, QString* error = n
 /// beside the target; with `Existing::Keep` nothing at the target is
 /// replaced.
 bool copyFile(const QString& from, const QString& to, FileDoor::Existing existing, QString* error = nullptr);
+/// The same, `beforePlacing` called once the copy is complete, right before
+/// it is put at the target (see FileDoor::BeforePlacing).
+bool copyFile(const QString& from, const QString& to, FileDoor::Existing existing,
+              const FileDoor::BeforePlacing& beforePlacing, QString* error = nullptr);
+/// The identity of the regular file at the path itself (no link followed).
+bool identityOf(const QString& path, FileDoor::FileIdentity& identity);
 /// Moves a file or a link itself to a path where nothing is, never
 /// replacing anything (see FileDoor::moveFile).
 bool moveFile(const QString& from, const QString& to, QString* error = nullptr);

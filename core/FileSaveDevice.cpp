@@ -23,6 +23,7 @@ bool FileSaveDevice::open(OpenMode mode)
         return false;
     }
     auto file = std::make_unique<OutputFile>();
+    file->setBeforePlacing(m_beforePlacing);
     std::string reason;
     if (!file->open(FileDoorQt::encodedPath(m_path), reason, m_existing)) {
         setErrorString(QString::fromStdString(reason));

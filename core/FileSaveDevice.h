@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 #include "core/FileDoor.h"
 
@@ -30,6 +31,9 @@ public:
     /// With `Existing::Keep` the save fails when something is at the target
     /// (also when it appears there meanwhile); set it before `open`.
     void setExisting(FileDoor::Existing existing) { m_existing = existing; }
+    /// Called by `commit` once the file is complete, right before it is put
+    /// at the target (see FileDoor::BeforePlacing); set it before `open`.
+    void setBeforePlacing(FileDoor::BeforePlacing beforePlacing) { m_beforePlacing = std::move(beforePlacing); }
 
     /// Opens for writing (QIODevice::Truncate and Text are taken as for a
     /// QSaveFile); false with `errorString` when the target is not a
@@ -59,6 +63,7 @@ protected:
 private:
     QString m_path;
     FileDoor::Existing m_existing = FileDoor::Existing::Replace;
+    FileDoor::BeforePlacing m_beforePlacing;
     std::unique_ptr<OutputFile> m_file;
 };
 

@@ -374,6 +374,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
         m_targetInode = other.m_targetInode;
         m_targetBirth = other.m_targetBirth;
         m_targetHold = std::exchange(other.m_targetHold, -1);
+        m_beforePlacing = std::move(other.m_beforePlacing);
         other.reset();
     }
     return *this;
@@ -834,6 +835,18 @@ bool OutputFile::commit(std::string& reason)
 {
     if (!finish(reason))
         return false;
+    if (m_beforePlacing) {
+        FileDoor::FileIdentity identity;
+        if (!FileDoor::identityOfOpened(m_descriptor, identity)) {
+            reason = "cannot examine the new file of '" + m_name + "': " + outputErrorText(errno);
+            discard();
+            return false;
+        }
+        if (!m_beforePlacing(identity, reason)) {
+            discard();
+            return false;
+        }
+    }
     const bool placed = m_targetExisted && m_existing == FileDoor::Existing::Replace ? placeOverOpened(reason)
                                                                                     : placeWhereNothingIs(reason);
     if (!placed) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/FileDoor.h"
 
@@ -75,6 +76,11 @@ public:
     /// a commit has swapped its file with the target's, before it looks at
     /// what came out; the argument is the name that now stands under.
     static void setExchangeHook(void (*hook)(const std::string& outside));
+
+    /// Called by `commit` (when set) once the file is complete and on disk,
+    /// right before it is put at the target (see FileDoor::BeforePlacing);
+    /// its failure fails the commit, which then leaves nothing.
+    void setBeforePlacing(FileDoor::BeforePlacing beforePlacing) { m_beforePlacing = std::move(beforePlacing); }
 
     /// Appends the bytes at the position; false after any failure.
     bool write(const void* data, std::size_t size);
@@ -149,6 +155,7 @@ private:
     /// that its number goes to no other file meanwhile; -1 when there was
     /// none, or past the bound of finished files held.
     int m_targetHold = -1;
+    FileDoor::BeforePlacing m_beforePlacing;
 };
 
 } // namespace Ptv::Core

@@ -807,7 +807,8 @@ Editor_Impl::PackageBox Editor_Impl::prepareOutputPackage(const PackageBox&, con
     // `outputUse`): no other run saves there until this one is done.
     if (flag(QStringLiteral("output-merge")) && QFileInfo::exists(outputPath)) {
         // A file that is there but cannot be read is never replaced by a
-        // package that lacks its content.
+        // package that lacks its content; nor is one put there once read.
+        noteReadFile(outputPath);
         if (loadPackagesWithDependencies(packagesList, {outputPath}, aliases(), true) != 0)
             throw KestruneSingleProcessingError(
                 QStringLiteral("Output file \"%1\" exists but cannot be loaded to merge into; it is left as it is.")

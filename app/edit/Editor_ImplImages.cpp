@@ -10,6 +10,7 @@
 #include "data/Vec.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/Resource.h"
+#include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdata/desc/FiltersEnum.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/UrlTools.h"
@@ -204,7 +205,9 @@ void Editor_Impl::dropImageConnection(const ImageConnectionNodes& made, const QS
 
 ResourceListener* Editor_Impl::importImageResource(const PackageBox& package, const ImageConnectionRequest& request)
 {
-    const QFileInfo file(request.path);
+    // The file the system reaches: ".." after a link goes up from where the
+    // link leads.
+    const QFileInfo file(Ptv::MVXDataControl::resolvedLocalFilePath(request.path));
     const auto loadingFailed = [&] {
         return KestruneConnectImageProcessingError(
             QStringLiteral("--%1 cannot connect to image input \"%2\" because loading \"%3\" failed")

@@ -27,6 +27,34 @@ const QByteArray& exportMarkerSignature()
 // export.
 constexpr qint64 MaxExportMarkerBytes = qint64(64) << 20;
 
+// First line of a journal; then one line a file written: device, number,
+// size, seconds and nanoseconds of its last change and of its birth,
+// relative path.
+const QByteArray& exportJournalSignature()
+{
+    static const QByteArray signature = QByteArrayLiteral("kestrune export journal 1");
+    return signature;
+}
+
+// A journal notes each file once, with its identity.
+constexpr qint64 MaxExportJournalBytes = MaxExportMarkerBytes * 2;
+
+// Calls `line` with each line of the text after the first and, when `complete` is set, not with a last one that no newline
+// ends. Views into the text: a file of empty lines costs no more than its
+// bytes.
+template <typename Line>
+void forEachLine(const QByteArray& text, bool complete, Line line)
+{
+    qsizetype end = text.indexOf('\n');
+    while (end >= 0) {
+        const qsizetype start = end + 1;
+        end = text.indexOf('\n', start);
+        if (end < 0 && complete)
+            break;
+        line(QByteArrayView(text).sliced(start, (end < 0 ? text.size() : end) - start));
+    }
+}
+
 } // namespace
 
 QString ExportFolder::resolvedPath(const QString& path)
@@ -55,6 +83,16 @@ QString ExportFolder::earlierExportFolderName()
 QString ExportFolder::replacedFlagName()
 {
     return QStringLiteral(".kestrune-export-replaced");
+}
+
+QString ExportFolder::underWayFlagName()
+{
+    return QStringLiteral(".kestrune-export-under-way");
+}
+
+QString ExportFolder::journalFileName()
+{
+    return QStringLiteral(".kestrune-export-written");
 }
 
 QString ExportFolder::setAsidePath(const QString& relative)
@@ -103,7 +141,8 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
 
     const QString setAsidePrefix = earlierExportFolderName() + QLatin1Char('/');
     for (const QString& file : plannedFiles) {
-        if (file == earlierExportFolderName() || file.startsWith(setAsidePrefix) || file == replacedFlagName())
+        if (file == earlierExportFolderName() || file.startsWith(setAsidePrefix) || file == replacedFlagName()
+            || file == underWayFlagName() || file == journalFileName())
             return fail(QStringLiteral("Export folder %1 cannot receive %2: that name is kept for an earlier export")
                             .arg(m_path, file));
     }
@@ -119,15 +158,22 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
         m_hadMarker = readMarker(listed);
         if (!m_hadMarker) {
             // An export killed while it wrote its first marker leaves only
-            // the temporary of that marker: the folder is still its own.
+            // its journal and the temporary of that marker: the folder is
+            // still its own.
             const QDir dir(m_path);
             const auto entries = [&dir] {
                 return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); // file door: unmarked-export-folder
             };
             const QStringList found = entries();
-            if (!found.isEmpty() && std::all_of(found.cbegin(), found.cend(), isStaleMarkerTemporary)) {
-                if (QFileInfo(m_path).canonicalFilePath() == m_path)
+            const auto killedFirst = [](const QString& entry) {
+                return isStaleMarkerTemporary(entry) || entry == journalFileName();
+            };
+            if (!found.isEmpty() && std::all_of(found.cbegin(), found.cend(), killedFirst)) {
+                if (QFileInfo(m_path).canonicalFilePath() == m_path) {
                     removeStaleTemporaries({});
+                    if (!QFileInfo(m_path + QLatin1Char('/') + journalFileName()).isSymLink())
+                        removeJournal();
+                }
             }
             if (!entries().isEmpty())
                 return fail(QStringLiteral("Export folder %1 already exists and was not written by an export; it is "
@@ -160,6 +206,9 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
             m_createdFolders.clear();
             return false;
         }
+        // An interrupted first export taken back leaves no export.
+        const QFileInfo marker(m_path + QLatin1Char('/') + markerFileName());
+        m_hadMarker = marker.exists() || marker.isSymLink();
     }
     m_earlier = listed;
 
@@ -182,9 +231,17 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
         }
     }
 
-    // The marker comes first and names what is to be set aside, where it
-    // goes, and what is to be written: an export killed at any point leaves
-    // nothing that a later export would not take back.
+    // The journal starts empty before a marker says that this export is
+    // under way: what an earlier export noted there is never taken for
+    // this one's. The marker comes first and names what is to be set aside,
+    // where it goes, and what is to be written: an export killed at any
+    // point leaves nothing that a later export would not take back, and of
+    // the files it names only those it wrote go.
+    if (!resetJournal(error)) {
+        removeEmptyFolders(m_createdFolders);
+        m_createdFolders.clear();
+        return false;
+    }
     if (!listed.isEmpty()) {
         QStringList all = listed;
         for (const QString& file : std::as_const(m_earlier))
@@ -196,7 +253,7 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
                 all.append(file);
             }
         }
-        if (!writeMarker(all, error))
+        if (!writeMarker(all, error, true))
             return false;
         for (const QString& file : std::as_const(m_earlier)) {
             bool moved = false;
@@ -213,7 +270,7 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
     for (const QString& file : std::as_const(m_setAside))
         marked.append(setAsidePath(file));
     marked.append(plannedFiles);
-    if (!writeMarker(marked, error)) {
+    if (!writeMarker(marked, error, true)) {
         rollBack(nullptr);
         return false;
     }
@@ -243,7 +300,11 @@ bool ExportFolder::commit(QString* error)
     m_earlier.clear();
     m_createdFolders.clear();
     m_prepared = false;
-    return writeMarker(m_planned, error);
+    if (!writeMarker(m_planned, error))
+        return false;
+    // Complete, the export needs no journal: what it wrote is its marker's.
+    removeJournal();
+    return true;
 }
 
 bool ExportFolder::rollBack(QString* error)
@@ -301,13 +362,17 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
     }
     m_setAside.clear();
 
+    // Not all put back, the export is still under way, its journal naming
+    // what of it may still stand.
     const QString marker = m_path + QLatin1Char('/') + markerFileName();
     if (m_hadMarker || !complete) {
-        if (!writeMarker(marked, &reason))
+        if (!writeMarker(marked, &reason, !complete))
             failed(reason);
     } else if (!Ptv::Core::FileDoorQt::removeFile(marker) && QFileInfo(marker).isFile()) {
         failed(QStringLiteral("Fail to remove %1").arg(marker));
     }
+    if (complete)
+        removeJournal();
     removeEmptyFolders(m_createdFolders);
     m_createdFolders.clear();
     m_earlier.clear();
@@ -320,16 +385,23 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
     QStringList plain;
     QStringList setAside;
     bool replaced = false;
+    bool underWay = false;
     for (const QString& file : std::as_const(listed)) {
         if (file == replacedFlagName())
             replaced = true;
+        else if (file == underWayFlagName())
+            underWay = true;
         else if (file.startsWith(setAsidePrefix))
             setAside.append(file.mid(setAsidePrefix.size()));
         else
             plain.append(file);
     }
-    if (!replaced && setAside.isEmpty())
+    if (!replaced && !underWay && setAside.isEmpty()) {
+        // A complete export; a journal beside it was left by one killed
+        // as it ended.
+        removeJournal();
         return true;
+    }
     QStringList setAsidePaths;
     for (const QString& file : std::as_const(setAside))
         setAsidePaths.append(setAsidePath(file));
@@ -341,7 +413,60 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
             return false;
         if (!writeMarker(plain, error))
             return false;
+        removeJournal();
         listed = plain;
+        return true;
+    }
+
+    if (underWay) {
+        // Of the names the killed export planned, only those where the
+        // file it noted in its journal still stands are its own: a name it
+        // had not written yet may hold a file put there since.
+        QHash<QString, Ptv::Core::FileDoor::FileIdentity> standing;
+        for (const QString& file : std::as_const(plain)) {
+            Ptv::Core::FileDoor::FileIdentity identity;
+            if (Ptv::Core::FileDoorQt::identityOf(m_path + QLatin1Char('/') + file, identity))
+                standing.insert(file, identity);
+        }
+        const QSet<QString> noted = notedInJournal(standing);
+        QStringList own;
+        for (const QString& file : std::as_const(plain)) {
+            if (noted.contains(file))
+                own.append(file);
+        }
+        if (!removeListed(own, error))
+            return false;
+        // Marker and journal stay as they are until every file is back. A
+        // file at the place of one set aside that is not the killed
+        // export's was put there since: the earlier export stays aside.
+        for (const QString& file : std::as_const(setAside)) {
+            const QFileInfo aside(m_path + QLatin1Char('/') + setAsidePath(file));
+            const QFileInfo place(m_path + QLatin1Char('/') + file);
+            if ((aside.exists() || aside.isSymLink()) && (place.exists() || place.isSymLink())) {
+                if (error)
+                    *error = QStringLiteral("Export folder %1 holds %2, which no earlier export wrote; the folder is "
+                                            "left untouched")
+                                 .arg(m_path, file);
+                return false;
+            }
+            bool moved = false;
+            if (!moveListed(setAsidePath(file), file, &moved, error))
+                return false;
+        }
+        removeEmptyFoldersOf(setAsidePaths);
+        if (setAside.isEmpty()) {
+            // A first export taken back: no export is left.
+            const QString marker = m_path + QLatin1Char('/') + markerFileName();
+            if (!Ptv::Core::FileDoorQt::removeFile(marker)) {
+                if (error)
+                    *error = QStringLiteral("Fail to remove %1").arg(marker);
+                return false;
+            }
+        } else if (!writeMarker(setAside, error)) {
+            return false;
+        }
+        removeJournal();
+        listed = setAside;
         return true;
     }
 
@@ -368,6 +493,7 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
     removeEmptyFoldersOf(setAsidePaths);
     if (!writeMarker(setAside, error))
         return false;
+    removeJournal();
     listed = setAside;
     return true;
 }
@@ -402,6 +528,7 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
         namesByFolder[QFileInfo(file).path()].insert(QFile::encodeName(QFileInfo(file).fileName()).left(keptNameBytes));
     };
     add(markerFileName());
+    add(journalFileName());
     for (const QString& relative : listed)
         add(relative);
     const QByteArray suffix = QByteArrayLiteral(".tmp");
@@ -435,6 +562,117 @@ bool ExportFolder::isSafeTarget(const QString& filePath) const
         return false;
     const QString folder = QFileInfo(cleaned).path();
     return QFileInfo(folder).canonicalFilePath() == folder;
+}
+
+Ptv::Core::FileDoor::BeforePlacing ExportFolder::journalOf(const QString& filePath) const
+{
+    const std::string journal = Ptv::Core::FileDoorQt::encodedPath(m_path + QLatin1Char('/') + journalFileName());
+    const std::string relative = QDir(m_path).relativeFilePath(QDir::cleanPath(filePath)).toUtf8().toStdString();
+    return [journal, relative](const Ptv::Core::FileDoor::FileIdentity& identity, std::string& reason) {
+        const std::string line = std::to_string(identity.device) + ' ' + std::to_string(identity.inode) + ' '
+            + std::to_string(identity.size) + ' ' + std::to_string(identity.modifiedSeconds) + ' '
+            + std::to_string(identity.modifiedNanoseconds) + ' ' + std::to_string(identity.bornSeconds) + ' '
+            + std::to_string(identity.bornNanoseconds) + ' ' + relative + '\n';
+        return Ptv::Core::FileDoor::appendFile(journal, line, reason);
+    };
+}
+
+bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString* error) const
+{
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QFileInfo source(from);
+    if (!source.exists())
+        return fail(QStringLiteral("%1 does not exist").arg(from));
+    if (!source.isFile())
+        return fail(QStringLiteral("%1 is not a regular file").arg(from));
+    const QFileInfo target(to);
+    if (target.exists() || target.isSymLink())
+        return fail(QStringLiteral("%1 exists already").arg(to));
+
+    QString reason;
+    if (!Ptv::Core::FileDoorQt::copyFile(from, to, Ptv::Core::FileDoor::Existing::Keep, journalOf(to), &reason))
+        return fail(reason);
+    return true;
+}
+
+bool ExportFolder::resetJournal(QString* error) const
+{
+    const QString path = m_path + QLatin1Char('/') + journalFileName();
+    QString reason;
+    if (Ptv::Core::FileDoorQt::writeFile(path, exportJournalSignature() + '\n', &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("Fail to write file %1: %2").arg(path, reason);
+    return false;
+}
+
+void ExportFolder::removeJournal() const
+{
+    const QString path = m_path + QLatin1Char('/') + journalFileName();
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        Ptv::Core::FileDoorQt::removeFile(path);
+}
+
+QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileDoor::FileIdentity>& standing) const
+{
+    QSet<QString> noted;
+    const QString path = m_path + QLatin1Char('/') + journalFileName();
+    const QFileInfo info(path);
+    QByteArray text;
+    if (standing.isEmpty() || info.isSymLink() || !info.isFile()
+        || !Ptv::Core::FileDoorQt::readFile(path, MaxExportJournalBytes, text)
+        || !text.startsWith(exportJournalSignature() + '\n'))
+        return noted;
+    // The last line is complete only when a newline ends it: one cut short
+    // by a kill is no note. Only the files that stand at the names asked
+    // for are looked up, whatever the journal holds.
+    forEachLine(text, true, [&](QByteArrayView line) {
+        qsizetype start = 0;
+        bool ok = true;
+        const auto field = [&] {
+            const qsizetype space = line.indexOf(' ', start);
+            if (space < 0) {
+                ok = false;
+                return QByteArrayView();
+            }
+            const QByteArrayView text = line.sliced(start, space - start);
+            start = space + 1;
+            return text;
+        };
+        const auto unsignedField = [&] {
+            bool read = false;
+            const std::uint64_t number = ok ? field().toULongLong(&read) : 0;
+            ok = ok && read;
+            return number;
+        };
+        const auto signedField = [&] {
+            bool read = false;
+            const std::int64_t number = ok ? field().toLongLong(&read) : 0;
+            ok = ok && read;
+            return number;
+        };
+        Ptv::Core::FileDoor::FileIdentity identity;
+        identity.device = unsignedField();
+        identity.inode = unsignedField();
+        identity.size = unsignedField();
+        identity.modifiedSeconds = signedField();
+        const std::uint64_t modifiedNanoseconds = unsignedField();
+        identity.bornSeconds = signedField();
+        const std::uint64_t bornNanoseconds = unsignedField();
+        identity.modifiedNanoseconds = std::uint32_t(modifiedNanoseconds);
+        identity.bornNanoseconds = std::uint32_t(bornNanoseconds);
+        if (!ok || modifiedNanoseconds != identity.modifiedNanoseconds || bornNanoseconds != identity.bornNanoseconds)
+            return;
+        const auto file = standing.constFind(QString::fromUtf8(line.sliced(start)));
+        if (file != standing.constEnd() && identity == file.value())
+            noted.insert(file.key());
+    });
+    return noted;
 }
 
 bool ExportFolder::copyFile(const QString& from, const QString& to, QString* error)
@@ -488,24 +726,27 @@ bool ExportFolder::readMarker(QStringList& listed) const
     QByteArray text;
     if (!Ptv::Core::FileDoorQt::readFile(path, MaxExportMarkerBytes, text))
         return false;
-    const QList<QByteArray> lines = text.split('\n');
-    if (lines.isEmpty() || lines.first() != exportMarkerSignature())
+    if (!text.startsWith(exportMarkerSignature() + '\n') && text != exportMarkerSignature())
         return false;
-    QSet<QString> seen(listed.cbegin(), listed.cend());
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString relative = QString::fromUtf8(lines.at(i));
+    QSet<QString> seen;
+    forEachLine(text, false, [&](QByteArrayView line) {
+        if (line.isEmpty())
+            return;
+        const QString relative = QString::fromUtf8(line);
         if (isPlainRelativePath(relative) && !seen.contains(relative)) {
             seen.insert(relative);
             listed.append(relative);
         }
-    }
+    });
     return true;
 }
 
-bool ExportFolder::writeMarker(const QStringList& files, QString* error) const
+bool ExportFolder::writeMarker(const QStringList& files, QString* error, bool underWay) const
 {
     const QString path = m_path + QLatin1Char('/') + markerFileName();
     QByteArray text = exportMarkerSignature() + '\n';
+    if (underWay)
+        text += underWayFlagName().toUtf8() + '\n';
     for (const QString& file : files)
         text += file.toUtf8() + '\n';
     QString reason;
@@ -600,7 +841,7 @@ bool ExportFolder::isPlainRelativePath(const QString& relative)
         return false;
     const QStringList parts = relative.split(QLatin1Char('/'));
     return !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."))
-        && relative != markerFileName();
+        && relative != markerFileName() && relative != journalFileName();
 }
 
 } // namespace Ptv::MVXDataControl

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include "core/FileDoor.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -23,6 +28,13 @@ namespace Ptv::MVXDataControl {
 /// point the next one first puts the earlier export back whole (or, when
 /// the killed one was complete, keeps that) and only then begins; the
 /// earlier export is given up only once a new one is complete.
+///
+/// While an export runs its marker says so, and a journal beside it notes
+/// each file the export writes, with the file's identity, before the file
+/// appears at its name: an export killed on its way is taken back file by
+/// file, only where its own file stands, never a file put at one of its
+/// names afterwards. A marker of an earlier version, which has no such
+/// word, is taken back by its names as before.
 class ExportFolder
 {
 public:
@@ -37,6 +49,9 @@ public:
     /// Name of the folder, at the top of an export folder, that holds the
     /// earlier export while a new one is written.
     static QString earlierExportFolderName();
+    /// Name of the journal, at the top of an export folder, of the files
+    /// an export under way has written.
+    static QString journalFileName();
     /// The folders of the path that do not exist yet, deepest first (empty
     /// when it exists).
     static QStringList missingFolders(const QString& path);
@@ -78,6 +93,14 @@ public:
     /// file's folder exists.
     bool isSafeTarget(const QString& filePath) const;
 
+    /// What a save of a file of the export calls right before the file is
+    /// put at its absolute path: it notes the file in the journal (see
+    /// Ptv::Core::FileDoor::BeforePlacing). Every file an export writes
+    /// goes through it, so that a killed export is taken back.
+    Ptv::Core::FileDoor::BeforePlacing journalOf(const QString& filePath) const;
+    /// `copyFile` of a file of the export, noted in the journal.
+    bool copyFileInto(const QString& from, const QString& to, QString* error) const;
+
     /// Copies a regular file to a path where nothing exists yet, with the
     /// source's permissions. The copy appears only once complete: a failed
     /// write (a full disk, a file-size limit) leaves nothing. False with
@@ -95,7 +118,15 @@ private:
     /// The relative paths the marker lists; false when there is no readable
     /// marker of an export.
     bool readMarker(QStringList& listed) const;
-    bool writeMarker(const QStringList& files, QString* error) const;
+    /// Writes the marker; `underWay` says that the export writing it is not
+    /// complete, so that what it wrote is taken back through the journal.
+    bool writeMarker(const QStringList& files, QString* error, bool underWay = false) const;
+    /// Starts an empty journal (over what an earlier export left).
+    bool resetJournal(QString* error) const;
+    void removeJournal() const;
+    /// Of the files standing at the relative paths, with their identities,
+    /// those the journal notes as written by the export under way.
+    QSet<QString> notedInJournal(const QHash<QString, Ptv::Core::FileDoor::FileIdentity>& standing) const;
     /// Removes the listed files that are safely inside the folder, then the
     /// folders left empty; false when a file stays.
     bool removeListed(const QStringList& listed, QString* error) const;
@@ -123,6 +154,10 @@ private:
     /// The line of a marker that says the export was complete when it was
     /// written; the files set aside that it names are then to be removed.
     static QString replacedFlagName();
+    /// The line of a marker that says the export writing it was under way:
+    /// of the files it names only those the journal notes, where they still
+    /// stand, are that export's.
+    static QString underWayFlagName();
     /// The relative path of a file set aside.
     static QString setAsidePath(const QString& relative);
     /// Whether the relative path stays inside the folder as text (no

@@ -453,7 +453,8 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
             if (!aliasFolder.isEmpty())
                 preserved.setAlias(name, aliasFolder);
         }
-        const bool written = makeTargetFolder() && writePackage(*package, destinationPath, preserved, m_filePathMgr);
+        const bool written = makeTargetFolder() && writePackage(*package, destinationPath, preserved, m_filePathMgr,
+                                                                   folder.journalOf(destinationPath));
         if (written)
             addWritten(destinationPath);
         else
@@ -479,7 +480,7 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
         const QString to =
             tiled ? Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, destinationPath) : destinationPath;
         QString reason;
-        if (!ExportFolder::copyFile(from, to, &reason)) {
+        if (!folder.copyFileInto(from, to, &reason)) {
             Ptv::Core::Log::warning(exporterCategory,
                                     QStringLiteral("Fail to copy file %1 to %2: %3").arg(from, to, reason));
             addProblem(from);

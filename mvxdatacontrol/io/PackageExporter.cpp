@@ -2,6 +2,7 @@
 
 #include "archive/WriteArchiveFromFiles.h"
 #include "core/ApplicationSettings.h"
+#include "core/FileDoorQt.h"
 #include "core/FilePathMgr.h"
 #include "core/Log.h"
 #include "core/ProgressTask.h"
@@ -144,10 +145,11 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
     if (folders.isEmpty())
         return false;
 
-    const QString name = QStringLiteral("%1_%2.7z")
+    const QString stem = QStringLiteral("%1_%2")
                              .arg(results.size() == 1 ? QFileInfo(folders.first().path).fileName()
                                                       : QStringLiteral("packages"),
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh-mm-ss")));
+    const QString name = stem + QStringLiteral(".7z");
     if (m_progressTask)
         m_progressTask->setMessage(QStringLiteral("Build Archive '%1' ...").arg(name));
 
@@ -171,17 +173,31 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
         ExportFolder::removeEmptyFolders(created);
         return false;
     }
-    // Never over an existing file; a copy appears only once complete.
-    const QString target = destinationDir.absoluteFilePath(name);
-    QString reason;
-    if (!ExportFolder::moveFile(workingArchive, target, &reason)) {
+    // A copy into another file system goes through the file door's
+    // temporary file: what a killed copy left there goes now.
+    Ptv::Core::FileDoorQt::removeStaleTemporaries(destinationDir.path());
+    // Never over an existing file; a copy appears only once complete. An
+    // archive of the same name made within the same second (an export
+    // just before) is kept, and this one takes the next free name with
+    // "_2", "_3" and so on after the date.
+    constexpr int MaxArchiveNames = 1000;
+    for (int number = 1; number <= MaxArchiveNames; ++number) {
+        const QString target = destinationDir.absoluteFilePath(
+            number == 1 ? name : QStringLiteral("%1_%2.7z").arg(stem, QString::number(number)));
+        QString reason;
+        if (ExportFolder::moveFile(workingArchive, target, &reason)) {
+            archivePath = target;
+            return true;
+        }
+        const QFileInfo taken(target);
+        if ((taken.exists() || taken.isSymLink()) && QFileInfo::exists(workingArchive) && number < MaxArchiveNames)
+            continue;
         Ptv::Core::Log::error(kPackageExporterCategory,
                               QStringLiteral("Fail to copy file %1 to %2: %3").arg(workingArchive, target, reason));
-        ExportFolder::removeEmptyFolders(created);
-        return false;
+        break;
     }
-    archivePath = target;
-    return true;
+    ExportFolder::removeEmptyFolders(created);
+    return false;
 }
 
 int PackageExporter::inWorkingFolder(const Destination& destination,

@@ -26,7 +26,8 @@ const QString& logCategory()
 } // namespace
 
 bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& filePath,
-                  const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr)
+                  const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr,
+                  const Ptv::Core::FileDoor::BeforePlacing& beforePlacing)
 {
     // Where the file really goes, as the system walks the path: links
     // followed, the one at the file itself included, and ".." after a link
@@ -50,6 +51,7 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
     }
 
     Ptv::Core::FileSaveDevice file(filePath);
+    file.setBeforePlacing(beforePlacing);
     if (!file.open(QIODevice::WriteOnly)) {
         Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to open file %1").arg(filePath));
         // Why (a name past the system's limit, a read-only file).

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "core/FileDoor.h"
+
 namespace Ptv::Core {
 class FilePathMgr;
 class UrlAliases;
@@ -26,8 +28,11 @@ namespace Ptv::MVXDataControl {
 /// the target only once it has been written completely, so a failed save
 /// leaves an existing file as it was. False, with an error in the log
 /// category "PackageExporter", when the folder cannot be created, the file
-/// cannot be opened or the document cannot be written.
+/// cannot be opened or the document cannot be written. `beforePlacing`,
+/// when set, is called once the file is complete, right before it is put
+/// at the target (see Ptv::Core::FileDoor::BeforePlacing).
 bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& filePath,
-                  const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr = {});
+                  const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr = {},
+                  const Ptv::Core::FileDoor::BeforePlacing& beforePlacing = {});
 
 } // namespace Ptv::MVXDataControl

@@ -217,10 +217,11 @@ ProgramRun runKestruneWithEnvironment(const QStringList& arguments, const QStrin
     return runProgram(arguments, workingFolder, kestruneProgram(), {}, 300, environment);
 }
 
-std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QString& workingFolder)
+std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QString& workingFolder,
+                                        const QList<QPair<QString, QString>>& environment)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(programEnvironment());
+    process->setProcessEnvironment(programEnvironment(environment));
     process->setWorkingDirectory(workingFolder);
     process->start(kestruneProgram(), arguments);
     return process;

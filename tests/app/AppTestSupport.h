@@ -79,7 +79,8 @@ ProgramRun runKestruneWithEnvironment(const QStringList& arguments, const QStrin
 // `runKestrune` runs it), and its end waited for, given up after the
 // seconds (the run then has no exit code; what it printed before is read
 // by the caller through the process).
-std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QString& workingFolder);
+std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QString& workingFolder,
+                                        const QList<QPair<QString, QString>>& environment = {});
 ProgramRun finishKestrune(QProcess& process, int seconds);
 
 // Runs of the program with each argument list, all started before any is

@@ -5,6 +5,7 @@
 
 #include "../archive/ArchiveTestTools.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -260,6 +261,69 @@ TEST_F(ExportCommand, TilesWithTheVariableInAFolderNameFailBeforeAnythingIsWritt
         << ::testing::PrintToString(result);
     EXPECT_TRUE(result.err.contains(QStringLiteral("Failed to export package."))) << ::testing::PrintToString(result);
     EXPECT_FALSE(QFileInfo::exists(path("out")));
+}
+
+// An archive built in a temporary folder on another file system is copied
+// into the output folder through a temporary file of the file door (named
+// here, as where the file system has no file without a name): killed
+// meanwhile, the copy leaves it, and the next archive export into the
+// folder takes it away, also one whose archive is renamed in.
+TEST_F(ExportCommand, AnArchiveCopyKilledOnItsWayLeavesNothingForGood)
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/kestrune-export-XXXXXX"));
+    struct stat otherStatus {};
+    struct stat ownStatus {};
+    if (!other.isValid() || ::stat(QFile::encodeName(other.path()).constData(), &otherStatus) != 0
+        || ::stat(QFile::encodeName(dir.path()).constData(), &ownStatus) != 0 || otherStatus.st_dev == ownStatus.st_dev)
+        GTEST_SKIP() << "no second file system for the temporary folder";
+    ASSERT_TRUE(QDir().mkpath(path("out")));
+    ASSERT_TRUE(QDir().mkpath(path("tmp")));
+    const QString out = QFileInfo(path("out")).canonicalFilePath();
+    const QStringList arguments{"export", "in/material.mvx", "--output-path", "out", "--build-archive"};
+
+    const ProgramRun killed = runKestruneWithEnvironment(arguments, dir.path(),
+                                                         {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                                          {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                          {"KESTRUNE_NO_UNNAMED_FILES", "1"},
+                                                          {"KESTRUNE_KILL_FOLDER", out},
+                                                          {"KESTRUNE_KILL_AFTER", "1"},
+                                                          {"TMPDIR", other.path()}});
+    ASSERT_EQ(killed.exitCode, -1) << ::testing::PrintToString(killed);
+    const QStringList left = filesBelow(out);
+    ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
+    EXPECT_TRUE(left.first().startsWith(".material_") && left.first().endsWith(".tmp")) << left.first().toStdString();
+
+    const ProgramRun next = runKestruneWithEnvironment(arguments, dir.path(), {{"TMPDIR", path("tmp")}});
+    ASSERT_EQ(next.exitCode, 0) << ::testing::PrintToString(next);
+    const QStringList after = filesBelow(out);
+    ASSERT_EQ(after.size(), 1) << after.join(", ").toStdString();
+    EXPECT_TRUE(after.first().startsWith("material_") && after.first().endsWith(".7z")) << after.first().toStdString();
+}
+
+// The archive's name holds the date to the second: an archive of that name
+// already there (one made within the same second) is kept, and the new one
+// takes the name with "_2" after the date.
+TEST_F(ExportCommand, AnArchiveOfANameTakenGetsTheNextFreeName)
+{
+    // The names of the coming minute are taken, whenever the run begins.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList taken;
+    for (int second = -1; second < 60; ++second) {
+        taken.append("material_" + now.addSecs(second).toString("yyyy_MM_dd_hh-mm-ss") + ".7z");
+        write("out/" + taken.last(), "earlier");
+    }
+    const ProgramRun result = run({"--verbose", "export", "in/material.mvx", "--output-path", "out", "--build-archive"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    QStringList made = filesBelow(path("out"));
+    for (const QString& name : std::as_const(taken)) {
+        EXPECT_EQ(readText(path("out/" + name)), "earlier");
+        made.removeAll(name);
+    }
+    ASSERT_EQ(made.size(), 1) << made.join(", ").toStdString();
+    const QRegularExpression name(QStringLiteral("^material_\\d{4}_\\d{2}_\\d{2}_\\d{2}-\\d{2}-\\d{2}_2\\.7z$"));
+    EXPECT_TRUE(name.match(made.first()).hasMatch()) << made.first().toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Generated archive \"%1\".").arg(path("out/" + made.first()))))
+        << ::testing::PrintToString(result);
 }
 
 TEST_F(ExportCommand, BuildsA7zArchiveThat7ZipAndLibarchiveRead)
@@ -625,8 +689,9 @@ TEST_F(InterruptedExport, AFailedExportAfterAKilledOneLeavesTheEarlierExportWhol
         write("in/textures/planks.png", "planks");
         const ProgramRun killed = killedExport(changes);
         completed = killed.exitCode == 0;
-        if (!completed)
+        if (!completed) {
             ASSERT_EQ(killed.exitCode, -1) << ::testing::PrintToString(killed);
+        }
 
         // A bitmap is gone: the export fails and leaves the last complete
         // export as it was, the earlier one or, when the killed export was
@@ -658,4 +723,95 @@ TEST_F(InterruptedExport, AFailedExportAfterAKilledOneLeavesTheEarlierExportWhol
     // it removed the earlier export, its own stayed.
     EXPECT_GT(keptEarlier, 10);
     EXPECT_GT(keptReplacing, 0);
+}
+
+TEST_F(InterruptedExport, AUsersFileAtANameAKilledExportHadNotWrittenIsKept)
+{
+    // The earlier export; the export killed on its way has gained a texture
+    // since, whose name it plans. Wherever it was killed before it wrote
+    // that texture, the user puts a file of that name, and the next export
+    // leaves it: the name was the killed export's plan, never its file.
+    ASSERT_EQ(exportInto("out").exitCode, 0);
+    const FolderContent earlier = contentOf(path("out/material"));
+    write("in/material.mvx", materialXml(true));
+    const QString users = path("out/material/dependencies/knots.png");
+
+    int kept = 0;
+    bool completed = false;
+    for (int changes = 1; changes < 400 && !completed; ++changes) {
+        SCOPED_TRACE(::testing::Message() << "killed after change " << changes);
+        putBack(earlier);
+        const ProgramRun killed = killedExport(changes);
+        completed = killed.exitCode == 0;
+        if (!completed) {
+            ASSERT_EQ(killed.exitCode, -1) << ::testing::PrintToString(killed);
+        }
+        if (QFileInfo::exists(users) || QFileInfo(users).isSymLink())
+            continue;
+        write("out/material/dependencies/knots.png", "my knots");
+
+        const ProgramRun next = exportInto("out");
+        EXPECT_EQ(readText(users), "my knots") << ::testing::PrintToString(next);
+        // The export refuses the folder, the earlier export back in its
+        // place beside the user's file.
+        EXPECT_EQ(next.exitCode, 1) << ::testing::PrintToString(next);
+        EXPECT_TRUE(next.err.contains("which no earlier export wrote")) << ::testing::PrintToString(next);
+        FolderContent expected = earlier;
+        expected.insert("dependencies/knots.png", "my knots");
+        const FolderContent left = contentOf(path("out/material"));
+        EXPECT_EQ(left, expected) << "left:\n" << describe(left);
+        ++kept;
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_GT(kept, 3);
+}
+
+TEST_F(InterruptedExport, AFailedExportAfterAKilledFirstExportLeavesNoExport)
+{
+    // What a first export writes when it is not killed.
+    ASSERT_EQ(exportInto("reference").exitCode, 0);
+    const FolderContent reference = contentOf(path("reference/material"));
+    ASSERT_TRUE(QDir(path("reference")).removeRecursively());
+
+    int leftNothing = 0;
+    int leftComplete = 0;
+    bool completed = false;
+    for (int changes = 1; changes < 400 && !completed; ++changes) {
+        SCOPED_TRACE(::testing::Message() << "killed after change " << changes);
+        // The output folder is there, the export folder not.
+        ASSERT_TRUE(QDir(path("out/material")).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(path("out")));
+        write("in/textures/planks.png", "planks");
+        const ProgramRun killed = killedExport(changes);
+        completed = killed.exitCode == 0;
+        if (!completed) {
+            ASSERT_EQ(killed.exitCode, -1) << ::testing::PrintToString(killed);
+        }
+
+        // A failed export leaves no export, or the killed one where that
+        // was complete: never its files under a marker that passes them
+        // for a complete export.
+        ASSERT_TRUE(QFile::remove(path("in/textures/planks.png")));
+        const ProgramRun failed = exportInto("out");
+        ASSERT_EQ(failed.exitCode, 1) << ::testing::PrintToString(failed);
+        const FolderContent left = contentOf(path("out/material"));
+        if (left.isEmpty())
+            ++leftNothing;
+        else if (left == reference)
+            ++leftComplete;
+        else
+            ADD_FAILURE() << "left:\n" << describe(left);
+
+        write("in/textures/planks.png", "planks");
+        const ProgramRun succeeded = exportInto("out");
+        ASSERT_EQ(succeeded.exitCode, 0) << ::testing::PrintToString(succeeded);
+        const FolderContent exported = contentOf(path("out/material"));
+        EXPECT_EQ(exported, reference) << "exported:\n" << describe(exported);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(leftNothing, 5);
+    EXPECT_GT(leftComplete, 0);
 }

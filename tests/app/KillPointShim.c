@@ -7,12 +7,21 @@
  *   KESTRUNE_KILL_FOLDER  the absolute folder whose changes count
  *   KESTRUNE_KILL_AFTER   N (1 for the first change); nothing is killed
  *                         without it
+ *   KESTRUNE_NO_UNNAMED_FILES  when set, a file without a name (O_TMPFILE)
+ *                         is refused as by a file system that has none, so
+ *                         that saves go through named temporary files
+ *   KESTRUNE_STOP_ON_READ  an absolute path: the process stops itself
+ *                         (SIGSTOP) right after it opened that file for
+ *                         reading the Nth time (KESTRUNE_STOP_ON_READ_COUNT,
+ *                         1 when not set), so that a test changes what is
+ *                         at the path before it goes on (SIGCONT)
  *
  * Paths are taken as the program gives them (relative ones from the working
  * folder); calls relative to a folder descriptor other than the working
  * folder do not count. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -63,6 +72,41 @@ static void changed(int dirfd1, const char* path1, int dirfd2, const char* path2
         kill(getpid(), SIGKILL);
 }
 
+/* Stops the process once, after the Nth opening for reading of the path
+ * named by KESTRUNE_STOP_ON_READ. */
+static void openedForReading(int dirfd, const char* path)
+{
+    static long opened = 0;
+    const char* watched = getenv("KESTRUNE_STOP_ON_READ");
+    if (!watched || !*watched || !path)
+        return;
+    char absolute[PATH_MAX * 2];
+    if (path[0] == '/') {
+        strncpy(absolute, path, sizeof absolute - 1);
+        absolute[sizeof absolute - 1] = '\0';
+    } else {
+        if (dirfd != AT_FDCWD || !getcwd(absolute, PATH_MAX))
+            return;
+        strncat(absolute, "/", sizeof absolute - strlen(absolute) - 1);
+        strncat(absolute, path, sizeof absolute - strlen(absolute) - 1);
+    }
+    if (strcmp(absolute, watched) != 0)
+        return;
+    const char* count = getenv("KESTRUNE_STOP_ON_READ_COUNT");
+    const long stopAt = count && *count ? atol(count) : 1;
+    if (__atomic_add_fetch(&opened, 1, __ATOMIC_SEQ_CST) == stopAt)
+        raise(SIGSTOP);
+}
+
+static int refusedUnnamed(int flags)
+{
+    const char* text = getenv("KESTRUNE_NO_UNNAMED_FILES");
+    if (!text || !*text || (flags & O_TMPFILE) != O_TMPFILE)
+        return 0;
+    errno = EOPNOTSUPP;
+    return 1;
+}
+
 static int writes(int flags)
 {
     return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
@@ -87,6 +131,8 @@ typedef int (*MkdirCall)(const char*, mode_t);
     int name(const char* path, int flags, ...)                                                                       \
     {                                                                                                                \
         REAL(#name, OpenCall);                                                                 \
+        if (refusedUnnamed(flags))                                                                                   \
+            return -1;                                                                                               \
         mode_t mode = 0;                                                                                             \
         if (flags & (O_CREAT | O_TMPFILE)) {                                                                         \
             va_list arguments;                                                                                       \
@@ -97,6 +143,8 @@ typedef int (*MkdirCall)(const char*, mode_t);
         const int result = real(path, flags, mode);                                                                  \
         if (result >= 0 && writes(flags))                                                                            \
             changed(AT_FDCWD, path, AT_FDCWD, NULL);                                                                 \
+        else if (result >= 0)                                                                                        \
+            openedForReading(AT_FDCWD, path);                                                                        \
         return result;                                                                                               \
     }
 
@@ -104,6 +152,8 @@ typedef int (*MkdirCall)(const char*, mode_t);
     int name(int dirfd, const char* path, int flags, ...)                                                            \
     {                                                                                                                \
         REAL(#name, OpenAtCall);                                                            \
+        if (refusedUnnamed(flags))                                                                                   \
+            return -1;                                                                                               \
         mode_t mode = 0;                                                                                             \
         if (flags & (O_CREAT | O_TMPFILE)) {                                                                         \
             va_list arguments;                                                                                       \
@@ -114,6 +164,8 @@ typedef int (*MkdirCall)(const char*, mode_t);
         const int result = real(dirfd, path, flags, mode);                                                           \
         if (result >= 0 && writes(flags))                                                                            \
             changed(dirfd, path, AT_FDCWD, NULL);                                                                    \
+        else if (result >= 0)                                                                                        \
+            openedForReading(dirfd, path);                                                                           \
         return result;                                                                                               \
     }
 

@@ -121,8 +121,9 @@ TEST_F(LinkedFolderSaves, RelativePathsAreMadeFromTheResolvedFolder)
         SCOPED_TRACE(c.name);
         const ProgramRun saved = run(c.arguments);
         ASSERT_EQ(saved.exitCode, 0) << ::testing::PrintToString(saved);
-        if (!c.notMade.isEmpty())
+        if (!c.notMade.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(path(c.notMade))) << c.notMade.toStdString();
+        }
         expectReferences(path(c.saved), c.dependencies, "filename");
         expectReferences(path(c.saved), c.bitmaps, "filepath");
         // Read back by a fresh process, through the folder as the user named
@@ -174,4 +175,17 @@ TEST_F(LinkedFolderSaves, AnOutputPathUpFromALinkThatLeadsNowhereIsRefused)
         EXPECT_FALSE(QFileInfo::exists(path("out"))) << command.toStdString();
         EXPECT_FALSE(QFileInfo::exists(path("nothere"))) << command.toStdString();
     }
+}
+
+// An alias folder is taken as the system walks it: "a/jump/../shared" is
+// a/b/shared, where the aliased package is read from.
+TEST_F(LinkedFolderSaves, AnAliasFolderAfterALinkAndDotDotIsWhereTheSystemGoes)
+{
+    ASSERT_TRUE(writeText(path("a/b/shared/base.mvx"), packageXml("base")));
+    ASSERT_TRUE(writeText(path("in/user.mvx"), packageXml("user", {{"lib://base.mvx", 41}})));
+    const ProgramRun result =
+        run({"export", "in/user.mvx", "--output-path", "out", "--alias", "lib://a/jump/../shared"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    EXPECT_EQ(readText(path("out/user/dependencies/base.mvx")).isEmpty(), false);
+    EXPECT_EQ(firstValue(readText(path("out/user/user.mvx")), "filename"), "dependencies/base.mvx");
 }

@@ -151,6 +151,21 @@ TEST_F(UpdateCommand, DependenciesLoadBreadthFirstEachFileOnce)
     EXPECT_TRUE(QFileInfo::exists(path("a_updated.mvx")));
 }
 
+// "sub/../a.mvx" with sub missing names no file, as the system walks it:
+// it is reported as not loadable, not as a second name of a.mvx.
+TEST_F(UpdateCommand, AnInputPathThroughAMissingFolderIsOnlyNotLoadable)
+{
+    write("a.mvx", packageXml("a"));
+    for (const QStringList& inputs : {QStringList{"sub/../a.mvx", "a.mvx"}, QStringList{"a.mvx", "sub/../a.mvx"}}) {
+        SCOPED_TRACE(inputs.join(", ").toStdString());
+        const ProgramRun result = run(QStringList{"update"} + inputs);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("Cannot load: sub/../a.mvx"))) << ::testing::PrintToString(result);
+        EXPECT_FALSE(result.err.contains(QStringLiteral("given more than once"))) << ::testing::PrintToString(result);
+        EXPECT_FALSE(QFileInfo::exists(path("a_updated.mvx")));
+    }
+}
+
 TEST_F(UpdateCommand, LoadingFailuresGoToStandardErrorAndStopTheCommand)
 {
     write("a.mvx", packageXml("a"));

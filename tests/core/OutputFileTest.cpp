@@ -666,4 +666,57 @@ TEST_P(OutputFileTest, WhatACommitCutShortSwappedOutGoesWithTheNextSweep)
     EXPECT_EQ(bytesOf("in/t"), "ours");
 }
 
+// What a caller notes of a save before its file appears is the identity
+// the file keeps at its target; a refusal there leaves nothing, the target
+// as it was. Copies and devices pass the call on.
+TEST_P(OutputFileTest, TheCallBeforePlacingSeesTheFileThatAppears)
+{
+    std::vector<FileDoor::FileIdentity> seen;
+    const FileDoor::BeforePlacing note = [&seen](const FileDoor::FileIdentity& identity, std::string&) {
+        seen.push_back(identity);
+        return true;
+    };
+    OutputFile file;
+    file.setBeforePlacing(note);
+    std::string reason;
+    ASSERT_TRUE(file.open(path("noted.txt"), reason)) << reason;
+    ASSERT_TRUE(file.write(std::string_view("noted")));
+    ASSERT_TRUE(file.commit(reason)) << reason;
+    FileDoor::FileIdentity placed;
+    ASSERT_TRUE(FileDoor::identityOf(path("noted.txt"), placed));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen.back(), placed);
+    EXPECT_EQ(placed.size, 5u);
+
+    ASSERT_TRUE(FileDoor::copyFile(path("noted.txt"), path("copy.txt"), FileDoor::Existing::Keep, reason, note))
+        << reason;
+    ASSERT_TRUE(FileDoor::identityOf(path("copy.txt"), placed));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), placed);
+    EXPECT_NE(seen.front(), seen.back());
+
+    FileSaveDevice device(qpath("device.txt"));
+    device.setBeforePlacing(note);
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    ASSERT_EQ(device.write("device"), 6);
+    ASSERT_TRUE(device.commit()) << device.errorString().toStdString();
+    ASSERT_TRUE(FileDoor::identityOf(path("device.txt"), placed));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen.back(), placed);
+
+    const QStringList before = entries();
+    const FileDoor::BeforePlacing refuse = [](const FileDoor::FileIdentity&, std::string& why) {
+        why = "not noted";
+        return false;
+    };
+    EXPECT_FALSE(FileDoor::copyFile(path("noted.txt"), path("noted.txt"), FileDoor::Existing::Replace, reason, refuse));
+    EXPECT_EQ(reason, "not noted");
+    EXPECT_FALSE(FileDoor::copyFile(path("noted.txt"), path("refused.txt"), FileDoor::Existing::Keep, reason, refuse));
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(bytesOf("noted.txt"), "noted");
+    // A link is no regular file of its own.
+    ASSERT_EQ(::symlink(path("noted.txt").c_str(), path("link.txt").c_str()), 0);
+    EXPECT_FALSE(FileDoor::identityOf(path("link.txt"), placed));
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, OutputFileTest, ::testing::Values(NewFile::Unnamed, NewFile::Named), formName);

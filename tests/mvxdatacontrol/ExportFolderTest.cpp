@@ -10,6 +10,10 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "mvxdatacontrol/io/ExportFolder.h"
@@ -159,7 +163,8 @@ TEST(ExportFolder, ARolledBackExportLeavesTheFolderAsItFoundIt)
     // wrote and what it had set aside.
     ExportFolder killed(folder);
     ASSERT_TRUE(killed.prepare({"a.mvx"}, &error)) << error.toStdString();
-    writeAll(folder + "/a.mvx", "half");
+    writeAll(real + "/half.mvx", "half");
+    ASSERT_TRUE(killed.copyFileInto(real + "/half.mvx", folder + "/a.mvx", &error)) << error.toStdString();
     ExportFolder next(folder);
     ASSERT_TRUE(next.prepare({"b.mvx"}, &error)) << error.toStdString();
     writeAll(folder + "/b.mvx", "b");
@@ -226,4 +231,201 @@ TEST(ExportFolder, AFolderHoldingOnlyTheTemporaryOfAMarkerIsAnExportsOwn)
     EXPECT_FALSE(refused.prepare({"a.mvx"}, &error));
     EXPECT_TRUE(QFileInfo::exists(users + "/..kestrune-export.mine.tmp"));
     EXPECT_TRUE(QFileInfo::exists(users + "/..kestrune-export.ab12cd.tmp"));
+}
+
+TEST(ExportFolder, AKilledExportTakesBackOnlyTheFilesItWrote)
+{
+    // An earlier export, replaced by an export killed once it had written
+    // one of its files (through the folder, which notes it) but not the
+    // others; then the user puts a file at one of the names it had not
+    // written yet.
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\na.mvx\ndependencies/t.png\n");
+    writeAll(folder + "/a.mvx", "old a");
+    writeAll(folder + "/dependencies/t.png", "old t");
+    const QMap<QString, QByteArray> earlier = exportFolderContent(folder);
+    writeAll(real + "/source.png", "new");
+
+    QString error;
+    ExportFolder killed(folder);
+    ASSERT_TRUE(killed.prepare({"a.mvx", "dependencies/u.png", "dependencies/v.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+    ASSERT_TRUE(killed.copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
+    ASSERT_TRUE(killed.copyFileInto(real + "/source.png", folder + "/dependencies/v.png", &error))
+        << error.toStdString();
+    // What it wrote and the user then replaced is the user's too.
+    ASSERT_TRUE(QFile::remove(folder + "/dependencies/v.png"));
+    writeAll(folder + "/dependencies/v.png", "my v");
+    writeAll(folder + "/dependencies/u.png", "my u");
+
+    // The next export puts the earlier export back and takes away the
+    // killed one's file, but refuses to take the user's files for its own.
+    ExportFolder next(folder);
+    EXPECT_FALSE(next.prepare({"a.mvx", "dependencies/u.png"}, &error));
+    EXPECT_TRUE(error.contains("which no earlier export wrote")) << error.toStdString();
+    QMap<QString, QByteArray> expected = earlier;
+    expected.insert("dependencies/u.png", "my u");
+    expected.insert("dependencies/v.png", "my v");
+    EXPECT_EQ(exportFolderContent(folder), expected);
+
+    // Once the user's files are gone, an export goes as ever.
+    ASSERT_TRUE(QFile::remove(folder + "/dependencies/u.png"));
+    ASSERT_TRUE(QFile::remove(folder + "/dependencies/v.png"));
+    ExportFolder again(folder);
+    ASSERT_TRUE(again.prepare({"a.mvx", "dependencies/u.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+    ASSERT_TRUE(again.copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
+    ASSERT_TRUE(again.copyFileInto(real + "/source.png", folder + "/dependencies/u.png", &error))
+        << error.toStdString();
+    ASSERT_TRUE(again.commit(&error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder).keys(),
+              (QStringList{ExportFolder::markerFileName(), "a.mvx", "dependencies/u.png"}));
+}
+
+TEST(ExportFolder, AKilledFirstExportTakenBackLeavesNoExport)
+{
+    // A first export killed once it had written one file: a failed export
+    // after it leaves no export behind, neither the killed one's file nor a
+    // marker that would pass it for a complete export.
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    writeAll(real + "/source.png", "new");
+    QString error;
+    ExportFolder killed(folder);
+    ASSERT_TRUE(killed.prepare({"a.mvx", "dependencies/t.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(killed.copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
+
+    ExportFolder failing(folder);
+    ASSERT_TRUE(failing.prepare({"a.mvx", "dependencies/t.png"}, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + "/a.mvx"));
+    ASSERT_TRUE(failing.copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
+    ASSERT_TRUE(failing.rollBack({"a.mvx"}, &error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder), (QMap<QString, QByteArray>{}));
+}
+
+TEST(ExportFolder, AFileMadeWhereAKilledExportsFileWasRemovedIsTheUsers)
+{
+    // An export killed once it had written v.png; the user removes it and
+    // makes a file of the same size there, its time of change set to that
+    // of the removed one. The system gives the new file the number the
+    // removed one freed: only the file's birth tells it from the export's.
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\na.mvx\n");
+    writeAll(folder + "/a.mvx", "old a");
+    const QMap<QString, QByteArray> earlier = exportFolderContent(folder);
+    writeAll(real + "/source.png", "new v");
+
+    QString error;
+    ExportFolder killed(folder);
+    ASSERT_TRUE(killed.prepare({"a.mvx", "dependencies/v.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+    const QString written = folder + "/dependencies/v.png";
+    ASSERT_TRUE(killed.copyFileInto(real + "/source.png", written, &error)) << error.toStdString();
+    struct stat exported {};
+    ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &exported), 0);
+    struct stat mine {};
+    for (int round = 0; round < 20 && (round == 0 || mine.st_ino != exported.st_ino); ++round) {
+        ASSERT_TRUE(QFile::remove(written));
+        writeAll(written, "mine!");
+        const struct timespec times[2] = {exported.st_atim, exported.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(written).constData(), times, 0), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &mine), 0);
+    }
+    EXPECT_EQ(mine.st_size, exported.st_size);
+    EXPECT_EQ(mine.st_mtim.tv_nsec, exported.st_mtim.tv_nsec);
+
+    ExportFolder next(folder);
+    EXPECT_FALSE(next.prepare({"a.mvx", "dependencies/v.png"}, &error));
+    EXPECT_TRUE(error.contains("which no earlier export wrote")) << error.toStdString();
+    QMap<QString, QByteArray> expected = earlier;
+    expected.insert("dependencies/v.png", "mine!");
+    EXPECT_EQ(exportFolderContent(folder), expected);
+}
+
+namespace {
+
+// The peak of the memory the process has taken, in bytes.
+long long peakMemory()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<long long>(usage.ru_maxrss) * 1024;
+}
+
+// Appends empty lines to the file.
+void appendEmptyLines(const QString& path, qsizetype lines)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_EQ(file.write(QByteArray(lines, '\n')), lines);
+}
+
+// In a process of its own: whether the next export's recovery of the killed
+// one took back its file, taking less than `bound` bytes more memory.
+int recoversWithin(const QString& folder, long long bound)
+{
+    const long long before = peakMemory();
+    ExportFolder next(folder);
+    QString error;
+    const bool recovered = next.prepare({"a.mvx"}, &error) && !QFileInfo::exists(folder + "/a.mvx");
+    return recovered && peakMemory() - before < bound ? 0 : 1;
+}
+
+} // namespace
+
+TEST(ExportFolder, AMarkerOrJournalOfEmptyLinesCostsNoMoreThanItsBytes)
+{
+    // The marker and the journal of an export killed once it had written
+    // its file, each with millions of empty lines after what it says: each
+    // line is read where it stands in the file, not kept apart.
+    constexpr qsizetype lines = qsizetype(24) << 20;
+    const QStringList grown{ExportFolder::markerFileName(), ExportFolder::journalFileName()};
+    for (const QString& name : grown) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        const QString real = QFileInfo(dir.path()).canonicalFilePath();
+        const QString folder = real + "/export";
+        writeAll(real + "/source.mvx", "a");
+        QString error;
+        ExportFolder killed(folder);
+        ASSERT_TRUE(killed.prepare({"a.mvx"}, &error)) << error.toStdString();
+        ASSERT_TRUE(killed.copyFileInto(real + "/source.mvx", folder + "/a.mvx", &error)) << error.toStdString();
+        appendEmptyLines(folder + "/" + name, lines);
+        EXPECT_EXIT(std::exit(recoversWithin(folder, 4 * lines)), testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(ExportFolder, AFileTheUserPutWhereAKilledExportHadWrittenKeepsTheEarlierExportAside)
+{
+    // An export killed once it had written a.mvx over the place of the
+    // earlier export's a.mvx (set aside); the user then replaces a.mvx. The
+    // next export removes nothing of the user's, keeps the earlier a.mvx
+    // where it was set aside and says why it refuses the folder.
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\na.mvx\n");
+    writeAll(folder + "/a.mvx", "old a");
+    writeAll(real + "/source.mvx", "new a");
+
+    QString error;
+    ExportFolder killed(folder);
+    ASSERT_TRUE(killed.prepare({"a.mvx"}, &error)) << error.toStdString();
+    ASSERT_TRUE(killed.copyFileInto(real + "/source.mvx", folder + "/a.mvx", &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::remove(folder + "/a.mvx"));
+    writeAll(folder + "/a.mvx", "my a");
+
+    ExportFolder next(folder);
+    EXPECT_FALSE(next.prepare({"a.mvx"}, &error));
+    EXPECT_TRUE(error.contains("holds a.mvx, which no earlier export wrote")) << error.toStdString();
+    EXPECT_EQ(readAll(folder + "/a.mvx"), "my a");
+    EXPECT_EQ(readAll(folder + "/" + ExportFolder::earlierExportFolderName() + "/a.mvx"), "old a");
 }

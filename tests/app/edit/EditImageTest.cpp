@@ -4,7 +4,9 @@
 #include "EditTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 using namespace EditTest;
@@ -460,4 +462,27 @@ TEST_F(ImageConnection, HostileImageFilesAreRefusedAndTheRunGoesOn)
                                      QStringLiteral("--connect-image"), QStringLiteral("mask@path@sound.hdr")});
     EXPECT_EQ(resources(document).size(), 1) << run.err.toStdString();
     EXPECT_TRUE(graphInput(graph, QStringLiteral("mask")).isNull());
+}
+
+// An image path is taken as the system walks it: with a/jump leading to
+// a/b/c, "a/jump/../linked.png" is a/b/linked.png (not a/linked.png, as the
+// text says), and that is the file the resource links.
+TEST_F(ImageConnection, AnImagePathAfterALinkAndDotDotIsWhereTheSystemGoes)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.path(QStringLiteral("a/b/c"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("b/c"), folder.path(QStringLiteral("a/jump"))));
+    QImage linked(2, 2, QImage::Format_RGBA8888);
+    linked.fill(Qt::green);
+    ASSERT_TRUE(linked.save(folder.path(QStringLiteral("a/b/linked.png"))));
+
+    runOn({QStringLiteral("edit"), QStringLiteral("noise.mvx"), QStringLiteral("--connect-image"),
+           QStringLiteral("img@path@a/jump/../linked.png")});
+    const QList<QDomElement> added = resources(document);
+    ASSERT_EQ(added.size(), 1) << run.err.toStdString();
+    EXPECT_EQ(valueAt(added.at(0), QStringLiteral("identifier")), QStringLiteral("linked"));
+    const QString written = valueAt(added.at(0), QStringLiteral("filepath"));
+    EXPECT_EQ(QFileInfo(QDir(folder.path(QString())).filePath(written)).canonicalFilePath(),
+              QFileInfo(folder.path(QStringLiteral("a/b/linked.png"))).canonicalFilePath())
+        << written.toStdString();
+    EXPECT_TRUE(graphInput(graphElement(document, QStringLiteral("noise")), QStringLiteral("img")).isNull());
 }

@@ -8,8 +8,15 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QThread>
+
+#include <cstdio>
+
+#include <signal.h>
 
 using namespace EditTest;
 
@@ -683,4 +690,83 @@ TEST(EditOutputMerge, MergedItemsTakeNoNameTheOutputsReferencesUse)
     EXPECT_EQ(valueAt(nodesOfKind(graphElement(second, QStringLiteral("X")), QStringLiteral("compInstance")).value(0),
                       "compImplementation/compInstance/path"),
               QStringLiteral("pkg:///Planks_1"));
+}
+
+namespace {
+
+// Whether the process stopped itself (its state in /proc is "T"), asked a
+// bounded number of times.
+bool stopped(qint64 pid)
+{
+    for (int round = 0; round < 6000; ++round) {
+        QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = status.readAll();
+        const qsizetype end = text.lastIndexOf(')');
+        if (end >= 0 && text.mid(end + 2, 1) == "T")
+            return true;
+        if (end >= 0 && text.mid(end + 2, 1) == "Z")
+            return false;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+} // namespace
+
+// A file that another program put at the output (or changed there) after
+// the run read it, to merge into or to edit in place, is not replaced by
+// what the run made of the file it read. The run stops right after it
+// opened the file to read it (the second opening: the first one checks
+// that it can be read), the file is replaced, and the run goes on.
+TEST(EditOutputMerge, AFileReplacedAfterTheRunReadItIsLeftAsItIs)
+{
+    struct Case
+    {
+        const char* name;
+        QString file;
+        const char* reading;
+        QStringList arguments;
+    };
+    const QList<Case> cases{
+        {"merged into", "base.mvx", "2", {"edit", "noise.mvx", "--output-path", ".", "--output-name", "base", "--output-merge"}},
+        {"edited in place",
+         "noise.mvx",
+         "2",
+         {"edit", "noise.mvx", "--output-path", ".", "--output-name", "noise", "--set-default-value", "roughness@0.25"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFolder folder;
+        ASSERT_TRUE(folder.write("noise.mvx", noisePackageXml()));
+        ASSERT_TRUE(folder.write("base.mvx", AppTest::packageXml("base")));
+        ASSERT_TRUE(folder.write("newer.mvx", AppTest::packageXml("newer")));
+        const QString file = QFileInfo(folder.path(c.file)).canonicalFilePath();
+        const std::unique_ptr<QProcess> process =
+            AppTest::startKestrune(c.arguments, folder.path("."),
+                                   {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                    {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                    {"KESTRUNE_STOP_ON_READ", file},
+                                    {"KESTRUNE_STOP_ON_READ_COUNT", c.reading}});
+        ASSERT_TRUE(process->waitForStarted());
+        const bool stoppedOnRead = stopped(process->processId());
+        if (stoppedOnRead) {
+            const QByteArray newer = folder.bytes("newer.mvx");
+            const bool replaced =
+                ::rename(QFile::encodeName(folder.path("newer.mvx")).constData(), QFile::encodeName(file).constData())
+                == 0;
+            ::kill(pid_t(process->processId()), SIGCONT);
+            ASSERT_TRUE(replaced);
+            const AppTest::ProgramRun run = AppTest::finishKestrune(*process, 300);
+            EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+            EXPECT_TRUE(run.err.contains("was replaced or changed since it was read; it is left as it is"))
+                << ::testing::PrintToString(run);
+            EXPECT_EQ(folder.bytes(c.file), newer);
+        } else {
+            ::kill(pid_t(process->processId()), SIGCONT);
+            AppTest::finishKestrune(*process, 300);
+            ADD_FAILURE() << "the run did not stop on its reading of " << c.file.toStdString();
+        }
+    }
 }
