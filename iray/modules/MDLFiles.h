@@ -51,6 +51,11 @@ bool readLines(const std::string& path, std::vector<std::string>& lines);
 /// names something else than a regular file, the file cannot be made or not
 /// every byte was written.
 bool writeLines(const std::string& path, const std::vector<std::string>& lines);
+/// The lines joined by line feeds, as `writeLines` writes them.
+std::string joinLines(const std::vector<std::string>& lines);
+/// The text split at line feeds, as `readLines` reads a file: a final line
+/// feed gives a last empty line, an empty text one empty line.
+std::vector<std::string> splitLines(const std::string& text);
 bool toNativeSeparators(const std::string& path, std::string& nativePath);
 /// The text after the last '.' of the path (also across '/'), empty
 /// without one.

@@ -3,10 +3,12 @@
 #include "iray/modules/MDLFiles.h"
 #include "iray/runtime/TextTrim.h"
 #include "iray/types/MDLText.h"
+#include "platform/MdlResourceReferences.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -16,7 +18,6 @@ namespace {
 
 const std::string markerText = "::anno::unused(\"BA_";
 const std::string closingPair = "\")";
-const std::string texturePrefix = "texture_2d(\"";
 
 bool startsWith(const std::string& text, const std::string& prefix)
 {
@@ -235,22 +236,18 @@ public:
         // names taken: distinct files keep distinct names.
         std::unordered_map<std::string, std::string> moved;
         std::unordered_set<std::string> taken;
-        std::vector<std::string> out;
-        out.reserve(lines.size());
-        for (const std::string& input : lines) {
-            std::string line = input;
-            std::size_t search = 0;
-            std::size_t found = 0;
-            while ((found = line.find(texturePrefix, search)) != std::string::npos) {
-                search = found + texturePrefix.size();
-                const std::size_t pathStart = search;
-                const std::size_t pathEnd = line.find('"', pathStart + 1);
-                if (pathEnd == std::string::npos)
-                    continue;
-                const std::string path = line.substr(pathStart, pathEnd - pathStart);
+        if (lines.empty())
+            return lines;
+        // The references are found in the whole text: a constructor, its
+        // parenthesis and its path may stand on lines of their own.
+        using References = Ptv::Platform::MdlResourceReferences;
+        const std::string text = References::rewrite(
+            joinLines(lines), [&](const References::Reference& reference) -> std::optional<std::string> {
+                if (reference.kind != References::Kind::Texture2d || reference.path.empty())
+                    return std::nullopt;
                 std::string source;
-                if (!getAbsoluteFilePath(moduleDir, path, source))
-                    continue;
+                if (!getAbsoluteFilePath(moduleDir, reference.path, source))
+                    return std::nullopt;
                 source = QDir::cleanPath(QString::fromStdString(source)).toStdString();
                 std::string file;
                 const auto known = moved.find(source);
@@ -259,14 +256,12 @@ public:
                 } else {
                     file = moveTexture(source, textureFolder, workingFolder, taken);
                     if (file.empty())
-                        continue;
+                        return std::nullopt;
                     moved.emplace(source, file);
                 }
-                line.replace(pathStart, pathEnd - pathStart, "./" + base + "/" + file);
-            }
-            out.push_back(std::move(line));
-        }
-        return out;
+                return "./" + base + "/" + file;
+            });
+        return splitLines(text);
     }
     std::string name() const override { return "MoveTextures"; }
 

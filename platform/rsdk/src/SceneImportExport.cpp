@@ -3,6 +3,7 @@
 
 #include "core/FileDoor.h"
 #include "core/InputFile.h"
+#include "platform/MdlResourceReferences.h"
 #include "platform/rsdk/ImportExport.h"
 #include "platform/rsdk/TypedData.h"
 #include "platform/rsdk/src/MdlElements.h"
@@ -258,52 +259,42 @@ bool readModuleSource(const std::string& fileName, std::string& text)
 }
 
 /// Copies the files of the module's relative resource paths (textures of
-/// every shape, light profiles, BSDF measurements) from beside its source to
-/// beside the exported file, at the same relative paths, as the export of a
-/// module with "recurse" writes its resources: the exported text refers to
-/// them where they are copied. Paths that climb out of the folder ("..")
-/// or are absolute are left where they are, and so are their references,
-/// as is a reference whose file is not beside the source. False with the
-/// reason when a file that is there cannot be copied: the exported text
-/// would name a file that is not beside it.
+/// every shape, light profiles, BSDF measurements, as the shared scan of
+/// MDL text finds them) from beside its source to beside the exported
+/// file, at the same relative paths, as the export of a module with
+/// "recurse" writes its resources: the exported text refers to them where
+/// they are copied. Paths that climb out of the folder ("..") or are
+/// absolute are left where they are, and so are their references, as is a
+/// reference whose file is not beside the source. False with the reason
+/// when a file that is there cannot be copied: the exported text would
+/// name a file that is not beside it.
 bool exportResources(const std::string& source, const std::string& moduleFile, const std::string& exportFile,
                      std::string& reason)
 {
     namespace fs = std::filesystem;
-    static const char* const constructors[] = {"texture_2d(\"",    "texture_3d(\"",    "texture_cube(\"",
-                                               "texture_ptex(\"",  "light_profile(\"", "bsdf_measurement(\""};
-    for (const char* constructor : constructors) {
-        const std::string prefix = constructor;
-        std::size_t at = 0;
-        while ((at = source.find(prefix, at)) != std::string::npos) {
-            at += prefix.size();
-            const std::size_t end = source.find('"', at);
-            if (end == std::string::npos)
-                break;
-            const fs::path relative(source.substr(at, end - at));
-            at = end;
-            if (relative.empty() || relative.is_absolute() || relative.string().front() == '/')
-                continue;
-            bool climbs = false;
-            for (const auto& part : relative)
-                climbs = climbs || part == "..";
-            if (climbs)
-                continue;
-            const fs::path from = fs::path(moduleFile).parent_path() / relative;
-            const fs::path to = fs::path(exportFile).parent_path() / relative;
-            std::error_code error;
-            if (!fs::is_regular_file(from, error))
-                continue;
-            fs::create_directories(to.parent_path(), error);
-            if (error) {
-                reason = "cannot make the folder '" + to.parent_path().string() + "': " + error.message();
-                return false;
-            }
-            // Replaced whole, never through a FIFO or a device at the target.
-            if (!Ptv::Core::FileDoor::copyFile(from.string(), to.string(), Ptv::Core::FileDoor::Existing::Replace,
-                                               reason))
-                return false;
+    for (const auto& reference : Ptv::Platform::MdlResourceReferences::find(source)) {
+        const fs::path relative(reference.path);
+        if (relative.empty() || relative.is_absolute() || relative.string().front() == '/')
+            continue;
+        bool climbs = false;
+        for (const auto& part : relative)
+            climbs = climbs || part == "..";
+        if (climbs)
+            continue;
+        const fs::path from = fs::path(moduleFile).parent_path() / relative;
+        const fs::path to = fs::path(exportFile).parent_path() / relative;
+        std::error_code error;
+        if (!fs::is_regular_file(from, error))
+            continue;
+        fs::create_directories(to.parent_path(), error);
+        if (error) {
+            reason = "cannot make the folder '" + to.parent_path().string() + "': " + error.message();
+            return false;
         }
+        // Replaced whole, never through a FIFO or a device at the target.
+        if (!Ptv::Core::FileDoor::copyFile(from.string(), to.string(), Ptv::Core::FileDoor::Existing::Replace,
+                                           reason))
+            return false;
     }
     return true;
 }

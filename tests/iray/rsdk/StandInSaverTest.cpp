@@ -125,6 +125,46 @@ TEST_F(StandInSaverTest, ModuleExportErrorNumbers)
     EXPECT_EQ(exportNames({}), 7);
 }
 
+// The export finds the module's resources however the source spaces their
+// constructors (blanks, line breaks, comments), and a comment names none.
+TEST_F(StandInSaverTest, ModuleExportCopiesTheResourcesHoweverSpaced)
+{
+    const rsdk::Handle<rsdk::IExport_api> api(
+        static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
+    ASSERT_TRUE(api);
+    const auto exportModule = [&](const std::string& name, const std::string& path) {
+        const rsdk::Handle<const rsdk::IString> uri(api->convert_filename_to_uri(path.c_str()));
+        auto list = create<rsdk::IDynamic_array>("String[1]");
+        list->set_element(0, text(name).get());
+        const rsdk::Handle<const rsdk::IExport_result> result(
+            api->export_elements(m_transaction.get(), uri->get_c_str(), list.get(), nullptr));
+        return result ? static_cast<int>(result->get_error_number()) : -1;
+    };
+    const std::string source = "mdl 1.7;\n"
+                               "import ::tex::*;\n"
+                               "// texture_2d(\"tex/commented.png\")\n"
+                               "export material lit(\n"
+                               "    light_profile p = light_profile /* its file */ (\n"
+                               "        \"lp/a.ies\"),\n"
+                               "    texture_2d t = texture_2d(\n"
+                               "        \"tex/a.png\", ::tex::gamma_default)\n"
+                               ") = material();\n";
+    m_folder.write("res/lp/a.ies", "IES");
+    m_folder.write("res/tex/a.png", "PNG");
+    m_folder.write("res/tex/commented.png", "C");
+    ASSERT_TRUE(importModule("res/m.mdl", source)) << ::testing::PrintToString(m_sink->texts());
+    m_transaction->commit();
+    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    QTemporaryDir folder;
+    const QDir target(folder.path());
+    ASSERT_TRUE(target.mkpath("out"));
+    EXPECT_EQ(exportModule("mdl::res::m", target.filePath("out/m.mdl").toStdString()), 0);
+    EXPECT_EQ(SaverTest::readAll(target.filePath("out/m.mdl")), source);
+    EXPECT_EQ(SaverTest::readAll(target.filePath("out/lp/a.ies")), "IES");
+    EXPECT_EQ(SaverTest::readAll(target.filePath("out/tex/a.png")), "PNG");
+    EXPECT_FALSE(QFileInfo::exists(target.filePath("out/tex/commented.png")));
+}
+
 TEST_F(StandInSaverTest, MaterialsAndVariantsFactoryCodes)
 {
     rsdk::IMdl_factory* factory = context().getMdlFactory();

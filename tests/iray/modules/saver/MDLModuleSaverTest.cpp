@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/MdlResourceReferences.h"
 #include "platform/rsdk/Resources.h"
 #include "platform/rsdk/Scene.h"
 #include "platform/rsdk/Values.h"
@@ -174,6 +175,60 @@ TEST_F(MDLModuleSaverTest, AModuleWhoseTextureCannotBeCopiedIsNotSaved)
     EXPECT_EQ(readAll(out("out/m/a.png")), texture);
 }
 
+// However the source spaces a texture's constructor, its parenthesis and
+// its path (blanks, tabs, line breaks, comments), the texture comes along
+// beside the saved module and the saved module names it there: also when
+// another reference to the same file, written plainly, has the texture
+// moved into the module's folder.
+TEST_F(MDLModuleSaverTest, TexturesWrittenAcrossBlanksLinesAndCommentsComeAlong)
+{
+    struct Case
+    {
+        const char* name;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"blank", "texture_2d( \"tex/a.png\", ::tex::gamma_default)"},
+        {"tab", "texture_2d(\t\"tex/a.png\", ::tex::gamma_default)"},
+        {"newline", "texture_2d(\n        \"tex/a.png\", ::tex::gamma_default)"},
+        {"before", "texture_2d\n    (\"tex/a.png\", ::tex::gamma_default)"},
+        {"comments", "texture_2d /* the map */ ( // its file\n        \"tex/a.png\", ::tex::gamma_default)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = std::string("spaced_") + c.name;
+        m_folder.write(folder + "/tex/a.png", "PNG");
+        for (const bool plainToo : {false, true}) {
+            SCOPED_TRACE(plainToo ? "with a plain reference" : "alone");
+            const std::string name = plainToo ? "both.mdl" : "m.mdl";
+            const auto module = importModule(
+                folder + "/" + name,
+                std::string("mdl 1.7;\n"
+                            "import ::tex::*;\n"
+                            "export float tint(\n")
+                    + (plainToo ? "    texture_2d s = texture_2d(\"tex/a.png\", ::tex::gamma_default),\n" : "")
+                    + "    texture_2d t = " + c.call + "\n) = 0.0;\n");
+            ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+            for (const bool embed : {false, true}) {
+                SCOPED_TRACE(embed ? "embedding" : "plain");
+                const QString saved = out(QString::fromStdString(folder + "/" + name + (embed ? "/e/m.mdl" : "/p/m.mdl")));
+                ASSERT_TRUE(MDLModuleSaver(&context(), embed).save(module, saved.toStdString()));
+                const std::string text = readAll(saved);
+                const auto references = Ptv::Platform::MdlResourceReferences::find(text);
+                ASSERT_EQ(references.size(), plainToo ? 2u : 1u) << text;
+                for (const auto& reference : references) {
+                    EXPECT_TRUE(QFileInfo(QFileInfo(saved).dir().filePath(QString::fromStdString(reference.path))).isFile())
+                        << reference.path << " is not beside the saved module";
+                    EXPECT_EQ(reference.path, "./m/a.png") << text;
+                }
+                EXPECT_EQ(readAll(QFileInfo(saved).dir().filePath("m/a.png")), "PNG");
+                EXPECT_EQ(QFileInfo(saved).dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                          (QStringList{"m", "m.mdl"}));
+            }
+        }
+    }
+}
+
 TEST_F(MDLModuleSaverTest, SaveEmbedsThePackageModulesTheModuleImports)
 {
     m_folder.write("ptv/pkg.mdl", "mdl 1.7;\nexport float f(float x)\n= x;\nexport float unused()\n= 0.0;\n");
@@ -279,6 +334,26 @@ TEST_F(MDLModuleSaverTest, ProfilesOfOneNameInDifferentFoldersStayDistinct)
     ResourceContents contents;
     again->visitResources(contents);
     EXPECT_EQ(contents.contents, (std::vector<std::string>{"ONE", "TWO", "MC"}));
+}
+
+// A profile outside the module's folder whose reference spans lines is
+// copied beside the saved module and its reference follows the copy.
+TEST_F(MDLModuleSaverTest, ProfilesWrittenAcrossLinesFollowTheirCopies)
+{
+    m_folder.write("spread/one/a.ies", "ONE");
+    const auto module = importModule("wide/m.mdl", "mdl 1.7;\n"
+                                                   "export material wide(\n"
+                                                   "    light_profile p = light_profile(\n"
+                                                   "        \"../spread/one/a.ies\")\n"
+                                                   ") = material();\n");
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    const QString saved = out("wide/wide.mdl");
+    ASSERT_TRUE(MDLModuleSaver(&context(), false).save(module, saved.toStdString()));
+    const std::string text = readAll(saved);
+    const auto references = Ptv::Platform::MdlResourceReferences::find(text);
+    ASSERT_EQ(references.size(), 1u) << text;
+    EXPECT_EQ(references[0].path, "./a.ies") << text;
+    EXPECT_EQ(readAll(QFileInfo(saved).dir().filePath("a.ies")), "ONE");
 }
 
 TEST_F(MDLModuleSaverTest, ResourceWalkVisitsMaterialsThenTheModuleList)

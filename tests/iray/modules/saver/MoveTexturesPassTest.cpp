@@ -41,6 +41,25 @@ TEST_F(MoveTexturesPass, MovesTexturesIntoTheModulesFolder)
     EXPECT_FALSE(QFile::exists(path("tex/a.png")));
 }
 
+// A reference whose parts stand on lines of their own, or apart by blanks
+// and comments, moves its texture as a plain one does; one in a comment is
+// no reference.
+TEST_F(MoveTexturesPass, FindsReferencesAcrossLinesBlanksAndComments)
+{
+    writeFile(path("tex/a.png"), "A");
+    writeFile(path("tex/b.png"), "B");
+    const Lines output = run("mat.mdl", {"t = texture_2d(", "    \"tex/a.png\", gamma),",
+                                         "u = texture_2d /* plain */ (\t\"tex/a.png\"),",
+                                         "// v = texture_2d(\"tex/b.png\")", "w = texture_2d", "(", "\"tex/b.png\")"});
+    EXPECT_EQ(output, (Lines{"t = texture_2d(", "    \"./mat/a.png\", gamma),",
+                             "u = texture_2d /* plain */ (\t\"./mat/a.png\"),", "// v = texture_2d(\"tex/b.png\")",
+                             "w = texture_2d", "(", "\"./mat/b.png\")"}));
+    EXPECT_EQ(readAll(path("mat/a.png")), "A");
+    EXPECT_EQ(readAll(path("mat/b.png")), "B");
+    EXPECT_FALSE(QFile::exists(path("tex/a.png")));
+    EXPECT_EQ(run("none.mdl", {}), Lines{});
+}
+
 TEST_F(MoveTexturesPass, FolderIsNamedAfterTheFileWithoutItsExtensionAndMadeWithoutTextures)
 {
     writeFile(path("b.png"), "B");
