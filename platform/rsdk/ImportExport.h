@@ -109,7 +109,8 @@ public:
     /// file, with the files of its relative resource paths (every texture
     /// shape, light profiles, BSDF measurements; blanks, line breaks and
     /// comments allowed inside the constructor call) copied to the same
-    /// paths beside the written file. Error numbers: 4 the file cannot be
+    /// paths beside the written file, the module written last; a failed
+    /// export removes what it made. Error numbers: 4 the file cannot be
     /// written, 5 no element of a name, 6 an element that is not a module
     /// with source text, or more than one module, 7 no element name.
     virtual const IExport_result* export_elements(ITransaction* transaction, const char* uri,

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "support/FileDoorTools.h"
+
 using namespace Ptv::IRay;
 
 namespace {
@@ -127,7 +129,8 @@ TEST_F(StandInSaverTest, ModuleExportErrorNumbers)
 
 // The export finds the module's resources however the source spaces their
 // constructors (blanks, line breaks, comments), and a comment names none.
-TEST_F(StandInSaverTest, ModuleExportCopiesTheResourcesHoweverSpaced)
+// An export that fails adds nothing: no module, no resource, no folder.
+TEST_F(StandInSaverTest, ModuleExportCopiesTheResourcesOrAddsNothing)
 {
     const rsdk::Handle<rsdk::IExport_api> api(
         static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
@@ -163,6 +166,25 @@ TEST_F(StandInSaverTest, ModuleExportCopiesTheResourcesHoweverSpaced)
     EXPECT_EQ(SaverTest::readAll(target.filePath("out/lp/a.ies")), "IES");
     EXPECT_EQ(SaverTest::readAll(target.filePath("out/tex/a.png")), "PNG");
     EXPECT_FALSE(QFileInfo::exists(target.filePath("out/tex/commented.png")));
+
+    // The profile goes through, the texture not (past a file-size limit).
+    m_folder.write("big/lp/a.ies", "IES");
+    m_folder.write("big/tex/a.png", std::string(64 * 1024, 'P'));
+    ASSERT_TRUE(importModule("big/m.mdl", source)) << ::testing::PrintToString(m_sink->texts());
+    m_transaction->commit();
+    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    ASSERT_TRUE(target.mkpath("fail"));
+    SaverTest::writeFile(target.filePath("fail/keep.txt"), "kept");
+    {
+        const TestSupport::FileSizeLimit limit(16 * 1024);
+        EXPECT_EQ(exportModule("mdl::big::m", target.filePath("fail/m.mdl").toStdString()), 4);
+    }
+    EXPECT_EQ(QDir(target.filePath("fail")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"keep.txt"});
+    EXPECT_EQ(SaverTest::readAll(target.filePath("fail/keep.txt")), "kept");
+    // Into a folder that is not there: nothing made either.
+    EXPECT_EQ(exportModule("mdl::res::m", target.filePath("missing/m.mdl").toStdString()), 4);
+    EXPECT_FALSE(QFileInfo::exists(target.filePath("missing")));
 }
 
 TEST_F(StandInSaverTest, MaterialsAndVariantsFactoryCodes)

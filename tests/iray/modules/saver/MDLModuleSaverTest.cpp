@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <set>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -168,8 +169,7 @@ TEST_F(MDLModuleSaverTest, AModuleWhoseTextureCannotBeCopiedIsNotSaved)
         const TestSupport::FileSizeLimit limit(16 * 1024);
         EXPECT_FALSE(MDLModuleSaver(&context(), true).save(module, out("out/m.mdl").toStdString()));
     }
-    EXPECT_FALSE(QFileInfo::exists(out("out/m.mdl")));
-    EXPECT_FALSE(QFileInfo::exists(out("out/m/a.png")));
+    EXPECT_FALSE(QFileInfo::exists(out("out")));
     ASSERT_TRUE(MDLModuleSaver(&context(), true).save(module, out("out/m.mdl").toStdString()));
     EXPECT_NE(readAll(out("out/m.mdl")).find("texture_2d(\"./m/a.png\""), std::string::npos);
     EXPECT_EQ(readAll(out("out/m/a.png")), texture);
@@ -505,11 +505,52 @@ TEST_F(MDLModuleSaverTest, FailuresReportFalseAndKeepThePreviousTarget)
     EXPECT_TRUE(QDir(m_target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 
     // The built-ins have no source text: the export fails and its working
-    // folder stays.
+    // folder goes with it.
     writeFile(out("m.mdl"), "old");
     EXPECT_FALSE(saver.save(modules()->getBuiltinsModule(), out("m.mdl").toStdString()));
-    EXPECT_TRUE(QFileInfo(out(".temp")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(out(".temp")));
     EXPECT_EQ(readAll(out("m.mdl")), "old");
+}
+
+// A save that fails at any step (the export, a texture that cannot come
+// along, a pass that throws) leaves the target's place as it was: no
+// working folder, no folder made for the target, nothing beside it.
+TEST_F(MDLModuleSaverTest, AFailedSaveLeavesNothingBesideTheTarget)
+{
+    const auto entries = [this](const QString& folder) {
+        return QDir(out(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    writeFile(out("kept/keep.txt"), "kept");
+    m_folder.write("big/tex/a.png", std::string(64 * 1024, 'P'));
+    const auto big = importModule("big/m.mdl", SavedModuleSource);
+    const auto module = savedModule();
+    ASSERT_TRUE(big && module);
+    struct Throwing final : MDLModuleSaver::PostProcess
+    {
+        std::vector<std::string> run(const std::string&, const std::vector<std::string>&) override
+        {
+            throw std::runtime_error("pass failed");
+        }
+        std::string name() const override { return "Throwing"; }
+    };
+    for (const QString& target : {QString("kept/m.mdl"), QString("new/sub/m.mdl")}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString top = target.section('/', 0, 0);
+        const QStringList before = entries(top);
+        MDLModuleSaver saver(&context(), true);
+        EXPECT_FALSE(saver.save(modules()->getBuiltinsModule(), out(target).toStdString()));
+        EXPECT_EQ(entries(top), before);
+        {
+            const TestSupport::FileSizeLimit limit(16 * 1024);
+            EXPECT_FALSE(saver.save(big, out(target).toStdString()));
+        }
+        EXPECT_EQ(entries(top), before);
+        saver.setPasses({MDLModuleSaver::PassList{std::make_shared<Throwing>()}, MDLModuleSaver::PassList{}});
+        EXPECT_THROW(saver.save(module, out(target).toStdString()), std::runtime_error);
+        EXPECT_EQ(entries(top), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(out("new")));
+    EXPECT_EQ(readAll(out("kept/keep.txt")), "kept");
 }
 
 TEST_F(MDLModuleSaverTest, UnreadableOrMalformedWorkingCopiesAreRefused)
