@@ -88,6 +88,22 @@ std::optional<std::string> readLiteral(std::string_view text, std::size_t at, st
     return value;
 }
 
+/// The position of the first argument's value, the arguments starting at
+/// `at`: the value itself, or the one the argument's name gives
+/// ("name: value"; "name::x" is a qualified name).
+std::size_t pathArgument(std::string_view text, std::size_t at)
+{
+    constexpr std::string_view parameter = "name";
+    const std::size_t first = skipBlanksAndComments(text, at);
+    if (text.substr(first, parameter.size()) != parameter
+        || (first + parameter.size() < text.size() && isWordChar(text[first + parameter.size()])))
+        return first;
+    const std::size_t colon = skipBlanksAndComments(text, first + parameter.size());
+    if (colon >= text.size() || text[colon] != ':' || (colon + 1 < text.size() && text[colon + 1] == ':'))
+        return first;
+    return skipBlanksAndComments(text, colon + 1);
+}
+
 std::optional<Kind> constructorOf(std::string_view word)
 {
     for (const auto& [name, kind] : Constructors)
@@ -132,7 +148,7 @@ std::vector<MdlResourceReferences::Reference> MdlResourceReferences::find(std::s
         const std::size_t open = skipBlanksAndComments(text, wordEnd);
         if (open >= n || text[open] != '(')
             continue;
-        const std::size_t quote = skipBlanksAndComments(text, open + 1);
+        const std::size_t quote = pathArgument(text, open + 1);
         if (quote >= n || text[quote] != '"')
             continue;
         std::size_t end = 0;

@@ -14,8 +14,10 @@ namespace Ptv::Platform {
 /// The resource references MDL source text writes out: a resource
 /// constructor (`texture_2d`, `texture_3d`, `texture_cube`, `texture_ptex`,
 /// `light_profile`, `bsdf_measurement`) whose first argument is a string
-/// literal. Blanks, tabs, line breaks and comments may stand between the
-/// constructor's name, its parenthesis and the literal, as MDL allows;
+/// literal, given by position or by the parameter's name
+/// (`texture_2d(name: "a.png")`). Blanks, tabs, line breaks and comments
+/// may stand between the constructor's name, its parenthesis and the
+/// literal, as MDL allows;
 /// constructors inside comments or string literals, and names that only
 /// end in a constructor's name, are no references. The literal is read as
 /// the MDL reader reads it (escapes decoded, ended by its closing quote;

@@ -43,12 +43,17 @@ TEST(MdlResourceReferences, FindsEveryConstructorHoweverItIsSpaced)
          {"light_profile:lp/a.ies", "bsdf_measurement:m/b.mbsdf"}},
         {"texture_2d(\"a\\\"b\\\\c.png\")", {"texture_2d:a\"b\\c.png"}},
         {"texture_2d(\"\")", {"texture_2d:"}},
+        // The path given by the name of its parameter.
+        {"texture_2d(name: \"a.png\", gamma: ::tex::gamma_srgb)", {"texture_2d:a.png"}},
+        {"light_profile( name /* the file */ :\n \"b.ies\") bsdf_measurement(name:\"c.mbsdf\")",
+         {"light_profile:b.ies", "bsdf_measurement:c.mbsdf"}},
         // No references: a comment, a string, another name, no literal
         // first, a literal a line break or the end cuts off, a type name.
         {"// texture_2d(\"a.png\")\n/* light_profile(\"b.ies\") */", {}},
         {"string s = \"texture_2d(\\\"a.png\\\")\";", {}},
         {"my_texture_2d(\"a.png\") texture_2dx(\"b.png\")", {}},
         {"texture_2d(name, \"a.png\") texture_2d t = x; texture_2d()", {}},
+        {"texture_2d(gamma: \"a.png\") texture_2d(name::x, \"b.png\") texture_2d(name \"c.png\")", {}},
         {"texture_2d(\"a.png\n\") light_profile(\"b.ies", {}},
         {"texture_2d(/* never closed \"a.png\")", {}},
     };
