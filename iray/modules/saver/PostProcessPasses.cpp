@@ -241,43 +241,80 @@ public:
         // The references are found in the whole text: a constructor, its
         // parenthesis and its path may stand on lines of their own.
         using References = Ptv::Platform::MdlResourceReferences;
-        const std::string text = References::rewrite(
-            joinLines(lines), [&](const References::Reference& reference) -> std::optional<std::string> {
-                if (reference.kind != References::Kind::Texture2d || reference.path.empty())
+        const auto sourceOf = [&moduleDir](const References::Reference& reference) {
+            std::string source;
+            if (reference.path.empty() || !getAbsoluteFilePath(moduleDir, reference.path, source))
+                return std::string();
+            return QDir::cleanPath(QString::fromStdString(source)).toStdString();
+        };
+        const auto moves = [](const References::Reference& reference) {
+            return reference.kind == References::Kind::Texture2d && !reference.path.empty();
+        };
+        // Every file a reference names: a moved texture replaces none of
+        // them. The files that references of other kinds name stay where
+        // they are, copied but not removed, as those references are kept.
+        const std::string text = joinLines(lines);
+        Sources sources;
+        for (const References::Reference& reference : References::find(text)) {
+            const std::string source = sourceOf(reference);
+            if (source.empty())
+                continue;
+            sources.named.insert(source);
+            if (!moves(reference))
+                sources.kept.insert(source);
+        }
+        const std::string rewritten = References::rewrite(
+            text, [&](const References::Reference& reference) -> std::optional<std::string> {
+                if (!moves(reference))
                     return std::nullopt;
-                std::string source;
-                if (!getAbsoluteFilePath(moduleDir, reference.path, source))
+                const std::string source = sourceOf(reference);
+                if (source.empty())
                     return std::nullopt;
-                source = QDir::cleanPath(QString::fromStdString(source)).toStdString();
                 std::string file;
                 const auto known = moved.find(source);
                 if (known != moved.end()) {
                     file = known->second;
                 } else {
-                    file = moveTexture(source, textureFolder, workingFolder, taken);
+                    file = moveTexture(source, textureFolder, workingFolder, sources, taken);
                     if (file.empty())
                         return std::nullopt;
                     moved.emplace(source, file);
                 }
                 return "./" + base + "/" + file;
             });
-        return splitLines(text);
+        return splitLines(rewritten);
     }
     std::string name() const override { return "MoveTextures"; }
 
 private:
+    /// The files the module's references name (absolute, cleaned), and
+    /// those of them that must stay where they are.
+    struct Sources
+    {
+        std::unordered_set<std::string> named;
+        std::unordered_set<std::string> kept;
+    };
+
     /// Copies the source into the texture folder under a name not taken
-    /// yet and removes it when it lies in the working folder; the name, or
+    /// yet nor naming another file a reference names, and removes it when
+    /// it lies in the working folder and is not to be kept; the name, or
     /// empty when nothing was copied.
     static std::string moveTexture(const std::string& source, const QString& textureFolder,
-                                   const QString& workingFolder, std::unordered_set<std::string>& taken)
+                                   const QString& workingFolder, const Sources& sources,
+                                   std::unordered_set<std::string>& taken)
     {
         const QFileInfo info(QString::fromStdString(source));
         const QString fileName = info.fileName();
         if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
             return std::string();
-        const QString candidate = QString::fromStdString(makeDistinctFileName(
-            fileName.toStdString(), [&taken](const std::string& name) { return taken.count(name) > 0; }));
+        const std::string folderPrefix = textureFolder.toStdString() + '/';
+        const QString candidate = QString::fromStdString(
+            makeDistinctFileName(fileName.toStdString(), [&](const std::string& name) {
+                if (taken.count(name) > 0)
+                    return true;
+                const std::string path = folderPrefix + name;
+                return path != source && sources.named.count(path) > 0;
+            }));
         const QString target = QDir(textureFolder).filePath(candidate);
         // The name is a file name alone: the target stays in the folder.
         if (QFileInfo(target).absolutePath() != textureFolder)
@@ -290,7 +327,7 @@ private:
                 return std::string();
             // Files outside the working folder belong to the user: copied,
             // never removed.
-            if (liesInside(source, workingFolder.toStdString()))
+            if (liesInside(source, workingFolder.toStdString()) && sources.kept.count(source) == 0)
                 removeFile(source);
         } else if (!fileExists(targetPath)) {
             return std::string();

@@ -230,6 +230,29 @@ TEST_F(MDLModuleSaverTest, TexturesWrittenAcrossBlanksLinesAndCommentsComeAlong)
     }
 }
 
+// A module saved before keeps its textures in the folder named after it; a
+// new texture of the same name beside it comes along under another name,
+// and neither takes the other's place.
+TEST_F(MDLModuleSaverTest, ATextureOfTheNameOfOneInTheModulesFolderKeepsBoth)
+{
+    m_folder.write("again/m/a.png", "INNER");
+    m_folder.write("again/a.png", "OUTER");
+    const auto module = importModule("again/m.mdl", "mdl 1.7;\n"
+                                                    "import ::tex::*;\n"
+                                                    "export float tint(\n"
+                                                    "    texture_2d t = texture_2d(\"a.png\"),\n"
+                                                    "    texture_2d u = texture_2d(\"m/a.png\")\n"
+                                                    ") = 0.0;\n");
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    const QString saved = out("again/m.mdl");
+    ASSERT_TRUE(MDLModuleSaver(&context(), false).save(module, saved.toStdString()));
+    const std::string text = readAll(saved);
+    std::vector<std::string> contents;
+    for (const auto& reference : Ptv::Platform::MdlResourceReferences::find(text))
+        contents.push_back(readAll(QFileInfo(saved).dir().filePath(QString::fromStdString(reference.path))));
+    EXPECT_EQ(contents, (std::vector<std::string>{"OUTER", "INNER"})) << text;
+}
+
 TEST_F(MDLModuleSaverTest, SaveEmbedsThePackageModulesTheModuleImports)
 {
     m_folder.write("ptv/pkg.mdl", "mdl 1.7;\nexport float f(float x)\n= x;\nexport float unused()\n= 0.0;\n");
