@@ -196,13 +196,28 @@ std::string getFileExtension(const std::string& path)
 std::string makeDistinctFileName(const std::string& fileName,
                                  const std::function<bool(const std::string&)>& taken)
 {
+    std::unordered_map<std::string, int> tried;
+    return makeDistinctFileName(fileName, taken, tried);
+}
+
+std::string makeDistinctFileName(const std::string& fileName, const std::function<bool(const std::string&)>& taken,
+                                 std::unordered_map<std::string, int>& tried)
+{
+    // 0 stands for the name itself.
+    int& next = tried.try_emplace(fileName, 0).first->second;
     const QString name = toQString(fileName);
     const QString suffix = QFileInfo(name).completeSuffix();
     const QString stem = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
-    std::string candidate = fileName;
-    for (int n = 1; taken(candidate); ++n)
-        candidate = (stem + QLatin1Char('_') + QString::number(n) + (suffix.isEmpty() ? QString() : "." + suffix))
-                        .toStdString();
+    const auto numbered = [&](int n) {
+        if (n == 0)
+            return fileName;
+        return (stem + QLatin1Char('_') + QString::number(n) + (suffix.isEmpty() ? QString() : "." + suffix))
+            .toStdString();
+    };
+    std::string candidate = numbered(next);
+    while (taken(candidate))
+        candidate = numbered(++next);
+    ++next;
     return candidate;
 }
 

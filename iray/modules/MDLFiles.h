@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Ptv::IRay {
@@ -64,6 +65,12 @@ std::string getFileExtension(const std::string& path);
 /// with "_1", "_2", ... before its extensions ("a_1.tar.gz").
 std::string makeDistinctFileName(const std::string& fileName,
                                  const std::function<bool(const std::string&)>& taken);
+/// The same, trying from the number `tried` keeps for the file name on and
+/// keeping there the number after the one given: for callers whose `taken`
+/// goes on refusing what it refused once, so that many files of one name
+/// cost a look-up each, not one per number tried before.
+std::string makeDistinctFileName(const std::string& fileName, const std::function<bool(const std::string&)>& taken,
+                                 std::unordered_map<std::string, int>& tried);
 /// Whether a cleaned path lies strictly inside a cleaned folder: below it,
 /// and no ".." of the path climbs out again.
 bool liesInside(const std::string& path, const std::string& folder);

@@ -96,7 +96,7 @@ private:
                 return m_names.count(name) > 0 || QFileInfo::exists(directory.filePath(QString::fromStdString(name)));
             };
             const std::string name =
-                makeDistinctFileName(QFileInfo(QString::fromStdString(source)).fileName().toStdString(), taken);
+                makeDistinctFileName(QFileInfo(QString::fromStdString(source)).fileName().toStdString(), taken, m_tried);
             // A source that is no longer a regular file (a FIFO would block
             // the copy for good) is not copied.
             if (!copyFile(source, directory.filePath(QString::fromStdString(name)).toStdString()))
@@ -122,6 +122,7 @@ private:
 
     std::unordered_map<std::string, std::string> m_copies; // source file to the name of its copy
     std::unordered_set<std::string> m_names;              // names given to copies
+    std::unordered_map<std::string, int> m_tried;         // file name to the next number to try
     /// The first path each reference (rewriteKey) is given.
     std::unordered_map<std::string, std::string> m_rewrites;
 };

@@ -236,6 +236,7 @@ public:
         // names taken: distinct files keep distinct names.
         std::unordered_map<std::string, std::string> moved;
         std::unordered_set<std::string> taken;
+        std::unordered_map<std::string, int> tried; // file name to the next number to try
         if (lines.empty())
             return lines;
         // The references are found in the whole text: a constructor, its
@@ -275,7 +276,7 @@ public:
                 if (known != moved.end()) {
                     file = known->second;
                 } else {
-                    file = moveTexture(source, textureFolder, workingFolder, sources, taken);
+                    file = moveTexture(source, textureFolder, workingFolder, sources, taken, tried);
                     if (file.empty())
                         return std::nullopt;
                     moved.emplace(source, file);
@@ -301,20 +302,26 @@ private:
     /// empty when nothing was copied.
     static std::string moveTexture(const std::string& source, const QString& textureFolder,
                                    const QString& workingFolder, const Sources& sources,
-                                   std::unordered_set<std::string>& taken)
+                                   std::unordered_set<std::string>& taken, std::unordered_map<std::string, int>& tried)
     {
         const QFileInfo info(QString::fromStdString(source));
         const QString fileName = info.fileName();
         if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
             return std::string();
+        // A texture already in the folder keeps its name; any other takes
+        // the first name that neither a moved texture nor a referenced file
+        // has there, the numbers tried for its name kept.
         const std::string folderPrefix = textureFolder.toStdString() + '/';
+        const std::string ownName = fileName.toStdString();
         const QString candidate = QString::fromStdString(
-            makeDistinctFileName(fileName.toStdString(), [&](const std::string& name) {
-                if (taken.count(name) > 0)
-                    return true;
-                const std::string path = folderPrefix + name;
-                return path != source && sources.named.count(path) > 0;
-            }));
+            folderPrefix + ownName == source && taken.count(ownName) == 0
+                ? ownName
+                : makeDistinctFileName(
+                      ownName,
+                      [&](const std::string& name) {
+                          return taken.count(name) > 0 || sources.named.count(folderPrefix + name) > 0;
+                      },
+                      tried));
         const QString target = QDir(textureFolder).filePath(candidate);
         // The name is a file name alone: the target stays in the folder.
         if (QFileInfo(target).absolutePath() != textureFolder)
