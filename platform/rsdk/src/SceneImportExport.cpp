@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_set>
 
 namespace rsdk::impl {
 
@@ -310,6 +311,8 @@ bool exportResources(const std::string& source, const std::string& moduleFile, c
                      ExportLeftovers& made, std::string& reason)
 {
     namespace fs = std::filesystem;
+    // Each file is copied once, however many references name it.
+    std::unordered_set<std::string> copied;
     for (const auto& reference : Ptv::Platform::MdlResourceReferences::find(source)) {
         const fs::path relative(reference.path);
         if (relative.empty() || relative.is_absolute() || relative.string().front() == '/')
@@ -321,6 +324,8 @@ bool exportResources(const std::string& source, const std::string& moduleFile, c
             continue;
         const fs::path from = fs::path(moduleFile).parent_path() / relative;
         const fs::path to = fs::path(exportFile).parent_path() / relative;
+        if (!copied.insert(to.lexically_normal().string()).second)
+            continue;
         std::error_code error;
         if (!fs::is_regular_file(from, error))
             continue;
