@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "core/FileDoor.h"
 #include "core/FileDoorQt.h"
 #include "core/FileTree.h"
@@ -102,33 +104,65 @@ public:
     SaveLeftovers& operator=(const SaveLeftovers&) = delete;
     ~SaveLeftovers()
     {
-        removeFolder(m_workingFolder);
+        removeFolder(m_workingFolder, m_workingIdentity);
         if (!m_kept)
-            removeFolder(m_madeFolder);
+            removeFolder(m_madeFolder, m_madeIdentity);
     }
 
+    /// The working folder, just made: from now on the folders are removed
+    /// only while their paths still name the folders they name now.
     void setWorkingFolder(const std::string& folder)
     {
         m_workingFolder = Ptv::Core::FileDoorQt::encodedPath(QString::fromStdString(folder));
+        m_workingIdentity = identityOf(m_workingFolder);
+        if (!m_madeFolder.empty())
+            m_madeIdentity = identityOf(m_madeFolder);
+    }
+    /// Whether the working folder's path still names the folder the save
+    /// made (not another one a link put in its place).
+    bool workingFolderIntact() const
+    {
+        return m_workingIdentity.known && identityOf(m_workingFolder) == m_workingIdentity;
     }
     /// The save went through: the target's folders stay.
     void keep() { m_kept = true; }
 
 private:
+    /// A folder by device and inode.
+    struct Identity
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool known = false;
+        bool operator==(const Identity&) const = default;
+    };
+    static Identity identityOf(const std::string& folder)
+    {
+        struct stat status;
+        if (folder.empty() || ::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+            return {};
+        return {status.st_dev, status.st_ino, true};
+    }
     static bool entryExists(const QString& path)
     {
         const QFileInfo entry(path);
         return entry.exists() || entry.isSymLink();
     }
-    static void removeFolder(const std::string& folder)
+    /// Removes the folder unless its path names another folder than the
+    /// one known (a folder never known is removed as it is).
+    static void removeFolder(const std::string& folder, const Identity& known)
     {
+        if (folder.empty() || (known.known && identityOf(folder) != known))
+            return;
         std::string reason;
-        if (!folder.empty() && Ptv::Core::FileDoor::kindOf(folder) == Ptv::Core::FileDoor::Kind::Folder)
+        if (Ptv::Core::FileDoor::kindOf(folder) == Ptv::Core::FileDoor::Kind::Folder)
             Ptv::Core::FileTree::remove(folder, reason);
     }
 
     std::string m_workingFolder;
     std::string m_madeFolder;
+    Identity m_workingIdentity;
+    Identity m_madeIdentity;
     bool m_kept = false;
 };
 
@@ -169,6 +203,12 @@ bool MDLModuleSaver::save(const std::shared_ptr<MDLModule>& module, const std::s
         return false;
     if (!processWorkingCopy(tempFile)) {
         log("Fail to process the exported module: " + path, 1);
+        return false;
+    }
+    // A working folder exchanged during the save (its folder replaced by
+    // a link) is no longer the save's: nothing is taken from it, nor removed.
+    if (!leftovers.workingFolderIntact()) {
+        log("Fail to save the module to '" + path + "': its working folder was replaced", 1);
         return false;
     }
     std::string why;

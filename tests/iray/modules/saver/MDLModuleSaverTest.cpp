@@ -577,6 +577,52 @@ TEST_F(MDLModuleSaverTest, AFailedSaveLeavesNothingBesideTheTarget)
     EXPECT_EQ(readAll(out("kept/keep.txt")), "kept");
 }
 
+// A target's folder exchanged for a link to another folder during the save
+// (by a pass here): the save fails, and what the other folder holds, a
+// working folder of the same name included, stays as it was.
+TEST_F(MDLModuleSaverTest, ASaveWhoseFolderIsExchangedForALinkRemovesNothingThere)
+{
+    const auto module = savedModule();
+    ASSERT_TRUE(module);
+    writeFile(out("elsewhere/sub/.temp/mine.txt"), "MINE");
+    struct Exchanging final : MDLModuleSaver::PostProcess
+    {
+        QString folder;
+        QString other;
+        bool throws = false;
+        std::vector<std::string> run(const std::string&, const std::vector<std::string>& lines) override
+        {
+            QDir().rename(folder, folder + ".moved");
+            QFile::link(other, folder);
+            if (throws)
+                throw std::runtime_error("pass failed");
+            return lines;
+        }
+        std::string name() const override { return "Exchanging"; }
+    };
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "a pass that throws" : "a pass that goes through");
+        auto pass = std::make_shared<Exchanging>();
+        pass->folder = out("new");
+        pass->other = out("elsewhere");
+        pass->throws = throws;
+        MDLModuleSaver saver(&context(), false);
+        saver.setPasses({MDLModuleSaver::PassList{pass}, MDLModuleSaver::PassList{}});
+        bool saved = true;
+        try {
+            saved = saver.save(module, out("new/sub/m.mdl").toStdString());
+        } catch (const std::runtime_error&) {
+            saved = false;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(QDir(out("elsewhere/sub")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{".temp"});
+        EXPECT_EQ(readAll(out("elsewhere/sub/.temp/mine.txt")), "MINE");
+        ASSERT_TRUE(QFile::remove(out("new")));
+        ASSERT_TRUE(QDir(out("new.moved")).removeRecursively());
+    }
+}
+
 TEST_F(MDLModuleSaverTest, UnreadableOrMalformedWorkingCopiesAreRefused)
 {
     const MDLModuleSaver saver(&context(), false);
