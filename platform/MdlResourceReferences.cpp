@@ -88,20 +88,30 @@ std::optional<std::string> readLiteral(std::string_view text, std::size_t at, st
     return value;
 }
 
+/// The position of the first character of a value from `at` on, past the
+/// parentheses that may enclose it.
+std::size_t skipOpeningParentheses(std::string_view text, std::size_t at)
+{
+    for (at = skipBlanksAndComments(text, at); at < text.size() && text[at] == '(';)
+        at = skipBlanksAndComments(text, at + 1);
+    return at;
+}
+
 /// The position of the first argument's value, the arguments starting at
 /// `at`: the value itself, or the one the argument's name gives
-/// ("name: value"; "name::x" is a qualified name).
+/// ("name: value"; "name::x" is a qualified name), parentheses around it
+/// passed over.
 std::size_t pathArgument(std::string_view text, std::size_t at)
 {
     constexpr std::string_view parameter = "name";
     const std::size_t first = skipBlanksAndComments(text, at);
     if (text.substr(first, parameter.size()) != parameter
         || (first + parameter.size() < text.size() && isWordChar(text[first + parameter.size()])))
-        return first;
+        return skipOpeningParentheses(text, first);
     const std::size_t colon = skipBlanksAndComments(text, first + parameter.size());
     if (colon >= text.size() || text[colon] != ':' || (colon + 1 < text.size() && text[colon + 1] == ':'))
         return first;
-    return skipBlanksAndComments(text, colon + 1);
+    return skipOpeningParentheses(text, colon + 1);
 }
 
 std::optional<Kind> constructorOf(std::string_view word)

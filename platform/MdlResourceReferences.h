@@ -15,7 +15,7 @@ namespace Ptv::Platform {
 /// constructor (`texture_2d`, `texture_3d`, `texture_cube`, `texture_ptex`,
 /// `light_profile`, `bsdf_measurement`) whose first argument is a string
 /// literal, given by position or by the parameter's name
-/// (`texture_2d(name: "a.png")`). Blanks, tabs, line breaks and comments
+/// (`texture_2d(name: "a.png")`), in parentheses or not. Blanks, tabs, line breaks and comments
 /// may stand between the constructor's name, its parenthesis and the
 /// literal, as MDL allows;
 /// constructors inside comments or string literals, and names that only

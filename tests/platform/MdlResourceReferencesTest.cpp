@@ -47,6 +47,8 @@ TEST(MdlResourceReferences, FindsEveryConstructorHoweverItIsSpaced)
         {"texture_2d(name: \"a.png\", gamma: ::tex::gamma_srgb)", {"texture_2d:a.png"}},
         {"light_profile( name /* the file */ :\n \"b.ies\") bsdf_measurement(name:\"c.mbsdf\")",
          {"light_profile:b.ies", "bsdf_measurement:c.mbsdf"}},
+        // A path in parentheses.
+        {"texture_2d((\"a.png\")) light_profile(name: ( /* */ (\"b.ies\")))", {"texture_2d:a.png", "light_profile:b.ies"}},
         // No references: a comment, a string, another name, no literal
         // first, a literal a line break or the end cuts off, a type name.
         {"// texture_2d(\"a.png\")\n/* light_profile(\"b.ies\") */", {}},

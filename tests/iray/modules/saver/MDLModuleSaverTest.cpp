@@ -194,6 +194,7 @@ TEST_F(MDLModuleSaverTest, TexturesWrittenAcrossBlanksLinesAndCommentsComeAlong)
         {"before", "texture_2d\n    (\"tex/a.png\", ::tex::gamma_default)"},
         {"comments", "texture_2d /* the map */ ( // its file\n        \"tex/a.png\", ::tex::gamma_default)"},
         {"named", "texture_2d(name: \"tex/a.png\", gamma: ::tex::gamma_default)"},
+        {"parenthesized", "texture_2d(( \"tex/a.png\"), ::tex::gamma_default)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
