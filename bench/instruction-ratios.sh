@@ -115,6 +115,7 @@ cases=(
   "module_saver fix-names 2000 15"
   "module_saver embed-chain 1000"
   "module_saver embed-wide 1000"
+  "module_saver move-same-names 200 15"
   "scene_instances attach-detach 1000"
   "mdl_instances release-proxies 1000"
   "mdl_instances parameter-paths 500"

@@ -28,6 +28,11 @@
 //   translated by the tables of the imported modules that look for one of
 //   their words, where every line tried every imported module's table; the
 //   time for 10,000 should stay within 12 times the time for 1,000.
+// - move-same-names: the MoveTextures pass on a module naming N textures of
+//   one file name, each in a folder of its own, N = 200 against 2,000. Each
+//   texture takes the next number of the name, where every texture tried
+//   the numbers of all before it again; the time for 2,000 should stay
+//   within 15 times the time for 200 (a file copied per texture).
 //
 // Run: bench_module_saver                 (Google Benchmark runs, then a summary)
 //      bench_module_saver --summary-only  (the summary alone)
@@ -255,6 +260,30 @@ double embedWide(int n)
     return seconds;
 }
 
+/// Seconds of the MoveTextures pass over n textures of one file name.
+double moveSameNames(int n)
+{
+    QTemporaryDir folder;
+    std::vector<std::string> lines = {"mdl 1.7;"};
+    for (int k = 0; k < n; ++k) {
+        const std::string texture = "d" + std::to_string(k) + "/a.png";
+        writeText(QDir(folder.path()).filePath(QString::fromStdString(texture)), "PNG", n);
+        lines.push_back("export float f" + std::to_string(k) + "(texture_2d t = texture_2d(\"" + texture
+                        + "\")) = 0.0;");
+    }
+    const auto pass = SaverPasses::makeMoveTextures();
+    const std::string module = QDir(folder.path()).filePath("m.mdl").toStdString();
+    ::sync();
+    Ptv::Bench::TimedRegion region;
+    const std::vector<std::string> out = pass->run(module, lines);
+    const double seconds = region.seconds();
+    const std::string last = "texture_2d(\"./m/a_" + std::to_string(n - 1) + ".png\")";
+    if (out.size() != lines.size() || out.back().find(last) == std::string::npos
+        || !QFileInfo::exists(QDir(folder.path()).filePath("m/a_" + QString::number(n - 1) + ".png")))
+        Ptv::Bench::failAt("checking the moved textures", n);
+    return seconds;
+}
+
 void BM_Save(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, save);
@@ -279,6 +308,12 @@ void BM_EmbedWide(benchmark::State& state)
 }
 BENCHMARK(BM_EmbedWide)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_MoveSameNames(benchmark::State& state)
+{
+    Ptv::Bench::runTimedItems(state, moveSameNames);
+}
+BENCHMARK(BM_MoveSameNames)->Arg(200)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -287,7 +322,8 @@ int main(int argc, char** argv)
                                    {{"save-embedded", [](int n) { save(n); }},
                                     {"fix-names", [](int n) { fixNames(n); }},
                                     {"embed-chain", [](int n) { embedChain(n); }},
-                                    {"embed-wide", [](int n) { embedWide(n); }}}))
+                                    {"embed-wide", [](int n) { embedWide(n); }},
+                                    {"move-same-names", [](int n) { moveSameNames(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     const double small = Ptv::Bench::leastOf(3, [] { return save(200); });
@@ -306,5 +342,9 @@ int main(int argc, char** argv)
     const double manyImports = Ptv::Bench::leastOf(3, [] { return embedWide(10000); });
     std::printf("embed many imports   N=1000: %8.2f ms   N=10000: %8.2f ms   ratio %.1f (limit 12)\n",
                 fewImports * 1000, manyImports * 1000, manyImports / fewImports);
+    const double fewMoves = Ptv::Bench::leastOf(3, [] { return moveSameNames(200); });
+    const double manyMoves = Ptv::Bench::leastOf(3, [] { return moveSameNames(2000); });
+    std::printf("move same names      N=200: %8.2f ms   N=2000: %8.2f ms   ratio %.1f (limit 15)\n",
+                fewMoves * 1000, manyMoves * 1000, manyMoves / fewMoves);
     return 0;
 }

@@ -141,6 +141,33 @@ bool readLines(const std::string& path, std::vector<std::string>& lines)
     return true;
 }
 
+std::string joinLines(const std::vector<std::string>& lines)
+{
+    std::size_t size = lines.empty() ? 0 : lines.size() - 1;
+    for (const std::string& line : lines)
+        size += line.size();
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += '\n';
+        text += lines[i];
+    }
+    return text;
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', begin)) {
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    lines.push_back(text.substr(begin));
+    return lines;
+}
+
 bool writeLines(const std::string& path, const std::vector<std::string>& lines)
 {
     if (path.empty() || !isWritableAsFile(path))
@@ -169,13 +196,28 @@ std::string getFileExtension(const std::string& path)
 std::string makeDistinctFileName(const std::string& fileName,
                                  const std::function<bool(const std::string&)>& taken)
 {
+    std::unordered_map<std::string, int> tried;
+    return makeDistinctFileName(fileName, taken, tried);
+}
+
+std::string makeDistinctFileName(const std::string& fileName, const std::function<bool(const std::string&)>& taken,
+                                 std::unordered_map<std::string, int>& tried)
+{
+    // 0 stands for the name itself.
+    int& next = tried.try_emplace(fileName, 0).first->second;
     const QString name = toQString(fileName);
     const QString suffix = QFileInfo(name).completeSuffix();
     const QString stem = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
-    std::string candidate = fileName;
-    for (int n = 1; taken(candidate); ++n)
-        candidate = (stem + QLatin1Char('_') + QString::number(n) + (suffix.isEmpty() ? QString() : "." + suffix))
-                        .toStdString();
+    const auto numbered = [&](int n) {
+        if (n == 0)
+            return fileName;
+        return (stem + QLatin1Char('_') + QString::number(n) + (suffix.isEmpty() ? QString() : "." + suffix))
+            .toStdString();
+    };
+    std::string candidate = numbered(next);
+    while (taken(candidate))
+        candidate = numbered(++next);
+    ++next;
     return candidate;
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Ptv::IRay {
@@ -51,6 +52,11 @@ bool readLines(const std::string& path, std::vector<std::string>& lines);
 /// names something else than a regular file, the file cannot be made or not
 /// every byte was written.
 bool writeLines(const std::string& path, const std::vector<std::string>& lines);
+/// The lines joined by line feeds, as `writeLines` writes them.
+std::string joinLines(const std::vector<std::string>& lines);
+/// The text split at line feeds, as `readLines` reads a file: a final line
+/// feed gives a last empty line, an empty text one empty line.
+std::vector<std::string> splitLines(const std::string& text);
 bool toNativeSeparators(const std::string& path, std::string& nativePath);
 /// The text after the last '.' of the path (also across '/'), empty
 /// without one.
@@ -59,6 +65,12 @@ std::string getFileExtension(const std::string& path);
 /// with "_1", "_2", ... before its extensions ("a_1.tar.gz").
 std::string makeDistinctFileName(const std::string& fileName,
                                  const std::function<bool(const std::string&)>& taken);
+/// The same, trying from the number `tried` keeps for the file name on and
+/// keeping there the number after the one given: for callers whose `taken`
+/// goes on refusing what it refused once, so that many files of one name
+/// cost a look-up each, not one per number tried before.
+std::string makeDistinctFileName(const std::string& fileName, const std::function<bool(const std::string&)>& taken,
+                                 std::unordered_map<std::string, int>& tried);
 /// Whether a cleaned path lies strictly inside a cleaned folder: below it,
 /// and no ".." of the path climbs out again.
 bool liesInside(const std::string& path, const std::string& folder);

@@ -10,6 +10,7 @@
 #include "iray/runtime/IRayContext.h"
 #include "iray/runtime/LogMgr.h"
 
+#include "platform/MdlResourceReferences.h"
 #include "platform/rsdk/ImportExport.h"
 #include "platform/rsdk/Resources.h"
 #include "platform/rsdk/Scene.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -24,6 +26,8 @@
 namespace Ptv::IRay {
 
 namespace {
+
+using MdlReferences = Ptv::Platform::MdlResourceReferences;
 
 /// Gives the saved module every light-profile and BSDF-measurement file it
 /// uses: a reference that already finds its file beside the module (the
@@ -41,12 +45,12 @@ public:
     void visitLightProfile(const rsdk::ILightprofile* element) override
     {
         if (element)
-            place("light_profile", element->get_original_filename(), element->get_filename());
+            place(MdlReferences::Kind::LightProfile, element->get_original_filename(), element->get_filename());
     }
     void visitBsdfMeasurement(const rsdk::IBsdf_measurement* element) override
     {
         if (element)
-            place("bsdf_measurement", element->get_original_filename(), element->get_filename());
+            place(MdlReferences::Kind::BsdfMeasurement, element->get_original_filename(), element->get_filename());
     }
 
     /// Rewrites the references of the module file to the copies; false
@@ -58,26 +62,27 @@ public:
         std::vector<std::string> lines;
         if (!readLines(moduleFile, lines))
             return false;
-        for (std::string& line : lines)
-            for (const Rewrite& rewrite : m_rewrites)
-                rewriteLine(line, rewrite);
-        return writeLines(moduleFile, lines);
+        const std::string text = MdlReferences::rewrite(
+            joinLines(lines), [this](const MdlReferences::Reference& reference) -> std::optional<std::string> {
+                const auto found = m_rewrites.find(rewriteKey(reference.kind, reference.path));
+                if (found == m_rewrites.end())
+                    return std::nullopt;
+                return found->second;
+            });
+        return writeLines(moduleFile, splitLines(text));
     }
 
     QDir directory;
     rsdk::Handle<rsdk::IExport_api> exportApi;
 
 private:
-    /// One reference to rewrite: `constructor("from"` becomes
-    /// `constructor("to"`.
-    struct Rewrite
+    /// The key of a reference to rewrite: its kind and the path it names.
+    static std::string rewriteKey(MdlReferences::Kind kind, const std::string& path)
     {
-        std::string constructor;
-        std::string from;
-        std::string to;
-    };
+        return std::to_string(static_cast<int>(kind)) + ':' + path;
+    }
 
-    void place(const char* constructor, const char* original, const char* file)
+    void place(MdlReferences::Kind kind, const char* original, const char* file)
     {
         if (!file || !*file)
             return;
@@ -91,7 +96,7 @@ private:
                 return m_names.count(name) > 0 || QFileInfo::exists(directory.filePath(QString::fromStdString(name)));
             };
             const std::string name =
-                makeDistinctFileName(QFileInfo(QString::fromStdString(source)).fileName().toStdString(), taken);
+                makeDistinctFileName(QFileInfo(QString::fromStdString(source)).fileName().toStdString(), taken, m_tried);
             // A source that is no longer a regular file (a FIFO would block
             // the copy for good) is not copied.
             if (!copyFile(source, directory.filePath(QString::fromStdString(name)).toStdString()))
@@ -101,7 +106,7 @@ private:
         }
         const std::string to = "./" + copied->second;
         if (!reference.empty() && reference != to)
-            m_rewrites.push_back({constructor, reference, to});
+            m_rewrites.emplace(rewriteKey(kind, reference), to);
     }
 
     /// A relative reference that stays inside the module's folder and
@@ -115,30 +120,11 @@ private:
         return path.startsWith(folder) && QFileInfo(path).isFile();
     }
 
-    /// Rewrites every `constructor ( "from"` of the line, blanks allowed
-    /// around the parenthesis.
-    static void rewriteLine(std::string& line, const Rewrite& rewrite)
-    {
-        std::size_t at = 0;
-        while ((at = line.find(rewrite.constructor, at)) != std::string::npos) {
-            std::size_t quote = at + rewrite.constructor.size();
-            at = quote;
-            quote = line.find_first_not_of(" \t", quote);
-            if (quote == std::string::npos || line[quote] != '(')
-                continue;
-            quote = line.find_first_not_of(" \t", quote + 1);
-            if (quote == std::string::npos || line[quote] != '"'
-                || line.compare(quote + 1, rewrite.from.size(), rewrite.from) != 0
-                || quote + 1 + rewrite.from.size() >= line.size() || line[quote + 1 + rewrite.from.size()] != '"')
-                continue;
-            line.replace(quote + 1, rewrite.from.size(), rewrite.to);
-            at = quote + 1 + rewrite.to.size();
-        }
-    }
-
     std::unordered_map<std::string, std::string> m_copies; // source file to the name of its copy
     std::unordered_set<std::string> m_names;              // names given to copies
-    std::vector<Rewrite> m_rewrites;
+    std::unordered_map<std::string, int> m_tried;         // file name to the next number to try
+    /// The first path each reference (rewriteKey) is given.
+    std::unordered_map<std::string, std::string> m_rewrites;
 };
 
 /// The textures the saved module names beside itself (a relative
@@ -153,28 +139,15 @@ std::vector<std::string> texturesLeftBehind(const std::string& savedFile, const 
         return missing;
     const QDir saved = QFileInfo(QString::fromStdString(savedFile)).absoluteDir();
     const QDir source = QFileInfo(QString::fromStdString(sourceFile)).absoluteDir();
-    static const char* const constructors[] = {"texture_2d", "texture_3d", "texture_cube", "texture_ptex"};
-    for (const std::string& line : lines) {
-        for (const char* constructor : constructors) {
-            const std::string name = constructor;
-            for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
-                std::size_t quote = line.find_first_not_of(" \t", at + name.size());
-                if (quote == std::string::npos || line[quote] != '(')
-                    continue;
-                quote = line.find_first_not_of(" \t", quote + 1);
-                if (quote == std::string::npos || line[quote] != '"')
-                    continue;
-                const std::size_t end = line.find('"', quote + 1);
-                if (end == std::string::npos)
-                    continue;
-                const QString reference = QString::fromStdString(line.substr(quote + 1, end - quote - 1));
-                if (reference.isEmpty() || reference.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(reference)
-                    || reference.contains(QLatin1Char('<')) || reference.split(QLatin1Char('/')).contains(".."))
-                    continue;
-                if (!QFileInfo(saved.filePath(reference)).isFile() && QFileInfo(source.filePath(reference)).isFile())
-                    missing.push_back(reference.toStdString());
-            }
-        }
+    for (const auto& found : MdlReferences::find(joinLines(lines))) {
+        if (!MdlReferences::isTexture(found.kind))
+            continue;
+        const QString reference = QString::fromStdString(found.path);
+        if (reference.isEmpty() || reference.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(reference)
+            || reference.contains(QLatin1Char('<')) || reference.split(QLatin1Char('/')).contains(".."))
+            continue;
+        if (!QFileInfo(saved.filePath(reference)).isFile() && QFileInfo(source.filePath(reference)).isFile())
+            missing.push_back(reference.toStdString());
     }
     return missing;
 }

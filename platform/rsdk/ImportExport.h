@@ -106,10 +106,13 @@ public:
     /// a null transaction or URI). `elements` holds `IString`s; the
     /// exporter option "recurse" (Boolean) is read and changes nothing for
     /// modules. A module is written as its MDL source text, one module per
-    /// file, with the files of its relative `texture_2d` paths copied to the
-    /// same paths beside the written file. Error numbers: 4 the file cannot be written, 5 no element of a
-    /// name, 6 an element that is not a module with source text, or more
-    /// than one module, 7 no element name.
+    /// file, with the files of its relative resource paths (every texture
+    /// shape, light profiles, BSDF measurements; blanks, line breaks and
+    /// comments allowed inside the constructor call) copied to the same
+    /// paths beside the written file, the module written last; a failed
+    /// export removes what it made. Error numbers: 4 the file cannot be
+    /// written, 5 no element of a name, 6 an element that is not a module
+    /// with source text, or more than one module, 7 no element name.
     virtual const IExport_result* export_elements(ITransaction* transaction, const char* uri,
                                                   const IDynamic_array* elements,
                                                   const IMap* exporterOptions) const = 0;

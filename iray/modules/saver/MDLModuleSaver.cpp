@@ -21,6 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "core/FileDoor.h"
 #include "core/FileDoorQt.h"
 #include "core/FileTree.h"
 #include "core/InputFile.h"
@@ -75,6 +78,94 @@ bool hasMalformedVersionLine(const std::vector<std::string>& lines)
     return false;
 }
 
+/// What one save makes beside its target: the working folder, and the
+/// outermost of the target's folders that were not there before the save.
+/// The working folder goes when the scope ends, however the save ends (a
+/// pass that throws included); the folders made for the target go too
+/// unless the save went through: a failed save leaves the target's place
+/// as it found it.
+class SaveLeftovers
+{
+public:
+    explicit SaveLeftovers(const std::string& target)
+    {
+        std::string folder;
+        if (!getAbsoluteDirPath(target, folder))
+            return;
+        for (QString missing = QDir::cleanPath(QString::fromStdString(folder)); !entryExists(missing);) {
+            m_madeFolder = Ptv::Core::FileDoorQt::encodedPath(missing);
+            const QString parent = QFileInfo(missing).absolutePath();
+            if (parent == missing)
+                break;
+            missing = parent;
+        }
+    }
+    SaveLeftovers(const SaveLeftovers&) = delete;
+    SaveLeftovers& operator=(const SaveLeftovers&) = delete;
+    ~SaveLeftovers()
+    {
+        removeFolder(m_workingFolder, m_workingIdentity);
+        if (!m_kept)
+            removeFolder(m_madeFolder, m_madeIdentity);
+    }
+
+    /// The working folder, just made: from now on the folders are removed
+    /// only while their paths still name the folders they name now.
+    void setWorkingFolder(const std::string& folder)
+    {
+        m_workingFolder = Ptv::Core::FileDoorQt::encodedPath(QString::fromStdString(folder));
+        m_workingIdentity = identityOf(m_workingFolder);
+        if (!m_madeFolder.empty())
+            m_madeIdentity = identityOf(m_madeFolder);
+    }
+    /// Whether the working folder's path still names the folder the save
+    /// made (not another one a link put in its place).
+    bool workingFolderIntact() const
+    {
+        return m_workingIdentity.known && identityOf(m_workingFolder) == m_workingIdentity;
+    }
+    /// The save went through: the target's folders stay.
+    void keep() { m_kept = true; }
+
+private:
+    /// A folder by device and inode.
+    struct Identity
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool known = false;
+        bool operator==(const Identity&) const = default;
+    };
+    static Identity identityOf(const std::string& folder)
+    {
+        struct stat status;
+        if (folder.empty() || ::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+            return {};
+        return {status.st_dev, status.st_ino, true};
+    }
+    static bool entryExists(const QString& path)
+    {
+        const QFileInfo entry(path);
+        return entry.exists() || entry.isSymLink();
+    }
+    /// Removes the folder unless its path names another folder than the
+    /// one known (a folder never known is removed as it is).
+    static void removeFolder(const std::string& folder, const Identity& known)
+    {
+        if (folder.empty() || (known.known && identityOf(folder) != known))
+            return;
+        std::string reason;
+        if (Ptv::Core::FileDoor::kindOf(folder) == Ptv::Core::FileDoor::Kind::Folder)
+            Ptv::Core::FileTree::remove(folder, reason);
+    }
+
+    std::string m_workingFolder;
+    std::string m_madeFolder;
+    Identity m_workingIdentity;
+    Identity m_madeIdentity;
+    bool m_kept = false;
+};
+
 } // namespace
 
 MDLModuleSaver::MDLModuleSaver(Context* context, bool embedImports)
@@ -98,24 +189,33 @@ bool MDLModuleSaver::save(const std::shared_ptr<MDLModule>& module, const std::s
 {
     if (!module)
         return false;
+    // Whatever step fails, nothing of the save stays beside the target.
+    SaveLeftovers leftovers(path);
     const std::string tempFile = makeTemporaryFilePath(path);
     if (tempFile.empty()) {
         log("Fail to generate temporary directory: " + path, 1);
         return false;
     }
-    // A failed export leaves the working folder with what it wrote.
-    if (!module->save(tempFile))
-        return false;
     std::string tempFolder;
     getAbsoluteDirPath(tempFile, tempFolder);
+    leftovers.setWorkingFolder(tempFolder);
+    if (!module->save(tempFile))
+        return false;
     if (!processWorkingCopy(tempFile)) {
         log("Fail to process the exported module: " + path, 1);
-        removeRecursively(tempFolder);
+        return false;
+    }
+    // A working folder exchanged during the save (its folder replaced by
+    // a link) is no longer the save's: nothing is taken from it, nor removed.
+    if (!leftovers.workingFolderIntact()) {
+        log("Fail to save the module to '" + path + "': its working folder was replaced", 1);
         return false;
     }
     std::string why;
-    if (transferTemporaryFolder(tempFile, path, &why))
+    if (transferTemporaryFolder(tempFile, path, &why)) {
+        leftovers.keep();
         return true;
+    }
     log("Fail to save the module to '" + path + "': " + why, 1);
     return false;
 }

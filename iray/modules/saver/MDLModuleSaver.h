@@ -70,7 +70,9 @@ public:
     /// runs the passes and moves the result over the target folder. False
     /// for an empty module, a working folder that cannot be made, a failed
     /// export, an unreadable, malformed or unwritable working copy, or a
-    /// failed transfer (the previous target then stays as it was).
+    /// failed transfer. The working folder goes however the save ends (also
+    /// when a pass throws); a failed save also removes the folders it made
+    /// for the target, and the previous target stays as it was.
     bool save(const std::shared_ptr<MDLModule>& module, const std::string& path);
     /// Runs both pass lists over the working copy at `workingFile` and
     /// writes the result back; false when it cannot be read, has a

@@ -3,10 +3,12 @@
 #include "iray/modules/MDLFiles.h"
 #include "iray/runtime/TextTrim.h"
 #include "iray/types/MDLText.h"
+#include "platform/MdlResourceReferences.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -16,7 +18,6 @@ namespace {
 
 const std::string markerText = "::anno::unused(\"BA_";
 const std::string closingPair = "\")";
-const std::string texturePrefix = "texture_2d(\"";
 
 bool startsWith(const std::string& text, const std::string& prefix)
 {
@@ -235,54 +236,92 @@ public:
         // names taken: distinct files keep distinct names.
         std::unordered_map<std::string, std::string> moved;
         std::unordered_set<std::string> taken;
-        std::vector<std::string> out;
-        out.reserve(lines.size());
-        for (const std::string& input : lines) {
-            std::string line = input;
-            std::size_t search = 0;
-            std::size_t found = 0;
-            while ((found = line.find(texturePrefix, search)) != std::string::npos) {
-                search = found + texturePrefix.size();
-                const std::size_t pathStart = search;
-                const std::size_t pathEnd = line.find('"', pathStart + 1);
-                if (pathEnd == std::string::npos)
-                    continue;
-                const std::string path = line.substr(pathStart, pathEnd - pathStart);
-                std::string source;
-                if (!getAbsoluteFilePath(moduleDir, path, source))
-                    continue;
-                source = QDir::cleanPath(QString::fromStdString(source)).toStdString();
+        std::unordered_map<std::string, int> tried; // file name to the next number to try
+        if (lines.empty())
+            return lines;
+        // The references are found in the whole text: a constructor, its
+        // parenthesis and its path may stand on lines of their own.
+        using References = Ptv::Platform::MdlResourceReferences;
+        const auto sourceOf = [&moduleDir](const References::Reference& reference) {
+            std::string source;
+            if (reference.path.empty() || !getAbsoluteFilePath(moduleDir, reference.path, source))
+                return std::string();
+            return QDir::cleanPath(QString::fromStdString(source)).toStdString();
+        };
+        const auto moves = [](const References::Reference& reference) {
+            return reference.kind == References::Kind::Texture2d && !reference.path.empty();
+        };
+        // Every file a reference names: a moved texture replaces none of
+        // them. The files that references of other kinds name stay where
+        // they are, copied but not removed, as those references are kept.
+        const std::string text = joinLines(lines);
+        Sources sources;
+        for (const References::Reference& reference : References::find(text)) {
+            const std::string source = sourceOf(reference);
+            if (source.empty())
+                continue;
+            sources.named.insert(source);
+            if (!moves(reference))
+                sources.kept.insert(source);
+        }
+        const std::string rewritten = References::rewrite(
+            text, [&](const References::Reference& reference) -> std::optional<std::string> {
+                if (!moves(reference))
+                    return std::nullopt;
+                const std::string source = sourceOf(reference);
+                if (source.empty())
+                    return std::nullopt;
                 std::string file;
                 const auto known = moved.find(source);
                 if (known != moved.end()) {
                     file = known->second;
                 } else {
-                    file = moveTexture(source, textureFolder, workingFolder, taken);
+                    file = moveTexture(source, textureFolder, workingFolder, sources, taken, tried);
                     if (file.empty())
-                        continue;
+                        return std::nullopt;
                     moved.emplace(source, file);
                 }
-                line.replace(pathStart, pathEnd - pathStart, "./" + base + "/" + file);
-            }
-            out.push_back(std::move(line));
-        }
-        return out;
+                return "./" + base + "/" + file;
+            });
+        return splitLines(rewritten);
     }
     std::string name() const override { return "MoveTextures"; }
 
 private:
+    /// The files the module's references name (absolute, cleaned), and
+    /// those of them that must stay where they are.
+    struct Sources
+    {
+        std::unordered_set<std::string> named;
+        std::unordered_set<std::string> kept;
+    };
+
     /// Copies the source into the texture folder under a name not taken
-    /// yet and removes it when it lies in the working folder; the name, or
+    /// yet nor naming another file a reference names, and removes it when
+    /// it lies in the working folder and is not to be kept; the name, or
     /// empty when nothing was copied.
     static std::string moveTexture(const std::string& source, const QString& textureFolder,
-                                   const QString& workingFolder, std::unordered_set<std::string>& taken)
+                                   const QString& workingFolder, const Sources& sources,
+                                   std::unordered_set<std::string>& taken, std::unordered_map<std::string, int>& tried)
     {
         const QFileInfo info(QString::fromStdString(source));
         const QString fileName = info.fileName();
         if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
             return std::string();
-        const QString candidate = QString::fromStdString(makeDistinctFileName(
-            fileName.toStdString(), [&taken](const std::string& name) { return taken.count(name) > 0; }));
+        // A texture already in the folder keeps its name; any other takes
+        // the first name that neither a moved texture nor a referenced file
+        // has there, the numbers tried for its name kept.
+        const std::string folderPrefix = textureFolder.toStdString() + '/';
+        const std::string ownName = fileName.toStdString();
+        const QString candidate = QString::fromStdString(
+            folderPrefix + ownName == source && taken.count(ownName) == 0
+                ? ownName
+                : makeDistinctFileName(
+                      ownName,
+                      [&](const std::string& name) {
+                          return taken.count(name) > 0 || sources.named.count(folderPrefix + name) > 0;
+                      },
+                      tried));
         const QString target = QDir(textureFolder).filePath(candidate);
         // The name is a file name alone: the target stays in the folder.
         if (QFileInfo(target).absolutePath() != textureFolder)
@@ -295,7 +334,7 @@ private:
                 return std::string();
             // Files outside the working folder belong to the user: copied,
             // never removed.
-            if (liesInside(source, workingFolder.toStdString()))
+            if (liesInside(source, workingFolder.toStdString()) && sources.kept.count(source) == 0)
                 removeFile(source);
         } else if (!fileExists(targetPath)) {
             return std::string();

@@ -2,7 +2,9 @@
 // ImportExport.h).
 
 #include "core/FileDoor.h"
+#include "core/FileTree.h"
 #include "core/InputFile.h"
+#include "platform/MdlResourceReferences.h"
 #include "platform/rsdk/ImportExport.h"
 #include "platform/rsdk/TypedData.h"
 #include "platform/rsdk/src/MdlElements.h"
@@ -18,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_set>
 
 namespace rsdk::impl {
 
@@ -257,53 +260,95 @@ bool readModuleSource(const std::string& fileName, std::string& text)
     return readSdkFile(fileName, MaxModuleSourceSize, text, reason);
 }
 
+/// Whether no entry at all is at the path (not even a link to nothing).
+bool nothingAt(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found;
+}
+
+/// What an export made that was not there before (files, and the
+/// outermost of the folders it made, with what it wrote into them): removed
+/// again when the export fails, so that a failed export adds nothing.
+class ExportLeftovers
+{
+public:
+    ExportLeftovers() = default;
+    ExportLeftovers(const ExportLeftovers&) = delete;
+    ExportLeftovers& operator=(const ExportLeftovers&) = delete;
+    ~ExportLeftovers()
+    {
+        if (m_kept)
+            return;
+        for (auto file = m_files.rbegin(); file != m_files.rend(); ++file)
+            Ptv::Core::FileDoor::removeFile(*file);
+        std::string reason;
+        for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder)
+            Ptv::Core::FileTree::remove(*folder, reason);
+    }
+    /// The export went through: what it made stays.
+    void keep() { m_kept = true; }
+    void addFile(std::string path) { m_files.push_back(std::move(path)); }
+    void addFolder(std::string path) { m_folders.push_back(std::move(path)); }
+
+private:
+    std::vector<std::string> m_files;
+    std::vector<std::string> m_folders;
+    bool m_kept = false;
+};
+
 /// Copies the files of the module's relative resource paths (textures of
-/// every shape, light profiles, BSDF measurements) from beside its source to
-/// beside the exported file, at the same relative paths, as the export of a
-/// module with "recurse" writes its resources: the exported text refers to
-/// them where they are copied. Paths that climb out of the folder ("..")
-/// or are absolute are left where they are, and so are their references,
-/// as is a reference whose file is not beside the source. False with the
-/// reason when a file that is there cannot be copied: the exported text
-/// would name a file that is not beside it.
+/// every shape, light profiles, BSDF measurements, as the shared scan of
+/// MDL text finds them) from beside its source to beside the exported
+/// file, at the same relative paths, as the export of a module with
+/// "recurse" writes its resources: the exported text refers to them where
+/// they are copied. Paths that climb out of the folder ("..") or are
+/// absolute are left where they are, and so are their references, as is a
+/// reference whose file is not beside the source. What it makes goes into
+/// `made`. False with the reason when a file that is there cannot be
+/// copied: the exported text would name a file that is not beside it.
 bool exportResources(const std::string& source, const std::string& moduleFile, const std::string& exportFile,
-                     std::string& reason)
+                     ExportLeftovers& made, std::string& reason)
 {
     namespace fs = std::filesystem;
-    static const char* const constructors[] = {"texture_2d(\"",    "texture_3d(\"",    "texture_cube(\"",
-                                               "texture_ptex(\"",  "light_profile(\"", "bsdf_measurement(\""};
-    for (const char* constructor : constructors) {
-        const std::string prefix = constructor;
-        std::size_t at = 0;
-        while ((at = source.find(prefix, at)) != std::string::npos) {
-            at += prefix.size();
-            const std::size_t end = source.find('"', at);
-            if (end == std::string::npos)
+    // Each file is copied once, however many references name it.
+    std::unordered_set<std::string> copied;
+    for (const auto& reference : Ptv::Platform::MdlResourceReferences::find(source)) {
+        const fs::path relative(reference.path);
+        if (relative.empty() || relative.is_absolute() || relative.string().front() == '/')
+            continue;
+        bool climbs = false;
+        for (const auto& part : relative)
+            climbs = climbs || part == "..";
+        if (climbs)
+            continue;
+        const fs::path from = fs::path(moduleFile).parent_path() / relative;
+        const fs::path to = fs::path(exportFile).parent_path() / relative;
+        if (!copied.insert(to.lexically_normal().string()).second)
+            continue;
+        std::error_code error;
+        if (!fs::is_regular_file(from, error))
+            continue;
+        // The outermost folder that is not there yet is made here.
+        fs::path outermost;
+        for (fs::path folder = to.parent_path(); !folder.empty() && nothingAt(folder); folder = folder.parent_path()) {
+            outermost = folder;
+            if (folder == folder.parent_path())
                 break;
-            const fs::path relative(source.substr(at, end - at));
-            at = end;
-            if (relative.empty() || relative.is_absolute() || relative.string().front() == '/')
-                continue;
-            bool climbs = false;
-            for (const auto& part : relative)
-                climbs = climbs || part == "..";
-            if (climbs)
-                continue;
-            const fs::path from = fs::path(moduleFile).parent_path() / relative;
-            const fs::path to = fs::path(exportFile).parent_path() / relative;
-            std::error_code error;
-            if (!fs::is_regular_file(from, error))
-                continue;
-            fs::create_directories(to.parent_path(), error);
-            if (error) {
-                reason = "cannot make the folder '" + to.parent_path().string() + "': " + error.message();
-                return false;
-            }
-            // Replaced whole, never through a FIFO or a device at the target.
-            if (!Ptv::Core::FileDoor::copyFile(from.string(), to.string(), Ptv::Core::FileDoor::Existing::Replace,
-                                               reason))
-                return false;
         }
+        fs::create_directories(to.parent_path(), error);
+        if (!outermost.empty() && Ptv::Core::FileDoor::kindOf(outermost.string()) == Ptv::Core::FileDoor::Kind::Folder)
+            made.addFolder(outermost.string());
+        if (error) {
+            reason = "cannot make the folder '" + to.parent_path().string() + "': " + error.message();
+            return false;
+        }
+        if (nothingAt(to))
+            made.addFile(to.string());
+        // Replaced whole, never through a FIFO or a device at the target.
+        if (!Ptv::Core::FileDoor::copyFile(from.string(), to.string(), Ptv::Core::FileDoor::Existing::Replace,
+                                           reason))
+            return false;
     }
     return true;
 }
@@ -354,13 +399,26 @@ public:
             }
             moduleFile = module->desc()->fileName;
         }
+        // The resources first, the module last: a failed export leaves
+        // nothing new, and no module naming files that are not beside it.
+        std::string resolved;
         std::string reason;
+        if (!Ptv::Core::FileDoor::resolveSaveTarget(path, resolved, reason) || !Ptv::Core::FileDoor::isSaveTarget(path)) {
+            result->outcome.fail(4, "cannot write file '" + path + "'");
+            return result;
+        }
+        ExportLeftovers made;
+        if (!exportResources(source, moduleFile, path, made, reason)) {
+            result->outcome.fail(4, "cannot export the resources of the module: " + reason);
+            return result;
+        }
+        if (nothingAt(path))
+            made.addFile(path);
         if (!writeSdkFile(path, source, reason)) {
             result->outcome.fail(4, reason);
             return result;
         }
-        if (!exportResources(source, moduleFile, path, reason))
-            result->outcome.fail(4, "cannot export the resources of the module: " + reason);
+        made.keep();
         return result;
     }
     const IExport_result* export_scene(ITransaction* transaction, const char* uri, const char* rootgroup,

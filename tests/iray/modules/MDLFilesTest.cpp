@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 using namespace Ptv::IRay;
@@ -53,6 +55,30 @@ TEST(MDLFilesTest, ModuleLocations)
     EXPECT_EQ(getFileExtension("file."), "");
     EXPECT_EQ(getFileExtension("file"), "");
     EXPECT_EQ(convertITypeTexture(nullptr)->getType()->getName().str(), "mdl::texture_2d");
+}
+
+// A distinct file name: the name itself or its stem numbered before its
+// extensions; with the numbers kept, a name asks only from the number after
+// the one it was last given on.
+TEST(MDLFilesTest, DistinctFileNames)
+{
+    std::vector<std::string> asked;
+    std::set<std::string> taken = {"a.tar.gz", "a_1.tar.gz"};
+    const auto isTaken = [&](const std::string& name) {
+        asked.push_back(name);
+        return taken.count(name) > 0;
+    };
+    EXPECT_EQ(makeDistinctFileName("a.tar.gz", isTaken), "a_2.tar.gz");
+    EXPECT_EQ(makeDistinctFileName("b", isTaken), "b");
+    std::unordered_map<std::string, int> tried;
+    asked.clear();
+    for (const char* expected : {"a_2.tar.gz", "a_3.tar.gz", "a_4.tar.gz"}) {
+        const std::string name = makeDistinctFileName("a.tar.gz", isTaken, tried);
+        EXPECT_EQ(name, expected);
+        taken.insert(name);
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"a.tar.gz", "a_1.tar.gz", "a_2.tar.gz", "a_3.tar.gz", "a_4.tar.gz"}));
+    EXPECT_EQ(makeDistinctFileName("b", isTaken, tried), "b");
 }
 
 TEST(MDLFilesTest, ListingFiles)

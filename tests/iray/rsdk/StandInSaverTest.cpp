@@ -16,6 +16,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "support/FileDoorTools.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace Ptv::IRay;
 
 namespace {
@@ -123,6 +128,114 @@ TEST_F(StandInSaverTest, ModuleExportErrorNumbers)
     EXPECT_EQ(exportNames({"mdl::src", "mdl::src"}), 6);
     EXPECT_EQ(exportNames({"mdl::<builtins>"}), 6);
     EXPECT_EQ(exportNames({}), 7);
+}
+
+// The export finds the module's resources however the source spaces their
+// constructors (blanks, line breaks, comments), and a comment names none.
+// An export that fails adds nothing: no module, no resource, no folder.
+TEST_F(StandInSaverTest, ModuleExportCopiesTheResourcesOrAddsNothing)
+{
+    const rsdk::Handle<rsdk::IExport_api> api(
+        static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
+    ASSERT_TRUE(api);
+    const auto exportModule = [&](const std::string& name, const std::string& path) {
+        const rsdk::Handle<const rsdk::IString> uri(api->convert_filename_to_uri(path.c_str()));
+        auto list = create<rsdk::IDynamic_array>("String[1]");
+        list->set_element(0, text(name).get());
+        const rsdk::Handle<const rsdk::IExport_result> result(
+            api->export_elements(m_transaction.get(), uri->get_c_str(), list.get(), nullptr));
+        return result ? static_cast<int>(result->get_error_number()) : -1;
+    };
+    const std::string source = "mdl 1.7;\n"
+                               "import ::tex::*;\n"
+                               "// texture_2d(\"tex/commented.png\")\n"
+                               "export material lit(\n"
+                               "    light_profile p = light_profile /* its file */ (\n"
+                               "        \"lp/a.ies\"),\n"
+                               "    texture_2d t = texture_2d(\n"
+                               "        \"tex/a.png\", ::tex::gamma_default)\n"
+                               ") = material();\n";
+    m_folder.write("res/lp/a.ies", "IES");
+    m_folder.write("res/tex/a.png", "PNG");
+    m_folder.write("res/tex/commented.png", "C");
+    ASSERT_TRUE(importModule("res/m.mdl", source)) << ::testing::PrintToString(m_sink->texts());
+    m_transaction->commit();
+    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    QTemporaryDir folder;
+    const QDir target(folder.path());
+    ASSERT_TRUE(target.mkpath("out"));
+    EXPECT_EQ(exportModule("mdl::res::m", target.filePath("out/m.mdl").toStdString()), 0);
+    EXPECT_EQ(SaverTest::readAll(target.filePath("out/m.mdl")), source);
+    EXPECT_EQ(SaverTest::readAll(target.filePath("out/lp/a.ies")), "IES");
+    EXPECT_EQ(SaverTest::readAll(target.filePath("out/tex/a.png")), "PNG");
+    EXPECT_FALSE(QFileInfo::exists(target.filePath("out/tex/commented.png")));
+
+    // The profile goes through, the texture not (past a file-size limit).
+    m_folder.write("big/lp/a.ies", "IES");
+    m_folder.write("big/tex/a.png", std::string(64 * 1024, 'P'));
+    ASSERT_TRUE(importModule("big/m.mdl", source)) << ::testing::PrintToString(m_sink->texts());
+    m_transaction->commit();
+    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    ASSERT_TRUE(target.mkpath("fail"));
+    SaverTest::writeFile(target.filePath("fail/keep.txt"), "kept");
+    {
+        const TestSupport::FileSizeLimit limit(16 * 1024);
+        EXPECT_EQ(exportModule("mdl::big::m", target.filePath("fail/m.mdl").toStdString()), 4);
+    }
+    EXPECT_EQ(QDir(target.filePath("fail")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"keep.txt"});
+    EXPECT_EQ(SaverTest::readAll(target.filePath("fail/keep.txt")), "kept");
+    // Into a folder that is not there: nothing made either.
+    EXPECT_EQ(exportModule("mdl::res::m", target.filePath("missing/m.mdl").toStdString()), 4);
+    EXPECT_FALSE(QFileInfo::exists(target.filePath("missing")));
+}
+
+// A resource that many references name is written beside the exported
+// module once: the writes into its folder are those of a module naming it
+// once.
+TEST_F(StandInSaverTest, ModuleExportWritesAResourceOnceHoweverOftenItIsNamed)
+{
+    const rsdk::Handle<rsdk::IExport_api> api(
+        static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
+    ASSERT_TRUE(api);
+    QTemporaryDir folder;
+    const QDir target(folder.path());
+    /// The file events in the texture folder while the module of the given
+    /// number of references to one texture is exported.
+    const auto eventsOfExport = [&](int references) {
+        const std::string name = "many" + std::to_string(references);
+        std::string source = "mdl 1.7;\nimport ::tex::*;\n";
+        for (int i = 0; i < references; ++i)
+            source += "export float f" + std::to_string(i) + "(texture_2d t = texture_2d(\"tex/a.png\")) = 0.0;\n";
+        m_folder.write(name + "/tex/a.png", "PNG");
+        EXPECT_TRUE(importModule(name + "/m.mdl", source)) << ::testing::PrintToString(m_sink->texts());
+        m_transaction->commit();
+        m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+        const QString texFolder = target.filePath(QString::fromStdString(name) + "/tex");
+        EXPECT_TRUE(QDir().mkpath(texFolder));
+        const int watch = ::inotify_init1(IN_NONBLOCK);
+        EXPECT_GE(watch, 0);
+        EXPECT_GE(::inotify_add_watch(watch, texFolder.toLocal8Bit().constData(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE),
+                  0);
+        const rsdk::Handle<const rsdk::IString> uri(
+            api->convert_filename_to_uri(target.filePath(QString::fromStdString(name) + "/m.mdl").toLocal8Bit().constData()));
+        auto list = create<rsdk::IDynamic_array>("String[1]");
+        list->set_element(0, text("mdl::" + name + "::m").get());
+        const rsdk::Handle<const rsdk::IExport_result> result(
+            api->export_elements(m_transaction.get(), uri->get_c_str(), list.get(), nullptr));
+        EXPECT_TRUE(result && result->get_error_number() == 0);
+        EXPECT_EQ(SaverTest::readAll(texFolder + "/a.png"), "PNG");
+        int events = 0;
+        alignas(inotify_event) char buffer[16 * 1024];
+        for (ssize_t size; (size = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + size; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                ++events;
+        ::close(watch);
+        return events;
+    };
+    const int once = eventsOfExport(1);
+    EXPECT_GT(once, 0);
+    EXPECT_EQ(eventsOfExport(3), once);
 }
 
 TEST_F(StandInSaverTest, MaterialsAndVariantsFactoryCodes)

@@ -42,9 +42,11 @@ void runRound(int round, int count)
 TEST(UsdStandInTablesTest, PathsAndTokensOfADroppedStageLeaveTheTables)
 {
     constexpr int count = 50000;
-    // A first round makes what the library keeps for the process (schema
-    // tables, field keys).
-    runRound(0, 100);
+    // A first round of the same size makes what the library keeps for the
+    // process (schema tables, field keys, and what grows once to hold that
+    // many entries, which tests run before in the process may or may not
+    // have grown already).
+    runRound(0, count);
     const size_t paths = Detail::pathTableSize();
     const size_t tokens = Detail::tokenTableSize();
     const size_t heap = UsdTest::heapInUse();

@@ -16,9 +16,11 @@
 #include <QTemporaryDir>
 
 #include <set>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
+#include "platform/MdlResourceReferences.h"
 #include "platform/rsdk/Resources.h"
 #include "platform/rsdk/Scene.h"
 #include "platform/rsdk/Values.h"
@@ -167,11 +169,89 @@ TEST_F(MDLModuleSaverTest, AModuleWhoseTextureCannotBeCopiedIsNotSaved)
         const TestSupport::FileSizeLimit limit(16 * 1024);
         EXPECT_FALSE(MDLModuleSaver(&context(), true).save(module, out("out/m.mdl").toStdString()));
     }
-    EXPECT_FALSE(QFileInfo::exists(out("out/m.mdl")));
-    EXPECT_FALSE(QFileInfo::exists(out("out/m/a.png")));
+    EXPECT_FALSE(QFileInfo::exists(out("out")));
     ASSERT_TRUE(MDLModuleSaver(&context(), true).save(module, out("out/m.mdl").toStdString()));
     EXPECT_NE(readAll(out("out/m.mdl")).find("texture_2d(\"./m/a.png\""), std::string::npos);
     EXPECT_EQ(readAll(out("out/m/a.png")), texture);
+}
+
+// However the source spaces a texture's constructor, its parenthesis and
+// its path (blanks, tabs, line breaks, comments), the texture comes along
+// beside the saved module and the saved module names it there: also when
+// another reference to the same file, written plainly, has the texture
+// moved into the module's folder.
+TEST_F(MDLModuleSaverTest, TexturesWrittenAcrossBlanksLinesAndCommentsComeAlong)
+{
+    struct Case
+    {
+        const char* name;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"blank", "texture_2d( \"tex/a.png\", ::tex::gamma_default)"},
+        {"tab", "texture_2d(\t\"tex/a.png\", ::tex::gamma_default)"},
+        {"newline", "texture_2d(\n        \"tex/a.png\", ::tex::gamma_default)"},
+        {"before", "texture_2d\n    (\"tex/a.png\", ::tex::gamma_default)"},
+        {"comments", "texture_2d /* the map */ ( // its file\n        \"tex/a.png\", ::tex::gamma_default)"},
+        {"named", "texture_2d(name: \"tex/a.png\", gamma: ::tex::gamma_default)"},
+        {"parenthesized", "texture_2d(( \"tex/a.png\"), ::tex::gamma_default)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = std::string("spaced_") + c.name;
+        m_folder.write(folder + "/tex/a.png", "PNG");
+        for (const bool plainToo : {false, true}) {
+            SCOPED_TRACE(plainToo ? "with a plain reference" : "alone");
+            const std::string name = plainToo ? "both.mdl" : "m.mdl";
+            const auto module = importModule(
+                folder + "/" + name,
+                std::string("mdl 1.7;\n"
+                            "import ::tex::*;\n"
+                            "export float tint(\n")
+                    + (plainToo ? "    texture_2d s = texture_2d(\"tex/a.png\", ::tex::gamma_default),\n" : "")
+                    + "    texture_2d t = " + c.call + "\n) = 0.0;\n");
+            ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+            for (const bool embed : {false, true}) {
+                SCOPED_TRACE(embed ? "embedding" : "plain");
+                const QString saved = out(QString::fromStdString(folder + "/" + name + (embed ? "/e/m.mdl" : "/p/m.mdl")));
+                ASSERT_TRUE(MDLModuleSaver(&context(), embed).save(module, saved.toStdString()));
+                const std::string text = readAll(saved);
+                const auto references = Ptv::Platform::MdlResourceReferences::find(text);
+                ASSERT_EQ(references.size(), plainToo ? 2u : 1u) << text;
+                for (const auto& reference : references) {
+                    EXPECT_TRUE(QFileInfo(QFileInfo(saved).dir().filePath(QString::fromStdString(reference.path))).isFile())
+                        << reference.path << " is not beside the saved module";
+                    EXPECT_EQ(reference.path, "./m/a.png") << text;
+                }
+                EXPECT_EQ(readAll(QFileInfo(saved).dir().filePath("m/a.png")), "PNG");
+                EXPECT_EQ(QFileInfo(saved).dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                          (QStringList{"m", "m.mdl"}));
+            }
+        }
+    }
+}
+
+// A module saved before keeps its textures in the folder named after it; a
+// new texture of the same name beside it comes along under another name,
+// and neither takes the other's place.
+TEST_F(MDLModuleSaverTest, ATextureOfTheNameOfOneInTheModulesFolderKeepsBoth)
+{
+    m_folder.write("again/m/a.png", "INNER");
+    m_folder.write("again/a.png", "OUTER");
+    const auto module = importModule("again/m.mdl", "mdl 1.7;\n"
+                                                    "import ::tex::*;\n"
+                                                    "export float tint(\n"
+                                                    "    texture_2d t = texture_2d(\"a.png\"),\n"
+                                                    "    texture_2d u = texture_2d(\"m/a.png\")\n"
+                                                    ") = 0.0;\n");
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    const QString saved = out("again/m.mdl");
+    ASSERT_TRUE(MDLModuleSaver(&context(), false).save(module, saved.toStdString()));
+    const std::string text = readAll(saved);
+    std::vector<std::string> contents;
+    for (const auto& reference : Ptv::Platform::MdlResourceReferences::find(text))
+        contents.push_back(readAll(QFileInfo(saved).dir().filePath(QString::fromStdString(reference.path))));
+    EXPECT_EQ(contents, (std::vector<std::string>{"OUTER", "INNER"})) << text;
 }
 
 TEST_F(MDLModuleSaverTest, SaveEmbedsThePackageModulesTheModuleImports)
@@ -279,6 +359,26 @@ TEST_F(MDLModuleSaverTest, ProfilesOfOneNameInDifferentFoldersStayDistinct)
     ResourceContents contents;
     again->visitResources(contents);
     EXPECT_EQ(contents.contents, (std::vector<std::string>{"ONE", "TWO", "MC"}));
+}
+
+// A profile outside the module's folder whose reference spans lines is
+// copied beside the saved module and its reference follows the copy.
+TEST_F(MDLModuleSaverTest, ProfilesWrittenAcrossLinesFollowTheirCopies)
+{
+    m_folder.write("spread/one/a.ies", "ONE");
+    const auto module = importModule("wide/m.mdl", "mdl 1.7;\n"
+                                                   "export material wide(\n"
+                                                   "    light_profile p = light_profile(\n"
+                                                   "        \"../spread/one/a.ies\")\n"
+                                                   ") = material();\n");
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    const QString saved = out("wide/wide.mdl");
+    ASSERT_TRUE(MDLModuleSaver(&context(), false).save(module, saved.toStdString()));
+    const std::string text = readAll(saved);
+    const auto references = Ptv::Platform::MdlResourceReferences::find(text);
+    ASSERT_EQ(references.size(), 1u) << text;
+    EXPECT_EQ(references[0].path, "./a.ies") << text;
+    EXPECT_EQ(readAll(QFileInfo(saved).dir().filePath("a.ies")), "ONE");
 }
 
 TEST_F(MDLModuleSaverTest, ResourceWalkVisitsMaterialsThenTheModuleList)
@@ -430,11 +530,98 @@ TEST_F(MDLModuleSaverTest, FailuresReportFalseAndKeepThePreviousTarget)
     EXPECT_TRUE(QDir(m_target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 
     // The built-ins have no source text: the export fails and its working
-    // folder stays.
+    // folder goes with it.
     writeFile(out("m.mdl"), "old");
     EXPECT_FALSE(saver.save(modules()->getBuiltinsModule(), out("m.mdl").toStdString()));
-    EXPECT_TRUE(QFileInfo(out(".temp")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(out(".temp")));
     EXPECT_EQ(readAll(out("m.mdl")), "old");
+}
+
+// A save that fails at any step (the export, a texture that cannot come
+// along, a pass that throws) leaves the target's place as it was: no
+// working folder, no folder made for the target, nothing beside it.
+TEST_F(MDLModuleSaverTest, AFailedSaveLeavesNothingBesideTheTarget)
+{
+    const auto entries = [this](const QString& folder) {
+        return QDir(out(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    writeFile(out("kept/keep.txt"), "kept");
+    m_folder.write("big/tex/a.png", std::string(64 * 1024, 'P'));
+    const auto big = importModule("big/m.mdl", SavedModuleSource);
+    const auto module = savedModule();
+    ASSERT_TRUE(big && module);
+    struct Throwing final : MDLModuleSaver::PostProcess
+    {
+        std::vector<std::string> run(const std::string&, const std::vector<std::string>&) override
+        {
+            throw std::runtime_error("pass failed");
+        }
+        std::string name() const override { return "Throwing"; }
+    };
+    for (const QString& target : {QString("kept/m.mdl"), QString("new/sub/m.mdl")}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString top = target.section('/', 0, 0);
+        const QStringList before = entries(top);
+        MDLModuleSaver saver(&context(), true);
+        EXPECT_FALSE(saver.save(modules()->getBuiltinsModule(), out(target).toStdString()));
+        EXPECT_EQ(entries(top), before);
+        {
+            const TestSupport::FileSizeLimit limit(16 * 1024);
+            EXPECT_FALSE(saver.save(big, out(target).toStdString()));
+        }
+        EXPECT_EQ(entries(top), before);
+        saver.setPasses({MDLModuleSaver::PassList{std::make_shared<Throwing>()}, MDLModuleSaver::PassList{}});
+        EXPECT_THROW(saver.save(module, out(target).toStdString()), std::runtime_error);
+        EXPECT_EQ(entries(top), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(out("new")));
+    EXPECT_EQ(readAll(out("kept/keep.txt")), "kept");
+}
+
+// A target's folder exchanged for a link to another folder during the save
+// (by a pass here): the save fails, and what the other folder holds, a
+// working folder of the same name included, stays as it was.
+TEST_F(MDLModuleSaverTest, ASaveWhoseFolderIsExchangedForALinkRemovesNothingThere)
+{
+    const auto module = savedModule();
+    ASSERT_TRUE(module);
+    writeFile(out("elsewhere/sub/.temp/mine.txt"), "MINE");
+    struct Exchanging final : MDLModuleSaver::PostProcess
+    {
+        QString folder;
+        QString other;
+        bool throws = false;
+        std::vector<std::string> run(const std::string&, const std::vector<std::string>& lines) override
+        {
+            QDir().rename(folder, folder + ".moved");
+            QFile::link(other, folder);
+            if (throws)
+                throw std::runtime_error("pass failed");
+            return lines;
+        }
+        std::string name() const override { return "Exchanging"; }
+    };
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "a pass that throws" : "a pass that goes through");
+        auto pass = std::make_shared<Exchanging>();
+        pass->folder = out("new");
+        pass->other = out("elsewhere");
+        pass->throws = throws;
+        MDLModuleSaver saver(&context(), false);
+        saver.setPasses({MDLModuleSaver::PassList{pass}, MDLModuleSaver::PassList{}});
+        bool saved = true;
+        try {
+            saved = saver.save(module, out("new/sub/m.mdl").toStdString());
+        } catch (const std::runtime_error&) {
+            saved = false;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(QDir(out("elsewhere/sub")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{".temp"});
+        EXPECT_EQ(readAll(out("elsewhere/sub/.temp/mine.txt")), "MINE");
+        ASSERT_TRUE(QFile::remove(out("new")));
+        ASSERT_TRUE(QDir(out("new.moved")).removeRecursively());
+    }
 }
 
 TEST_F(MDLModuleSaverTest, UnreadableOrMalformedWorkingCopiesAreRefused)

@@ -38,7 +38,55 @@ TEST_F(MoveTexturesPass, MovesTexturesIntoTheModulesFolder)
     EXPECT_EQ(output, (Lines{"t = texture_2d(\"./mat/a.png\", gamma),", "u = texture_2d(\"./mat/a.png\")",
                              "l = light_profile(\"tex/a.ies\")", "v = texture_3d(\"tex/a.png\")"}));
     EXPECT_EQ(readAll(path("mat/a.png")), "A");
+    // The 3D texture still names it there.
+    EXPECT_EQ(readAll(path("tex/a.png")), "A");
+    writeFile(path("tex/b.png"), "B");
+    EXPECT_EQ(run("mat.mdl", {"t = texture_2d(\"tex/b.png\")"}), Lines{"t = texture_2d(\"./mat/b.png\")"});
+    EXPECT_EQ(readAll(path("mat/b.png")), "B");
+    EXPECT_FALSE(QFile::exists(path("tex/b.png")));
+}
+
+// A reference whose parts stand on lines of their own, or apart by blanks
+// and comments, moves its texture as a plain one does; one in a comment is
+// no reference.
+TEST_F(MoveTexturesPass, FindsReferencesAcrossLinesBlanksAndComments)
+{
+    writeFile(path("tex/a.png"), "A");
+    writeFile(path("tex/b.png"), "B");
+    const Lines output = run("mat.mdl", {"t = texture_2d(", "    \"tex/a.png\", gamma),",
+                                         "u = texture_2d /* plain */ (\t\"tex/a.png\"),",
+                                         "// v = texture_2d(\"tex/b.png\")", "w = texture_2d", "(", "\"tex/b.png\")"});
+    EXPECT_EQ(output, (Lines{"t = texture_2d(", "    \"./mat/a.png\", gamma),",
+                             "u = texture_2d /* plain */ (\t\"./mat/a.png\"),", "// v = texture_2d(\"tex/b.png\")",
+                             "w = texture_2d", "(", "\"./mat/b.png\")"}));
+    EXPECT_EQ(readAll(path("mat/a.png")), "A");
+    EXPECT_EQ(readAll(path("mat/b.png")), "B");
     EXPECT_FALSE(QFile::exists(path("tex/a.png")));
+    EXPECT_EQ(run("none.mdl", {}), Lines{});
+}
+
+// A texture moved into the module's folder takes the place of no file that
+// another reference names there, and a file that a reference of another
+// kind names stays where it is: every reference names a file after the
+// pass, and the file it named before.
+TEST_F(MoveTexturesPass, LeavesEveryFileAReferenceNames)
+{
+    writeFile(path("a.png"), "OUTER");
+    writeFile(path("m/a.png"), "INNER");
+    writeFile(path("m/a_1.png"), "INNER1");
+    writeFile(path("tex/v.png"), "V");
+    const Lines output = run("m.mdl", {"t = texture_2d(\"a.png\")", "u = texture_2d(\"m/a.png\")",
+                                       "w = texture_2d(\"m/a_1.png\")", "v = texture_2d(\"tex/v.png\")",
+                                       "c = texture_cube(\"tex/v.png\")"});
+    EXPECT_EQ(output, (Lines{"t = texture_2d(\"./m/a_2.png\")", "u = texture_2d(\"./m/a.png\")",
+                             "w = texture_2d(\"./m/a_1.png\")", "v = texture_2d(\"./m/v.png\")",
+                             "c = texture_cube(\"tex/v.png\")"}));
+    EXPECT_EQ(readAll(path("m/a.png")), "INNER");
+    EXPECT_EQ(readAll(path("m/a_1.png")), "INNER1");
+    EXPECT_EQ(readAll(path("m/a_2.png")), "OUTER");
+    EXPECT_FALSE(QFile::exists(path("a.png")));
+    EXPECT_EQ(readAll(path("m/v.png")), "V");
+    EXPECT_EQ(readAll(path("tex/v.png")), "V");
 }
 
 TEST_F(MoveTexturesPass, FolderIsNamedAfterTheFileWithoutItsExtensionAndMadeWithoutTextures)
