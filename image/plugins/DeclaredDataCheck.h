@@ -39,7 +39,9 @@ namespace Ptv::Image::Plugins {
 ///   `JpegHeader::MostPassesOverTheImage` passes over the image's blocks,
 ///   each scan weighed by the band of coefficients it decodes (libjpeg
 ///   decodes every block of a scan's components for each scan, however few
-///   bytes the scan holds, and FreeImage has it do so twice).
+///   bytes the scan holds, and FreeImage has it do so twice); a progressive
+///   scan that brings each coefficient of its band a bit it never had is
+///   free, for a coefficient has only so many bits.
 /// - Sun raster, SGI, wireless bitmaps, DirectDraw surfaces, uncompressed
 ///   Windows bitmaps and IFF pictures: the rows (or blocks, or the tables
 ///   and runs) the header declares lie in the file; a byte-encoded Sun
