@@ -920,3 +920,82 @@ TEST_F(SevenZipReaderTest, EntriesBeforeTheDamageOfASolidFolderReadInEveryOrder)
         }
     }
 }
+
+TEST_F(SevenZipReaderTest, ADamagedBcj2FolderGivesTheSameEntriesInEveryOrder)
+{
+    // A solid BCJ2 folder over four LZMA streams, a byte changed at places
+    // across its packed streams: where its decoding stops depends on the
+    // data, not on how far each read asked, so the same entries read
+    // whatever the order, and each reads as it was packed.
+    QList<ReadEntry> entries;
+    for (int i = 0; i < 50; ++i) {
+        QByteArray bytes = i % 11 == 5 ? noise(3000 + i, std::uint32_t(i)) : packageXml(500 + 137 * i, i);
+        if (i % 7 == 3)
+            bytes.clear();
+        entries.append({QStringLiteral("pkg/f%1.mvx").arg(i, 2, 10, QLatin1Char('0')), bytes, false});
+    }
+    putFiles(entries);
+    const QString target = path(QStringLiteral("bcj2.7z"));
+    const ToolRun run = runSevenZip(
+        {QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-ms=on"), QStringLiteral("-mhc=off"),
+         QStringLiteral("-m0=BCJ2"), QStringLiteral("-m1=LZMA:d=1m"), QStringLiteral("-m2=LZMA:d=64k"),
+         QStringLiteral("-m3=LZMA:d=64k"), QStringLiteral("-mb0:1"), QStringLiteral("-mb0s1:2"),
+         QStringLiteral("-mb0s2:3"), target, QStringLiteral("pkg")},
+        m_dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QByteArray archive = readFile(target);
+    ASSERT_GT(archive.size(), 32);
+    quint64 packedEnd = 32;
+    for (int i = 7; i >= 0; --i)
+        packedEnd += quint64(static_cast<unsigned char>(archive.at(12 + i))) << (8 * i);
+
+    const auto readAll = [](QByteArray bytes, const std::vector<quint32>& order, std::map<quint32, QByteArray>& read) {
+        QBuffer device(&bytes);
+        SevenZipReader reader(&device);
+        ASSERT_TRUE(reader.open());
+        for (const quint32 index : order) {
+            QByteArray entry;
+            if (reader.readEntry(index, entry) && !reader.isDirectory(index))
+                read[index] = entry;
+        }
+    };
+    std::vector<quint32> inOrder;
+    {
+        QByteArray bytes = archive;
+        QBuffer device(&bytes);
+        SevenZipReader reader(&device);
+        ASSERT_TRUE(reader.open());
+        quint32 count = 0;
+        ASSERT_TRUE(reader.getEntryCount(count));
+        for (quint32 k = 0; k < count; ++k) {
+            if (!reader.isDirectory(k))
+                inOrder.push_back(k);
+        }
+    }
+    std::map<quint32, QByteArray> sound;
+    readAll(archive, inOrder, sound);
+    ASSERT_EQ(sound.size(), inOrder.size());
+
+    std::mt19937 random(20);
+    for (int damage = 0; damage < 24; ++damage) {
+        const quint64 at = 32 + random() % (packedEnd - 32);
+        QByteArray damaged = archive;
+        damaged[qsizetype(at)] = static_cast<char>(damaged.at(qsizetype(at)) ^ (1 + random() % 255));
+        SCOPED_TRACE("byte changed at " + std::to_string(at));
+        std::map<quint32, QByteArray> first;
+        readAll(damaged, inOrder, first);
+        for (const auto& [index, bytes] : first)
+            EXPECT_TRUE(bytes == sound[index]) << "entry " << index;
+        for (int o = 0; o < 6; ++o) {
+            std::vector<quint32> order = inOrder;
+            if (o == 0)
+                std::reverse(order.begin(), order.end());
+            else
+                std::shuffle(order.begin(), order.end(), random);
+            std::map<quint32, QByteArray> read;
+            readAll(damaged, order, read);
+            EXPECT_TRUE(read == first) << "order " << o << ": " << read.size() << " entries, in order "
+                                       << first.size();
+        }
+    }
+}
