@@ -45,7 +45,6 @@ public:
         cache.clear();
         cacheIndex.clear();
         cacheMemory = 0;
-        entriesPerFolder.clear();
         entryEnds.clear();
         soundUpTo.clear();
         names.clear();
@@ -81,13 +80,27 @@ public:
 
     /// Notes that the entry of the most recently used folder was taken (in
     /// whole or as far as it was wanted); once every entry of the folder
-    /// has been, it is unlikely to be read again: its memory goes back at
-    /// once.
+    /// has been (every one before its fault, in a folder that met one), it
+    /// is unlikely to be read again: its memory goes back at once.
     void markTaken(quint32 index, std::size_t folder)
     {
-        QSet<quint32>& taken = cache.back().taken;
-        taken.insert(index);
-        if (folder < entriesPerFolder.size() && quint64(taken.size()) >= entriesPerFolder[folder])
+        cache.back().taken.insert(index);
+        dropWhenAllTaken(folder);
+    }
+
+    /// The entries with bytes in the folder that it gives: those that end
+    /// before its fault, all when it met none.
+    std::uint64_t entriesGiven(std::size_t folder) const
+    {
+        const std::vector<std::uint64_t>& ends = entryEnds[folder];
+        return std::uint64_t(std::upper_bound(ends.begin(), ends.end(), soundUpTo[folder]) - ends.begin());
+    }
+
+    /// Drops the most recently used decoder, the folder's, once every entry
+    /// it gives has been taken.
+    void dropWhenAllTaken(std::size_t folder)
+    {
+        if (folder < entryEnds.size() && quint64(cache.back().taken.size()) >= entriesGiven(folder))
             dropDecoder(std::int64_t(folder));
     }
 
@@ -150,6 +163,10 @@ public:
         if (next != ends.end() && *next < failed) {
             const std::uint64_t furthest = *std::prev(std::lower_bound(next, ends.end(), failed));
             if (unpacked <= budget && furthest <= budget - unpacked) {
+                // The entries taken so far stay taken.
+                QSet<quint32> taken;
+                if (cachedDecoder(key) != nullptr)
+                    taken = std::move(cache.back().taken);
                 dropDecoder(key);
                 try {
                     keepDecoder(key, std::make_unique<SevenZipFolderDecoder>(
@@ -159,6 +176,7 @@ public:
                     soundUpTo[folder] = std::min(soundUpTo[folder], sound);
                     return;
                 }
+                cache.back().taken = std::move(taken);
                 SevenZipFolderDecoder& again = *cache.back().decoder;
                 makeRoomFor(furthest);
                 if (sound == 0 || again.decodeTo(sound)) {
@@ -174,8 +192,10 @@ public:
             }
         }
         soundUpTo[folder] = std::min(soundUpTo[folder], sound);
-        if (cachedDecoder(key) != nullptr)
+        if (cachedDecoder(key) != nullptr) {
             cache.back().spent = true;
+            dropWhenAllTaken(folder);
+        }
     }
 
     void closeDevice()
@@ -211,9 +231,8 @@ public:
     std::list<KeptFolder> cache;
     QHash<std::int64_t, std::list<KeptFolder>::iterator> cacheIndex;
     std::uint64_t cacheMemory = 0;
-    /// The number of entries with bytes in each folder, and where each
-    /// ends in it, in rising order.
-    std::vector<quint32> entriesPerFolder;
+    /// Where each entry with bytes in each folder ends in it, in rising
+    /// order.
     std::vector<std::vector<std::uint64_t>> entryEnds;
     /// How far each folder decodes: the end of the last entry it unpacks
     /// to without a fault. A fault is final, so the entries behind it are
@@ -310,14 +329,12 @@ bool SevenZipReader::open()
             // lowest index.
             for (quint32 i = count; i-- > 0;)
                 d->names.insert(d->database.entries[i].name, i);
-            d->entriesPerFolder.assign(d->database.folders.size(), 0);
             d->entryEnds.assign(d->database.folders.size(), {});
             d->soundUpTo.assign(d->database.folders.size(), UINT64_MAX);
             for (const Impl::Entry& entry : d->database.entries) {
                 if (entry.hasStream && entry.size != 0 && entry.folder >= 0
-                    && static_cast<std::uint64_t>(entry.folder) < d->entriesPerFolder.size()) {
+                    && static_cast<std::uint64_t>(entry.folder) < d->entryEnds.size()) {
                     const auto folder = static_cast<std::size_t>(entry.folder);
-                    ++d->entriesPerFolder[folder];
                     d->entryEnds[folder].push_back(entry.offset + entry.size);
                 }
             }

@@ -999,3 +999,47 @@ TEST_F(SevenZipReaderTest, ADamagedBcj2FolderGivesTheSameEntriesInEveryOrder)
         }
     }
 }
+
+TEST_F(SevenZipReaderTest, ACutFolderGivesItsMemoryBackOnceItsSoundEntriesAreTaken)
+{
+    // A solid folder cut short: once every entry before the cut has been
+    // read, whatever the order, the folder's bytes are not kept any longer
+    // (a later read unpacks it again), as when a sound folder's entries
+    // have all been read.
+    QList<ReadEntry> entries;
+    for (int i = 0; i < 8; ++i)
+        entries.append({QStringLiteral("pkg/f%1.mvx").arg(i), packageXml(40000 + 1000 * i, i), false});
+    putFiles(entries);
+    const QString target = path(QStringLiteral("cut.7z"));
+    const ToolRun run = runSevenZip({QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-ms=on"),
+                                     QStringLiteral("-mhc=off"), QStringLiteral("-m0=lzma:d=1m"), target,
+                                     QStringLiteral("pkg")},
+                                    m_dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    OneStreamArchive parts;
+    ASSERT_TRUE(OneStreamArchive::split(readFile(target), parts));
+    const QByteArray archive = parts.with(parts.packed.left(parts.packed.size() * 6 / 10));
+
+    for (const bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "in reverse" : "in order");
+        QByteArray bytes = archive;
+        QBuffer device(&bytes);
+        SevenZipReader reader(&device);
+        ASSERT_TRUE(reader.open());
+        quint32 count = 0;
+        ASSERT_TRUE(reader.getEntryCount(count));
+        std::vector<quint32> read;
+        for (quint32 k = 0; k < count; ++k) {
+            const quint32 index = reverse ? count - 1 - k : k;
+            QByteArray entry;
+            if (!reader.isDirectory(index) && reader.readEntry(index, entry))
+                read.push_back(index);
+        }
+        ASSERT_GE(read.size(), 2u);
+        ASSERT_LT(read.size(), 8u);
+        const quint64 unpacked = reader.unpackedBytes();
+        QByteArray again;
+        ASSERT_TRUE(reader.readEntry(read.front(), again));
+        EXPECT_GT(reader.unpackedBytes(), unpacked);
+    }
+}
