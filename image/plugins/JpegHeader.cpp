@@ -174,7 +174,11 @@ bool JpegHeader::scansWithinBound(FileBytes& bytes, std::vector<std::pair<std::u
     for (const std::uint64_t count : blocks)
         imageBlocks += count;
     const std::uint64_t most = MostPassesOverTheImage * imageBlocks * blockCost(64);
+    // Every scan together: the cost of sending each bit of each coefficient
+    // in a scan of its own, if more than the bound.
+    const std::uint64_t mostInAll = std::max(most, MostScansOfACoefficient * 64 * imageBlocks * blockCost(1));
     std::uint64_t decoded = 0;
+    std::uint64_t decodedInAll = 0;
     // The bit position each coefficient of each component was last sent
     // down to, as libjpeg keeps it (-1 before its first scan), and the
     // lowest it was ever sent down to: each bit comes free once.
@@ -239,11 +243,12 @@ bool JpegHeader::scansWithinBound(FileBytes& bytes, std::vector<std::pair<std::u
                 }
             }
         }
-        if (!bringsNewBits) {
-            decoded += scanBlocks * blockCost(band);
-            if (decoded > most)
-                return false;
-        }
+        const std::uint64_t cost = scanBlocks * blockCost(band);
+        decodedInAll += cost;
+        if (!bringsNewBits)
+            decoded += cost;
+        if (decoded > most || decodedInAll > mostInAll)
+            return false;
         at += length;
         // The coded data runs to the next marker (0xFF 0x00 is a coded
         // 0xFF, restart markers lie inside it); then the segments libjpeg

@@ -56,8 +56,14 @@ public:
     /// coefficient of the image (a scan for each bit of each coefficient,
     /// as libjpeg writes and reads without a warning, 704 scans of a grey
     /// image from the eleventh bit down). Only the scans that bring some
-    /// coefficient nothing new, scans repeated above all, are.
+    /// coefficient nothing new, scans repeated above all, are. All the
+    /// scans together cost at most what the longest progression does (or
+    /// the bound, when more): scans bringing nothing new come on top of a
+    /// long progression only within what it leaves.
     static constexpr std::uint64_t MostPassesOverTheImage = 64;
+    /// The scans that bring a coefficient a bit it never had: its first
+    /// and a refinement of each bit below (libjpeg reads bit 13 down).
+    static constexpr std::uint64_t MostScansOfACoefficient = 14;
     static constexpr std::uint64_t BlockOverhead = 8;
     /// What a scan costs a block when it decodes `band` coefficients of it.
     static constexpr std::uint64_t blockCost(std::uint64_t band) { return band + BlockOverhead; }

@@ -219,3 +219,19 @@ TEST(JpegScanCostTest, BitsSentAgainAreWeighed)
     EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, file.left(last) + rounds.repeated(40) + file.mid(last)));
     EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, file.left(last) + rounds.repeated(60) + file.mid(last)));
 }
+
+TEST(JpegScanCostTest, ScansBringingNothingNewOnTopOfALongProgressionAreWeighedWithIt)
+{
+    // Every bit of every coefficient of a grey image sent alone from bit
+    // 10 (704 scans of one coefficient, cost 6,336 a block), then its last
+    // scan again and again (9 a block each): all the scans together may
+    // cost what sending every bit from bit 13 does (896 scans, 8,064), so
+    // 150 repeats are read and 250 are not, though they alone cost less
+    // than 64 passes (4,608).
+    const QByteArray file = ImageTests::libjpegWrite(256, 192, {{1, 1, 1}}, everyBitAlone(10, 1));
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_EQ(ImageTests::jpegParts(file).scans.size(), 704u);
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, file));
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, repeatingScan(file, 703, 150)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, repeatingScan(file, 703, 250)));
+}
