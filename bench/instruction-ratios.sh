@@ -178,6 +178,7 @@ cases=(
   "hostile_images xbm-define-lines 10000 15"
   "archive_hostile damaged-solid 100 15"
   "archive_hostile cut-solid 100 15"
+  "archive_hostile cut-folders 300 15"
   "archive_hostile many-folders 2000 15"
   "archive_hostile compiled-graphs 1000 15"
   "archive_hostile compiled-preset-inputs 300 15"
