@@ -234,4 +234,44 @@ TEST(JpegScanCostTest, ScansBringingNothingNewOnTopOfALongProgressionAreWeighedW
     EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, file));
     EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, repeatingScan(file, 703, 150)));
     EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, repeatingScan(file, 703, 250)));
+
+    // The longest progression libjpeg reads: each AC coefficient of a flat
+    // grey image (its bits all 0, so that every first scan and every
+    // refinement is the same run of ends of band) sent from bit 13, the DC
+    // one from bit 10: 893 scans, cost 8,037 a block. Three repeats fit on
+    // top, a fourth does not.
+    const QByteArray flat = ImageTests::libjpegWrite(256, 192, {{1, 1, 1}}, everyBitAlone(10, 1), true);
+    const ImageTests::JpegParts parts = ImageTests::jpegParts(flat);
+    ASSERT_EQ(parts.scans.size(), 704u);
+    // The scan at `index`, its Ah and Al replaced unless `ahAl` is -1.
+    const auto scan = [&](std::size_t index, int ahAl) {
+        QByteArray bytes = flat.mid(parts.scans[index].first, parts.scans[index].second - parts.scans[index].first);
+        const qsizetype start = bytes.indexOf(QByteArray("\xFF\xDA", 2));
+        if (ahAl >= 0 && start >= 0 && start + 9 < bytes.size())
+            bytes[start + 9] = static_cast<char>(ahAl); // grey: Ah and Al follow Ss and Se
+        return bytes;
+    };
+    QByteArray longest = flat.left(parts.headerEnd);
+    std::size_t scans = 0;
+    for (std::size_t k = 0; k < 64; ++k) {
+        for (std::size_t j = 0; j < 11; ++j) {
+            const std::size_t index = k * 11 + j;
+            if (k == 0 || j != 0) {
+                longest += scan(index, -1);
+                ++scans;
+                continue;
+            }
+            longest += scan(index, 0x0D);
+            for (const int ahAl : {0xDC, 0xCB, 0xBA})
+                longest += scan(index + 1, ahAl);
+            scans += 4;
+        }
+    }
+    longest += flat.mid(parts.scans.back().second);
+    ASSERT_EQ(scans, 893u);
+    long warnings = -1;
+    EXPECT_TRUE(ImageTests::libjpegDecodes(longest, warnings));
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, longest));
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, repeatingScan(longest, 892, 3)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, repeatingScan(longest, 892, 4)));
 }
