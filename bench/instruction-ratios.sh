@@ -176,6 +176,7 @@ cases=(
   "hostile_images sun-raster-runs 1000 15"
   "hostile_images xbm-defines-on-one-line 10000 15"
   "hostile_images xbm-define-lines 10000 15"
+  "hostile_images tiff-jpeg-strips 1000 15"
   "archive_hostile damaged-solid 100 15"
   "archive_hostile cut-solid 100 15"
   "archive_hostile cut-folders 300 15"

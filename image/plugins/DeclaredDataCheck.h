@@ -27,8 +27,10 @@ namespace Ptv::Image::Plugins {
 /// - TIFF: an image of separate planes has samples of at least a byte
 ///   (FreeImage's reader stops the process on smaller ones), and a tiled
 ///   image's tiles are no larger than the image in whole tiles (FreeImage
-///   allocates a buffer of one tile at the size declared); the first image
-///   and each image FreeImage decodes as its thumbnail.
+///   allocates a buffer of one tile at the size declared); the strips and
+///   tiles of a JPEG-compressed image lie in the file and hold JPEG data
+///   whose scans are held to the bound of a JPEG file's (below); the first
+///   image and each image FreeImage decodes as its thumbnail.
 /// - PBM, PGM, PPM and PFM: the numbers of the header have at most nine
 ///   significant digits (FreeImage's reader wraps larger ones around), and
 ///   the samples follow them.
