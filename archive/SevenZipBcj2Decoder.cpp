@@ -51,23 +51,28 @@ SevenZipBcj2Decoder::~SevenZipBcj2Decoder()
     m_budget.give(m_charged, m_charged);
 }
 
-bool SevenZipBcj2Decoder::have(Input input, std::uint64_t count, std::uint64_t ahead)
+bool SevenZipBcj2Decoder::have(Input input, std::uint64_t count)
 {
+    using namespace SevenZipBcj2Decoding;
     SevenZipStreamDecoder& stream = *m_inputs[input];
     const std::uint64_t position = m_read[input];
     if (count > stream.size() || position > stream.size() - count)
         return false; // the input ends before
-    if (stream.decoded() - position >= count)
-        return true;
-    const std::uint64_t wanted = std::max(count, ahead);
-    const std::uint64_t end = wanted > stream.size() - position ? stream.size() : position + wanted;
-    return stream.decodeTo(end);
+    // A piece at a time, to the same places whatever the calls ask for: an
+    // input whose unpacking ahead meets a fault then stops at the same
+    // place in any reading, and so does the converted stream.
+    while (stream.decoded() - position < count) {
+        const std::uint64_t next = (stream.decoded() / piece + 1) * piece;
+        if (!stream.decodeTo(std::min(next, stream.size())))
+            return false;
+    }
+    return true;
 }
 
 bool SevenZipBcj2Decoder::startRangeDecoder()
 {
     using namespace SevenZipBcj2Decoding;
-    if (!have(RangeCoded, startBytes, piece))
+    if (!have(RangeCoded, startBytes))
         return false;
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_inputs[RangeCoded]->data());
     for (std::uint64_t i = 0; i < startBytes; ++i)
@@ -80,7 +85,7 @@ bool SevenZipBcj2Decoder::bit(std::size_t index, bool& value)
 {
     using namespace SevenZipBcj2Decoding;
     if (m_range < topValue) {
-        if (!have(RangeCoded, 1, piece))
+        if (!have(RangeCoded, 1))
             return false;
         m_range <<= 8;
         m_code = (m_code << 8)
@@ -112,7 +117,7 @@ bool SevenZipBcj2Decoder::convert(std::uint64_t end)
     auto* out = reinterpret_cast<unsigned char*>(m_output.data());
     while (m_decoded < end) {
         // Code bytes up to the next branch opcode.
-        if (!have(Main, 1, std::max(piece, end - m_decoded)))
+        if (!have(Main, 1))
             return false;
         const auto* code = reinterpret_cast<const unsigned char*>(m_inputs[Main]->data());
         const std::uint64_t available =
@@ -144,7 +149,7 @@ bool SevenZipBcj2Decoder::convert(std::uint64_t end)
             continue;
         }
         const Input operands = opcode == 0xE8 ? Call : Jump;
-        if (!have(operands, 4, piece))
+        if (!have(operands, 4))
             return false;
         const auto* target = reinterpret_cast<const unsigned char*>(m_inputs[operands]->data()) + m_read[operands];
         m_read[operands] += 4;

@@ -41,8 +41,8 @@ public:
 
 private:
     /// Makes sure that `count` bytes of an input are available past its
-    /// read position, unpacking at least `ahead` bytes at a time.
-    bool have(Input input, std::uint64_t count, std::uint64_t ahead);
+    /// read position, unpacking it a piece at a time.
+    bool have(Input input, std::uint64_t count);
     bool startRangeDecoder();
     /// Decodes one bit with the probability at `index`.
     bool bit(std::size_t index, bool& value);

@@ -214,6 +214,11 @@ public:
     bool decodeLzma2(std::uint64_t end)
     {
         while (decoded < end) {
+            if (decoded < chunkEnd) {
+                if (!decodeChunk(end))
+                    return false;
+                continue;
+            }
             unsigned char control = 0;
             if (!takeByte(control))
                 return false;
@@ -231,15 +236,24 @@ public:
                     return false;
                 }
                 LzmaDec_InitDicAndState(&lzma, control == 0x01, False);
-                if (length > unpackSize - decoded || !reserve(decoded + length)
-                    || !takeBytes(output.data() + decoded, length))
+                if (length > unpackSize - decoded || !reserve(decoded + length))
                     return false;
-                // What the SDK's LZMA2 layer does for a stored chunk.
-                lzma.dicPos += static_cast<SizeT>(length);
-                if (lzma.checkDicSize == 0 && lzma.prop.dicSize - lzma.processedPos <= length)
-                    lzma.checkDicSize = lzma.prop.dicSize;
-                lzma.processedPos += static_cast<UInt32>(length);
-                decoded += length;
+                // What the SDK's LZMA2 layer does for a stored chunk, a
+                // piece of input at a time: a cut one keeps what came.
+                for (std::uint64_t left = length; left > 0;) {
+                    if (!refill())
+                        return false;
+                    const std::uint64_t piece = std::min(left, inputLength - inputPosition);
+                    std::memcpy(output.data() + decoded, input.constData() + inputPosition, piece);
+                    inputPosition += piece;
+                    lzma.dicPos += static_cast<SizeT>(piece);
+                    if (lzma.checkDicSize == 0 && lzma.prop.dicSize - lzma.processedPos <= piece)
+                        lzma.checkDicSize = lzma.prop.dicSize;
+                    lzma.processedPos += static_cast<UInt32>(piece);
+                    decoded += piece;
+                    left -= piece;
+                }
+                chunkEnd = decoded;
                 continue;
             }
             if (control < 0x80)
@@ -276,19 +290,39 @@ public:
             needDictionary = needState = false;
             if (unpacked > unpackSize - decoded || !reserve(decoded + unpacked))
                 return false;
-            if (chunk.size() < static_cast<qsizetype>(packed))
-                chunk.resize(static_cast<qsizetype>(packed));
-            if (!takeBytes(chunk.data(), packed))
+            chunkEnd = decoded + unpacked;
+            chunkPackedLeft = packed;
+            if (!decodeChunk(end))
                 return false;
-            SizeT inLength = static_cast<SizeT>(packed);
+        }
+        return true;
+    }
+
+    /// Unpacks the LZMA chunk under way up to `end` (or its own end) as
+    /// its packed bytes come in: what a cut or damaged chunk gave before
+    /// the fault stays unpacked. A chunk ends where it says, all its packed
+    /// bytes used and the range coder at rest.
+    bool decodeChunk(std::uint64_t end)
+    {
+        while (decoded < chunkEnd && decoded < end) {
+            const std::uint64_t dicLimit = std::min(end, chunkEnd);
+            if (chunkPackedLeft > 0 && !refill())
+                return false;
+            SizeT inLength = static_cast<SizeT>(std::min(inputLength - inputPosition, chunkPackedLeft));
             ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
-            const SRes result =
-                LzmaDec_DecodeToDic(&lzma, static_cast<SizeT>(decoded + unpacked),
-                                    reinterpret_cast<const Byte*>(chunk.constData()), &inLength, LZMA_FINISH_END, &status);
-            if (result != SZ_OK || inLength != packed || lzma.dicPos != decoded + unpacked
-                || status != LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK)
+            const SRes result = LzmaDec_DecodeToDic(
+                &lzma, static_cast<SizeT>(dicLimit), reinterpret_cast<const Byte*>(input.constData()) + inputPosition,
+                &inLength, dicLimit == chunkEnd ? LZMA_FINISH_END : LZMA_FINISH_ANY, &status);
+            inputPosition += inLength;
+            chunkPackedLeft -= inLength;
+            const std::uint64_t before = decoded;
+            decoded = lzma.dicPos;
+            if (result != SZ_OK)
                 return false;
-            decoded += unpacked;
+            if (decoded == chunkEnd)
+                return status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK && chunkPackedLeft == 0;
+            if (decoded == before && inLength == 0 && chunkPackedLeft == 0)
+                return false; // the chunk's packed bytes end before its unpacked ones
         }
         return true;
     }
@@ -400,7 +434,10 @@ public:
     std::uint64_t inputPosition = 0;
     std::uint64_t inputLength = 0;
     std::uint64_t packRead = 0;
-    QByteArray chunk;
+    /// The LZMA2 chunk under way: where its unpacked bytes end, and its
+    /// packed bytes not read yet.
+    std::uint64_t chunkEnd = 0;
+    std::uint64_t chunkPackedLeft = 0;
 
     CLzmaDec lzma;
     bool needDictionary = true;

@@ -17,7 +17,9 @@ class SevenZipSource;
 /// delta filters (see `SevenZipFilter`) over its output. The buffer grows
 /// with the bytes the data really produces, never beyond the stream's
 /// declared size nor the folder's memory budget, so that a small archive
-/// declaring a huge size costs nothing until it delivers.
+/// declaring a huge size costs nothing until it delivers. Bytes come out as
+/// the packed ones come in, an LZMA2 chunk's too: a stream cut or damaged
+/// within a chunk keeps what it unpacked before the fault.
 class SevenZipChainDecoder final : public SevenZipStreamDecoder
 {
 public:

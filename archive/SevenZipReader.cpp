@@ -45,7 +45,7 @@ public:
         cache.clear();
         cacheIndex.clear();
         cacheMemory = 0;
-        entriesPerFolder.clear();
+        entryEnds.clear();
         soundUpTo.clear();
         names.clear();
         database.clear();
@@ -65,7 +65,7 @@ public:
     /// Keeps a new decoder as the most recently used.
     void keepDecoder(std::int64_t folder, std::unique_ptr<SevenZipFolderDecoder> decoder)
     {
-        cache.push_back({folder, std::move(decoder), 0, {}});
+        cache.push_back({folder, std::move(decoder), 0, {}, false});
         cacheIndex.insert(folder, std::prev(cache.end()));
     }
 
@@ -80,13 +80,27 @@ public:
 
     /// Notes that the entry of the most recently used folder was taken (in
     /// whole or as far as it was wanted); once every entry of the folder
-    /// has been, it is unlikely to be read again: its memory goes back at
-    /// once.
+    /// has been (every one before its fault, in a folder that met one), it
+    /// is unlikely to be read again: its memory goes back at once.
     void markTaken(quint32 index, std::size_t folder)
     {
-        QSet<quint32>& taken = cache.back().taken;
-        taken.insert(index);
-        if (folder < entriesPerFolder.size() && quint64(taken.size()) >= entriesPerFolder[folder])
+        cache.back().taken.insert(index);
+        dropWhenAllTaken(folder);
+    }
+
+    /// The entries with bytes in the folder that it gives: those that end
+    /// before its fault, all when it met none.
+    std::uint64_t entriesGiven(std::size_t folder) const
+    {
+        const std::vector<std::uint64_t>& ends = entryEnds[folder];
+        return std::uint64_t(std::upper_bound(ends.begin(), ends.end(), soundUpTo[folder]) - ends.begin());
+    }
+
+    /// Drops the most recently used decoder, the folder's, once every entry
+    /// it gives has been taken.
+    void dropWhenAllTaken(std::size_t folder)
+    {
+        if (folder < entryEnds.size() && quint64(cache.back().taken.size()) >= entriesGiven(folder))
             dropDecoder(std::int64_t(folder));
     }
 
@@ -134,6 +148,56 @@ public:
         return total;
     }
 
+    /// After the folder's decoder failed on its way from `sound` (where it
+    /// stood) to `failed`: finds the end of the last entry the folder
+    /// unpacks to without a fault, the same whatever the order the entries
+    /// were asked for, and keeps a decoder that holds the bytes up to it.
+    /// When entries end between the two places, a new decoder unpacks the
+    /// folder once more, from its start, an entry at a time to the first
+    /// that fails (within the unpack budget; beyond it, `sound` stands).
+    void settleFault(std::size_t folder, std::uint64_t sound, std::uint64_t failed)
+    {
+        const std::vector<std::uint64_t>& ends = entryEnds[folder];
+        auto next = std::upper_bound(ends.begin(), ends.end(), sound);
+        const auto key = static_cast<std::int64_t>(folder);
+        if (next != ends.end() && *next < failed) {
+            const std::uint64_t furthest = *std::prev(std::lower_bound(next, ends.end(), failed));
+            if (unpacked <= budget && furthest <= budget - unpacked) {
+                // The entries taken so far stay taken.
+                QSet<quint32> taken;
+                if (cachedDecoder(key) != nullptr)
+                    taken = std::move(cache.back().taken);
+                dropDecoder(key);
+                try {
+                    keepDecoder(key, std::make_unique<SevenZipFolderDecoder>(
+                                         source, database.folders[folder], database.packOffsets,
+                                         database.packSizes, memoryLimit));
+                } catch (const std::bad_alloc&) {
+                    soundUpTo[folder] = std::min(soundUpTo[folder], sound);
+                    return;
+                }
+                cache.back().taken = std::move(taken);
+                SevenZipFolderDecoder& again = *cache.back().decoder;
+                makeRoomFor(furthest);
+                if (sound == 0 || again.decodeTo(sound)) {
+                    for (; next != ends.end() && *next < failed && again.decodeTo(*next); ++next)
+                        sound = *next;
+                } else {
+                    sound = 0;
+                }
+                unpacked += again.unpacked();
+                noteMemoryOfLast();
+            } else {
+                budgetExhausted = true;
+            }
+        }
+        soundUpTo[folder] = std::min(soundUpTo[folder], sound);
+        if (cachedDecoder(key) != nullptr) {
+            cache.back().spent = true;
+            dropWhenAllTaken(folder);
+        }
+    }
+
     void closeDevice()
     {
         if (openedDevice && device != nullptr)
@@ -158,6 +222,8 @@ public:
         std::unique_ptr<SevenZipFolderDecoder> decoder;
         std::uint64_t memory = 0;
         QSet<quint32> taken;
+        /// The decoder met a fault: it only gives the bytes it holds.
+        bool spent = false;
     };
     /// The folders read lately, least recently used first, found by their
     /// index; a folder is dropped once every entry with bytes in it has
@@ -165,12 +231,12 @@ public:
     std::list<KeptFolder> cache;
     QHash<std::int64_t, std::list<KeptFolder>::iterator> cacheIndex;
     std::uint64_t cacheMemory = 0;
-    /// The number of entries with bytes in each folder.
-    std::vector<quint32> entriesPerFolder;
-    /// How far each folder decodes: a fault is final, so the entries
-    /// behind the place of a folder's fault are refused without unpacking
-    /// the folder again from its first byte (all of them when its own CRC
-    /// failed); those before it are unpacked once more.
+    /// Where each entry with bytes in each folder ends in it, in rising
+    /// order.
+    std::vector<std::vector<std::uint64_t>> entryEnds;
+    /// How far each folder decodes: the end of the last entry it unpacks
+    /// to without a fault. A fault is final, so the entries behind it are
+    /// refused without unpacking the folder again.
     std::vector<std::uint64_t> soundUpTo;
     /// The budget set by the caller (0: the reader's own), and the one in
     /// force.
@@ -263,13 +329,17 @@ bool SevenZipReader::open()
             // lowest index.
             for (quint32 i = count; i-- > 0;)
                 d->names.insert(d->database.entries[i].name, i);
-            d->entriesPerFolder.assign(d->database.folders.size(), 0);
+            d->entryEnds.assign(d->database.folders.size(), {});
             d->soundUpTo.assign(d->database.folders.size(), UINT64_MAX);
             for (const Impl::Entry& entry : d->database.entries) {
                 if (entry.hasStream && entry.size != 0 && entry.folder >= 0
-                    && static_cast<std::uint64_t>(entry.folder) < d->entriesPerFolder.size())
-                    ++d->entriesPerFolder[static_cast<std::size_t>(entry.folder)];
+                    && static_cast<std::uint64_t>(entry.folder) < d->entryEnds.size()) {
+                    const auto folder = static_cast<std::size_t>(entry.folder);
+                    d->entryEnds[folder].push_back(entry.offset + entry.size);
+                }
             }
+            for (std::vector<std::uint64_t>& ends : d->entryEnds)
+                std::sort(ends.begin(), ends.end());
         } catch (const std::bad_alloc&) {
             ok = false;
         }
@@ -370,6 +440,10 @@ bool SevenZipReader::readEntryHead(quint32 index, quint64 length, QByteArray& by
         return false;
 
     SevenZipFolderDecoder* decoder = d->cachedDecoder(entry->folder);
+    if (decoder != nullptr && d->cache.back().spent && end > decoder->decoded()) {
+        d->dropDecoder(entry->folder);
+        decoder = nullptr;
+    }
     if (decoder == nullptr) {
         try {
             d->keepDecoder(entry->folder,
@@ -380,34 +454,32 @@ bool SevenZipReader::readEntryHead(quint32 index, quint64 length, QByteArray& by
         }
         decoder = d->cache.back().decoder.get();
     }
+    const bool spent = d->cache.back().spent;
     const bool last = whole && end == decoder->unpackSize();
     const std::uint64_t before = decoder->decoded();
-    if (end > before) {
-        // Bytes still to unpack for this entry: refused at once when they
-        // would take the reader beyond its budget.
-        const std::uint64_t needed = (last ? decoder->unpackSize() : end) - before;
-        if (d->unpacked > d->budget || needed > d->budget - d->unpacked) {
-            d->budgetExhausted = true;
-            d->dropDecoder(entry->folder);
+    if (!spent) {
+        if (end > before) {
+            // Bytes still to unpack for this entry: refused at once when
+            // they would take the reader beyond its budget.
+            const std::uint64_t needed = (last ? decoder->unpackSize() : end) - before;
+            if (d->unpacked > d->budget || needed > d->budget - d->unpacked) {
+                d->budgetExhausted = true;
+                d->dropDecoder(entry->folder);
+                return false;
+            }
+            d->makeRoomFor(end);
+        }
+        const bool decodedOk = last ? decoder->decodeAll() : decoder->decodeTo(end);
+        d->noteMemoryOfLast();
+        // A read that fails is charged what it unpacked all the same: a
+        // folder that fails near its end must not be unpacked again and
+        // again free.
+        const std::uint64_t after = decodedOk ? decoder->decoded() : decoder->unpacked();
+        d->unpacked += after > before ? after - before : 0;
+        if (!decodedOk) {
+            d->settleFault(folderIndex, before, last ? decoder->unpackSize() : end);
             return false;
         }
-        d->makeRoomFor(end);
-    }
-    const bool decodedOk = last ? decoder->decodeAll() : decoder->decodeTo(end);
-    d->noteMemoryOfLast();
-    // A read that fails is charged what it unpacked all the same: a folder
-    // that fails near its end must not be unpacked again and again free.
-    const std::uint64_t after = decodedOk ? decoder->decoded() : decoder->unpacked();
-    d->unpacked += after > before ? after - before : 0;
-    if (!decodedOk) {
-        // Where the fault lies, however far the read asked: a whole
-        // decode that fails leaves nothing decoded, though every byte in
-        // front of the fault came out.
-        const std::uint64_t reached = decoder->reached();
-        d->soundUpTo[folderIndex] =
-            std::min(d->soundUpTo[folderIndex], reached < decoder->unpackSize() ? reached : std::uint64_t(0));
-        d->dropDecoder(entry->folder);
-        return false;
     }
     if (whole && entry->crcDefined && Crc32::of(decoder->data() + entry->offset, entry->size) != entry->crc) {
         // The bytes are damaged, not the decoding: the decoder keeps its
@@ -417,7 +489,7 @@ bool SevenZipReader::readEntryHead(quint32 index, quint64 length, QByteArray& by
         return false;
     }
     try {
-        if (whole && folder.streamCount == 1 && bytes.isEmpty()) {
+        if (whole && folder.streamCount == 1 && bytes.isEmpty() && !spent) {
             // The folder holds this entry alone: hand its buffer over.
             bytes = decoder->takeAll();
             d->dropDecoder(entry->folder);

@@ -25,9 +25,12 @@ namespace Ptv::Archive {
 /// folder beyond the memory limit fails before any of it is unpacked. A
 /// budget in proportion to the archive (or the caller's) bounds the bytes
 /// one reader unpacks in all, its header included, for archives made to be
-/// unpacked again and again; a folder whose decoding failed is not
-/// unpacked again past the place of its fault, and an entry whose CRC
-/// fails leaves the folder's decoder where it is. Every
+/// unpacked again and again. A damaged or cut folder gives every entry
+/// that comes out whole before the fault and passes its CRC, whatever the
+/// order the entries are read in: at the first fault the folder is
+/// unpacked once more from its start, an entry at a time, to the end of
+/// the last entry it gives without a fault, and not again past it; an
+/// entry whose CRC fails leaves the folder's decoder where it is. Every
 /// failure (not a 7z archive, damaged or truncated data, CRC mismatch,
 /// failed device read) is a false result; nothing is logged or thrown.
 class SevenZipReader

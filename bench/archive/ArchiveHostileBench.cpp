@@ -7,6 +7,9 @@
 // - cut-solid: one solid LZMA folder of N entries of 1 KiB whose packed
 //   stream is cut in half, every entry read from the last on (the first
 //   read meets the cut, every entry in front of it reads once more);
+// - cut-folders: N LZMA folders of four entries of 1 KiB, each stream cut
+//   to 60%, every entry read from the last on (each folder is unpacked
+//   once more at its fault);
 // - many-folders: N stored folders of two entries each, the first entry
 //   of every folder read, then the second (every folder is kept, and found
 //   again by its index);
@@ -91,6 +94,33 @@ double timeCutSolid(int entries)
     const double seconds = timed.seconds();
     if (read < entries / 3 || read > entries / 2)
         Ptv::Bench::failAt("the cut folder read", entries);
+    return seconds;
+}
+
+double timeCutFolders(int folders)
+{
+    QList<Entries> list;
+    for (int f = 0; f < folders; ++f) {
+        Entries entries;
+        for (int i = 0; i < 4; ++i)
+            entries.append({QStringLiteral("f%1/e%2.bin").arg(f).arg(i), Ptv::Bench::noise(1024, std::uint64_t(4 * f + i) + 1)});
+        list.append(entries);
+    }
+    const Ptv::Archive::LzmaBlob::Options lzma;
+    QByteArray bytes = solidSevenZip(list, &lzma, EntryCrcs::Right, 0.6);
+    QBuffer device(&bytes);
+    Ptv::Archive::SevenZipReader reader(&device);
+    Ptv::Bench::TimedRegion timed;
+    if (!reader.open())
+        Ptv::Bench::failAt("opening the archive of cut folders", folders);
+    int read = 0;
+    for (int i = 4 * folders; i-- > 0;) {
+        QByteArray entry;
+        read += reader.readEntry(quint32(i), entry) ? 1 : 0;
+    }
+    const double seconds = timed.seconds();
+    if (read < folders || read >= 3 * folders || reader.unpackedBytes() > quint64(folders) * 4096 * 2)
+        Ptv::Bench::failAt("the cut folders read", folders);
     return seconds;
 }
 
@@ -182,6 +212,7 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
     static const std::vector<Ptv::Bench::LinearCase> all = {
         {"damaged-solid", 100, timeDamagedSolid},
         {"cut-solid", 100, timeCutSolid},
+        {"cut-folders", 300, timeCutFolders},
         {"many-folders", 2000, timeManyFolders},
         {"compiled-graphs", 1000, timeCompiledGraphs},
         {"compiled-preset-inputs", 300, timeCompiledPresetInputs},

@@ -14,6 +14,10 @@
 // - xbm-defines-on-one-line: an X bitmap whose first line holds N
 //   "#define"s (refused at its second, not read again from each);
 // - xbm-define-lines: an X bitmap of N lines of its width's "#define".
+// - tiff-jpeg-strips: a JPEG-compressed TIFF of N progressive strips of
+//   16 x 8 pixels, the last repeating its last refinement scan 1000 times
+//   (each strip walked once by the declared-data check, which refuses the
+//   file at the last).
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -44,10 +48,11 @@ QByteArray be32(std::uint32_t value)
 // A progressive grey JPEG of squares of two levels, written by FreeImage,
 // its last scan (a refinement of every block in about 16 bytes) given
 // `repeats` more times before the end of the image.
-QByteArray jpegRepeatingItsLastScan(int side, int repeats)
+QByteArray jpegRepeatingItsLastScan(int side, int repeats, int height = 0)
 {
-    FIBITMAP* dib = FreeImage_Allocate(side, side, 8);
-    for (int y = 0; y < side; ++y) {
+    height = height ? height : side;
+    FIBITMAP* dib = FreeImage_Allocate(side, height, 8);
+    for (int y = 0; y < height; ++y) {
         BYTE* row = FreeImage_GetScanLine(dib, y);
         for (int x = 0; x < side; ++x)
             row[x] = BYTE(100 + ((x / 64 + y / 64) & 1) * 20);
@@ -133,6 +138,47 @@ QByteArray xbmWithDefines(int lines, bool oneLine)
     return define.repeated(lines) + "\n#define x_height 2\nstatic char x_bits[] = {\n  0x01, 0x02 };\n";
 }
 
+QByteArray le16(std::uint16_t value)
+{
+    QByteArray bytes(2, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray le32(std::uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// A little-endian grey TIFF of `strips` JPEG-compressed strips of 16 x 8
+// pixels, each the progressive JPEG above (the last repeating its last
+// scan 1000 times), its tables in the strip.
+QByteArray tiffOfJpegStrips(int strips)
+{
+    const QByteArray sound = jpegRepeatingItsLastScan(16, 0, 8);
+    const QByteArray hostile = jpegRepeatingItsLastScan(16, 1000, 8);
+    const auto entry = [](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+        return le16(tag) + le16(type) + le32(count) + le32(value);
+    };
+    const std::uint32_t count = std::uint32_t(strips);
+    const std::uint32_t offsetsAt = 8 + 2 + 9 * 12 + 4, countsAt = offsetsAt + 4 * count;
+    QByteArray offsets, counts, data;
+    std::uint32_t at = countsAt + 4 * count;
+    for (int i = 0; i < strips; ++i) {
+        const QByteArray& strip = i + 1 < strips ? sound : hostile;
+        offsets += le32(at);
+        counts += le32(std::uint32_t(strip.size()));
+        data += strip;
+        at += std::uint32_t(strip.size());
+    }
+    return QByteArray("II") + le16(42) + le32(8) + le16(9) + entry(256, 4, 1, 16) + entry(257, 4, 1, 8 * count)
+           + entry(258, 3, 1, 8) + entry(259, 3, 1, 7) + entry(262, 3, 1, 1) + entry(273, 4, count, offsetsAt)
+           + entry(277, 3, 1, 1) + entry(278, 4, 1, 8) + entry(279, 4, count, countsAt) + le32(0) + offsets + counts
+           + data;
+}
+
 // Seconds of reading the bytes through a codec (which may refuse them).
 double timeRead(const QByteArray& bytes, const char* format)
 {
@@ -156,6 +202,7 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
         {"sun-raster-runs", 1000, [](int n) { return timeRead(sunRasterOfRuns(n), "ras"); }},
         {"xbm-defines-on-one-line", 10000, [](int n) { return timeRead(xbmWithDefines(n, true), "xbm"); }},
         {"xbm-define-lines", 10000, [](int n) { return timeRead(xbmWithDefines(n, false), "xbm"); }},
+        {"tiff-jpeg-strips", 1000, [](int n) { return timeRead(tiffOfJpegStrips(n), "tif"); }},
     };
     return all;
 }

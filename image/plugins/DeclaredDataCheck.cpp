@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <tuple>
+#include <utility>
 
 #include <FreeImage.h>
 
@@ -455,17 +456,69 @@ bool tiffImageIsSound(const TiffFile::Directory& image)
     return true;
 }
 
+// A JPEG-compressed TIFF image (compression 7): libtiff hands each strip
+// or tile to libjpeg as a stream of its own, once the tables of its
+// JPEGTables tag are read (a stream of tables alone, no scan: libtiff
+// refuses others), and libjpeg decodes every block of the strip's frame for
+// each scan as it does for a JPEG file (libtiff refuses a frame larger than
+// the strip or tile). Each strip and tile the directory gives, from its
+// offset up to its byte count (or the end of the file when there is none),
+// is held to the bound of the scans of a JPEG file, against its own
+// frame. The offsets and byte counts must lie in the file (libtiff reads
+// them whole, as many as declared); only the strips or tiles the image's
+// sides make are walked, as libtiff decodes no others, so the walk reads no
+// more than libtiff reads of them. Old-style JPEG (compression 6) needs
+// none: libtiff writes the scan header itself, with every component of the
+// frame, so libjpeg reads a single scan.
+bool tiffJpegStripsWithinBound(FileBytes& bytes, const TiffFile& tiff, const TiffFile::Directory& image)
+{
+    if (image.compression != 7)
+        return true;
+    // The strips or tiles of each plane, across and down; the count stops
+    // at the largest 64-bit number.
+    const auto parts = [](std::uint64_t side, std::uint64_t part) {
+        part = std::max<std::uint64_t>(part, 1);
+        return side / part + (side % part != 0);
+    };
+    const auto times = [](std::uint64_t a, std::uint64_t b) {
+        return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+    };
+    const std::uint64_t planes = image.planar == 2 ? image.samplesPerPixel : 1;
+    const std::uint64_t used =
+        times(planes, image.tiled ? times(parts(image.width, image.tileWidth), parts(image.length, image.tileLength))
+                                  : parts(image.length, image.rowsPerStrip));
+    const std::pair<const TiffFile::Array*, const TiffFile::Array*> arrays[] = {
+        {&image.stripOffsets, &image.stripByteCounts}, {&image.tileOffsets, &image.tileByteCounts}};
+    for (const auto& [offsets, byteCounts] : arrays) {
+        if (!tiff.arrayInFile(*offsets) || !tiff.arrayInFile(*byteCounts))
+            return false;
+        for (std::uint64_t i = 0; i < std::min(offsets->count, used); ++i) {
+            std::uint64_t offset = 0, byteCount = 0;
+            if (!tiff.arrayValue(*offsets, i, offset) || offset >= bytes.size())
+                continue; // a strip that is not in the file: libtiff's read fails
+            std::uint64_t end = bytes.size();
+            if (tiff.arrayValue(*byteCounts, i, byteCount))
+                end = offset + std::min(byteCount, end - offset);
+            const JpegHeader header(bytes, offset, end);
+            if (!header.scansWithinBound(bytes))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool tiffImagesAreSound(FileBytes& bytes)
 {
     const TiffFile tiff(bytes);
     TiffFile::Directory first;
     if (!tiff.isTiff() || !tiff.directory(tiff.firstDirectory(), first))
         return true; // not a TIFF FreeImage reads: its own reads tell
-    if (!tiffImageIsSound(first))
+    if (!tiffImageIsSound(first) || !tiffJpegStripsWithinBound(bytes, tiff, first))
         return false;
     for (const std::uint64_t offset : TiffFile::thumbnailDirectories(first)) {
         TiffFile::Directory thumbnail;
-        if (tiff.directory(offset, thumbnail) && !tiffImageIsSound(thumbnail))
+        if (tiff.directory(offset, thumbnail)
+            && (!tiffImageIsSound(thumbnail) || !tiffJpegStripsWithinBound(bytes, tiff, thumbnail)))
             return false;
     }
     return true;

@@ -27,8 +27,10 @@ namespace Ptv::Image::Plugins {
 /// - TIFF: an image of separate planes has samples of at least a byte
 ///   (FreeImage's reader stops the process on smaller ones), and a tiled
 ///   image's tiles are no larger than the image in whole tiles (FreeImage
-///   allocates a buffer of one tile at the size declared); the first image
-///   and each image FreeImage decodes as its thumbnail.
+///   allocates a buffer of one tile at the size declared); the strips and
+///   tiles of a JPEG-compressed image lie in the file and hold JPEG data
+///   whose scans are held to the bound of a JPEG file's (below); the first
+///   image and each image FreeImage decodes as its thumbnail.
 /// - PBM, PGM, PPM and PFM: the numbers of the header have at most nine
 ///   significant digits (FreeImage's reader wraps larger ones around), and
 ///   the samples follow them.
@@ -39,7 +41,9 @@ namespace Ptv::Image::Plugins {
 ///   `JpegHeader::MostPassesOverTheImage` passes over the image's blocks,
 ///   each scan weighed by the band of coefficients it decodes (libjpeg
 ///   decodes every block of a scan's components for each scan, however few
-///   bytes the scan holds, and FreeImage has it do so twice).
+///   bytes the scan holds, and FreeImage has it do so twice); a progressive
+///   scan that brings each coefficient of its band a bit it never had is
+///   free, for a coefficient has only so many bits.
 /// - Sun raster, SGI, wireless bitmaps, DirectDraw surfaces, uncompressed
 ///   Windows bitmaps and IFF pictures: the rows (or blocks, or the tables
 ///   and runs) the header declares lie in the file; a byte-encoded Sun

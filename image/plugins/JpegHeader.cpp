@@ -1,6 +1,7 @@
 #include "image/plugins/JpegHeader.h"
 
 #include <algorithm>
+#include <array>
 
 #include "image/plugins/FileBytes.h"
 
@@ -173,7 +174,20 @@ bool JpegHeader::scansWithinBound(FileBytes& bytes, std::vector<std::pair<std::u
     for (const std::uint64_t count : blocks)
         imageBlocks += count;
     const std::uint64_t most = MostPassesOverTheImage * imageBlocks * blockCost(64);
+    // Every scan together: the cost of sending each bit of each coefficient
+    // in a scan of its own, if more than the bound.
+    const std::uint64_t mostInAll = std::max(most, MostScansOfACoefficient * 64 * imageBlocks * blockCost(1));
     std::uint64_t decoded = 0;
+    std::uint64_t decodedInAll = 0;
+    // The bit position each coefficient of each component was last sent
+    // down to, as libjpeg keeps it (-1 before its first scan), and the
+    // lowest it was ever sent down to: each bit comes free once.
+    std::array<std::array<int, 64>, 4> sentDownTo;
+    std::array<std::array<int, 64>, 4> lowestSent;
+    for (auto& component : sentDownTo)
+        component.fill(-1);
+    for (auto& component : lowestSent)
+        component.fill(14);
     std::uint64_t at = m_scan; // the length of a scan's header
     while (true) {
         if (byte(at + 2) < 0)
@@ -214,8 +228,26 @@ bool JpegHeader::scansWithinBound(FileBytes& bytes, std::vector<std::pair<std::u
                 return true;
             band = std::uint64_t(se - ss + 1);
         }
-        decoded += scanBlocks * blockCost(band);
-        if (decoded > most)
+        // Whether the scan brings every coefficient of its band, in each of
+        // its components, the bit that follows those it had.
+        bool bringsNewBits = m_progressive;
+        if (m_progressive) {
+            for (int k = 0; k < components; ++k) {
+                for (int coefficient = ss; coefficient <= se; ++coefficient) {
+                    int& sent = sentDownTo[named[k]][std::size_t(coefficient)];
+                    int& lowest = lowestSent[named[k]][std::size_t(coefficient)];
+                    if ((ah == 0 ? sent != -1 : sent != ah) || al >= lowest)
+                        bringsNewBits = false;
+                    sent = al;
+                    lowest = std::min(lowest, al);
+                }
+            }
+        }
+        const std::uint64_t cost = scanBlocks * blockCost(band);
+        decodedInAll += cost;
+        if (!bringsNewBits)
+            decoded += cost;
+        if (decoded > most || decodedInAll > mostInAll)
             return false;
         at += length;
         // The coded data runs to the next marker (0xFF 0x00 is a coded

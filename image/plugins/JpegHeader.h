@@ -47,7 +47,23 @@ public:
     /// 64 coefficients each: an encoder's progressive scans take a few (a
     /// scan for each coefficient and a refinement scan for each, 127
     /// scans, cost 16).
+    ///
+    /// A progressive scan that brings each coefficient of its band a bit
+    /// it had not (the first scan of the coefficient, or the refinement of
+    /// the bit below the last one sent) is not weighed against the bound:
+    /// a coefficient takes at most one first scan and 13 refinements, so
+    /// such scans cost at most 14 scans of one coefficient each for every
+    /// coefficient of the image (a scan for each bit of each coefficient,
+    /// as libjpeg writes and reads without a warning, 704 scans of a grey
+    /// image from the eleventh bit down). Only the scans that bring some
+    /// coefficient nothing new, scans repeated above all, are. All the
+    /// scans together cost at most what the longest progression does (or
+    /// the bound, when more): scans bringing nothing new come on top of a
+    /// long progression only within what it leaves.
     static constexpr std::uint64_t MostPassesOverTheImage = 64;
+    /// The scans that bring a coefficient a bit it never had: its first
+    /// and a refinement of each bit below (libjpeg reads bit 13 down).
+    static constexpr std::uint64_t MostScansOfACoefficient = 14;
     static constexpr std::uint64_t BlockOverhead = 8;
     /// What a scan costs a block when it decodes `band` coefficients of it.
     static constexpr std::uint64_t blockCost(std::uint64_t band) { return band + BlockOverhead; }

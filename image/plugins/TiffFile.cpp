@@ -21,11 +21,27 @@ const NumericTag numericTags[] = {
     {257, &TiffFile::Directory::length, 0},
     {258, &TiffFile::Directory::bitsPerSample, 1},
     {262, &TiffFile::Directory::photometric, 0},
+    {259, &TiffFile::Directory::compression, 1},
     {277, &TiffFile::Directory::samplesPerPixel, 1},
+    {278, &TiffFile::Directory::rowsPerStrip, 0xFFFFFFFF},
     {284, &TiffFile::Directory::planar, 1},
     {322, &TiffFile::Directory::tileWidth, 0},
     {323, &TiffFile::Directory::tileLength, 0},
     {330, &TiffFile::Directory::subImage, 0},
+};
+
+// The tags of arrays kept and the field each fills.
+struct ArrayTag
+{
+    std::uint64_t tag;
+    TiffFile::Array TiffFile::Directory::*field;
+};
+
+const ArrayTag arrayTags[] = {
+    {273, &TiffFile::Directory::stripOffsets},
+    {279, &TiffFile::Directory::stripByteCounts},
+    {324, &TiffFile::Directory::tileOffsets},
+    {325, &TiffFile::Directory::tileByteCounts},
 };
 
 constexpr std::uint64_t ExifTag = 34665;
@@ -105,6 +121,13 @@ bool TiffFile::directory(std::uint64_t offset, Directory& directory) const
             }
             continue;
         }
+        for (const ArrayTag& arrayTag : arrayTags) {
+            std::uint64_t at = 0;
+            // Offsets and byte counts are SHORT, LONG or LONG8 numbers.
+            if (tag == arrayTag.tag && (type == 3 || type == 4 || type == 16) && valueCount > 0
+                && valuesAt(entry, size, valueCount, at))
+                directory.*arrayTag.field = Array{at, valueCount, int(size)};
+        }
         for (std::size_t t = 0; t < std::size(numericTags); ++t) {
             if (tag != numericTags[t].tag)
                 continue;
@@ -125,6 +148,21 @@ bool TiffFile::directory(std::uint64_t offset, Directory& directory) const
     if (!m_bytes.number(entries + count * entrySize, offsetSize, m_bigEndian, directory.next))
         directory.next = 0;
     return true;
+}
+
+bool TiffFile::arrayInFile(const Array& array) const
+{
+    if (array.count == 0)
+        return true;
+    const std::uint64_t size = m_bytes.size();
+    return array.valueBytes > 0 && array.at <= size
+           && array.count <= (size - array.at) / std::uint64_t(array.valueBytes);
+}
+
+bool TiffFile::arrayValue(const Array& array, std::uint64_t index, std::uint64_t& value) const
+{
+    return index < array.count && array.valueBytes > 0
+           && m_bytes.number(array.at + index * std::uint64_t(array.valueBytes), array.valueBytes, m_bigEndian, value);
 }
 
 std::vector<std::uint64_t> TiffFile::thumbnailDirectories(const Directory& image)

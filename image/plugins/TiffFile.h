@@ -14,6 +14,16 @@ class FileBytes;
 class TiffFile
 {
 public:
+    /// An array of numbers a tag gives: where its values lie, how many
+    /// there are and the bytes of each (0: none given, or of a type not
+    /// read).
+    struct Array
+    {
+        std::uint64_t at = 0;
+        std::uint64_t count = 0;
+        int valueBytes = 0;
+    };
+
     /// The tags of one image directory looked at; a missing tag (or one
     /// whose value cannot be read) has its default.
     struct Directory
@@ -26,7 +36,14 @@ public:
         std::uint64_t planar = 1;
         std::uint64_t tileWidth = 0;
         std::uint64_t tileLength = 0;
+        std::uint64_t compression = 1;
+        std::uint64_t rowsPerStrip = 0xFFFFFFFF;
         bool tiled = false;
+        /// Where the strips and the tiles lie, and their lengths in bytes.
+        Array stripOffsets;
+        Array stripByteCounts;
+        Array tileOffsets;
+        Array tileByteCounts;
         /// The directory of its first sub-image; 0 for none.
         std::uint64_t subImage = 0;
         /// It names a directory of Exif data.
@@ -50,6 +67,12 @@ public:
     /// is not in the file. A directory cut short gives the tags before the
     /// cut.
     bool directory(std::uint64_t offset, Directory& directory) const;
+
+    /// The array's values all lie in the file (as they do when none is
+    /// given).
+    bool arrayInFile(const Array& array) const;
+    /// The array's value `index`; false past its count or the file.
+    bool arrayValue(const Array& array, std::uint64_t index, std::uint64_t& value) const;
 
     /// The directories FreeImage decodes as the thumbnail of the image of
     /// `image`, in the order it tries them (it keeps the first that

@@ -11,9 +11,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <limits>
 #include <map>
+#include <random>
+#include <string>
 #include <vector>
+
+#include <lzma.h>
 
 using Ptv::Archive::LzmaBlob;
 using Ptv::Archive::SevenZipReader;
@@ -713,5 +718,328 @@ TEST_F(SevenZipReaderTest, ACutSolidFolderYieldsEveryEntryBeforeTheCutInAnyOrder
         std::map<quint32, QByteArray> read;
         readAll(order, read);
         EXPECT_EQ(read, inOrder) << "first read: " << order.front();
+    }
+}
+
+namespace {
+
+// The packed stream and the plain header of a 7-Zip archive of one folder
+// over one packed stream, and an archive made of them again with the
+// packed stream replaced (the header then tells its new size).
+struct OneStreamArchive
+{
+    QByteArray packed;
+    QByteArray header;
+
+    static bool split(const QByteArray& archive, OneStreamArchive& parts)
+    {
+        if (archive.size() < 32)
+            return false;
+        quint64 headerOffset = 0, headerSize = 0;
+        for (int i = 7; i >= 0; --i) {
+            headerOffset = headerOffset << 8 | static_cast<unsigned char>(archive.at(12 + i));
+            headerSize = headerSize << 8 | static_cast<unsigned char>(archive.at(20 + i));
+        }
+        parts.packed = archive.mid(32, static_cast<qsizetype>(headerOffset));
+        parts.header = archive.mid(32 + static_cast<qsizetype>(headerOffset), static_cast<qsizetype>(headerSize));
+        // A plain header whose streams start with one packed stream at the
+        // pack position 0; its size, a 7z number, follows.
+        return parts.header.startsWith(streamsStart());
+    }
+
+    static QByteArray streamsStart() { return QByteArray::fromHex("010406000109"); }
+
+    QByteArray with(const QByteArray& otherPacked) const
+    {
+        const QByteArray streams = streamsStart();
+        const auto first = static_cast<unsigned char>(header.at(streams.size()));
+        int extra = 0;
+        while (extra < 8 && (first & (0x80 >> extra)) != 0)
+            ++extra;
+        QByteArray otherHeader = streams;
+        appendSevenZipNumber(otherHeader, static_cast<quint64>(otherPacked.size()));
+        otherHeader += header.mid(streams.size() + 1 + extra);
+        return craftSevenZip(otherPacked, otherHeader);
+    }
+};
+
+// The bytes liblzma, an LZMA decoder of its own, unpacks from a raw
+// stream before it stops (at the end of its input or at a fault).
+QByteArray unpackWithLiblzma(const QByteArray& packed, bool lzma2, bool x86)
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    options.dict_size = 1u << 24;
+    lzma_filter filters[3];
+    int n = 0;
+    if (x86)
+        filters[n++] = {LZMA_FILTER_X86, nullptr};
+    filters[n++] = {lzma2 ? LZMA_FILTER_LZMA2 : LZMA_FILTER_LZMA1, &options};
+    filters[n] = {LZMA_VLI_UNKNOWN, nullptr};
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_raw_decoder(&stream, filters) != LZMA_OK)
+        return QByteArray();
+    QByteArray out;
+    char buffer[4096];
+    stream.next_in = reinterpret_cast<const uint8_t*>(packed.constData());
+    stream.avail_in = static_cast<size_t>(packed.size());
+    for (;;) {
+        stream.next_out = reinterpret_cast<uint8_t*>(buffer);
+        stream.avail_out = sizeof buffer;
+        const lzma_ret result = lzma_code(&stream, LZMA_RUN);
+        out.append(buffer, static_cast<qsizetype>(sizeof buffer - stream.avail_out));
+        if (result != LZMA_OK || (stream.avail_in == 0 && stream.avail_out != 0))
+            break;
+    }
+    lzma_end(&stream);
+    return out;
+}
+
+} // namespace
+
+TEST_F(SevenZipReaderTest, EntriesBeforeTheDamageOfASolidFolderReadInEveryOrder)
+{
+    // One solid folder of 40 entries, damaged in its packed stream: cut at
+    // several places, or one byte changed. Whatever the order the entries
+    // are asked for, those whose bytes all come out before the damage (as
+    // liblzma unpacks the same bytes) read, and none else.
+    QList<ReadEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.append({QStringLiteral("pkg/f%1.mvx").arg(i, 2, 10, QLatin1Char('0')), packageXml(3000 + 211 * i, i), false});
+    putFiles(entries);
+    struct Coder
+    {
+        const char* name;
+        QStringList switches;
+        bool lzma2;
+        bool x86;
+    };
+    const std::vector<Coder> coders = {
+        {"LZMA", {QStringLiteral("-m0=lzma:d=1m")}, false, false},
+        {"LZMA2", {QStringLiteral("-m0=lzma2:d=1m")}, true, false},
+        {"LZMA2 behind x86", {QStringLiteral("-m0=bcj"), QStringLiteral("-m1=lzma2:d=1m")}, true, true},
+    };
+    for (std::size_t c = 0; c < coders.size(); ++c) {
+        const Coder& coder = coders[c];
+        SCOPED_TRACE(coder.name);
+        const QString target = path(QStringLiteral("damaged-%1.7z").arg(c));
+        const ToolRun run = runSevenZip(QStringList{QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-ms=on"),
+                                                    QStringLiteral("-mhc=off"), target, QStringLiteral("pkg")}
+                                            + coder.switches,
+                                        m_dir.path());
+        ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+        OneStreamArchive parts;
+        ASSERT_TRUE(OneStreamArchive::split(readFile(target), parts));
+
+        // The entries as the archive lists them, where each lies in the
+        // folder, and the folder's bytes.
+        std::map<quint32, QByteArray> sound;
+        std::vector<std::pair<quint64, quint64>> places; // start, end
+        QByteArray folder;
+        {
+            QByteArray archive = parts.with(parts.packed);
+            QBuffer device(&archive);
+            SevenZipReader reader(&device);
+            ASSERT_TRUE(reader.open());
+            quint32 count = 0;
+            ASSERT_TRUE(reader.getEntryCount(count));
+            places.resize(count);
+            for (quint32 k = 0; k < count; ++k) {
+                if (reader.isDirectory(k))
+                    continue;
+                QByteArray bytes;
+                ASSERT_TRUE(reader.readEntry(k, bytes));
+                places[k] = std::make_pair(quint64(folder.size()), quint64(folder.size() + bytes.size()));
+                folder += bytes;
+                sound[k] = bytes;
+            }
+        }
+        ASSERT_EQ(sound.size(), std::size_t(entries.size()));
+        ASSERT_EQ(unpackWithLiblzma(parts.packed, coder.lzma2, coder.x86), folder);
+
+        const qsizetype size = parts.packed.size();
+        struct Damage
+        {
+            std::string name;
+            QByteArray packed;
+        };
+        std::vector<Damage> damages;
+        for (const qsizetype cut : {qsizetype(7), size / 5, size / 2, size * 4 / 5, size - 1})
+            damages.push_back({"cut at " + std::to_string(cut), parts.packed.left(cut)});
+        for (const qsizetype at : {size / 3, size * 2 / 3}) {
+            QByteArray flipped = parts.packed;
+            flipped[at] = static_cast<char>(flipped.at(at) ^ 0x5A);
+            damages.push_back({"byte changed at " + std::to_string(at), flipped});
+        }
+        for (const Damage& damage : damages) {
+            SCOPED_TRACE(damage.name);
+            // The folder's bytes before the damage: those liblzma unpacks
+            // alike.
+            const QByteArray unpacked = unpackWithLiblzma(damage.packed, coder.lzma2, coder.x86);
+            quint64 good = 0;
+            while (good < quint64(unpacked.size()) && good < quint64(folder.size()) && unpacked[good] == folder[good])
+                ++good;
+            // Behind the x86 converter either decoder may hold back the
+            // last few bytes it unpacked: an entry ending there may go
+            // either way.
+            const quint64 margin = coder.x86 ? 32 : 0;
+            std::map<quint32, QByteArray> expected;
+            std::vector<quint32> either;
+            for (const auto& [index, bytes] : sound) {
+                if (places[index].second + margin <= good)
+                    expected[index] = bytes;
+                else if (places[index].second <= good + margin)
+                    either.push_back(index);
+            }
+            const QByteArray archive = parts.with(damage.packed);
+            std::vector<quint32> inOrder;
+            for (const auto& [index, bytes] : sound)
+                inOrder.push_back(index);
+            std::vector<quint32> reverse(inOrder.rbegin(), inOrder.rend());
+            std::vector<quint32> shuffled = inOrder;
+            std::mt19937 random(static_cast<std::mt19937::result_type>(c * 131 + damages.size()));
+            std::shuffle(shuffled.begin(), shuffled.end(), random);
+            const std::vector<std::pair<const char*, std::vector<quint32>>> orders = {
+                {"in order", inOrder}, {"in reverse", reverse}, {"shuffled", shuffled}};
+            for (const auto& [orderName, order] : orders) {
+                SCOPED_TRACE(orderName);
+                QByteArray bytes = archive;
+                QBuffer device(&bytes);
+                SevenZipReader reader(&device);
+                ASSERT_TRUE(reader.open());
+                std::map<quint32, QByteArray> read;
+                for (const quint32 index : order) {
+                    QByteArray entry;
+                    if (reader.readEntry(index, entry)
+                        && std::find(either.begin(), either.end(), index) == either.end())
+                        read[index] = entry;
+                }
+                EXPECT_EQ(read.size(), expected.size());
+                EXPECT_TRUE(read == expected);
+            }
+        }
+    }
+}
+
+TEST_F(SevenZipReaderTest, ADamagedBcj2FolderGivesTheSameEntriesInEveryOrder)
+{
+    // A solid BCJ2 folder over four LZMA streams, a byte changed at places
+    // across its packed streams: where its decoding stops depends on the
+    // data, not on how far each read asked, so the same entries read
+    // whatever the order, and each reads as it was packed.
+    QList<ReadEntry> entries;
+    for (int i = 0; i < 50; ++i) {
+        QByteArray bytes = i % 11 == 5 ? noise(3000 + i, std::uint32_t(i)) : packageXml(500 + 137 * i, i);
+        if (i % 7 == 3)
+            bytes.clear();
+        entries.append({QStringLiteral("pkg/f%1.mvx").arg(i, 2, 10, QLatin1Char('0')), bytes, false});
+    }
+    putFiles(entries);
+    const QString target = path(QStringLiteral("bcj2.7z"));
+    const ToolRun run = runSevenZip(
+        {QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-ms=on"), QStringLiteral("-mhc=off"),
+         QStringLiteral("-m0=BCJ2"), QStringLiteral("-m1=LZMA:d=1m"), QStringLiteral("-m2=LZMA:d=64k"),
+         QStringLiteral("-m3=LZMA:d=64k"), QStringLiteral("-mb0:1"), QStringLiteral("-mb0s1:2"),
+         QStringLiteral("-mb0s2:3"), target, QStringLiteral("pkg")},
+        m_dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    const QByteArray archive = readFile(target);
+    ASSERT_GT(archive.size(), 32);
+    quint64 packedEnd = 32;
+    for (int i = 7; i >= 0; --i)
+        packedEnd += quint64(static_cast<unsigned char>(archive.at(12 + i))) << (8 * i);
+
+    const auto readAll = [](QByteArray bytes, const std::vector<quint32>& order, std::map<quint32, QByteArray>& read) {
+        QBuffer device(&bytes);
+        SevenZipReader reader(&device);
+        ASSERT_TRUE(reader.open());
+        for (const quint32 index : order) {
+            QByteArray entry;
+            if (reader.readEntry(index, entry) && !reader.isDirectory(index))
+                read[index] = entry;
+        }
+    };
+    std::vector<quint32> inOrder;
+    {
+        QByteArray bytes = archive;
+        QBuffer device(&bytes);
+        SevenZipReader reader(&device);
+        ASSERT_TRUE(reader.open());
+        quint32 count = 0;
+        ASSERT_TRUE(reader.getEntryCount(count));
+        for (quint32 k = 0; k < count; ++k) {
+            if (!reader.isDirectory(k))
+                inOrder.push_back(k);
+        }
+    }
+    std::map<quint32, QByteArray> sound;
+    readAll(archive, inOrder, sound);
+    ASSERT_EQ(sound.size(), inOrder.size());
+
+    std::mt19937 random(20);
+    for (int damage = 0; damage < 24; ++damage) {
+        const quint64 at = 32 + random() % (packedEnd - 32);
+        QByteArray damaged = archive;
+        damaged[qsizetype(at)] = static_cast<char>(damaged.at(qsizetype(at)) ^ (1 + random() % 255));
+        SCOPED_TRACE("byte changed at " + std::to_string(at));
+        std::map<quint32, QByteArray> first;
+        readAll(damaged, inOrder, first);
+        for (const auto& [index, bytes] : first)
+            EXPECT_TRUE(bytes == sound[index]) << "entry " << index;
+        for (int o = 0; o < 6; ++o) {
+            std::vector<quint32> order = inOrder;
+            if (o == 0)
+                std::reverse(order.begin(), order.end());
+            else
+                std::shuffle(order.begin(), order.end(), random);
+            std::map<quint32, QByteArray> read;
+            readAll(damaged, order, read);
+            EXPECT_TRUE(read == first) << "order " << o << ": " << read.size() << " entries, in order "
+                                       << first.size();
+        }
+    }
+}
+
+TEST_F(SevenZipReaderTest, ACutFolderGivesItsMemoryBackOnceItsSoundEntriesAreTaken)
+{
+    // A solid folder cut short: once every entry before the cut has been
+    // read, whatever the order, the folder's bytes are not kept any longer
+    // (a later read unpacks it again), as when a sound folder's entries
+    // have all been read.
+    QList<ReadEntry> entries;
+    for (int i = 0; i < 8; ++i)
+        entries.append({QStringLiteral("pkg/f%1.mvx").arg(i), packageXml(40000 + 1000 * i, i), false});
+    putFiles(entries);
+    const QString target = path(QStringLiteral("cut.7z"));
+    const ToolRun run = runSevenZip({QStringLiteral("a"), QStringLiteral("-t7z"), QStringLiteral("-ms=on"),
+                                     QStringLiteral("-mhc=off"), QStringLiteral("-m0=lzma:d=1m"), target,
+                                     QStringLiteral("pkg")},
+                                    m_dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    OneStreamArchive parts;
+    ASSERT_TRUE(OneStreamArchive::split(readFile(target), parts));
+    const QByteArray archive = parts.with(parts.packed.left(parts.packed.size() * 6 / 10));
+
+    for (const bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "in reverse" : "in order");
+        QByteArray bytes = archive;
+        QBuffer device(&bytes);
+        SevenZipReader reader(&device);
+        ASSERT_TRUE(reader.open());
+        quint32 count = 0;
+        ASSERT_TRUE(reader.getEntryCount(count));
+        std::vector<quint32> read;
+        for (quint32 k = 0; k < count; ++k) {
+            const quint32 index = reverse ? count - 1 - k : k;
+            QByteArray entry;
+            if (!reader.isDirectory(index) && reader.readEntry(index, entry))
+                read.push_back(index);
+        }
+        ASSERT_GE(read.size(), 2u);
+        ASSERT_LT(read.size(), 8u);
+        const quint64 unpacked = reader.unpackedBytes();
+        QByteArray again;
+        ASSERT_TRUE(reader.readEntry(read.front(), again));
+        EXPECT_GT(reader.unpackedBytes(), unpacked);
     }
 }

@@ -171,6 +171,119 @@ QByteArray tiledTiff(std::uint32_t width, std::uint32_t length, std::uint32_t ti
     return bytes + le32(0) + QByteArray(tileBytes, '\x55');
 }
 
+// A grey JPEG in squares of 256 pixels of two levels (100 and 120), written
+// by FreeImage, baseline or progressive; a progressive one's last scan (a
+// refinement of every block in a few bytes) is given `repeats` more times.
+QByteArray greySquaresJpeg(int width, int height, bool progressive, int repeats = 0)
+{
+    const QByteArray jpeg = ImageTests::encodeWithFreeImage(
+        FIF_JPEG, FIT_BITMAP, width, height, 8,
+        [width, height](void* bits, int pitch) {
+            // FreeImage's rows run bottom up.
+            for (int y = 0; y < height; ++y) {
+                auto* row = static_cast<std::uint8_t*>(bits) + qsizetype(height - 1 - y) * pitch;
+                for (int x = 0; x < width; ++x)
+                    row[x] = std::uint8_t(100 + ((x / 256 + y / 256) & 1) * 20);
+            }
+        },
+        (progressive ? JPEG_PROGRESSIVE : 0) | 75);
+    const qsizetype last = jpeg.lastIndexOf(QByteArray::fromHex("FFDA"));
+    if (last < 0 || !jpeg.endsWith(QByteArray::fromHex("FFD9")))
+        return {};
+    const QByteArray scan = jpeg.mid(last, jpeg.size() - 2 - last);
+    return jpeg.left(jpeg.size() - 2) + scan.repeated(repeats) + QByteArray::fromHex("FFD9");
+}
+
+// The JPEG split as a JPEG-compressed TIFF keeps it: its quantisation
+// tables as a stream of tables alone, and the rest (with the Huffman tables,
+// which a progressive file optimises for each image) as the abbreviated
+// stream of a strip.
+std::pair<QByteArray, QByteArray> jpegTablesAndStream(const QByteArray& jpeg)
+{
+    QByteArray tables = QByteArray::fromHex("FFD8"), stream = QByteArray::fromHex("FFD8");
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && jpeg.at(at) == char(0xFF) && std::uint8_t(jpeg.at(at + 1)) != 0xDA) {
+        const qsizetype length = qsizetype(std::uint8_t(jpeg.at(at + 2))) << 8 | std::uint8_t(jpeg.at(at + 3));
+        (std::uint8_t(jpeg.at(at + 1)) == 0xDB ? tables : stream) += jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    return {tables + QByteArray::fromHex("FFD9"), stream + jpeg.mid(at)};
+}
+
+// A little-endian grey TIFF of 8-bit samples whose strips (of
+// `rowsPerStrip` rows), or tiles (of `tileSide` pixels square) when given,
+// are the JPEG streams given (compression 7), behind the JPEGTables tag
+// when there are tables. `declaredParts` (when not 0) replaces the count
+// of offsets and byte counts the directory declares.
+QByteArray jpegTiff(std::uint32_t width, std::uint32_t length, std::uint32_t rowsPerStrip, std::uint32_t tileSide,
+                    const QByteArray& tables, const std::vector<QByteArray>& parts, std::uint32_t declaredParts = 0)
+{
+    struct Entry
+    {
+        std::uint16_t tag, type;
+        std::uint32_t count;
+        QByteArray values; // inline when at most 4 bytes
+    };
+    const auto shortEntry = [](std::uint16_t tag, std::uint16_t value) {
+        return Entry{tag, 3, 1, le16(value) + le16(0)};
+    };
+    const auto longEntry = [](std::uint16_t tag, std::uint32_t value) { return Entry{tag, 4, 1, le32(value)}; };
+    const std::uint32_t count = declaredParts ? declaredParts : std::uint32_t(parts.size());
+    QByteArray counts;
+    for (const QByteArray& part : parts)
+        counts += le32(std::uint32_t(part.size()));
+    std::vector<Entry> entries = {longEntry(256, width), longEntry(257, length), shortEntry(258, 8),
+                                  shortEntry(259, 7), shortEntry(262, 1)};
+    const bool tiled = tileSide != 0;
+    if (!tiled)
+        entries.push_back({273, 4, count, {}});
+    entries.push_back(shortEntry(277, 1));
+    if (!tiled) {
+        entries.push_back(longEntry(278, rowsPerStrip));
+        entries.push_back({279, 4, count, counts});
+    } else {
+        entries.push_back(longEntry(322, tileSide));
+        entries.push_back(longEntry(323, tileSide));
+        entries.push_back({324, 4, count, {}});
+        entries.push_back({325, 4, count, counts});
+    }
+    if (!tables.isEmpty())
+        entries.push_back({347, 7, std::uint32_t(tables.size()), tables});
+    // The directory at 8, then the values that do not fit their entries,
+    // then the streams.
+    const std::uint32_t directoryEnd = 8 + 2 + 12 * std::uint32_t(entries.size()) + 4;
+    std::uint32_t dataAt = directoryEnd + (parts.size() == 1 ? 0 : 4 * std::uint32_t(parts.size()));
+    QByteArray offsets;
+    for (const QByteArray& part : parts) {
+        offsets += le32(dataAt);
+        dataAt += std::uint32_t(part.size());
+    }
+    QByteArray directory = le16(std::uint16_t(entries.size())), outside;
+    std::uint32_t outsideAt = dataAt;
+    for (Entry& entry : entries) {
+        const bool isOffsets = entry.tag == 273 || entry.tag == 324;
+        if (isOffsets)
+            entry.values = offsets;
+        directory += le16(entry.tag) + le16(entry.type) + le32(entry.count);
+        if (entry.values.size() <= 4) {
+            directory += entry.values.leftJustified(4, '\0');
+        } else if (isOffsets) {
+            directory += le32(directoryEnd); // right behind the directory
+        } else {
+            directory += le32(outsideAt);
+            outside += entry.values;
+            outsideAt += std::uint32_t(entry.values.size());
+        }
+    }
+    directory += le32(0);
+    QByteArray file = QByteArray("II") + le16(42) + le32(8) + directory;
+    if (parts.size() != 1)
+        file += offsets;
+    for (const QByteArray& part : parts)
+        file += part;
+    return file + outside;
+}
+
 } // namespace
 
 TEST(DeclaredDataCheckTest, FilesThatDoNotHoldWhatTheirHeadersDeclareAreRefused)
@@ -522,4 +635,86 @@ TEST(DeclaredDataCheckTest, AJpegRepeatingOneScanIsRefusedBeforeLibjpegDecodesIt
     EXPECT_TRUE(ImageTests::readWithFreeImage(factory, sound, "jpg", out));
     ImageTests::readRefused(factory, {{"jpg repeating its last scan 3000 times", hostile, "jpg"},
                                       {"jng of it", jng(hostile), "jng"}});
+}
+
+TEST(DeclaredDataCheckTest, AJpegCompressedTiffStripRepeatingOneScanIsRefusedBeforeLibtiffDecodesIt)
+{
+    // libtiff hands each strip or tile of a JPEG-compressed TIFF to libjpeg
+    // as a JPEG stream of its own, and libjpeg decodes every block of the
+    // strip's frame for each scan: each stream is held to the bound of a
+    // JPEG file's scans, against its own frame. Two strips of 2048 x 1024
+    // (progressive, which libtiff reads with a warning), the second
+    // repeating its last refinement scan: 40 repeats pass, 70 and 1000 do
+    // not; the same as two tiles of 1024 x 1024.
+    const auto stream = [](int side, int height, bool progressive, int repeats) {
+        return jpegTablesAndStream(greySquaresJpeg(side, height, progressive, repeats));
+    };
+    const auto [tables, sound] = stream(2048, 1024, true, 0);
+    ASSERT_GT(sound.size(), 100);
+    ASSERT_EQ(tables, stream(2048, 1024, true, 1000).first);
+    const auto strips = [&tables = tables, &sound = sound, &stream](int repeats) {
+        return jpegTiff(2048, 2048, 1024, 0, tables, {sound, stream(2048, 1024, true, repeats).second});
+    };
+    const auto tiles = [&tables = tables, &stream](int repeats) {
+        return jpegTiff(2048, 1024, 0, 1024, tables,
+                        {stream(1024, 1024, true, 0).second, stream(1024, 1024, true, repeats).second});
+    };
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_TIFF, strips(0)));
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_TIFF, strips(40)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_TIFF, strips(70)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_TIFF, strips(1000)));
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_TIFF, tiles(40)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_TIFF, tiles(1000)));
+
+    // Offsets and byte counts declared beyond the file: a million strips in
+    // a file of a few kilobytes.
+    const QByteArray small = stream(64, 64, false, 0).second;
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_TIFF, jpegTiff(64, 128, 64, 0, tables, {small, small})));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_TIFF, jpegTiff(64, 128, 64, 0, tables, {small, small}, 1000000)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_TIFF, jpegTiff(64, 128, 64, 0, tables, {small, small}, 0xFFFFFFFF)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_TIFF, jpegTiff(128, 64, 0, 64, tables, {small, small}, 1000000)));
+
+    // A JPEG-compressed image FreeImage decodes as the thumbnail of the
+    // first: its sub-image, behind a plain first image of one pixel.
+    const auto withSubImage = [](const QByteArray& subImage) {
+        const auto entry = [](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+            return le16(tag) + le16(type) + le32(1) + le32(value);
+        };
+        const std::uint32_t first = std::uint32_t(subImage.size()) + 1;
+        QByteArray file = subImage + QByteArray(1, char(0x80)) + le16(10) + entry(256, 4, 1) + entry(257, 4, 1)
+                          + entry(258, 3, 8) + entry(259, 3, 1) + entry(262, 3, 1)
+                          + entry(273, 4, first - 1) + entry(277, 3, 1) + entry(278, 4, 1) + entry(279, 4, 1)
+                          + entry(330, 13, 8) + le32(0);
+        return file.replace(4, 4, le32(first));
+    };
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_TIFF, withSubImage(strips(40))));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_TIFF, withSubImage(strips(1000))));
+
+    // Sound files read with their pixels, baseline and progressive: two
+    // strips of 512 x 256 in squares of 256 pixels.
+    FreeimageSurfaceCodecFactory factory;
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const auto [stripTables, strip] = stream(512, 256, progressive, 0);
+        Ptv::Surfaces::Surface::SPtr out;
+        ASSERT_TRUE(ImageTests::readWithFreeImage(factory, jpegTiff(512, 512, 256, 0, stripTables, {strip, strip}),
+                                                  "tif", out));
+        ASSERT_TRUE(out);
+        ASSERT_EQ(out->desc.width, 512u);
+        ASSERT_EQ(out->desc.height, 512u);
+        const std::size_t channels = Ptv::Surfaces::channelCount(out->desc.format);
+        const auto grey = [&out, channels](std::size_t x, std::size_t y) {
+            return int(ImageTests::sampleAt<std::uint8_t>(*out, (y * 512 + x) * channels));
+        };
+        for (const auto& [x, y, expected] : {std::tuple{10, 10, 100}, {300, 10, 120}, {10, 300, 100}, {300, 500, 120}})
+            EXPECT_NEAR(grey(std::size_t(x), std::size_t(y)), expected, 3) << x << ", " << y;
+    }
+    Ptv::Surfaces::Surface::SPtr out;
+    EXPECT_TRUE(ImageTests::readWithFreeImage(factory, strips(0), "tif", out));
+    ImageTests::readRefused(factory, {{"tiff strip repeating its last scan 1000 times", strips(1000), "tif"},
+                                      {"tiff strip repeating its last scan 70 times", strips(70), "tif"},
+                                      {"tiff tile repeating its last scan 1000 times", tiles(1000), "tif"},
+                                      {"sub-image of a tiff repeating it", withSubImage(strips(1000)), "tif"},
+                                      {"tiff of a million strips",
+                                       jpegTiff(64, 128, 64, 0, tables, {small, small}, 1000000), "tif"}});
 }
