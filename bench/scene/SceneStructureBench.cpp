@@ -12,6 +12,9 @@
 //  - child-removals: the N child scenes of a scene removed one by one, the
 //    first listed first. Limit 15; a removal finds the listing's slot
 //    through the listing itself.
+//  - entity-removals: the N sibling entities of one scene removed one by
+//    one, the first added first. Limit 15; a removal finds the entity's
+//    slot in a table kept with the list.
 //  - entities-by-index: every entity of a scene of N child scenes of one
 //    entity each read by its flat index. Limit 15; each scene finds the
 //    child holding an index among kept counts, by halves.
@@ -184,6 +187,26 @@ double childRemovals(int n)
     return seconds;
 }
 
+double entityRemovals(int n)
+{
+    std::vector<Entity::SPtr> entities;
+    entities.reserve(size_t(n));
+    const auto scene = std::make_shared<Scene>();
+    for (int i = 0; i < n; ++i) {
+        entities.push_back(std::make_shared<Entity>(QString::number(i), new Ptv::SceneGraph::LocationComponent(),
+                                                    nullptr, nullptr, nullptr));
+        scene->addEntity(entities.back());
+    }
+    bool removed = true;
+    Ptv::Bench::TimedRegion region;
+    for (const Entity::SPtr& entity : entities)
+        removed = scene->removeEntity(entity) && removed;
+    const double seconds = region.seconds();
+    if (!removed || !scene->getEntities().empty())
+        Ptv::Bench::failAt("entity-removals", n);
+    return seconds;
+}
+
 double entitiesByIndex(int n)
 {
     std::vector<std::shared_ptr<Scene>> children;
@@ -288,6 +311,7 @@ int main(int argc, char** argv)
                                     {"shader-copy", shaderCopy},
                                     {"shader-delete", shaderDelete},
                                     {"child-removals", childRemovals},
+                                    {"entity-removals", entityRemovals},
                                     {"entities-by-index", entitiesByIndex},
                                     {"scene-info", sceneInfo},
                                     {"new-versions", newVersions}}))
@@ -299,6 +323,7 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling({.name = "shader-copy", .limit = 15}, 200, shaderCopy);
     Ptv::Bench::printScaling({.name = "shader-delete", .limit = 15}, 1000, shaderDelete);
     Ptv::Bench::printScaling({.name = "child-removals", .limit = 15}, 1000, childRemovals);
+    Ptv::Bench::printScaling({.name = "entity-removals", .limit = 15}, 5000, entityRemovals);
     Ptv::Bench::printScaling({.name = "entities-by-index", .limit = 15}, 1000, entitiesByIndex);
     Ptv::Bench::printScaling({.name = "scene-info", .limit = 15}, 1000, sceneInfo);
     Ptv::Bench::printScaling({.name = "new-versions", .limit = 15}, 1000, newVersions);
