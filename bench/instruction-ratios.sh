@@ -21,6 +21,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KESTRUNE_BUILD_DIR:-$root/build}"
 pattern="${1:-}"
 wallRuns="${KESTRUNE_WALL_RUNS:-3}"
+if ! [[ "$wallRuns" =~ ^[0-9]+$ ]]; then
+  echo "KESTRUNE_WALL_RUNS must be a number of runs (0 leaves the times out), not '$wallRuns'" >&2
+  exit 2
+fi
 
 if ! command -v valgrind >/dev/null; then
   echo "valgrind is not installed: run scripts/install-deps.sh" >&2
@@ -203,7 +207,8 @@ count() {
     cat "$work/err" >&2
     return 1
   }
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/err" | tail -1
+  number "$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/err" | tail -1)" \
+    "$binary --once=$name:$size under callgrind printed no instruction count"
 }
 
 # Seconds of the timed regions of one plain run.
@@ -213,7 +218,17 @@ seconds() {
     cat "$work/err" >&2
     return 1
   }
-  sed -n 's/^timed seconds: \([0-9.]*\)$/\1/p' "$work/err" | tail -1
+  number "$(sed -n 's/^timed seconds: \([0-9.]*\)$/\1/p' "$work/err" | tail -1)" \
+    "$binary --once=$name:$size printed no timed seconds"
+}
+
+# The number read from a run's output; a run that printed none fails.
+number() {
+  if [ -z "$1" ]; then
+    echo "$2" >&2
+    return 1
+  fi
+  echo "$1"
 }
 
 # The least of two numbers (either may be empty).
@@ -245,8 +260,11 @@ for entry in "${cases[@]}"; do
     # N and 10N in turns, so that a change of the machine's load reaches both.
     fast="" slow=""
     for ((run = 0; run < wallRuns; ++run)); do
-      fast="$(least "$fast" "$(seconds "$binary" "$name" "$size")")"
-      slow="$(least "$slow" "$(seconds "$binary" "$name" "$((size * 10))")")"
+      # Each run on its own line: a failed run ends the script.
+      measured="$(seconds "$binary" "$name" "$size")"
+      fast="$(least "$fast" "$measured")"
+      measured="$(seconds "$binary" "$name" "$((size * 10))")"
+      slow="$(least "$slow" "$measured")"
     done
     awk -v a="$fast" -v b="$slow" \
       'BEGIN { r = "-"; if (a > 0) r = sprintf("%.2f", b / a); printf " %11.3f %11.3f %7s", a * 1000, b * 1000, r }'
