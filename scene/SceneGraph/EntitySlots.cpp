@@ -91,10 +91,18 @@ void EntitySlots::reset(std::size_t expected)
     if (m_cells.size() == cells) {
         std::fill(m_cells.begin(), m_cells.end(), Cell());
     } else {
-        m_cells.assign(cells, Cell());
+        // A new array: assigning fewer cells would keep the memory of all.
+        m_cells = std::vector<Cell>(cells);
         m_shift = unsigned(64 - std::countr_zero(cells));
     }
     m_size = 0;
+}
+
+void EntitySlots::release()
+{
+    m_cells = std::vector<Cell>();
+    m_size = 0;
+    m_shift = 64;
 }
 
 void EntitySlots::makeRoomFor(std::size_t records)

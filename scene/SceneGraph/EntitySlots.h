@@ -32,9 +32,14 @@ public:
     void addListing(const Entity* entity, std::size_t index);
     /// Takes the entity's record out (nothing happens without one).
     void erase(const Entity* entity);
-    /// Forgets every record, keeping room for about the given number.
+    /// Forgets every record, keeping room for about the given number (a
+    /// table grown larger gives its cells back).
     void reset(std::size_t expected);
+    /// Forgets every record and gives back every cell.
+    void release();
     std::size_t size() const { return m_size; }
+    /// The cells the table holds memory for.
+    std::size_t heldCells() const { return m_cells.capacity(); }
 
 private:
     struct Cell

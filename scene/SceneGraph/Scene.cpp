@@ -191,7 +191,9 @@ void Scene::keepSlots() const
 
 void Scene::forgetSlots() const
 {
-    // The records are dropped when the table is made again.
+    // The table goes with its records: a list emptied keeps no cells for
+    // the entities it held.
+    m_slots.release();
     m_slotsKept = false;
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Ptv::SceneGraph;
@@ -288,5 +289,115 @@ TEST(EntitySlotsTest, RemovalsInHostileOrdersLeaveTheSceneBuiltAfreshFromTheRest
             }
             EXPECT_TRUE(scene.getEntities().empty());
         }
+    }
+}
+
+TEST(EntitySlotsTest, EntitiesMadeWhereRemovedOnesLayKeepNoRecordOfThem)
+{
+    // Entities are let go once the scene no longer lists them and new ones
+    // are made, often at the address of one just freed, while a listener of
+    // the removals takes out or adds others: the scene stays a plain list
+    // from which a removal takes the first listing.
+    Scene scene;
+    std::vector<Entity::SPtr> expected;
+    std::vector<Entity::SPtr> pool;
+    Numbers numbers(4242);
+    int made = 0;
+    const auto removeFirst = [&expected](const Entity::SPtr& entity) {
+        const auto found = std::find(expected.begin(), expected.end(), entity);
+        if (found == expected.end())
+            return false;
+        expected.erase(found);
+        return true;
+    };
+    // Set before a removal: what the listener does to the scene when it
+    // hears of it, done to the plain list too.
+    Entity::SPtr toTakeOut;
+    bool toAdd = false;
+    QObject::connect(&scene, &Scene::entityRemoved, [&](Entity::SPtr) {
+        if (toTakeOut) {
+            const Entity::SPtr entity = std::exchange(toTakeOut, nullptr);
+            ASSERT_EQ(scene.removeEntity(entity), removeFirst(entity));
+        }
+        if (std::exchange(toAdd, false)) {
+            pool.push_back(numberedEntity(made++));
+            scene.addEntity(pool.back());
+            expected.push_back(pool.back());
+        }
+    });
+    const auto any = [&](const std::vector<Entity::SPtr>& from) {
+        return from.empty() ? nullptr : from[numbers.next(std::uint32_t(from.size()))];
+    };
+    for (int step = 0; step < 6000; ++step) {
+        switch (numbers.next(8)) {
+        case 0:
+        case 1:
+            pool.push_back(numberedEntity(made++));
+            scene.addEntity(pool.back());
+            expected.push_back(pool.back());
+            break;
+        case 2:
+            // Listed once more.
+            if (const Entity::SPtr entity = any(expected)) {
+                scene.addEntity(entity);
+                expected.push_back(entity);
+            }
+            break;
+        case 3:
+        case 4:
+            if (const Entity::SPtr entity = any(pool)) {
+                toTakeOut = numbers.next(3) == 0 ? any(expected) : nullptr;
+                toAdd = numbers.next(4) == 0;
+                const bool listed = std::find(expected.begin(), expected.end(), entity) != expected.end();
+                if (listed)
+                    removeFirst(entity);
+                ASSERT_EQ(scene.removeEntity(entity), listed) << "step " << step;
+                toTakeOut = nullptr;
+                toAdd = false;
+            }
+            break;
+        case 5:
+            if (!expected.empty()) {
+                const size_t index = numbers.next(std::uint32_t(expected.size()));
+                expected[index] = expected.back();
+                expected.pop_back();
+                scene.removeEntityAt(index);
+            }
+            break;
+        case 6: {
+            // The entities no longer listed are let go: the next ones made
+            // take their memory.
+            std::erase_if(pool, [&](const Entity::SPtr& entity) {
+                return std::find(expected.begin(), expected.end(), entity) == expected.end();
+            });
+            break;
+        }
+        default:
+            ASSERT_EQ(scene.getEntities(), expected) << "step " << step;
+            break;
+        }
+        ASSERT_EQ(scene.getEntityCount(), expected.size()) << "step " << step;
+    }
+    EXPECT_EQ(scene.getEntities(), expected);
+}
+
+TEST(EntitySlotsTest, ATableEmptiedGivesBackItsCells)
+{
+    // A scene that held many entities and holds few now keeps a table for
+    // the few: 50,000 records, then a reset for ten, three times over.
+    EntitySlots table;
+    for (int round = 0; round < 3; ++round) {
+        for (std::uintptr_t i = 0; i < 50000; ++i)
+            table.addListing(fakeEntity(0x10000 + i * 112), size_t(i));
+        ASSERT_EQ(table.size(), 50000u);
+        EXPECT_GE(table.heldCells(), 100000u);
+        table.reset(10);
+        EXPECT_EQ(table.size(), 0u);
+        EXPECT_LE(table.heldCells(), 32u) << "round " << round;
+        table.release();
+        EXPECT_EQ(table.heldCells(), 0u);
+        EXPECT_FALSE(table.contains(fakeEntity(0x10000)));
+        EXPECT_EQ(table.find(fakeEntity(0x10000)), nullptr);
+        table.erase(fakeEntity(0x10000));
     }
 }
