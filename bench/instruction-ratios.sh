@@ -173,6 +173,7 @@ cases=(
   "scene_structure shader-delete 1000 15"
   "scene_structure child-removals 1000 15"
   "scene_structure entity-removals 5000 15"
+  "scene_structure entity-removals-listed-twice 5000 15"
   "scene_structure entities-by-index 1000 15"
   "scene_structure scene-info 1000 15"
   "scene_structure new-versions 1000 15"

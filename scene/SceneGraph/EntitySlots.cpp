@@ -58,8 +58,34 @@ void EntitySlots::addListing(const Entity* entity, std::size_t index)
         cell.entity = entity;
         cell.slot = Slot{index, 0};
         ++m_size;
+    } else {
+        m_nextListing[cell.slot.last] = index;
+        cell.slot.last = index;
     }
     ++cell.slot.listings;
+}
+
+bool EntitySlots::dropFirstListing(Slot& slot)
+{
+    if (slot.listings < 2)
+        return false;
+    const auto next = m_nextListing.find(slot.index);
+    if (next == m_nextListing.end())
+        return false;
+    slot.index = next->second;
+    --slot.listings;
+    m_nextListing.erase(next);
+    return true;
+}
+
+void EntitySlots::forgetLaterListings(const Slot& slot)
+{
+    // Each step takes a link out: the walk ends whatever the links are.
+    std::size_t at = slot.index;
+    for (auto next = m_nextListing.find(at); next != m_nextListing.end(); next = m_nextListing.find(at)) {
+        at = next->second;
+        m_nextListing.erase(next);
+    }
 }
 
 void EntitySlots::erase(const Entity* entity)
@@ -70,6 +96,8 @@ void EntitySlots::erase(const Entity* entity)
     std::size_t hole = position(entity);
     if (!m_cells[hole].entity)
         return;
+    if (m_cells[hole].slot.listings > 1)
+        forgetLaterListings(m_cells[hole].slot);
     // The records after the hole, up to the next empty cell, move back into
     // it when their walk from home passes it: every record stays reachable
     // without marks left in emptied cells.
@@ -96,6 +124,7 @@ void EntitySlots::reset(std::size_t expected)
         m_shift = unsigned(64 - std::countr_zero(cells));
     }
     m_size = 0;
+    m_nextListing = {};
 }
 
 void EntitySlots::release()
@@ -103,6 +132,7 @@ void EntitySlots::release()
     m_cells = std::vector<Cell>();
     m_size = 0;
     m_shift = 64;
+    m_nextListing = {};
 }
 
 void EntitySlots::makeRoomFor(std::size_t records)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace Ptv::SceneGraph {
@@ -22,14 +23,20 @@ public:
     {
         std::size_t index;
         std::size_t listings;
+        /// The index of the latest listing.
+        std::size_t last = index;
     };
 
     /// The record of the entity; null when it has none. Valid until the
     /// next change.
     Slot* find(const Entity* entity);
     bool contains(const Entity* entity) const;
-    /// One listing more of the entity; a new record starts at the index.
+    /// One listing more of the entity, at an index after its others; a new
+    /// record starts at the index.
     void addListing(const Entity* entity, std::size_t index);
+    /// The first listing of an entity listed more than once is gone: its
+    /// record moves on to the next listing. False when that is not known.
+    bool dropFirstListing(Slot& slot);
     /// Takes the entity's record out (nothing happens without one).
     void erase(const Entity* entity);
     /// Forgets every record, keeping room for about the given number (a
@@ -54,8 +61,15 @@ private:
     /// At least twice as many cells as records, so that walks stay short.
     void makeRoomFor(std::size_t records);
 
+    /// Drops the links from the record's listings on.
+    void forgetLaterListings(const Slot& slot);
+
     std::vector<Cell> m_cells;
     std::size_t m_size = 0;
+    /// For an entity listed more than once, the index of each listing but
+    /// the last to that of the next one (so that taking out the first of
+    /// many reads no part of the list).
+    std::unordered_map<std::size_t, std::size_t> m_nextListing;
     /// 64 less the number of bits of a cell's number.
     unsigned m_shift = 64;
 };

@@ -226,18 +226,12 @@ bool Scene::removeOwnEntity(const Entity::SPtr& entity)
     // list once for many.
     m_entities[index].reset();
     ++m_removedSlots;
-    if (--slot->listings == 0) {
+    // An entity listed again further on keeps its record, at the next
+    // listing.
+    if (slot->listings == 1)
         m_slots.erase(entity.get());
-    } else {
-        // Listed again further on.
-        size_t next = index + 1;
-        while (next < m_entities.size() && m_entities[next] != entity)
-            ++next;
-        if (next < m_entities.size())
-            slot->index = next;
-        else
-            forgetSlots();
-    }
+    else if (!m_slots.dropFirstListing(*slot) || m_entities[slot->index] != entity)
+        forgetSlots();
     if (m_removedSlots > m_entities.size() / 2)
         compactEntities();
     drawOwnRevision();

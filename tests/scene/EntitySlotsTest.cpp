@@ -178,6 +178,45 @@ TEST(EntitySlotsTest, NullAndUnknownEntitiesHaveNoRecord)
     EXPECT_EQ(table.find(fakeEntity(128)), nullptr);
 }
 
+TEST(EntitySlotsTest, TheFirstListingDroppedMovesTheRecordToTheNext)
+{
+    EntitySlots table;
+    const Entity* a = fakeEntity(64);
+    const Entity* b = fakeEntity(128);
+    table.addListing(a, 0);
+    table.addListing(b, 1);
+    table.addListing(a, 2);
+    table.addListing(a, 5);
+    table.addListing(b, 6);
+    for (const auto& [index, listings] : {std::pair<size_t, size_t>{2, 2}, {5, 1}}) {
+        ASSERT_TRUE(table.dropFirstListing(*table.find(a)));
+        EXPECT_EQ(table.find(a)->index, index);
+        EXPECT_EQ(table.find(a)->listings, listings);
+    }
+    // A single listing has no next one: the caller takes the record out.
+    EXPECT_FALSE(table.dropFirstListing(*table.find(a)));
+    ASSERT_TRUE(table.dropFirstListing(*table.find(b)));
+    EXPECT_EQ(table.find(b)->index, 6u);
+    // Links of a record taken out, or of a table reset, lead nowhere later.
+    table.addListing(b, 7);
+    table.erase(b);
+    table.addListing(b, 8);
+    EXPECT_FALSE(table.dropFirstListing(*table.find(b)));
+    table.addListing(b, 9);
+    ASSERT_TRUE(table.dropFirstListing(*table.find(b)));
+    EXPECT_EQ(table.find(b)->index, 9u);
+    table.addListing(a, 10);
+    table.addListing(a, 11);
+    table.reset(4);
+    table.addListing(a, 3);
+    EXPECT_FALSE(table.dropFirstListing(*table.find(a)));
+    // A record moved by hand has no next listing known.
+    table.addListing(a, 12);
+    table.find(a)->index = 2;
+    EXPECT_FALSE(table.dropFirstListing(*table.find(a)));
+    EXPECT_EQ(table.find(a)->listings, 2u);
+}
+
 namespace {
 
 Entity::SPtr numberedEntity(int number)
