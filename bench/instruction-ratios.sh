@@ -3,9 +3,16 @@
 # and at 10N under callgrind, and prints their ratio beside the time limit
 # (12 unless the case names another). Instruction counts do not depend on the machine's caches or on its
 # load: a ratio near 10 says the work is linear, whatever the clock says.
+# Beside them it prints the wall time of the same timed regions, the best of
+# a few plain runs at N and at 10N taken in turns, and that ratio: work that
+# is linear in instructions but not in time (cache misses over scattered
+# memory, page faults, allocation patterns) shows there. Read the times on
+# a quiet machine; the load average is printed first.
 #
 # Usage: bench/instruction-ratios.sh [CASE-PATTERN]
 #   KESTRUNE_BUILD_DIR   the build folder (default: build)
+#   KESTRUNE_WALL_RUNS   plain runs per size for the wall time (default 3;
+#                        0 leaves the times out)
 # The benchmarks must be built (scripts/build.sh builds them); valgrind must
 # be installed (scripts/install-deps.sh installs it).
 set -euo pipefail
@@ -13,6 +20,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KESTRUNE_BUILD_DIR:-$root/build}"
 pattern="${1:-}"
+wallRuns="${KESTRUNE_WALL_RUNS:-3}"
+if ! [[ "$wallRuns" =~ ^[0-9]+$ ]]; then
+  echo "KESTRUNE_WALL_RUNS must be a number of runs (0 leaves the times out), not '$wallRuns'" >&2
+  exit 2
+fi
 
 if ! command -v valgrind >/dev/null; then
   echo "valgrind is not installed: run scripts/install-deps.sh" >&2
@@ -161,6 +173,8 @@ cases=(
   "scene_structure shader-copy 200 15"
   "scene_structure shader-delete 1000 15"
   "scene_structure child-removals 1000 15"
+  "scene_structure entity-removals 5000 15"
+  "scene_structure entity-removals-listed-twice 5000 15"
   "scene_structure entities-by-index 1000 15"
   "scene_structure scene-info 1000 15"
   "scene_structure new-versions 1000 15"
@@ -197,10 +211,42 @@ count() {
     cat "$work/err" >&2
     return 1
   }
-  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/err" | tail -1
+  number "$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/err" | tail -1)" \
+    "$binary --once=$name:$size under callgrind printed no instruction count"
 }
 
-printf '%-20s %-24s %14s %16s %7s\n' benchmark case "instr. at N" "instr. at 10N" ratio
+# Seconds of the timed regions of one plain run.
+seconds() {
+  local binary="$1" name="$2" size="$3"
+  "$binary" "--once=$name:$size" >/dev/null 2>"$work/err" || {
+    cat "$work/err" >&2
+    return 1
+  }
+  number "$(sed -n 's/^timed seconds: \([0-9.]*\)$/\1/p' "$work/err" | tail -1)" \
+    "$binary --once=$name:$size printed no timed seconds"
+}
+
+# The number read from a run's output; a run that printed none fails.
+number() {
+  if [ -z "$1" ]; then
+    echo "$2" >&2
+    return 1
+  fi
+  echo "$1"
+}
+
+# The least of two numbers (either may be empty).
+least() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || (b != "" && b + 0 < a + 0)) print b; else print a }'
+}
+
+if [ "$wallRuns" -gt 0 ]; then
+  echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) (wall time: best of $wallRuns runs at each size)"
+fi
+printf '%-20s %-24s %14s %16s %7s' benchmark case "instr. at N" "instr. at 10N" ratio
+[ "$wallRuns" -gt 0 ] && printf ' %11s %11s %7s' "ms at N" "ms at 10N" ratio
+printf '\n'
+
 for entry in "${cases[@]}"; do
   read -r bench name size limit <<<"$entry"
   limit="${limit:-12}"
@@ -213,5 +259,19 @@ for entry in "${cases[@]}"; do
   small="$(count "$binary" "$name" "$size")"
   large="$(count "$binary" "$name" "$((size * 10))")"
   ratio="$(awk -v a="$small" -v b="$large" 'BEGIN { if (a > 0) printf "%.2f", b / a; else print "-" }')"
-  printf '%-20s %-24s %14s %16s %7s (time limit %s)\n' "$bench" "$name" "$small" "$large" "$ratio" "$limit"
+  printf '%-20s %-24s %14s %16s %7s' "$bench" "$name" "$small" "$large" "$ratio"
+  if [ "$wallRuns" -gt 0 ]; then
+    # N and 10N in turns, so that a change of the machine's load reaches both.
+    fast="" slow=""
+    for ((run = 0; run < wallRuns; ++run)); do
+      # Each run on its own line: a failed run ends the script.
+      measured="$(seconds "$binary" "$name" "$size")"
+      fast="$(least "$fast" "$measured")"
+      measured="$(seconds "$binary" "$name" "$((size * 10))")"
+      slow="$(least "$slow" "$measured")"
+    done
+    awk -v a="$fast" -v b="$slow" \
+      'BEGIN { r = "-"; if (a > 0) r = sprintf("%.2f", b / a); printf " %11.3f %11.3f %7s", a * 1000, b * 1000, r }'
+  fi
+  printf ' (time limit %s)\n' "$limit"
 done

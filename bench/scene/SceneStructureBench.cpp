@@ -12,6 +12,13 @@
 //  - child-removals: the N child scenes of a scene removed one by one, the
 //    first listed first. Limit 15; a removal finds the listing's slot
 //    through the listing itself.
+//  - entity-removals: the N sibling entities of one scene removed one by
+//    one, the first added first. Limit 15; a removal finds the entity's
+//    slot in a table kept with the list.
+//  - entity-removals-listed-twice: N entities of one scene each listed
+//    twice, the whole run of N again after the first, the first listings
+//    removed one by one. Limit 15; a removal finds the entity's next
+//    listing without reading the list between.
 //  - entities-by-index: every entity of a scene of N child scenes of one
 //    entity each read by its flat index. Limit 15; each scene finds the
 //    child holding an index among kept counts, by halves.
@@ -184,6 +191,48 @@ double childRemovals(int n)
     return seconds;
 }
 
+double entityRemovals(int n)
+{
+    std::vector<Entity::SPtr> entities;
+    entities.reserve(size_t(n));
+    const auto scene = std::make_shared<Scene>();
+    for (int i = 0; i < n; ++i) {
+        entities.push_back(std::make_shared<Entity>(QString::number(i), new Ptv::SceneGraph::LocationComponent(),
+                                                    nullptr, nullptr, nullptr));
+        scene->addEntity(entities.back());
+    }
+    bool removed = true;
+    Ptv::Bench::TimedRegion region;
+    for (const Entity::SPtr& entity : entities)
+        removed = scene->removeEntity(entity) && removed;
+    const double seconds = region.seconds();
+    if (!removed || !scene->getEntities().empty())
+        Ptv::Bench::failAt("entity-removals", n);
+    return seconds;
+}
+
+double entityRemovalsListedTwice(int n)
+{
+    std::vector<Entity::SPtr> entities;
+    entities.reserve(size_t(n));
+    const auto scene = std::make_shared<Scene>();
+    for (int i = 0; i < n; ++i) {
+        entities.push_back(std::make_shared<Entity>(QString::number(i), new Ptv::SceneGraph::LocationComponent(),
+                                                    nullptr, nullptr, nullptr));
+        scene->addEntity(entities.back());
+    }
+    for (const Entity::SPtr& entity : entities)
+        scene->addEntity(entity);
+    bool removed = true;
+    Ptv::Bench::TimedRegion region;
+    for (const Entity::SPtr& entity : entities)
+        removed = scene->removeEntity(entity) && removed;
+    const double seconds = region.seconds();
+    if (!removed || scene->getEntities() != entities)
+        Ptv::Bench::failAt("entity-removals-listed-twice", n);
+    return seconds;
+}
+
 double entitiesByIndex(int n)
 {
     std::vector<std::shared_ptr<Scene>> children;
@@ -288,6 +337,8 @@ int main(int argc, char** argv)
                                     {"shader-copy", shaderCopy},
                                     {"shader-delete", shaderDelete},
                                     {"child-removals", childRemovals},
+                                    {"entity-removals", entityRemovals},
+                                    {"entity-removals-listed-twice", entityRemovalsListedTwice},
                                     {"entities-by-index", entitiesByIndex},
                                     {"scene-info", sceneInfo},
                                     {"new-versions", newVersions}}))
@@ -299,6 +350,9 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling({.name = "shader-copy", .limit = 15}, 200, shaderCopy);
     Ptv::Bench::printScaling({.name = "shader-delete", .limit = 15}, 1000, shaderDelete);
     Ptv::Bench::printScaling({.name = "child-removals", .limit = 15}, 1000, childRemovals);
+    Ptv::Bench::printScaling({.name = "entity-removals", .limit = 15}, 5000, entityRemovals);
+    Ptv::Bench::printScaling({.name = "entity-removals-listed-twice", .limit = 15}, 5000,
+                             entityRemovalsListedTwice);
     Ptv::Bench::printScaling({.name = "entities-by-index", .limit = 15}, 1000, entitiesByIndex);
     Ptv::Bench::printScaling({.name = "scene-info", .limit = 15}, 1000, sceneInfo);
     Ptv::Bench::printScaling({.name = "new-versions", .limit = 15}, 1000, newVersions);

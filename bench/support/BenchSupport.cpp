@@ -46,13 +46,27 @@ namespace {
 // Open timed regions: only the outermost toggles the count, so a region
 // timed inside another (one step of an edit) leaves the whole counted.
 int g_openRegions = 0;
+// Seconds of the outermost counted regions of this run, which `--once`
+// reports.
+double g_countedSeconds = 0;
+// Page faults of those regions (first touches of memory the process got).
+long g_countedFaults = 0;
+long g_faultsAtStart = 0;
+
+long minorFaults()
+{
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+}
 } // namespace
 
 TimedRegion::TimedRegion(bool counted)
     : m_open(counted)
 {
-    if (counted && g_openRegions++ == 0)
+    if (counted && g_openRegions++ == 0) {
+        g_faultsAtStart = minorFaults();
         CALLGRIND_TOGGLE_COLLECT;
+    }
     m_start = std::chrono::steady_clock::now();
 }
 
@@ -67,8 +81,11 @@ double TimedRegion::seconds()
     const double result = secondsSince(m_start);
     if (m_open) {
         m_open = false;
-        if (--g_openRegions == 0)
+        if (--g_openRegions == 0) {
             CALLGRIND_TOGGLE_COLLECT;
+            g_countedSeconds += result;
+            g_countedFaults += minorFaults() - g_faultsAtStart;
+        }
     }
     return result;
 }
@@ -85,7 +102,13 @@ bool runOnceIfAsked(int argc, char** argv, const std::vector<std::pair<std::stri
         const int size = colon == std::string::npos ? 0 : std::atoi(value.c_str() + colon + 1);
         for (const auto& [caseName, run] : cases) {
             if (caseName == name && size > 0) {
+                g_countedSeconds = 0;
+                g_countedFaults = 0;
                 run(size);
+                // The wall time and the page faults of what was counted, for
+                // the scripts that read the run's error output.
+                std::fprintf(stderr, "timed seconds: %.9f\ntimed page faults: %ld\n", g_countedSeconds,
+                             g_countedFaults);
                 return true;
             }
         }

@@ -51,7 +51,9 @@ private:
 };
 
 /// With `--once=CASE:N` on the command line, runs the named case once at
-/// size N and answers true (the caller then ends); otherwise answers false.
+/// size N, prints "timed seconds: S" and "timed page faults: F" (the wall
+/// time and the minor page faults of its counted regions) on the error
+/// output and answers true (the caller then ends); otherwise answers false.
 /// An unknown case or a bad size lists the cases and ends the process.
 bool runOnceIfAsked(int argc, char** argv, const std::vector<std::pair<std::string, std::function<void(int)>>>& cases);
 

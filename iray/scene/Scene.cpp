@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <deque>
 #include <functional>
 #include <unordered_map>
 
@@ -74,7 +73,7 @@ class AttachedInstances
 public:
     void append(const std::shared_ptr<Instance>& instance)
     {
-        m_positions[instance.get()].push_back(m_slots.size());
+        keepPosition(instance.get(), m_slots.size());
         m_slots.push_back(instance);
         ++m_live;
     }
@@ -84,9 +83,8 @@ public:
         const auto found = m_positions.find(instance);
         if (found == m_positions.end())
             return false;
-        m_slots[found->second.front()].reset();
-        found->second.pop_front();
-        if (found->second.empty())
+        m_slots[found->second.first].reset();
+        if (!found->second.dropFirst())
             m_positions.erase(found);
         --m_live;
         if (m_slots.size() > 64 && m_live < m_slots.size() / 2)
@@ -107,22 +105,53 @@ public:
     }
 
 private:
+    /// The entries of one instance, the earliest first: the first inline,
+    /// those of later attaches in a list read from `taken` on. An instance
+    /// attached once costs no allocation besides its node (a deque would
+    /// take two, one of 512 bytes, scattered over the heap).
+    struct Positions
+    {
+        std::size_t first;
+        std::vector<std::size_t> later;
+        std::size_t taken = 0;
+        /// The next entry becomes the first; false when there is none.
+        bool dropFirst()
+        {
+            if (taken == later.size())
+                return false;
+            first = later[taken++];
+            if (taken == later.size()) {
+                later.clear();
+                taken = 0;
+            }
+            return true;
+        }
+    };
+
+    void keepPosition(const Instance* instance, std::size_t position)
+    {
+        const auto [found, added] = m_positions.try_emplace(instance, Positions{position, {}, 0});
+        if (!added)
+            found->second.later.push_back(position);
+    }
+
     void compact()
     {
         Scene::InstanceList slots;
         slots.reserve(m_live);
         m_positions.clear();
+        m_positions.reserve(m_live);
         for (auto& instance : m_slots) {
             if (!instance)
                 continue;
-            m_positions[instance.get()].push_back(slots.size());
+            keepPosition(instance.get(), slots.size());
             slots.push_back(std::move(instance));
         }
         m_slots = std::move(slots);
     }
 
     Scene::InstanceList m_slots;
-    std::unordered_map<const Instance*, std::deque<std::size_t>> m_positions;
+    std::unordered_map<const Instance*, Positions> m_positions;
     std::size_t m_live = 0;
 };
 

@@ -151,10 +151,8 @@ void Scene::addEntity(const Entity::SPtr& entity)
     if (!entity)
         return;
     m_entities.push_back(entity);
-    if (m_slotsKept) {
-        const auto [slot, added] = m_slots.try_emplace(entity.get(), Slot{m_entities.size() - 1, 0});
-        ++slot->second.listings;
-    }
+    if (m_slotsKept)
+        m_slots.addListing(entity.get(), m_entities.size() - 1);
     drawOwnRevision();
     Q_EMIT entityAdded(entity);
 }
@@ -185,20 +183,17 @@ void Scene::keepSlots() const
 {
     if (m_slotsKept)
         return;
-    m_slots.clear();
-    m_slots.reserve(m_entities.size());
-    for (size_t i = 0; i < m_entities.size(); ++i) {
-        if (!m_entities[i])
-            continue;
-        const auto [slot, added] = m_slots.try_emplace(m_entities[i].get(), Slot{i, 0});
-        ++slot->second.listings;
-    }
+    m_slots.reset(m_entities.size() - m_removedSlots);
+    for (size_t i = 0; i < m_entities.size(); ++i)
+        m_slots.addListing(m_entities[i].get(), i);
     m_slotsKept = true;
 }
 
 void Scene::forgetSlots() const
 {
-    m_slots.clear();
+    // The table goes with its records: a list emptied keeps no cells for
+    // the entities it held.
+    m_slots.release();
     m_slotsKept = false;
 }
 
@@ -222,27 +217,21 @@ bool Scene::removeOwnEntity(const Entity::SPtr& entity)
     // A listener may have changed the list: the entity is taken out where
     // it is now.
     keepSlots();
-    const auto slot = m_slots.find(entity.get());
-    if (slot == m_slots.end())
+    EntitySlots::Slot* slot = m_slots.find(entity.get());
+    if (!slot)
         return false;
-    const size_t index = slot->second.index;
+    const size_t index = slot->index;
     // The slot is emptied now and dropped once the list is read whole or
     // the empty slots outnumber the others, so that removals shift the
     // list once for many.
     m_entities[index].reset();
     ++m_removedSlots;
-    if (--slot->second.listings == 0) {
-        m_slots.erase(slot);
-    } else {
-        // Listed again further on.
-        size_t next = index + 1;
-        while (next < m_entities.size() && m_entities[next] != entity)
-            ++next;
-        if (next < m_entities.size())
-            slot->second.index = next;
-        else
-            forgetSlots();
-    }
+    // An entity listed again further on keeps its record, at the next
+    // listing.
+    if (slot->listings == 1)
+        m_slots.erase(entity.get());
+    else if (!m_slots.dropFirstListing(*slot) || m_entities[slot->index] != entity)
+        forgetSlots();
     if (m_removedSlots > m_entities.size() / 2)
         compactEntities();
     drawOwnRevision();

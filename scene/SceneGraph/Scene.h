@@ -2,6 +2,7 @@
 
 #include "scene/SceneGraph/BitField.h"
 #include "scene/SceneGraph/Entity.h"
+#include "scene/SceneGraph/EntitySlots.h"
 #include "scene/SceneGraph/LengthUnit.h"
 #include "scene/SceneGraph/Options.h"
 #include "scene/SceneGraph/SceneInfo.h"
@@ -378,12 +379,7 @@ private:
     mutable size_t m_removedSlots = 0;
     /// The first slot of each own entity and how often the list holds it,
     /// kept from its first use until the entities move to other slots.
-    struct Slot
-    {
-        size_t index;
-        size_t listings;
-    };
-    mutable std::unordered_map<const Entity*, Slot> m_slots;
+    mutable EntitySlots m_slots;
     mutable bool m_slotsKept = false;
     /// Child scenes; the slots of removed ones are null until the list is
     /// read whole, or until they outnumber the others.

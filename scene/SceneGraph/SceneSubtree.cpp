@@ -126,6 +126,8 @@ void Scene::drawOwnRevision()
 void Scene::markSubtreeChanged()
 {
     // The way up stops at a scene already marked: the scenes above it are.
+    if (m_subtreeChanged)
+        return;
     std::vector<Scene*> pending{this};
     while (!pending.empty()) {
         Scene* scene = pending.back();

@@ -129,7 +129,10 @@ void USDPrimPathNames::release(const SdfPath& path)
 
 void USDPrimPathNames::lowerHintFor(const SdfPath& path)
 {
-    if (!path.IsPrimPath() || m_claims.contains(path) || isStageTaken(path))
+    // The stage is asked last, only for a path numbered under a name of
+    // this object below its hint: a prim's custom data is composed over
+    // every arc of the prim, and a notice may name a prim of many arcs.
+    if (!path.IsPrimPath() || m_claims.contains(path))
         return;
     const auto parent = m_hints.find(path.GetParentPath());
     if (parent == m_hints.end())
@@ -144,8 +147,11 @@ void USDPrimPathNames::lowerHintFor(const SdfPath& path)
         || (digits.size() > 1 && digits[0] == '0') || digits.size() > 19)
         return;
     const auto found = parent->second.find(name.substr(0, separator));
-    if (found != parent->second.end())
-        found->second = std::min(found->second, std::stoull(digits));
+    if (found == parent->second.end())
+        return;
+    const unsigned long long counter = std::stoull(digits);
+    if (counter < found->second && !isStageTaken(path))
+        found->second = counter;
 }
 
 void USDPrimPathNames::onObjectsChanged(const UsdNotice::ObjectsChanged& notice, const TfWeakPtr<UsdStage>&)

@@ -9,8 +9,9 @@
 #include "platform/rsdk/SceneElements.h"
 #include "platform/rsdk/src/SceneKinds.h"
 
-#include <deque>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace rsdk::impl {
 
@@ -23,7 +24,7 @@ class GroupMembers
 public:
     void attach(const std::string& name)
     {
-        m_positions[name].push_back(m_slots.size());
+        keepPosition(name, m_slots.size());
         m_slots.push_back(name);
         ++m_live;
     }
@@ -32,9 +33,8 @@ public:
         const auto found = m_positions.find(name);
         if (found == m_positions.end())
             return false;
-        m_slots[found->second.front()].clear();
-        found->second.pop_front();
-        if (found->second.empty())
+        m_slots[found->second.first].clear();
+        if (!found->second.dropFirst())
             m_positions.erase(found);
         --m_live;
         if (m_slots.size() > 64 && m_live < m_slots.size() / 2)
@@ -44,7 +44,7 @@ public:
     std::size_t count(const std::string& name) const
     {
         const auto found = m_positions.find(name);
-        return found == m_positions.end() ? 0 : found->second.size();
+        return found == m_positions.end() ? 0 : 1 + found->second.later.size() - found->second.taken;
     }
     std::size_t size() const { return m_live; }
     const std::string* at(std::size_t index)
@@ -55,22 +55,53 @@ public:
     }
 
 private:
+    /// The slots of one name, the earliest first: the first inline, those
+    /// of later attaches in a list read from `taken` on. A name attached
+    /// once costs no allocation besides its node (a deque would take two,
+    /// one of 512 bytes, scattered over the heap).
+    struct Positions
+    {
+        std::size_t first;
+        std::vector<std::size_t> later;
+        std::size_t taken = 0;
+        /// The next slot becomes the first; false when there is none.
+        bool dropFirst()
+        {
+            if (taken == later.size())
+                return false;
+            first = later[taken++];
+            if (taken == later.size()) {
+                later.clear();
+                taken = 0;
+            }
+            return true;
+        }
+    };
+
+    void keepPosition(const std::string& name, std::size_t position)
+    {
+        const auto [found, added] = m_positions.try_emplace(name, Positions{position, {}, 0});
+        if (!added)
+            found->second.later.push_back(position);
+    }
+
     void compact()
     {
         std::vector<std::string> slots;
         slots.reserve(m_live);
         m_positions.clear();
+        m_positions.reserve(m_live);
         for (std::string& name : m_slots) {
             if (name.empty())
                 continue;
-            m_positions[name].push_back(slots.size());
+            keepPosition(name, slots.size());
             slots.push_back(std::move(name));
         }
         m_slots = std::move(slots);
     }
 
     std::vector<std::string> m_slots;
-    std::unordered_map<std::string, std::deque<std::size_t>> m_positions;
+    std::unordered_map<std::string, Positions> m_positions;
     std::size_t m_live = 0;
 };
 

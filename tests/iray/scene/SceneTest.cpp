@@ -108,6 +108,54 @@ TEST_F(SceneTest, AttachingAndDetaching)
     (void)b;
 }
 
+TEST_F(SceneTest, RepeatedAttachesAndDetachesMatchAPlainList)
+{
+    // Twelve instances, each attached up to four times, detached in a
+    // mixed order over enough entries that the emptied ones are closed up
+    // again and again: the scene's list and the group's members stay those
+    // of a plain list from which a detach takes the earliest entry.
+    Scene scene(&context(), "s1", nullptr, "s1_root");
+    std::vector<Instance::SPtr> pool;
+    for (int i = 0; i < 12; ++i)
+        pool.push_back(newInstance("i" + std::to_string(i)));
+    std::vector<Instance::SPtr> expected;
+    std::uint32_t seed = 77;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    const auto namesOf = [](const std::vector<Instance::SPtr>& instances) {
+        std::vector<std::string> names;
+        for (const Instance::SPtr& instance : instances)
+            names.push_back(instance->getName());
+        return names;
+    };
+    for (int step = 0; step < 600; ++step) {
+        const Instance::SPtr& instance = pool[next(std::uint32_t(pool.size()))];
+        const auto listed = std::count(expected.begin(), expected.end(), instance);
+        if (next(5) < 3 && listed < 4) {
+            ASSERT_TRUE(scene.attachInstance(instance)) << "step " << step;
+            expected.push_back(instance);
+        } else if (listed > 0) {
+            ASSERT_TRUE(scene.detachInstance(instance)) << "step " << step;
+            expected.erase(std::find(expected.begin(), expected.end(), instance));
+        } else {
+            EXPECT_FALSE(scene.detachInstance(instance)) << "step " << step;
+        }
+        if (step % 37 == 0) {
+            ASSERT_EQ(scene.getInstances(), expected) << "step " << step;
+            ASSERT_EQ(members(scene), namesOf(expected)) << "step " << step;
+        }
+    }
+    // Emptied from the front, which closes the list up more than once.
+    while (!expected.empty()) {
+        ASSERT_TRUE(scene.detachInstance(expected.front()));
+        expected.erase(expected.begin());
+    }
+    EXPECT_TRUE(scene.getInstances().empty());
+    EXPECT_TRUE(members(scene).empty());
+}
+
 TEST_F(SceneTest, CameraInstance)
 {
     Scene scene(&context(), "s2", nullptr, "s2_root");

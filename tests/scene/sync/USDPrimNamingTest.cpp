@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 using namespace Ptv::SceneGraph;
@@ -132,6 +134,63 @@ TEST(USDPrimNamingTest, RebasedPathsLoseTheirRootPrim)
     EXPECT_EQ(over.GetPath(), path("/root/Looks"));
     EXPECT_EQ(stage->GetRootLayer()->GetPrimAtPath(path("/root/Looks"))->GetSpecifier(), SdfSpecifierOver);
     EXPECT_EQ(appendUSDPathName(path("/root"), path("/A/B/Name")), path("/root/Name"));
+}
+
+TEST(USDPrimNamingTest, HintedNamesMatchTheFirstFreeCounterThroughStageEdits)
+{
+    // Prims of one name defined, removed and marked predefined at random,
+    // paths claimed and released, under both readings of predefined prims:
+    // each name handed out is the first counter neither the stage nor a
+    // claim takes, as a search from 0 finds it.
+    for (const auto predefined : {USDPrimPathNames::PredefinedPrims::Free, USDPrimPathNames::PredefinedPrims::Taken}) {
+        UsdStageRefPtr stage = UsdFixture::stage();
+        stage->DefinePrim(path("/root"));
+        auto names = std::make_unique<USDPrimPathNames>(stage, predefined);
+        std::set<SdfPath> claims;
+        const auto lamp = [](std::uint32_t counter) { return path("/root/Lamp_" + std::to_string(counter)); };
+        const auto firstFree = [&] {
+            for (std::uint32_t counter = 0;; ++counter) {
+                const UsdPrim prim = stage->GetPrimAtPath(lamp(counter));
+                const bool stageTakes = prim.IsValid()
+                    && (predefined == USDPrimPathNames::PredefinedPrims::Taken || !Ptv::USDTools::isPredefined(prim));
+                if (!stageTakes && !claims.contains(lamp(counter)))
+                    return lamp(counter);
+            }
+        };
+        std::uint32_t seed = 31;
+        const auto next = [&seed](std::uint32_t bound) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % bound;
+        };
+        for (int step = 0; step < 1500; ++step) {
+            const SdfPath some = lamp(next(14));
+            switch (next(7)) {
+            case 0:
+            case 1:
+                stage->DefinePrim(some);
+                break;
+            case 2:
+                stage->RemovePrim(some);
+                break;
+            case 3:
+                Ptv::USDTools::setPredefined(stage->GetPrimAtPath(some));
+                break;
+            case 4: {
+                const SdfPath expected = firstFree();
+                ASSERT_EQ(names->claim(path("/root"), "Lamp"), expected) << "step " << step;
+                claims.insert(expected);
+                break;
+            }
+            case 5:
+                if (claims.erase(some))
+                    names->release(some);
+                break;
+            default:
+                ASSERT_EQ(names->find(path("/root"), "Lamp"), firstFree()) << "step " << step;
+                break;
+            }
+        }
+    }
 }
 
 } // namespace
