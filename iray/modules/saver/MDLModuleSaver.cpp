@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 #include "core/FileDoor.h"
@@ -253,11 +255,21 @@ std::string MDLModuleSaver::makeTemporaryFilePath(const std::string& path)
         const QFileInfo entry(QString::fromStdString(candidate));
         return entry.exists() || entry.isSymLink() || candidate == target;
     };
-    std::string candidate = base;
-    for (int n = 0; taken(candidate); ++n)
-        candidate = base + "_" + std::to_string(n);
-    if (!makePath(candidate))
+    if (!makePath(folder))
         return std::string();
+    // The working folder is made by a call that fails when the name is
+    // taken, so two saves into one folder at one moment never share one
+    // (the later would remove the other's when it ends).
+    std::string candidate = base;
+    for (int n = 0;; ++n) {
+        if (!taken(candidate)) {
+            if (::mkdir(candidate.c_str(), 0777) == 0)
+                break;
+            if (errno != EEXIST)
+                return std::string();
+        }
+        candidate = base + "_" + std::to_string(n);
+    }
     std::string result;
     if (!getAbsoluteFilePath(candidate, fileName, result))
         return std::string();

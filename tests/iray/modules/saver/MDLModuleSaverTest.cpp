@@ -15,7 +15,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <set>
+#include <thread>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -465,6 +467,38 @@ TEST_F(MDLModuleSaverTest, WorkingFolderTakesTheFirstFreeName)
     EXPECT_TRUE(QFileInfo(out(".temp")).isDir());
     EXPECT_TRUE(QFileInfo(out(".temp_0")).isDir());
     EXPECT_EQ(MDLModuleSaver::makeTemporaryFilePath(""), "");
+}
+
+TEST_F(MDLModuleSaverTest, SavesStartingTogetherIntoOneFolderGetAWorkingFolderEach)
+{
+    // Working folders asked for on several threads at once, round after
+    // round: no two are given one folder (the later save to end would
+    // remove the other's working copy).
+    constexpr int threads = 8;
+    constexpr int rounds = 60;
+    const std::string target = out("m.mdl").toStdString();
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<std::string> made(threads);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < threads) {
+                }
+                made[t] = MDLModuleSaver::makeTemporaryFilePath(target);
+            });
+        for (auto& worker : workers)
+            worker.join();
+        std::set<std::string> distinct;
+        for (const auto& path : made) {
+            ASSERT_FALSE(path.empty());
+            distinct.insert(path);
+        }
+        ASSERT_EQ(distinct.size(), made.size()) << "round " << round;
+        for (const auto& path : made)
+            QDir(QFileInfo(QString::fromStdString(path)).absolutePath()).removeRecursively();
+    }
 }
 
 TEST_F(MDLModuleSaverTest, ModulesWhoseNamesShareTheirFirstPartKeepTheirTextures)
