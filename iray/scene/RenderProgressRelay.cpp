@@ -32,7 +32,6 @@ void RenderProgressRelay::progress(double value, const char* area, const char* m
 
 void RenderProgressRelay::start()
 {
-    std::lock_guard round(m_roundMutex);
     {
         std::lock_guard lock(m_mutex);
         if (m_started)
@@ -44,7 +43,6 @@ void RenderProgressRelay::start()
 
 void RenderProgressRelay::finish()
 {
-    std::lock_guard round(m_roundMutex);
     {
         std::lock_guard lock(m_mutex);
         if (!m_started)
@@ -96,7 +94,9 @@ bool RenderProgressRelay::isCallingOnThisThread() const
 
 void RenderProgressRelay::callEach(const std::function<void(RenderProgressListener&)>& call)
 {
-    std::lock_guard round(m_roundMutex);
+    // No lock is held across a call: a listener may start a round of
+    // another relay whose listener starts one of this relay on another
+    // thread, and neither waits for the other.
     std::vector<std::shared_ptr<Entry>> entries;
     {
         std::lock_guard lock(m_mutex);
