@@ -109,8 +109,21 @@ public:
         }
         if (!revoked)
             return;
-        const Lock lock(*state);
-        state->connections.remove_if([](const std::shared_ptr<Call>& call) { return call->revoked.load(); });
+        // Taken out under the lock and dropped outside it: a connection made
+        // and revoked during this emission is held by the list alone, and
+        // its slot's captures (an owner of this very signal, say) may do
+        // anything as they go.
+        std::list<std::shared_ptr<Call>> expired;
+        {
+            const Lock lock(*state);
+            auto& connections = state->connections;
+            for (auto it = connections.begin(); it != connections.end();) {
+                const auto next = std::next(it);
+                if ((*it)->revoked.load())
+                    expired.splice(expired.end(), connections, it);
+                it = next;
+            }
+        }
     }
 
     /// Entries in the list, expired ones included until the next emission.

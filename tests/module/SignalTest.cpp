@@ -244,6 +244,37 @@ TEST(ModuleSignalTest, ASlotMayDestroyTheSignalItIsCalledBy)
     EXPECT_EQ(alone, nullptr);
 }
 
+// A connection made and revoked during an emission is held by the list
+// alone; the emission drops it as it takes the revoked ones out, and with
+// it the slot's captures, which here hold the last owner of the signal.
+// Dropped under the signal's lock, the signal's destruction took the lock
+// again on the same thread (a resource-deadlock error out of a destructor).
+TEST(ModuleSignalTest, ASlotCaptureOwningTheSignalMayGoAtTheEndOfAnEmission)
+{
+    struct Owner
+    {
+        Signal<> signal;
+    };
+    auto owner = std::make_shared<Owner>();
+    Signal<>* signal = &owner->signal;
+    std::weak_ptr<Owner> watched = owner;
+    std::shared_ptr<Signal<>::Connection> second;
+    std::shared_ptr<Signal<>::Connection> late;
+    int calls = 0;
+    auto first = signal->connect([&] {
+        ++calls;
+        late = signal->connect([keep = owner] {});
+        late.reset();
+        second.reset(); // revoked in this emission: the list is swept at its end
+        owner.reset();
+    });
+    second = signal->connect([] {});
+    EXPECT_NO_THROW(signal->emit());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(watched.expired());
+    first.reset(); // the signal is gone: harmless
+}
+
 TEST(ModuleSignalTest, TrackerDisconnectsEverything)
 {
     Signal<> changed;
