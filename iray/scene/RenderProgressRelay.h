@@ -16,14 +16,19 @@ namespace Ptv::IRay {
 ///
 /// Listeners are called outside the list's lock, from a copy of the list,
 /// so that they may add and remove listeners (themselves included) and call
-/// back into the renderer. No lock is held across a call: rounds on two
-/// threads may run alongside, and a listener may start a nested round of
-/// this relay, or of another relay whose listeners start one of this relay,
-/// on whatever thread, without a wait that two rounds nesting in opposite
-/// orders on two threads would each make for the other. Start and finish
-/// are told once per change of the running state. A listener removed
-/// during a round is not called once its removal has returned; a removal
-/// from another thread than the one calling it waits for that call to end.
+/// back into the renderer. No lock is held across a call. The rounds of
+/// calls follow one another: a round on one thread waits for a round on
+/// another to end (a listener is not called from two threads at once, nor
+/// told of the end of a run before its start), while a listener may start
+/// a nested round on its own thread. Where two rounds nest in opposite
+/// orders on two threads (a listener of this relay starts a round of
+/// another relay whose listener, on another thread, starts one of this),
+/// the one whose wait would close the cycle does not wait and runs
+/// alongside (`Ptv::Platform::CallsUnderWay::RunningAlone`). Start and
+/// finish are told once per change of the running state. A listener
+/// removed during a round is not called once its removal has returned; a
+/// removal from another thread than the one calling it waits for that call
+/// to end.
 class RenderProgressRelay final : public InterfaceImplement<rsdk::IProgress_callback>
 {
 public:

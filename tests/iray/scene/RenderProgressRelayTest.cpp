@@ -1,10 +1,13 @@
 // The progress relay taken alone: rounds of two relays nesting in opposite
-// orders on two threads.
+// orders on two threads, rounds of one relay on two threads following one
+// another, and a listener dropping the last reference to the relay.
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +108,127 @@ TEST(RenderProgressRelayTest, RoundsNestingInOppositeOrdersOnTwoThreadsBothRetur
         secondThread.join();
         EXPECT_EQ(r->nested.load(), 2);
     }
+}
+
+namespace {
+
+/// Notes what it is told and whether two calls of it ever overlapped. Its
+/// start waits (a while at most) for a finish to come meanwhile.
+class OrderListener final : public RenderProgressListener
+{
+public:
+    void renderingStarted() override
+    {
+        const Busy busy(*this);
+        starting = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        while (!finishing.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        told.push_back('S');
+    }
+    void renderingFinished() override
+    {
+        finishing = true;
+        const Busy busy(*this);
+        told.push_back('F');
+    }
+    void progress(double, const char*, const char*) override
+    {
+        const Busy busy(*this);
+        ++reports; // unguarded: the relay's rounds follow one another
+    }
+
+    std::atomic<bool> starting{false};
+    std::atomic<bool> finishing{false};
+    std::atomic<bool> overlapped{false};
+    std::vector<char> told;
+    int reports = 0;
+
+private:
+    struct Busy
+    {
+        explicit Busy(OrderListener& listener)
+            : m_listener(listener)
+        {
+            if (m_listener.m_busy.exchange(true))
+                m_listener.overlapped = true;
+        }
+        ~Busy() { m_listener.m_busy = false; }
+        OrderListener& m_listener;
+    };
+    std::atomic<bool> m_busy{false};
+};
+
+/// Drops the reference to the relay it was given at its first report.
+class ReleasingListener final : public RenderProgressListener
+{
+public:
+    explicit ReleasingListener(RenderProgressRelay* relay)
+        : m_relay(relay)
+    {
+    }
+    void renderingStarted() override {}
+    void renderingFinished() override {}
+    void progress(double, const char*, const char*) override
+    {
+        if (m_relay)
+            std::exchange(m_relay, nullptr)->release();
+    }
+
+private:
+    RenderProgressRelay* m_relay;
+};
+
+} // namespace
+
+// A finish on another thread while the start's round runs waits for that
+// round: the listener is told the start, then the end, and never both at
+// once. Without it the end reached the listener first.
+TEST(RenderProgressRelayTest, AFinishOnAnotherThreadFollowsTheStartsRound)
+{
+    auto* relay = new RenderProgressRelay;
+    auto listener = std::make_shared<OrderListener>();
+    relay->add(listener);
+    std::thread starter([relay] { relay->start(); });
+    while (!listener->starting.load())
+        std::this_thread::yield();
+    std::thread finisher([relay] { relay->finish(); });
+    starter.join();
+    finisher.join();
+    EXPECT_FALSE(listener->overlapped.load());
+    EXPECT_EQ(listener->told, (std::vector<char>{'S', 'F'}));
+    relay->release();
+}
+
+// Reports from two threads reach a listener one at a time, every one.
+TEST(RenderProgressRelayTest, ReportsFromTwoThreadsReachAListenerOneAtATime)
+{
+    auto* relay = new RenderProgressRelay;
+    auto listener = std::make_shared<OrderListener>();
+    relay->add(listener);
+    const auto report = [relay] {
+        for (int i = 0; i < 5000; ++i)
+            relay->progress(i, "", "");
+    };
+    std::thread first(report);
+    std::thread second(report);
+    first.join();
+    second.join();
+    EXPECT_FALSE(listener->overlapped.load());
+    EXPECT_EQ(listener->reports, 10000);
+    relay->release();
+}
+
+// A listener dropping the last other reference to the relay: the round goes
+// on to the later listener with the relay still there, and the relay goes
+// at the round's end.
+TEST(RenderProgressRelayTest, AListenerMayDropTheLastReferenceToTheRelay)
+{
+    auto* relay = new RenderProgressRelay;
+    auto later = std::make_shared<OrderListener>();
+    relay->add(std::make_shared<ReleasingListener>(relay));
+    relay->add(later);
+    relay->progress(1, "", "");
+    EXPECT_EQ(later->reports, 1);
+    EXPECT_EQ(later.use_count(), 1); // the relay and its list are gone
 }
