@@ -397,3 +397,38 @@ TEST_F(SyncModuleMVXInstanceTest, AGraphErasedAndBroughtBackIsFollowedAgain)
         EXPECT_EQ(operandNames(), filled);
     }
 }
+
+// The instance's node and its compositing graph are both erased, in either
+// order, and both brought back by undo: the instance follows the graph.
+TEST_F(SyncModuleMVXInstanceTest, ANodeErasedWithItsGraphFollowsItOnceBothAreBack)
+{
+    const auto notifier = services.registration.add(new Ptv::MVXDataControl::DataNotifier());
+    Zel::ModuleDataControl::MDLGraphIsAliveChangeNotifier::announceGraphs(*notifier);
+    notifier->setRoot(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(services.packages->getRoot().get()));
+    touchInputs();
+    const QStringList filled = withParameters({"B", "C", "A"});
+    ASSERT_EQ(operandNames(), filled);
+    const auto eraseComp = [&] {
+        edit([&](Ptv::Data::ModificationContext& c) { compPackage->content.eraseObject(c, comp); });
+    };
+    const auto eraseNode = [&] {
+        edit([&](Ptv::Data::ModificationContext& c) { graph->nodes.eraseObject(c, node); });
+    };
+    for (const bool graphFirst : {true, false}) {
+        SCOPED_TRACE(graphFirst ? "graph erased first" : "node erased first");
+        if (graphFirst) {
+            eraseComp();
+            eraseNode();
+        } else {
+            eraseNode();
+            eraseComp();
+        }
+        ASSERT_TRUE(undo());
+        ASSERT_TRUE(undo());
+        ASSERT_EQ(operandNames(), filled);
+        edit([&](Ptv::Data::ModificationContext& c) { compInput("B")->identifier.setValue(c, "B2"); });
+        EXPECT_EQ(operandNames(), withParameters({"B2", "C", "A"}));
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(operandNames(), filled);
+    }
+}
