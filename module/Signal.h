@@ -9,24 +9,31 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace Ptv::Module {
 
 /// A change notification of a module object. A listener connects a callable
 /// and keeps the returned handle for as long as it wants to be called;
-/// dropping the handle disconnects. Emissions call the live slots in order
-/// of connection on the emitting thread, with the signal's lock held: a
-/// slot must not connect to or emit the signal that calls it (that raises
-/// a resource-deadlock error, `std::system_error`, instead of hanging).
+/// dropping the handle disconnects. Emissions call the slots live when the
+/// emission began, in order of connection, on the emitting thread and
+/// outside the signal's lock (the list is copied under it): a slot may
+/// connect to the signal, emit it again or emit another signal whose slots
+/// emit this one on another thread, without a lock held across the call
+/// that two emissions nesting in opposite orders could each wait for. A
+/// connection made during an emission is called from the next one.
 /// A slot may destroy the signal (drop the last owner of the object that
 /// holds it): the emission then ends after that slot, calling no further
-/// one, and the signal's list and lock go with the emission's end.
-/// Dropping the last handle of a connection revokes it: on another thread
-/// than the one calling its slot, that waits until the call under way
-/// returns, so that what the slot uses may go once the handle is dropped;
-/// a slot that drops its own handle is not waited for, nor is a call on a
-/// thread that itself waits (directly or through others) for a callback
-/// under way on the dropping thread (`Ptv::Platform::CallsUnderWay`).
+/// one, and the signal's list and lock go with the emission's end. The
+/// destruction revokes every connection, as dropping its handle would.
+/// Dropping the last handle of a connection revokes it: its slot is not
+/// called after that (an emission under way skips it), and on another
+/// thread than the one calling its slot the revocation waits until the
+/// call under way returns, so that what the slot uses may go once the
+/// handle is dropped; a slot that drops its own handle is not waited for,
+/// nor is a call on a thread that itself waits (directly or through others)
+/// for a callback under way on the dropping thread
+/// (`Ptv::Platform::CallsUnderWay`).
 template <typename... Args>
 class Signal
 {
@@ -50,18 +57,21 @@ public:
 
     ~Signal()
     {
+        // An emission under way holds a share of the state and sees it
+        // closed after the slot it runs. Every connection is revoked: an
+        // emission on another thread calls no slot once the signal is gone,
+        // and one running there is waited for, as for a dropped handle (the
+        // slot that destroys the signal is not, nor a call on a thread that
+        // waits for this one).
         State& state = *m_state;
-        // Destroyed by a slot of its own emission on this thread: that
-        // emission holds the lock and a share of the state; it sees the
-        // signal closed when the slot returns and frees the state as it
-        // ends. Taking the lock here would throw from a destructor.
-        if (state.owner.load() == std::this_thread::get_id()) {
-            state.closed = true;
-            return;
+        std::list<std::shared_ptr<Call>> revoked;
+        {
+            const Lock lock(state);
+            state.closed.store(true);
+            revoked.swap(state.connections);
         }
-        const Lock lock(state);
-        state.closed = true;
-        state.connections.clear();
+        for (const std::shared_ptr<Call>& call : revoked)
+            call->revoke();
     }
 
     /// The handle of a new connection calling `slot`; an empty callable is
@@ -83,21 +93,36 @@ public:
         // A share of the state: a slot may destroy the signal, and with it
         // this object, before the walk ends.
         const std::shared_ptr<State> state = m_state;
-        const Lock lock(*state);
-        if (state->closed)
+        std::vector<std::shared_ptr<Call>> calls;
+        {
+            const Lock lock(*state);
+            if (state->closed.load())
+                return;
+            calls.assign(state->connections.begin(), state->connections.end());
+        }
+        bool revoked = false;
+        for (const std::shared_ptr<Call>& call : calls) {
+            if (!call->run(args...))
+                revoked = true;
+            else if (state->closed.load())
+                return;
+        }
+        if (!revoked)
             return;
-        auto& connections = state->connections;
-        for (auto it = connections.begin(); it != connections.end();) {
-            const auto next = std::next(it);
-            // Held: the call's handle may be dropped while it runs.
-            const std::shared_ptr<Call> call = *it;
-            if (call->run(args...)) {
-                if (state->closed)
-                    return;
-            } else {
-                connections.erase(it);
+        // Taken out under the lock and dropped outside it: a connection made
+        // and revoked during this emission is held by the list alone, and
+        // its slot's captures (an owner of this very signal, say) may do
+        // anything as they go.
+        std::list<std::shared_ptr<Call>> expired;
+        {
+            const Lock lock(*state);
+            auto& connections = state->connections;
+            for (auto it = connections.begin(); it != connections.end();) {
+                const auto next = std::next(it);
+                if ((*it)->revoked.load())
+                    expired.splice(expired.end(), connections, it);
+                it = next;
             }
-            it = next;
         }
     }
 
@@ -150,11 +175,12 @@ private:
         std::mutex mutex;
         std::atomic<std::thread::id> owner{};
         std::list<std::shared_ptr<Call>> connections;
-        bool closed = false;
+        std::atomic<bool> closed{false};
     };
 
-    /// Takes the signal's lock; a second acquisition by the holding thread
-    /// is reported instead of deadlocking.
+    /// Takes the signal's lock, held only for the list and never across a
+    /// slot; a second acquisition by the holding thread is reported instead
+    /// of deadlocking.
     class Lock
     {
     public:

@@ -2,6 +2,7 @@
 
 #include "core/ComponentsTable.h"
 #include "data/DataMessage.h"
+#include "mvxdata/content/Graph.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/io/ClassTest.h"
@@ -44,6 +45,8 @@ void MDLGraphIsAliveChangeNotifier::GraphAnnouncer::operator()(Ptv::Data::BaseOb
     // the whole hierarchy comparing type names each time.
     if (const MDLGraph* graph = Ptv::MVXDataControl::ClassTest<MDLGraph>::cast(object))
         mdlGraphAdded()(graph, context);
+    else if (const auto* comp = Ptv::MVXDataControl::ClassTest<Ptv::MVXData::Content::Graph>::cast(object))
+        compGraphAdded()(comp, context);
 }
 
 void MDLGraphIsAliveChangeNotifier::Watcher::refresh()
@@ -86,6 +89,12 @@ MDLGraphIsAliveChangeNotifier::GraphAddedSignal& MDLGraphIsAliveChangeNotifier::
 void MDLGraphIsAliveChangeNotifier::announceGraphs(Ptv::MVXDataControl::DataNotifier& notifier)
 {
     notifier.addFunctor(new GraphAnnouncer());
+}
+
+MDLGraphIsAliveChangeNotifier::CompGraphAddedSignal& MDLGraphIsAliveChangeNotifier::compGraphAdded()
+{
+    static CompGraphAddedSignal signal;
+    return signal;
 }
 
 bool MDLGraphIsAliveChangeNotifier::isAlive() const

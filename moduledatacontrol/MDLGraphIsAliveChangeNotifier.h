@@ -16,6 +16,10 @@ class DataMessage;
 class ModificationContext;
 } // namespace Ptv::Data
 
+namespace Ptv::MVXData::Content {
+class Graph;
+}
+
 #include "mvxdatacontrol/io/DataNotifier.h"
 
 namespace Zel::ModuleDataControl {
@@ -48,7 +52,8 @@ public:
     };
 
     /// The data notifier's functor that announces every module graph
-    /// entering the tree on `mdlGraphAdded`.
+    /// entering the tree on `mdlGraphAdded`, and every compositing graph on
+    /// `compGraphAdded`.
     class GraphAnnouncer : public Ptv::MVXDataControl::DataNotifier::Functor
     {
     public:
@@ -74,8 +79,14 @@ public:
     /// The process-wide announcement of module graphs that appeared in the
     /// live data tree.
     static GraphAddedSignal& mdlGraphAdded();
+    using CompGraphAddedSignal =
+        boost::signals2::signal<void(const Ptv::MVXData::Content::Graph*, Ptv::Data::ModificationContext*)>;
+    /// The same for the compositing graphs, announced by the same functor:
+    /// what follows one hears it come back into the tree (an undo of its
+    /// deletion), its listeners having gone with it.
+    static CompGraphAddedSignal& compGraphAdded();
     /// Has the data notifier announce on `mdlGraphAdded` every module graph
-    /// that enters its tree.
+    /// that enters its tree (and on `compGraphAdded` every compositing one).
     static void announceGraphs(Ptv::MVXDataControl::DataNotifier& notifier);
 
 private:

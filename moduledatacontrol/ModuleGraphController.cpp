@@ -403,45 +403,55 @@ ModuleNodeController* ModuleGraphController::addNode(BaseObject* implementation,
     return dynamic_cast<ModuleNodeController*>(GraphController::findNodeController(*uid));
 }
 
-ModuleNodeController* ModuleGraphController::addNode(const std::shared_ptr<Ptv::Module::PluginDesc>& desc)
+bool ModuleGraphController::isStorableDesc(const Ptv::Module::PluginDesc& desc)
 {
-    if (!desc)
-        return nullptr;
     // The node stores the description's identifier and the names of its
     // inputs and outputs: one that a package cannot store would fail every
-    // later save until the node is found and removed. No node is made.
+    // later save until the node is found and removed.
     const auto refuse = [&desc](const QString& what, const std::string& name) {
         Ptv::Core::Log::warning(QString::fromStdString(Zel::MDLData::MDLAnnotationNames::logCategoryMDLData()),
                                 tr("The %1 \"%2\" of \"%3\" cannot be stored: no node made")
                                     .arg(what, QString::fromStdString(name),
-                                         QString::fromStdString(desc->getIdentifier())));
-        return nullptr;
+                                         QString::fromStdString(desc.getIdentifier())));
+        return false;
     };
-    if (!isStorableText(desc->getIdentifier()))
-        return refuse(tr("identifier"), desc->getIdentifier());
-    for (const auto& input : desc->getInputs().getOrdered()) {
+    if (!isStorableText(desc.getIdentifier()))
+        return refuse(tr("identifier"), desc.getIdentifier());
+    for (const auto& input : desc.getInputs().getOrdered()) {
         if (!isStorableText(input->getName()))
             return refuse(tr("input name"), input->getName());
     }
-    for (const auto& output : desc->getOutputs().getOrdered()) {
+    for (const auto& output : desc.getOutputs().getOrdered()) {
         if (output->getMetadata().isVisible() && !isStorableText(output->getName()))
             return refuse(tr("output name"), output->getName());
     }
+    for (const auto& input : desc.getInputs().getOrdered()) {
+        // A default whose text cannot be stored as it is would read back as
+        // another value (or fail every save).
+        const Ptv::Module::Value& value = input->getDefaultValue();
+        if (!value.isEmpty() && !storedValueText(value)) {
+            Ptv::Core::Log::warning(QString::fromStdString(Zel::MDLData::MDLAnnotationNames::logCategoryMDLData()),
+                                    tr("The default value of input \"%1\" of \"%2\" cannot be stored: no node made")
+                                        .arg(QString::fromStdString(input->getName()),
+                                             QString::fromStdString(desc.getIdentifier())));
+            return false;
+        }
+    }
+    return true;
+}
+
+ModuleNodeController* ModuleGraphController::addNode(const std::shared_ptr<Ptv::Module::PluginDesc>& desc)
+{
+    if (!desc || !isStorableDesc(*desc))
+        return nullptr;
     auto implementation = std::make_unique<Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance>();
     implementation->mdlPath.setValueNoHistory(desc->getIdentifier());
     for (const auto& input : desc->getInputs().getOrdered()) {
         const Ptv::Module::Value& value = input->getDefaultValue();
-        // A default whose text cannot be stored as it is would read back as
-        // another value (or fail every save): no node is made of it.
         const std::optional<std::string> text =
             value.isEmpty() ? std::optional<std::string>(std::string()) : storedValueText(value);
-        if (!text) {
-            Ptv::Core::Log::warning(QString::fromStdString(Zel::MDLData::MDLAnnotationNames::logCategoryMDLData()),
-                                    tr("The default value of input \"%1\" of \"%2\" cannot be stored: no node made")
-                                        .arg(QString::fromStdString(input->getName()),
-                                             QString::fromStdString(desc->getIdentifier())));
+        if (!text)
             return nullptr;
-        }
         auto* operand = new Zel::MDLData::Content::MDLOperandValue();
         operand->name.setValueNoHistory(input->getName());
         operand->type.setValueNoHistory(value.getType().toString());
@@ -494,6 +504,11 @@ ModuleNodeController* ModuleGraphController::addGraphReferenceNode(const ObjectB
 ModuleNodeController* ModuleGraphController::addPluginNode(const Ptv::Module::Plugin& plugin, const QPointF& position)
 {
     const std::shared_ptr<Ptv::Module::PluginDesc> desc = plugin.getPluginDesc();
+    // A description whose texts a package cannot store is refused before
+    // the group opens: repeated, the refusal would stand in the history as
+    // empty steps.
+    if (desc && !isStorableDesc(*desc))
+        return nullptr;
     Ptv::Core::beginUndoableCommandGroup(tr("Add node"));
     ModuleNodeController* controller = addNode(desc);
     if (controller) {

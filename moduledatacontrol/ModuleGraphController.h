@@ -203,6 +203,10 @@ protected:
     NodesManager& nodesManager() const { return *m_nodesManager; }
 
 private:
+    /// Whether a node of the description can be stored: its identifier,
+    /// input and visible output names and input defaults are texts a
+    /// package can store. Logs the first that is not.
+    static bool isStorableDesc(const Ptv::Module::PluginDesc& desc);
     void onNodesChanged(const Ptv::Data::DataMessage& message);
     /// Brings the node controllers in step with a change of the node list
     /// (null: fills them from the whole list); false when a slot closed

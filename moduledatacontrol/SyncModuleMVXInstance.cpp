@@ -20,6 +20,7 @@
 #include "module/Type.h"
 #include "module/Value.h"
 #include "module/ValueDataT.h"
+#include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"
 #include "moduledatacontrol/ModuleOperandController.h"
 #include "moduledatacontrol/ValueOperand.h"
 #include "mvxdata/content/Connection.h"
@@ -133,6 +134,11 @@ public:
     }
 
     void onPathChanged(const DataMessage& message);
+    /// Listens to the graph's inputs, outputs and input names.
+    void followGraph(Graph& current);
+    /// The graph followed came back into the tree (an undo of its deletion
+    /// put it back, without the listeners that went with it).
+    void onGraphAdded(const Graph* added);
     void onInputsChanged(const DataMessage& message);
     void onOutputsChanged(const DataMessage& message);
     /// The operand hears the source's renames.
@@ -158,6 +164,7 @@ public:
         DataPointerBox<TextAttribute> operandName;
     };
     std::deque<NameListener> nameListeners;
+    boost::signals2::scoped_connection graphAddedConnection;
 };
 
 void SyncModuleMVXInstance::Impl::onPathChanged(const DataMessage&)
@@ -169,6 +176,21 @@ void SyncModuleMVXInstance::Impl::onPathChanged(const DataMessage&)
     Graph* current = graph.get();
     if (!current)
         return;
+    followGraph(*current);
+}
+
+void SyncModuleMVXInstance::Impl::onGraphAdded(const Graph* added)
+{
+    Graph* current = graph.get();
+    if (!current || added != current)
+        return;
+    nameListeners.clear();
+    followGraph(*current);
+}
+
+void SyncModuleMVXInstance::Impl::followGraph(Graph& graphFollowed)
+{
+    Graph* current = &graphFollowed;
     inputsListener = std::make_unique<Ptv::Data::ListenerBridge<2, 153>>();
     inputsListener->connect([this](const DataMessage& message) { onInputsChanged(message); });
     current->paramInputs.addListener(*inputsListener);
@@ -390,6 +412,9 @@ void SyncModuleMVXInstance::attach(MDLGraphNodeImplementationMDLInstance* implem
     Ptv::Data::BaseObject* holder = implementation->parent() ? implementation->parent()->parent() : nullptr;
     m_impl->node = DataPointerBox<MDLGraphNode>(dynamic_cast<MDLGraphNode*>(holder));
     implementation->mdlPath.addListener(m_impl->pathListener);
+    Impl* impl = m_impl.get();
+    m_impl->graphAddedConnection = MDLGraphIsAliveChangeNotifier::compGraphAdded().connect(
+        [impl](const Graph* added, ModificationContext*) { impl->onGraphAdded(added); });
     m_impl->onPathChanged(DataMessage());
 }
 

@@ -84,6 +84,21 @@ Record& record()
     return *shared;
 }
 
+/// Ends the newest call of the subject on this thread and wakes the waits.
+void endCall(const void* subject)
+{
+    Record& shared = record();
+    const std::thread::id self = std::this_thread::get_id();
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    const auto newest = std::find_if(shared.calls.rbegin(), shared.calls.rend(), [&](const Record::Call& call) {
+        return call.subject == subject && call.thread == self;
+    });
+    if (newest != shared.calls.rend())
+        shared.calls.erase(std::next(newest).base());
+    if (!shared.waits.empty())
+        shared.ended.notify_all();
+}
+
 } // namespace
 
 CallsUnderWay::Running::Running(const void* subject)
@@ -96,16 +111,32 @@ CallsUnderWay::Running::Running(const void* subject)
 
 CallsUnderWay::Running::~Running()
 {
+    endCall(m_subject);
+}
+
+CallsUnderWay::RunningAlone::RunningAlone(const void* subject)
+    : m_subject(subject)
+{
     Record& shared = record();
     const std::thread::id self = std::this_thread::get_id();
-    const std::lock_guard<std::mutex> lock(shared.mutex);
-    const auto newest = std::find_if(shared.calls.rbegin(), shared.calls.rend(), [&](const Record::Call& call) {
-        return call.subject == m_subject && call.thread == self;
-    });
-    if (newest != shared.calls.rend())
-        shared.calls.erase(std::next(newest).base());
-    if (!shared.waits.empty())
-        shared.ended.notify_all();
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    // The waiter is not marked running while it waits: a third thread
+    // coming meanwhile waits for the running one, not for a cycle through
+    // the waiter. The end of the wait and the mark are under one lock hold,
+    // so of two waiters woken together one goes on and the other waits on.
+    if (shared.othersRun(subject, self) && !shared.closesCycle(self, subject)) {
+        shared.waits.push_back({self, subject});
+        shared.ended.wait(lock, [&] { return !shared.othersRun(subject, self); });
+        const auto mine = std::find_if(shared.waits.begin(), shared.waits.end(),
+                                       [&](const Record::Wait& wait) { return wait.thread == self; });
+        shared.waits.erase(mine);
+    }
+    shared.calls.push_back({subject, self});
+}
+
+CallsUnderWay::RunningAlone::~RunningAlone()
+{
+    endCall(m_subject);
 }
 
 bool CallsUnderWay::waitForOthers(const void* subject)

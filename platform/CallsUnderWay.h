@@ -36,6 +36,23 @@ public:
         const void* m_subject;
     };
 
+    /// Marks a call of the subject under way on this thread for its scope,
+    /// once no other thread runs one: calls of the subject on two threads
+    /// follow one another, while one nested on the same thread goes ahead.
+    /// Where waiting would close a cycle (as for `waitForOthers`) it does
+    /// not wait and runs alongside the other thread's call.
+    class RunningAlone
+    {
+    public:
+        explicit RunningAlone(const void* subject);
+        ~RunningAlone();
+        RunningAlone(const RunningAlone&) = delete;
+        RunningAlone& operator=(const RunningAlone&) = delete;
+
+    private:
+        const void* m_subject;
+    };
+
     /// Waits until no other thread runs a call of the subject; false when
     /// it returned without that, as waiting would have closed a cycle.
     static bool waitForOthers(const void* subject);

@@ -23,16 +23,37 @@ public:
     CallingScope& operator=(const CallingScope&) = delete;
 };
 
+/// Holds a reference to the relay for a round: a listener may drop the
+/// last other one, and the round goes on with the relay's list and lock.
+class KeptForRound
+{
+public:
+    explicit KeptForRound(const RenderProgressRelay* relay)
+        : m_relay(relay)
+    {
+        m_relay->retain();
+    }
+    ~KeptForRound() { m_relay->release(); }
+    KeptForRound(const KeptForRound&) = delete;
+    KeptForRound& operator=(const KeptForRound&) = delete;
+
+private:
+    const RenderProgressRelay* m_relay;
+};
+
 } // namespace
 
 void RenderProgressRelay::progress(double value, const char* area, const char* message)
 {
+    const KeptForRound kept(this);
+    const Ptv::Platform::CallsUnderWay::RunningAlone round(this);
     callEach([&](RenderProgressListener& listener) { listener.progress(value, area, message); });
 }
 
 void RenderProgressRelay::start()
 {
-    std::lock_guard round(m_roundMutex);
+    const KeptForRound kept(this);
+    const Ptv::Platform::CallsUnderWay::RunningAlone round(this);
     {
         std::lock_guard lock(m_mutex);
         if (m_started)
@@ -44,7 +65,8 @@ void RenderProgressRelay::start()
 
 void RenderProgressRelay::finish()
 {
-    std::lock_guard round(m_roundMutex);
+    const KeptForRound kept(this);
+    const Ptv::Platform::CallsUnderWay::RunningAlone round(this);
     {
         std::lock_guard lock(m_mutex);
         if (!m_started)
@@ -96,7 +118,10 @@ bool RenderProgressRelay::isCallingOnThisThread() const
 
 void RenderProgressRelay::callEach(const std::function<void(RenderProgressListener&)>& call)
 {
-    std::lock_guard round(m_roundMutex);
+    // No lock is held across a call: a listener may start a round of
+    // another relay whose listener starts one of this relay on another
+    // thread. The round (marked by the caller) waits for one of another
+    // thread, except where that one waits for it in turn.
     std::vector<std::shared_ptr<Entry>> entries;
     {
         std::lock_guard lock(m_mutex);

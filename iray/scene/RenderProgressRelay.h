@@ -16,11 +16,19 @@ namespace Ptv::IRay {
 ///
 /// Listeners are called outside the list's lock, from a copy of the list,
 /// so that they may add and remove listeners (themselves included) and call
-/// back into the renderer. The rounds of calls follow one another: a round
-/// on one thread waits for a round on another to end, while a listener may
-/// start a nested round on its own thread. A listener removed during a
-/// round is not called once its removal has returned; a removal from
-/// another thread than the one calling it waits for that call to end.
+/// back into the renderer. No lock is held across a call. The rounds of
+/// calls follow one another: a round on one thread waits for a round on
+/// another to end (a listener is not called from two threads at once, nor
+/// told of the end of a run before its start), while a listener may start
+/// a nested round on its own thread. Where two rounds nest in opposite
+/// orders on two threads (a listener of this relay starts a round of
+/// another relay whose listener, on another thread, starts one of this),
+/// the one whose wait would close the cycle does not wait and runs
+/// alongside (`Ptv::Platform::CallsUnderWay::RunningAlone`). Start and
+/// finish are told once per change of the running state. A listener
+/// removed during a round is not called once its removal has returned; a
+/// removal from another thread than the one calling it waits for that call
+/// to end.
 class RenderProgressRelay final : public InterfaceImplement<rsdk::IProgress_callback>
 {
 public:
@@ -47,10 +55,9 @@ private:
 
     bool m_started = false;
     std::vector<std::shared_ptr<Entry>> m_entries;
-    /// Guards the started flag, the list and the entries' state.
+    /// Guards the started flag, the list and the entries' state; never held
+    /// across a call of a listener.
     mutable std::mutex m_mutex;
-    /// Held for a round of calls: rounds of two threads follow one another.
-    std::recursive_mutex m_roundMutex;
 };
 
 } // namespace Ptv::IRay

@@ -37,6 +37,17 @@ TreeList* groupFromValues(const QVariantMap& values, bool keepEmpty)
     return group;
 }
 
+/// Whether a package can store every key and value of the settings values
+/// as the group made of them would hold them.
+bool areStorable(const QVariantMap& values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!TreeEdits::isStorable(TreeEdits::splitKey(it.key()), TreeEdits::leafText(it.value())))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TreeController::TreeController(const TreeBox& tree)
@@ -49,7 +60,7 @@ QSharedPointer<Ptv::Core::ISettings> TreeController::getValues(const TreePath& p
     TreeSettings::TreeBox root;
     if (path.empty()) {
         root = m_tree;
-    } else if (Tree* tree = m_tree.get()) {
+    } else if (Tree* tree = m_tree.get(); tree && TreeEdits::isStorable(path.names)) {
         if (auto* group = dynamic_cast<TreeList*>(TreeEdits::lookup(*tree, path.names))) {
             root = &group->children;
         } else {
@@ -72,7 +83,7 @@ QSharedPointer<Ptv::Core::ISettings> TreeController::getValues(const TreePath& p
 void TreeController::setValues(const QSharedPointer<Ptv::Core::ISettings>& source, const TreePath& path,
                                bool keepEmpty)
 {
-    if (!m_tree || !source)
+    if (!m_tree || !source || !TreeEdits::isStorable(path.names) || !areStorable(source->values()))
         return;
     TreeEdits::run(
         [&](Ptv::Data::ModificationContext& context) {
@@ -87,9 +98,12 @@ void TreeController::setValuesInContext(const QSharedPointer<Ptv::Core::ISetting
                                         bool keepEmpty)
 {
     Tree* tree = m_tree.get();
-    if (!tree || !source)
+    if (!tree || !source || !TreeEdits::isStorable(path.names))
         return;
-    TreeList* group = groupFromValues(source->values(), keepEmpty);
+    const QVariantMap values = source->values();
+    if (!areStorable(values))
+        return;
+    TreeList* group = groupFromValues(values, keepEmpty);
     if (path.empty()) {
         // The values become the tree's top level.
         tree->clear(context);
@@ -105,7 +119,7 @@ void TreeController::setValuesInContext(const QSharedPointer<Ptv::Core::ISetting
 
 void TreeController::setLeaf(const std::string& name, const std::string& value, bool url)
 {
-    if (!m_tree)
+    if (!m_tree || !TreeEdits::isStorable({name}, value))
         return;
     const TreeBox target(m_tree);
     TreeEdits::run(

@@ -6,6 +6,7 @@
 #include "mvxdata/content/TreeList.h"
 #include "mvxdata/content/TreeValueStr.h"
 #include "mvxdata/content/TreeValueUrl.h"
+#include "mvxdatacontrol/data/StorableText.h"
 
 #include <QUrl>
 
@@ -83,9 +84,25 @@ TreeNode* newLeaf(const std::string& value, bool url)
 
 TreeNode* newLeaf(const QVariant& value)
 {
+    return newLeaf(leafText(value), value.typeId() == QMetaType::QUrl);
+}
+
+std::string leafText(const QVariant& value)
+{
     if (value.typeId() == QMetaType::QUrl)
-        return newLeaf(value.toUrl().toString().toStdString(), true);
-    return newLeaf(value.toString().toStdString(), false);
+        return value.toUrl().toString().toStdString();
+    return value.toString().toStdString();
+}
+
+bool isStorable(const std::vector<std::string>& names, const std::string& text)
+{
+    if (!isStorableText(text))
+        return false;
+    for (const std::string& name : names) {
+        if (!isStorableText(name))
+            return false;
+    }
+    return true;
 }
 
 namespace {

@@ -67,5 +67,13 @@ TreeNode* newLeaf(const std::string& value, bool url);
 /// The leaf a settings value becomes: a URL leaf for a QUrl, else a text
 /// leaf with the value's text.
 TreeNode* newLeaf(const QVariant& value);
+/// The text the leaf `newLeaf` makes of the value holds.
+std::string leafText(const QVariant& value);
+
+/// Whether a package can store the names and the text as they are
+/// (`isStorableText`): a tree holding one it cannot fails every later save
+/// of its package, so every road that writes caller text into a tree checks
+/// it before anything is made.
+bool isStorable(const std::vector<std::string>& names, const std::string& text = std::string());
 
 } // namespace Ptv::MVXDataControl::TreeEdits

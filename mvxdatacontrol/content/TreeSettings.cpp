@@ -15,6 +15,7 @@
 #include "mvxdata/content/TreeValueStr.h"
 #include "mvxdata/content/TreeValueUrl.h"
 #include "mvxdatacontrol/content/TreeEdits.h"
+#include "mvxdatacontrol/data/StorableText.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -116,6 +117,12 @@ void TreeSettings::beginGroup(const std::string& name)
     if (name.empty())
         return;
     TreeBox created;
+    // A name the package cannot store makes no group, and leaves no current
+    // group either.
+    if (!TreeEdits::isStorable({name})) {
+        m_current = created;
+        return;
+    }
     const TreeBox target(list);
     TreeEdits::run(
         [&](Ptv::Data::ModificationContext& context) {
@@ -214,6 +221,10 @@ void TreeSettings::setValue(const QString& key, const QVariant& value)
 {
     const TreeBox target(current());
     const std::vector<std::string> names = TreeEdits::splitKey(key);
+    // A key or value the package cannot store is refused with no step.
+    if (!TreeEdits::isStorable(names, TreeEdits::leafText(value))
+        || !isStorableText(value.toString().toStdString()))
+        return;
     TreeEdits::run(
         [&](Ptv::Data::ModificationContext& context) {
             if (!target || names.empty())

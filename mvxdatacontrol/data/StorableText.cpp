@@ -3,6 +3,8 @@
 #include <QString>
 
 #include "core/DomTools.h"
+#include "data/Color.h"
+#include "data/Vec.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -10,6 +12,17 @@ bool isStorableText(const std::string& text)
 {
     const QString decoded = QString::fromStdString(text);
     return Ptv::Core::DomTools::isXmlText(decoded) && decoded.toStdString() == text;
+}
+
+bool isStorableValue(const boost::any& value)
+{
+    if (const auto* text = boost::any_cast<std::string>(&value))
+        return isStorableText(*text);
+    if (const auto* rgb = boost::any_cast<Ptv::Data::Color<Ptv::Data::Vec<float, 3>>>(&value))
+        return isStorableText(rgb->spotColorId);
+    if (const auto* rgba = boost::any_cast<Ptv::Data::Color<Ptv::Data::Vec<float, 4>>>(&value))
+        return isStorableText(rgba->spotColorId);
+    return true;
 }
 
 } // namespace Ptv::MVXDataControl

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <boost/any.hpp>
+
 namespace Ptv::MVXDataControl {
 
 /// Whether a package can store the text (a name, a label, a description, an
@@ -10,5 +12,9 @@ namespace Ptv::MVXDataControl {
 /// fails every later save of the package or reads back as another text:
 /// every road that stores a text given to it refuses one that is not.
 bool isStorableText(const std::string& text);
+/// Whether a package can store the value as it is: false for a text (or a
+/// spot colour's name) that `isStorableText` refuses, true for any other
+/// value, which holds no text.
+bool isStorableValue(const boost::any& value);
 
 } // namespace Ptv::MVXDataControl

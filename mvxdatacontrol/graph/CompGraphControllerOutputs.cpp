@@ -350,6 +350,9 @@ PresetController* CompGraphController::findPresetByLabel(const QString& label) c
 
 PresetController* CompGraphController::addPreset(const std::string& label)
 {
+    // A name the package cannot store is refused before the preset is made.
+    if (!isStorableText(label))
+        return nullptr;
     const GraphBox graph = m_graph;
     std::string added;
     bool made = false;

@@ -15,6 +15,7 @@
 #include "mvxdata/desc/Function.h"
 #include "mvxdata/desc/Functions.h"
 #include "mvxdata/desc/Type.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/errors/ErrorMgr.h"
 #include "mvxdatacontrol/graph/ChainedWork.h"
@@ -296,6 +297,9 @@ boost::any FuncNodeController::getConstantValue() const
 
 bool FuncNodeController::setConstantValue(const boost::any& value)
 {
+    // A text the package cannot store is refused before any step is made.
+    if (!isStorableValue(value))
+        return false;
     switch (getConstantType()) {
     case DescType::BOOLEAN: return writeFuncDataValue<bool>(m_modifier.get(), value);
     case DescType::INTEGER1: return writeFuncDataValue<Ptv::Data::Vec<int, 1>>(m_modifier.get(), value);

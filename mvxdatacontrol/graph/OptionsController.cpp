@@ -8,6 +8,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Option.h"
 #include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Ptv::MVXDataControl {
@@ -206,7 +207,8 @@ void OptionsController::setOption(const QString& name, const QVariant& value)
     const std::string key = name.toStdString();
     const std::string text = value.toString().toStdString();
     Options* list = m_options.get();
-    if (!list)
+    // A text the package cannot store is refused before any step is made.
+    if (!list || !isStorableText(key) || !isStorableText(text))
         return;
     if (Option* option = firstOptionNamed(*list, key); option && option->value.value() == text)
         return;
@@ -222,6 +224,12 @@ void OptionsController::setOption(const QString& name, const QVariant& value)
 void OptionsController::setOptions(const QMap<QString, QVariant>& options, const QString& prefix,
                                    bool keepEmptyValues, const QString& undoText, const QString& mergeKey)
 {
+    if (!isStorableText(prefix.toStdString()))
+        return;
+    for (auto it = options.constBegin(); it != options.constEnd(); ++it) {
+        if (!isStorableText(it.key().toStdString()) || !isStorableText(it.value().toString().toStdString()))
+            return;
+    }
     const OptionsBox list = m_options;
     GraphEdits::run(
         [list, options, prefix, keepEmptyValues](Ptv::Data::ModificationContext& context) {

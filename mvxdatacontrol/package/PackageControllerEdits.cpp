@@ -17,6 +17,7 @@
 #include "mvxdata/content/Tree.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/DataTools.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/FunctionController.h"
@@ -36,6 +37,13 @@ using namespace Ptv::MVXData::Content;
 QString undoText(const char* text)
 {
     return QCoreApplication::translate("PackageController", text);
+}
+
+/// Whether a package can store a new resource's type, format and path as
+/// they are: one it cannot is refused before anything is made (or copied).
+bool isStorableResource(const std::string& type, const QString& format, const QString& filePath)
+{
+    return isStorableText(type) && isStorableText(format.toStdString()) && isStorableText(filePath.toStdString());
 }
 
 /// Runs the creation as one modification through the data modifier (never
@@ -113,6 +121,8 @@ ResourceListener* PackageController::addLinkedResource(const ObjectBox& parent, 
                                                       const QString& format, const QString& identifier,
                                                       const QString& filePath, std::uint64_t position)
 {
+    if (!isStorableResource(type, format, filePath))
+        return {};
     const QString unique = identifierFor(parent, identifier, kDefaultResource);
     return listenerOf(runAdd<Resource>(
         parent, undoText("Add Linked Resource"), [&](ModificationContext& context, BaseObject& object) {
@@ -128,6 +138,8 @@ ResourceListener* PackageController::addExternalLinkedResource(const ObjectBox& 
                                                               const QString& format, const QString& identifier,
                                                               const QString& filePath, std::uint64_t position)
 {
+    if (!isStorableResource(type, format, filePath))
+        return {};
     const QString unique = identifierFor(parent, identifier, kDefaultResource);
     // The copy is made before the edit and stays when the edit is undone. A
     // file that could not be copied gives no resource: it would name a copy
@@ -151,6 +163,8 @@ ResourceListener* PackageController::addBinEmbeddedResource(const ObjectBox& par
                                                            const QString& format, const QString& filePath,
                                                            std::uint64_t position)
 {
+    if (!isStorableResource(type, format, filePath))
+        return {};
     const QString unique = identifierFor(parent, identifier, kDefaultResource);
     const std::string storedFormat = format.isEmpty() && type == "svg" ? std::string("SVG") : format.toStdString();
     return listenerOf(runAdd<Resource>(

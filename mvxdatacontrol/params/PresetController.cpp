@@ -88,6 +88,10 @@ PresetInputController* PresetController::getPresetInputControllerByUid(std::uint
 PresetInputController* PresetController::addPresetInput(std::uint32_t uid, const std::string& identifier,
                                                          const boost::any& value, unsigned int type)
 {
+    // An identifier or a value the package cannot store is refused before
+    // the input is made: stored, it would fail every later save.
+    if (!isStorableText(identifier) || !isStorableValue(value))
+        return nullptr;
     const PresetBox preset = m_preset;
     const bool added = GraphEdits::run(
         [preset, uid, identifier, value, type](Ptv::Data::ModificationContext& context) {

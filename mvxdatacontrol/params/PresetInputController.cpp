@@ -172,7 +172,9 @@ void PresetInputController::doSetValue(const T& value, std::uint32_t spotColorBo
 bool PresetInputController::setValue(const boost::any& value)
 {
     const std::string none;
-    if (value.empty())
+    // A text (or a spot colour name) the package cannot store is refused
+    // before any step is made.
+    if (value.empty() || !isStorableValue(value))
         return false;
     if (const auto* rgb = boost::any_cast<Color<Vec<float, 3>>>(&value))
         doSetValue(rgb->value, rgb->spotColorBookId, rgb->spotColorId);

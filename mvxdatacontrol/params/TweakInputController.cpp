@@ -10,6 +10,7 @@
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/OptionsController.h"
 #include "mvxdatacontrol/params/InputIdentifier.h"
@@ -57,7 +58,10 @@ void TweakInputController::setType(unsigned int type)
 bool TweakInputController::setDefaultValue(const boost::any& value)
 {
     // A value of another type is refused and the edit rolled back: the
-    // caller learns that nothing was stored.
+    // caller learns that nothing was stored. A text the package cannot
+    // store is refused before any step is made.
+    if (!isStorableValue(value))
+        return false;
     return run([value](Ptv::Data::ModificationContext& context, ParamInput& input) {
         return DataController::setConstantValue(context, input, value);
     });

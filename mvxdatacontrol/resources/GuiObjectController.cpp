@@ -13,6 +13,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/GUIObject.h"
 #include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/NodeController.h"
@@ -127,7 +128,9 @@ GuiObjectController::GuiObjectBox GuiObjectController::sAddGuiObject(const GuiOb
                                                                      const GUIobjectData& data)
 {
     GuiObjectBox result;
-    if (!list)
+    // A text the package cannot store is refused before the object is made.
+    if (!list || !isStorableText(data.type) || !isStorableText(data.description) || !isStorableText(data.title)
+        || !isStorableText(data.dependencyKind))
         return result;
     const GuiObjectListBox target = list;
     GraphEdits::run(
@@ -320,6 +323,9 @@ void GuiObjectController::onDataMessage(const Ptv::Data::DataMessage& message)
 void GuiObjectController::setDescription(const QString& description)
 {
     const std::string text = description.toStdString();
+    // A text the package cannot store is refused before any step is made.
+    if (!isStorableText(text))
+        return;
     runGuiObjectEdit(
         m_object, [text](GUIObject& object, Ptv::Data::ModificationContext& context) { object.guiName.setValue(context, text); },
         guiObjectText("Set Comment Description"));
@@ -381,6 +387,8 @@ void GuiObjectController::setSize(const QSizeF& size)
 void GuiObjectController::setTitle(const QString& title)
 {
     const std::string text = title.toStdString();
+    if (!isStorableText(text))
+        return;
     runGuiObjectEdit(
         m_object, [text](GUIObject& object, Ptv::Data::ModificationContext& context) { object.title.setValue(context, text); },
         guiObjectText("Set Comment title"));

@@ -9,6 +9,7 @@
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Resource.h"
+#include "mvxdatacontrol/data/StorableText.h"
 
 namespace Ptv::MVXDataControl {
 
@@ -42,6 +43,9 @@ void runResourceEdit(const ResourceListener::ResourceBox& resource, const char* 
 void ResourceListener::relocate(const QString& path)
 {
     const std::string utf8 = path.toStdString();
+    // A path the package cannot store is refused before any step is made.
+    if (!isStorableText(utf8))
+        return;
     runResourceEdit(m_resource, "Relocate", [path, utf8](ModificationContext& context, Resource& resource) {
         switch (getSourceKindFromBox(ResourceBox(&resource))) {
         case NoSource:
@@ -59,6 +63,8 @@ void ResourceListener::relocate(const QString& path)
 
 void ResourceListener::setColorSpace(const std::string& colorSpace)
 {
+    if (!isStorableText(colorSpace))
+        return;
     runResourceEdit(m_resource, "modify color space", [colorSpace](ModificationContext& context, Resource& resource) {
         resource.colorSpace.setValue(context, colorSpace);
     });

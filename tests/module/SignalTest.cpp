@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <system_error>
 #include <vector>
 
 #include "module/Signal.h"
@@ -63,15 +62,46 @@ TEST(ModuleSignalTest, ArgumentsAndLifetime)
     handle.reset(); // the signal is gone: harmless
 }
 
-TEST(ModuleSignalTest, ReentryAndEmptySlotsAreReported)
+// Slots are called outside the signal's lock: a slot may emit the signal
+// that calls it (a nested emission of the slots live then) and connect to
+// it (the new slot is called from the next emission on).
+TEST(ModuleSignalTest, ASlotMayEmitAndConnectToItsOwnSignal)
+{
+    Signal<int> signal;
+    std::vector<std::string> calls;
+    auto reentrant = signal.connect([&](int depth) {
+        calls.push_back("outer " + std::to_string(depth));
+        if (depth == 0)
+            signal.emit(1);
+    });
+    std::shared_ptr<Signal<int>::Connection> inner;
+    auto connecting = signal.connect([&](int depth) {
+        calls.push_back("connecting " + std::to_string(depth));
+        if (!inner)
+            inner = signal.connect([&calls](int n) { calls.push_back("inner " + std::to_string(n)); });
+    });
+    signal.emit(0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"outer 0", "outer 1", "connecting 1", "connecting 0"}));
+    ASSERT_NE(inner, nullptr);
+    calls.clear();
+    signal.emit(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"outer 2", "connecting 2", "inner 2"}));
+    // Another thread emits alongside.
+    reentrant.reset();
+    connecting.reset();
+    inner.reset();
+    std::atomic<int> sum{0};
+    auto counted = signal.connect([&sum](int n) { sum += n; });
+    std::thread other([&signal] { signal.emit(2); });
+    signal.emit(1);
+    other.join();
+    EXPECT_EQ(sum.load(), 3);
+    EXPECT_EQ(signal.entryCount(), 1u);
+}
+
+TEST(ModuleSignalTest, EmptySlotsAreRefusedAndAThrowingSlotEndsTheEmission)
 {
     Signal<> signal;
-    auto reentrant = signal.connect([&signal] { signal.emit(); });
-    EXPECT_THROW(signal.emit(), std::system_error);
-    reentrant.reset();
-
-    signal.emit(); // the lock was released on the way out
-
     // An empty callable is refused: it would throw in every emission and
     // keep the later slots from being called.
     int after = 0;
@@ -93,21 +123,92 @@ TEST(ModuleSignalTest, ReentryAndEmptySlotsAreReported)
     EXPECT_EQ(after, 4);
 }
 
-TEST(ModuleSignalTest, ConnectFromOwnSlotIsRefusedNotHung)
+// A slot dropping the handle of a later slot of the same emission: that
+// slot is not called, in this emission nor later.
+TEST(ModuleSignalTest, ASlotDisconnectedDuringAnEmissionIsNotCalledAfterwards)
 {
-    Signal<int> signal;
-    std::shared_ptr<Signal<int>::Connection> inner;
-    auto outer = signal.connect([&](int) { inner = signal.connect([](int) {}); });
-    EXPECT_THROW(signal.emit(1), std::system_error);
-    EXPECT_EQ(inner, nullptr);
-    // Another thread waits for the lock instead of being refused.
-    outer.reset();
-    std::atomic<int> calls{0};
-    auto counted = signal.connect([&calls](int n) { calls += n; });
-    std::thread other([&signal] { signal.emit(2); });
-    signal.emit(1);
-    other.join();
-    EXPECT_EQ(calls.load(), 3);
+    Signal<> signal;
+    std::vector<char> calls;
+    std::shared_ptr<Signal<>::Connection> second;
+    auto first = signal.connect([&] {
+        calls.push_back('A');
+        second.reset();
+    });
+    second = signal.connect([&calls] { calls.push_back('B'); });
+    auto third = signal.connect([&calls] { calls.push_back('C'); });
+    signal.emit();
+    signal.emit();
+    EXPECT_EQ(calls, (std::vector<char>{'A', 'C', 'A', 'C'}));
+    EXPECT_EQ(signal.entryCount(), 2u);
+}
+
+// Two signals emitted on two threads whose slots emit the other signal:
+// nested in opposite orders, with a lock held across the slots each thread
+// would wait for the lock the other holds. Both emissions return. Bounded
+// by a time-out: threads that have not returned by then are left running
+// (what they use is kept for them) and the test fails.
+TEST(ModuleSignalTest, SlotsEmittingTheOtherSignalOnTwoThreadsBothReturn)
+{
+    struct Round
+    {
+        Signal<int> first;
+        Signal<int> second;
+        std::shared_ptr<Signal<int>::Connection> firstHandle;
+        std::shared_ptr<Signal<int>::Connection> secondHandle;
+        std::atomic<int> inside{0};
+        std::atomic<int> nested{0};
+        std::atomic<int> returned{0};
+
+        void meet()
+        {
+            inside.fetch_add(1);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (inside.load() < 2 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+        }
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto shared = std::make_shared<Round>();
+        Round* r = shared.get();
+        r->firstHandle = r->first.connect([r](int depth) {
+            if (depth > 0) {
+                r->nested.fetch_add(1);
+                return;
+            }
+            r->meet();
+            r->second.emit(1);
+        });
+        r->secondHandle = r->second.connect([r](int depth) {
+            if (depth > 0) {
+                r->nested.fetch_add(1);
+                return;
+            }
+            r->meet();
+            r->first.emit(1);
+        });
+        std::thread firstEmitter([shared] {
+            shared->first.emit(0);
+            shared->returned.fetch_add(1);
+        });
+        std::thread secondEmitter([shared] {
+            shared->second.emit(0);
+            shared->returned.fetch_add(1);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (r->returned.load() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (r->returned.load() < 2) {
+            ADD_FAILURE() << r->returned.load() << " of 2 emissions returned";
+            firstEmitter.detach();
+            secondEmitter.detach();
+            new std::shared_ptr<Round>(std::move(shared)); // kept for the stuck threads
+            return;
+        }
+        firstEmitter.join();
+        secondEmitter.join();
+        EXPECT_EQ(r->nested.load(), 2);
+    }
 }
 
 TEST(ModuleSignalTest, ASlotMayDestroyTheSignalItIsCalledBy)
@@ -141,6 +242,37 @@ TEST(ModuleSignalTest, ASlotMayDestroyTheSignalItIsCalledBy)
     alone->emit();
     EXPECT_EQ(called, 1);
     EXPECT_EQ(alone, nullptr);
+}
+
+// A connection made and revoked during an emission is held by the list
+// alone; the emission drops it as it takes the revoked ones out, and with
+// it the slot's captures, which here hold the last owner of the signal.
+// Dropped under the signal's lock, the signal's destruction took the lock
+// again on the same thread (a resource-deadlock error out of a destructor).
+TEST(ModuleSignalTest, ASlotCaptureOwningTheSignalMayGoAtTheEndOfAnEmission)
+{
+    struct Owner
+    {
+        Signal<> signal;
+    };
+    auto owner = std::make_shared<Owner>();
+    Signal<>* signal = &owner->signal;
+    std::weak_ptr<Owner> watched = owner;
+    std::shared_ptr<Signal<>::Connection> second;
+    std::shared_ptr<Signal<>::Connection> late;
+    int calls = 0;
+    auto first = signal->connect([&] {
+        ++calls;
+        late = signal->connect([keep = owner] {});
+        late.reset();
+        second.reset(); // revoked in this emission: the list is swept at its end
+        owner.reset();
+    });
+    second = signal->connect([] {});
+    EXPECT_NO_THROW(signal->emit());
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(watched.expired());
+    first.reset(); // the signal is gone: harmless
 }
 
 TEST(ModuleSignalTest, TrackerDisconnectsEverything)
@@ -198,6 +330,39 @@ TEST(ModuleSignalTest, DroppingAHandleWaitsForItsSlotRunningOnAnotherThread)
         listener.reset();
         emitter.join();
         signal.emit(); // revoked: nothing runs
+    }
+}
+
+// The signal destroyed while another thread's emission runs one of its
+// slots: the destruction waits for that slot to return, and the emission
+// calls no later slot.
+TEST(ModuleSignalTest, DestroyingTheSignalWaitsForItsSlotRunningOnAnotherThread)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto signal = std::make_unique<Signal<>>();
+        std::atomic<bool> inSlot{false};
+        std::atomic<bool> destroying{false};
+        std::atomic<bool> returned{false};
+        std::atomic<int> later{0};
+        auto first = signal->connect([&] {
+            inSlot.store(true);
+            while (!destroying.load())
+                std::this_thread::yield();
+            for (int i = 0; i < 2000; ++i)
+                std::this_thread::yield();
+            returned.store(true);
+        });
+        auto second = signal->connect([&later] { later.fetch_add(1); });
+        Signal<>* emitted = signal.get();
+        std::thread emitter([emitted] { emitted->emit(); });
+        while (!inSlot.load())
+            std::this_thread::yield();
+        destroying.store(true);
+        signal.reset();
+        EXPECT_TRUE(returned.load());
+        emitter.join();
+        EXPECT_EQ(later.load(), 0);
     }
 }
 

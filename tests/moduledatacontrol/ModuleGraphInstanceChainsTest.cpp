@@ -13,10 +13,12 @@
 #include "module/PluginDescMgr.h"
 #include "module/PropertyDesc.h"
 #include "module/ValueDataT.h"
+#include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"
 #include "moduledatacontrol/ModuleReferencedGraphConnection.h"
 #include "moduledatacontrol/ValueOperand.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 #include "core/ICommandManager.h"
 #include "core/IUndoableCommand.h"
 #include "support/RunOnStack.h"
@@ -282,5 +284,38 @@ TEST_F(ModuleGraphInstanceChains, TheInstanceClosingACycleIsAGhostUntilItsGraphI
         edit([&](Ptv::Data::ModificationContext& context) { head->identifier.setValue(context, "renamed"); });
         EXPECT_GE(guiInfos, 1);
         QObject::disconnect(heard);
+    }
+}
+
+// A graph of a chain erased and brought back by undo, and again after a
+// redo of the erasure: the instance of it in the graph before follows it
+// again, and its own instance of the graph after it does too.
+TEST_F(ModuleGraphInstanceChains, AGraphOfAChainErasedAndBroughtBackIsFollowedAgain)
+{
+    const auto notifier = services.registration.add(new Ptv::MVXDataControl::DataNotifier());
+    Zel::ModuleDataControl::MDLGraphIsAliveChangeNotifier::announceGraphs(*notifier);
+    notifier->setRoot(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(services.packages->getRoot().get()));
+    makeChain(3, Shape::Chain);
+    ASSERT_NE(controllerOf(chain.front()), nullptr);
+    const auto rename = [&](MDLGraph* graph, const char* name) {
+        edit([&](Ptv::Data::ModificationContext& context) { graph->inputs.itemAt(0)->identifier.setValue(context, name); });
+    };
+    const std::string floatType = Type(Type::KindFloat).toString();
+    for (const bool redone : {false, true}) {
+        SCOPED_TRACE(redone ? "after a redo of the erasure" : "after the erasure");
+        edit([&](Ptv::Data::ModificationContext& context) { package->content.eraseObject(context, chain[1]); });
+        ASSERT_TRUE(undo());
+        if (redone) {
+            ASSERT_TRUE(redo());
+            ASSERT_TRUE(undo());
+        }
+        rename(chain[1], "y");
+        EXPECT_EQ(inputType(chain[0], 1, "y"), floatType);
+        rename(chain[2], "z");
+        EXPECT_EQ(inputType(chain[1], 1, "z"), floatType);
+        ASSERT_TRUE(undo());
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(inputType(chain[0], 1, "x"), floatType);
+        EXPECT_EQ(inputType(chain[1], 1, "x"), floatType);
     }
 }

@@ -242,4 +242,23 @@ TEST_F(ModuleGraphNodeCreationTest, PluginNodesAreOneStepWithPositionAndValues)
     TestPlugin empty(nullptr, {});
     EXPECT_EQ(graphController->addPluginNode(empty, QPointF()), nullptr);
     EXPECT_EQ(commandNames(), (QStringList{"BeginGroupCommand (Add node)", "EndGroupCommand"}));
+
+    // One with a name or default a package cannot store is refused before
+    // the group opens: the history stays as it was, however often it is
+    // asked.
+    auto badName = std::make_shared<PluginDesc>("::lib::odd(float)", "module_graph_instance");
+    badName->addInput(std::make_shared<PropertyDesc>("a\x01" "b", Type(Type::KindFloat)));
+    auto badDefault = std::make_shared<PluginDesc>("::lib::text(string)", "module_graph_instance");
+    badDefault->addInput(
+        std::make_shared<PropertyDesc>("s", Type(Type::KindString), Value::DataT<std::string>::create("a\x01" "b")));
+    services.executed.clear();
+    for (const std::shared_ptr<PluginDesc>& refused : {badName, badDefault}) {
+        SCOPED_TRACE(refused->getIdentifier());
+        for (int time = 0; time < 2; ++time) {
+            TestPlugin plugin(refused, {});
+            EXPECT_EQ(graphController->addPluginNode(plugin, QPointF()), nullptr);
+            EXPECT_EQ(commandNames(), QStringList());
+        }
+    }
+    EXPECT_EQ(graph->nodes.size(), 1u);
 }

@@ -24,6 +24,8 @@
 #include "moduledatacontrol/ModuleGraphPluginDesc.h"
 #include "support/EmitterSlotEdits.h"
 
+#include <algorithm>
+
 #include <QPointer>
 
 using namespace ModuleGraphFixture;
@@ -189,6 +191,46 @@ TEST_F(ModuleReferencedGraphConnectionTest, MissingGraphGivesGhostsOfConnectedIO
     EXPECT_EQ(node->getReferencedGraphConnection()->getUpdater(), nullptr);
     EXPECT_EQ(node->getReferencedGraphController(), nullptr);
     EXPECT_EQ(guiInfos, 1);
+}
+
+// The graph is erased while the node follows it and brought back by undo:
+// the node follows it again, edits of its inputs and outputs reach the
+// description; and so after a redo of the erasure and its undo.
+TEST_F(ModuleReferencedGraphConnectionTest, AGraphErasedAndBroughtBackIsFollowedAgain)
+{
+    ModuleNodeController* node = instanceController();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(ghostTableNames(node->getPluginDesc()->getInputs()), (std::vector<std::string>{"x", "a"}));
+    const auto expectFollowed = [&] {
+        EXPECT_EQ(node->getReferencedGraphController(), controller());
+        EXPECT_NE(node->getReferencedGraphConnection()->getUpdater(), nullptr);
+        EXPECT_EQ(ghostTableNames(node->getPluginDesc()->getInputs()), (std::vector<std::string>{"x", "a"}));
+        edit([&](Ptv::Data::ModificationContext& context) { graph->inputs.itemAt(0)->identifier.setValue(context, "y"); });
+        EXPECT_EQ(ghostTableNames(node->getPluginDesc()->getInputs()), (std::vector<std::string>{"y", "a"}));
+        edit([&](Ptv::Data::ModificationContext& context) { graph->outputs.itemAt(0)->identifier.setValue(context, "q"); });
+        const std::vector<std::string> outputs = ghostTableNames(node->getPluginDesc()->getOutputs());
+        EXPECT_NE(std::find(outputs.begin(), outputs.end(), "q"), outputs.end());
+        ASSERT_TRUE(undo());
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(ghostTableNames(node->getPluginDesc()->getInputs()), (std::vector<std::string>{"x", "a"}));
+        EXPECT_EQ(ghostTableNames(node->getPluginDesc()->getOutputs()), (std::vector<std::string>{"o"}));
+    };
+    {
+        SCOPED_TRACE("erased and brought back");
+        deleteGraph();
+        EXPECT_EQ(node->getReferencedGraphController(), nullptr);
+        ASSERT_TRUE(undo());
+        expectFollowed();
+    }
+    {
+        SCOPED_TRACE("erased, brought back, erased again by redo and brought back");
+        deleteGraph();
+        ASSERT_TRUE(undo());
+        ASSERT_TRUE(redo());
+        EXPECT_EQ(node->getReferencedGraphController(), nullptr);
+        ASSERT_TRUE(undo());
+        expectFollowed();
+    }
 }
 
 TEST_F(ModuleReferencedGraphConnectionTest, PathEditsKeepOrReplaceTheNotifier)

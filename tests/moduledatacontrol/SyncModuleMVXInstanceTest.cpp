@@ -11,12 +11,14 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/desc/Parameter.h"
 #include "module/ValueDataT.h"
+#include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"
 #include "moduledatacontrol/SyncModuleMVXInstance.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 #include "mvxdatacontrol/params/ParameterController.h"
 #include "mvxdatacontrol/params/ParametersController.h"
 
@@ -358,4 +360,75 @@ TEST_F(SyncModuleMVXInstanceTest, ANewPathIsFollowed)
     EXPECT_EQ(operandNames(), withParameters({"Q"}));
     ASSERT_NE(operand("Q"), nullptr);
     EXPECT_EQ(operand("Q")->type.value(), Type(Type::KindBool).toString());
+}
+
+// The compositing graph is erased and brought back by undo (and again after
+// a redo of the erasure): the instance follows it as before, its inputs'
+// changes fill and rename the operands, its outputs' losses cut the links.
+TEST_F(SyncModuleMVXInstanceTest, AGraphErasedAndBroughtBackIsFollowedAgain)
+{
+    // The program's data notifier, which announces the graphs entering the
+    // tree.
+    const auto notifier = services.registration.add(new Ptv::MVXDataControl::DataNotifier());
+    Zel::ModuleDataControl::MDLGraphIsAliveChangeNotifier::announceGraphs(*notifier);
+    notifier->setRoot(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(services.packages->getRoot().get()));
+    touchInputs();
+    const QStringList filled = withParameters({"B", "C", "A"});
+    ASSERT_EQ(operandNames(), filled);
+    const auto eraseComp = [&] {
+        edit([&](Ptv::Data::ModificationContext& c) { compPackage->content.eraseObject(c, comp); });
+    };
+    for (const bool redone : {false, true}) {
+        SCOPED_TRACE(redone ? "after a redo of the erasure" : "after the erasure");
+        eraseComp();
+        ASSERT_TRUE(undo());
+        if (redone) {
+            ASSERT_TRUE(redo());
+            ASSERT_TRUE(undo());
+        }
+        ASSERT_EQ(operandNames(), filled);
+        edit([&](Ptv::Data::ModificationContext& c) { compInput("B")->identifier.setValue(c, "B2"); });
+        EXPECT_EQ(operandNames(), withParameters({"B2", "C", "A"}));
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(operandNames(), filled);
+        edit([&](Ptv::Data::ModificationContext& c) { comp->paramInputs.eraseObject(c, compInput("C")); });
+        EXPECT_EQ(operandNames(), withParameters({"B", "A"}));
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(operandNames(), filled);
+    }
+}
+
+// The instance's node and its compositing graph are both erased, in either
+// order, and both brought back by undo: the instance follows the graph.
+TEST_F(SyncModuleMVXInstanceTest, ANodeErasedWithItsGraphFollowsItOnceBothAreBack)
+{
+    const auto notifier = services.registration.add(new Ptv::MVXDataControl::DataNotifier());
+    Zel::ModuleDataControl::MDLGraphIsAliveChangeNotifier::announceGraphs(*notifier);
+    notifier->setRoot(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(services.packages->getRoot().get()));
+    touchInputs();
+    const QStringList filled = withParameters({"B", "C", "A"});
+    ASSERT_EQ(operandNames(), filled);
+    const auto eraseComp = [&] {
+        edit([&](Ptv::Data::ModificationContext& c) { compPackage->content.eraseObject(c, comp); });
+    };
+    const auto eraseNode = [&] {
+        edit([&](Ptv::Data::ModificationContext& c) { graph->nodes.eraseObject(c, node); });
+    };
+    for (const bool graphFirst : {true, false}) {
+        SCOPED_TRACE(graphFirst ? "graph erased first" : "node erased first");
+        if (graphFirst) {
+            eraseComp();
+            eraseNode();
+        } else {
+            eraseNode();
+            eraseComp();
+        }
+        ASSERT_TRUE(undo());
+        ASSERT_TRUE(undo());
+        ASSERT_EQ(operandNames(), filled);
+        edit([&](Ptv::Data::ModificationContext& c) { compInput("B")->identifier.setValue(c, "B2"); });
+        EXPECT_EQ(operandNames(), withParameters({"B2", "C", "A"}));
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(operandNames(), filled);
+    }
 }

@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -215,6 +216,41 @@ TEST_F(PackageControllerEditsTest, FileThatCannotBeCopiedGivesNoResource)
     EXPECT_FALSE(resource);
     EXPECT_TRUE(package->content.empty());
     EXPECT_EQ(std::size_t(s.executed.size()), commandsBefore);
+}
+
+// A resource's file path, format or type that the package cannot store
+// failed every later save: each road that adds a resource refuses it, with
+// no resource made, no copy and no undo step.
+TEST_F(PackageControllerEditsTest, ResourceTextsThatCannotBeStoredAreRefused)
+{
+    const QString source = s.folder.filePath(QStringLiteral("leaf\x01.png"));
+    ASSERT_TRUE(writeFile(source, "pixels"));
+    const QString bad = QStringLiteral("P\x01NG");
+    const QString fine = s.folder.filePath(QStringLiteral("fine.png"));
+    ASSERT_TRUE(writeFile(fine, "pixels"));
+    struct Road
+    {
+        const char* name;
+        std::function<const ResourceListener*()> add;
+    };
+    const std::vector<Road> roads = {
+        {"linked path", [&] { return PackageController::addLinkedResource(package, "bitmap", QStringLiteral("PNG"), QString(), source, Append); }},
+        {"linked format", [&] { return PackageController::addLinkedResource(package, "bitmap", bad, QString(), fine, Append); }},
+        {"linked type", [&] { return PackageController::addLinkedResource(package, "bit\x01map", QStringLiteral("PNG"), QString(), fine, Append); }},
+        {"copied path", [&] { return PackageController::addExternalLinkedResource(package, "bitmap", QStringLiteral("PNG"), QString(), source, Append); }},
+        {"copied format", [&] { return PackageController::addExternalLinkedResource(package, "bitmap", bad, QString(), fine, Append); }},
+        {"embedded path", [&] { return PackageController::addBinEmbeddedResource(package, "bitmap", QString(), QByteArray("x"), QStringLiteral("PNG"), source, Append); }},
+        {"embedded format", [&] { return PackageController::addBinEmbeddedResource(package, "bitmap", QString(), QByteArray("x"), bad, QString(), Append); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const qsizetype before = s.executed.size();
+        EXPECT_FALSE(road.add());
+        EXPECT_TRUE(package->content.empty());
+        EXPECT_EQ(s.executed.size(), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(s.folder.filePath(QStringLiteral("pkg.resources"))));
+    EXPECT_TRUE(PackageController::addLinkedResource(package, "bitmap", QStringLiteral("PNG"), QString(), fine, Append));
 }
 
 TEST_F(PackageControllerEditsTest, GetOrAddGroup)

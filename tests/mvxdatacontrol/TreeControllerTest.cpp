@@ -1,9 +1,15 @@
+#include <functional>
+
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "TreeControllerFixture.h"
+#include "core/UrlAliases.h"
 #include "core/VariantSettings.h"
 #include "data/ModificationContext.h"
 #include "mvxdatacontrol/content/TreeController.h"
+#include "mvxdatacontrol/content/TreeSettings.h"
+#include "mvxdatacontrol/io/PackageWriter.h"
 
 using namespace Ptv::MVXDataControl;
 using namespace TreeControllerFixture;
@@ -199,4 +205,59 @@ TEST_F(TreeControllerTest, GoneTreeReadsAndWritesNothing)
     EXPECT_TRUE(settings->allKeys().isEmpty());
     EXPECT_FALSE(before->contains(QStringLiteral("k")));
     EXPECT_TRUE(commands.empty());
+}
+
+// A name or text of a metadata tree that the package cannot store failed
+// every later save of the package: each road that writes caller text into
+// the tree refuses it with nothing made and no step recorded, and the
+// package still saves.
+TEST_F(TreeControllerTest, TextsThatCannotBeStoredAreRefusedOnEveryRoad)
+{
+    add<TreeValueStr>(tree(), "kept", "k");
+    add<TreeValueUrl>(tree(), "link", "file:///a.png");
+    TreeController controller(&tree());
+    const std::string bad = "a\x01" "b";
+    const QString badText = QString::fromStdString(bad);
+    struct Road
+    {
+        const char* name;
+        std::function<void()> write;
+    };
+    const std::vector<Road> roads = {
+        {"new text leaf", [&] { controller.setValueStr("fresh", bad); }},
+        {"text leaf set", [&] { controller.setValueStr("kept", bad); }},
+        {"text leaf name", [&] { controller.setValueStr(bad, "v"); }},
+        {"url leaf set", [&] { controller.setValueUrl("link", bad); }},
+        {"url leaf name", [&] { controller.setValueUrl(bad, "file:///b.png"); }},
+        {"values", [&] { controller.setValues(source({{QStringLiteral("v"), badText}}), TreePath{"g"}, false); }},
+        {"values key", [&] { controller.setValues(source({{badText, QStringLiteral("v")}}), TreePath{"g"}, false); }},
+        {"values path", [&] { controller.setValues(source({{QStringLiteral("v"), QStringLiteral("w")}}), TreePath{bad}, false); }},
+        {"values at the top", [&] { controller.setValues(source({{QStringLiteral("v"), badText}}), TreePath(), false); }},
+        {"group at a path", [&] { controller.getValues(TreePath{"g", bad}); }},
+        {"settings value", [&] { TreeSettings(&tree()).setValue(QStringLiteral("kept"), badText); }},
+        {"settings new value", [&] { TreeSettings(&tree()).setValue(QStringLiteral("g/new"), badText); }},
+        {"settings key", [&] { TreeSettings(&tree()).setValue(QStringLiteral("g/") + badText, QStringLiteral("v")); }},
+        {"settings group", [&] {
+             TreeSettings settings(&tree());
+             settings.beginGroup(badText);
+             settings.setValue(QStringLiteral("v"), QStringLiteral("w"));
+             settings.endGroup();
+         }},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const std::string before = dump(tree());
+        const std::size_t steps = commands.size();
+        road.write();
+        EXPECT_EQ(dump(tree()), before);
+        EXPECT_EQ(commands.size(), steps);
+    }
+    EXPECT_TRUE(writePackage(*package, folder.filePath(QStringLiteral("tree.mvx")), Ptv::Core::UrlAliases()));
+
+    // Storable texts still go in.
+    controller.setValueStr("kept", "k2");
+    TreeSettings(&tree()).setValue(QStringLiteral("g/new"), QStringLiteral("n"));
+    EXPECT_EQ(dump(tree()), "kept=k2 link@file:///a.png g[new=n]");
 }

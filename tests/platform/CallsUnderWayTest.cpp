@@ -113,3 +113,76 @@ TEST(CallsUnderWayTest, ACycleOfWaitsIsBrokenByTheWaitThatClosesIt)
         }
     }
 }
+
+// Calls of a subject marked to run alone follow one another across
+// threads (three threads, so that one comes while another waits), while one
+// nested on the same thread goes ahead.
+TEST(CallsUnderWayTest, CallsRunningAloneFollowOneAnother)
+{
+    int subject = 0;
+    {
+        const CallsUnderWay::RunningAlone outer(&subject);
+        const CallsUnderWay::RunningAlone nested(&subject);
+        EXPECT_TRUE(CallsUnderWay::waitForOthers(&subject));
+    }
+    std::atomic<int> running{0};
+    std::atomic<int> most{0};
+    std::atomic<int> calls{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 300; ++round) {
+                const CallsUnderWay::RunningAlone alone(&subject);
+                const int now = running.fetch_add(1) + 1;
+                int seen = most.load();
+                while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                }
+                std::this_thread::yield();
+                calls.fetch_add(1);
+                running.fetch_sub(1);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(most.load(), 1);
+    EXPECT_EQ(calls.load(), 900);
+}
+
+// Two threads each running alone on one subject and then on the other's:
+// waiting for each other would never end, so the second to come does not
+// wait. Bounded by a time-out: threads still waiting then are left (with
+// what they use) and the test fails.
+TEST(CallsUnderWayTest, CallsRunningAloneInOppositeOrdersBothReturn)
+{
+    for (int round = 0; round < 10; ++round) {
+        struct Pair
+        {
+            int subjects[2] = {0, 0};
+            std::atomic<int> inside{0};
+            std::atomic<int> returned{0};
+        };
+        auto pair = std::make_shared<Pair>();
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i) {
+            threads.emplace_back([pair, i] {
+                {
+                    const CallsUnderWay::RunningAlone first(&pair->subjects[i]);
+                    pair->inside.fetch_add(1);
+                    within([&] { return pair->inside.load() == 2; }, std::chrono::seconds(10));
+                    const CallsUnderWay::RunningAlone second(&pair->subjects[1 - i]);
+                }
+                pair->returned.fetch_add(1);
+            });
+        }
+        if (!within([&] { return pair->returned.load() == 2; }, std::chrono::seconds(30))) {
+            ADD_FAILURE() << pair->returned.load() << " of 2 returned";
+            for (std::thread& thread : threads)
+                thread.detach();
+            new std::shared_ptr<Pair>(std::move(pair)); // kept for the stuck threads
+            return;
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+}

@@ -691,6 +691,15 @@ private:
 
 } // namespace
 
+std::string writtenName(const TypeSpec& spec)
+{
+    std::string name = spec.modifiers & 2u ? "uniform " : spec.modifiers & 4u ? "varying " : "";
+    name += spec.name;
+    for (const TypeSpec::Dimension& dimension : spec.dimensions)
+        name += "[" + (dimension.deferred ? dimension.symbol : std::to_string(dimension.size)) + "]";
+    return name;
+}
+
 ParsedModule parseModule(std::string text)
 {
     ParsedModule module;

@@ -44,6 +44,10 @@ struct TypeSpec
     int line = 0;
 };
 
+/// The type as written ("uniform S[2]", "float[N]", "color[]"): what a
+/// message about it names.
+std::string writtenName(const TypeSpec& spec);
+
 struct Argument;
 
 /// The elements of an array constructor when each is written as a plain

@@ -82,8 +82,7 @@ TypeRef ModuleBuilder::resolveType(const mdl::TypeSpec& spec) const
     // bounded here, before any default value is made of the type.
     if (spec.modifiers)
         type = aliasType(type, spec.modifiers, spec.modifiers & MK_UNIFORM ? "uniform" : "varying");
-    const char* word = spec.modifiers & MK_UNIFORM ? "uniform " : "varying ";
-    refuseOutOfBounds(type, spec.modifiers ? word + spec.name : spec.name, spec.line);
+    refuseOutOfBounds(type, mdl::writtenName(spec), spec.line);
     return type;
 }
 

@@ -169,9 +169,9 @@ TEST_F(StandInModulesTest, SourcesThatWouldExhaustTheImportAreRefused)
         {"negated", "mdl 1.7;\nexport float f(float a = " + std::string(300, '-') + "1.0) = a;\n",
          ":2: expression nested deeper than 256 levels"},
         {"square", "mdl 1.7;\nexport float f(float[1024][1025] a) = 0.0;\n",
-         ":2: type 'float' holds more than 1048576 values"},
+         ":2: type 'float[1024][1025]' holds more than 1048576 values"},
         {"nested", "mdl 1.7;\nexport struct s { float[1024] a; };\nexport float f(s[1024] b) = 0.0;\n",
-         ":3: type 's' holds more than 1048576 values"},
+         ":3: type 's[1024]' holds more than 1048576 values"},
     };
     for (const Case& c : cases)
         m_folder.write(std::string("big/") + c.module + ".mdl", c.source);

@@ -333,6 +333,31 @@ TEST_F(TypeBoundsTest, AModifierTakesALevelAtTheImportAsInTheLayer)
     EXPECT_TRUE(ran);
 }
 
+// A type past the bound is named as the module writes it, modifier and
+// array sizes with it: "uniform S62[2]" is what the author looks for.
+TEST_F(TypeBoundsTest, ATypePastTheBoundIsNamedAsWritten)
+{
+    struct Case
+    {
+        int levels;
+        const char* written;
+    };
+    for (const Case& each : {Case{MaxDepth - 2, "uniform S62[2]"}, Case{MaxDepth - 1, "S63[1]"}}) {
+        SCOPED_TRACE(each.written);
+        bool ran = false;
+        ASSERT_TRUE(TestSupport::runOnStackOf(4 * TestSupport::smallStackBytes, [&] {
+            std::string text = nestedStructs(each.levels, "float", 1);
+            const std::string plain = "material m(S" + std::to_string(each.levels) + " p)";
+            text.replace(text.find(plain), plain.size(), std::string("material m(") + each.written + " p)");
+            m_sink->clear();
+            EXPECT_FALSE(importModule("written" + std::to_string(each.levels) + ".mdl", text));
+            EXPECT_TRUE(logged(std::string("type '") + each.written + "' nests deeper than 64 levels"));
+            ran = true;
+        }));
+        EXPECT_TRUE(ran);
+    }
+}
+
 TEST_F(TypeBoundsTest, ArrayValuesPastTheBoundAreRefusedWhereTheyAreMade)
 {
     ASSERT_TRUE(importModule("values.mdl", "mdl 1.7;\n"

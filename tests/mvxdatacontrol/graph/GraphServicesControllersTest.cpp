@@ -213,6 +213,25 @@ TEST_F(GraphServicesControllersTest, OptionGroupsReplaceEverythingUnderTheirPref
     EXPECT_EQ(options->getOptions(QString()).size(), 1);
 }
 
+// An option's name or value that a package cannot store (U+0001) is refused
+// on both roads, one option or a group, with nothing changed and no step.
+TEST_F(GraphServicesControllersTest, OptionTextsThatCannotBeStoredAreRefused)
+{
+    OptionsController* options = controller()->getOptionsController();
+    options->setOption(QStringLiteral("kept"), QStringLiteral("v"));
+    const std::vector<std::string> before = optionNames(graph->options);
+    const qsizetype commands = services.executed.size();
+    const QString bad = QString::fromUtf8("a\x01" "b");
+    options->setOption(bad, QStringLiteral("v"));
+    options->setOption(QStringLiteral("kept"), bad);
+    options->setOptions({{bad, QStringLiteral("1")}}, QStringLiteral("export"));
+    options->setOptions({{QStringLiteral("a"), bad}}, QStringLiteral("export"));
+    options->setOptions({{QStringLiteral("a"), QStringLiteral("1")}}, bad);
+    EXPECT_EQ(services.executed.size(), commands);
+    EXPECT_EQ(optionNames(graph->options), before);
+    EXPECT_EQ(options->getOption(QStringLiteral("kept")), QVariant(QStringLiteral("v")));
+}
+
 TEST_F(GraphServicesControllersTest, SameNamedOptionsAreReadAndWrittenAtTheFirst)
 {
     edit([&](Ptv::Data::ModificationContext& context) {

@@ -10,9 +10,11 @@
 #include <QFile>
 
 #include "../graph/GraphControllerFixture.h"
+#include "core/UrlAliases.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/ConstantValues.h"
 #include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/Package.h"
 #include "mvxdata/content/Preset.h"
 #include "mvxdata/content/PresetInput.h"
 #include "mvxdata/content/RootOutput.h"
@@ -21,6 +23,8 @@
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/UsagesController.h"
+#include "mvxdatacontrol/io/PackageReader.h"
+#include "mvxdatacontrol/io/PackageWriter.h"
 #include "mvxdatacontrol/params/InputController.h"
 #include "mvxdatacontrol/params/InputsController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
@@ -487,4 +491,68 @@ TEST_F(OutputAndPresetControllersTest, TextsThatCannotBeStoredAreRefusedOnEveryR
     out->setLabel(fine);
     EXPECT_EQ(services.executed.size(), commands + 1);
     EXPECT_EQ(out->getLabel(), fine);
+}
+
+// A preset input holds an identifier and a value (a text, or a colour with
+// the name of its spot colour), a preset a label: one the package cannot
+// store is refused with nothing made and no step recorded, where it failed
+// every later save of the package. The package saved afterwards reads back
+// with the inputs that were taken and none other.
+TEST_F(OutputAndPresetControllersTest, PresetTextsThatCannotBeStoredAreRefusedAndThePackageStillSaves)
+{
+    PresetController* preset = soft();
+    ASSERT_NE(preset, nullptr);
+    PresetInputController* text = preset->addPresetInput(33, "caption", std::string("fine"), 0x4000);
+    PresetInputController* tint = preset->addPresetInput(34, "tint", Color3(Float3(1, 0, 0), 2, "red"), 1024);
+    ASSERT_TRUE(text && tint);
+    TweakInputController* amount = controller()->getInputsController()->findInputByUid(31);
+    ASSERT_NE(amount, nullptr);
+    amount->setType(0x4000);
+    ASSERT_TRUE(amount->setDefaultValue(std::string("fine")));
+
+    const std::string bad = "a\x01" "b";
+    struct Road
+    {
+        const char* name;
+        std::function<bool()> refused;
+    };
+    const std::vector<Road> roads = {
+        {"input identifier", [&] { return !preset->addPresetInput(35, bad, Vec<float, 1>(0.5f), 256); }},
+        {"input text value", [&] { return !preset->addPresetInput(35, "caption", bad, 0x4000); }},
+        {"input spot colour", [&] { return !preset->addPresetInput(35, "tint", Color3(Float3(1, 1, 1), 2, bad), 1024); }},
+        {"value set to a text", [&] { return !text->setValue(bad); }},
+        {"value set to a spot colour", [&] { return !tint->setValue(Color3(Float3(0, 1, 0), 2, bad)); }},
+        {"preset label", [&] { return !controller()->addPreset(bad); }},
+        {"input default text", [&] { return !amount->setDefaultValue(bad); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const QString before = graphXml();
+        const qsizetype commands = services.executed.size();
+        EXPECT_TRUE(road.refused());
+        EXPECT_EQ(services.executed.size(), commands);
+        EXPECT_EQ(graphXml(), before);
+    }
+    EXPECT_EQ(preset->getPresetInputCount(), 2u);
+    EXPECT_EQ(boost::any_cast<std::string>(text->getValue()), "fine");
+
+    const QString path = services.folder.filePath(QStringLiteral("presets.mvx"));
+    ASSERT_TRUE(writePackage(*package, path, Ptv::Core::UrlAliases()));
+    PackageReader reader;
+    const std::unique_ptr<Ptv::MVXData::Content::Package> saved(reader.read(
+        QUrl::fromLocalFile(path), QSharedPointer<Ptv::Core::Msg>::create(), nullptr, {}, nullptr, nullptr,
+        PackageReader::NoBackup));
+    ASSERT_NE(saved, nullptr);
+    const Graph* savedGraph = nullptr;
+    for (Ptv::Data::BaseObject* item : saved->content) {
+        if (auto* found = dynamic_cast<Graph*>(item))
+            savedGraph = found;
+    }
+    ASSERT_NE(savedGraph, nullptr);
+    ASSERT_EQ(savedGraph->presets.size(), 1u);
+    const auto* savedPreset = static_cast<const Ptv::MVXData::Content::Preset*>(savedGraph->presets.at(0));
+    ASSERT_EQ(savedPreset->presetInputs.size(), 2u);
+    EXPECT_EQ(static_cast<const Ptv::MVXData::Content::PresetInput*>(savedPreset->presetInputs.at(1))
+                  ->spotColorInfo.spotColorId.value(),
+              "red");
 }

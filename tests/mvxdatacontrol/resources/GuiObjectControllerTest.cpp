@@ -233,6 +233,27 @@ TEST_F(GuiObjectControllerTest, EverySetterIsOneUndoStepAndOneSignal)
 
 // One modification changes two fields; the slot of the first announcement
 // deletes the controller (its view closes): the second is not announced.
+// A comment's description or title, or a new object's texts, that a package
+// cannot store (U+0001) are refused with nothing made and no step.
+TEST_F(GuiObjectControllerTest, TextsThatCannotBeStoredAreRefused)
+{
+    GuiObjectController controller(add(Record(GuiObjectController::Comment)));
+    const std::size_t objects = graph->guiObjects.size();
+    const auto commands = services.executed.size();
+    const QString bad = QString::fromUtf8("a\x01" "b");
+    controller.setDescription(bad);
+    controller.setTitle(bad);
+    EXPECT_NE(controller.getDescription(), bad);
+    Record described(GuiObjectController::Comment);
+    described.description = bad.toStdString();
+    EXPECT_FALSE(add(described));
+    Record titled(GuiObjectController::Frame);
+    titled.title = bad.toStdString();
+    EXPECT_FALSE(add(titled));
+    EXPECT_EQ(services.executed.size(), commands);
+    EXPECT_EQ(graph->guiObjects.size(), objects);
+}
+
 TEST_F(GuiObjectControllerTest, AChangeSlotMayDeleteTheController)
 {
     const GuiObjectController::GuiObjectBox box = add(Record(GuiObjectController::Comment));

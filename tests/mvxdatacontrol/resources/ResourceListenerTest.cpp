@@ -1,5 +1,7 @@
 #include "ResourcesFixture.h"
 
+#include <functional>
+
 #include <QPointer>
 
 #include "core/UVTileCoordinate.h"
@@ -155,6 +157,35 @@ TEST_F(ResourceListenerTest, EachEditIsOneNamedUndoStep)
         ASSERT_TRUE(s.redoLast());
         EXPECT_TRUE(c.changed()) << c.undoText.toStdString();
     }
+}
+
+// A colour space or path that the package cannot store failed every later
+// save: the listener refuses it with nothing changed and no undo step.
+TEST_F(ResourceListenerTest, TextsThatCannotBeStoredAreRefused)
+{
+    Resource* plain = addResource("wood", "bitmap", Source::None, path("wood.png"));
+    Resource* linked = addResource("oak", "bitmap", Source::Linked, path("oak.png"), "b");
+    const QString bad = path(QStringLiteral("a\x01.png"));
+    struct Road
+    {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const std::vector<Road> roads = {
+        {"colour space", [&] { listenerOf(plain)->setColorSpace("sRGB\x01"); }},
+        {"relocation", [&] { listenerOf(plain)->relocate(bad); }},
+        {"relocation of a copy", [&] { listenerOf(linked)->relocate(bad); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const qsizetype before = s.executed.size();
+        road.edit();
+        EXPECT_EQ(s.executed.size(), before);
+    }
+    EXPECT_EQ(plain->filepath.value(), path("wood.png").toStdString());
+    EXPECT_EQ(plain->format.value(), "PNG");
+    EXPECT_EQ(plain->colorSpace.value(), "");
+    EXPECT_EQ(linked->source.childAs<ExternalCopy>()->filename.value(), path("oak.png").toStdString());
 }
 
 TEST_F(ResourceListenerTest, RelocateFollowsTheSourceKind)
