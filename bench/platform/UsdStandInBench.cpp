@@ -16,6 +16,14 @@
 //    a stage of its own, while a listener looks the prim up at every notice
 //    (as a root scene's naming does), then the references removed one by
 //    one;
+//  - one-prim-payloads: the same with payloads, on a stage that loads
+//    them all, then the payloads removed one by one;
+//  - sublayer-references: one prim given N references one by one (then
+//    removed) in the root layer while a sublayer's record of the prim
+//    authors a reference too;
+//  - sublayers-inserted: N sublayers, each with a prim of its own,
+//    inserted one by one into the root layer of a stage whose prims are
+//    looked up at every notice, then removed one by one;
 //  - diamond-references: N levels of two stages each, each referencing
 //    both of the next level, referenced by a root stage, composed, and an
 //    edit at the bottom reaching the root.
@@ -236,6 +244,91 @@ double onePrimReferences(int n)
     return adding + removing;
 }
 
+/// N stages, each with a default prim holding a child of its own.
+std::vector<UsdStageRefPtr> partStages(int n, const char* tag)
+{
+    std::vector<UsdStageRefPtr> sources;
+    for (int i = 0; i < n; ++i) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory();
+        source->SetDefaultPrim(source->DefinePrim(SdfPath("/root")));
+        source->DefinePrim(SdfPath(std::string("/root/") + tag + std::to_string(i)));
+        sources.push_back(std::move(source));
+    }
+    return sources;
+}
+
+double onePrimPayloads(int n)
+{
+    const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+    PrimLookup lookup(stage, root.GetPath());
+    Ptv::Bench::TimedRegion region;
+    for (const UsdStageRefPtr& source : sources)
+        root.GetPayloads().AddPayload(source->GetRootLayer()->GetIdentifier(), SdfLayerOffset(),
+                                      UsdListPositionBackOfAppendList);
+    const double adding = region.seconds();
+    check(root.GetAllChildrenNames().size() == size_t(n), "adding", n);
+    Ptv::Bench::TimedRegion removal;
+    for (const UsdStageRefPtr& source : sources)
+        root.GetPayloads().RemovePayload(SdfPayload(source->GetRootLayer()->GetIdentifier()));
+    const double removing = removal.seconds();
+    check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing", n);
+    return adding + removing;
+}
+
+double sublayerReferences(int n)
+{
+    const std::vector<UsdStageRefPtr> sources = partStages(n + 1, "Part");
+    const SdfLayerRefPtr sublayer = SdfLayer::CreateAnonymous("sub");
+    sublayer->CreatePrimSpec(SdfPath("/root"), SdfSpecifierDef);
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->GetRootLayer()->InsertSubLayerPath(sublayer->GetIdentifier());
+    const UsdPrim root = stage->OverridePrim(SdfPath("/root"));
+    const SdfPath path("/root");
+    sublayer->EditReferenceListOp(path, [&](SdfListOp<SdfReference>& op, SdfListOp<SdfReference>::Steps* steps) {
+        op.Add(SdfReference(sources.back()->GetRootLayer()->GetIdentifier()), UsdListPositionBackOfAppendList, steps);
+    });
+    PrimLookup lookup(stage, path);
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < n; ++i)
+        root.GetReferences().AddReference(sources[size_t(i)]->GetRootLayer()->GetIdentifier(), SdfLayerOffset(),
+                                          UsdListPositionBackOfAppendList);
+    const double adding = region.seconds();
+    check(root.GetAllChildrenNames().size() == size_t(n + 1), "adding", n);
+    Ptv::Bench::TimedRegion removal;
+    for (int i = 0; i < n; ++i)
+        root.GetReferences().RemoveReference(SdfReference(sources[size_t(i)]->GetRootLayer()->GetIdentifier()));
+    const double removing = removal.seconds();
+    check(root.GetAllChildrenNames().size() == 1 && lookup.found == 2 * n, "removing", n);
+    return adding + removing;
+}
+
+double sublayersInserted(int n)
+{
+    std::vector<SdfLayerRefPtr> layers;
+    for (int i = 0; i < n; ++i) {
+        SdfLayerRefPtr layer = SdfLayer::CreateAnonymous("part");
+        layer->CreatePrimSpec(SdfPath("/P" + std::to_string(i)), SdfSpecifierDef);
+        layers.push_back(std::move(layer));
+    }
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const SdfLayerHandle rootLayer = stage->GetRootLayer();
+    Ptv::Bench::TimedRegion region;
+    for (const SdfLayerRefPtr& layer : layers)
+        rootLayer->InsertSubLayerPath(layer->GetIdentifier());
+    const double inserting = region.seconds();
+    check(stage->GetPseudoRoot().GetAllChildrenNames().size() == size_t(n + 1), "inserting", n);
+    Ptv::Bench::TimedRegion removal;
+    for (int i = 0; i < n; ++i)
+        rootLayer->RemoveSubLayerPath(0);
+    const double removing = removal.seconds();
+    check(stage->GetPseudoRoot().GetAllChildrenNames().size() == 1 && lookup.found == 2 * n, "removing", n);
+    return inserting + removing;
+}
+
 double diamondReferences(int n)
 {
     // Level k holds two stages; each references both stages of level k + 1.
@@ -274,6 +367,9 @@ int main(int argc, char** argv)
                                     {"deep-connections", deepConnections},
                                     {"deep-payload", deepPayload},
                                     {"one-prim-references", onePrimReferences},
+                                    {"one-prim-payloads", onePrimPayloads},
+                                    {"sublayer-references", sublayerReferences},
+                                    {"sublayers-inserted", sublayersInserted},
                                     {"diamond-references", diamondReferences}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).
@@ -285,6 +381,9 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("deep-connections"), 1000, deepConnections);
     Ptv::Bench::printScaling(line("deep-payload"), 1000, deepPayload);
     Ptv::Bench::printScaling(line("one-prim-references"), 200, onePrimReferences);
+    Ptv::Bench::printScaling(line("one-prim-payloads"), 200, onePrimPayloads);
+    Ptv::Bench::printScaling(line("sublayer-references"), 200, sublayerReferences);
+    Ptv::Bench::printScaling(line("sublayers-inserted"), 200, sublayersInserted);
     Ptv::Bench::printScaling(line("diamond-references"), 6, diamondReferences);
     return 0;
 }

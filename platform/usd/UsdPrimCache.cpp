@@ -899,15 +899,15 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
     // Where the layer landed before the change and where it lands after
     // it: both namespaces may hold what the change altered.
     std::vector<LayerMapping> mappings = m_dependencies.mappings(change.layer);
-    // An edit of a record's references that touched no other site of the
-    // bookkeeping leaves the prims holding the record to be brought up to
+    // An edit of a record's references or payloads, made step by step, that
+    // touched no other site of the bookkeeping leaves the prims holding the record to be brought up to
     // date in place.
     bool arcsInPlace = false;
     if (change.composition) {
         if (change.field == SdfFieldKeys->References || change.field == SdfFieldKeys->Payload) {
             const uint64_t before = m_dependencies.chainChanges();
-            m_dependencies.arcsChanged(change.layer, change.path, change.referenceSteps);
-            arcsInPlace = change.field == SdfFieldKeys->References && m_dependencies.chainChanges() == before;
+            m_dependencies.arcsChanged(change.layer, change.path, change.referenceSteps, change.payloadSteps);
+            arcsInPlace = (change.field == SdfFieldKeys->References || change.payloadSteps) && m_dependencies.chainChanges() == before;
         } else {
             m_dependencies.recordsChanged(change.layer, change.path);
         }

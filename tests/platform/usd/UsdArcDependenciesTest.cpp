@@ -29,6 +29,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -120,6 +121,26 @@ struct ReferenceEdits
     static void remove(const UsdPrim& prim, const Arc& arc) { prim.GetReferences().RemoveReference(arc); }
     static void set(const UsdPrim& prim, const std::vector<Arc>& arcs) { prim.GetReferences().SetReferences(arcs); }
     static void clear(const UsdPrim& prim) { prim.GetReferences().ClearReferences(); }
+    /// The same edits made in a layer's record, step by step where the
+    /// prim's do.
+    static void addIn(SdfLayer& layer, const SdfPath& path, const Arc& arc, UsdListPosition position)
+    {
+        layer.EditReferenceListOp(path, [&](SdfListOp<Arc>& listOp, SdfListOp<Arc>::Steps* steps) {
+            listOp.Add(arc, position, steps);
+        });
+    }
+    static void removeIn(SdfLayer& layer, const SdfPath& path, const Arc& arc)
+    {
+        layer.EditReferenceListOp(path, [&](SdfListOp<Arc>& listOp, SdfListOp<Arc>::Steps* steps) {
+            listOp.Remove(arc, steps);
+        });
+    }
+    static void setIn(SdfLayer& layer, const SdfPath& path, const std::vector<Arc>& arcs)
+    {
+        SdfListOp<Arc> listOp;
+        listOp.SetExplicitItems(arcs);
+        layer.SetReferenceListOp(path, listOp);
+    }
 };
 
 struct PayloadEdits
@@ -133,6 +154,24 @@ struct PayloadEdits
     static void remove(const UsdPrim& prim, const Arc& arc) { prim.GetPayloads().RemovePayload(arc); }
     static void set(const UsdPrim& prim, const std::vector<Arc>& arcs) { prim.GetPayloads().SetPayloads(arcs); }
     static void clear(const UsdPrim& prim) { prim.GetPayloads().ClearPayloads(); }
+    static void addIn(SdfLayer& layer, const SdfPath& path, const Arc& arc, UsdListPosition position)
+    {
+        layer.EditPayloadListOp(path, [&](SdfListOp<Arc>& listOp, SdfListOp<Arc>::Steps* steps) {
+            listOp.Add(arc, position, steps);
+        });
+    }
+    static void removeIn(SdfLayer& layer, const SdfPath& path, const Arc& arc)
+    {
+        layer.EditPayloadListOp(path, [&](SdfListOp<Arc>& listOp, SdfListOp<Arc>::Steps* steps) {
+            listOp.Remove(arc, steps);
+        });
+    }
+    static void setIn(SdfLayer& layer, const SdfPath& path, const std::vector<Arc>& arcs)
+    {
+        SdfListOp<Arc> listOp;
+        listOp.SetExplicitItems(arcs);
+        layer.SetPayloadListOp(path, listOp);
+    }
 };
 
 /// Six stages with the same prims, edited at random (seeded: the same edits
@@ -513,6 +552,114 @@ TEST(UsdArcDependenciesTest, ReferencesEditedOneByOneComposeAsAFreshStage)
 }
 
 } // namespace
+
+/// How the records of /Holder stand around the edited one: the layer
+/// edited (the root layer or its sublayer), the arcs the other layer's
+/// record authors, and whether the stage loads payloads.
+struct ArcRecords
+{
+    const char* name;
+    bool editSublayer = false;
+    /// The other record's arcs: none, or one of the kind edited (to the
+    /// last source) prepended (<) or appended (+), and with `otherKind` one
+    /// of the other kind too.
+    char other = 0;
+    bool otherKind = false;
+    bool loadNone = false;
+};
+
+/// The steps of `ReferencesEditedOneByOneComposeAsAFreshStage`, made on the
+/// arcs of one kind of the records given; after every step the stage
+/// composes as a fresh stage of the same layers.
+template <class Edits>
+void editOneByOne(const ArcRecords& records, const std::vector<UsdStageRefPtr>& sources, const char* stepsText)
+{
+    using Arc = typename Edits::Arc;
+    using Other = std::conditional_t<std::is_same_v<Arc, SdfReference>, PayloadEdits, ReferenceEdits>;
+    const UsdStage::InitialLoadSet load = records.loadNone ? UsdStage::LoadNone : UsdStage::LoadAll;
+    const SdfPath path("/Holder");
+    UsdStageRefPtr stage = UsdStage::CreateInMemory("records-of-" + std::string(records.name), load);
+    const UsdStageRefPtr weaker = UsdStage::CreateInMemory("records-of-" + std::string(records.name) + "-sublayer");
+    stage->GetRootLayer()->InsertSubLayerPath(identifier(weaker), 0);
+    // Overs: whether the prim is defined comes from the strongest arc.
+    weaker->GetRootLayer()->CreatePrimSpec(path, SdfSpecifierOver);
+    stage->GetRootLayer()->CreatePrimSpec(path, SdfSpecifierOver);
+    const SdfLayerHandle edited = records.editSublayer ? weaker->GetRootLayer() : stage->GetRootLayer();
+    const SdfLayerHandle other = records.editSublayer ? stage->GetRootLayer() : weaker->GetRootLayer();
+    if (records.other)
+        Edits::addIn(*other, path, Arc(identifier(sources.back())),
+                     records.other == '<' ? UsdListPositionBackOfPrependList : UsdListPositionBackOfAppendList);
+    if (records.otherKind)
+        Other::addIn(*other, path, typename Other::Arc(identifier(sources[1])), UsdListPositionBackOfAppendList);
+    // Looked up before the edits, so that they bring the prim up to date.
+    stage->GetPrimAtPath(path).GetAllChildrenNames();
+    std::istringstream steps(stepsText);
+    for (std::string step; steps >> step;) {
+        const auto arc = [&sources, &step](size_t at) { return Arc(identifier(sources[size_t(step[at] - '0')])); };
+        if (step[0] == '+')
+            Edits::addIn(*edited, path, arc(1), UsdListPositionBackOfAppendList);
+        else if (step[0] == '>')
+            Edits::addIn(*edited, path, arc(1), UsdListPositionFrontOfAppendList);
+        else if (step[0] == '<')
+            Edits::addIn(*edited, path, arc(1), UsdListPositionFrontOfPrependList);
+        else if (step[0] == '^')
+            Edits::addIn(*edited, path, arc(1), UsdListPositionBackOfPrependList);
+        else if (step[0] == '-')
+            Edits::removeIn(*edited, path, arc(1));
+        else
+            Edits::setIn(*edited, path, {arc(1), arc(2)});
+        const std::vector<TfToken> names = stage->GetPrimAtPath(path).GetAllChildrenNames();
+        const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer(), load);
+        EXPECT_EQ(names, fresh->GetPrimAtPath(path).GetAllChildrenNames()) << "after " << step;
+        EXPECT_EQ(describe(stage), describe(fresh)) << "after " << step;
+        EXPECT_EQ(usedLayers(stage), usedLayers(fresh)) << "after " << step;
+    }
+}
+
+TEST(UsdArcDependenciesTest, ArcsOfEachKindEditedOneByOneAmongOtherRecordsComposeAsAFreshStage)
+{
+    // The sources of `ReferencesEditedOneByOneComposeAsAFreshStage`; the
+    // steps are made on the references or the payloads of a record of
+    // /Holder in the root layer or in its sublayer, the other layer's
+    // record authoring an arc to the last source (which some steps name
+    // too: the records then share it), one of the other kind, or nothing.
+    const std::vector<std::vector<std::string>> children = {{"A"}, {"B"}, {"A", "C"}, {"C", "D"}};
+    std::vector<UsdStageRefPtr> sources;
+    for (size_t i = 0; i < children.size(); ++i) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory("kinds-edited" + std::to_string(i));
+        source->SetDefaultPrim(source->DefinePrim(SdfPath("/Model"), TfToken(i == 0 ? "Mesh" : "")));
+        for (const std::string& name : children[i])
+            source->DefinePrim(SdfPath("/Model/" + name));
+        sources.push_back(std::move(source));
+    }
+    const ArcRecords setups[] = {
+        {"alone"},
+        {"above-an-appended-arc", false, '+'},
+        {"above-a-prepended-arc", false, '<'},
+        {"above-both-kinds", false, '+', true},
+        {"below-an-appended-arc", true, '+'},
+        {"below-a-prepended-arc", true, '<'},
+        {"below-the-other-kind", true, 0, true},
+        {"unloaded", false, '+', true, true},
+    };
+    const char* const cases[] = {"+0 +1 +2 -0",        "+1 +2 +3 -2 -1",  "+1 +2 +0 -0 +3 -1", "+2 +1 =12 =21 +3 -3",
+                                 "+1 +3 +2 -3 -2 -1",  "+1 +2 -1 -2",     "<0 <1 ^2 >3 -1 -3", "+1 +2 +3 +0 -2 -3",
+                                 "+0 +1 <1 >0 +1 -0",  "^2 <1 +0 -2 ^2 ^1", "=01 <2 +3 -0 >0",  "<2 <1 -2 +2 >0 -1 -0"};
+    QuietWarnings quiet;
+    for (const ArcRecords& records : setups) {
+        for (const char* steps : cases) {
+            SCOPED_TRACE(std::string(steps) + ", " + records.name);
+            {
+                SCOPED_TRACE("references");
+                editOneByOne<ReferenceEdits>(records, sources, steps);
+            }
+            {
+                SCOPED_TRACE("payloads");
+                editOneByOne<PayloadEdits>(records, sources, steps);
+            }
+        }
+    }
+}
 
 TEST(UsdArcDependenciesTest, ChildRecordsEditedInEachNodeComposeAsAFreshStage)
 {
