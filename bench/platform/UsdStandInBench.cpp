@@ -24,6 +24,9 @@
 //  - sublayers-inserted: N sublayers, each with a prim of its own,
 //    inserted one by one into the root layer of a stage whose prims are
 //    looked up at every notice, then removed one by one;
+//  - set-arcs-growing: one prim holding N references and N payloads set
+//    whole 50 times each, with one item more each time (each set passes
+//    the whole list: its cost follows the list's length);
 //  - diamond-references: N levels of two stages each, each referencing
 //    both of the next level, referenced by a root stage, composed, and an
 //    edit at the bottom reaching the root.
@@ -329,6 +332,35 @@ double sublayersInserted(int n)
     return inserting + removing;
 }
 
+double setArcsGrowing(int n)
+{
+    constexpr int sets = 50;
+    const std::vector<UsdStageRefPtr> sources = partStages(n + sets, "Part");
+    std::vector<SdfReference> references;
+    std::vector<SdfPayload> payloads;
+    for (int i = 0; i < n; ++i) {
+        references.emplace_back(sources[size_t(i)]->GetRootLayer()->GetIdentifier());
+        payloads.emplace_back(sources[size_t(i)]->GetRootLayer()->GetIdentifier(), SdfPath("/root"));
+    }
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+    const UsdPrim paid = stage->DefinePrim(SdfPath("/paid"));
+    root.GetReferences().SetReferences(references);
+    paid.GetPayloads().SetPayloads(payloads);
+    PrimLookup lookup(stage, root.GetPath());
+    Ptv::Bench::TimedRegion region;
+    for (int i = n; i < n + sets; ++i) {
+        references.emplace_back(sources[size_t(i)]->GetRootLayer()->GetIdentifier());
+        root.GetReferences().SetReferences(references);
+        payloads.emplace_back(sources[size_t(i)]->GetRootLayer()->GetIdentifier(), SdfPath("/root"));
+        paid.GetPayloads().SetPayloads(payloads);
+    }
+    const double seconds = region.seconds();
+    check(root.GetAllChildrenNames().size() == size_t(n + sets) && paid.GetAllChildrenNames().size() == size_t(n + sets),
+          "setting", n);
+    return seconds;
+}
+
 double diamondReferences(int n)
 {
     // Level k holds two stages; each references both stages of level k + 1.
@@ -370,6 +402,7 @@ int main(int argc, char** argv)
                                     {"one-prim-payloads", onePrimPayloads},
                                     {"sublayer-references", sublayerReferences},
                                     {"sublayers-inserted", sublayersInserted},
+                                    {"set-arcs-growing", setArcsGrowing},
                                     {"diamond-references", diamondReferences}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).
@@ -384,6 +417,7 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("one-prim-payloads"), 200, onePrimPayloads);
     Ptv::Bench::printScaling(line("sublayer-references"), 200, sublayerReferences);
     Ptv::Bench::printScaling(line("sublayers-inserted"), 200, sublayersInserted);
+    Ptv::Bench::printScaling(line("set-arcs-growing"), 200, setArcsGrowing);
     Ptv::Bench::printScaling(line("diamond-references"), 6, diamondReferences);
     return 0;
 }
