@@ -27,6 +27,9 @@
 //  - set-arcs-growing: one prim holding N references and N payloads set
 //    whole 50 times each, with one item more each time (each set passes
 //    the whole list: its cost follows the list's length);
+//  - sublayer-shared-payloads: one prim given N payloads one by one (then
+//    removed) in the root layer, whose record also pays in the one payload
+//    that a sublayer's record authors;
 //  - diamond-references: N levels of two stages each, each referencing
 //    both of the next level, referenced by a root stage, composed, and an
 //    edit at the bottom reaching the root.
@@ -361,6 +364,32 @@ double setArcsGrowing(int n)
     return seconds;
 }
 
+double sublayerSharedPayloads(int n)
+{
+    const std::vector<UsdStageRefPtr> sources = partStages(n + 1, "Part");
+    const SdfLayerRefPtr sublayer = SdfLayer::CreateAnonymous("sub");
+    sublayer->CreatePrimSpec(SdfPath("/root"), SdfSpecifierDef);
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->GetRootLayer()->InsertSubLayerPath(sublayer->GetIdentifier());
+    const UsdPrim root = stage->OverridePrim(SdfPath("/root"));
+    const SdfPath path("/root");
+    const SdfPayload shared(sources.back()->GetRootLayer()->GetIdentifier());
+    sublayer->EditPayloadListOp(path, [&](SdfListOp<SdfPayload>& op, SdfListOp<SdfPayload>::Steps* steps) {
+        op.Add(shared, UsdListPositionBackOfAppendList, steps);
+    });
+    root.GetPayloads().AddPayload(shared, UsdListPositionBackOfAppendList);
+    PrimLookup lookup(stage, path);
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < n; ++i)
+        root.GetPayloads().AddPayload(sources[size_t(i)]->GetRootLayer()->GetIdentifier(), SdfLayerOffset(),
+                                      UsdListPositionBackOfAppendList);
+    check(root.GetAllChildrenNames().size() == size_t(n + 1), "adding", n);
+    for (int i = 0; i < n; ++i)
+        root.GetPayloads().RemovePayload(SdfPayload(sources[size_t(i)]->GetRootLayer()->GetIdentifier()));
+    check(root.GetAllChildrenNames().size() == 1 && lookup.found == 2 * n, "removing", n);
+    return region.seconds();
+}
+
 double diamondReferences(int n)
 {
     // Level k holds two stages; each references both stages of level k + 1.
@@ -403,6 +432,7 @@ int main(int argc, char** argv)
                                     {"sublayer-references", sublayerReferences},
                                     {"sublayers-inserted", sublayersInserted},
                                     {"set-arcs-growing", setArcsGrowing},
+                                    {"sublayer-shared-payloads", sublayerSharedPayloads},
                                     {"diamond-references", diamondReferences}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).
@@ -418,6 +448,7 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("sublayer-references"), 200, sublayerReferences);
     Ptv::Bench::printScaling(line("sublayers-inserted"), 200, sublayersInserted);
     Ptv::Bench::printScaling(line("set-arcs-growing"), 200, setArcsGrowing);
+    Ptv::Bench::printScaling(line("sublayer-shared-payloads"), 200, sublayerSharedPayloads);
     Ptv::Bench::printScaling(line("diamond-references"), 6, diamondReferences);
     return 0;
 }

@@ -579,7 +579,8 @@ const SdfListOp<T>& arcListOf(const PrimSpecData& data)
 }
 
 /// Where the items of one record land in the list composed from the
-/// records of a stack, when the record shares no item with the others:
+/// records of a stack, when the record shares no item with stronger ones
+/// (an item a weaker record lists too is the record's own):
 /// `before` items of stronger records precede its block, `between` items
 /// of weaker records lie between its prepended and appended ones, and
 /// `others` items of other records are composed in all.
@@ -596,7 +597,7 @@ constexpr size_t shortOtherLists = 64;
 
 /// The block of the layer's record at the path, or false when its place
 /// does not follow from the counts (a stronger record replaces it, the
-/// other records' lists are long, or they share items with it).
+/// other records' lists are long, or stronger ones share items with it).
 template <class T>
 bool recordBlock(const LayerStack& stack, const SdfPath& path, const SdfLayer* edited, RecordBlock* block)
 {
@@ -621,6 +622,11 @@ bool recordBlock(const LayerStack& stack, const SdfPath& path, const SdfLayer* e
             if (listOp.IsExplicit()) {
                 slots.assign(1, Slot{nullptr, 1});
             } else {
+                // The items of weaker records that the record lists too are
+                // its own, in its block.
+                slots.erase(std::remove_if(slots.begin(), slots.end(),
+                                           [&listOp](const Slot& slot) { return listOp.Holds(*slot.item); }),
+                            slots.end());
                 slots.insert(slots.begin(), Slot{nullptr, 1});
                 slots.push_back(Slot{nullptr, 2});
             }
@@ -659,11 +665,9 @@ bool recordBlock(const LayerStack& stack, const SdfPath& path, const SdfLayer* e
     }
     if (!own)
         return false;
-    // No item of another record may be one of the edited record's, also
+    // No item of a stronger record may be one of the edited record's, also
     // one that composition dropped (it may have dropped the record's own).
-    for (auto layer = stack.layers.begin(); layer != stack.layers.end(); ++layer) {
-        if (layer->get() == edited)
-            continue;
+    for (auto layer = stack.layers.begin(); layer->get() != edited; ++layer) {
         const PrimSpecData* data = (*layer)->GetPrimData(path);
         if (!data)
             continue;

@@ -240,9 +240,11 @@ private:
     void reworkSite(Range& range, const SdfPath& path, bool resolveAgain);
     /// Takes an edit of the site's references or payloads step by step,
     /// then completes. It can when the items of the edited layer's record
-    /// share none with the other records of the range's stack that author
-    /// that list (so that neither removes items of the other) and those
-    /// records' lists are short: the record's items then keep one block
+    /// share none with the stronger records of the range's stack that
+    /// author that list (so that these remove none of its items; an item of
+    /// a weaker record that it lists too is its own), no step's item is
+    /// listed by another record, and those records' lists are short: the
+    /// record's items then keep one block
     /// (its prepended items, the items of weaker records, its appended
     /// ones), which the stronger records' items surround, and a step's
     /// place in the site's arcs is counted from the records' contributions.

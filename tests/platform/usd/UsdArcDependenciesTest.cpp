@@ -622,7 +622,8 @@ TEST(UsdArcDependenciesTest, ArcsOfEachKindEditedOneByOneAmongOtherRecordsCompos
     // steps are made on the references or the payloads of a record of
     // /Holder in the root layer or in its sublayer, the other layer's
     // record authoring an arc to the last source (which some steps name
-    // too: the records then share it), one of the other kind, or nothing.
+    // too: the records then share it, also while further steps name other
+    // sources), one of the other kind, or nothing.
     const std::vector<std::vector<std::string>> children = {{"A"}, {"B"}, {"A", "C"}, {"C", "D"}};
     std::vector<UsdStageRefPtr> sources;
     for (size_t i = 0; i < children.size(); ++i) {
@@ -644,7 +645,8 @@ TEST(UsdArcDependenciesTest, ArcsOfEachKindEditedOneByOneAmongOtherRecordsCompos
     };
     const char* const cases[] = {"+0 +1 +2 -0",        "+1 +2 +3 -2 -1",  "+1 +2 +0 -0 +3 -1", "+2 +1 =12 =21 +3 -3",
                                  "+1 +3 +2 -3 -2 -1",  "+1 +2 -1 -2",     "<0 <1 ^2 >3 -1 -3", "+1 +2 +3 +0 -2 -3",
-                                 "+0 +1 <1 >0 +1 -0",  "^2 <1 +0 -2 ^2 ^1", "=01 <2 +3 -0 >0",  "<2 <1 -2 +2 >0 -1 -0"};
+                                 "+0 +1 <1 >0 +1 -0",  "^2 <1 +0 -2 ^2 ^1", "=01 <2 +3 -0 >0",  "<2 <1 -2 +2 >0 -1 -0",
+                                 "+3 +0 <1 >2 -0 ^0 -2 -3 -1"};
     QuietWarnings quiet;
     for (const ArcRecords& records : setups) {
         for (const char* steps : cases) {
