@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -141,6 +142,10 @@ struct ReferenceEdits
         listOp.SetExplicitItems(arcs);
         layer.SetReferenceListOp(path, listOp);
     }
+    static void setOpIn(SdfLayer& layer, const SdfPath& path, const SdfListOp<Arc>& listOp)
+    {
+        layer.SetReferenceListOp(path, listOp);
+    }
 };
 
 struct PayloadEdits
@@ -170,6 +175,10 @@ struct PayloadEdits
     {
         SdfListOp<Arc> listOp;
         listOp.SetExplicitItems(arcs);
+        layer.SetPayloadListOp(path, listOp);
+    }
+    static void setOpIn(SdfLayer& layer, const SdfPath& path, const SdfListOp<Arc>& listOp)
+    {
         layer.SetPayloadListOp(path, listOp);
     }
 };
@@ -718,6 +727,287 @@ TEST(UsdArcDependenciesTest, ChildRecordsEditedInEachNodeComposeAsAFreshStage)
             const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
             EXPECT_EQ(found, lookUp(fresh)) << "after " << step;
             EXPECT_EQ(names, fresh->GetPrimAtPath(SdfPath("/Holder")).GetAllChildrenNames()) << "after " << step;
+        }
+    }
+}
+
+namespace {
+
+/// A stage whose /Holder has a record in each layer of a stack of two to
+/// four layers, edited at random (seeded): references and payloads added
+/// at each position, removed, set explicit, or set with one item both
+/// prepended and appended, in any record of the stack, in the sources'
+/// records (sources referencing and paying in each other, one paying back
+/// into the stage), loads and unloads, and sublayers inserted and removed.
+/// A second stage on the same root layer loads nothing; a third has the
+/// first sublayer for its root.
+class StackedArcEdits
+{
+public:
+    StackedArcEdits(unsigned seed, size_t layers, size_t items, bool sublayers)
+        : m_random(seed)
+        , m_items(items)
+        , m_sublayers(sublayers)
+    {
+        const std::string tag = "stacked" + std::to_string(seed) + "-" + std::to_string(layers) + "-"
+                                + std::to_string(items) + (sublayers ? "s" : "");
+        stage = UsdStage::CreateInMemory(tag);
+        for (int i = 0; i < 5; ++i) {
+            UsdStageRefPtr source = UsdStage::CreateInMemory(tag + "-source" + std::to_string(i));
+            const UsdPrim model = source->DefinePrim(SdfPath("/Model"), TfToken(i == 0 ? "Mesh" : ""));
+            source->SetDefaultPrim(model);
+            model.CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(float(i));
+            source->DefinePrim(SdfPath("/Model/K" + std::to_string(i)));
+            source->DefinePrim(SdfPath("/Model/Common"));
+            m_sources.push_back(std::move(source));
+        }
+        const SdfPath model("/Model");
+        ReferenceEdits::addIn(*m_sources[1]->GetRootLayer(), model, SdfReference(identifier(m_sources[2])),
+                              UsdListPositionBackOfPrependList);
+        PayloadEdits::addIn(*m_sources[2]->GetRootLayer(), model, SdfPayload(identifier(m_sources[3])),
+                            UsdListPositionBackOfPrependList);
+        PayloadEdits::addIn(*m_sources[4]->GetRootLayer(), model, SdfPayload(identifier(stage), holder),
+                            UsdListPositionBackOfPrependList);
+        m_sourceSublayer = SdfLayer::CreateAnonymous("source-sublayer");
+        m_sourceSublayer->CreatePrimSpec(model, SdfSpecifierOver);
+        m_sources[1]->GetRootLayer()->InsertSubLayerPath(m_sourceSublayer->GetIdentifier());
+        m_stack.push_back(stage->GetRootLayer());
+        for (size_t l = 1; l < layers; ++l)
+            m_stack.push_back(newSublayer(int(l) - 1));
+        stage->GetRootLayer()->CreatePrimSpec(holder, SdfSpecifierOver);
+        stage->DefinePrim(SdfPath("/Other/Inner"));
+        unloading = UsdStage::Open(stage->GetRootLayer(), UsdStage::LoadNone);
+        if (layers > 1)
+            sublayerStage = UsdStage::Open(m_stack[1]);
+    }
+
+    /// Makes one edit; answers what it did.
+    std::string step()
+    {
+        const size_t choice = pick(20);
+        if (choice < 2) {
+            const bool load = pick(2);
+            const SdfPath at = pick(2) ? holder : SdfPath::AbsoluteRootPath();
+            const bool own = pick(2);
+            (own ? loads : unloadingLoads).emplace_back(load, at);
+            const UsdStageRefPtr& on = own ? stage : unloading;
+            if (load)
+                on->Load(at);
+            else
+                on->Unload(at);
+            return std::string(load ? "load " : "unload ") + at.GetString() + (own ? "" : " (loading nothing)");
+        }
+        if (choice < 4) {
+            const size_t s = pick(m_sources.size() + 1);
+            SdfLayer& layer = s == m_sources.size() ? *m_sourceSublayer : *m_sources[s]->GetRootLayer();
+            return "source " + std::to_string(s) + ": " + edit(layer, SdfPath("/Model"));
+        }
+        if (choice == 4 && m_sublayers) {
+            SdfLayer& root = *m_stack.front();
+            if (m_stack.size() < 4 && (m_stack.size() == 1 || pick(2))) {
+                const size_t at = pick(m_stack.size());
+                const SdfLayerRefPtr added = newSublayer(int(at));
+                edit(*added, holder);
+                m_stack.insert(m_stack.begin() + std::ptrdiff_t(at + 1), added);
+                return "insert a sublayer at " + std::to_string(at);
+            }
+            if (m_stack.size() > 1) {
+                const size_t at = pick(m_stack.size() - 1);
+                root.RemoveSubLayerPath(int(at));
+                m_stack.erase(m_stack.begin() + std::ptrdiff_t(at + 1));
+                return "remove the sublayer at " + std::to_string(at);
+            }
+        }
+        const size_t l = pick(m_stack.size());
+        return "layer " + std::to_string(l) + ": " + edit(*m_stack[l], holder);
+    }
+
+    /// Edits the references or the payloads of a record.
+    std::string edit(SdfLayer& layer, const SdfPath& path)
+    {
+        return pick(2) ? editArcs<PayloadEdits>(layer, path) + " payloads"
+                       : editArcs<ReferenceEdits>(layer, path) + " references";
+    }
+
+    /// A layer of the stack.
+    SdfLayer& layer(size_t index) { return *m_stack[index % m_stack.size()]; }
+    size_t pick(size_t count) { return size_t(m_random() % count); }
+
+    const SdfPath holder{"/Holder"};
+    UsdStageRefPtr stage;
+    UsdStageRefPtr unloading;
+    UsdStageRefPtr sublayerStage;
+    std::vector<std::pair<bool, SdfPath>> loads;
+    std::vector<std::pair<bool, SdfPath>> unloadingLoads;
+
+private:
+    SdfLayerRefPtr newSublayer(int at)
+    {
+        SdfLayerRefPtr added = SdfLayer::CreateAnonymous("stacked-sublayer");
+        added->CreatePrimSpec(holder, SdfSpecifierOver);
+        stage->GetRootLayer()->InsertSubLayerPath(added->GetIdentifier(), at);
+        m_kept.push_back(added);
+        return added;
+    }
+
+    /// One of the arcs the edits name: to a source's default prim (some
+    /// with layer offsets), to a source's child, or internal.
+    template <class Arc>
+    Arc arc()
+    {
+        const size_t choice = pick(m_items);
+        if (choice >= 7)
+            return Arc(identifier(m_sources[choice % 5]), SdfPath(), SdfLayerOffset(double(choice)));
+        if (choice < 5)
+            return Arc(identifier(m_sources[choice]));
+        if (choice == 5)
+            return Arc(std::string(), SdfPath("/Other"));
+        return Arc(identifier(m_sources[1]), SdfPath("/Model/K1"));
+    }
+
+    template <class Edits>
+    std::string editArcs(SdfLayer& layer, const SdfPath& path)
+    {
+        using Arc = typename Edits::Arc;
+        const size_t choice = pick(12);
+        if (choice < 6) {
+            const auto position = UsdListPosition(pick(4));
+            Edits::addIn(layer, path, arc<Arc>(), position);
+            return "add at " + std::to_string(int(position)) + " to the";
+        }
+        if (choice < 9) {
+            Edits::removeIn(layer, path, arc<Arc>());
+            return "remove from the";
+        }
+        SdfListOp<Arc> listOp;
+        if (choice == 9) {
+            std::vector<Arc> arcs;
+            for (size_t n = pick(3); n > 0; --n)
+                arcs.push_back(arc<Arc>());
+            listOp.SetExplicitItems(arcs);
+        } else if (choice == 10) {
+            const Arc both = arc<Arc>();
+            listOp.SetPrependedItems({both});
+            listOp.SetAppendedItems({both, arc<Arc>()});
+            if (pick(2))
+                listOp.SetDeletedItems({arc<Arc>()});
+        }
+        Edits::setOpIn(layer, path, listOp);
+        return choice == 9 ? "set explicit" : choice == 10 ? "set one item twice in" : "clear the";
+    }
+
+    std::mt19937 m_random;
+    size_t m_items;
+    bool m_sublayers;
+    std::vector<UsdStageRefPtr> m_sources;
+    SdfLayerRefPtr m_sourceSublayer;
+    std::vector<SdfLayerHandle> m_stack;
+    std::vector<SdfLayerRefPtr> m_kept;
+};
+
+/// Edits the arcs of /Other (or of /Holder again) in a layer of the stack
+/// while a change of /Holder is told.
+class NestedArcEditor : public TfWeakBase
+{
+public:
+    explicit NestedArcEditor(StackedArcEdits& edits)
+        : m_edits(edits)
+        , m_key(TfNotice::Register(TfWeakPtr<NestedArcEditor>(this), &NestedArcEditor::onChanged,
+                                   UsdStageWeakPtr(edits.stage)))
+    {
+    }
+    ~NestedArcEditor() { TfNotice::Revoke(m_key); }
+    NestedArcEditor(const NestedArcEditor&) = delete;
+    NestedArcEditor& operator=(const NestedArcEditor&) = delete;
+
+    std::vector<std::string> done;
+
+private:
+    void onChanged(const UsdNotice::ObjectsChanged& notice, const UsdStageWeakPtr&)
+    {
+        if (m_editing)
+            return;
+        const SdfPathVector& resynced = notice.GetResyncedPaths();
+        if (std::none_of(resynced.begin(), resynced.end(), [this](const SdfPath& path) {
+                return path == m_edits.holder || path.IsAbsoluteRootPath();
+            }))
+            return;
+        m_editing = true;
+        const size_t index = m_edits.pick(4);
+        SdfLayer& layer = m_edits.layer(index);
+        const SdfPath at = m_edits.pick(3) ? SdfPath("/Other") : m_edits.holder;
+        layer.CreatePrimSpec(at, SdfSpecifierOver);
+        done.push_back("while told, at " + at.GetString() + ": " + m_edits.edit(layer, at));
+        m_editing = false;
+    }
+
+    StackedArcEdits& m_edits;
+    TfNotice::Key m_key;
+    bool m_editing = false;
+};
+
+UsdStageRefPtr freshStage(const SdfLayerHandle& root, UsdStage::InitialLoadSet load,
+                          const std::vector<std::pair<bool, SdfPath>>& loads)
+{
+    UsdStageRefPtr stage = UsdStage::Open(root, load);
+    for (const auto& [loading, at] : loads) {
+        if (loading)
+            stage->Load(at);
+        else
+            stage->Unload(at);
+    }
+    return stage;
+}
+
+} // namespace
+
+TEST(UsdArcDependenciesTest, ArcsEditedInEveryRecordOfAStackComposeAsAFreshStage)
+{
+    // Few items (records often share them) or many (long lists); with
+    // sublayers inserted and removed; with a listener editing arcs while
+    // the edits are told. After every step each stage composes as a fresh
+    // one of the same layers and loads.
+    struct Case
+    {
+        size_t items;
+        bool sublayers;
+        bool nested;
+    };
+    QuietWarnings quiet;
+    for (const Case& test : {Case{7, false, false}, Case{40, false, false}, Case{7, true, false}, Case{7, false, true},
+                             Case{40, true, true}}) {
+        for (size_t layers = 2; layers <= 4; ++layers) {
+            for (unsigned seed = 1; seed <= 3; ++seed) {
+                SCOPED_TRACE("items " + std::to_string(test.items) + (test.sublayers ? ", sublayers" : "")
+                             + (test.nested ? ", nested" : "") + ", layers " + std::to_string(layers) + ", seed "
+                             + std::to_string(seed));
+                StackedArcEdits edits(seed, layers, test.items, test.sublayers);
+                std::unique_ptr<NestedArcEditor> nested;
+                if (test.nested)
+                    nested = std::make_unique<NestedArcEditor>(edits);
+                std::string steps;
+                for (int step = 0; step < 120; ++step) {
+                    steps += "\n  " + edits.step();
+                    if (nested) {
+                        for (const std::string& done : nested->done)
+                            steps += "\n  " + done;
+                        nested->done.clear();
+                    }
+                    edits.stage->GetPrimAtPath(edits.holder).GetAllChildrenNames();
+                    const UsdStageRefPtr fresh = freshStage(edits.stage->GetRootLayer(), UsdStage::LoadAll, edits.loads);
+                    ASSERT_EQ(describe(edits.stage), describe(fresh)) << steps;
+                    ASSERT_EQ(usedLayers(edits.stage), usedLayers(fresh)) << steps;
+                    const UsdStageRefPtr unloading =
+                        freshStage(edits.unloading->GetRootLayer(), UsdStage::LoadNone, edits.unloadingLoads);
+                    ASSERT_EQ(describe(edits.unloading), describe(unloading)) << "loading nothing" << steps;
+                    ASSERT_EQ(usedLayers(edits.unloading), usedLayers(unloading)) << "loading nothing" << steps;
+                    if (edits.sublayerStage) {
+                        const UsdStageRefPtr sublayer = UsdStage::Open(edits.sublayerStage->GetRootLayer());
+                        ASSERT_EQ(describe(edits.sublayerStage), describe(sublayer)) << "on the sublayer" << steps;
+                        ASSERT_EQ(usedLayers(edits.sublayerStage), usedLayers(sublayer)) << "on the sublayer" << steps;
+                    }
+                }
+            }
         }
     }
 }
