@@ -141,6 +141,8 @@ cases=(
   "usd_standin sublayers-inserted 200 15"
   "usd_standin set-arcs-growing 200 15"
   "usd_standin sublayer-shared-payloads 200 15"
+  "usd_standin front-and-back-arcs 200 15"
+  "usd_standin middle-out-removals 200 15"
   "usd_standin diamond-references 6 15"
   "shader_plugin_desc nodes 200"
   "shader_plugin_desc wide-node 2000"

@@ -30,6 +30,12 @@
 //  - sublayer-shared-payloads: one prim given N payloads one by one (then
 //    removed) in the root layer, whose record also pays in the one payload
 //    that a sublayer's record authors;
+//  - front-and-back-arcs: one prim given N references and another N
+//    payloads one by one, each other one put in front of the prepended
+//    list and the rest at the back of the appended one, then removed one
+//    by one, the last added first;
+//  - middle-out-removals: one prim given N references and another N
+//    payloads, then the arcs removed from the middle of the list outwards;
 //  - diamond-references: N levels of two stages each, each referencing
 //    both of the next level, referenced by a root stage, composed, and an
 //    edit at the bottom reaching the root.
@@ -283,6 +289,69 @@ double onePrimPayloads(int n)
     return adding + removing;
 }
 
+/// Adds the arc of each source to the prim's references or payloads at
+/// its place, or removes it.
+void editArc(const UsdPrim& prim, bool payload, const UsdStageRefPtr& source, UsdListPosition position, bool add)
+{
+    const std::string identifier = source->GetRootLayer()->GetIdentifier();
+    if (payload && add)
+        prim.GetPayloads().AddPayload(identifier, SdfLayerOffset(), position);
+    else if (payload)
+        prim.GetPayloads().RemovePayload(SdfPayload(identifier));
+    else if (add)
+        prim.GetReferences().AddReference(identifier, SdfLayerOffset(), position);
+    else
+        prim.GetReferences().RemoveReference(SdfReference(identifier));
+}
+
+double frontAndBackArcs(int n)
+{
+    double seconds = 0;
+    for (const bool payload : {false, true}) {
+        const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+        PrimLookup lookup(stage, root.GetPath());
+        Ptv::Bench::TimedRegion region;
+        for (size_t i = 0; i < sources.size(); ++i)
+            editArc(root, payload, sources[i],
+                    i % 2 == 0 ? UsdListPositionFrontOfPrependList : UsdListPositionBackOfAppendList, true);
+        check(root.GetAllChildrenNames().size() == size_t(n), "adding in front and at the back", n);
+        // The last one added first: each removal takes the first or the
+        // last arc.
+        for (auto source = sources.rbegin(); source != sources.rend(); ++source)
+            editArc(root, payload, *source, UsdListPositionBackOfAppendList, false);
+        seconds += region.seconds();
+        check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing", n);
+    }
+    return seconds;
+}
+
+double middleOutRemovals(int n)
+{
+    double seconds = 0;
+    for (const bool payload : {false, true}) {
+        const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+        PrimLookup lookup(stage, root.GetPath());
+        Ptv::Bench::TimedRegion region;
+        for (const UsdStageRefPtr& source : sources)
+            editArc(root, payload, source, UsdListPositionBackOfAppendList, true);
+        check(root.GetAllChildrenNames().size() == size_t(n), "adding", n);
+        // The middle one first, then alternately its neighbours below and
+        // above.
+        const size_t middle = sources.size() / 2;
+        for (size_t k = 0; k < sources.size(); ++k) {
+            const size_t at = k % 2 == 0 ? middle + k / 2 : middle - 1 - k / 2;
+            editArc(root, payload, sources[at], UsdListPositionBackOfAppendList, false);
+        }
+        seconds += region.seconds();
+        check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing from the middle out", n);
+    }
+    return seconds;
+}
+
 double sublayerReferences(int n)
 {
     const std::vector<UsdStageRefPtr> sources = partStages(n + 1, "Part");
@@ -433,6 +502,8 @@ int main(int argc, char** argv)
                                     {"sublayers-inserted", sublayersInserted},
                                     {"set-arcs-growing", setArcsGrowing},
                                     {"sublayer-shared-payloads", sublayerSharedPayloads},
+                                    {"front-and-back-arcs", frontAndBackArcs},
+                                    {"middle-out-removals", middleOutRemovals},
                                     {"diamond-references", diamondReferences}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).
@@ -449,6 +520,8 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("sublayers-inserted"), 200, sublayersInserted);
     Ptv::Bench::printScaling(line("set-arcs-growing"), 200, setArcsGrowing);
     Ptv::Bench::printScaling(line("sublayer-shared-payloads"), 200, sublayerSharedPayloads);
+    Ptv::Bench::printScaling(line("front-and-back-arcs"), 200, frontAndBackArcs);
+    Ptv::Bench::printScaling(line("middle-out-removals"), 200, middleOutRemovals);
     Ptv::Bench::printScaling(line("diamond-references"), 6, diamondReferences);
     return 0;
 }

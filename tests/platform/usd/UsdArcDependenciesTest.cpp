@@ -515,7 +515,11 @@ TEST(UsdArcDependenciesTest, ReferencesEditedOneByOneComposeAsAFreshStage)
     for (const Case& test : {Case{"+0 +1 +2 -0"}, Case{"+1 +2 +3 -2 -1"}, Case{"+1 +2 +0 -0 +3 -1"},
                              Case{"+2 +1 =12 =21 +3 -3"}, Case{"+1 +3 +2 -3 -2 -1"},
                              Case{"+1 +2 -1 -2"}, Case{"<0 <1 ^2 >3 -1 -3"}, Case{"+1 +2 +3 +0 -2 -3"},
-                             Case{"+0 +1 <1 >0 +1 -0"}, Case{"^2 <1 +0 -2 ^2 ^1"}, Case{"=01 <2 +3 -0 >0"}}) {
+                             Case{"+0 +1 <1 >0 +1 -0"}, Case{"^2 <1 +0 -2 ^2 ^1"}, Case{"=01 <2 +3 -0 >0"},
+                             // In front of the others, alternately at the
+                             // back; then out of the middle.
+                             Case{"+3 <2 +1 <0 -1 -2 -0 -3"}, Case{"<3 <2 <1 <0 -1 -2 <1 -3 -0 -1"},
+                             Case{"+1 +3 <0 <2 ^1 -3 -0 <3 -1 -2"}}) {
         SCOPED_TRACE(std::string(test.steps) + (sublayer ? ", with a sublayer" : ""));
         UsdStageRefPtr stage = UsdStage::CreateInMemory("editing");
         if (sublayer) {
@@ -655,7 +659,8 @@ TEST(UsdArcDependenciesTest, ArcsOfEachKindEditedOneByOneAmongOtherRecordsCompos
     const char* const cases[] = {"+0 +1 +2 -0",        "+1 +2 +3 -2 -1",  "+1 +2 +0 -0 +3 -1", "+2 +1 =12 =21 +3 -3",
                                  "+1 +3 +2 -3 -2 -1",  "+1 +2 -1 -2",     "<0 <1 ^2 >3 -1 -3", "+1 +2 +3 +0 -2 -3",
                                  "+0 +1 <1 >0 +1 -0",  "^2 <1 +0 -2 ^2 ^1", "=01 <2 +3 -0 >0",  "<2 <1 -2 +2 >0 -1 -0",
-                                 "+3 +0 <1 >2 -0 ^0 -2 -3 -1"};
+                                 "+3 +0 <1 >2 -0 ^0 -2 -3 -1", "+3 <2 +1 <0 -1 -2 -0 -3",
+                                 "<3 <2 <1 <0 -1 -2 <1 -3 -0 -1", "+1 +3 <0 <2 ^1 -3 -0 <3 -1 -2"};
     QuietWarnings quiet;
     for (const ArcRecords& records : setups) {
         for (const char* steps : cases) {
@@ -744,13 +749,17 @@ namespace {
 class StackedArcEdits
 {
 public:
-    StackedArcEdits(unsigned seed, size_t layers, size_t items, bool sublayers)
+    /// With `frontAndMiddle`, arcs are added in front of the prepended
+    /// items or at the back of the appended ones, and removed from the
+    /// middle of the record's items.
+    StackedArcEdits(unsigned seed, size_t layers, size_t items, bool sublayers, bool frontAndMiddle = false)
         : m_random(seed)
         , m_items(items)
         , m_sublayers(sublayers)
+        , m_frontAndMiddle(frontAndMiddle)
     {
         const std::string tag = "stacked" + std::to_string(seed) + "-" + std::to_string(layers) + "-"
-                                + std::to_string(items) + (sublayers ? "s" : "");
+                                + std::to_string(items) + (sublayers ? "s" : "") + (frontAndMiddle ? "f" : "");
         stage = UsdStage::CreateInMemory(tag);
         for (int i = 0; i < 5; ++i) {
             UsdStageRefPtr source = UsdStage::CreateInMemory(tag + "-source" + std::to_string(i));
@@ -871,9 +880,24 @@ private:
         using Arc = typename Edits::Arc;
         const size_t choice = pick(12);
         if (choice < 6) {
-            const auto position = UsdListPosition(pick(4));
+            const auto position = m_frontAndMiddle
+                ? (pick(2) ? UsdListPositionFrontOfPrependList : UsdListPositionBackOfAppendList)
+                : UsdListPosition(pick(4));
             Edits::addIn(layer, path, arc<Arc>(), position);
             return "add at " + std::to_string(int(position)) + " to the";
+        }
+        if (choice < 9 && m_frontAndMiddle) {
+            // The middle one of the record's prepended and appended items.
+            std::vector<Arc> listed;
+            if (const Ptv::Usd::Detail::PrimSpecData* data = layer.GetPrimData(path)) {
+                const SdfListOp<Arc>& listOp = Edits::authored(*data);
+                for (const auto* list : {&listOp.GetPrependedItems(), &listOp.GetAppendedItems()})
+                    listed.insert(listed.end(), list->begin(), list->end());
+            }
+            if (!listed.empty()) {
+                Edits::removeIn(layer, path, listed[listed.size() / 2]);
+                return "remove the middle one of " + std::to_string(listed.size()) + " from the";
+            }
         }
         if (choice < 9) {
             Edits::removeIn(layer, path, arc<Arc>());
@@ -899,6 +923,7 @@ private:
     std::mt19937 m_random;
     size_t m_items;
     bool m_sublayers;
+    bool m_frontAndMiddle;
     std::vector<UsdStageRefPtr> m_sources;
     SdfLayerRefPtr m_sourceSublayer;
     std::vector<SdfLayerHandle> m_stack;
@@ -965,23 +990,26 @@ TEST(UsdArcDependenciesTest, ArcsEditedInEveryRecordOfAStackComposeAsAFreshStage
 {
     // Few items (records often share them) or many (long lists); with
     // sublayers inserted and removed; with a listener editing arcs while
-    // the edits are told. After every step each stage composes as a fresh
-    // one of the same layers and loads.
+    // the edits are told; with arcs added in front and at the back and
+    // removed from the middle. After every step each stage composes as a
+    // fresh one of the same layers and loads.
     struct Case
     {
         size_t items;
         bool sublayers;
         bool nested;
+        bool frontAndMiddle = false;
     };
     QuietWarnings quiet;
     for (const Case& test : {Case{7, false, false}, Case{40, false, false}, Case{7, true, false}, Case{7, false, true},
-                             Case{40, true, true}}) {
+                             Case{40, true, true}, Case{7, false, false, true}, Case{40, false, false, true},
+                             Case{40, true, true, true}}) {
         for (size_t layers = 2; layers <= 4; ++layers) {
             for (unsigned seed = 1; seed <= 3; ++seed) {
                 SCOPED_TRACE("items " + std::to_string(test.items) + (test.sublayers ? ", sublayers" : "")
-                             + (test.nested ? ", nested" : "") + ", layers " + std::to_string(layers) + ", seed "
-                             + std::to_string(seed));
-                StackedArcEdits edits(seed, layers, test.items, test.sublayers);
+                             + (test.nested ? ", nested" : "") + (test.frontAndMiddle ? ", front and middle" : "")
+                             + ", layers " + std::to_string(layers) + ", seed " + std::to_string(seed));
+                StackedArcEdits edits(seed, layers, test.items, test.sublayers, test.frontAndMiddle);
                 std::unique_ptr<NestedArcEditor> nested;
                 if (test.nested)
                     nested = std::make_unique<NestedArcEditor>(edits);
