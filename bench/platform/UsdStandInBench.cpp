@@ -16,6 +16,26 @@
 //    a stage of its own, while a listener looks the prim up at every notice
 //    (as a root scene's naming does), then the references removed one by
 //    one;
+//  - one-prim-payloads: the same with payloads, on a stage that loads
+//    them all, then the payloads removed one by one;
+//  - sublayer-references: one prim given N references one by one (then
+//    removed) in the root layer while a sublayer's record of the prim
+//    authors a reference too;
+//  - sublayers-inserted: N sublayers, each with a prim of its own,
+//    inserted one by one into the root layer of a stage whose prims are
+//    looked up at every notice, then removed one by one;
+//  - set-arcs-growing: one prim holding N references and N payloads set
+//    whole 50 times each, with one item more each time (each set passes
+//    the whole list: its cost follows the list's length);
+//  - sublayer-shared-payloads: one prim given N payloads one by one (then
+//    removed) in the root layer, whose record also pays in the one payload
+//    that a sublayer's record authors;
+//  - front-and-back-arcs: one prim given N references and another N
+//    payloads one by one, each other one put in front of the prepended
+//    list and the rest at the back of the appended one, then removed one
+//    by one, the last added first;
+//  - middle-out-removals: one prim given N references and another N
+//    payloads, then the arcs removed from the middle of the list outwards;
 //  - diamond-references: N levels of two stages each, each referencing
 //    both of the next level, referenced by a root stage, composed, and an
 //    edit at the bottom reaching the root.
@@ -236,6 +256,209 @@ double onePrimReferences(int n)
     return adding + removing;
 }
 
+/// N stages, each with a default prim holding a child of its own.
+std::vector<UsdStageRefPtr> partStages(int n, const char* tag)
+{
+    std::vector<UsdStageRefPtr> sources;
+    for (int i = 0; i < n; ++i) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory();
+        source->SetDefaultPrim(source->DefinePrim(SdfPath("/root")));
+        source->DefinePrim(SdfPath(std::string("/root/") + tag + std::to_string(i)));
+        sources.push_back(std::move(source));
+    }
+    return sources;
+}
+
+double onePrimPayloads(int n)
+{
+    const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+    PrimLookup lookup(stage, root.GetPath());
+    Ptv::Bench::TimedRegion region;
+    for (const UsdStageRefPtr& source : sources)
+        root.GetPayloads().AddPayload(source->GetRootLayer()->GetIdentifier(), SdfLayerOffset(),
+                                      UsdListPositionBackOfAppendList);
+    const double adding = region.seconds();
+    check(root.GetAllChildrenNames().size() == size_t(n), "adding", n);
+    Ptv::Bench::TimedRegion removal;
+    for (const UsdStageRefPtr& source : sources)
+        root.GetPayloads().RemovePayload(SdfPayload(source->GetRootLayer()->GetIdentifier()));
+    const double removing = removal.seconds();
+    check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing", n);
+    return adding + removing;
+}
+
+/// Adds the arc of each source to the prim's references or payloads at
+/// its place, or removes it.
+void editArc(const UsdPrim& prim, bool payload, const UsdStageRefPtr& source, UsdListPosition position, bool add)
+{
+    const std::string identifier = source->GetRootLayer()->GetIdentifier();
+    if (payload && add)
+        prim.GetPayloads().AddPayload(identifier, SdfLayerOffset(), position);
+    else if (payload)
+        prim.GetPayloads().RemovePayload(SdfPayload(identifier));
+    else if (add)
+        prim.GetReferences().AddReference(identifier, SdfLayerOffset(), position);
+    else
+        prim.GetReferences().RemoveReference(SdfReference(identifier));
+}
+
+double frontAndBackArcs(int n)
+{
+    double seconds = 0;
+    for (const bool payload : {false, true}) {
+        const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+        PrimLookup lookup(stage, root.GetPath());
+        Ptv::Bench::TimedRegion region;
+        for (size_t i = 0; i < sources.size(); ++i)
+            editArc(root, payload, sources[i],
+                    i % 2 == 0 ? UsdListPositionFrontOfPrependList : UsdListPositionBackOfAppendList, true);
+        check(root.GetAllChildrenNames().size() == size_t(n), "adding in front and at the back", n);
+        // The last one added first: each removal takes the first or the
+        // last arc.
+        for (auto source = sources.rbegin(); source != sources.rend(); ++source)
+            editArc(root, payload, *source, UsdListPositionBackOfAppendList, false);
+        seconds += region.seconds();
+        check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing", n);
+    }
+    return seconds;
+}
+
+double middleOutRemovals(int n)
+{
+    double seconds = 0;
+    for (const bool payload : {false, true}) {
+        const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+        PrimLookup lookup(stage, root.GetPath());
+        Ptv::Bench::TimedRegion region;
+        for (const UsdStageRefPtr& source : sources)
+            editArc(root, payload, source, UsdListPositionBackOfAppendList, true);
+        check(root.GetAllChildrenNames().size() == size_t(n), "adding", n);
+        // The middle one first, then alternately its neighbours below and
+        // above.
+        const size_t middle = sources.size() / 2;
+        for (size_t k = 0; k < sources.size(); ++k) {
+            const size_t at = k % 2 == 0 ? middle + k / 2 : middle - 1 - k / 2;
+            editArc(root, payload, sources[at], UsdListPositionBackOfAppendList, false);
+        }
+        seconds += region.seconds();
+        check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing from the middle out", n);
+    }
+    return seconds;
+}
+
+double sublayerReferences(int n)
+{
+    const std::vector<UsdStageRefPtr> sources = partStages(n + 1, "Part");
+    const SdfLayerRefPtr sublayer = SdfLayer::CreateAnonymous("sub");
+    sublayer->CreatePrimSpec(SdfPath("/root"), SdfSpecifierDef);
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->GetRootLayer()->InsertSubLayerPath(sublayer->GetIdentifier());
+    const UsdPrim root = stage->OverridePrim(SdfPath("/root"));
+    const SdfPath path("/root");
+    sublayer->EditReferenceListOp(path, [&](SdfListOp<SdfReference>& op, SdfListOp<SdfReference>::Steps* steps) {
+        op.Add(SdfReference(sources.back()->GetRootLayer()->GetIdentifier()), UsdListPositionBackOfAppendList, steps);
+    });
+    PrimLookup lookup(stage, path);
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < n; ++i)
+        root.GetReferences().AddReference(sources[size_t(i)]->GetRootLayer()->GetIdentifier(), SdfLayerOffset(),
+                                          UsdListPositionBackOfAppendList);
+    const double adding = region.seconds();
+    check(root.GetAllChildrenNames().size() == size_t(n + 1), "adding", n);
+    Ptv::Bench::TimedRegion removal;
+    for (int i = 0; i < n; ++i)
+        root.GetReferences().RemoveReference(SdfReference(sources[size_t(i)]->GetRootLayer()->GetIdentifier()));
+    const double removing = removal.seconds();
+    check(root.GetAllChildrenNames().size() == 1 && lookup.found == 2 * n, "removing", n);
+    return adding + removing;
+}
+
+double sublayersInserted(int n)
+{
+    std::vector<SdfLayerRefPtr> layers;
+    for (int i = 0; i < n; ++i) {
+        SdfLayerRefPtr layer = SdfLayer::CreateAnonymous("part");
+        layer->CreatePrimSpec(SdfPath("/P" + std::to_string(i)), SdfSpecifierDef);
+        layers.push_back(std::move(layer));
+    }
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const SdfLayerHandle rootLayer = stage->GetRootLayer();
+    Ptv::Bench::TimedRegion region;
+    for (const SdfLayerRefPtr& layer : layers)
+        rootLayer->InsertSubLayerPath(layer->GetIdentifier());
+    const double inserting = region.seconds();
+    check(stage->GetPseudoRoot().GetAllChildrenNames().size() == size_t(n + 1), "inserting", n);
+    Ptv::Bench::TimedRegion removal;
+    for (int i = 0; i < n; ++i)
+        rootLayer->RemoveSubLayerPath(0);
+    const double removing = removal.seconds();
+    check(stage->GetPseudoRoot().GetAllChildrenNames().size() == 1 && lookup.found == 2 * n, "removing", n);
+    return inserting + removing;
+}
+
+double setArcsGrowing(int n)
+{
+    constexpr int sets = 50;
+    const std::vector<UsdStageRefPtr> sources = partStages(n + sets, "Part");
+    std::vector<SdfReference> references;
+    std::vector<SdfPayload> payloads;
+    for (int i = 0; i < n; ++i) {
+        references.emplace_back(sources[size_t(i)]->GetRootLayer()->GetIdentifier());
+        payloads.emplace_back(sources[size_t(i)]->GetRootLayer()->GetIdentifier(), SdfPath("/root"));
+    }
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+    const UsdPrim paid = stage->DefinePrim(SdfPath("/paid"));
+    root.GetReferences().SetReferences(references);
+    paid.GetPayloads().SetPayloads(payloads);
+    PrimLookup lookup(stage, root.GetPath());
+    Ptv::Bench::TimedRegion region;
+    for (int i = n; i < n + sets; ++i) {
+        references.emplace_back(sources[size_t(i)]->GetRootLayer()->GetIdentifier());
+        root.GetReferences().SetReferences(references);
+        payloads.emplace_back(sources[size_t(i)]->GetRootLayer()->GetIdentifier(), SdfPath("/root"));
+        paid.GetPayloads().SetPayloads(payloads);
+    }
+    const double seconds = region.seconds();
+    check(root.GetAllChildrenNames().size() == size_t(n + sets) && paid.GetAllChildrenNames().size() == size_t(n + sets),
+          "setting", n);
+    return seconds;
+}
+
+double sublayerSharedPayloads(int n)
+{
+    const std::vector<UsdStageRefPtr> sources = partStages(n + 1, "Part");
+    const SdfLayerRefPtr sublayer = SdfLayer::CreateAnonymous("sub");
+    sublayer->CreatePrimSpec(SdfPath("/root"), SdfSpecifierDef);
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->GetRootLayer()->InsertSubLayerPath(sublayer->GetIdentifier());
+    const UsdPrim root = stage->OverridePrim(SdfPath("/root"));
+    const SdfPath path("/root");
+    const SdfPayload shared(sources.back()->GetRootLayer()->GetIdentifier());
+    sublayer->EditPayloadListOp(path, [&](SdfListOp<SdfPayload>& op, SdfListOp<SdfPayload>::Steps* steps) {
+        op.Add(shared, UsdListPositionBackOfAppendList, steps);
+    });
+    root.GetPayloads().AddPayload(shared, UsdListPositionBackOfAppendList);
+    PrimLookup lookup(stage, path);
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < n; ++i)
+        root.GetPayloads().AddPayload(sources[size_t(i)]->GetRootLayer()->GetIdentifier(), SdfLayerOffset(),
+                                      UsdListPositionBackOfAppendList);
+    check(root.GetAllChildrenNames().size() == size_t(n + 1), "adding", n);
+    for (int i = 0; i < n; ++i)
+        root.GetPayloads().RemovePayload(SdfPayload(sources[size_t(i)]->GetRootLayer()->GetIdentifier()));
+    check(root.GetAllChildrenNames().size() == 1 && lookup.found == 2 * n, "removing", n);
+    return region.seconds();
+}
+
 double diamondReferences(int n)
 {
     // Level k holds two stages; each references both stages of level k + 1.
@@ -274,6 +497,13 @@ int main(int argc, char** argv)
                                     {"deep-connections", deepConnections},
                                     {"deep-payload", deepPayload},
                                     {"one-prim-references", onePrimReferences},
+                                    {"one-prim-payloads", onePrimPayloads},
+                                    {"sublayer-references", sublayerReferences},
+                                    {"sublayers-inserted", sublayersInserted},
+                                    {"set-arcs-growing", setArcsGrowing},
+                                    {"sublayer-shared-payloads", sublayerSharedPayloads},
+                                    {"front-and-back-arcs", frontAndBackArcs},
+                                    {"middle-out-removals", middleOutRemovals},
                                     {"diamond-references", diamondReferences}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).
@@ -285,6 +515,13 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("deep-connections"), 1000, deepConnections);
     Ptv::Bench::printScaling(line("deep-payload"), 1000, deepPayload);
     Ptv::Bench::printScaling(line("one-prim-references"), 200, onePrimReferences);
+    Ptv::Bench::printScaling(line("one-prim-payloads"), 200, onePrimPayloads);
+    Ptv::Bench::printScaling(line("sublayer-references"), 200, sublayerReferences);
+    Ptv::Bench::printScaling(line("sublayers-inserted"), 200, sublayersInserted);
+    Ptv::Bench::printScaling(line("set-arcs-growing"), 200, setArcsGrowing);
+    Ptv::Bench::printScaling(line("sublayer-shared-payloads"), 200, sublayerSharedPayloads);
+    Ptv::Bench::printScaling(line("front-and-back-arcs"), 200, frontAndBackArcs);
+    Ptv::Bench::printScaling(line("middle-out-removals"), 200, middleOutRemovals);
     Ptv::Bench::printScaling(line("diamond-references"), 6, diamondReferences);
     return 0;
 }

@@ -10,6 +10,7 @@
 namespace Ptv::Usd {
 
 class SdfLayer;
+class SdfPayload;
 class SdfReference;
 
 namespace Detail {
@@ -45,6 +46,8 @@ struct LayerChange
     /// For an edit of a record's references made step by step, the steps
     /// (valid while the change is told); null otherwise.
     const std::vector<ListOpStep<SdfReference>>* referenceSteps = nullptr;
+    /// The same for an edit of a record's payloads.
+    const std::vector<ListOpStep<SdfPayload>>* payloadSteps = nullptr;
 };
 
 /// A party that follows the changes of the layers it uses (a stage). Each

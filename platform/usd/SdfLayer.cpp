@@ -145,7 +145,8 @@ void SdfLayer::RemoveChangeFollower(uint64_t followOrder)
 }
 
 void SdfLayer::changed(int kind, const SdfPath& path, const TfToken& field, bool composition,
-                       const std::vector<Detail::ListOpStep<SdfReference>>* referenceSteps) const
+                       const std::vector<Detail::ListOpStep<SdfReference>>* referenceSteps,
+                       const std::vector<Detail::ListOpStep<SdfPayload>>* payloadSteps) const
 {
     Detail::LayerChange change;
     change.layer = this;
@@ -154,6 +155,7 @@ void SdfLayer::changed(int kind, const SdfPath& path, const TfToken& field, bool
     change.field = field;
     change.composition = composition;
     change.referenceSteps = referenceSteps;
+    change.payloadSteps = payloadSteps;
     // The followers of this moment, in order: one that learns the change
     // may start or stop following layers (this one too).
     std::vector<std::shared_ptr<Detail::LayerChangeFollower>> followers;
@@ -496,7 +498,7 @@ void SdfLayer::EditPayloadListOp(
     if (leftAsItWas(steps))
         return;
     updateArcSite(path, *data);
-    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->Payload, true);
+    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->Payload, true, nullptr, &steps);
 }
 
 void SdfLayer::SetPayloadListOp(const SdfPath& path, const SdfListOp<SdfPayload>& listOp)

@@ -174,7 +174,8 @@ private:
     bool removeSubtree(const SdfPath& path);
     void copySubtree(const SdfLayer& source, const SdfPath& srcRoot, const SdfPath& dstRoot);
     void changed(int kind, const SdfPath& path, const TfToken& field = TfToken(), bool composition = false,
-                 const std::vector<Detail::ListOpStep<SdfReference>>* referenceSteps = nullptr) const;
+                 const std::vector<Detail::ListOpStep<SdfReference>>* referenceSteps = nullptr,
+                 const std::vector<Detail::ListOpStep<SdfPayload>>* payloadSteps = nullptr) const;
     double layerDouble(const TfToken& key, double fallback) const;
 
     std::string m_identifier;

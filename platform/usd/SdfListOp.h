@@ -92,6 +92,14 @@ public:
     const ItemList& GetPrependedItems() const { return m_prepended; }
     const ItemList& GetAppendedItems() const { return m_appended; }
     const ItemList& GetDeletedItems() const { return m_deleted; }
+    /// Whether any of the four lists holds the item: through the counts of
+    /// a long list, without a search when it does not.
+    bool Holds(const T& item) const
+    {
+        using Step = Detail::ListOpStep<T>;
+        return holds(m_explicitItems, item, Step::Explicit) || holds(m_prepended, item, Step::Prepended)
+            || holds(m_appended, item, Step::Appended) || holds(m_deleted, item, Step::Deleted);
+    }
 
     void SetExplicitItems(const ItemVector& items)
     {
@@ -242,6 +250,15 @@ private:
         } else if (const auto found = counts.counts.find(hash); found != counts.counts.end() && --found->second == 0) {
             counts.counts.erase(found);
         }
+    }
+    bool holds(const ItemList& items, const T& item, typename Detail::ListOpStep<T>::List list) const
+    {
+        if (items.empty())
+            return false;
+        const ItemCounts& counts = m_counts[list];
+        if (counts.kept && !counts.counts.count(Detail::listItemHash(item)))
+            return false;
+        return std::find(items.begin(), items.end(), item) != items.end();
     }
     bool contains(const ItemList& items, const T& item, typename Detail::ListOpStep<T>::List list)
     {

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace Ptv::Usd::Detail {
@@ -544,7 +545,8 @@ std::vector<uint64_t> UsdArcDependencies::rangesHolding(const SdfLayer* layer) c
 }
 
 void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
-                                     const std::vector<ListOpStep<SdfReference>>* referenceSteps)
+                                     const std::vector<ListOpStep<SdfReference>>* referenceSteps,
+                                     const std::vector<ListOpStep<SdfPayload>>* payloadSteps)
 {
     m_siteEdits.clear();
     for (uint64_t id : rangesHolding(layer)) {
@@ -552,6 +554,8 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
         if (!owner || !path.HasPrefix(owner->sourceRoot))
             continue;
         if (referenceSteps && stepSite(*owner, path, layer, *referenceSteps))
+            continue;
+        if (payloadSteps && stepSite(*owner, path, layer, *payloadSteps))
             continue;
         // Working a site over (also one that took some of the steps) may
         // drop the range itself.
@@ -562,48 +566,204 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
     }
 }
 
-bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLayer* layer,
-                                  const std::vector<ListOpStep<SdfReference>>& steps)
+namespace {
+
+/// The list op of a record that an arc kind's steps edit.
+template <class T>
+const SdfListOp<T>& arcListOf(const PrimSpecData& data)
 {
-    using Step = ListOpStep<SdfReference>;
+    if constexpr (std::is_same_v<T, SdfPayload>)
+        return data.payloads;
+    else
+        return data.references;
+}
+
+/// Where the items of one record land in the list composed from the
+/// records of a stack, when the record shares no item with stronger ones
+/// (an item a weaker record lists too is the record's own):
+/// `before` items of stronger records precede its block, `between` items
+/// of weaker records lie between its prepended and appended ones, and
+/// `others` items of other records are composed in all.
+struct RecordBlock
+{
+    size_t before = 0;
+    size_t between = 0;
+    size_t others = 0;
+};
+
+/// The other records' lists are composed item by item against one another:
+/// short lists only, so that this costs less than composing the site anew.
+constexpr size_t shortOtherLists = 64;
+
+/// The block of the layer's record at the path, or false when its place
+/// does not follow from the counts (a stronger record replaces it, the
+/// other records' lists are long, or stronger ones share items with it).
+template <class T>
+bool recordBlock(const LayerStack& stack, const SdfPath& path, const SdfLayer* edited, RecordBlock* block)
+{
+    // A slot holds an item of another record, or marks where the edited
+    // record's prepended (1) or appended (2) items go; an explicit record's
+    // items go at its prepended mark.
+    struct Slot
+    {
+        const T* item = nullptr;
+        int mark = 0;
+    };
+    std::vector<Slot> slots;
+    const SdfListOp<T>* own = nullptr;
+    size_t authored = 0;
+    for (auto layer = stack.layers.rbegin(); layer != stack.layers.rend(); ++layer) {
+        const PrimSpecData* data = (*layer)->GetPrimData(path);
+        if (!data)
+            continue;
+        const SdfListOp<T>& listOp = arcListOf<T>(*data);
+        if (layer->get() == edited) {
+            own = &listOp;
+            if (listOp.IsExplicit()) {
+                slots.assign(1, Slot{nullptr, 1});
+            } else {
+                // The items of weaker records that the record lists too are
+                // its own, in its block.
+                slots.erase(std::remove_if(slots.begin(), slots.end(),
+                                           [&listOp](const Slot& slot) { return listOp.Holds(*slot.item); }),
+                            slots.end());
+                slots.insert(slots.begin(), Slot{nullptr, 1});
+                slots.push_back(Slot{nullptr, 2});
+            }
+            continue;
+        }
+        if (!listOp.HasKeys())
+            continue;
+        authored += listOp.GetExplicitItems().size() + listOp.GetPrependedItems().size()
+            + listOp.GetAppendedItems().size() + listOp.GetDeletedItems().size();
+        if (authored > shortOtherLists)
+            return false;
+        if (listOp.IsExplicit()) {
+            if (own)
+                return false; // the edited record's items are replaced
+            slots.clear();
+            for (const T& item : listOp.GetExplicitItems())
+                slots.push_back(Slot{&item, 0});
+            continue;
+        }
+        const auto listed = [&listOp](const T& item) {
+            for (const auto* list : {&listOp.GetDeletedItems(), &listOp.GetPrependedItems(), &listOp.GetAppendedItems()}) {
+                if (std::find(list->begin(), list->end(), item) != list->end())
+                    return true;
+            }
+            return false;
+        };
+        slots.erase(std::remove_if(slots.begin(), slots.end(),
+                                   [&listed](const Slot& slot) { return slot.item && listed(*slot.item); }),
+                    slots.end());
+        std::vector<Slot> prepended;
+        for (const T& item : listOp.GetPrependedItems())
+            prepended.push_back(Slot{&item, 0});
+        slots.insert(slots.begin(), prepended.begin(), prepended.end());
+        for (const T& item : listOp.GetAppendedItems())
+            slots.push_back(Slot{&item, 0});
+    }
+    if (!own)
+        return false;
+    // No item of a stronger record may be one of the edited record's, also
+    // one that composition dropped (it may have dropped the record's own).
+    for (auto layer = stack.layers.begin(); layer->get() != edited; ++layer) {
+        const PrimSpecData* data = (*layer)->GetPrimData(path);
+        if (!data)
+            continue;
+        const SdfListOp<T>& listOp = arcListOf<T>(*data);
+        for (const auto* list : {&listOp.GetExplicitItems(), &listOp.GetPrependedItems(), &listOp.GetAppendedItems(),
+                                 &listOp.GetDeletedItems()}) {
+            for (const T& item : *list) {
+                if (own->Holds(item))
+                    return false;
+            }
+        }
+    }
+    size_t prependedMark = SIZE_MAX;
+    size_t appendedMark = SIZE_MAX;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].mark == 1)
+            prependedMark = i;
+        else if (slots[i].mark == 2)
+            appendedMark = i;
+    }
+    if (prependedMark == SIZE_MAX)
+        return false;
+    block->before = prependedMark;
+    block->between = appendedMark == SIZE_MAX ? 0 : appendedMark - prependedMark - 1;
+    block->others = slots.size() - (appendedMark == SIZE_MAX ? 1 : 2);
+    return true;
+}
+
+/// Whether another record of the stack lists the item.
+template <class T>
+bool othersList(const LayerStack& stack, const SdfPath& path, const SdfLayer* edited, const T& item)
+{
+    for (const SdfLayerRefPtr& layer : stack.layers) {
+        if (layer.get() == edited)
+            continue;
+        if (const PrimSpecData* data = layer->GetPrimData(path); data && arcListOf<T>(*data).Holds(item))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+template <class T>
+bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLayer* layer,
+                                  const std::vector<ListOpStep<T>>& steps)
+{
+    using Step = ListOpStep<T>;
+    constexpr bool payload = std::is_same_v<T, SdfPayload>;
     const auto found = owner.sites.find(path);
     if (found == owner.sites.end() || !owner.followsArcs() || !owner.stack->hasArcSite(path))
         return false;
-    // The composed references are the edited record's own when no other
-    // record of the stack authors any: its prepended items, then its
-    // appended ones, or its explicit items.
-    const SdfListOp<SdfReference>* listOp = nullptr;
-    for (const SdfLayerRefPtr& held : owner.stack->layers) {
-        const PrimSpecData* data = held->GetPrimData(path);
-        if (held.get() == layer)
-            listOp = data ? &data->references : nullptr;
-        else if (data && data->references.HasKeys())
-            return false;
-    }
-    if (!listOp)
+    RecordBlock block;
+    if (!recordBlock<T>(*owner.stack, path, layer, &block))
         return false;
-    size_t prepended = listOp->GetPrependedItems().size();
+    const SdfListOp<T>& listOp = arcListOf<T>(*layer->GetPrimData(path));
+    // The sizes of the record's lists before the steps.
+    size_t prepended = listOp.IsExplicit() ? listOp.GetExplicitItems().size() : listOp.GetPrependedItems().size();
     for (const Step& step : steps) {
-        if ((step.list == Step::Explicit) != listOp->IsExplicit())
+        if ((step.list == Step::Explicit) != listOp.IsExplicit() || othersList(*owner.stack, path, layer, step.item))
             return false;
-        if (step.list == Step::Prepended)
+        if (step.list == Step::Prepended || step.list == Step::Explicit)
             prepended += step.inserted ? size_t(-1) : 1;
     }
     Site& site = found->second;
+    // The composed list after the edit: the site's payloads are authored
+    // still (or its references stay what they were as to payloads).
+    const size_t composed = block.others
+        + (listOp.IsExplicit() ? listOp.GetExplicitItems().size()
+                               : listOp.GetPrependedItems().size() + listOp.GetAppendedItems().size());
+    if (payload && (composed > 0) != site.payloads)
+        return false;
+    Arcs& arcs = site.arcs;
+    // The site's arcs: its references, then its payloads while loaded.
+    const auto payloadsFrom = [&arcs]() {
+        return size_t(std::partition_point(arcs.begin(), arcs.end(), [](const Arc& arc) { return !arc.payload; })
+                      - arcs.begin());
+    };
     SiteEdit& edit = m_siteEdits[SiteKey{owner.id, path}];
+    if (payload && !site.loaded)
+        return true; // the payloads are not followed: no arc changes
+    const size_t base = payload ? payloadsFrom() : 0;
     const bool below = path != owner.sourceRoot;
     const std::vector<ArcSite> moved = below ? ArcSite::movedTo(*owner.origins, owner.sourceRoot, path)
                                              : std::vector<ArcSite>();
     const std::vector<ArcSite>& through = below ? moved : *owner.origins;
     for (const Step& step : steps) {
         if (step.list == Step::Deleted)
-            continue; // deletes nothing that a weaker record says
-        const size_t at = step.index + (step.list == Step::Appended ? prepended : 0);
-        Arcs& arcs = site.arcs;
+            continue; // deletes nothing that another record says
+        const size_t at = base + block.before + step.index
+            + (step.list == Step::Appended ? prepended + block.between : 0);
+        const Arc authored = Arc::authored(payload, step.item.GetAssetPath(), step.item.GetPrimPath());
         if (step.inserted) {
-            if (at > arcs.size() || (at > 0 && arcs[at - 1].payload))
+            if (at > arcs.size() || (!payload && at > 0 && arcs[at - 1].payload))
                 return false;
-            Arc arc = Arc::authored(false, step.item.GetAssetPath(), step.item.GetPrimPath());
+            Arc arc = authored;
             resolve(owner, path, arc);
             Arc& placed = *arcs.insert(arcs.begin() + std::ptrdiff_t(at), std::move(arc));
             followArc(owner, path, site, placed, through, false);
@@ -611,7 +771,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
                 inserted += inserted >= at ? 1 : 0;
             edit.insertedAt.push_back(at);
         } else {
-            if (at >= arcs.size() || arcs[at].payload || !arcs[at].sameArc(Arc::authored(false, step.item.GetAssetPath(), step.item.GetPrimPath())))
+            if (at >= arcs.size() || !arcs[at].sameArc(authored))
                 return false;
             edit.erasedRanges.push_back(arcs[at].range);
             release(owner, path, arcs[at]);
@@ -622,9 +782,13 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
             for (size_t& inserted : edit.insertedAt)
                 inserted -= inserted > at ? 1 : 0;
         }
-        if (step.list == Step::Prepended)
+        if (step.list == Step::Prepended || step.list == Step::Explicit)
             prepended += step.inserted ? 1 : size_t(-1);
     }
+    // The arcs of the kind edited are as many as the records compose.
+    const size_t own = payload ? arcs.size() - payloadsFrom() : payloadsFrom();
+    if (own != composed)
+        return false;
     complete();
     return true;
 }

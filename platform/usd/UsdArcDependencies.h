@@ -20,6 +20,7 @@
 namespace Ptv::Usd {
 
 class SdfLayer;
+class SdfPayload;
 class SdfReference;
 
 namespace Detail {
@@ -123,10 +124,13 @@ public:
     /// The arcs of the layer's record at the path changed: the site at the
     /// path in each range that holds the layer is worked over, its arcs that
     /// stayed kept as they are. With the steps of an edit of the record's
-    /// references, a site whose references only that record authors takes
-    /// the steps one by one, the other arcs left as they are.
+    /// references or payloads, a site takes the steps one by one, the other
+    /// arcs left as they are, when the places of the record's items in the
+    /// site's composed list follow from the other records of the stack (see
+    /// `stepSite`).
     void arcsChanged(const SdfLayer* layer, const SdfPath& path,
-                     const std::vector<ListOpStep<SdfReference>>* referenceSteps = nullptr);
+                     const std::vector<ListOpStep<SdfReference>>* referenceSteps = nullptr,
+                     const std::vector<ListOpStep<SdfPayload>>* payloadSteps = nullptr);
     /// What the last `arcsChanged` did to a site that took its steps one by
     /// one: the ranges the arcs taken out reached (0 for none), and where
     /// the arcs put in are now.
@@ -234,12 +238,20 @@ private:
     /// range's stack authors no arcs there any more): arcs that the records
     /// still author keep their links unless `resolveAgain`; then completes.
     void reworkSite(Range& range, const SdfPath& path, bool resolveAgain);
-    /// Takes an edit of the site's references step by step, when the edited
-    /// layer's record is the only one of the range's stack that authors
-    /// references there; then completes. False when it cannot (the site is
-    /// then to be worked over whole: what was done is a state of it).
-    bool stepSite(Range& range, const SdfPath& path, const SdfLayer* layer,
-                  const std::vector<ListOpStep<SdfReference>>& steps);
+    /// Takes an edit of the site's references or payloads step by step,
+    /// then completes. It can when the items of the edited layer's record
+    /// share none with the stronger records of the range's stack that
+    /// author that list (so that these remove none of its items; an item of
+    /// a weaker record that it lists too is its own), no step's item is
+    /// listed by another record, and those records' lists are short: the
+    /// record's items then keep one block
+    /// (its prepended items, the items of weaker records, its appended
+    /// ones), which the stronger records' items surround, and a step's
+    /// place in the site's arcs is counted from the records' contributions.
+    /// False when it cannot (the site is then to be worked over whole: what
+    /// was done is a state of it).
+    template <class T>
+    bool stepSite(Range& range, const SdfPath& path, const SdfLayer* layer, const std::vector<ListOpStep<T>>& steps);
     /// Follows or leaves out one arc of the site (see `followArcs`), reached
     /// through the sites given.
     void followArc(Range& owner, const SdfPath& path, Site& site, Arc& arc, const std::vector<ArcSite>& through,

@@ -479,6 +479,78 @@ bool PrimCache::listsLast(const PrimNode& node, const TfToken& name)
     return listed;
 }
 
+void PrimCache::overrideOpinions(PrimEntry& entry, size_t begin, size_t end) const
+{
+    // The opinions found at or after the end, or not found, are the ones the
+    // nodes in between may override; the first of them authoring one wins.
+    const auto open = [end](int32_t from) { return from < 0 || size_t(from) >= end; };
+    for (size_t i = begin; i < end; ++i) {
+        const PrimNode& node = entry.nodes[i];
+        if (node.removed())
+            continue;
+        for (const SdfLayerRefPtr& layer : node.stack->layers) {
+            const PrimSpecData* data = layer->GetPrimData(node.path);
+            if (!data)
+                continue;
+            if (open(entry.specifierFrom) && data->specifier != SdfSpecifierOver) {
+                entry.specifier = data->specifier;
+                entry.specifierFrom = int32_t(i);
+            }
+            if (open(entry.typeFrom) && !data->typeName.IsEmpty()) {
+                entry.typeName = data->typeName;
+                entry.typeFrom = int32_t(i);
+            }
+            if (open(entry.activeFrom)) {
+                if (const VtValue* active = data->field(SdfFieldKeys->Active); active && active->IsHolding<bool>()) {
+                    entry.activeOwn = active->UncheckedGet<bool>();
+                    entry.activeFrom = int32_t(i);
+                }
+            }
+            if (open(entry.instanceableFrom)) {
+                if (const VtValue* value = data->field(SdfFieldKeys->Instanceable); value && value->IsHolding<bool>()) {
+                    entry.instanceable = value->UncheckedGet<bool>();
+                    entry.instanceableFrom = int32_t(i);
+                }
+            }
+        }
+    }
+}
+
+void PrimCache::moveNodes(PrimEntry& entry, size_t from, size_t place)
+{
+    // The nodes from `from` on (the last ones) go before the node at
+    // `place`; the indices that name nodes follow them.
+    const size_t count = entry.nodes.size() - from;
+    std::vector<PrimNode> block(std::make_move_iterator(entry.nodes.begin() + std::ptrdiff_t(from)),
+                                std::make_move_iterator(entry.nodes.end()));
+    entry.nodes.erase(entry.nodes.begin() + std::ptrdiff_t(from), entry.nodes.end());
+    entry.nodes.insert(entry.nodes.begin() + std::ptrdiff_t(place), std::make_move_iterator(block.begin()),
+                       std::make_move_iterator(block.end()));
+    const auto moved = [from, place, count](size_t index) {
+        if (index >= from)
+            return index - from + place;
+        return index >= place ? index + count : index;
+    };
+    // Only the nodes from the place on may name one moved.
+    for (auto node = entry.nodes.begin() + std::ptrdiff_t(place); node != entry.nodes.end(); ++node) {
+        if (node->madeBy >= int32_t(place))
+            node->madeBy = int32_t(moved(size_t(node->madeBy)));
+    }
+    if (entry.nodeIndex == PrimEntry::NodeIndex::Kept) {
+        for (auto& [range, index] : entry.nodeOfRange)
+            index = uint32_t(moved(index));
+    }
+    for (auto& [name, sources] : entry.childSources) {
+        for (uint32_t& index : sources)
+            index = uint32_t(moved(index));
+    }
+    for (int32_t* found : {&entry.specifierFrom, &entry.typeFrom, &entry.activeFrom, &entry.instanceableFrom}) {
+        if (*found >= 0)
+            *found = int32_t(moved(size_t(*found)));
+    }
+    entry.lastCarried = moved(entry.lastCarried);
+}
+
 void PrimCache::appendNode(PrimEntry& entry, PrimNode node)
 {
     if (node.madeBy < 0)
@@ -628,11 +700,14 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
     if (holders.size() != 1)
         return false;
     const size_t holder = holders.front();
-    // Arcs added are the weakest opinions when the holder's arcs come last
-    // (as those of the last node carried down from the parent do).
-    if (holder != entry.lastCarried && arcsEnd(entry, holder) != entry.nodes.size())
-        return false;
     const PrimNode node = entry.nodes[holder];
+    const UsdArcDependencies::SiteEdit* stepped = m_dependencies.steppedEdit(node.range, node.path);
+    // Arcs matched against the nodes are added last: they are the weakest
+    // opinions when the holder's arcs come last (as those of the last node
+    // carried down from the parent do). Arcs put in step by step go where
+    // they are told.
+    if (!stepped && holder != entry.lastCarried && arcsEnd(entry, holder) != entry.nodes.size())
+        return false;
     bool payloads = false;
     const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
     if (payloads != node.payloads)
@@ -651,16 +726,16 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
     };
     std::vector<size_t> gone;
     size_t next = 0;
-    if (const UsdArcDependencies::SiteEdit* stepped = m_dependencies.steppedEdit(node.range, node.path)) {
+    // The places of the arcs put in, told step by step, in order.
+    std::vector<size_t> inserted;
+    if (stepped) {
         // Told step by step: the nodes of the arcs taken out go, and the
-        // arcs put in are to come last.
-        std::vector<size_t> inserted = stepped->insertedAt;
+        // arcs put in go where they are now.
+        inserted = stepped->insertedAt;
         std::sort(inserted.begin(), inserted.end());
-        next = arcs->size() - std::min(arcs->size(), inserted.size());
-        for (size_t k = 0; k < inserted.size(); ++k) {
-            if (inserted[k] != next + k)
-                return false;
-        }
+        if (!inserted.empty() && inserted.back() >= arcs->size())
+            return false;
+        next = arcs->size();
         for (const uint64_t range : stepped->erasedRanges) {
             const size_t made = range == 0 ? entry.nodes.size() : nodeOf(entry, range);
             if (made == entry.nodes.size())
@@ -686,7 +761,6 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
                 gone.push_back(i);
         }
     }
-    const size_t firstAdded = entry.nodes.size();
     const SdfSpecifier specifier = entry.specifier;
     const TfToken typeName = entry.typeName;
     const bool active = entry.activeOwn;
@@ -706,18 +780,64 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
             takeOutNode(entry, i);
         }
     }
-    for (; next < arcs->size(); ++next) {
-        const UsdArcDependencies::Arc& arc = (*arcs)[next];
+    // The arcs added: those left after the last node kept, or those put in
+    // step by step. Each arc's nodes go before the node of the next arc of
+    // the holder that has one (after the holder's arcs for none), and
+    // override the opinions of the nodes after them only where they author
+    // some; the new nodes are the blocks `added` tells.
+    std::vector<std::pair<size_t, size_t>> added;
+    const auto addArc = [&](size_t at) {
+        const UsdArcDependencies::Arc& arc = (*arcs)[at];
         if (arc.cycle && arc.resolved && arc.stack->hasPrimSpec(arc.target))
             warnCycle(entry, node, arc);
         if (!makesNode(arc))
-            continue;
+            return true;
+        size_t place = entry.nodes.size();
+        if (stepped) {
+            // The arcs after it that are still to be put in have no node.
+            bool found = false;
+            for (size_t later = at + 1; later < arcs->size() && !found; ++later) {
+                const uint64_t range = (*arcs)[later].range;
+                if (range == 0 || !makesNode((*arcs)[later])
+                    || std::binary_search(inserted.begin(), inserted.end(), later))
+                    continue;
+                const size_t made = nodeOf(entry, range);
+                if (made < entry.nodes.size() && entry.nodes[made].madeBy == int32_t(holder)) {
+                    place = made;
+                    found = true;
+                }
+            }
+            if (!found && holder != entry.lastCarried)
+                place = arcsEnd(entry, holder);
+        }
+        const size_t before = entry.nodes.size();
+        // A place reached already is left to the node reaching it first:
+        // when that may come after the new nodes, the prim is composed
+        // afresh.
         if (!entry.reached.insert(NodeKey{arc.stack->root(), arc.target}).second) {
             entry.reachedTwice = true;
-            continue;
+            return place == before;
         }
         appendNode(entry, PrimNode{arc.stack, arc.target, arc.target, entry.path, arc.range, int32_t(holder)});
         expandArcs(entry.nodes.size() - 1, entry);
+        if (place < before) {
+            if (entry.reachedTwice)
+                return false;
+            moveNodes(entry, before, place);
+        }
+        const size_t count = entry.nodes.size() - before;
+        overrideOpinions(entry, place, place + count);
+        added.emplace_back(place, count);
+        return true;
+    };
+    if (stepped) {
+        for (const size_t at : inserted) {
+            if (!addArc(at))
+                return false;
+        }
+    } else {
+        for (; next < arcs->size(); ++next)
+            addArc(next);
     }
     // The opinions of the nodes taken out are read again from the next
     // nodes on (the ones before held none), those of the new nodes where
@@ -740,7 +860,6 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
     if ((reset.instanceable = takenOut(entry.instanceableFrom)))
         entry.instanceable = false;
     readOpinions(entry, readFrom, reset);
-    readOpinions(entry, firstAdded);
     if (entry.specifier != specifier || entry.typeName != typeName || entry.activeOwn != active
         || entry.instanceable != instanceable || entry.hasPayload != hasPayload)
         return false;
@@ -770,15 +889,31 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
             entry.childOrderValid = false;
         }
     }
-    for (size_t i = firstAdded; i < entry.nodes.size(); ++i) {
-        for (const TfToken& name : nodeChildNames(entry.nodes[i])) {
-            dropChild(name);
-            if (!entry.childrenValid)
-                continue;
-            std::vector<uint32_t>& sources = entry.childSources[name];
-            if (sources.empty() || sources.back() != i)
-                sources.push_back(uint32_t(i));
-            entry.childNames.insert(name);
+    // The new nodes that every node after them is new too are the weakest:
+    // their new names go last. A name that a node put before others lists
+    // first, or lists before the node that listed it first, makes the
+    // order be worked out again when asked for.
+    size_t tail = entry.nodes.size();
+    for (auto block = added.rbegin(); block != added.rend() && block->first + block->second == tail; ++block)
+        tail = block->first;
+    for (const auto& [place, count] : added) {
+        for (size_t i = place; i < place + count; ++i) {
+            for (const TfToken& name : nodeChildNames(entry.nodes[i])) {
+                dropChild(name);
+                if (!entry.childrenValid)
+                    continue;
+                std::vector<uint32_t>& sources = entry.childSources[name];
+                const auto at = std::lower_bound(sources.begin(), sources.end(), uint32_t(i));
+                if (at != sources.end() && *at == i)
+                    continue;
+                const bool first = at == sources.begin();
+                const bool known = !sources.empty();
+                sources.insert(at, uint32_t(i));
+                if (i < tail && first)
+                    entry.childOrderValid = false;
+                if (!known)
+                    entry.childNames.insert(name);
+            }
         }
     }
     // Nodes taken out are closed up by composing afresh once they outnumber
@@ -899,15 +1034,15 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
     // Where the layer landed before the change and where it lands after
     // it: both namespaces may hold what the change altered.
     std::vector<LayerMapping> mappings = m_dependencies.mappings(change.layer);
-    // An edit of a record's references that touched no other site of the
-    // bookkeeping leaves the prims holding the record to be brought up to
+    // An edit of a record's references or payloads, made step by step, that
+    // touched no other site of the bookkeeping leaves the prims holding the record to be brought up to
     // date in place.
     bool arcsInPlace = false;
     if (change.composition) {
         if (change.field == SdfFieldKeys->References || change.field == SdfFieldKeys->Payload) {
             const uint64_t before = m_dependencies.chainChanges();
-            m_dependencies.arcsChanged(change.layer, change.path, change.referenceSteps);
-            arcsInPlace = change.field == SdfFieldKeys->References && m_dependencies.chainChanges() == before;
+            m_dependencies.arcsChanged(change.layer, change.path, change.referenceSteps, change.payloadSteps);
+            arcsInPlace = (change.field == SdfFieldKeys->References || change.payloadSteps) && m_dependencies.chainChanges() == before;
         } else {
             m_dependencies.recordsChanged(change.layer, change.path);
         }

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -128,8 +129,9 @@ struct PrimEntry
     SdfPath path;
     PrimEntry* parent = nullptr;
     bool exists = false;
-    /// Strongest first; a node's arcs follow it, depth first.
-    std::vector<PrimNode> nodes;
+    /// Strongest first; a node's arcs follow it, depth first. Nodes put in
+    /// near the front move only those before them.
+    std::deque<PrimNode> nodes;
     size_t removedNodes = 0;
     /// The index of the last node carried down from the parent: the nodes
     /// after it are made by its arcs.
@@ -257,14 +259,19 @@ private:
     /// Reads the strongest opinions of the nodes from that index on that
     /// composition reads, of the kinds wanted, where none was found before.
     void readOpinions(PrimEntry& entry, size_t from, OpinionSet wanted = OpinionSet()) const;
+    /// Takes, from the nodes in [begin, end), the opinions that composition
+    /// reads that no node before them holds: those not found, or found at or
+    /// after the end.
+    void overrideOpinions(PrimEntry& entry, size_t begin, size_t end) const;
     /// The prim's state flags, from its opinions and its parent's flags.
     uint32_t stateFlags(const PrimEntry& entry) const;
     /// Brings a cached prim up to date after an edit of the arcs that the
     /// layer's record at the path authors, when that record is one of the
     /// prim's nodes and only that node's arcs changed: the arcs kept keep
-    /// their nodes, the arcs gone take theirs, the arcs added come last
-    /// (an edit the bookkeeping took step by step tells which arcs went
-    /// and came, else the arcs are matched against the nodes). False when
+    /// their nodes, the arcs gone take theirs, the arcs added go at their
+    /// place among the holder's arcs (an edit the bookkeeping took step by
+    /// step tells which arcs went and came and where; else the arcs are
+    /// matched against the nodes, and those added come last). False when
     /// the prim is to be composed afresh (the edit reached further, or
     /// changed what the prim is).
     bool updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath);
@@ -294,6 +301,9 @@ private:
     /// Appends a node, and takes one out, keeping the node index.
     static void appendNode(PrimEntry& entry, PrimNode node);
     static void takeOutNode(PrimEntry& entry, size_t node);
+    /// Moves the last nodes, from that index on, before the node at
+    /// `place`, keeping the indices that name nodes.
+    static void moveNodes(PrimEntry& entry, size_t from, size_t place);
     /// The child names the records of the node list.
     static std::vector<TfToken> nodeChildNames(const PrimNode& node);
     /// Whether a record of the node lists the child name: a lookup per

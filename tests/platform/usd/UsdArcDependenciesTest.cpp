@@ -26,9 +26,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -120,6 +122,30 @@ struct ReferenceEdits
     static void remove(const UsdPrim& prim, const Arc& arc) { prim.GetReferences().RemoveReference(arc); }
     static void set(const UsdPrim& prim, const std::vector<Arc>& arcs) { prim.GetReferences().SetReferences(arcs); }
     static void clear(const UsdPrim& prim) { prim.GetReferences().ClearReferences(); }
+    /// The same edits made in a layer's record, step by step where the
+    /// prim's do.
+    static void addIn(SdfLayer& layer, const SdfPath& path, const Arc& arc, UsdListPosition position)
+    {
+        layer.EditReferenceListOp(path, [&](SdfListOp<Arc>& listOp, SdfListOp<Arc>::Steps* steps) {
+            listOp.Add(arc, position, steps);
+        });
+    }
+    static void removeIn(SdfLayer& layer, const SdfPath& path, const Arc& arc)
+    {
+        layer.EditReferenceListOp(path, [&](SdfListOp<Arc>& listOp, SdfListOp<Arc>::Steps* steps) {
+            listOp.Remove(arc, steps);
+        });
+    }
+    static void setIn(SdfLayer& layer, const SdfPath& path, const std::vector<Arc>& arcs)
+    {
+        SdfListOp<Arc> listOp;
+        listOp.SetExplicitItems(arcs);
+        layer.SetReferenceListOp(path, listOp);
+    }
+    static void setOpIn(SdfLayer& layer, const SdfPath& path, const SdfListOp<Arc>& listOp)
+    {
+        layer.SetReferenceListOp(path, listOp);
+    }
 };
 
 struct PayloadEdits
@@ -133,6 +159,28 @@ struct PayloadEdits
     static void remove(const UsdPrim& prim, const Arc& arc) { prim.GetPayloads().RemovePayload(arc); }
     static void set(const UsdPrim& prim, const std::vector<Arc>& arcs) { prim.GetPayloads().SetPayloads(arcs); }
     static void clear(const UsdPrim& prim) { prim.GetPayloads().ClearPayloads(); }
+    static void addIn(SdfLayer& layer, const SdfPath& path, const Arc& arc, UsdListPosition position)
+    {
+        layer.EditPayloadListOp(path, [&](SdfListOp<Arc>& listOp, SdfListOp<Arc>::Steps* steps) {
+            listOp.Add(arc, position, steps);
+        });
+    }
+    static void removeIn(SdfLayer& layer, const SdfPath& path, const Arc& arc)
+    {
+        layer.EditPayloadListOp(path, [&](SdfListOp<Arc>& listOp, SdfListOp<Arc>::Steps* steps) {
+            listOp.Remove(arc, steps);
+        });
+    }
+    static void setIn(SdfLayer& layer, const SdfPath& path, const std::vector<Arc>& arcs)
+    {
+        SdfListOp<Arc> listOp;
+        listOp.SetExplicitItems(arcs);
+        layer.SetPayloadListOp(path, listOp);
+    }
+    static void setOpIn(SdfLayer& layer, const SdfPath& path, const SdfListOp<Arc>& listOp)
+    {
+        layer.SetPayloadListOp(path, listOp);
+    }
 };
 
 /// Six stages with the same prims, edited at random (seeded: the same edits
@@ -467,7 +515,11 @@ TEST(UsdArcDependenciesTest, ReferencesEditedOneByOneComposeAsAFreshStage)
     for (const Case& test : {Case{"+0 +1 +2 -0"}, Case{"+1 +2 +3 -2 -1"}, Case{"+1 +2 +0 -0 +3 -1"},
                              Case{"+2 +1 =12 =21 +3 -3"}, Case{"+1 +3 +2 -3 -2 -1"},
                              Case{"+1 +2 -1 -2"}, Case{"<0 <1 ^2 >3 -1 -3"}, Case{"+1 +2 +3 +0 -2 -3"},
-                             Case{"+0 +1 <1 >0 +1 -0"}, Case{"^2 <1 +0 -2 ^2 ^1"}, Case{"=01 <2 +3 -0 >0"}}) {
+                             Case{"+0 +1 <1 >0 +1 -0"}, Case{"^2 <1 +0 -2 ^2 ^1"}, Case{"=01 <2 +3 -0 >0"},
+                             // In front of the others, alternately at the
+                             // back; then out of the middle.
+                             Case{"+3 <2 +1 <0 -1 -2 -0 -3"}, Case{"<3 <2 <1 <0 -1 -2 <1 -3 -0 -1"},
+                             Case{"+1 +3 <0 <2 ^1 -3 -0 <3 -1 -2"}}) {
         SCOPED_TRACE(std::string(test.steps) + (sublayer ? ", with a sublayer" : ""));
         UsdStageRefPtr stage = UsdStage::CreateInMemory("editing");
         if (sublayer) {
@@ -513,6 +565,117 @@ TEST(UsdArcDependenciesTest, ReferencesEditedOneByOneComposeAsAFreshStage)
 }
 
 } // namespace
+
+/// How the records of /Holder stand around the edited one: the layer
+/// edited (the root layer or its sublayer), the arcs the other layer's
+/// record authors, and whether the stage loads payloads.
+struct ArcRecords
+{
+    const char* name;
+    bool editSublayer = false;
+    /// The other record's arcs: none, or one of the kind edited (to the
+    /// last source) prepended (<) or appended (+), and with `otherKind` one
+    /// of the other kind too.
+    char other = 0;
+    bool otherKind = false;
+    bool loadNone = false;
+};
+
+/// The steps of `ReferencesEditedOneByOneComposeAsAFreshStage`, made on the
+/// arcs of one kind of the records given; after every step the stage
+/// composes as a fresh stage of the same layers.
+template <class Edits>
+void editOneByOne(const ArcRecords& records, const std::vector<UsdStageRefPtr>& sources, const char* stepsText)
+{
+    using Arc = typename Edits::Arc;
+    using Other = std::conditional_t<std::is_same_v<Arc, SdfReference>, PayloadEdits, ReferenceEdits>;
+    const UsdStage::InitialLoadSet load = records.loadNone ? UsdStage::LoadNone : UsdStage::LoadAll;
+    const SdfPath path("/Holder");
+    UsdStageRefPtr stage = UsdStage::CreateInMemory("records-of-" + std::string(records.name), load);
+    const UsdStageRefPtr weaker = UsdStage::CreateInMemory("records-of-" + std::string(records.name) + "-sublayer");
+    stage->GetRootLayer()->InsertSubLayerPath(identifier(weaker), 0);
+    // Overs: whether the prim is defined comes from the strongest arc.
+    weaker->GetRootLayer()->CreatePrimSpec(path, SdfSpecifierOver);
+    stage->GetRootLayer()->CreatePrimSpec(path, SdfSpecifierOver);
+    const SdfLayerHandle edited = records.editSublayer ? weaker->GetRootLayer() : stage->GetRootLayer();
+    const SdfLayerHandle other = records.editSublayer ? stage->GetRootLayer() : weaker->GetRootLayer();
+    if (records.other)
+        Edits::addIn(*other, path, Arc(identifier(sources.back())),
+                     records.other == '<' ? UsdListPositionBackOfPrependList : UsdListPositionBackOfAppendList);
+    if (records.otherKind)
+        Other::addIn(*other, path, typename Other::Arc(identifier(sources[1])), UsdListPositionBackOfAppendList);
+    // Looked up before the edits, so that they bring the prim up to date.
+    stage->GetPrimAtPath(path).GetAllChildrenNames();
+    std::istringstream steps(stepsText);
+    for (std::string step; steps >> step;) {
+        const auto arc = [&sources, &step](size_t at) { return Arc(identifier(sources[size_t(step[at] - '0')])); };
+        if (step[0] == '+')
+            Edits::addIn(*edited, path, arc(1), UsdListPositionBackOfAppendList);
+        else if (step[0] == '>')
+            Edits::addIn(*edited, path, arc(1), UsdListPositionFrontOfAppendList);
+        else if (step[0] == '<')
+            Edits::addIn(*edited, path, arc(1), UsdListPositionFrontOfPrependList);
+        else if (step[0] == '^')
+            Edits::addIn(*edited, path, arc(1), UsdListPositionBackOfPrependList);
+        else if (step[0] == '-')
+            Edits::removeIn(*edited, path, arc(1));
+        else
+            Edits::setIn(*edited, path, {arc(1), arc(2)});
+        const std::vector<TfToken> names = stage->GetPrimAtPath(path).GetAllChildrenNames();
+        const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer(), load);
+        EXPECT_EQ(names, fresh->GetPrimAtPath(path).GetAllChildrenNames()) << "after " << step;
+        EXPECT_EQ(describe(stage), describe(fresh)) << "after " << step;
+        EXPECT_EQ(usedLayers(stage), usedLayers(fresh)) << "after " << step;
+    }
+}
+
+TEST(UsdArcDependenciesTest, ArcsOfEachKindEditedOneByOneAmongOtherRecordsComposeAsAFreshStage)
+{
+    // The sources of `ReferencesEditedOneByOneComposeAsAFreshStage`; the
+    // steps are made on the references or the payloads of a record of
+    // /Holder in the root layer or in its sublayer, the other layer's
+    // record authoring an arc to the last source (which some steps name
+    // too: the records then share it, also while further steps name other
+    // sources), one of the other kind, or nothing.
+    const std::vector<std::vector<std::string>> children = {{"A"}, {"B"}, {"A", "C"}, {"C", "D"}};
+    std::vector<UsdStageRefPtr> sources;
+    for (size_t i = 0; i < children.size(); ++i) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory("kinds-edited" + std::to_string(i));
+        source->SetDefaultPrim(source->DefinePrim(SdfPath("/Model"), TfToken(i == 0 ? "Mesh" : "")));
+        for (const std::string& name : children[i])
+            source->DefinePrim(SdfPath("/Model/" + name));
+        sources.push_back(std::move(source));
+    }
+    const ArcRecords setups[] = {
+        {"alone"},
+        {"above-an-appended-arc", false, '+'},
+        {"above-a-prepended-arc", false, '<'},
+        {"above-both-kinds", false, '+', true},
+        {"below-an-appended-arc", true, '+'},
+        {"below-a-prepended-arc", true, '<'},
+        {"below-the-other-kind", true, 0, true},
+        {"unloaded", false, '+', true, true},
+    };
+    const char* const cases[] = {"+0 +1 +2 -0",        "+1 +2 +3 -2 -1",  "+1 +2 +0 -0 +3 -1", "+2 +1 =12 =21 +3 -3",
+                                 "+1 +3 +2 -3 -2 -1",  "+1 +2 -1 -2",     "<0 <1 ^2 >3 -1 -3", "+1 +2 +3 +0 -2 -3",
+                                 "+0 +1 <1 >0 +1 -0",  "^2 <1 +0 -2 ^2 ^1", "=01 <2 +3 -0 >0",  "<2 <1 -2 +2 >0 -1 -0",
+                                 "+3 +0 <1 >2 -0 ^0 -2 -3 -1", "+3 <2 +1 <0 -1 -2 -0 -3",
+                                 "<3 <2 <1 <0 -1 -2 <1 -3 -0 -1", "+1 +3 <0 <2 ^1 -3 -0 <3 -1 -2"};
+    QuietWarnings quiet;
+    for (const ArcRecords& records : setups) {
+        for (const char* steps : cases) {
+            SCOPED_TRACE(std::string(steps) + ", " + records.name);
+            {
+                SCOPED_TRACE("references");
+                editOneByOne<ReferenceEdits>(records, sources, steps);
+            }
+            {
+                SCOPED_TRACE("payloads");
+                editOneByOne<PayloadEdits>(records, sources, steps);
+            }
+        }
+    }
+}
 
 TEST(UsdArcDependenciesTest, ChildRecordsEditedInEachNodeComposeAsAFreshStage)
 {
@@ -569,6 +732,310 @@ TEST(UsdArcDependenciesTest, ChildRecordsEditedInEachNodeComposeAsAFreshStage)
             const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
             EXPECT_EQ(found, lookUp(fresh)) << "after " << step;
             EXPECT_EQ(names, fresh->GetPrimAtPath(SdfPath("/Holder")).GetAllChildrenNames()) << "after " << step;
+        }
+    }
+}
+
+namespace {
+
+/// A stage whose /Holder has a record in each layer of a stack of two to
+/// four layers, edited at random (seeded): references and payloads added
+/// at each position, removed, set explicit, or set with one item both
+/// prepended and appended, in any record of the stack, in the sources'
+/// records (sources referencing and paying in each other, one paying back
+/// into the stage), loads and unloads, and sublayers inserted and removed.
+/// A second stage on the same root layer loads nothing; a third has the
+/// first sublayer for its root.
+class StackedArcEdits
+{
+public:
+    /// With `frontAndMiddle`, arcs are added in front of the prepended
+    /// items or at the back of the appended ones, and removed from the
+    /// middle of the record's items.
+    StackedArcEdits(unsigned seed, size_t layers, size_t items, bool sublayers, bool frontAndMiddle = false)
+        : m_random(seed)
+        , m_items(items)
+        , m_sublayers(sublayers)
+        , m_frontAndMiddle(frontAndMiddle)
+    {
+        const std::string tag = "stacked" + std::to_string(seed) + "-" + std::to_string(layers) + "-"
+                                + std::to_string(items) + (sublayers ? "s" : "") + (frontAndMiddle ? "f" : "");
+        stage = UsdStage::CreateInMemory(tag);
+        for (int i = 0; i < 5; ++i) {
+            UsdStageRefPtr source = UsdStage::CreateInMemory(tag + "-source" + std::to_string(i));
+            const UsdPrim model = source->DefinePrim(SdfPath("/Model"), TfToken(i == 0 ? "Mesh" : ""));
+            source->SetDefaultPrim(model);
+            model.CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(float(i));
+            source->DefinePrim(SdfPath("/Model/K" + std::to_string(i)));
+            source->DefinePrim(SdfPath("/Model/Common"));
+            m_sources.push_back(std::move(source));
+        }
+        const SdfPath model("/Model");
+        ReferenceEdits::addIn(*m_sources[1]->GetRootLayer(), model, SdfReference(identifier(m_sources[2])),
+                              UsdListPositionBackOfPrependList);
+        PayloadEdits::addIn(*m_sources[2]->GetRootLayer(), model, SdfPayload(identifier(m_sources[3])),
+                            UsdListPositionBackOfPrependList);
+        PayloadEdits::addIn(*m_sources[4]->GetRootLayer(), model, SdfPayload(identifier(stage), holder),
+                            UsdListPositionBackOfPrependList);
+        m_sourceSublayer = SdfLayer::CreateAnonymous("source-sublayer");
+        m_sourceSublayer->CreatePrimSpec(model, SdfSpecifierOver);
+        m_sources[1]->GetRootLayer()->InsertSubLayerPath(m_sourceSublayer->GetIdentifier());
+        m_stack.push_back(stage->GetRootLayer());
+        for (size_t l = 1; l < layers; ++l)
+            m_stack.push_back(newSublayer(int(l) - 1));
+        stage->GetRootLayer()->CreatePrimSpec(holder, SdfSpecifierOver);
+        stage->DefinePrim(SdfPath("/Other/Inner"));
+        unloading = UsdStage::Open(stage->GetRootLayer(), UsdStage::LoadNone);
+        if (layers > 1)
+            sublayerStage = UsdStage::Open(m_stack[1]);
+    }
+
+    /// Makes one edit; answers what it did.
+    std::string step()
+    {
+        const size_t choice = pick(20);
+        if (choice < 2) {
+            const bool load = pick(2);
+            const SdfPath at = pick(2) ? holder : SdfPath::AbsoluteRootPath();
+            const bool own = pick(2);
+            (own ? loads : unloadingLoads).emplace_back(load, at);
+            const UsdStageRefPtr& on = own ? stage : unloading;
+            if (load)
+                on->Load(at);
+            else
+                on->Unload(at);
+            return std::string(load ? "load " : "unload ") + at.GetString() + (own ? "" : " (loading nothing)");
+        }
+        if (choice < 4) {
+            const size_t s = pick(m_sources.size() + 1);
+            SdfLayer& layer = s == m_sources.size() ? *m_sourceSublayer : *m_sources[s]->GetRootLayer();
+            return "source " + std::to_string(s) + ": " + edit(layer, SdfPath("/Model"));
+        }
+        if (choice == 4 && m_sublayers) {
+            SdfLayer& root = *m_stack.front();
+            if (m_stack.size() < 4 && (m_stack.size() == 1 || pick(2))) {
+                const size_t at = pick(m_stack.size());
+                const SdfLayerRefPtr added = newSublayer(int(at));
+                edit(*added, holder);
+                m_stack.insert(m_stack.begin() + std::ptrdiff_t(at + 1), added);
+                return "insert a sublayer at " + std::to_string(at);
+            }
+            if (m_stack.size() > 1) {
+                const size_t at = pick(m_stack.size() - 1);
+                root.RemoveSubLayerPath(int(at));
+                m_stack.erase(m_stack.begin() + std::ptrdiff_t(at + 1));
+                return "remove the sublayer at " + std::to_string(at);
+            }
+        }
+        const size_t l = pick(m_stack.size());
+        return "layer " + std::to_string(l) + ": " + edit(*m_stack[l], holder);
+    }
+
+    /// Edits the references or the payloads of a record.
+    std::string edit(SdfLayer& layer, const SdfPath& path)
+    {
+        return pick(2) ? editArcs<PayloadEdits>(layer, path) + " payloads"
+                       : editArcs<ReferenceEdits>(layer, path) + " references";
+    }
+
+    /// A layer of the stack.
+    SdfLayer& layer(size_t index) { return *m_stack[index % m_stack.size()]; }
+    size_t pick(size_t count) { return size_t(m_random() % count); }
+
+    const SdfPath holder{"/Holder"};
+    UsdStageRefPtr stage;
+    UsdStageRefPtr unloading;
+    UsdStageRefPtr sublayerStage;
+    std::vector<std::pair<bool, SdfPath>> loads;
+    std::vector<std::pair<bool, SdfPath>> unloadingLoads;
+
+private:
+    SdfLayerRefPtr newSublayer(int at)
+    {
+        SdfLayerRefPtr added = SdfLayer::CreateAnonymous("stacked-sublayer");
+        added->CreatePrimSpec(holder, SdfSpecifierOver);
+        stage->GetRootLayer()->InsertSubLayerPath(added->GetIdentifier(), at);
+        m_kept.push_back(added);
+        return added;
+    }
+
+    /// One of the arcs the edits name: to a source's default prim (some
+    /// with layer offsets), to a source's child, or internal.
+    template <class Arc>
+    Arc arc()
+    {
+        const size_t choice = pick(m_items);
+        if (choice >= 7)
+            return Arc(identifier(m_sources[choice % 5]), SdfPath(), SdfLayerOffset(double(choice)));
+        if (choice < 5)
+            return Arc(identifier(m_sources[choice]));
+        if (choice == 5)
+            return Arc(std::string(), SdfPath("/Other"));
+        return Arc(identifier(m_sources[1]), SdfPath("/Model/K1"));
+    }
+
+    template <class Edits>
+    std::string editArcs(SdfLayer& layer, const SdfPath& path)
+    {
+        using Arc = typename Edits::Arc;
+        const size_t choice = pick(12);
+        if (choice < 6) {
+            const auto position = m_frontAndMiddle
+                ? (pick(2) ? UsdListPositionFrontOfPrependList : UsdListPositionBackOfAppendList)
+                : UsdListPosition(pick(4));
+            Edits::addIn(layer, path, arc<Arc>(), position);
+            return "add at " + std::to_string(int(position)) + " to the";
+        }
+        if (choice < 9 && m_frontAndMiddle) {
+            // The middle one of the record's prepended and appended items.
+            std::vector<Arc> listed;
+            if (const Ptv::Usd::Detail::PrimSpecData* data = layer.GetPrimData(path)) {
+                const SdfListOp<Arc>& listOp = Edits::authored(*data);
+                for (const auto* list : {&listOp.GetPrependedItems(), &listOp.GetAppendedItems()})
+                    listed.insert(listed.end(), list->begin(), list->end());
+            }
+            if (!listed.empty()) {
+                Edits::removeIn(layer, path, listed[listed.size() / 2]);
+                return "remove the middle one of " + std::to_string(listed.size()) + " from the";
+            }
+        }
+        if (choice < 9) {
+            Edits::removeIn(layer, path, arc<Arc>());
+            return "remove from the";
+        }
+        SdfListOp<Arc> listOp;
+        if (choice == 9) {
+            std::vector<Arc> arcs;
+            for (size_t n = pick(3); n > 0; --n)
+                arcs.push_back(arc<Arc>());
+            listOp.SetExplicitItems(arcs);
+        } else if (choice == 10) {
+            const Arc both = arc<Arc>();
+            listOp.SetPrependedItems({both});
+            listOp.SetAppendedItems({both, arc<Arc>()});
+            if (pick(2))
+                listOp.SetDeletedItems({arc<Arc>()});
+        }
+        Edits::setOpIn(layer, path, listOp);
+        return choice == 9 ? "set explicit" : choice == 10 ? "set one item twice in" : "clear the";
+    }
+
+    std::mt19937 m_random;
+    size_t m_items;
+    bool m_sublayers;
+    bool m_frontAndMiddle;
+    std::vector<UsdStageRefPtr> m_sources;
+    SdfLayerRefPtr m_sourceSublayer;
+    std::vector<SdfLayerHandle> m_stack;
+    std::vector<SdfLayerRefPtr> m_kept;
+};
+
+/// Edits the arcs of /Other (or of /Holder again) in a layer of the stack
+/// while a change of /Holder is told.
+class NestedArcEditor : public TfWeakBase
+{
+public:
+    explicit NestedArcEditor(StackedArcEdits& edits)
+        : m_edits(edits)
+        , m_key(TfNotice::Register(TfWeakPtr<NestedArcEditor>(this), &NestedArcEditor::onChanged,
+                                   UsdStageWeakPtr(edits.stage)))
+    {
+    }
+    ~NestedArcEditor() { TfNotice::Revoke(m_key); }
+    NestedArcEditor(const NestedArcEditor&) = delete;
+    NestedArcEditor& operator=(const NestedArcEditor&) = delete;
+
+    std::vector<std::string> done;
+
+private:
+    void onChanged(const UsdNotice::ObjectsChanged& notice, const UsdStageWeakPtr&)
+    {
+        if (m_editing)
+            return;
+        const SdfPathVector& resynced = notice.GetResyncedPaths();
+        if (std::none_of(resynced.begin(), resynced.end(), [this](const SdfPath& path) {
+                return path == m_edits.holder || path.IsAbsoluteRootPath();
+            }))
+            return;
+        m_editing = true;
+        const size_t index = m_edits.pick(4);
+        SdfLayer& layer = m_edits.layer(index);
+        const SdfPath at = m_edits.pick(3) ? SdfPath("/Other") : m_edits.holder;
+        layer.CreatePrimSpec(at, SdfSpecifierOver);
+        done.push_back("while told, at " + at.GetString() + ": " + m_edits.edit(layer, at));
+        m_editing = false;
+    }
+
+    StackedArcEdits& m_edits;
+    TfNotice::Key m_key;
+    bool m_editing = false;
+};
+
+UsdStageRefPtr freshStage(const SdfLayerHandle& root, UsdStage::InitialLoadSet load,
+                          const std::vector<std::pair<bool, SdfPath>>& loads)
+{
+    UsdStageRefPtr stage = UsdStage::Open(root, load);
+    for (const auto& [loading, at] : loads) {
+        if (loading)
+            stage->Load(at);
+        else
+            stage->Unload(at);
+    }
+    return stage;
+}
+
+} // namespace
+
+TEST(UsdArcDependenciesTest, ArcsEditedInEveryRecordOfAStackComposeAsAFreshStage)
+{
+    // Few items (records often share them) or many (long lists); with
+    // sublayers inserted and removed; with a listener editing arcs while
+    // the edits are told; with arcs added in front and at the back and
+    // removed from the middle. After every step each stage composes as a
+    // fresh one of the same layers and loads.
+    struct Case
+    {
+        size_t items;
+        bool sublayers;
+        bool nested;
+        bool frontAndMiddle = false;
+    };
+    QuietWarnings quiet;
+    for (const Case& test : {Case{7, false, false}, Case{40, false, false}, Case{7, true, false}, Case{7, false, true},
+                             Case{40, true, true}, Case{7, false, false, true}, Case{40, false, false, true},
+                             Case{40, true, true, true}}) {
+        for (size_t layers = 2; layers <= 4; ++layers) {
+            for (unsigned seed = 1; seed <= 3; ++seed) {
+                SCOPED_TRACE("items " + std::to_string(test.items) + (test.sublayers ? ", sublayers" : "")
+                             + (test.nested ? ", nested" : "") + (test.frontAndMiddle ? ", front and middle" : "")
+                             + ", layers " + std::to_string(layers) + ", seed " + std::to_string(seed));
+                StackedArcEdits edits(seed, layers, test.items, test.sublayers, test.frontAndMiddle);
+                std::unique_ptr<NestedArcEditor> nested;
+                if (test.nested)
+                    nested = std::make_unique<NestedArcEditor>(edits);
+                std::string steps;
+                for (int step = 0; step < 120; ++step) {
+                    steps += "\n  " + edits.step();
+                    if (nested) {
+                        for (const std::string& done : nested->done)
+                            steps += "\n  " + done;
+                        nested->done.clear();
+                    }
+                    edits.stage->GetPrimAtPath(edits.holder).GetAllChildrenNames();
+                    const UsdStageRefPtr fresh = freshStage(edits.stage->GetRootLayer(), UsdStage::LoadAll, edits.loads);
+                    ASSERT_EQ(describe(edits.stage), describe(fresh)) << steps;
+                    ASSERT_EQ(usedLayers(edits.stage), usedLayers(fresh)) << steps;
+                    const UsdStageRefPtr unloading =
+                        freshStage(edits.unloading->GetRootLayer(), UsdStage::LoadNone, edits.unloadingLoads);
+                    ASSERT_EQ(describe(edits.unloading), describe(unloading)) << "loading nothing" << steps;
+                    ASSERT_EQ(usedLayers(edits.unloading), usedLayers(unloading)) << "loading nothing" << steps;
+                    if (edits.sublayerStage) {
+                        const UsdStageRefPtr sublayer = UsdStage::Open(edits.sublayerStage->GetRootLayer());
+                        ASSERT_EQ(describe(edits.sublayerStage), describe(sublayer)) << "on the sublayer" << steps;
+                        ASSERT_EQ(usedLayers(edits.sublayerStage), usedLayers(sublayer)) << "on the sublayer" << steps;
+                    }
+                }
+            }
         }
     }
 }
