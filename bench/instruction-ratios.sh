@@ -139,6 +139,7 @@ cases=(
   "usd_standin one-prim-payloads 200 15"
   "usd_standin sublayer-references 200 15"
   "usd_standin sublayers-inserted 200 15"
+  "usd_standin sublayers-middle 200 15"
   "usd_standin set-arcs-growing 200 15"
   "usd_standin diamond-references 6 15"
   "shader_plugin_desc nodes 200"
