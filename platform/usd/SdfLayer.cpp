@@ -269,9 +269,12 @@ SdfSubLayerProxy SdfLayer::GetSubLayerPaths()
 
 void SdfLayer::SetSubLayerPaths(const std::vector<std::string>& paths)
 {
-    if (std::equal(paths.begin(), paths.end(), m_subLayers.begin(), m_subLayers.end()))
+    if (std::equal(paths.begin(), paths.end(), m_subLayers.begin(), m_subLayers.end(),
+                   [](const std::string& path, const TfToken& held) { return held == path; }))
         return;
-    m_subLayers.assign(paths.begin(), paths.end());
+    m_subLayers.clear();
+    for (const std::string& path : paths)
+        m_subLayers.emplace_back(path);
     subLayersChanged(-1, false, nullptr);
 }
 
@@ -280,7 +283,7 @@ void SdfLayer::InsertSubLayerPath(const std::string& path, int index)
     // In place, telling the one entry put in: the stages take it alone.
     if (index < 0 || static_cast<size_t>(index) >= m_subLayers.size())
         index = static_cast<int>(m_subLayers.size());
-    m_subLayers.insert(m_subLayers.begin() + index, path);
+    m_subLayers.insert(m_subLayers.begin() + index, TfToken(path));
     subLayersChanged(index, true, &path);
 }
 
@@ -288,9 +291,18 @@ void SdfLayer::RemoveSubLayerPath(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_subLayers.size())
         return;
-    const std::string path = std::move(m_subLayers[size_t(index)]);
+    const std::string path = m_subLayers[size_t(index)].GetString();
     m_subLayers.erase(m_subLayers.begin() + index);
     subLayersChanged(index, false, &path);
+}
+
+std::vector<std::string> SdfLayer::GetSubLayerPathList() const
+{
+    std::vector<std::string> paths;
+    paths.reserve(m_subLayers.size());
+    for (const TfToken& path : m_subLayers)
+        paths.push_back(path.GetString());
+    return paths;
 }
 
 uint64_t SdfLayer::SubLayerEditCount()

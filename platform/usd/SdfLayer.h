@@ -102,13 +102,11 @@ public:
 
     // Sublayers, strongest first.
     SdfSubLayerProxy GetSubLayerPaths();
-    std::vector<std::string> GetSubLayerPathList() const
-    {
-        return std::vector<std::string>(m_subLayers.begin(), m_subLayers.end());
-    }
-    /// The sublayer identifiers without a copy (valid until the list changes;
-    /// one put in or taken out at either end moves none of the others).
-    const std::deque<std::string>& SubLayerPaths() const { return m_subLayers; }
+    std::vector<std::string> GetSubLayerPathList() const;
+    /// The sublayer identifiers without a copy, as tokens (valid until the
+    /// list changes; one put in or taken out at either end moves none of
+    /// the others, one in the middle moves tokens only).
+    const std::deque<TfToken>& SubLayerPaths() const { return m_subLayers; }
     void SetSubLayerPaths(const std::vector<std::string>& paths);
     size_t GetNumSubLayerPaths() const { return m_subLayers.size(); }
     void InsertSubLayerPath(const std::string& path, int index = -1);
@@ -195,7 +193,7 @@ private:
 
     std::string m_identifier;
     std::unordered_map<SdfPath, Detail::PrimSpecData, SdfPath::Hash> m_prims;
-    std::deque<std::string> m_subLayers;
+    std::deque<TfToken> m_subLayers;
     uint64_t m_subLayerVersion = 0;
     std::set<SdfPath> m_arcSites;
     /// The followers by follow order. Locked, although a layer is edited by

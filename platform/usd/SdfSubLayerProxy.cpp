@@ -37,8 +37,8 @@ std::string SdfSubLayerProxy::operator[](size_t index) const
 {
     if (!m_layer)
         return std::string();
-    const std::deque<std::string>& list = m_layer->SubLayerPaths();
-    return index < list.size() ? list[index] : std::string();
+    const std::deque<TfToken>& list = m_layer->SubLayerPaths();
+    return index < list.size() ? list[index].GetString() : std::string();
 }
 
 std::vector<std::string> SdfSubLayerProxy::GetList() const
@@ -83,8 +83,9 @@ int SdfSubLayerProxy::Find(const std::string& identifier) const
 {
     if (!m_layer)
         return -1;
-    const std::deque<std::string>& list = m_layer->SubLayerPaths();
-    const auto found = std::find(list.begin(), list.end(), identifier);
+    const std::deque<TfToken>& list = m_layer->SubLayerPaths();
+    const auto found
+        = std::find_if(list.begin(), list.end(), [&identifier](const TfToken& path) { return path == identifier; });
     return found == list.end() ? -1 : static_cast<int>(found - list.begin());
 }
 

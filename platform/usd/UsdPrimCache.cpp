@@ -188,10 +188,10 @@ void PrimCache::appendStack(LayerStack& stack, SdfLayerRefPtr top, uint32_t dept
             stack.repeats = true;
             continue;
         }
-        const std::deque<std::string>& subLayers = current->SubLayerPaths();
+        const std::deque<TfToken>& subLayers = current->SubLayerPaths();
         bool whole = true;
         for (auto identifier = subLayers.rbegin(); identifier != subLayers.rend(); ++identifier) {
-            pending.emplace_back(SdfLayer::FindOrOpen(*identifier), level + 1);
+            pending.emplace_back(SdfLayer::FindOrOpen(identifier->GetString()), level + 1);
             whole = whole && pending.back().first;
         }
         stack.wholeLists.push_back(whole);
@@ -929,7 +929,7 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
     // of the stack listed before it (counted from the nearer end of the
     // list). Each layer held once, the layers the list names that the
     // stack holds are the edited layer's own sublayers.
-    const std::deque<std::string>& list = edited->SubLayerPaths();
+    const std::deque<TfToken>& list = edited->SubLayerPaths();
     const size_t index = size_t(change.subLayerIndex);
     const bool inserted = change.subLayerInserted;
     const auto heldLayer = [&stack](const std::string& identifier) {
@@ -945,7 +945,7 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
     } else if (index <= list.size() - index) {
         position = at + 1;
         for (size_t i = 0; i < index && position < stack.layers.size(); ++i) {
-            if (whole || heldLayer(list[i]))
+            if (whole || heldLayer(list[i].GetString()))
                 position = stack.subtreeEnd(position);
         }
     } else {
@@ -954,7 +954,7 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
         position = stack.subtreeEnd(at);
         const bool held = !inserted && heldLayer(*change.subLayerPath);
         for (size_t i = after; i < list.size() + (held ? 1 : 0); ++i) {
-            if (i < list.size() && !whole && !heldLayer(list[i]))
+            if (i < list.size() && !whole && !heldLayer(list[i].GetString()))
                 continue;
             do
                 --position;
