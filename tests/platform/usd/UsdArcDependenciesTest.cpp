@@ -971,3 +971,60 @@ TEST(UsdArcDependenciesTest, SublayersEditedInRandomOrderAmongRecordEditsCompose
         }
     }
 }
+
+TEST(UsdArcDependenciesTest, AllChildrenAreTheChildrenComposedOneByOneAsSublayersComeAndGo)
+{
+    // The children every prim passes (answered from the child names) are
+    // those found by composing each child: the active ones and the others,
+    // instance proxies left out below an instance and taken below a proxy.
+    SublayerParts parts;
+    UsdStageRefPtr instancing = UsdStage::CreateInMemory("instancing");
+    const UsdPrim instance = instancing->DefinePrim(SdfPath("/Instance"));
+    instance.GetReferences().AddReference(identifier(parts.asset));
+    instance.SetInstanceable(true);
+    instancing->OverridePrim(SdfPath("/Model")).SetActive(false);
+    instancing->DefinePrim(SdfPath("/Model/Part"));
+    UsdStageRefPtr stage = UsdStage::CreateInMemory("root", UsdStage::LoadNone);
+    stage->DefinePrim(SdfPath("/World/C"));
+    stage->OverridePrim(SdfPath("/Over/Child"));
+    const SdfLayerHandle root = stage->GetRootLayer();
+    const auto check = [&stage](const std::string& step) {
+        std::vector<UsdPrim> prims{stage->GetPseudoRoot()};
+        for (const UsdPrim& prim : stage->Traverse(UsdTraverseInstanceProxies(UsdPrimAllPrimsPredicate)))
+            prims.push_back(prim);
+        for (const UsdPrim& prim : prims) {
+            SCOPED_TRACE(step + ", " + prim.GetPath().GetString());
+            const bool proxy = prim.IsInstanceProxy();
+            std::vector<std::string> composed;
+            for (const Usd_PrimFlagsPredicate& predicate :
+                 {Usd_PrimFlagsPredicate(UsdPrimIsActive), Usd_PrimFlagsPredicate(!UsdPrimIsActive)}) {
+                for (const UsdPrim& child : prim.GetFilteredChildren(proxy ? UsdTraverseInstanceProxies(predicate)
+                                                                           : predicate))
+                    composed.push_back(child.GetName().GetString());
+            }
+            std::vector<std::string> all;
+            for (const UsdPrim& child : prim.GetAllChildren()) {
+                EXPECT_TRUE(child.IsValid()) << child.GetPath().GetString();
+                all.push_back(child.GetName().GetString());
+            }
+            std::sort(composed.begin(), composed.end());
+            std::sort(all.begin(), all.end());
+            EXPECT_EQ(all, composed);
+        }
+    };
+    check("at first");
+    std::vector<std::string> identifiers;
+    for (const UsdStageRefPtr& layer : parts.layers)
+        identifiers.push_back(identifier(layer));
+    identifiers.push_back(identifier(instancing));
+    for (size_t i = 0; i < identifiers.size(); ++i) {
+        root->InsertSubLayerPath(identifiers[i], int(i % 3 == 0 ? 0 : i % 3 == 1 ? -1 : i / 2));
+        check("inserted " + identifiers[i]);
+    }
+    stage->Load(SdfPath("/Paid"));
+    check("loaded");
+    while (root->GetNumSubLayerPaths() > 0) {
+        root->RemoveSubLayerPath(int(root->GetNumSubLayerPaths() / 2));
+        check("removed from the middle");
+    }
+}
