@@ -152,6 +152,7 @@ cases=(
   "usd_standin one-prim-payloads 200 15"
   "usd_standin sublayer-references 200 15"
   "usd_standin sublayers-inserted 200 15"
+  "usd_standin sublayers-middle 200 15"
   "usd_standin set-arcs-growing 200 15"
   "usd_standin sublayer-shared-payloads 200 15"
   "usd_standin front-and-back-arcs 200 15"

@@ -24,6 +24,8 @@
 //  - sublayers-inserted: N sublayers, each with a prim of its own,
 //    inserted one by one into the root layer of a stage whose prims are
 //    looked up at every notice, then removed one by one;
+//  - sublayers-middle: the same, each sublayer inserted in the
+//    middle of the list and removed from its middle;
 //  - set-arcs-growing: one prim holding N references and N payloads set
 //    whole 50 times each, with one item more each time (each set passes
 //    the whole list: its cost follows the list's length);
@@ -379,7 +381,7 @@ double sublayerReferences(int n)
     return adding + removing;
 }
 
-double sublayersInserted(int n)
+double sublayerEdits(int n, bool middle)
 {
     std::vector<SdfLayerRefPtr> layers;
     for (int i = 0; i < n; ++i) {
@@ -393,15 +395,25 @@ double sublayersInserted(int n)
     const SdfLayerHandle rootLayer = stage->GetRootLayer();
     Ptv::Bench::TimedRegion region;
     for (const SdfLayerRefPtr& layer : layers)
-        rootLayer->InsertSubLayerPath(layer->GetIdentifier());
+        rootLayer->InsertSubLayerPath(layer->GetIdentifier(), middle ? int(rootLayer->GetNumSubLayerPaths() / 2) : -1);
     const double inserting = region.seconds();
     check(stage->GetPseudoRoot().GetAllChildrenNames().size() == size_t(n + 1), "inserting", n);
     Ptv::Bench::TimedRegion removal;
     for (int i = 0; i < n; ++i)
-        rootLayer->RemoveSubLayerPath(0);
+        rootLayer->RemoveSubLayerPath(middle ? int(rootLayer->GetNumSubLayerPaths() / 2) : 0);
     const double removing = removal.seconds();
     check(stage->GetPseudoRoot().GetAllChildrenNames().size() == 1 && lookup.found == 2 * n, "removing", n);
     return inserting + removing;
+}
+
+double sublayersInserted(int n)
+{
+    return sublayerEdits(n, false);
+}
+
+double sublayersInTheMiddle(int n)
+{
+    return sublayerEdits(n, true);
 }
 
 double setArcsGrowing(int n)
@@ -500,6 +512,7 @@ int main(int argc, char** argv)
                                     {"one-prim-payloads", onePrimPayloads},
                                     {"sublayer-references", sublayerReferences},
                                     {"sublayers-inserted", sublayersInserted},
+                                    {"sublayers-middle", sublayersInTheMiddle},
                                     {"set-arcs-growing", setArcsGrowing},
                                     {"sublayer-shared-payloads", sublayerSharedPayloads},
                                     {"front-and-back-arcs", frontAndBackArcs},
@@ -518,6 +531,7 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("one-prim-payloads"), 200, onePrimPayloads);
     Ptv::Bench::printScaling(line("sublayer-references"), 200, sublayerReferences);
     Ptv::Bench::printScaling(line("sublayers-inserted"), 200, sublayersInserted);
+    Ptv::Bench::printScaling(line("sublayers-middle"), 200, sublayersInTheMiddle);
     Ptv::Bench::printScaling(line("set-arcs-growing"), 200, setArcsGrowing);
     Ptv::Bench::printScaling(line("sublayer-shared-payloads"), 200, sublayerSharedPayloads);
     Ptv::Bench::printScaling(line("front-and-back-arcs"), 200, frontAndBackArcs);

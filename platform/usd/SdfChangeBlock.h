@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Ptv::Usd {
@@ -48,6 +49,13 @@ struct LayerChange
     const std::vector<ListOpStep<SdfReference>>* referenceSteps = nullptr;
     /// The same for an edit of a record's payloads.
     const std::vector<ListOpStep<SdfPayload>>* payloadSteps = nullptr;
+    /// For a sublayer list that changed by one entry put in or taken out:
+    /// its place in the list (the list after the change for one put in, the
+    /// list before it for one taken out) and its identifier (valid while
+    /// the change is told); -1 and null for a list set whole.
+    int subLayerIndex = -1;
+    bool subLayerInserted = false;
+    const std::string* subLayerPath = nullptr;
 };
 
 /// A party that follows the changes of the layers it uses (a stage). Each

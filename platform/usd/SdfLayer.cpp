@@ -25,6 +25,13 @@ LayerRegistry& layerRegistry()
     return *registry;
 }
 
+/// Counts the sublayer list changes of every layer.
+std::atomic<uint64_t>& subLayerEdits()
+{
+    static std::atomic<uint64_t> edits{0};
+    return edits;
+}
+
 bool isCompositionField(const TfToken& key)
 {
     return key == SdfFieldKeys->Active || key == SdfFieldKeys->Instanceable;
@@ -156,6 +163,11 @@ void SdfLayer::changed(int kind, const SdfPath& path, const TfToken& field, bool
     change.composition = composition;
     change.referenceSteps = referenceSteps;
     change.payloadSteps = payloadSteps;
+    tell(change);
+}
+
+void SdfLayer::tell(const Detail::LayerChange& change) const
+{
     // The followers of this moment, in order: one that learns the change
     // may start or stop following layers (this one too).
     std::vector<std::shared_ptr<Detail::LayerChangeFollower>> followers;
@@ -257,30 +269,61 @@ SdfSubLayerProxy SdfLayer::GetSubLayerPaths()
 
 void SdfLayer::SetSubLayerPaths(const std::vector<std::string>& paths)
 {
-    if (paths == m_subLayers)
+    if (std::equal(paths.begin(), paths.end(), m_subLayers.begin(), m_subLayers.end(),
+                   [](const std::string& path, const TfToken& held) { return held == path; }))
         return;
-    m_subLayers = paths;
-    ++m_subLayerVersion;
-    changed(Detail::LayerChange::SublayerChange, SdfPath::AbsoluteRootPath(), SdfFieldKeys->SubLayers, true);
+    m_subLayers.clear();
+    for (const std::string& path : paths)
+        m_subLayers.emplace_back(path);
+    subLayersChanged(-1, false, nullptr);
 }
 
 void SdfLayer::InsertSubLayerPath(const std::string& path, int index)
 {
-    std::vector<std::string> paths = m_subLayers;
-    if (index < 0 || static_cast<size_t>(index) >= paths.size())
-        paths.push_back(path);
-    else
-        paths.insert(paths.begin() + index, path);
-    SetSubLayerPaths(paths);
+    // In place, telling the one entry put in: the stages take it alone.
+    if (index < 0 || static_cast<size_t>(index) >= m_subLayers.size())
+        index = static_cast<int>(m_subLayers.size());
+    m_subLayers.insert(m_subLayers.begin() + index, TfToken(path));
+    subLayersChanged(index, true, &path);
 }
 
 void SdfLayer::RemoveSubLayerPath(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_subLayers.size())
         return;
-    std::vector<std::string> paths = m_subLayers;
-    paths.erase(paths.begin() + index);
-    SetSubLayerPaths(paths);
+    const std::string path = m_subLayers[size_t(index)].GetString();
+    m_subLayers.erase(m_subLayers.begin() + index);
+    subLayersChanged(index, false, &path);
+}
+
+std::vector<std::string> SdfLayer::GetSubLayerPathList() const
+{
+    std::vector<std::string> paths;
+    paths.reserve(m_subLayers.size());
+    for (const TfToken& path : m_subLayers)
+        paths.push_back(path.GetString());
+    return paths;
+}
+
+uint64_t SdfLayer::SubLayerEditCount()
+{
+    return subLayerEdits().load(std::memory_order_acquire);
+}
+
+void SdfLayer::subLayersChanged(int index, bool inserted, const std::string* path)
+{
+    ++m_subLayerVersion;
+    subLayerEdits().fetch_add(1, std::memory_order_acq_rel);
+    Detail::LayerChange change;
+    change.layer = this;
+    change.kind = Detail::LayerChange::SublayerChange;
+    change.path = SdfPath::AbsoluteRootPath();
+    change.field = SdfFieldKeys->SubLayers;
+    change.composition = true;
+    change.subLayerIndex = index;
+    change.subLayerInserted = inserted;
+    change.subLayerPath = path;
+    tell(change);
 }
 
 std::vector<SdfLayerOffset> SdfLayer::GetSubLayerOffsets() const

@@ -17,6 +17,7 @@
 #include "platform/usd/VtValue.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -101,7 +102,11 @@ public:
 
     // Sublayers, strongest first.
     SdfSubLayerProxy GetSubLayerPaths();
-    std::vector<std::string> GetSubLayerPathList() const { return m_subLayers; }
+    std::vector<std::string> GetSubLayerPathList() const;
+    /// The sublayer identifiers without a copy, as tokens (valid until the
+    /// list changes; one put in or taken out at either end moves none of
+    /// the others, one in the middle moves tokens only).
+    const std::deque<TfToken>& SubLayerPaths() const { return m_subLayers; }
     void SetSubLayerPaths(const std::vector<std::string>& paths);
     size_t GetNumSubLayerPaths() const { return m_subLayers.size(); }
     void InsertSubLayerPath(const std::string& path, int index = -1);
@@ -110,6 +115,10 @@ public:
     /// Counts the changes of the sublayer list (library internal: a layer
     /// stack built before a change tells itself apart by it).
     uint64_t GetSubLayerVersion() const { return m_subLayerVersion; }
+    /// Counts the changes of every layer's sublayer list in the process
+    /// (library internal: a layer stack built since the last change knows
+    /// itself current without a look at each layer).
+    static uint64_t SubLayerEditCount();
 
     /// The layer as text of this library's own format (deterministic; no
     /// reader exists).
@@ -176,11 +185,15 @@ private:
     void changed(int kind, const SdfPath& path, const TfToken& field = TfToken(), bool composition = false,
                  const std::vector<Detail::ListOpStep<SdfReference>>* referenceSteps = nullptr,
                  const std::vector<Detail::ListOpStep<SdfPayload>>* payloadSteps = nullptr) const;
+    /// Tells the followers of a sublayer list that changed (by one entry at
+    /// the index, or whole with a negative index).
+    void subLayersChanged(int index, bool inserted, const std::string* path);
+    void tell(const Detail::LayerChange& change) const;
     double layerDouble(const TfToken& key, double fallback) const;
 
     std::string m_identifier;
     std::unordered_map<SdfPath, Detail::PrimSpecData, SdfPath::Hash> m_prims;
-    std::vector<std::string> m_subLayers;
+    std::deque<TfToken> m_subLayers;
     uint64_t m_subLayerVersion = 0;
     std::set<SdfPath> m_arcSites;
     /// The followers by follow order. Locked, although a layer is edited by

@@ -261,7 +261,7 @@ bool SdfLayer::ExportToString(std::string* result) const
         if (!m_subLayers.empty()) {
             out << "    subLayers = [\n";
             for (size_t i = 0; i < m_subLayers.size(); ++i)
-                out << "        @" << m_subLayers[i] << '@' << (i + 1 < m_subLayers.size() ? "," : "") << '\n';
+                out << "        @" << m_subLayers[i].GetString() << '@' << (i + 1 < m_subLayers.size() ? "," : "") << '\n';
             out << "    ]\n";
         }
         out << ")\n";

@@ -3,6 +3,7 @@
 #include "platform/usd/SdfLayer.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace Ptv::Usd {
 
@@ -14,7 +15,17 @@ SdfSubLayerProxy::SdfSubLayerProxy(SdfLayer* layer)
 
 void SdfSubLayerProxy::refresh()
 {
-    m_snapshot = m_layer ? m_layer->GetSubLayerPathList() : std::vector<std::string>();
+    m_taken = false;
+    m_snapshot.clear();
+}
+
+const std::vector<std::string>& SdfSubLayerProxy::snapshot() const
+{
+    if (!m_taken) {
+        m_snapshot = m_layer ? m_layer->GetSubLayerPathList() : std::vector<std::string>();
+        m_taken = true;
+    }
+    return m_snapshot;
 }
 
 size_t SdfSubLayerProxy::size() const
@@ -24,8 +35,10 @@ size_t SdfSubLayerProxy::size() const
 
 std::string SdfSubLayerProxy::operator[](size_t index) const
 {
-    const std::vector<std::string> list = GetList();
-    return index < list.size() ? list[index] : std::string();
+    if (!m_layer)
+        return std::string();
+    const std::deque<TfToken>& list = m_layer->SubLayerPaths();
+    return index < list.size() ? list[index].GetString() : std::string();
 }
 
 std::vector<std::string> SdfSubLayerProxy::GetList() const
@@ -68,8 +81,11 @@ void SdfSubLayerProxy::clear()
 
 int SdfSubLayerProxy::Find(const std::string& identifier) const
 {
-    const std::vector<std::string> list = GetList();
-    const auto found = std::find(list.begin(), list.end(), identifier);
+    if (!m_layer)
+        return -1;
+    const std::deque<TfToken>& list = m_layer->SubLayerPaths();
+    const auto found
+        = std::find_if(list.begin(), list.end(), [&identifier](const TfToken& path) { return path == identifier; });
     return found == list.end() ? -1 : static_cast<int>(found - list.begin());
 }
 

@@ -18,10 +18,10 @@ public:
     std::string operator[](size_t index) const;
     std::vector<std::string> GetList() const;
     operator std::vector<std::string>() const { return GetList(); }
-    /// Iteration walks the list as it was when the proxy was made or last
-    /// edited through it.
-    std::vector<std::string>::const_iterator begin() const { return m_snapshot.begin(); }
-    std::vector<std::string>::const_iterator end() const { return m_snapshot.end(); }
+    /// Iteration walks the list as it was when first walked since the proxy
+    /// was made or last edited through it (an edit copies nothing).
+    std::vector<std::string>::const_iterator begin() const { return snapshot().begin(); }
+    std::vector<std::string>::const_iterator end() const { return snapshot().end(); }
     void push_back(const std::string& identifier);
     void Insert(int index, const std::string& identifier);
     /// Removes the first entry of that identifier.
@@ -33,10 +33,13 @@ public:
     size_t Count(const std::string& identifier) const { return Find(identifier) < 0 ? 0 : 1; }
 
 private:
+    /// The list copied when first walked since the last edit.
+    const std::vector<std::string>& snapshot() const;
     void refresh();
 
     SdfLayer* m_layer;
-    std::vector<std::string> m_snapshot;
+    mutable std::vector<std::string> m_snapshot;
+    mutable bool m_taken = false;
 };
 
 } // namespace Ptv::Usd

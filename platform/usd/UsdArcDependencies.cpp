@@ -924,6 +924,36 @@ bool UsdArcDependencies::rootStackHolds(const SdfLayer* layer) const
     return root && root->stack->holds(layer);
 }
 
+bool UsdArcDependencies::rootRangeAloneHolds(const SdfLayer* layer, const LayerStack* stack) const
+{
+    const Range* root = range(m_rootRange);
+    if (!root || root->stack.get() != stack)
+        return false;
+    const auto found = m_layers.find(layer);
+    return found != m_layers.end() && found->second.ranges.size() == 1 && found->second.ranges.count(m_rootRange) > 0;
+}
+
+void UsdArcDependencies::rootLayersChanged(const std::vector<const SdfLayer*>& came,
+                                           const std::vector<const SdfLayer*>& went)
+{
+    for (const SdfLayer* layer : came)
+        use(layer).ranges.insert(m_rootRange);
+    for (const SdfLayer* layer : went)
+        releaseRange(layer, m_rootRange);
+    // The sites the layers' records author, with the stack as it is now:
+    // the others author the same arcs as before.
+    std::set<SdfPath> paths;
+    for (const std::vector<const SdfLayer*>* layers : {&came, &went}) {
+        for (const SdfLayer* layer : *layers)
+            paths.insert(layer->GetArcSites().begin(), layer->GetArcSites().end());
+    }
+    for (const SdfPath& path : paths) {
+        // Working a site over may drop others, never the root range.
+        if (Range* root = range(m_rootRange))
+            reworkSite(*root, path, false);
+    }
+}
+
 const std::unordered_set<uint64_t>* UsdArcDependencies::rangesOf(const SdfLayer* layer) const
 {
     const auto found = m_layers.find(layer);

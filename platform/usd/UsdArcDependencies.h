@@ -160,6 +160,13 @@ public:
     std::vector<SdfPath> stacksChanged(const SdfLayer* layer);
     /// Whether the root layer stack holds the layer.
     bool rootStackHolds(const SdfLayer* layer) const;
+    /// Whether the stack is the root range's and the root range alone holds
+    /// the layer (no arc reaches a stack that holds it).
+    bool rootRangeAloneHolds(const SdfLayer* layer, const LayerStack* stack) const;
+    /// Layers came into and went out of the root range's stack, which was
+    /// edited in place (a sublayer put in or taken out): the range holds
+    /// them or not, and the arc sites their records author are worked over.
+    void rootLayersChanged(const std::vector<const SdfLayer*>& came, const std::vector<const SdfLayer*>& went);
     /// The ids of the ranges whose stacks hold the layer; null for none.
     const std::unordered_set<uint64_t>* rangesOf(const SdfLayer* layer) const;
 

@@ -199,6 +199,18 @@ UsdPrimSiblingRange UsdPrim::GetFilteredChildren(const Usd_PrimFlagsPredicate& p
         effective.TraverseInstanceProxies(true);
     UsdStage* stage = liveStage();
     const std::vector<TfToken> names = stage->childNames(*entry).toVector();
+    if (effective.mask() == 0) {
+        // Every child named is a prim, and one flag alone could turn it
+        // away: whether it is an instance proxy, as every child of an
+        // instance or proxy is. The children are not composed for that.
+        const bool proxies = entry->flags & (Usd_PrimInstanceFlag | Usd_PrimInstanceProxyFlag);
+        if (proxies && !effective.IncludeInstanceProxiesInTraversal())
+            return children;
+        children.reserve(names.size());
+        for (const TfToken& name : names)
+            children.emplace_back(m_stage, m_path.AppendChild(name));
+        return children;
+    }
     for (const TfToken& name : names) {
         const Detail::PrimEntry* child = stage->findChildEntry(*entry, name);
         if (child && effective.accepts(child->flags))

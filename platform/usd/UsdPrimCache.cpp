@@ -46,18 +46,40 @@ bool LayerStack::hasPrimSpec(const SdfPath& path) const
                        [&path](const SdfLayerRefPtr& layer) { return layer->GetPrimData(path) != nullptr; });
 }
 
-bool LayerStack::holds(const SdfLayer* layer) const
-{
-    return std::any_of(layers.begin(), layers.end(), [layer](const SdfLayerRefPtr& held) { return held.get() == layer; });
-}
-
 bool LayerStack::current() const
 {
+    // No sublayer list anywhere changed since the stack was last known
+    // current: none of its own did.
+    const uint64_t edits = SdfLayer::SubLayerEditCount();
+    if (edits == currentAt)
+        return true;
     for (size_t i = 0; i < layers.size(); ++i) {
         if (layers[i]->GetSubLayerVersion() != versions[i])
             return false;
     }
+    currentAt = edits;
     return true;
+}
+
+size_t LayerStack::indexOf(const SdfLayer* layer) const
+{
+    if (!holds(layer))
+        return layers.size();
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i].get() == layer)
+            return i;
+    }
+    return layers.size();
+}
+
+size_t LayerStack::subtreeEnd(size_t index) const
+{
+    if (depths[index] == 0)
+        return layers.size();
+    size_t end = index + 1;
+    while (end < layers.size() && depths[end] > depths[index])
+        ++end;
+    return end;
 }
 
 bool LayerStack::hasArcSite(const SdfPath& path) const
@@ -145,25 +167,39 @@ LayerStackPtr PrimCache::layerStackFor(const SdfLayer* layer)
     if (cached && cached->current())
         return cached;
     auto stack = std::make_shared<LayerStack>();
-    std::unordered_set<const SdfLayer*> visited;
-    // Depth first, strongest first, with a list of layers still to visit
-    // rather than recursion: a chain of sublayers may be deeper than the
-    // stack.
-    std::vector<SdfLayerRefPtr> pending{layer == m_rootLayer.get() ? m_rootLayer
-                                                                   : SdfLayer::FindOrOpen(layer->GetIdentifier())};
-    while (!pending.empty()) {
-        SdfLayerRefPtr current = std::move(pending.back());
-        pending.pop_back();
-        if (!current || !visited.insert(current.get()).second)
-            continue;
-        const std::vector<std::string> subLayers = current->GetSubLayerPathList();
-        for (auto identifier = subLayers.rbegin(); identifier != subLayers.rend(); ++identifier)
-            pending.push_back(SdfLayer::FindOrOpen(*identifier));
-        stack->versions.push_back(current->GetSubLayerVersion());
-        stack->layers.push_back(std::move(current));
-    }
+    stack->currentAt = SdfLayer::SubLayerEditCount();
+    appendStack(*stack, layer == m_rootLayer.get() ? m_rootLayer : SdfLayer::FindOrOpen(layer->GetIdentifier()), 0);
     cached = stack;
     return cached;
+}
+
+void PrimCache::appendStack(LayerStack& stack, SdfLayerRefPtr top, uint32_t depth)
+{
+    // Depth first, strongest first, with a list of layers still to visit
+    // rather than recursion: a chain of sublayers may be deeper than the
+    // stack. A layer met again is left out.
+    std::vector<std::pair<SdfLayerRefPtr, uint32_t>> pending{{std::move(top), depth}};
+    while (!pending.empty()) {
+        auto [current, level] = std::move(pending.back());
+        pending.pop_back();
+        if (!current)
+            continue;
+        if (!stack.members.insert(current.get()).second) {
+            stack.repeats = true;
+            continue;
+        }
+        const std::deque<TfToken>& subLayers = current->SubLayerPaths();
+        bool whole = true;
+        for (auto identifier = subLayers.rbegin(); identifier != subLayers.rend(); ++identifier) {
+            pending.emplace_back(SdfLayer::FindOrOpen(identifier->GetString()), level + 1);
+            whole = whole && pending.back().first;
+        }
+        stack.wholeLists.push_back(whole);
+        stack.nested += level > 1 ? 1 : 0;
+        stack.versions.push_back(current->GetSubLayerVersion());
+        stack.depths.push_back(level);
+        stack.layers.push_back(std::move(current));
+    }
 }
 
 LayerStackPtr PrimCache::rootStack()
@@ -983,6 +1019,199 @@ void PrimCache::invalidateAll()
 {
     m_index.clear();
     m_root.reset();
+    m_rootNamesCounted = false;
+}
+
+void PrimCache::countRootNames(const LayerStack& stack)
+{
+    m_rootNames.clear();
+    for (const SdfLayerRefPtr& layer : stack.layers) {
+        for (const TfToken& name : layer->GetPrimData(SdfPath::AbsoluteRootPath())->children)
+            ++m_rootNames[name];
+    }
+    m_rootNamesCounted = true;
+    m_rootNamesStack = &stack;
+}
+
+bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChange>* out)
+{
+    if (change.subLayerIndex < 0 || !change.subLayerPath)
+        return false;
+    const auto cached = m_stacks.find(m_rootLayer.get());
+    if (cached == m_stacks.end() || !cached->second)
+        return false;
+    // The stack is edited in place: the prims' nodes, the bookkeeping's root
+    // range and this table share it, and no other range holds the edited
+    // layer (so no other stack is this one).
+    const LayerStackPtr held = cached->second;
+    LayerStack& stack = const_cast<LayerStack&>(*held);
+    const SdfLayer* edited = change.layer;
+    if (stack.repeats || !m_dependencies.rootRangeAloneHolds(edited, &stack))
+        return false;
+    const size_t at = stack.indexOf(edited);
+    if (at == stack.layers.size() || edited->GetSubLayerVersion() != stack.versions[at] + 1)
+        return false;
+    // The other layers' lists are as they were, unless some list elsewhere
+    // changed since the stack was known current.
+    const uint64_t edits = SdfLayer::SubLayerEditCount();
+    if (edits != stack.currentAt + 1) {
+        for (size_t i = 0; i < stack.layers.size(); ++i) {
+            if (i != at && stack.layers[i]->GetSubLayerVersion() != stack.versions[i])
+                return false;
+        }
+    }
+    // Where the entry's sublayers begin in the stack: after the sublayers
+    // of the stack listed before it (counted from the nearer end of the
+    // list). Each layer held once, the layers the list names that the
+    // stack holds are the edited layer's own sublayers.
+    const std::deque<TfToken>& list = edited->SubLayerPaths();
+    const size_t index = size_t(change.subLayerIndex);
+    const bool inserted = change.subLayerInserted;
+    const auto heldLayer = [&stack](const std::string& identifier) {
+        const SdfLayerHandle layer = SdfLayer::Find(identifier);
+        return layer && stack.holds(layer.get());
+    };
+    const uint32_t childDepth = stack.depths[at] + 1;
+    const bool whole = stack.wholeLists[at];
+    const size_t after = index + (inserted ? 1 : 0);
+    size_t position = 0;
+    if (whole && at == 0 && stack.nested == 0) {
+        position = 1 + index;
+    } else if (index <= list.size() - index) {
+        position = at + 1;
+        for (size_t i = 0; i < index && position < stack.layers.size(); ++i) {
+            if (whole || heldLayer(list[i].GetString()))
+                position = stack.subtreeEnd(position);
+        }
+    } else {
+        // Back over the sublayers listed after the entry, and over the
+        // entry itself when it is taken out (the stack still holds it).
+        position = stack.subtreeEnd(at);
+        const bool held = !inserted && heldLayer(*change.subLayerPath);
+        for (size_t i = after; i < list.size() + (held ? 1 : 0); ++i) {
+            if (i < list.size() && !whole && !heldLayer(list[i].GetString()))
+                continue;
+            do
+                --position;
+            while (position > at && stack.depths[position] != childDepth);
+        }
+    }
+    if (position <= at || position > stack.layers.size())
+        return false;
+    // The layers that come or go, held until the prims are brought up to
+    // date.
+    LayerStack part;
+    SdfLayerRefPtr entry = SdfLayer::FindOrOpen(*change.subLayerPath);
+    if (inserted) {
+        // The place lies between two sublayers of the edited layer.
+        if (position < stack.subtreeEnd(at) && stack.depths[position] != childDepth)
+            return false;
+        if (entry) {
+            appendStack(part, entry, childDepth);
+            if (part.repeats)
+                return false;
+            for (const SdfLayerRefPtr& layer : part.layers) {
+                if (stack.holds(layer.get()))
+                    return false; // met twice: the stack is built again
+            }
+        }
+    } else if (entry && stack.holds(entry.get())) {
+        if (position >= stack.layers.size() || stack.layers[position] != entry)
+            return false;
+        const size_t end = stack.subtreeEnd(position);
+        part.layers.assign(stack.layers.begin() + std::ptrdiff_t(position), stack.layers.begin() + std::ptrdiff_t(end));
+    }
+    // Counted before the stack changes, when the names are kept.
+    const bool names = m_root && m_root->childrenValid;
+    if (names && !part.layers.empty() && !inserted
+        && (!m_rootNamesCounted || m_rootNamesStack != &stack))
+        countRootNames(stack);
+    const auto from = std::ptrdiff_t(position);
+    const auto to = std::ptrdiff_t(position + part.layers.size());
+    if (inserted) {
+        stack.layers.insert(stack.layers.begin() + from, part.layers.begin(), part.layers.end());
+        stack.versions.insert(stack.versions.begin() + from, part.versions.begin(), part.versions.end());
+        stack.depths.insert(stack.depths.begin() + from, part.depths.begin(), part.depths.end());
+        stack.wholeLists.insert(stack.wholeLists.begin() + from, part.wholeLists.begin(), part.wholeLists.end());
+        for (const SdfLayerRefPtr& layer : part.layers)
+            stack.members.insert(layer.get());
+        stack.nested += part.nested;
+    } else {
+        for (auto depth = stack.depths.begin() + from; depth != stack.depths.begin() + to; ++depth)
+            stack.nested -= *depth > 1 ? 1 : 0;
+        stack.layers.erase(stack.layers.begin() + from, stack.layers.begin() + to);
+        stack.versions.erase(stack.versions.begin() + from, stack.versions.begin() + to);
+        stack.depths.erase(stack.depths.begin() + from, stack.depths.begin() + to);
+        stack.wholeLists.erase(stack.wholeLists.begin() + from, stack.wholeLists.begin() + to);
+        for (const SdfLayerRefPtr& layer : part.layers)
+            stack.members.erase(layer.get());
+    }
+    stack.versions[at] = edited->GetSubLayerVersion();
+    // An identifier that names no layer makes the list one to look up; one
+    // such taken out may leave none, which a stack built anew finds.
+    if (inserted && !entry)
+        stack.wholeLists[at] = false;
+    stack.currentAt = edits;
+    // The bookkeeping: the layers that came or went, and their arc sites.
+    std::vector<const SdfLayer*> layers;
+    layers.reserve(part.layers.size());
+    for (const SdfLayerRefPtr& layer : part.layers)
+        layers.push_back(layer.get());
+    m_dependencies.rootLayersChanged(inserted ? layers : std::vector<const SdfLayer*>(),
+                                     inserted ? std::vector<const SdfLayer*>() : layers);
+    // The prims at the top of the layers' namespaces came, went or changed
+    // (all their records came or went at once); no other prim did.
+    const bool weakest = position + (inserted ? part.layers.size() : 0) == stack.layers.size();
+    std::vector<TfToken> tops;
+    std::unordered_set<TfToken, TfToken::HashFunctor> met;
+    for (const SdfLayerRefPtr& layer : part.layers) {
+        for (const TfToken& name : layer->GetPrimData(SdfPath::AbsoluteRootPath())->children) {
+            if (met.insert(name).second)
+                tops.push_back(name);
+            if (m_rootNamesCounted && m_rootNamesStack == &stack) {
+                uint32_t& count = m_rootNames[name];
+                count = inserted ? count + 1 : count - 1;
+            }
+        }
+    }
+    if (names) {
+        PrimEntry& root = *m_root;
+        for (const TfToken& name : tops) {
+            if (inserted) {
+                // A name listed first by weaker layers than any other goes
+                // last; any other new first listing moves names.
+                if (!root.childNames.contains(name)) {
+                    root.childNames.insert(name);
+                    root.childSources[name].push_back(0);
+                    if (!weakest)
+                        root.childOrderValid = false;
+                } else if (!weakest) {
+                    root.childOrderValid = false;
+                }
+            } else if (m_rootNames[name] == 0) {
+                m_rootNames.erase(name);
+                root.childNames.erase(name);
+                root.childSources.erase(name);
+            } else {
+                // Still listed: its strongest listing may have gone.
+                root.childOrderValid = false;
+            }
+        }
+    }
+    if (m_rootNamesCounted && m_rootNamesStack == &stack) {
+        for (const TfToken& name : tops) {
+            if (const auto count = m_rootNames.find(name); count != m_rootNames.end() && count->second == 0)
+                m_rootNames.erase(count);
+        }
+    }
+    const SdfPath& absoluteRoot = SdfPath::AbsoluteRootPath();
+    for (const TfToken& name : tops) {
+        const SdfPath path = absoluteRoot.AppendChild(name);
+        invalidate(path);
+        out->push_back(MappedChange{path, true});
+    }
+    out->push_back(MappedChange{absoluteRoot, false});
+    return true;
 }
 
 std::vector<SdfLayerHandle> PrimCache::usedLayers()
@@ -1005,6 +1234,10 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
     if (!m_dependencies.uses(change.layer))
         return;
     if (change.kind == LayerChange::SublayerChange) {
+        if (stepRootStack(change, out)) {
+            followUsedLayers();
+            return;
+        }
         // The stacks that hold the layer are built again when next asked for.
         if (m_dependencies.rootStackHolds(change.layer)) {
             m_dependencies.rebuild();
@@ -1063,6 +1296,10 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
     const bool resync = change.kind == LayerChange::PrimResync;
     // Records came, went or were replaced (rather than a field changed).
     const bool records = resync && change.field.IsEmpty();
+    // The pseudo-root's child names a layer lists are counted again when
+    // next needed.
+    if (records && change.path.IsRootPrimPath())
+        m_rootNamesCounted = false;
     for (const LayerMapping& mapping : mappings) {
         if (change.path.HasPrefix(mapping.sourceRoot)) {
             const SdfPath stagePath = change.path.ReplacePrefix(mapping.sourceRoot, mapping.targetRoot);

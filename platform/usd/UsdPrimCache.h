@@ -30,14 +30,36 @@ namespace Ptv::Usd::Detail {
 /// A layer and its sublayers, depth first, strongest first.
 struct LayerStack
 {
-    std::vector<SdfLayerRefPtr> layers;
+    /// (Double-ended: a sublayer put in or taken out at either end of the
+    /// stack moves none of the others.)
+    std::deque<SdfLayerRefPtr> layers;
     /// The sublayer version of each layer when the stack was built.
-    std::vector<uint64_t> versions;
+    std::deque<uint64_t> versions;
+    /// The depth of each layer below the root (0) in the tree of sublayers:
+    /// a layer's sublayers follow it, one deeper, each with its own.
+    std::deque<uint32_t> depths;
+    /// Whether every identifier of each layer's sublayer list named a layer
+    /// of the stack (then the layer's n-th sublayer is its n-th listed).
+    std::deque<bool> wholeLists;
+    /// The number of layers deeper than the root's own sublayers (none: the
+    /// root's n-th sublayer is the stack's n-th layer after the root).
+    size_t nested = 0;
+    /// The layers held, for lookups.
+    std::unordered_set<const SdfLayer*> members;
+    /// A sublayer was met again (twice listed, or a cycle) and left out.
+    bool repeats = false;
+    /// The count of sublayer edits in the process when the stack was last
+    /// known current.
+    mutable uint64_t currentAt = 0;
     const SdfLayer* root() const { return layers.empty() ? nullptr : layers.front().get(); }
     bool hasPrimSpec(const SdfPath& path) const;
-    bool holds(const SdfLayer* layer) const;
+    bool holds(const SdfLayer* layer) const { return members.count(layer) > 0; }
     /// Whether no layer's sublayers changed since the stack was built.
     bool current() const;
+    /// The index of the layer, or the number of layers for none.
+    size_t indexOf(const SdfLayer* layer) const;
+    /// The index after the layer's own sublayers (and theirs).
+    size_t subtreeEnd(size_t index) const;
     /// Whether a layer of the stack authors references or payloads at the
     /// path.
     bool hasArcSite(const SdfPath& path) const;
@@ -310,6 +332,20 @@ private:
     /// layer, whatever the number of children.
     static bool nodeListsChild(const PrimNode& node, const TfToken& name);
     std::unique_ptr<PrimEntry> makeRoot();
+    /// Appends the layer and its sublayers, depth first, strongest first,
+    /// the layer at that depth; a layer the stack holds already is left
+    /// out.
+    static void appendStack(LayerStack& stack, SdfLayerRefPtr top, uint32_t depth);
+    /// Takes a sublayer put into or taken out of a layer of the root stack
+    /// in place, when the stack is the root range's alone and holds each
+    /// layer once before and after: the stack, the bookkeeping, the
+    /// pseudo-root's child names and the prims of the layers that came or
+    /// went are brought up to date. False when it cannot (nothing changed
+    /// then).
+    bool stepRootStack(const LayerChange& change, std::vector<MappedChange>* out);
+    /// The number of the root stack's layers whose records list each child
+    /// name of the pseudo-root, made when first needed.
+    void countRootNames(const LayerStack& stack);
 
     SdfLayerRefPtr m_rootLayer;
     std::unique_ptr<PrimEntry> m_root;
@@ -324,6 +360,12 @@ private:
     uint64_t m_followOrder = 0;
     /// The layers the follower follows.
     std::unordered_map<const SdfLayer*, SdfLayerHandle> m_followed;
+    /// With `m_rootNamesCounted`: the layers of the root stack listing each
+    /// child name of the pseudo-root, by name (dropped when records at the
+    /// top of a layer of the stack come or go, or the stack is built anew).
+    std::unordered_map<TfToken, uint32_t, TfToken::HashFunctor> m_rootNames;
+    bool m_rootNamesCounted = false;
+    const LayerStack* m_rootNamesStack = nullptr;
 };
 
 } // namespace Ptv::Usd::Detail

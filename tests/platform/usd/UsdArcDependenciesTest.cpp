@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstddef>
 #include <memory>
 #include <random>
@@ -984,6 +985,83 @@ UsdStageRefPtr freshStage(const SdfLayerHandle& root, UsdStage::InitialLoadSet l
     return stage;
 }
 
+/// The layers of the sublayer edits: each defines or overrides prims of the
+/// stage, some with sublayers of their own, one with a reference into a
+/// stage that has a sublayer, one with a payload.
+struct SublayerParts
+{
+    SublayerParts()
+    {
+        const auto make = [](const char* name) { return UsdStage::CreateInMemory(name); };
+        const auto value = [](const UsdPrim& prim, float v) {
+            prim.CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(v);
+        };
+        // A referenced stage whose prims come partly from its own sublayer.
+        asset = make("asset");
+        asset->SetDefaultPrim(asset->DefinePrim(SdfPath("/Model")));
+        assetPart = make("assetPart");
+        assetPart->DefinePrim(SdfPath("/Model/Part"));
+        asset->GetRootLayer()->InsertSubLayerPath(identifier(assetPart));
+
+        UsdStageRefPtr defines = make("defines");
+        value(defines->DefinePrim(SdfPath("/World/A"), TfToken("Xform")), 1);
+        defines->DefinePrim(SdfPath("/Extra/Deep/Deeper"));
+        UsdStageRefPtr overrides = make("overrides");
+        value(overrides->OverridePrim(SdfPath("/World/A")), 2);
+        overrides->OverridePrim(SdfPath("/World/B"));
+        overrides->DefinePrim(SdfPath("/Top/Child"), TfToken("Scope"));
+        UsdStageRefPtr deactivates = make("deactivates");
+        deactivates->OverridePrim(SdfPath("/World/A")).SetActive(false);
+        deactivates->CreateClassPrim(SdfPath("/Class"));
+        UsdStageRefPtr references = make("references");
+        references->DefinePrim(SdfPath("/Holder")).GetReferences().AddReference(identifier(asset));
+        value(references->OverridePrim(SdfPath("/World/A")), 4);
+        UsdStageRefPtr pays = make("pays");
+        pays->DefinePrim(SdfPath("/Paid")).GetPayloads().AddPayload(identifier(asset));
+        // A layer with sublayers of its own, one of them with its own too.
+        UsdStageRefPtr nested = make("nested");
+        nested->DefinePrim(SdfPath("/Nested"));
+        UsdStageRefPtr inner = make("inner");
+        value(inner->DefinePrim(SdfPath("/World/A")), 5);
+        inner->DefinePrim(SdfPath("/Inner"));
+        UsdStageRefPtr innermost = make("innermost");
+        innermost->DefinePrim(SdfPath("/Nested/Child"));
+        innermost->OverridePrim(SdfPath("/Holder/Part/Below"));
+        inner->GetRootLayer()->InsertSubLayerPath(identifier(innermost));
+        nested->GetRootLayer()->InsertSubLayerPath(identifier(inner));
+        UsdStageRefPtr empty = make("empty");
+        for (UsdStageRefPtr* stage : {&defines, &overrides, &deactivates, &references, &pays, &nested, &empty})
+            layers.push_back(std::move(*stage));
+        helpers = {std::move(inner), std::move(innermost)};
+    }
+
+    UsdStageRefPtr asset;
+    UsdStageRefPtr assetPart;
+    std::vector<UsdStageRefPtr> layers;
+    std::vector<UsdStageRefPtr> helpers;
+};
+
+/// The stage as `describe` tells it, with the child names of each prim in
+/// order and the layer stack.
+std::vector<std::string> describeWithNames(const UsdStageRefPtr& stage)
+{
+    std::vector<std::string> lines = describe(stage);
+    std::vector<UsdPrim> prims{stage->GetPseudoRoot()};
+    for (const UsdPrim& prim : stage->TraverseAll())
+        prims.push_back(prim);
+    for (const UsdPrim& prim : prims) {
+        std::string line = prim.GetPath().GetString() + ":";
+        for (const TfToken& name : prim.GetAllChildrenNames())
+            line += " " + name.GetString();
+        lines.push_back(std::move(line));
+    }
+    std::string stack = "stack:";
+    for (const SdfLayerHandle& layer : stage->GetLayerStack())
+        stack += " " + layer->GetIdentifier();
+    lines.push_back(std::move(stack));
+    return lines;
+}
+
 } // namespace
 
 TEST(UsdArcDependenciesTest, ArcsEditedInEveryRecordOfAStackComposeAsAFreshStage)
@@ -1037,5 +1115,232 @@ TEST(UsdArcDependenciesTest, ArcsEditedInEveryRecordOfAStackComposeAsAFreshStage
                 }
             }
         }
+    }
+}
+
+TEST(UsdArcDependenciesTest, SublayersPutInAndTakenOutOneByOneComposeAsAFreshStage)
+{
+    QuietWarnings cycles;
+    SublayerParts parts;
+    const auto id = [&parts](size_t i) { return identifier(parts.layers[i]); };
+    struct Edit
+    {
+        const char* name;
+        std::function<void(SdfLayer& root)> apply;
+    };
+    // Each run starts from a stage with prims of its own; the edits put
+    // layers in at the end, the front and the middle, take them out from
+    // each place, edit a sublayer's own list, and list a layer twice or in
+    // a cycle.
+    SdfLayer* nestedLayer = parts.layers[5]->GetRootLayer().get();
+    SdfLayer* innerLayer = parts.helpers[0]->GetRootLayer().get();
+    const std::vector<Edit> edits = {
+        {"defines at the end", [&](SdfLayer& root) { root.InsertSubLayerPath(id(0)); }},
+        {"overrides at the end", [&](SdfLayer& root) { root.InsertSubLayerPath(id(1)); }},
+        {"deactivates at the front", [&](SdfLayer& root) { root.InsertSubLayerPath(id(2), 0); }},
+        {"references in the middle", [&](SdfLayer& root) { root.InsertSubLayerPath(id(3), 1); }},
+        {"nested in the middle", [&](SdfLayer& root) { root.InsertSubLayerPath(id(5), 2); }},
+        {"pays at the front", [&](SdfLayer& root) { root.InsertSubLayerPath(id(4), 0); }},
+        {"empty at the end", [&](SdfLayer& root) { root.InsertSubLayerPath(id(6)); }},
+        {"a layer gone at the end", [&](SdfLayer& root) { root.InsertSubLayerPath("anon:0:gone"); }},
+        {"the asset at the end", [&](SdfLayer& root) { root.InsertSubLayerPath(identifier(parts.asset)); }},
+        {"a sublayer of the nested layer at its front",
+         [&](SdfLayer&) { nestedLayer->InsertSubLayerPath(id(1), 0); }},
+        {"that sublayer taken out again", [&](SdfLayer&) { nestedLayer->RemoveSubLayerPath(0); }},
+        {"the inner layer's sublayer taken out", [&](SdfLayer&) { innerLayer->RemoveSubLayerPath(0); }},
+        {"and put back", [&](SdfLayer&) { innerLayer->InsertSubLayerPath(identifier(parts.helpers[1])); }},
+        {"the asset's sublayer taken out", [&](SdfLayer&) { parts.asset->GetRootLayer()->RemoveSubLayerPath(0); }},
+        {"and put back",
+         [&](SdfLayer&) { parts.asset->GetRootLayer()->InsertSubLayerPath(identifier(parts.assetPart)); }},
+        {"the front taken out", [&](SdfLayer& root) { root.RemoveSubLayerPath(0); }},
+        {"the middle taken out", [&](SdfLayer& root) { root.RemoveSubLayerPath(int(root.GetNumSubLayerPaths() / 2)); }},
+        {"defines listed twice", [&](SdfLayer& root) { root.InsertSubLayerPath(id(0), 0); }},
+        {"its stronger listing taken out", [&](SdfLayer& root) { root.RemoveSubLayerPath(0); }},
+        {"the stage's own layer in a cycle", [&](SdfLayer& root) { root.InsertSubLayerPath(root.GetIdentifier(), 1); }},
+        {"the cycle taken out", [&](SdfLayer& root) { root.RemoveSubLayerPath(1); }},
+        {"the end taken out", [&](SdfLayer& root) { root.RemoveSubLayerPath(int(root.GetNumSubLayerPaths()) - 1); }},
+        {"deactivates at the end", [&](SdfLayer& root) { root.InsertSubLayerPath(id(2)); }},
+        {"the rest taken out from the front",
+         [&](SdfLayer& root) {
+             while (root.GetNumSubLayerPaths() > 0)
+                 root.RemoveSubLayerPath(0);
+         }},
+        {"all put in one by one at the end",
+         [&](SdfLayer& root) {
+             for (size_t i = 0; i < parts.layers.size(); ++i)
+                 root.InsertSubLayerPath(id(i));
+         }},
+        {"taken out from the end one by one",
+         [&](SdfLayer& root) {
+             while (root.GetNumSubLayerPaths() > 0)
+                 root.RemoveSubLayerPath(int(root.GetNumSubLayerPaths()) - 1);
+         }},
+    };
+    // The stage read after every edit (its prims are cached when the next
+    // comes), or only the prims the stage had looked up.
+    for (const bool readEachTime : {true, false}) {
+        SCOPED_TRACE(readEachTime ? "read after each edit" : "read at the end");
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+        stage->DefinePrim(SdfPath("/World"));
+        stage->DefinePrim(SdfPath("/World/C"));
+        stage->DefinePrim(SdfPath("/Top"));
+        stage->GetRootLayer()->InsertSubLayerPath(identifier(parts.helpers[0]));
+        stage->DefinePrim(SdfPath("/Holder2")).GetReferences().AddReference(identifier(parts.layers[5]), SdfPath("/Nested"));
+        ASSERT_FALSE(describeWithNames(stage).empty());
+        for (const Edit& edit : edits) {
+            edit.apply(*stage->GetRootLayer());
+            if (!readEachTime && edit.name != edits.back().name)
+                continue;
+            UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            ASSERT_EQ(describeWithNames(stage), describeWithNames(fresh)) << "after " << edit.name;
+            ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << "after " << edit.name;
+        }
+    }
+}
+
+TEST(UsdArcDependenciesTest, ASublayerPutInOrTakenOutResyncsThePrimsItsRecordsHold)
+{
+    SublayerParts parts;
+    UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+    stage->DefinePrim(SdfPath("/World/C"));
+    stage->DefinePrim(SdfPath("/Top"));
+    EXPECT_EQ(stage->GetPseudoRoot().GetAllChildrenNames(), (TfTokenVector{TfToken("World"), TfToken("Top")}));
+    ResyncLog log(stage);
+    const SdfLayerHandle root = stage->GetRootLayer();
+    root->InsertSubLayerPath(identifier(parts.layers[0]));
+    EXPECT_EQ(log.paths, (std::vector<std::string>{"/Extra", "/World"}));
+    EXPECT_EQ(stage->GetPseudoRoot().GetAllChildrenNames(),
+              (TfTokenVector{TfToken("World"), TfToken("Top"), TfToken("Extra")}));
+    EXPECT_EQ(stage->GetPrimAtPath(SdfPath("/World/A")).GetTypeName(), TfToken("Xform"));
+    log.paths.clear();
+    root->RemoveSubLayerPath(0);
+    EXPECT_EQ(log.paths, (std::vector<std::string>{"/Extra", "/World"}));
+    EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/Extra")));
+    EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/World/A")));
+    EXPECT_EQ(stage->GetPseudoRoot().GetAllChildrenNames(), (TfTokenVector{TfToken("World"), TfToken("Top")}));
+}
+
+TEST(UsdArcDependenciesTest, SublayersEditedInRandomOrderAmongRecordEditsComposeAsAFreshStage)
+{
+    QuietWarnings cycles;
+    const TfToken v("v");
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick = [&random](size_t count) { return size_t(random() % count); };
+        SublayerParts parts;
+        // The pool: the parts, their sublayers and the referenced stages.
+        std::vector<UsdStageRefPtr> pool = parts.layers;
+        pool.insert(pool.end(), parts.helpers.begin(), parts.helpers.end());
+        pool.push_back(parts.asset);
+        pool.push_back(parts.assetPart);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+        stage->DefinePrim(SdfPath("/World/C"));
+        stage->DefinePrim(SdfPath("/Top"));
+        const std::vector<SdfPath> paths = {SdfPath("/World"), SdfPath("/World/A"), SdfPath("/World/D"),
+                                            SdfPath("/Top"), SdfPath("/Extra"), SdfPath("/New"),
+                                            SdfPath("/Nested/Child")};
+        for (int step = 0; step < 150; ++step) {
+            // The root layer or a layer of the pool.
+            const size_t which = pick(pool.size() + 2);
+            SdfLayer& layer = which >= pool.size() ? *stage->GetRootLayer() : *pool[which]->GetRootLayer();
+            const SdfPath path = paths[pick(paths.size())];
+            std::string action = layer.GetIdentifier() + ": ";
+            switch (pick(6)) {
+            case 0:
+            case 1: {
+                const std::string inserted = pool[pick(pool.size())]->GetRootLayer()->GetIdentifier();
+                const size_t count = layer.GetNumSubLayerPaths();
+                const int index = pick(3) == 0 ? -1 : int(pick(count + 1));
+                layer.InsertSubLayerPath(inserted, index);
+                action += "insert " + inserted + " at " + std::to_string(index);
+                break;
+            }
+            case 2:
+            case 3:
+                if (layer.GetNumSubLayerPaths() > 0) {
+                    const int index = int(pick(layer.GetNumSubLayerPaths()));
+                    layer.RemoveSubLayerPath(index);
+                    action += "remove at " + std::to_string(index);
+                }
+                break;
+            case 4:
+                if (layer.CreatePrimSpec(path, pick(2) ? SdfSpecifierDef : SdfSpecifierOver)) {
+                    layer.CreatePropertySpec(path.AppendProperty(v), false, SdfValueTypeNames->Float, true,
+                                             SdfVariabilityVarying);
+                    layer.SetPropertyDefault(path.AppendProperty(v), VtValue(float(step)));
+                }
+                action += "define " + path.GetString();
+                break;
+            default:
+                layer.RemovePrimSpec(path);
+                action += "remove " + path.GetString();
+                break;
+            }
+            // Read at most steps, so that the prims are cached when the next
+            // edit comes, and now and then not.
+            if (pick(4) == 0)
+                continue;
+            UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            ASSERT_EQ(describeWithNames(stage), describeWithNames(fresh)) << "after step " << step << ", " << action;
+            ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << "after step " << step << ", " << action;
+        }
+    }
+}
+
+TEST(UsdArcDependenciesTest, AllChildrenAreTheChildrenComposedOneByOneAsSublayersComeAndGo)
+{
+    // The children every prim passes (answered from the child names) are
+    // those found by composing each child: the active ones and the others,
+    // instance proxies left out below an instance and taken below a proxy.
+    SublayerParts parts;
+    UsdStageRefPtr instancing = UsdStage::CreateInMemory("instancing");
+    const UsdPrim instance = instancing->DefinePrim(SdfPath("/Instance"));
+    instance.GetReferences().AddReference(identifier(parts.asset));
+    instance.SetInstanceable(true);
+    instancing->OverridePrim(SdfPath("/Model")).SetActive(false);
+    instancing->DefinePrim(SdfPath("/Model/Part"));
+    UsdStageRefPtr stage = UsdStage::CreateInMemory("root", UsdStage::LoadNone);
+    stage->DefinePrim(SdfPath("/World/C"));
+    stage->OverridePrim(SdfPath("/Over/Child"));
+    const SdfLayerHandle root = stage->GetRootLayer();
+    const auto check = [&stage](const std::string& step) {
+        std::vector<UsdPrim> prims{stage->GetPseudoRoot()};
+        for (const UsdPrim& prim : stage->Traverse(UsdTraverseInstanceProxies(UsdPrimAllPrimsPredicate)))
+            prims.push_back(prim);
+        for (const UsdPrim& prim : prims) {
+            SCOPED_TRACE(step + ", " + prim.GetPath().GetString());
+            const bool proxy = prim.IsInstanceProxy();
+            std::vector<std::string> composed;
+            for (const Usd_PrimFlagsPredicate& predicate :
+                 {Usd_PrimFlagsPredicate(UsdPrimIsActive), Usd_PrimFlagsPredicate(!UsdPrimIsActive)}) {
+                for (const UsdPrim& child : prim.GetFilteredChildren(proxy ? UsdTraverseInstanceProxies(predicate)
+                                                                           : predicate))
+                    composed.push_back(child.GetName().GetString());
+            }
+            std::vector<std::string> all;
+            for (const UsdPrim& child : prim.GetAllChildren()) {
+                EXPECT_TRUE(child.IsValid()) << child.GetPath().GetString();
+                all.push_back(child.GetName().GetString());
+            }
+            std::sort(composed.begin(), composed.end());
+            std::sort(all.begin(), all.end());
+            EXPECT_EQ(all, composed);
+        }
+    };
+    check("at first");
+    std::vector<std::string> identifiers;
+    for (const UsdStageRefPtr& layer : parts.layers)
+        identifiers.push_back(identifier(layer));
+    identifiers.push_back(identifier(instancing));
+    for (size_t i = 0; i < identifiers.size(); ++i) {
+        root->InsertSubLayerPath(identifiers[i], int(i % 3 == 0 ? 0 : i % 3 == 1 ? -1 : i / 2));
+        check("inserted " + identifiers[i]);
+    }
+    stage->Load(SdfPath("/Paid"));
+    check("loaded");
+    while (root->GetNumSubLayerPaths() > 0) {
+        root->RemoveSubLayerPath(int(root->GetNumSubLayerPaths() / 2));
+        check("removed from the middle");
     }
 }
