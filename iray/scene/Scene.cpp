@@ -1,5 +1,7 @@
 #include "iray/scene/Scene.h"
 
+#include "platform/SlotPositions.h"
+
 #include "core/LifeGuard.h"
 
 #include "iray/materials/TransactionGuard.h"
@@ -105,28 +107,7 @@ public:
     }
 
 private:
-    /// The entries of one instance, the earliest first: the first inline,
-    /// those of later attaches in a list read from `taken` on. An instance
-    /// attached once costs no allocation besides its node (a deque would
-    /// take two, one of 512 bytes, scattered over the heap).
-    struct Positions
-    {
-        std::size_t first;
-        std::vector<std::size_t> later;
-        std::size_t taken = 0;
-        /// The next entry becomes the first; false when there is none.
-        bool dropFirst()
-        {
-            if (taken == later.size())
-                return false;
-            first = later[taken++];
-            if (taken == later.size()) {
-                later.clear();
-                taken = 0;
-            }
-            return true;
-        }
-    };
+    using Positions = Ptv::Platform::SlotPositions;
 
     void keepPosition(const Instance* instance, std::size_t position)
     {

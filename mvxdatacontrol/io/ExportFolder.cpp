@@ -579,24 +579,7 @@ Ptv::Core::FileDoor::BeforePlacing ExportFolder::journalOf(const QString& filePa
 
 bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString* error) const
 {
-    const auto fail = [error](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    const QFileInfo source(from);
-    if (!source.exists())
-        return fail(QStringLiteral("%1 does not exist").arg(from));
-    if (!source.isFile())
-        return fail(QStringLiteral("%1 is not a regular file").arg(from));
-    const QFileInfo target(to);
-    if (target.exists() || target.isSymLink())
-        return fail(QStringLiteral("%1 exists already").arg(to));
-
-    QString reason;
-    if (!Ptv::Core::FileDoorQt::copyFile(from, to, Ptv::Core::FileDoor::Existing::Keep, journalOf(to), &reason))
-        return fail(reason);
-    return true;
+    return copyNewFile(from, to, journalOf(to), error);
 }
 
 bool ExportFolder::resetJournal(QString* error) const
@@ -677,6 +660,12 @@ QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileD
 
 bool ExportFolder::copyFile(const QString& from, const QString& to, QString* error)
 {
+    return copyNewFile(from, to, {}, error);
+}
+
+bool ExportFolder::copyNewFile(const QString& from, const QString& to,
+                               const Ptv::Core::FileDoor::BeforePlacing& beforePlacing, QString* error)
+{
     const auto fail = [error](const QString& text) {
         if (error)
             *error = text;
@@ -692,7 +681,7 @@ bool ExportFolder::copyFile(const QString& from, const QString& to, QString* err
         return fail(QStringLiteral("%1 exists already").arg(to));
 
     QString reason;
-    if (!Ptv::Core::FileDoorQt::copyFile(from, to, Ptv::Core::FileDoor::Existing::Keep, &reason))
+    if (!Ptv::Core::FileDoorQt::copyFile(from, to, Ptv::Core::FileDoor::Existing::Keep, beforePlacing, &reason))
         return fail(reason);
     return true;
 }

@@ -115,6 +115,10 @@ public:
     static bool moveFile(const QString& from, const QString& to, QString* error);
 
 private:
+    /// `copyFile` calling `beforePlacing` (when set) right before the copy
+    /// is put at `to`.
+    static bool copyNewFile(const QString& from, const QString& to,
+                            const Ptv::Core::FileDoor::BeforePlacing& beforePlacing, QString* error);
     /// The relative paths the marker lists; false when there is no readable
     /// marker of an export.
     bool readMarker(QStringList& listed) const;

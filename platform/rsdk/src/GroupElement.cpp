@@ -7,6 +7,8 @@
 // whatever the group's size.
 
 #include "platform/rsdk/SceneElements.h"
+
+#include "platform/SlotPositions.h"
 #include "platform/rsdk/src/SceneKinds.h"
 
 #include <string>
@@ -44,7 +46,7 @@ public:
     std::size_t count(const std::string& name) const
     {
         const auto found = m_positions.find(name);
-        return found == m_positions.end() ? 0 : 1 + found->second.later.size() - found->second.taken;
+        return found == m_positions.end() ? 0 : found->second.count();
     }
     std::size_t size() const { return m_live; }
     const std::string* at(std::size_t index)
@@ -55,28 +57,7 @@ public:
     }
 
 private:
-    /// The slots of one name, the earliest first: the first inline, those
-    /// of later attaches in a list read from `taken` on. A name attached
-    /// once costs no allocation besides its node (a deque would take two,
-    /// one of 512 bytes, scattered over the heap).
-    struct Positions
-    {
-        std::size_t first;
-        std::vector<std::size_t> later;
-        std::size_t taken = 0;
-        /// The next slot becomes the first; false when there is none.
-        bool dropFirst()
-        {
-            if (taken == later.size())
-                return false;
-            first = later[taken++];
-            if (taken == later.size()) {
-                later.clear();
-                taken = 0;
-            }
-            return true;
-        }
-    };
+    using Positions = Ptv::Platform::SlotPositions;
 
     void keepPosition(const std::string& name, std::size_t position)
     {
