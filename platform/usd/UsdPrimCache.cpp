@@ -351,6 +351,38 @@ bool PrimCache::expandArcs(size_t index, PrimEntry& entry)
     return added;
 }
 
+namespace {
+
+/// Takes from `data`, a record of the entry's node `index`, each opinion
+/// `wanted` names and `open` says is still to be taken (given where the
+/// entry's opinion of that kind comes from, -1 for nowhere).
+template <typename Open>
+void takeOpinions(PrimEntry& entry, size_t index, const PrimSpecData& data, OpinionSet wanted, const Open& open)
+{
+    if (wanted.specifier && open(entry.specifierFrom) && data.specifier != SdfSpecifierOver) {
+        entry.specifier = data.specifier;
+        entry.specifierFrom = int32_t(index);
+    }
+    if (wanted.type && open(entry.typeFrom) && !data.typeName.IsEmpty()) {
+        entry.typeName = data.typeName;
+        entry.typeFrom = int32_t(index);
+    }
+    if (wanted.active && open(entry.activeFrom)) {
+        if (const VtValue* active = data.field(SdfFieldKeys->Active); active && active->IsHolding<bool>()) {
+            entry.activeOwn = active->UncheckedGet<bool>();
+            entry.activeFrom = int32_t(index);
+        }
+    }
+    if (wanted.instanceable && open(entry.instanceableFrom)) {
+        if (const VtValue* value = data.field(SdfFieldKeys->Instanceable); value && value->IsHolding<bool>()) {
+            entry.instanceable = value->UncheckedGet<bool>();
+            entry.instanceableFrom = int32_t(index);
+        }
+    }
+}
+
+} // namespace
+
 void PrimCache::readOpinions(PrimEntry& entry, size_t from, OpinionSet wanted) const
 {
     // Only the opinions wanted that are still missing are looked for, and
@@ -367,26 +399,7 @@ void PrimCache::readOpinions(PrimEntry& entry, size_t from, OpinionSet wanted) c
             const PrimSpecData* data = layer->GetPrimData(node.path);
             if (!data)
                 continue;
-            if (wanted.specifier && entry.specifierFrom < 0 && data->specifier != SdfSpecifierOver) {
-                entry.specifier = data->specifier;
-                entry.specifierFrom = int32_t(i);
-            }
-            if (wanted.type && entry.typeFrom < 0 && !data->typeName.IsEmpty()) {
-                entry.typeName = data->typeName;
-                entry.typeFrom = int32_t(i);
-            }
-            if (wanted.active && entry.activeFrom < 0) {
-                if (const VtValue* active = data->field(SdfFieldKeys->Active); active && active->IsHolding<bool>()) {
-                    entry.activeOwn = active->UncheckedGet<bool>();
-                    entry.activeFrom = int32_t(i);
-                }
-            }
-            if (wanted.instanceable && entry.instanceableFrom < 0) {
-                if (const VtValue* value = data->field(SdfFieldKeys->Instanceable); value && value->IsHolding<bool>()) {
-                    entry.instanceable = value->UncheckedGet<bool>();
-                    entry.instanceableFrom = int32_t(i);
-                }
-            }
+            takeOpinions(entry, i, *data, wanted, [](int32_t from) { return from < 0; });
         }
     }
 }
@@ -528,26 +541,7 @@ void PrimCache::overrideOpinions(PrimEntry& entry, size_t begin, size_t end) con
             const PrimSpecData* data = layer->GetPrimData(node.path);
             if (!data)
                 continue;
-            if (open(entry.specifierFrom) && data->specifier != SdfSpecifierOver) {
-                entry.specifier = data->specifier;
-                entry.specifierFrom = int32_t(i);
-            }
-            if (open(entry.typeFrom) && !data->typeName.IsEmpty()) {
-                entry.typeName = data->typeName;
-                entry.typeFrom = int32_t(i);
-            }
-            if (open(entry.activeFrom)) {
-                if (const VtValue* active = data->field(SdfFieldKeys->Active); active && active->IsHolding<bool>()) {
-                    entry.activeOwn = active->UncheckedGet<bool>();
-                    entry.activeFrom = int32_t(i);
-                }
-            }
-            if (open(entry.instanceableFrom)) {
-                if (const VtValue* value = data->field(SdfFieldKeys->Instanceable); value && value->IsHolding<bool>()) {
-                    entry.instanceable = value->UncheckedGet<bool>();
-                    entry.instanceableFrom = int32_t(i);
-                }
-            }
+            takeOpinions(entry, i, *data, OpinionSet(), open);
         }
     }
 }
