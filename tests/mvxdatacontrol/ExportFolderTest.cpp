@@ -380,8 +380,20 @@ int recoversWithin(const QString& folder, long long bound)
 
 } // namespace
 
+#if defined(__SANITIZE_THREAD__)
+#define KESTRUNE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KESTRUNE_THREAD_SANITIZER 1
+#endif
+#endif
+
 TEST(ExportFolder, AMarkerOrJournalOfEmptyLinesCostsNoMoreThanItsBytes)
 {
+#ifdef KESTRUNE_THREAD_SANITIZER
+    GTEST_SKIP() << "the thread sanitizer keeps shadow memory for every byte the recovery reads, "
+                    "which counts in the peak";
+#endif
     // The marker and the journal of an export killed once it had written
     // its file, each with millions of empty lines after what it says: each
     // line is read where it stands in the file, not kept apart.
