@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include "mvxdatacontrol/io/ExportFolder.h"
+#include "support/ThreadSanitizer.h"
 
 using Ptv::MVXDataControl::ExportFolder;
 
@@ -379,14 +380,6 @@ int recoversWithin(const QString& folder, long long bound)
 }
 
 } // namespace
-
-#if defined(__SANITIZE_THREAD__)
-#define KESTRUNE_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KESTRUNE_THREAD_SANITIZER 1
-#endif
-#endif
 
 TEST(ExportFolder, AMarkerOrJournalOfEmptyLinesCostsNoMoreThanItsBytes)
 {

@@ -21,6 +21,7 @@
 #include <ostream>
 #include <string>
 #include <vector>
+#include "support/ThreadSanitizer.h"
 
 extern char** environ;
 
@@ -142,14 +143,6 @@ protected:
 };
 
 } // namespace
-
-#if defined(__SANITIZE_THREAD__)
-#define KESTRUNE_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KESTRUNE_THREAD_SANITIZER 1
-#endif
-#endif
 
 TEST_P(ImportMemoryTest, ALongArrayConstructorCostsASmallMultipleOfItsSource)
 {
