@@ -77,6 +77,7 @@ cases=(
   "unique_keys input-values-named-alike 300 15"
   "instanced_interface remove-instanced-outputs 300 15"
   "instanced_interface remove-instanced-inputs 300 15"
+  "instanced_interface remove-instanced-outputs-one-by-one 300 15"
   "parameter_edit set-new-constants 1000"
   "parameter_edit change-constants 1000"
   "parameter_edit drive-by-input 1000"
