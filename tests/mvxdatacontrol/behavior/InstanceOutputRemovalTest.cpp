@@ -23,6 +23,7 @@
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/desc/Filter.h"
+#include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
@@ -249,6 +250,31 @@ TEST_F(RemovalFixture, OutputsRemovedFromInsideARemovalLeaveTheNodeAsAWholeBuild
     remove("o7");
     expectAsBuiltWhole("o7 removed");
     expectAsBuiltAfresh();
+}
+
+// An output removed invalidates the node and the node that read it; the
+// nodes reading the other outputs are left as they were.
+TEST_F(RemovalFixture, OutputRemovedInvalidatesWhatReadItOnly)
+{
+    ASSERT_NE(controller(), nullptr);
+    const auto stamp = [this](std::uint32_t uid) {
+        const auto* found = dynamic_cast<const BaseNodeController*>(graphController()->findNodeController(uid));
+        return found ? found->getLastInvalidationId() : std::uint64_t(0);
+    };
+    const std::uint64_t instanceBefore = stamp(node->uid.value());
+    const std::uint64_t firstBefore = stamp(900);
+    const std::uint64_t secondBefore = stamp(910);
+    const std::uint64_t thirdBefore = stamp(920);
+    remove("o1");
+    expectAsBuiltWhole("o1 removed");
+    EXPECT_GT(stamp(node->uid.value()), instanceBefore);
+    EXPECT_GT(stamp(900), firstBefore);
+    EXPECT_EQ(stamp(910), secondBefore);
+    EXPECT_EQ(stamp(920), thirdBefore);
+    // A change that is not a removal still reaches every reader.
+    services.edit([&](ModificationContext& context) { graphOutput("o2")->channels.setValue(context, 2u); });
+    EXPECT_GT(stamp(910), secondBefore);
+    EXPECT_GT(stamp(920), thirdBefore);
 }
 
 } // namespace InstanceOutputRemovalTest
