@@ -394,6 +394,20 @@ bool CompInstanceNodeController::removeDescribedOutputs(const std::vector<std::s
     }
     if (m_description->outputs.size() - leaving != implementation->outputBridgings.size())
         return false;
+    // The outputs that stay stand as the bridgings do, uid and identifier
+    // each: a bridging edited or moved in the same delivery leaves the
+    // count as it should be, and only a rebuild follows it.
+    {
+        auto bridging = implementation->outputBridgings.items().begin();
+        for (const auto& output : m_description->outputs) {
+            if (named.count(output.identifier))
+                continue;
+            const auto* held = *bridging;
+            if (std::uint32_t(output.uid) != held->uid.value() || output.identifier != held->identifier.value())
+                return false;
+            ++bridging;
+        }
+    }
     for (const std::string& identifier : named) {
         const auto found = m_outputsNamed.find(identifier);
         if (found == m_outputsNamed.end())

@@ -21,6 +21,7 @@
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
@@ -275,6 +276,81 @@ TEST_F(RemovalFixture, OutputRemovedInvalidatesWhatReadItOnly)
     services.edit([&](ModificationContext& context) { graphOutput("o2")->channels.setValue(context, 2u); });
     EXPECT_GT(stamp(910), secondBefore);
     EXPECT_GT(stamp(920), thirdBefore);
+}
+
+
+// A node that reads only a reader of the removed output is invalidated too.
+TEST_F(RemovalFixture, OutputRemovedInvalidatesTheReadersOfItsReaders)
+{
+    ASSERT_NE(controller(), nullptr);
+    auto* firstController = dynamic_cast<BaseNodeController*>(graphController()->findNodeController(900));
+    ASSERT_NE(firstController, nullptr);
+    ASSERT_FALSE(firstController->getOutputConnectorControllers().isEmpty());
+    const std::uint32_t out900 = firstController->getOutputConnectorControllers().at(0)->getOutputUid();
+    services.edit([&](ModificationContext& context) {
+        auto* connection = new Connection;
+        connection->identifier.setValueNoHistory("source");
+        connection->connRef.setValueNoHistory(900);
+        connection->connRefOutput.setValueNoHistory(out900);
+        for (CompNode* candidate : ga->compNodes.items())
+            if (candidate->uid.value() == 910)
+                candidate->connections.pushBack(context, connection);
+    });
+    const auto stamp = [this](std::uint32_t uid) {
+        const auto* found = dynamic_cast<const BaseNodeController*>(graphController()->findNodeController(uid));
+        return found ? found->getLastInvalidationId() : std::uint64_t(0);
+    };
+    const std::uint64_t secondBefore = stamp(910);
+    remove("o1");
+    expectAsBuiltWhole("o1 removed");
+    EXPECT_GT(stamp(910), secondBefore);
+}
+
+// Removals, undos and redos interleaved with a rename.
+TEST_F(RemovalFixture, RemovalsUndoneAndRedoneBetweenRenamesLeaveTheNodeAsAWholeBuild)
+{
+    ASSERT_NE(controller(), nullptr);
+    remove("o4");
+    expectAsBuiltWhole("o4");
+    services.edit([&](ModificationContext& context) { graphOutput("o5")->identifier.setValue(context, std::string("o5x")); });
+    expectAsBuiltWhole("rename");
+    remove("o5x");
+    expectAsBuiltWhole("o5x");
+    ASSERT_TRUE(services.undoLast());
+    expectAsBuiltWhole("u1");
+    ASSERT_TRUE(services.undoLast());
+    expectAsBuiltWhole("u2");
+    ASSERT_TRUE(services.undoLast());
+    expectAsBuiltWhole("u3");
+    ASSERT_TRUE(services.redoLast());
+    expectAsBuiltWhole("r1");
+    ASSERT_TRUE(services.redoLast());
+    expectAsBuiltWhole("r2");
+    remove("o2");
+    expectAsBuiltWhole("o2");
+    ASSERT_TRUE(services.undoLast());
+    expectAsBuiltWhole("u o2");
+    remove("o1");
+    remove("o2");
+    expectAsBuiltWhole("o1 o2");
+    ASSERT_TRUE(services.undoLast());
+    ASSERT_TRUE(services.undoLast());
+    expectAsBuiltWhole("u o1 o2");
+    expectAsBuiltAfresh();
+}
+
+// A bridging renamed in the edit that removes an output leaves the count of
+// outputs as a removal alone would: the node is built again.
+TEST_F(RemovalFixture, BridgingRenamedInTheRemovingEditLeavesTheNodeAsAWholeBuild)
+{
+    ASSERT_NE(controller(), nullptr);
+    services.edit([&](ModificationContext& context) {
+        for (OutputBridging* bridging : instance()->outputBridgings.items())
+            if (bridging->identifier.value() == "o5")
+                bridging->identifier.setValue(context, std::string("o6"));
+        gb->graphOutputs.eraseObject(context, graphOutput("o3"));
+    });
+    expectAsBuiltWhole("bridging renamed then o3 removed in one edit");
 }
 
 } // namespace InstanceOutputRemovalTest

@@ -968,3 +968,24 @@ TEST_F(InputsControllerTest, ManyRemovalsOfOneEditAreAnnouncedInOrder)
         expectInStepWithData();
     }
 }
+// A slot of the first of the removals of one edit lets the controller go
+// while the removed inputs' controllers are made: nothing more is announced
+// and they are deleted after it.
+TEST_F(InputsControllerTest, ASlotMayLetTheControllerGoAmongRemovalsOfMadeInputs)
+{
+    auto mirror = std::make_unique<InputsController>(InputsController::InputsBox(&graph->paramInputs));
+    for (int i = 0; i < mirror->getInputCount(); ++i)
+        ASSERT_NE(mirror->getInput(unsigned(i)), nullptr);
+    for (int i = 0; i < mirror->getEntryInputCount(); ++i)
+        mirror->getEntryInput(unsigned(i));
+    int told = 0;
+    mirror->inputRemoved.connect([&](unsigned int) { ++told; mirror.reset(); });
+    ASSERT_TRUE(edit([this](Ptv::Data::ModificationContext& context) {
+        graph->paramInputs.eraseObject(context, input(31));
+        graph->paramInputs.eraseObject(context, input(32));
+        graph->paramInputs.eraseObject(context, input(33));
+        return true;
+    }));
+    EXPECT_EQ(mirror, nullptr);
+    EXPECT_EQ(told, 1);
+}
