@@ -88,6 +88,8 @@ cases=(
   "unique_keys instance-outputs 1000 15"
   "unique_keys input-values-named-alike 300 15"
   "instanced_interface remove-instanced-outputs 300 15"
+  "instanced_interface remove-instanced-inputs 300 15"
+  "instanced_interface remove-instanced-outputs-one-by-one 300 15"
   "parameter_edit set-new-constants 1000"
   "parameter_edit change-constants 1000"
   "parameter_edit drive-by-input 1000"

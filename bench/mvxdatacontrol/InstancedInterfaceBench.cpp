@@ -9,13 +9,18 @@
 //   one modification removing every output, one after the other from the
 //   back (the node follows: its outputs go with the links reading them);
 // - remove-instanced-inputs: the same with N value inputs, removed the
-//   same way.
+//   same way;
+// - remove-instanced-outputs-one-by-one: the graph of N outputs of the
+//   first case, its outputs removed one modification each, in an order
+//   shuffled with a fixed seed (as one option of the program per output).
 // Each within 15 times at 10N.
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -169,6 +174,33 @@ double timeRemoveInstancedOutputs(int n)
     return seconds;
 }
 
+double timeRemoveInstancedOutputsOneByOne(int n)
+{
+    InstancedServices services(n, 0);
+    if (int(services.node->compOutputs.size()) != n || services.instanceConnectorCount() != n)
+        Ptv::Bench::failAt("the instance node's outputs before", n);
+    // A fixed shuffle: each output away from either end of the lists.
+    std::vector<Ptv::MVXData::Content::GraphOutput*> order(services.instanced->graphOutputs.items().begin(),
+                                                             services.instanced->graphOutputs.items().end());
+    std::mt19937 random(5);
+    std::shuffle(order.begin(), order.end(), random);
+    Ptv::Bench::TimedRegion timed;
+    for (Ptv::MVXData::Content::GraphOutput* output : order) {
+        services.edit([&services, output](ModificationContext& context) {
+            return services.instanced->graphOutputs.eraseObject(context, output);
+        });
+    }
+    const double seconds = timed.seconds();
+    std::size_t links = 0;
+    for (const CompNode* reader : services.user->compNodes.items())
+        links += reader->connections.size();
+    const auto* instance = instanceOf(*services.node);
+    if (!services.node->compOutputs.empty() || !instance || !instance->outputBridgings.empty()
+        || services.instanceConnectorCount() != 0 || links != 0)
+        Ptv::Bench::failAt("the instance node's outputs after", n);
+    return seconds;
+}
+
 double timeRemoveInstancedInputs(int n)
 {
     InstancedServices services(0, n);
@@ -190,6 +222,7 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
     static const std::vector<Ptv::Bench::LinearCase> all = {
         {"remove-instanced-outputs", 300, timeRemoveInstancedOutputs},
         {"remove-instanced-inputs", 300, timeRemoveInstancedInputs},
+        {"remove-instanced-outputs-one-by-one", 300, timeRemoveInstancedOutputsOneByOne},
     };
     return all;
 }

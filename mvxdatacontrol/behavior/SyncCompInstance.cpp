@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -100,6 +101,16 @@ public:
     /// The first bridging with the identifier still in the instance.
     OutputBridging* bridgingNamed(CompInstance& instance, const std::string& identifier)
     {
+        // The first lookup of a change walks the list as it stands (most
+        // changes remove one output: a table would cost more than it
+        // saves); the tables serve the lookups after it.
+        if (m_bridgingLookups++ == 0) {
+            for (OutputBridging* bridging : instance.outputBridgings.items()) {
+                if (bridging->identifier.value() == identifier)
+                    return bridging;
+            }
+            return nullptr;
+        }
         read(instance);
         return first(m_bridgings, identifier, &instance.outputBridgings);
     }
@@ -107,6 +118,13 @@ public:
     /// The first output with the uid still on the node.
     CompOutput* outputWithUid(CompNode& node, std::uint32_t uid)
     {
+        if (m_outputLookups++ == 0) {
+            for (CompOutput* output : node.compOutputs.items()) {
+                if (output->uid.value() == uid)
+                    return output;
+            }
+            return nullptr;
+        }
         readOutputs(node);
         return first(m_outputs, uid, &node.compOutputs);
     }
@@ -115,6 +133,27 @@ public:
     /// output, as `syncLinksReading` finds them.
     std::vector<Ptv::Data::DataPointerBox<Connection>> linksReading(const CompNode& node, std::uint32_t outputUid)
     {
+        if (m_linkLookups++ == 0) {
+            std::vector<Ptv::Data::DataPointerBox<Connection>> links;
+            auto* siblings = dynamic_cast<Ptv::Data::ContainerList<CompNode>*>(node.parent());
+            const std::uint32_t nodeUid = node.uid.value();
+            auto take = [&](const Ptv::Data::ContainerList<Connection>& list) {
+                for (Connection* connection : list.items()) {
+                    if (connection->connRef.value() == nodeUid && connection->connRefOutput.value() == outputUid)
+                        links.emplace_back(connection);
+                }
+            };
+            if (siblings) {
+                for (const CompNode* sibling : siblings->items()) {
+                    take(sibling->guiConnections);
+                    take(sibling->connections);
+                }
+            }
+            // The output goes with its links: those read later are taken
+            // from the table, which passes this output over.
+            m_linksTaken.push_back(outputUid);
+            return links;
+        }
         if (!m_linksRead) {
             m_linksRead = true;
             auto* siblings = dynamic_cast<Ptv::Data::ContainerList<CompNode>*>(node.parent());
@@ -135,6 +174,10 @@ public:
         const auto found = m_links.find(outputUid);
         if (found == m_links.end())
             return {};
+        if (std::find(m_linksTaken.begin(), m_linksTaken.end(), outputUid) != m_linksTaken.end()) {
+            m_links.erase(found);
+            return {};
+        }
         // Each output's links are taken once: its output goes with them.
         // Those that read another output since are left.
         std::vector<Ptv::Data::DataPointerBox<Connection>> links;
@@ -189,6 +232,11 @@ private:
         return nullptr;
     }
 
+    std::size_t m_bridgingLookups = 0;
+    std::size_t m_outputLookups = 0;
+    std::size_t m_linkLookups = 0;
+    /// The outputs whose links the first lookup took.
+    std::vector<std::uint32_t> m_linksTaken;
     bool m_bridgingsRead = false;
     bool m_outputsRead = false;
     bool m_linksRead = false;

@@ -100,7 +100,7 @@ void ListKeyIndex::rebuild()
     Ptv::Data::ContainerListBase* list = m_list.get();
     if (!list)
         return;
-    m_entries.resize(list->size());
+    m_entries.assignDefault(list->size());
     std::size_t position = 0;
     for (Ptv::Data::BaseObject* item : *list)
         setEntry(position++, item);
@@ -194,12 +194,12 @@ void ListKeyIndex::notify(const Ptv::Data::DataMessage& message)
     Ptv::Data::ChildChangeReplay::ChildCursor items(*list);
     Ptv::Data::ChildChangeReplay::Steps steps;
     steps.insert = [this, &items](std::size_t at, std::size_t content) {
-        m_entries.insert(m_entries.begin() + std::ptrdiff_t(at), Keys());
+        m_entries.insert(at, Keys());
         setEntry(at, items.at(content));
     };
     steps.remove = [this](std::size_t at) {
         forgetEntry(at);
-        m_entries.erase(m_entries.begin() + std::ptrdiff_t(at));
+        m_entries.erase(at);
     };
     steps.move = [&moved](std::size_t, std::size_t) { moved = true; };
     steps.modify = [this, &items](std::size_t at, std::size_t content) { setEntry(at, items.at(content)); };

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/BlockedSequence.h"
 #include "data/ContainerListBase.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBase.h"
@@ -101,7 +102,9 @@ private:
 
     ListBox m_list;
     const char* m_numberName;
-    std::vector<Keys> m_entries;
+    /// One entry per item, in the list's order; in blocks, so that an item
+    /// put back in the middle of a long list moves few entries.
+    Ptv::Data::BlockedSequence<Keys> m_entries;
     TakenIdentifiers m_identifiers;
     std::unordered_map<std::uint32_t, Holders> m_numbers;
     bool m_lost = false;

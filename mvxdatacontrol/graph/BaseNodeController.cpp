@@ -223,18 +223,31 @@ std::vector<BaseNodeController*> BaseNodeController::downstreamNodeControllers()
 
 void BaseNodeController::notifyInvalidation(const InvalidationContext& context, int kind)
 {
+    notifyInvalidation(context, kind, nullptr);
+}
+
+void BaseNodeController::notifyInvalidation(const InvalidationContext& context, int kind,
+                                            const std::vector<OutputConnectorController*>* from)
+{
     // Guarded: a slot of a reached node may delete the controllers met so
     // far, or all of the graph's.
     std::vector<QPointer<BaseNodeController>> stack;
-    const auto pushDownstream = [&stack](const BaseNodeController& node) {
-        for (OutputConnectorController* output : node.getOutputConnectorControllers()) {
-            for (ConnectorController* linked : output->getConnectedNodes()) {
-                if (BaseNodeController* owner = linked->getNodeController())
-                    stack.push_back(owner);
-            }
+    const auto pushReaders = [&stack](const OutputConnectorController& output) {
+        for (ConnectorController* linked : output.getConnectedNodes()) {
+            if (BaseNodeController* owner = linked->getNodeController())
+                stack.push_back(owner);
         }
     };
-    pushDownstream(*this);
+    const auto pushDownstream = [&pushReaders](const BaseNodeController& node) {
+        for (OutputConnectorController* output : node.getOutputConnectorControllers())
+            pushReaders(*output);
+    };
+    if (!from) {
+        pushDownstream(*this);
+    } else {
+        for (OutputConnectorController* output : *from)
+            pushReaders(*output);
+    }
     if (stack.empty())
         return;
     // The outermost walk marks the nodes it visits in the nodes themselves;

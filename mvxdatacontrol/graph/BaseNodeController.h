@@ -63,6 +63,10 @@ public:
     /// node's announcement may delete node controllers, the graph's too:
     /// the walk passes over those.
     void notifyInvalidation(const InvalidationContext& context, int kind);
+    /// The same walk from the nodes that read the given output connectors
+    /// of this node only (all of them when null).
+    void notifyInvalidation(const InvalidationContext& context, int kind,
+                            const std::vector<OutputConnectorController*>* from);
     /// Reaches this node in the pass, then walks downstream (see
     /// `notifyInvalidation`), unless a slot of this node's announcement
     /// ended its controller.

@@ -1,7 +1,9 @@
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,6 +16,7 @@
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/Parameter.h"
@@ -145,7 +148,7 @@ CompInstanceNodeController::CompInstanceNodeController(const CompNodeBox& node, 
     buildInstanceDescription();
     m_inputsListener.connect([this](const Ptv::Data::DataMessage&) {
         if (isNodeAlive())
-            m_pendingUpdate = true;
+            markDescriptionOutOfDate();
     });
     m_graphListener.connect([this](const Ptv::Data::DataMessage&) {
         const Ptv::Core::LifeGuard alive(this);
@@ -153,10 +156,10 @@ CompInstanceNodeController::CompInstanceNodeController(const CompNodeBox& node, 
         if (alive)
             instancedGraphChanged();
     });
-    m_outputsListener.connect([this](const Ptv::Data::DataMessage&) { m_pendingUpdate = true; });
+    m_outputsListener.connect(this, &CompInstanceNodeController::onOutputsListChanged);
     m_primaryInputListener.connect([this](const Ptv::Data::DataMessage&) {
         if (isNodeAlive())
-            m_pendingUpdate = true;
+            markDescriptionOutOfDate();
     });
     watchInstancedGraph();
     followEntryInputs();
@@ -325,6 +328,101 @@ void CompInstanceNodeController::followInstancedGraphController()
     }
 }
 
+void CompInstanceNodeController::markDescriptionOutOfDate()
+{
+    m_pendingUpdate = true;
+    m_onlyOutputsRemoved = false;
+    m_removedOutputs.clear();
+}
+
+void CompInstanceNodeController::onOutputsListChanged(const Ptv::Data::DataMessage& message)
+{
+    // Outputs removed, and nothing else, since the description was last
+    // brought up to date: the next refresh takes their outputs out of it
+    // instead of building it again.
+    const bool onlyRemovals = !m_pendingUpdate || m_onlyOutputsRemoved;
+    m_pendingUpdate = true;
+    Graph* graph = m_watchedGraph.get();
+    const bool removal = onlyRemovals && graph && message.object.get() == &graph->graphOutputs
+                         && message.kind == Ptv::Data::MessageKind::ChildrenRemoved && !message.items.empty();
+    std::vector<std::string> identifiers;
+    if (removal) {
+        for (const Ptv::Data::ModificationItem* item : message.items) {
+            const auto* output = item && item->type == Ptv::Data::ModificationItem::Removed && !item->moved
+                                         && item->object == &graph->graphOutputs
+                                     ? dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(item->child)
+                                     : nullptr;
+            if (!output) {
+                markDescriptionOutOfDate();
+                return;
+            }
+            identifiers.push_back(output->identifier.value());
+        }
+    }
+    if (!removal) {
+        markDescriptionOutOfDate();
+        return;
+    }
+    m_onlyOutputsRemoved = true;
+    m_removedOutputs.insert(m_removedOutputs.end(), identifiers.begin(), identifiers.end());
+}
+
+bool CompInstanceNodeController::removeDescribedOutputs(const std::vector<std::string>& identifiers,
+                                                        std::vector<std::uint32_t>& gone)
+{
+    // The description is changed where it stands only while this
+    // controller alone holds it (and its index): whoever took it keeps
+    // what it read.
+    CompInstance* implementation = instance();
+    if (!m_description || m_ghost || !implementation || !getInstancedGraph()
+        || m_description.use_count() != (m_indexedDescription == m_description ? 2 : 1))
+        return false;
+    indexDescribedOutputs();
+    if (!m_distinctUids)
+        return false;
+    // The outputs of the removed identifiers go (a rebuild makes one output
+    // per bridging, and the bridgings of those outputs went with them):
+    // what stays is one output per bridging, in the bridgings' order, each
+    // described from the graph output it was described from.
+    std::unordered_set<std::string> named;
+    std::size_t leaving = 0;
+    for (const std::string& identifier : identifiers) {
+        if (!named.insert(identifier).second)
+            continue;
+        if (const auto found = m_outputsNamed.find(identifier); found != m_outputsNamed.end())
+            leaving += found->second.size();
+    }
+    if (m_description->outputs.size() - leaving != implementation->outputBridgings.size())
+        return false;
+    // The outputs that stay stand as the bridgings do, uid and identifier
+    // each: a bridging edited or moved in the same delivery leaves the
+    // count as it should be, and only a rebuild follows it.
+    {
+        auto bridging = implementation->outputBridgings.items().begin();
+        for (const auto& output : m_description->outputs) {
+            if (named.count(output.identifier))
+                continue;
+            const auto* held = *bridging;
+            if (std::uint32_t(output.uid) != held->uid.value() || output.identifier != held->identifier.value())
+                return false;
+            ++bridging;
+        }
+    }
+    for (const std::string& identifier : named) {
+        const auto found = m_outputsNamed.find(identifier);
+        if (found == m_outputsNamed.end())
+            continue;
+        for (const auto output : found->second) {
+            gone.push_back(std::uint32_t(output->uid));
+            m_outputsByUid.erase(std::uint32_t(output->uid));
+            m_description->outputs.erase(output);
+        }
+        m_outputsByIdentifier.erase(identifier);
+        m_outputsNamed.erase(found);
+    }
+    return true;
+}
+
 bool CompInstanceNodeController::refreshDescription()
 {
     if (!isNodeAlive())
@@ -333,20 +431,35 @@ bool CompInstanceNodeController::refreshDescription()
     if (graph && m_description &&
         (graph->identifier.value() != m_description->label ||
          graph->attributes.description.value() != m_description->description))
-        m_pendingUpdate = true;
+        markDescriptionOutOfDate();
     // A ghost whose graph can be found again, or an instance whose graph
     // is gone, is out of date as well.
     if ((graph == nullptr) != m_ghost)
-        m_pendingUpdate = true;
+        markDescriptionOutOfDate();
     if (!m_pendingUpdate)
         return false;
     m_pendingUpdate = false;
-    buildInstanceDescription();
+    const std::vector<std::string> removed = std::move(m_removedOutputs);
+    m_removedOutputs.clear();
+    const bool onlyRemovals = std::exchange(m_onlyOutputsRemoved, false);
+    // Outputs removed from the graph leave the description, their
+    // connectors and the nodes that read them; the rest stands as it was.
+    std::vector<std::uint32_t> gone;
+    const bool removing = onlyRemovals && removeDescribedOutputs(removed, gone);
+    if (!removing)
+        buildInstanceDescription();
     followEntryInputs();
     // The connectors, the parameter controllers and the sub-graph listener
     // announce what changed: a slot may close the graph.
     const Ptv::Core::LifeGuard alive(this);
-    updateConnectors();
+    std::vector<QPointer<BaseNodeController>> readers;
+    if (removing) {
+        updatePrimaryInputProperties();
+        if (!removeOutputConnectors(gone, readers))
+            return false;
+    } else {
+        updateConnectors();
+    }
     if (!alive)
         return false;
     if (ParametersController* parameters = getParametersController(); parameters && m_description) {
@@ -363,7 +476,19 @@ bool CompInstanceNodeController::refreshDescription()
             return false;
     }
     watchInstancedGraph();
-    invalidate();
+    if (!removing) {
+        invalidate();
+        return bool(alive);
+    }
+    // What the other outputs give has not changed: only the nodes that
+    // read a removed one are invalidated, in one pass.
+    const InvalidationContext context;
+    for (const QPointer<BaseNodeController>& reader : readers) {
+        if (reader && reader->isNodeAlive())
+            reader->invalidateInPass(context, 2);
+        if (!alive)
+            return false;
+    }
     return bool(alive);
 }
 
@@ -389,7 +514,7 @@ void CompInstanceNodeController::onPathChanged(const Ptv::Data::DataMessage& mes
 
 // ---- Connectors ------------------------------------------------------------------------
 
-void CompInstanceNodeController::updateConnectors()
+void CompInstanceNodeController::updatePrimaryInputProperties()
 {
     const std::shared_ptr<Ptv::MVXData::Desc::Filter> description = m_description;
     if (!description)
@@ -402,6 +527,39 @@ void CompInstanceNodeController::updateConnectors()
                 input->setProperty(QStringLiteral("isPrimaryInput"), unsigned(parameter->flags & InstancePrimaryInput));
         }
     }
+}
+
+bool CompInstanceNodeController::removeOutputConnectors(const std::vector<std::uint32_t>& uids,
+                                                        std::vector<QPointer<BaseNodeController>>& readers)
+{
+    std::vector<std::pair<int, OutputConnectorController*>> leaving;
+    for (const std::uint32_t uid : uids) {
+        const int index = getOutputConnectorIndexByUid(uid);
+        if (index >= 0)
+            leaving.emplace_back(index, getOutputConnectorControllers().at(index));
+    }
+    std::sort(leaving.begin(), leaving.end());
+    for (const auto& [index, connector] : leaving) {
+        for (ConnectorController* linked : connector->getConnectedNodes()) {
+            if (BaseNodeController* owner = linked->getNodeController())
+                readers.emplace_back(owner);
+        }
+    }
+    // Each connector dropped is announced: a slot may take connectors out,
+    // or end this node.
+    for (const auto& [index, connector] : leaving) {
+        if (holdsConnector(connector) && !deleteOutputConnectorController(connector))
+            return false;
+    }
+    return true;
+}
+
+void CompInstanceNodeController::updateConnectors()
+{
+    const std::shared_ptr<Ptv::MVXData::Desc::Filter> description = m_description;
+    if (!description)
+        return;
+    updatePrimaryInputProperties();
     const QList<OutputConnectorController*> remaining = getOutputConnectorControllers();
     // With outputs of distinct uids, the connector of an output is the first
     // of the connectors there at the start with its uid (the connectors
@@ -615,12 +773,15 @@ void CompInstanceNodeController::indexDescribedOutputs() const
     m_indexedDescription = m_description;
     m_outputsByIdentifier.clear();
     m_outputsByUid.clear();
+    m_outputsNamed.clear();
+    m_distinctUids = true;
     m_imageParameters.clear();
     if (!m_description)
         return;
-    for (const Filter::Output& output : m_description->outputs) {
-        m_outputsByIdentifier.emplace(output.identifier, &output);
-        m_outputsByUid.emplace(std::uint32_t(output.uid), &output);
+    for (auto output = m_description->outputs.begin(); output != m_description->outputs.end(); ++output) {
+        m_outputsByIdentifier.emplace(output->identifier, &*output);
+        m_distinctUids = m_outputsByUid.emplace(std::uint32_t(output->uid), &*output).second && m_distinctUids;
+        m_outputsNamed[output->identifier].push_back(output);
     }
     if (const auto main = m_description->getMainParametersSet()) {
         for (const Ptv::MVXData::Desc::Parameter* parameter : main->parameters) {

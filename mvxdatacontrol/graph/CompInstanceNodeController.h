@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -109,6 +110,24 @@ private:
     /// announces may close the graph).
     bool refreshDescription();
     void updateConnectors();
+    /// Sets "isPrimaryInput" on the input connectors of the connectable
+    /// main parameters.
+    void updatePrimaryInputProperties();
+    /// The description is out of date in a way only a whole rebuild mends.
+    void markDescriptionOutOfDate();
+    /// Hears a change of the instanced graph's output list: outputs only
+    /// removed are kept, by identifier, for the next refresh.
+    void onOutputsListChanged(const Ptv::Data::DataMessage& message);
+    /// Takes the outputs of the removed graph outputs out of the
+    /// description, when that leaves it as a rebuild would (one output per
+    /// output bridging); their uids in `gone`. False, changing nothing,
+    /// otherwise.
+    bool removeDescribedOutputs(const std::vector<std::string>& identifiers, std::vector<std::uint32_t>& gone);
+    /// Deletes the output connectors of the uids, in the order of the
+    /// connectors, and gives the nodes that read them; false when this
+    /// controller did not live through it.
+    bool removeOutputConnectors(const std::vector<std::uint32_t>& uids,
+                                std::vector<QPointer<BaseNodeController>>& readers);
     void followEntryInputs();
     void clearEntryInputs();
     void onEntryInputInserted(std::uint32_t position);
@@ -137,6 +156,16 @@ private:
     mutable std::shared_ptr<const Ptv::MVXData::Desc::Filter> m_indexedDescription;
     mutable std::unordered_map<std::string, const Ptv::MVXData::Desc::Filter::Output*> m_outputsByIdentifier;
     mutable std::unordered_map<std::uint32_t, const Ptv::MVXData::Desc::Filter::Output*> m_outputsByUid;
+    /// Every output of each identifier, in order, and whether no two
+    /// outputs share a uid: an output removed from the instanced graph is
+    /// taken out of the description where it stands.
+    mutable std::unordered_map<std::string, std::vector<std::list<Ptv::MVXData::Desc::Filter::Output>::iterator>>
+        m_outputsNamed;
+    mutable bool m_distinctUids = true;
+    /// The identifiers of the graph outputs removed since the description
+    /// was brought up to date, while nothing else changed.
+    std::vector<std::string> m_removedOutputs;
+    bool m_onlyOutputsRemoved = false;
     /// The first main parameter of an image type of each identifier.
     mutable std::unordered_map<std::string, const Ptv::MVXData::Desc::Parameter*> m_imageParameters;
     bool m_ghost = true;

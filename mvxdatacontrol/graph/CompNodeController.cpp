@@ -56,9 +56,9 @@ CompNodeController::CompNodeController(const CompNodeBox& node, GraphController*
 {
     CompNode* data = node.get();
     m_uidBridge.connect(this, &CompNodeController::onUidChanged);
-    m_outputsBridge.connect([this](const Ptv::Data::DataMessage&) {
+    m_outputsBridge.connect([this](const Ptv::Data::DataMessage& message) {
         if (isNodeAlive())
-            invalidateWithKind(3);
+            onOutputsChanged(message);
     });
     m_connectionsBridge.connect([this](const Ptv::Data::DataMessage&) {
         if (isNodeAlive())
@@ -219,6 +219,41 @@ void CompNodeController::invalidateWithKind(int kind)
     InvalidationContext context;
     setLastInvalidationId(context);
     invalidateInPass(context, kind);
+}
+
+void CompNodeController::onOutputsChanged(const Ptv::Data::DataMessage& message)
+{
+    // Outputs only removed leave what the others give as it was: the node
+    // itself is invalidated, and downstream only what read the removed
+    // outputs (a node of thousands of outputs loses them one edit each).
+    std::vector<OutputConnectorController*> removed;
+    const auto* outputs = getCompNodeData() ? &getCompNodeData()->compOutputs : nullptr;
+    bool removals = outputs && message.object.get() == outputs
+                    && message.kind == Ptv::Data::MessageKind::ChildrenRemoved && !message.items.empty();
+    for (const Ptv::Data::ModificationItem* item : message.items) {
+        if (!removals)
+            break;
+        const auto* output = item && item->type == Ptv::Data::ModificationItem::Removed && !item->moved
+                                     && item->object == outputs
+                                 ? dynamic_cast<const Ptv::MVXData::Content::CompOutput*>(item->child)
+                                 : nullptr;
+        removals = output != nullptr;
+        if (!output)
+            break;
+        const int index = getOutputConnectorIndexByUid(output->uid.value());
+        if (index >= 0)
+            removed.push_back(getOutputConnectorControllers().at(index));
+    }
+    if (!removals) {
+        invalidateWithKind(3);
+        return;
+    }
+    InvalidationContext context;
+    setLastInvalidationId(context);
+    const Ptv::Core::LifeGuard alive(this);
+    propagateInvalidation(context);
+    if (alive && !removed.empty())
+        notifyInvalidation(context, 3, &removed);
 }
 
 void CompNodeController::onUidChanged(const Ptv::Data::DataMessage&)

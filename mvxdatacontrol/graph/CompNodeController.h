@@ -184,6 +184,7 @@ private:
     /// it is invalidated (once per pass).
     void onUvTileChanged();
     void stopResourceWatch();
+    void onOutputsChanged(const Ptv::Data::DataMessage& message);
     void onUidChanged(const Ptv::Data::DataMessage& message);
     void onOutputTypeMessage(const Ptv::Data::DataMessage& message);
     void syncInputValueIdentifiers();

@@ -278,6 +278,62 @@ void InputsController::removeSlot(std::size_t at)
         entryInputRemoved(unsigned(typed));
 }
 
+bool InputsController::removeSlots(const std::vector<std::size_t>& positions)
+{
+    if (positions.empty() || positions.back() >= m_kinds.size())
+        return false;
+    // Removed one by one, each input would move every kind and slot after
+    // it: an edit taking thousands of inputs out would cost their square.
+    struct Removal
+    {
+        Kind kind;
+        std::size_t typed;
+    };
+    std::vector<Removal> removals;
+    removals.reserve(positions.size());
+    std::vector<std::unique_ptr<InputController>> controllers;
+    std::size_t kept = positions.front();
+    std::size_t next = 0;
+    std::size_t tweaksSeen = countBefore(Kind::Tweak, kept);
+    std::size_t entriesSeen = countBefore(Kind::Entry, kept);
+    std::size_t tweaksKept = tweaksSeen;
+    std::size_t entriesKept = entriesSeen;
+    for (std::size_t at = kept; at < m_kinds.size(); ++at) {
+        const Kind kind = m_kinds[at];
+        std::size_t* seen = kind == Kind::Tweak ? &tweaksSeen : kind == Kind::Entry ? &entriesSeen : nullptr;
+        std::size_t* keptOfKind = kind == Kind::Tweak ? &tweaksKept : kind == Kind::Entry ? &entriesKept : nullptr;
+        if (next < positions.size() && positions[next] == at) {
+            ++next;
+            if (seen) {
+                Slot& slot = slotsOf(kind)[*seen];
+                controllers.emplace_back(slot.controller());
+                // The place the step by step replay announces: the typed
+                // position less the earlier removals of the kind.
+                removals.push_back({kind, *keptOfKind});
+                ++*seen;
+            }
+            continue;
+        }
+        m_kinds[kept++] = kind;
+        if (seen) {
+            std::vector<Slot>& slots = slotsOf(kind);
+            slots[(*keptOfKind)++] = slots[(*seen)++];
+        }
+    }
+    m_kinds.resize(kept);
+    m_tweaks.resize(tweaksKept);
+    m_entries.resize(entriesKept);
+    kindsChangedFrom(positions.front());
+    const Ptv::Core::LifeGuard alive(m_life);
+    for (std::size_t i = 0; i < removals.size() && alive; ++i) {
+        if (removals[i].kind == Kind::Tweak)
+            inputRemoved(unsigned(removals[i].typed));
+        else
+            entryInputRemoved(unsigned(removals[i].typed));
+    }
+    return true;
+}
+
 void InputsController::moveSlot(std::size_t from, std::size_t to)
 {
     if (from >= m_kinds.size() || to >= m_kinds.size())
@@ -324,6 +380,9 @@ Ptv::Data::ChildChangeSequence::Steps InputsController::inputSteps()
     steps.move = [this](std::size_t from, std::size_t to) {
         if (insertGatheredRun())
             moveSlot(from, to);
+    };
+    steps.removeAll = [this](const std::vector<std::size_t>& positions) {
+        return m_run.empty() && removeSlots(positions);
     };
     steps.finish = [this] { insertGatheredRun(); };
     return steps;

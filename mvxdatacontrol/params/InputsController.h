@@ -249,6 +249,11 @@ private:
     /// Takes the input out of the mirror, announces it and deletes its
     /// controller (also when a slot let this controller go).
     void removeSlot(std::size_t at);
+    /// Takes the inputs at the positions (increasing, of the mirror as it
+    /// stands) out in one pass, then announces each removal in order at the
+    /// place the step by step replay would give, and deletes their
+    /// controllers; false (nothing done) when a position is past the end.
+    bool removeSlots(const std::vector<std::size_t>& positions);
     void moveSlot(std::size_t from, std::size_t to);
     void moveInList(std::size_t from, std::size_t to);
 

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompInstance.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/CompOutput.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/Package.h"
@@ -434,6 +438,101 @@ TEST(InstanceLoadOrder, InstancesLeftWaitingForAGraphAreFollowedWhenItArrives)
         ASSERT_EQ(instances[i]->outputBridgings.size(), 1u);
         EXPECT_EQ(instances[i]->outputBridgings.itemAt(0)->identifier.value(), "o2");
     }
+}
+
+} // namespace SyncCompInstanceTest
+
+namespace SyncCompInstanceTest {
+
+// Outputs removed one edit each (what the removals look up is kept from one
+// to the next): each removal takes the links that read its output as they
+// stand, also links added by an edit since, or in the same edit, and after
+// an undo or a rolled-back removal.
+TEST_F(InstanceFixture, OutputsRemovedOneEditEachTakeTheLinksAsTheyStand)
+{
+    services.edit([&](ModificationContext& context) {
+        for (std::uint32_t i = 3; i <= 8; ++i)
+            DataController::createGraphOutput(context, *gb, QStringLiteral("o%1").arg(i), 9 + i,
+                                              DataController::AppendIndex);
+    });
+    ASSERT_EQ(node->compOutputs.size(), 8u);
+    CompNode* second = BehaviorTest::addFilterNode(*ga, 901, "blend", {});
+    const auto outputNamed = [&](const char* identifier) {
+        return static_cast<GraphOutput*>(*std::find_if(gb->graphOutputs.items().begin(), gb->graphOutputs.items().end(),
+                                                        [identifier](const GraphOutput* output) {
+                                                            return output->identifier.value() == identifier;
+                                                        }));
+    };
+    const auto bridgingUid = [&](const char* identifier) {
+        for (const OutputBridging* bridging : instance->outputBridgings.items()) {
+            if (bridging->identifier.value() == identifier)
+                return bridging->uid.value();
+        }
+        return 0u;
+    };
+    const auto link = [&](ModificationContext& context, const char* input, const char* output) {
+        auto* connection = new Connection;
+        connection->identifier.setValueNoHistory(input);
+        connection->connRef.setValueNoHistory(node->uid.value());
+        connection->connRefOutput.setValueNoHistory(bridgingUid(output));
+        second->connections.pushBack(context, connection);
+    };
+    const auto remove = [&](const char* identifier) {
+        services.edit([&](ModificationContext& context) { gb->graphOutputs.eraseObject(context, outputNamed(identifier)); });
+    };
+    const auto readers = [&] {
+        std::vector<std::uint32_t> sources = linkSources(reader);
+        const std::vector<std::uint32_t> more = linkSources(second);
+        sources.insert(sources.end(), more.begin(), more.end());
+        return sources;
+    };
+    const auto expectLinksReadOutputs = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(bridgingsMatchOutputs());
+        for (const std::uint32_t source : readers())
+            EXPECT_NE(std::find_if(node->compOutputs.items().begin(), node->compOutputs.items().end(),
+                                   [source](const CompOutput* output) { return output->uid.value() == source; }),
+                      node->compOutputs.items().end())
+                << source;
+    };
+    services.edit([&](ModificationContext& context) { link(context, "source", "o3"); });
+    remove("o4");
+    expectLinksReadOutputs("o4 removed");
+    // A link added by an edit after the first removal.
+    services.edit([&](ModificationContext& context) { link(context, "destination", "o5"); });
+    remove("o5");
+    expectLinksReadOutputs("o5 removed");
+    EXPECT_EQ(linkSources(second), (std::vector<std::uint32_t>{bridgingUid("o3")}));
+    // Undone: the output and its link come back; removed again, both go.
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(linkSources(second).size(), 2u);
+    remove("o5");
+    expectLinksReadOutputs("o5 removed again");
+    EXPECT_EQ(linkSources(second).size(), 1u);
+    // A removal rolled back, then made.
+    services.modifier->executeModification(
+        [&](ModificationContext& context) {
+            gb->graphOutputs.eraseObject(context, outputNamed("o3"));
+            return false;
+        },
+        QStringLiteral("Edit"));
+    ASSERT_EQ(linkSources(second).size(), 1u);
+    remove("o3");
+    expectLinksReadOutputs("o3 removed");
+    EXPECT_TRUE(linkSources(second).empty());
+    // A link added in the edit that removes the output it reads.
+    services.edit([&](ModificationContext& context) {
+        link(context, "opacity", "o6");
+        gb->graphOutputs.eraseObject(context, outputNamed("o6"));
+    });
+    expectLinksReadOutputs("o6 removed");
+    EXPECT_TRUE(linkSources(second).empty());
+    // The first outputs, read by the first node, one by one.
+    remove("o2");
+    remove("o1");
+    expectLinksReadOutputs("o1 and o2 removed");
+    EXPECT_TRUE(linkSources(reader).empty());
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o7", "o8"}));
 }
 
 } // namespace SyncCompInstanceTest

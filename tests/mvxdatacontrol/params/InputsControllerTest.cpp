@@ -1,4 +1,5 @@
 // The graph inputs controller and the identifier rule of new inputs.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -888,4 +889,103 @@ TEST_F(InputsControllerSlotsTest, ClosingTheGraphFromAnEntryRemoval)
     ASSERT_NE(inputs, nullptr);
     EXPECT_EQ(inputs->getEntryInputCount(), 0);
     EXPECT_EQ(tweakIdentifiers(), (std::vector<std::string>{"amount", "flag"}));
+}
+
+// Many inputs of every kind taken out in one edit, away from either end:
+// the removals are announced in order at the places a removal one by one
+// gives, the controllers stand for the list after each of the edit, its
+// undo and its redo, also when a slot of the first removal edits the list.
+TEST_F(InputsControllerTest, ManyRemovalsOfOneEditAreAnnouncedInOrder)
+{
+    const char kinds[] = {'T', 'E', 'N', 'T', 'T', 'E'};
+    ASSERT_TRUE(edit([this, &kinds](Ptv::Data::ModificationContext& context) {
+        for (std::uint32_t i = 0; i < 90; ++i)
+            graph->paramInputs.insert(context, graph->paramInputs.size() / 2, newInputOfKind(100 + i, kinds[i % 6]));
+        return true;
+    }));
+    struct Case
+    {
+        const char* name;
+        bool slotEdits;
+    };
+    for (const Case& test : {Case{"announced", false}, Case{"a slot edits", true}}) {
+        SCOPED_TRACE(test.name);
+        // Every third input and the last two, as the list stands.
+        std::vector<ParamInput*> removed;
+        std::vector<char> model;
+        for (std::size_t i = 0; i < graph->paramInputs.size(); ++i) {
+            auto* item = static_cast<ParamInput*>(graph->paramInputs.at(i));
+            if (i % 3 == 1 || i + 2 >= graph->paramInputs.size())
+                removed.push_back(item);
+            model.push_back(item->isConnectable.value() ? 'E' : item->type.value() == 256u || item->type.value() == 4u ? 'T' : 'N');
+        }
+        // The announcements of the same removals one by one.
+        const std::size_t total = model.size();
+        std::vector<std::string> expected;
+        for (std::size_t i = 0, gone = 0; i < total; ++i) {
+            const bool taken = i % 3 == 1 || i + 2 >= total;
+            if (!taken)
+                continue;
+            const std::size_t at = i - gone++;
+            const auto typedBefore = [&model, at](char kind) {
+                return std::count(model.begin(), model.begin() + std::ptrdiff_t(at), kind);
+            };
+            if (model[at] == 'T')
+                expected.push_back("-" + std::to_string(typedBefore('T')));
+            else if (model[at] == 'E')
+                expected.push_back("e-" + std::to_string(typedBefore('E')));
+            model.erase(model.begin() + std::ptrdiff_t(at));
+        }
+        expected.push_back("changed");
+        bool slotRan = !test.slotEdits;
+        const boost::signals2::scoped_connection slot(inputs->inputRemoved.connect([this, &slotRan](unsigned int) {
+            if (slotRan)
+                return;
+            slotRan = true;
+            inputs->moveTweakInput(0, 1);
+        }));
+        heard.clear();
+        ASSERT_TRUE(edit([this, &removed](Ptv::Data::ModificationContext& context) {
+            for (ParamInput* item : removed)
+                graph->paramInputs.eraseObject(context, item);
+            return true;
+        }));
+        EXPECT_TRUE(slotRan);
+        if (!test.slotEdits)
+            EXPECT_EQ(heard, expected);
+        else
+            EXPECT_EQ(std::vector<std::string>(heard.begin(), heard.begin() + 1), std::vector<std::string>{expected.front()});
+        expectInStepWithData();
+        // Undone and redone (the last command: the slot's own edit, when it
+        // kept one, comes first).
+        ASSERT_TRUE(services.undoLast());
+        expectInStepWithData();
+        slotRan = true;
+        ASSERT_TRUE(services.redoLast());
+        EXPECT_EQ(graph->paramInputs.size(), total - removed.size());
+        expectInStepWithData();
+        ASSERT_TRUE(services.undoLast());
+        expectInStepWithData();
+    }
+}
+// A slot of the first of the removals of one edit lets the controller go
+// while the removed inputs' controllers are made: nothing more is announced
+// and they are deleted after it.
+TEST_F(InputsControllerTest, ASlotMayLetTheControllerGoAmongRemovalsOfMadeInputs)
+{
+    auto mirror = std::make_unique<InputsController>(InputsController::InputsBox(&graph->paramInputs));
+    for (int i = 0; i < mirror->getInputCount(); ++i)
+        ASSERT_NE(mirror->getInput(unsigned(i)), nullptr);
+    for (int i = 0; i < mirror->getEntryInputCount(); ++i)
+        mirror->getEntryInput(unsigned(i));
+    int told = 0;
+    mirror->inputRemoved.connect([&](unsigned int) { ++told; mirror.reset(); });
+    ASSERT_TRUE(edit([this](Ptv::Data::ModificationContext& context) {
+        graph->paramInputs.eraseObject(context, input(31));
+        graph->paramInputs.eraseObject(context, input(32));
+        graph->paramInputs.eraseObject(context, input(33));
+        return true;
+    }));
+    EXPECT_EQ(mirror, nullptr);
+    EXPECT_EQ(told, 1);
 }

@@ -4,12 +4,14 @@
 // stand (the first of a repeated key), whatever edits, undos and rolled-back
 // modifications came before.
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../graph/GraphControllerFixture.h"
+#include "core/IUndoableCommand.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
@@ -304,4 +306,82 @@ TEST_F(KeyedLookupsTest, ItemsAddedWithoutMessagesAreSeen)
     EXPECT_EQ(looseIdentifier("f"), "f_1");
     addBare(loose, "f_1", 2);
     EXPECT_EQ(looseIdentifier("f"), "f_2");
+}
+
+TEST_F(KeyedLookupsTest, LongListsFollowRemovalsAndUndosInTheMiddle)
+{
+    // Enough inputs for the index's entries to span many blocks, removed one
+    // edit at a time away from either end, then put back by the undos one by
+    // one (each in the middle of what stands): after every step the index
+    // answers as a read of the list does.
+    const std::size_t added = 1500;
+    ASSERT_TRUE(edit([this, added](Ptv::Data::ModificationContext& context) {
+        for (std::size_t i = 0; i < added; ++i)
+            DataController::createParamInput(context, graph->paramInputs, 256, false,
+                                             QStringLiteral("n_%1").arg(i), std::uint32_t(1000 + i),
+                                             DataController::AppendIndex);
+        return true;
+    }));
+    InputsController* inputs = controller()->getInputsController();
+    const auto expectFound = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(inputs->getInputCount(), int(graph->paramInputs.size()));
+        // The first input of each uid, against the controller the index names.
+        for (std::size_t position = 0; position < graph->paramInputs.size(); position += 37) {
+            const std::uint32_t uid = inputAt(position)->uid.value();
+            auto* found = inputs->findInputByUid(uid);
+            ASSERT_NE(found, nullptr) << uid;
+            EXPECT_EQ(found->getIdentifierStdString(), inputAt(position)->identifier.value()) << uid;
+        }
+        for (const std::string text : {"n_0", "n_749", "n_1499", "n", "a"})
+            EXPECT_EQ(newInputIdentifier(text), scannedInputIdentifier(text)) << text;
+    };
+    expectFound("added");
+
+    std::vector<std::uint32_t> order;
+    for (std::size_t i = 0; i < added; i += 3)
+        order.push_back(std::uint32_t(1000 + i));
+    std::mt19937 random(11);
+    std::shuffle(order.begin(), order.end(), random);
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        const std::uint32_t uid = order[step];
+        ASSERT_TRUE(edit([this, uid](Ptv::Data::ModificationContext& context) {
+            for (Ptv::Data::BaseObject* child : graph->paramInputs) {
+                auto* input = static_cast<ParamInput*>(child);
+                if (input->uid.value() == uid)
+                    return graph->paramInputs.eraseObject(context, input);
+            }
+            return false;
+        }));
+        EXPECT_EQ(inputs->findInputByUid(uid), nullptr) << uid;
+        if (step % 97 == 0)
+            expectFound("removing");
+    }
+    expectFound("removed");
+    // The removals' commands, undone last first and redone first first.
+    ASSERT_GE(std::size_t(services.executed.size()), order.size());
+    const QList<Ptv::Core::ICommand::SPtr> removals = services.executed.mid(services.executed.size() - qsizetype(order.size()));
+    const auto undoable = [&removals](std::size_t at) {
+        return removals.at(qsizetype(at)).dynamicCast<Ptv::Core::IUndoableCommand>();
+    };
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        const auto command = undoable(order.size() - 1 - step);
+        ASSERT_TRUE(command && command->undo());
+        const std::uint32_t uid = order[order.size() - 1 - step];
+        auto* back = inputs->findInputByUid(uid);
+        ASSERT_NE(back, nullptr) << uid;
+        EXPECT_EQ(back->getIdentifierStdString(), "n_" + std::to_string(uid - 1000));
+        if (step % 97 == 0)
+            expectFound("undoing");
+    }
+    expectFound("undone");
+    ASSERT_EQ(graph->paramInputs.size(), 3 + added);
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        const auto command = undoable(step);
+        ASSERT_TRUE(command && command->redo());
+        if (step % 97 == 0)
+            expectFound("redoing");
+    }
+    expectFound("redone");
+    EXPECT_EQ(graph->paramInputs.size(), 3 + added - order.size());
 }
