@@ -138,7 +138,8 @@ struct RemovalFixture : ::testing::Test
             ++output;
         }
         // The outputs gone are not found by uid either.
-        for (const auto& [uid, identifier] : firstUids) {
+        for (const auto& [firstUid, identifier] : firstUids) {
+            const auto uid = firstUid;
             const bool described = std::any_of(whole->outputs.begin(), whole->outputs.end(),
                                                [uid](const auto& candidate) { return std::uint32_t(candidate.uid) == uid; });
             if (!described)
