@@ -39,6 +39,13 @@ protected:
     void SetUp() override
     {
         load(packageAround("inputs", inputsContent));
+        listen();
+    }
+
+    /// Takes the graph controller's inputs controller (again, after the
+    /// controller was rebuilt) and records what it announces.
+    void listen()
+    {
         inputs = controller()->getInputsController();
         ASSERT_NE(inputs, nullptr);
         inputs->inputInserted.connect([this](unsigned int i) { heard.push_back("+" + std::to_string(i)); });
@@ -966,6 +973,9 @@ TEST_F(InputsControllerTest, ManyRemovalsOfOneEditAreAnnouncedInOrder)
         expectInStepWithData();
         ASSERT_TRUE(services.undoLast());
         expectInStepWithData();
+        // The checks rebuilt the graph controller: the next round listens to
+        // the new one.
+        listen();
     }
 }
 // A slot of the first of the removals of one edit lets the controller go
