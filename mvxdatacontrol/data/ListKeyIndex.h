@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "data/BlockedSequence.h"
+#include "platform/BlockedSequence.h"
 #include "data/ContainerListBase.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBase.h"
@@ -104,7 +104,7 @@ private:
     const char* m_numberName;
     /// One entry per item, in the list's order; in blocks, so that an item
     /// put back in the middle of a long list moves few entries.
-    Ptv::Data::BlockedSequence<Keys> m_entries;
+    Ptv::Platform::BlockedSequence<Keys> m_entries;
     TakenIdentifiers m_identifiers;
     std::unordered_map<std::uint32_t, Holders> m_numbers;
     bool m_lost = false;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace Ptv::Data {
+namespace Ptv::Platform {
 
 /// A sequence addressed by position, held in blocks of a bounded length, so
 /// that an insertion or an erasure anywhere moves the entries of one block
@@ -122,4 +122,4 @@ private:
     std::size_t m_cursorStart = 0;
 };
 
-} // namespace Ptv::Data
+} // namespace Ptv::Platform

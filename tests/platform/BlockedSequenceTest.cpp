@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "data/BlockedSequence.h"
+#include "platform/BlockedSequence.h"
 
-using Ptv::Data::BlockedSequence;
+using Ptv::Platform::BlockedSequence;
 
 namespace {
 
