@@ -101,11 +101,13 @@ void Editor_Impl::reset()
     while (!m_heldOutputs.empty()) {
         const auto last = std::prev(m_heldOutputs.end());
         std::unique_ptr<EditJournal> journal = std::move(last->second.journal);
+        dropMadeOutput(last->second);
         m_heldOutputs.erase(last);
         rollBack(std::move(journal), QStringLiteral("an unsaved output"));
     }
     m_heldPackages.clear();
     m_namesReferenced.clear();
+    m_madeOutput = nullptr;
     m_rollBackFailed = false;
     m_outputGraph = nullptr;
 }
@@ -177,16 +179,17 @@ void Editor_Impl::keepMergedOutput(const ProcessedPackage& processed, const Pack
         // The input's own package, edited in place or given the new graph,
         // is saved at once (its edits are undone before the next input),
         // unless a later input merges into it too: it is then held like
-        // any other output, with this input's edits, and saved once. An
-        // output that is another file (a missing output the input's package
-        // is saved as) is not: a later input's reference to the input's
-        // package would name the output's items.
+        // any other output, with this input's edits, and saved once. A
+        // missing output is held as a copy of the input's package (see
+        // `makeOutputBase`): a later input's reference to the input's
+        // package would otherwise name the output's items.
         if (processed.get() == input.get()
             && (outputUsersLeft(key) <= 1 || !Ptv::MVXDataControl::isSamePackageFile(outputPath, m_currentInputPath)))
             return;
         HeldOutput output;
         output.package = processed;
         output.path = outputPath;
+        output.made = processed.get() == m_madeOutput;
         output.journal = std::make_unique<EditJournal>(nullptr);
         held = m_heldOutputs.emplace(key, std::move(output)).first;
         m_heldPackages.insert(processed.get());
@@ -194,6 +197,15 @@ void Editor_Impl::keepMergedOutput(const ProcessedPackage& processed, const Pack
     held->second.inputs.append(m_currentInputPath);
     held->second.journal->append(*m_journal);
     m_journal.reset();
+    m_madeOutput = nullptr;
+}
+
+void Editor_Impl::dropMadeOutput(const HeldOutput& held)
+{
+    // Never written, it names no file: a later loading of that path reads
+    // what is there.
+    if (held.made && services())
+        services()->packagesList()->setPackageFilePath(held.package, QString());
 }
 
 bool Editor_Impl::outputDone(const QString& outputKey)
@@ -207,17 +219,21 @@ bool Editor_Impl::outputDone(const QString& outputKey)
     m_namesReferenced.remove(held.package.get());
     // After a failed undo nothing more is saved: the package may hold what
     // was not undone.
-    if (m_rollBackFailed)
+    if (m_rollBackFailed) {
+        dropMadeOutput(held);
         return false;
+    }
     try {
         AbstractKestruneCommand_Impl::savePackage(ProcessedPackage(held.package), held.path);
     } catch (const KestruneSingleProcessingError& error) {
         logKestruneError(QString::fromUtf8(error.what()));
         for (const QString& input : held.inputs)
             logKestruneError(QStringLiteral("Skipping %1...").arg(input));
+        dropMadeOutput(held);
         rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
         return false;
     } catch (...) {
+        dropMadeOutput(held);
         rollBack(std::move(held.journal), QStringLiteral("output %1").arg(held.path));
         throw;
     }
@@ -539,13 +555,15 @@ void Editor_Impl::refuseDependencyCycle(const QString& graph, const QSet<std::ui
 Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, const GraphBox& edited,
                                                       const QString& outputPath)
 {
-    // Nothing there to keep, or the output is the input itself: the edited
-    // package is saved as it is (or, held for a later save, keeps its
-    // edits until then).
+    // The output is the input itself: the edited package is saved as it is
+    // (or, held for a later save, keeps its edits until then).
     const PackageBox held = heldOutput(outputPath);
-    if (held ? held.get() == input.get()
-             : !QFileInfo::exists(outputPath) || Ptv::MVXDataControl::isSamePackageFile(outputPath, m_currentInputPath))
+    if (held ? held.get() == input.get() : Ptv::MVXDataControl::isSamePackageFile(outputPath, m_currentInputPath))
         return input;
+    // A missing output is the first input's edited package: the later
+    // inputs merge into it in memory, and it is written once after them.
+    if (!held && !QFileInfo::exists(outputPath))
+        return makeOutputBase(input, outputPath);
 
     Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
     const QString name = QString::fromStdString(edited->identifier.value());
@@ -702,6 +720,45 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
     if (!added)
         throw refused(QStringLiteral("the output did not take it"));
     return merged;
+}
+
+Editor_Impl::PackageBox Editor_Impl::makeOutputBase(const PackageBox& input, const QString& outputPath)
+{
+    Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
+    auto copy = std::make_unique<Ptv::MVXData::Content::Package>();
+    if (!Ptv::MVXDataControl::DataTools::cloneThroughXml(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(input.get()),
+                                                         *copy))
+        throw KestruneSingleProcessingError(
+            QStringLiteral("The edited package could not be copied to become output \"%1\"; nothing is written there.")
+                .arg(outputPath));
+    // The copy holds the input's result: the input's own edits are undone,
+    // and the output starts from the copy with nothing of its own to undo.
+    rollBackInput();
+    if (m_rollBackFailed)
+        throw KestruneSingleProcessingError(
+            QStringLiteral("The edits of input %1 could not be undone; output \"%2\" is not made of it.")
+                .arg(m_currentInputPath, outputPath));
+    m_journal = std::make_unique<EditJournal>(Ptv::Core::ComponentsTable::getComponent<Ptv::Core::ICommandManager>());
+    // Registered as the output file is loaded once written: under the
+    // output's path, with a uid of its own, its dependency on itself (and
+    // the URLs naming its items through it) following that uid, so that
+    // nothing in it names the input package where it named itself.
+    // The registration owns the copy from here: it deletes one it does not
+    // take.
+    Ptv::MVXDataControl::PackageToLoad record;
+    record.path = outputPath;
+    record.package = PackageBox(copy.release());
+    Ptv::MVXDataControl::PackageToLoadList records{record};
+    records += packagesList.repairDependencies(record);
+    bool registered = false;
+    for (const PackageBox& package : packagesList.registerPackages(records))
+        registered = registered || package.get() == record.package.get();
+    if (!registered)
+        throw KestruneSingleProcessingError(
+            QStringLiteral("The edited package could not become output \"%1\"; nothing is written there.")
+                .arg(outputPath));
+    m_madeOutput = record.package.get();
+    return record.package;
 }
 
 const QSet<QString>& Editor_Impl::namesReferencedIn(const PackageBox& output)

@@ -132,6 +132,11 @@ public:
     /// others) becomes a dependency of the output. Refused when the output
     /// would then depend on itself. The package to save.
     PackageBox mergeEditedGraph(const PackageBox& input, const GraphBox& edited, const QString& outputPath);
+    /// With `output-merge` and no output file yet: a copy of the edited
+    /// input package, registered under the output's path as the file would
+    /// be once loaded, that the later inputs merge into and that is saved
+    /// once after the last of them. The input's edits are undone.
+    PackageBox makeOutputBase(const PackageBox& input, const QString& outputPath);
     /// Refuses the input when the graph, put into the output, would make
     /// the output depend on itself: one of the packages it refers to (by
     /// uid in the packages list) depends on the output.
@@ -232,7 +237,14 @@ private:
         QString path;
         QStringList inputs;
         std::unique_ptr<EditJournal> journal;
+        /// Made by this run of its first input (`makeOutputBase`): no file
+        /// holds it until it is saved.
+        bool made = false;
     };
+    /// Takes the output's path off a made output that is not saved.
+    void dropMadeOutput(const HeldOutput& held);
+    /// The package `makeOutputBase` made for the input being processed.
+    const Ptv::MVXData::Content::Package* m_madeOutput = nullptr;
     /// By resolved output path.
     std::map<QString, HeldOutput> m_heldOutputs;
     /// The packages of `m_heldOutputs`: their controllers stay while held.

@@ -435,6 +435,176 @@ TEST(EditOutputMerge, AnOutputMergedIntoBySeveralInputsIsSavedOnce)
     }
 }
 
+namespace {
+
+// A file named in a saved package, as the tests compare it: "itself" for
+// the package's own file, else its canonical path below the folder.
+QString namedFile(const EditFolder& folder, const QString& saved, const QString& file)
+{
+    if (file == QFileInfo(folder.path(saved)).canonicalFilePath())
+        return QStringLiteral("itself");
+    return QDir(QFileInfo(folder.path(".")).canonicalFilePath()).relativeFilePath(file);
+}
+
+// What merges put into a saved package, one line each: its graphs in order
+// with the items their instances and bitmaps name and the file of the
+// package each names them in, its resources with their files, and the
+// files of its dependencies (sorted).
+QStringList mergedContent(const EditFolder& folder, const QString& saved)
+{
+    const QDomDocument document = readDocument(folder.path(saved));
+    const QString savedFolder = QFileInfo(folder.path(saved)).dir().path();
+    const auto named = [&](const QString& url) {
+        return url.section(QLatin1Char('?'), 0, 0) + QStringLiteral(" in ")
+               + namedFile(folder, saved, dependencyFile(folder, saved, document, dependencyOf(url)));
+    };
+    QStringList lines;
+    for (const QString& graph : graphIdentifiers(document)) {
+        lines << QStringLiteral("graph ") + graph;
+        const QDomElement element = graphElement(document, graph);
+        for (const QDomElement& instance : nodesOfKind(element, QStringLiteral("compInstance")))
+            lines << QStringLiteral("  instance ") + named(valueAt(instance, "compImplementation/compInstance/path"));
+        for (const QDomElement& filter : nodesOfKind(element, QStringLiteral("compFilter"))) {
+            const QString bitmap = valueAt(
+                filter, "compImplementation/compFilter/parameters/parameter/paramValue/constantValueString");
+            if (!bitmap.isEmpty())
+                lines << QStringLiteral("  bitmap ") + named(bitmap);
+        }
+    }
+    for (const QDomElement& item : children(elementAt(document.documentElement(), "content"), "resource"))
+        lines << QStringLiteral("resource %1 %2").arg(
+            valueAt(item, "identifier"),
+            namedFile(folder, saved, QFileInfo(savedFolder + QLatin1Char('/') + valueAt(item, "filepath"))
+                                         .canonicalFilePath()));
+    QStringList dependencies;
+    for (const QDomElement& dependency : children(elementAt(document.documentElement(), "dependencies"), "dependency"))
+        dependencies << QStringLiteral("dependency ")
+                            + namedFile(folder, saved, dependencyFile(folder, saved, document,
+                                                                      valueAt(dependency, "uid").toUInt()));
+    dependencies.sort();
+    return lines + dependencies;
+}
+
+} // namespace
+
+// An output that one run finds missing is made of its first input's edited
+// package, and the later inputs merge into that in memory: it is written
+// once, after the last of them, holding what a first run saving the first
+// input there and a second run merging the others into it would have left
+// (the graphs, the resources copied along, the dependencies). A run killed
+// after any of its changes in the output's folder leaves no output or the
+// whole one, never the first input's package alone.
+TEST(EditOutputMerge, AMissingOutputIsWrittenOnceAfterTheLastInput)
+{
+    EditFolder folder;
+    writeMaterialPackages(folder);
+    ASSERT_TRUE(folder.write("wood.mvx", noisePackageXml()));
+    ASSERT_TRUE(folder.write("oak.mvx", AppTest::packageXml("oak")));
+    const QStringList inputs{"material/material.mvx", "wood.mvx", "oak.mvx"};
+    const auto merge = [&](const QStringList& merged, const QString& output) {
+        return folder.run(QStringList{"--verbose", "edit"} + merged
+                          + QStringList{"--output-path", output, "--output-name", "lib", "--output-merge"});
+    };
+
+    // The two-step road: the first input saved as the output, the others
+    // merged into it by a second run.
+    const AppTest::ProgramRun first = merge(inputs.mid(0, 1), "two");
+    ASSERT_EQ(first.exitCode, 0) << ::testing::PrintToString(first);
+    const AppTest::ProgramRun second = merge(inputs.mid(1), "two");
+    ASSERT_EQ(second.exitCode, 0) << ::testing::PrintToString(second);
+    const QStringList expected = mergedContent(folder, "two/lib.mvx");
+    ASSERT_TRUE(expected.contains(QStringLiteral("graph planks"))) << expected.join("\n").toStdString();
+    ASSERT_TRUE(expected.contains(QStringLiteral("graph noise"))) << expected.join("\n").toStdString();
+    ASSERT_TRUE(expected.contains(QStringLiteral("graph oak"))) << expected.join("\n").toStdString();
+
+    const AppTest::ProgramRun run = merge(inputs, "one");
+    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+    EXPECT_EQ((run.out + run.err).count(QStringLiteral("Package Saved: ") + folder.path("one/lib.mvx")), 1)
+        << ::testing::PrintToString(run);
+    EXPECT_EQ(mergedContent(folder, "one/lib.mvx"), expected);
+    const AppTest::ProgramRun again = folder.run({"update", "one/lib.mvx", "--output-path", "check"});
+    EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+    EXPECT_FALSE(again.err.contains(QStringLiteral("Cannot load"))) << ::testing::PrintToString(again);
+
+    const QStringList graphs = graphsOf(folder, "one/lib.mvx");
+    bool completed = false;
+    for (int changes = 1; changes < 60 && !completed; ++changes) {
+        SCOPED_TRACE(::testing::Message() << "killed after change " << changes);
+        ASSERT_TRUE(QDir(folder.path("killed")).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(folder.path("killed")));
+        const AppTest::ProgramRun killed = AppTest::runKestruneWithEnvironment(
+            QStringList{"edit"} + inputs + QStringList{"--output-path", "killed", "--output-name", "lib", "--output-merge"},
+            folder.path("."),
+            {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+             {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+             {"KESTRUNE_KILL_FOLDER", QFileInfo(folder.path("killed")).canonicalFilePath()},
+             {"KESTRUNE_KILL_AFTER", QString::number(changes)}});
+        completed = killed.exitCode == 0;
+        if (!completed) {
+            ASSERT_EQ(killed.exitCode, -1) << ::testing::PrintToString(killed);
+        }
+        if (folder.exists("killed/lib.mvx")) {
+            EXPECT_EQ(graphsOf(folder, "killed/lib.mvx"), graphs);
+        } else {
+            EXPECT_FALSE(completed);
+        }
+    }
+    EXPECT_TRUE(completed);
+}
+
+// Inputs that fail leave nothing in a missing output: the first input that
+// succeeds is what the others merge into, the output is written once, and
+// when every input fails no output appears.
+TEST(EditOutputMerge, FailingInputsLeaveNothingInAMissingOutput)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList inputs;
+        QStringList skipped;
+        QStringList graphs;
+    };
+    const QList<Case> cases{
+        {"the first fails", {"bare.mvx", "wood.mvx", "oak.mvx"}, {"bare.mvx"}, {"noise", "noise_1"}},
+        {"one between fails", {"wood.mvx", "bare.mvx", "oak.mvx"}, {"bare.mvx"}, {"noise", "noise_1"}},
+        {"the first two fail", {"bare.mvx", "other.mvx", "oak.mvx"}, {"bare.mvx", "other.mvx"}, {"noise"}},
+        {"all fail", {"bare.mvx", "other.mvx"}, {"bare.mvx", "other.mvx"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditFolder folder;
+        ASSERT_TRUE(folder.write("wood.mvx", noisePackageXml()));
+        ASSERT_TRUE(folder.write("oak.mvx", noisePackageXml()));
+        // No input roughness: the default value cannot be set.
+        ASSERT_TRUE(folder.write("bare.mvx", AppTest::packageXml("bare")));
+        ASSERT_TRUE(folder.write("other.mvx", AppTest::packageXml("other")));
+        const AppTest::ProgramRun run =
+            folder.run(QStringList{"--verbose", "edit"} + c.inputs
+                       + QStringList{"--output-path", "out", "--output-name", "lib", "--output-merge",
+                                     "--set-default-value", "roughness@0.25"});
+        EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+        for (const QString& input : c.skipped)
+            EXPECT_FALSE(errorLines(run, QStringLiteral("Skipping %1...").arg(input)).isEmpty())
+                << ::testing::PrintToString(run);
+        const QString saved = QStringLiteral("Package Saved: ") + folder.path("out/lib.mvx");
+        if (c.graphs.isEmpty()) {
+            EXPECT_FALSE(folder.exists("out/lib.mvx"));
+            EXPECT_EQ((run.out + run.err).count(saved), 0) << ::testing::PrintToString(run);
+            continue;
+        }
+        EXPECT_EQ((run.out + run.err).count(saved), 1) << ::testing::PrintToString(run);
+        const QDomDocument merged = readDocument(folder.path("out/lib.mvx"));
+        EXPECT_EQ(graphIdentifiers(merged), c.graphs);
+        for (const QString& graph : c.graphs)
+            EXPECT_EQ(valueAt(graphInput(graphElement(merged, graph), QStringLiteral("roughness")),
+                              "defaultValue/constantValueFloat1"),
+                      QStringLiteral("0.25"))
+                << graph.toStdString();
+        const AppTest::ProgramRun again = folder.run({"update", "out/lib.mvx", "--output-path", "check"});
+        EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+    }
+}
+
 // An output merged into by several inputs that cannot be written (a file
 // size limit below its new size): the save fails once, each input merged
 // into it is reported skipped, and the output stays as it was.
