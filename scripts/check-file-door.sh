@@ -51,6 +51,7 @@ door_files=(
   core/InputFile.h core/InputFile.cpp
   core/OutputFile.h core/OutputFile.cpp
   core/FileLock.h core/FileLock.cpp
+  core/JournalFile.h core/JournalFile.cpp
   core/FileDoorQt.h core/FileDoorQt.cpp
   core/FileTree.h core/FileTree.cpp
   core/FileReadDevice.h core/FileReadDevice.cpp

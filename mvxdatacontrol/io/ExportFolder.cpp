@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/io/ExportFolder.h"
 
 #include "core/FileDoorQt.h"
+#include "core/JournalFile.h"
 #include "core/UrlUtils.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 
@@ -566,15 +567,34 @@ bool ExportFolder::isSafeTarget(const QString& filePath) const
 
 Ptv::Core::FileDoor::BeforePlacing ExportFolder::journalOf(const QString& filePath) const
 {
-    const std::string journal = Ptv::Core::FileDoorQt::encodedPath(m_path + QLatin1Char('/') + journalFileName());
     const std::string relative = QDir(m_path).relativeFilePath(QDir::cleanPath(filePath)).toUtf8().toStdString();
-    return [journal, relative](const Ptv::Core::FileDoor::FileIdentity& identity, std::string& reason) {
+    // The journal opened when the export began, for as long as a save may
+    // call this: each note is on disk before its file is placed.
+    std::shared_ptr<Ptv::Core::JournalFile> journal = m_journal;
+    const QString path = m_path + QLatin1Char('/') + journalFileName();
+    return [journal, relative, path](const Ptv::Core::FileDoor::FileIdentity& identity, std::string& reason) {
+        if (!journal) {
+            reason = QStringLiteral("no export is under way in the folder of %1").arg(path).toStdString();
+            return false;
+        }
         const std::string line = std::to_string(identity.device) + ' ' + std::to_string(identity.inode) + ' '
             + std::to_string(identity.size) + ' ' + std::to_string(identity.modifiedSeconds) + ' '
             + std::to_string(identity.modifiedNanoseconds) + ' ' + std::to_string(identity.bornSeconds) + ' '
             + std::to_string(identity.bornNanoseconds) + ' ' + relative + '\n';
-        return Ptv::Core::FileDoor::appendFile(journal, line, reason);
+        if (journal->append(line, reason))
+            return true;
+        if (journal->wasReplaced())
+            reason = QStringLiteral("the export journal %1 was replaced while the export ran; it is not written "
+                                    "through, and the export is taken back")
+                         .arg(path)
+                         .toStdString();
+        return false;
     };
+}
+
+bool ExportFolder::journalReplaced() const
+{
+    return m_journal && m_journal->wasReplaced();
 }
 
 bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString* error) const
@@ -582,14 +602,20 @@ bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString*
     return copyNewFile(from, to, journalOf(to), error);
 }
 
-bool ExportFolder::resetJournal(QString* error) const
+bool ExportFolder::resetJournal(QString* error)
 {
+    // Made new, never through what stood at its name, and held open for
+    // the export: every note goes to the file made here.
     const QString path = m_path + QLatin1Char('/') + journalFileName();
-    QString reason;
-    if (Ptv::Core::FileDoorQt::writeFile(path, exportJournalSignature() + '\n', &reason))
+    auto journal = std::make_shared<Ptv::Core::JournalFile>(Ptv::Core::FileDoorQt::encodedPath(path),
+                                                            (exportJournalSignature() + '\n').toStdString());
+    if (journal->isOpen()) {
+        m_journal = std::move(journal);
         return true;
+    }
+    m_journal.reset();
     if (error)
-        *error = QStringLiteral("Fail to write file %1: %2").arg(path, reason);
+        *error = QStringLiteral("Fail to write file %1: %2").arg(path, QString::fromStdString(journal->errorText()));
     return false;
 }
 

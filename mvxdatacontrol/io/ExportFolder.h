@@ -6,7 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "core/FileDoor.h"
+
+namespace Ptv::Core {
+class JournalFile;
+}
 
 namespace Ptv::MVXDataControl {
 
@@ -95,9 +101,16 @@ public:
 
     /// What a save of a file of the export calls right before the file is
     /// put at its absolute path: it notes the file in the journal (see
-    /// Ptv::Core::FileDoor::BeforePlacing). Every file an export writes
-    /// goes through it, so that a killed export is taken back.
+    /// Ptv::Core::FileDoor::BeforePlacing), the note on disk when it
+    /// returns. Every file an export writes goes through it, so that a
+    /// killed export is taken back. The journal is the file `prepare` made
+    /// and holds open; once another file or a link stands at its name the
+    /// note is refused (see `journalReplaced`), and so is every note before
+    /// `prepare`.
     Ptv::Core::FileDoor::BeforePlacing journalOf(const QString& filePath) const;
+    /// Whether a note found the journal replaced: the export is then to be
+    /// taken back, whatever else it wrote.
+    bool journalReplaced() const;
     /// `copyFile` of a file of the export, noted in the journal.
     bool copyFileInto(const QString& from, const QString& to, QString* error) const;
 
@@ -125,8 +138,9 @@ private:
     /// Writes the marker; `underWay` says that the export writing it is not
     /// complete, so that what it wrote is taken back through the journal.
     bool writeMarker(const QStringList& files, QString* error, bool underWay = false) const;
-    /// Starts an empty journal (over what an earlier export left).
-    bool resetJournal(QString* error) const;
+    /// Starts an empty journal (over what an earlier export left) and
+    /// keeps it open for the export's notes.
+    bool resetJournal(QString* error);
     void removeJournal() const;
     /// Of the files standing at the relative paths, with their identities,
     /// those the journal notes as written by the export under way.
@@ -179,6 +193,8 @@ private:
     QStringList m_setAside;
     QStringList m_planned;
     QStringList m_createdFolders;
+    /// The journal of the export under way, made by `prepare`.
+    std::shared_ptr<Ptv::Core::JournalFile> m_journal;
 };
 
 } // namespace Ptv::MVXDataControl

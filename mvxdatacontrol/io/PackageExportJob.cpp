@@ -169,7 +169,14 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     // to the export is kept only when the caller asks so. What a failed
     // export wrote goes, and the earlier export it replaced comes back.
     m_undoneAsIncomplete = !m_problems.isEmpty() && !m_keepIncomplete && !m_problemSet.contains(root->sourceFilePath());
-    if (m_problemSet.contains(root->sourceFilePath()) || m_undoneAsIncomplete) {
+    // A journal replaced while the export ran no longer tells what it
+    // wrote: the export is taken back, however complete.
+    const bool journalReplaced = target.journalReplaced();
+    if (journalReplaced)
+        Ptv::Core::Log::error(exporterCategory,
+                              QStringLiteral("The journal of the export into %1 was replaced while the export ran")
+                                  .arg(folder));
+    if (m_problemSet.contains(root->sourceFilePath()) || m_undoneAsIncomplete || journalReplaced) {
         QString reason;
         if (!target.rollBack(m_written, &reason))
             Ptv::Core::Log::error(exporterCategory, reason);

@@ -434,3 +434,86 @@ TEST(ExportFolder, AFileTheUserPutWhereAKilledExportHadWrittenKeepsTheEarlierExp
     EXPECT_EQ(readAll(folder + "/a.mvx"), "my a");
     EXPECT_EQ(readAll(folder + "/" + ExportFolder::earlierExportFolderName() + "/a.mvx"), "old a");
 }
+
+// The journal of an export under way is the file its `prepare` made: a
+// link put at its name while the export runs (to a file outside the
+// folder) is not written through. The note of the file being placed is
+// refused, so the file is not placed, the export knows to take itself back,
+// and the outside file stays as it was; a journal that was a link when the
+// export began is replaced by a file of its own, the link's file untouched.
+TEST(ExportFolder, AJournalReplacedWhileTheExportRunsIsNotWrittenThrough)
+{
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    const QString journal = folder + "/" + ExportFolder::journalFileName();
+    const QString outside = real + "/outside.txt";
+    writeAll(outside, "the user's\n");
+    writeAll(real + "/source.png", "new");
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    QString error;
+    ExportFolder swapped(folder);
+    ASSERT_TRUE(swapped.prepare({"a.png", "b.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(swapped.copyFileInto(real + "/source.png", folder + "/a.png", &error)) << error.toStdString();
+    EXPECT_FALSE(swapped.journalReplaced());
+    ASSERT_TRUE(QFile::remove(journal));
+    ASSERT_TRUE(QFile::link(outside, journal));
+    EXPECT_FALSE(swapped.copyFileInto(real + "/source.png", folder + "/b.png", &error));
+    EXPECT_TRUE(error.contains("was replaced while the export ran")) << error.toStdString();
+    EXPECT_TRUE(swapped.journalReplaced());
+    EXPECT_FALSE(QFileInfo::exists(folder + "/b.png"));
+    EXPECT_EQ(readAll(outside), "the user's\n");
+    ASSERT_TRUE(swapped.rollBack({"a.png"}, &error)) << error.toStdString();
+    EXPECT_EQ(readAll(outside), "the user's\n");
+    EXPECT_TRUE(exportFolderContent(folder).isEmpty()) << exportFolderContent(folder).keys().join(", ").toStdString();
+    EXPECT_TRUE(QFileInfo(outside).isFile());
+
+    // A journal that is a link before the export begins, beside the marker
+    // of an earlier export: the export makes its own.
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\n");
+    ASSERT_TRUE(QFile::link(outside, journal));
+    ExportFolder linked(folder);
+    ASSERT_TRUE(linked.prepare({"a.png"}, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo(journal).isSymLink());
+    ASSERT_TRUE(linked.copyFileInto(real + "/source.png", folder + "/a.png", &error)) << error.toStdString();
+    EXPECT_TRUE(readAll(journal).endsWith(" a.png\n")) << readAll(journal).constData();
+    ASSERT_TRUE(linked.commit(&error)) << error.toStdString();
+    EXPECT_EQ(readAll(outside), "the user's\n");
+}
+
+// The note of a file is in the journal, read through a fresh opening, once
+// the call a save makes right before placing the file returns; a note
+// asked for before the export began is refused.
+TEST(ExportFolder, AFileIsNotedInTheJournalWhenItsPlacingIsAllowed)
+{
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    const QString journal = folder + "/" + ExportFolder::journalFileName();
+
+    ExportFolder early(folder);
+    std::string reason;
+    EXPECT_FALSE(early.journalOf(folder + "/a.mvx")(Ptv::Core::FileDoor::FileIdentity{}, reason));
+    EXPECT_FALSE(reason.empty());
+
+    QString error;
+    ExportFolder running(folder);
+    ASSERT_TRUE(running.prepare({"a.mvx", "dependencies/t.png"}, &error)) << error.toStdString();
+    Ptv::Core::FileDoor::FileIdentity identity;
+    identity.device = 11;
+    identity.inode = 22;
+    identity.size = 33;
+    int notes = 0;
+    for (const QString& relative : {QStringLiteral("dependencies/t.png"), QStringLiteral("a.mvx")}) {
+        SCOPED_TRACE(relative.toStdString());
+        reason.clear();
+        ASSERT_TRUE(running.journalOf(folder + "/" + relative)(identity, reason)) << reason;
+        ++notes;
+        const QByteArray text = readAll(journal);
+        EXPECT_TRUE(text.startsWith("kestrune export journal 1\n")) << text.constData();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("11 22 33 0 0 0 0 %1\n").arg(relative).toUtf8())) << text.constData();
+        EXPECT_EQ(text.count('\n'), notes + 1) << text.constData();
+    }
+    ASSERT_TRUE(running.rollBack({}, &error)) << error.toStdString();
+}
