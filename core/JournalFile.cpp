@@ -47,12 +47,15 @@ JournalFile::JournalFile(const std::string& path, std::string_view header)
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
     m_name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const auto fail = [&](const std::string& what) {
+    const auto fail = [&](const std::string& what, bool made = true) {
         m_error = "cannot write " + FileDoorPaths::quoted(path) + ": " + what;
         if (m_descriptor >= 0) {
             ::close(m_descriptor);
             m_descriptor = -1;
-            ::unlink(path.c_str());
+            // Only the file made goes: what the path names since is not
+            // this journal's.
+            if (made)
+                ::unlink(path.c_str());
         }
         if (m_folder >= 0) {
             ::close(m_folder);
@@ -63,7 +66,9 @@ JournalFile::JournalFile(const std::string& path, std::string_view header)
         fail("it names no file");
         return;
     }
-    m_folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The folder itself, never a link put at its name: the journal is made
+    // in the folder held here, and only there.
+    m_folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_folder < 0) {
         fail(std::strerror(errno));
         return;
@@ -87,6 +92,12 @@ JournalFile::JournalFile(const std::string& path, std::string_view header)
     }
     m_device = static_cast<unsigned long long>(status.st_dev);
     m_inode = static_cast<unsigned long long>(status.st_ino);
+    // Made through the path: the folder held must be the one the path
+    // reached (not one put at its name since it was opened).
+    if (!isInPlace()) {
+        fail("its folder was replaced while it was made", false);
+        return;
+    }
     std::size_t done = 0;
     if (!writeAll(m_descriptor, header, done) || !syncData(m_descriptor)) {
         fail(std::strerror(errno));
@@ -112,10 +123,17 @@ JournalFile::~JournalFile()
 
 bool JournalFile::isInPlace() const
 {
-    struct stat standing {};
-    return ::fstatat(m_folder, m_name.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(standing.st_mode)
-           && static_cast<unsigned long long>(standing.st_dev) == m_device
-           && static_cast<unsigned long long>(standing.st_ino) == m_inode;
+    const auto isMade = [this](const struct stat& standing) {
+        return S_ISREG(standing.st_mode) && static_cast<unsigned long long>(standing.st_dev) == m_device
+               && static_cast<unsigned long long>(standing.st_ino) == m_inode;
+    };
+    // In the folder held, and through the path too: what is placed beside
+    // the journal goes by the path, and a folder moved away with a link put
+    // at its name would send it elsewhere.
+    struct stat inFolder {};
+    struct stat byPath {};
+    return ::fstatat(m_folder, m_name.c_str(), &inFolder, AT_SYMLINK_NOFOLLOW) == 0 && isMade(inFolder)
+           && ::lstat(m_path.c_str(), &byPath) == 0 && isMade(byPath);
 }
 
 bool JournalFile::wasReplaced() const

@@ -14,8 +14,9 @@ namespace Ptv::Core {
 /// returns. Each record is on disk before `append` returns, so that what it
 /// notes is never found missing after what it names. Records go through the
 /// descriptor opened at the start, and only while the path still names the
-/// file made: a file or a link put at the path meanwhile is refused, never
-/// written through. Plain C++.
+/// file made: a file or a link put at the path (or at its folder's name)
+/// meanwhile is refused, never written through. A folder that is a link is
+/// refused when the file is made. Plain C++.
 class JournalFile
 {
 public:
@@ -41,8 +42,8 @@ public:
     bool wasReplaced() const;
 
 private:
-    /// Whether the path, looked at in the folder held open, names the file
-    /// made, itself.
+    /// Whether the path, looked at in the folder held open and through the
+    /// path itself, names the file made, itself.
     bool isInPlace() const;
 
     std::string m_path;

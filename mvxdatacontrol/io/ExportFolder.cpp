@@ -304,7 +304,9 @@ bool ExportFolder::commit(QString* error)
     if (!writeMarker(m_planned, error))
         return false;
     // Complete, the export needs no journal: what it wrote is its marker's.
+    // Nothing more is noted: the descriptors close.
     removeJournal();
+    m_journal.reset();
     return true;
 }
 
@@ -374,6 +376,10 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
     }
     if (complete)
         removeJournal();
+    // Taken back, the export notes nothing more: the descriptors close (a
+    // journal left names what may still stand, read again by the next
+    // export).
+    m_journal.reset();
     removeEmptyFolders(m_createdFolders);
     m_createdFolders.clear();
     m_earlier.clear();

@@ -104,9 +104,10 @@ public:
     /// Ptv::Core::FileDoor::BeforePlacing), the note on disk when it
     /// returns. Every file an export writes goes through it, so that a
     /// killed export is taken back. The journal is the file `prepare` made
-    /// and holds open; once another file or a link stands at its name the
-    /// note is refused (see `journalReplaced`), and so is every note before
-    /// `prepare`.
+    /// and holds open; once another file or a link stands at its name (or
+    /// a link at the folder's) the note is refused (see `journalReplaced`),
+    /// and so is every note before `prepare` or after `commit` or
+    /// `rollBack`, which close the journal.
     Ptv::Core::FileDoor::BeforePlacing journalOf(const QString& filePath) const;
     /// Whether a note found the journal replaced: the export is then to be
     /// taken back, whatever else it wrote.
@@ -193,7 +194,8 @@ private:
     QStringList m_setAside;
     QStringList m_planned;
     QStringList m_createdFolders;
-    /// The journal of the export under way, made by `prepare`.
+    /// The journal of the export under way, made by `prepare`, closed by
+    /// `commit` and `rollBack`.
     std::shared_ptr<Ptv::Core::JournalFile> m_journal;
 };
 

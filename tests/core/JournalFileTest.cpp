@@ -164,3 +164,49 @@ TEST(JournalFile, AJournalReplacedWhileItIsWrittenIsRefused)
         }
     }
 }
+
+// A folder that is a link (to a folder elsewhere holding a file of the
+// journal's name): nothing is made there and that file stays as it was.
+TEST(JournalFile, AFolderThatIsALinkIsRefused)
+{
+    JournalFolder folder;
+    ASSERT_TRUE(QDir().mkpath(folder.real + "/elsewhere"));
+    ASSERT_TRUE(writeAll(folder.real + "/elsewhere/journal", "the user's\n"));
+    ASSERT_TRUE(QFile::link(folder.real + "/elsewhere", folder.real + "/linked"));
+    JournalFile journal(QFile::encodeName(folder.real + "/linked/journal").toStdString(), "header\n");
+    EXPECT_FALSE(journal.isOpen());
+    EXPECT_FALSE(journal.errorText().empty());
+    std::string reason;
+    EXPECT_FALSE(journal.append("record\n", reason));
+    EXPECT_EQ(readAll(folder.real + "/elsewhere/journal"), "the user's\n");
+}
+
+// Its folder moved away and a link to a folder elsewhere put at its name
+// (that folder holding a file of the journal's name, or none): the path no
+// longer reaches the file made, and the record is refused, so that what is
+// about to be put beside the journal by its path is not put elsewhere.
+TEST(JournalFile, AFolderReplacedWhileItIsWrittenIsRefused)
+{
+    for (const bool withFile : {false, true}) {
+        SCOPED_TRACE(withFile);
+        JournalFolder folder;
+        const QString inner = folder.real + "/folder";
+        ASSERT_TRUE(QDir().mkpath(inner));
+        ASSERT_TRUE(QDir().mkpath(folder.real + "/elsewhere"));
+        if (withFile) {
+            ASSERT_TRUE(writeAll(folder.real + "/elsewhere/journal", "the user's\n"));
+        }
+        JournalFile journal(QFile::encodeName(inner + "/journal").toStdString(), "header\n");
+        ASSERT_TRUE(journal.isOpen()) << journal.errorText();
+        std::string reason;
+        ASSERT_TRUE(journal.append("first\n", reason)) << reason;
+        ASSERT_TRUE(QDir().rename(inner, folder.real + "/moved"));
+        ASSERT_TRUE(QFile::link(folder.real + "/elsewhere", inner));
+        EXPECT_FALSE(journal.append("second\n", reason));
+        EXPECT_TRUE(journal.wasReplaced());
+        EXPECT_EQ(readAll(folder.real + "/moved/journal"), "header\nfirst\n");
+        if (withFile) {
+            EXPECT_EQ(readAll(folder.real + "/elsewhere/journal"), "the user's\n");
+        }
+    }
+}

@@ -517,3 +517,66 @@ TEST(ExportFolder, AFileIsNotedInTheJournalWhenItsPlacingIsAllowed)
     }
     ASSERT_TRUE(running.rollBack({}, &error)) << error.toStdString();
 }
+
+namespace {
+
+// The descriptors the process holds open.
+int openDescriptors()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+// The export folder moved away while the export runs and a link to a
+// folder elsewhere put at its name: the note of the next file is refused,
+// so that file is not placed in the folder the link names.
+TEST(ExportFolder, AnExportFolderReplacedByALinkWhileTheExportRunsPlacesNothingThere)
+{
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    const QString elsewhere = real + "/elsewhere";
+    writeAll(real + "/source.png", "new");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+
+    QString error;
+    ExportFolder target(folder);
+    ASSERT_TRUE(target.prepare({"a.png", "b.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(target.copyFileInto(real + "/source.png", folder + "/a.png", &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().rename(folder, real + "/moved"));
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+    EXPECT_FALSE(target.copyFileInto(real + "/source.png", folder + "/b.png", &error));
+    EXPECT_TRUE(target.journalReplaced());
+    EXPECT_TRUE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+        << QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(", ").toStdString();
+}
+
+// The journal is held open for the export alone: once the export is
+// committed or taken back, its descriptors are closed, while the folder
+// object lives on, and a note asked for then is refused.
+TEST(ExportFolder, AnEndedExportHoldsNoDescriptor)
+{
+    for (const bool committed : {true, false}) {
+        SCOPED_TRACE(committed);
+        QTemporaryDir dir;
+        const QString real = QFileInfo(dir.path()).canonicalFilePath();
+        const QString folder = real + "/export";
+        writeAll(real + "/source.png", "new");
+        const int before = openDescriptors();
+        QString error;
+        ExportFolder target(folder);
+        ASSERT_TRUE(target.prepare({"a.png"}, &error)) << error.toStdString();
+        ASSERT_TRUE(target.copyFileInto(real + "/source.png", folder + "/a.png", &error)) << error.toStdString();
+        if (committed) {
+            ASSERT_TRUE(target.commit(&error)) << error.toStdString();
+        } else {
+            ASSERT_TRUE(target.rollBack({"a.png"}, &error)) << error.toStdString();
+        }
+        EXPECT_EQ(openDescriptors(), before);
+        std::string reason;
+        EXPECT_FALSE(target.journalOf(folder + "/b.png")(Ptv::Core::FileDoor::FileIdentity{}, reason));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/" + ExportFolder::journalFileName()));
+    }
+}
