@@ -552,6 +552,44 @@ TEST(EditOutputMerge, AMissingOutputIsWrittenOnceAfterTheLastInput)
     EXPECT_TRUE(completed);
 }
 
+// A later input that refers to the first input's package (an instance of
+// its graph grain, through a dependency on its file) merged into the output
+// made of that first input: its instance still names the first input's file,
+// not the output's own copy of grain, as the two-step road leaves it.
+TEST(EditOutputMerge, ALaterInputReferringToTheFirstStillNamesTheFirstInputsFile)
+{
+    EditFolder folder;
+    writeMaterialPackages(folder);
+    ASSERT_TRUE(folder.write("bee.mvx",
+                             packageXml(QStringLiteral("bee"),
+                                        graphWithNodes(QStringLiteral("bee"), 100,
+                                                       instanceNodeXml(200, QStringLiteral("pkg:///grain?dependency=9"))),
+                                        dependencyXml(QStringLiteral("material/material.mvx"), 9))));
+    const QStringList inputs{"material/material.mvx", "bee.mvx"};
+    const auto merge = [&](const QStringList& merged, const QString& output) {
+        return folder.run(QStringList{"edit"} + merged
+                          + QStringList{"--output-path", output, "--output-name", "lib", "--output-merge"});
+    };
+    const AppTest::ProgramRun first = merge(inputs.mid(0, 1), "two");
+    ASSERT_EQ(first.exitCode, 0) << ::testing::PrintToString(first);
+    const AppTest::ProgramRun second = merge(inputs.mid(1), "two");
+    ASSERT_EQ(second.exitCode, 0) << ::testing::PrintToString(second);
+    const QStringList expected = mergedContent(folder, "two/lib.mvx");
+
+    const AppTest::ProgramRun run = merge(inputs, "one");
+    ASSERT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+    const QStringList content = mergedContent(folder, "one/lib.mvx");
+    EXPECT_EQ(content, expected);
+    const qsizetype bee = content.indexOf(QStringLiteral("graph bee"));
+    ASSERT_GE(bee, 0) << content.join("\n").toStdString();
+    ASSERT_LT(bee + 1, content.size()) << content.join("\n").toStdString();
+    EXPECT_EQ(content.at(bee + 1), QStringLiteral("  instance pkg:///grain in material/material.mvx"))
+        << content.join("\n").toStdString();
+    const AppTest::ProgramRun again = folder.run({"update", "one/lib.mvx", "--output-path", "check"});
+    EXPECT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+    EXPECT_FALSE(again.err.contains(QStringLiteral("Cannot load"))) << ::testing::PrintToString(again);
+}
+
 // Inputs that fail leave nothing in a missing output: the first input that
 // succeeds is what the others merge into, the output is written once, and
 // when every input fails no output appears.
