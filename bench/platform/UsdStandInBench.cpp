@@ -26,6 +26,12 @@
 //    looked up at every notice, then removed one by one;
 //  - sublayers-middle: the same, each sublayer inserted in the
 //    middle of the list and removed from its middle;
+//  - sublayers-random: the same, each sublayer inserted at a random place
+//    of the list and removed from a random place (a fixed seed);
+//  - sublayers-random-nested: the same with sublayers that have one to
+//    three sublayers of their own;
+//  - sublayers-referenced: a prim of the stage references a layer whose
+//    sublayers are inserted at random places one by one, then removed;
 //  - set-arcs-growing: one prim holding N references and N payloads set
 //    whole 50 times each, with one item more each time (each set passes
 //    the whole list: its cost follows the list's length);
@@ -64,6 +70,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -406,6 +414,93 @@ double sublayerEdits(int n, bool middle)
     return inserting + removing;
 }
 
+/// Where sublayers go in and come out of a list.
+enum class Places { End, Middle, Random };
+
+/// N sublayers, each with a prim of its own under `parent` (and, with
+/// `nested`, one to three sublayers of its own, each with a prim), inserted
+/// one by one into the layer and then removed one by one, at the places
+/// given; `countNames` counts the prims they bring.
+double sublayerEditsAt(int n, Places places, bool nested, const SdfLayerHandle& edited, const std::string& parent,
+                       const std::function<size_t()>& countNames)
+{
+    std::vector<SdfLayerRefPtr> layers;
+    std::vector<SdfLayerRefPtr> inner;
+    std::mt19937 random(20261230);
+    for (int i = 0; i < n; ++i) {
+        SdfLayerRefPtr layer = SdfLayer::CreateAnonymous("part");
+        layer->CreatePrimSpec(SdfPath(parent + "/P" + std::to_string(i)), SdfSpecifierDef);
+        const int own = nested ? 1 + int(random() % 3) : 0;
+        for (int j = 0; j < own; ++j) {
+            SdfLayerRefPtr sub = SdfLayer::CreateAnonymous("inner");
+            sub->CreatePrimSpec(SdfPath(parent + "/Q" + std::to_string(i) + "_" + std::to_string(j)), SdfSpecifierDef);
+            layer->InsertSubLayerPath(sub->GetIdentifier());
+            inner.push_back(std::move(sub));
+        }
+        layers.push_back(std::move(layer));
+    }
+    const auto place = [&](size_t count) {
+        switch (places) {
+        case Places::End:
+            return -1;
+        case Places::Middle:
+            return int(count / 2);
+        case Places::Random:
+            return int(random() % (count + 1));
+        }
+        return -1;
+    };
+    Ptv::Bench::TimedRegion region;
+    for (const SdfLayerRefPtr& layer : layers)
+        edited->InsertSubLayerPath(layer->GetIdentifier(), place(edited->GetNumSubLayerPaths()));
+    const double inserting = region.seconds();
+    check(countNames() == size_t(n) + inner.size(), "inserting", n);
+    Ptv::Bench::TimedRegion removal;
+    for (int i = 0; i < n; ++i) {
+        const size_t count = edited->GetNumSubLayerPaths();
+        edited->RemoveSubLayerPath(places == Places::End ? 0 : int(size_t(place(count - 1)) % count));
+    }
+    const double removing = removal.seconds();
+    check(countNames() == 0, "removing", n);
+    return inserting + removing;
+}
+
+double rootSublayerEdits(int n, Places places, bool nested)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const double seconds = sublayerEditsAt(n, places, nested, stage->GetRootLayer(), "", [&stage] {
+        return stage->GetPseudoRoot().GetAllChildrenNames().size() - 1;
+    });
+    check(lookup.found == 2 * n, "looking up", n);
+    return seconds;
+}
+
+double sublayersRandom(int n)
+{
+    return rootSublayerEdits(n, Places::Random, false);
+}
+
+double sublayersRandomNested(int n)
+{
+    return rootSublayerEdits(n, Places::Random, true);
+}
+
+double sublayersReferenced(int n)
+{
+    const SdfLayerRefPtr source = SdfLayer::CreateAnonymous("source");
+    source->CreatePrimSpec(SdfPath("/Top"), SdfSpecifierDef);
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/R")).GetReferences().AddReference(source->GetIdentifier(), SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/R"));
+    const double seconds = sublayerEditsAt(n, Places::Random, true, source, "/Top", [&stage] {
+        return stage->GetPrimAtPath(SdfPath("/R")).GetAllChildrenNames().size();
+    });
+    check(lookup.found > 0, "looking up", n);
+    return seconds;
+}
+
 double sublayersInserted(int n)
 {
     return sublayerEdits(n, false);
@@ -513,6 +608,9 @@ int main(int argc, char** argv)
                                     {"sublayer-references", sublayerReferences},
                                     {"sublayers-inserted", sublayersInserted},
                                     {"sublayers-middle", sublayersInTheMiddle},
+                                    {"sublayers-random", sublayersRandom},
+                                    {"sublayers-random-nested", sublayersRandomNested},
+                                    {"sublayers-referenced", sublayersReferenced},
                                     {"set-arcs-growing", setArcsGrowing},
                                     {"sublayer-shared-payloads", sublayerSharedPayloads},
                                     {"front-and-back-arcs", frontAndBackArcs},
@@ -532,6 +630,9 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("sublayer-references"), 200, sublayerReferences);
     Ptv::Bench::printScaling(line("sublayers-inserted"), 200, sublayersInserted);
     Ptv::Bench::printScaling(line("sublayers-middle"), 200, sublayersInTheMiddle);
+    Ptv::Bench::printScaling(line("sublayers-random"), 200, sublayersRandom);
+    Ptv::Bench::printScaling(line("sublayers-random-nested"), 200, sublayersRandomNested);
+    Ptv::Bench::printScaling(line("sublayers-referenced"), 200, sublayersReferenced);
     Ptv::Bench::printScaling(line("set-arcs-growing"), 200, setArcsGrowing);
     Ptv::Bench::printScaling(line("sublayer-shared-payloads"), 200, sublayerSharedPayloads);
     Ptv::Bench::printScaling(line("front-and-back-arcs"), 200, frontAndBackArcs);

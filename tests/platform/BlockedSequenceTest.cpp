@@ -115,3 +115,116 @@ TEST(BlockedSequence, DefaultFilledEntriesAreWritableInPlace)
         EXPECT_EQ(sequence.size(), 0u);
     }
 }
+
+namespace {
+
+/// Weighs the entries divisible by three.
+struct ThirdsWeigh
+{
+    std::size_t operator()(int value) const { return value % 3 == 0 ? 1 : 0; }
+};
+
+using Weighed = BlockedSequence<int, ThirdsWeigh>;
+
+/// The sequence read through its const reads, its iterators both ways and
+/// its weights, against the vector.
+void expectSameWeighed(const Weighed& sequence, const std::vector<int>& model, const char* step)
+{
+    SCOPED_TRACE(step);
+    ASSERT_EQ(sequence.size(), model.size());
+    ASSERT_EQ(std::vector<int>(sequence.begin(), sequence.end()), model);
+    ASSERT_EQ(std::vector<int>(sequence.rbegin(), sequence.rend()), std::vector<int>(model.rbegin(), model.rend()));
+    std::size_t weight = 0;
+    std::vector<std::size_t> weighing;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(sequence[i], model[i]) << i;
+        ASSERT_EQ(*sequence.iteratorAt(i), model[i]) << i;
+        // Sampled: the weight before every position costs a pass each.
+        if (i % 37 == 0)
+            ASSERT_EQ(sequence.weightBefore(i), weight) << i;
+        if (ThirdsWeigh()(model[i]) == 1)
+            weighing.push_back(i);
+        weight += ThirdsWeigh()(model[i]);
+    }
+    ASSERT_EQ(sequence.weightBefore(model.size()), weight);
+    for (std::size_t n = 0; n < weighing.size(); ++n)
+        ASSERT_EQ(sequence.positionOfWeight(n), weighing[n]) << n;
+    ASSERT_EQ(sequence.positionOfWeight(weighing.size()), model.size());
+    if (!model.empty()) {
+        ASSERT_EQ(sequence.front(), model.front());
+        ASSERT_EQ(sequence.back(), model.back());
+    }
+}
+
+} // namespace
+
+TEST(BlockedSequence, WeighedEntriesFindTheirPlaceAsAVectorCountsIt)
+{
+    // Insertions of single entries and of ranges, erasures of ranges and
+    // changes of entries, at the front, the back, the middle and at random,
+    // across splits and emptied blocks.
+    for (const Where where : {Where::Front, Where::Back, Where::Middle, Where::Random}) {
+        SCOPED_TRACE(int(where));
+        std::mt19937 random(11);
+        Weighed sequence;
+        std::vector<int> model;
+        int next = 0;
+        for (int round = 0; round < 1000; ++round) {
+            const std::size_t at = positionFor(where, model.size(), random);
+            std::vector<int> range(1 + random() % 4);
+            for (int& value : range)
+                value = next++;
+            sequence.insert(at, range.begin(), range.end());
+            model.insert(model.begin() + std::ptrdiff_t(at), range.begin(), range.end());
+            if (round % 5 == 0) {
+                const std::size_t changed = positionFor(Where::Random, model.size() - 1, random);
+                sequence.set(changed, int(random() % 9));
+                model[changed] = sequence[changed];
+            }
+            if (round % 3 == 0) {
+                const std::size_t from = std::min(positionFor(where, model.size() - 1, random), model.size() - 1);
+                const std::size_t to = std::min(model.size(), from + 1 + random() % 3);
+                sequence.erase(from, to);
+                model.erase(model.begin() + std::ptrdiff_t(from), model.begin() + std::ptrdiff_t(to));
+            }
+            if (round % 101 == 0)
+                expectSameWeighed(sequence, model, "growing");
+        }
+        ASSERT_GT(model.size(), 3 * 512u);
+        expectSameWeighed(sequence, model, "grown");
+        while (!model.empty()) {
+            const std::size_t from = std::min(positionFor(where, model.size() - 1, random), model.size() - 1);
+            const std::size_t to = std::min(model.size(), from + 1 + random() % 5);
+            sequence.erase(from, to);
+            model.erase(model.begin() + std::ptrdiff_t(from), model.begin() + std::ptrdiff_t(to));
+            if (model.size() % 97 == 0)
+                expectSameWeighed(sequence, model, "shrinking");
+        }
+        expectSameWeighed(sequence, model, "emptied");
+        sequence.push_back(3);
+        model.push_back(3);
+        expectSameWeighed(sequence, model, "used again");
+    }
+}
+
+TEST(BlockedSequence, ConstReadsLeaveTheCursorWhereTheEditsPutIt)
+{
+    // Reads through a const view between edits, far from where the edits
+    // are: the edits still land at their places.
+    BlockedSequence<std::string> sequence;
+    std::vector<std::string> model;
+    std::mt19937 random(5);
+    for (std::size_t i = 0; i < 2000; ++i) {
+        const std::size_t at = positionFor(Where::Random, model.size(), random);
+        sequence.insert(at, std::to_string(i));
+        model.insert(model.begin() + std::ptrdiff_t(at), std::to_string(i));
+        const BlockedSequence<std::string>& view = sequence;
+        const std::size_t read = positionFor(Where::Random, model.size() - 1, random);
+        ASSERT_EQ(view[read], model[read]);
+        ASSERT_EQ(*view.iteratorAt(read), model[read]);
+    }
+    expectSame(sequence, model, "filled");
+    const BlockedSequence<std::string>& view = sequence;
+    std::vector<std::string> walked(view.begin(), view.end());
+    EXPECT_EQ(walked, model);
+}

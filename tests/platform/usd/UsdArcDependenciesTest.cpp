@@ -1288,6 +1288,182 @@ TEST(UsdArcDependenciesTest, SublayersEditedInRandomOrderAmongRecordEditsCompose
     }
 }
 
+namespace {
+
+/// The layers of long sublayer lists: each part defines a prim of its own
+/// and a child of /Shared and sets the shared prim's "v" to its number (so
+/// that the strength order shows); with `nested`, a part has up to two
+/// sublayers of its own that do the same.
+struct LongSublayerParts
+{
+    LongSublayerParts(size_t count, bool nested, std::mt19937& random)
+    {
+        const TfToken v("v");
+        const SdfPath shared("/Shared");
+        const auto author = [&](const SdfLayerRefPtr& layer, const std::string& name, int number) {
+            layer->CreatePrimSpec(SdfPath("/" + name), SdfSpecifierDef);
+            layer->CreatePrimSpec(shared.AppendChild(TfToken(name)), SdfSpecifierDef);
+            layer->CreatePropertySpec(shared.AppendProperty(v), false, SdfValueTypeNames->Float, true,
+                                      SdfVariabilityVarying);
+            layer->SetPropertyDefault(shared.AppendProperty(v), VtValue(float(number)));
+        };
+        int number = 0;
+        for (size_t i = 0; i < count; ++i) {
+            SdfLayerRefPtr part = SdfLayer::CreateAnonymous("part");
+            author(part, "P" + std::to_string(i), number++);
+            const size_t own = nested ? random() % 3 : 0;
+            for (size_t j = 0; j < own; ++j) {
+                SdfLayerRefPtr sub = SdfLayer::CreateAnonymous("inner");
+                author(sub, "Q" + std::to_string(i) + "_" + std::to_string(j), number++);
+                part->InsertSubLayerPath(sub->GetIdentifier());
+                inner.push_back(std::move(sub));
+            }
+            parts.push_back(std::move(part));
+        }
+    }
+
+    std::vector<SdfLayerRefPtr> parts;
+    std::vector<SdfLayerRefPtr> inner;
+};
+
+/// Puts a layer of its own into the stage's root layer, or takes it out,
+/// at every few notices while they are told.
+class SublayerToggler : public TfWeakBase
+{
+public:
+    SublayerToggler(const UsdStageRefPtr& stage, std::mt19937& random)
+        : m_stage(stage)
+        , m_random(random)
+        , m_layer(SdfLayer::CreateAnonymous("toggled"))
+        , m_key(TfNotice::Register(TfWeakPtr<SublayerToggler>(this), &SublayerToggler::onChanged,
+                                   UsdStageWeakPtr(stage)))
+    {
+        m_layer->CreatePrimSpec(SdfPath("/Toggled"), SdfSpecifierDef);
+        m_layer->CreatePrimSpec(SdfPath("/Shared/Toggled"), SdfSpecifierDef);
+    }
+    ~SublayerToggler() { TfNotice::Revoke(m_key); }
+    SublayerToggler(const SublayerToggler&) = delete;
+    SublayerToggler& operator=(const SublayerToggler&) = delete;
+
+    std::string done;
+
+private:
+    void onChanged(const UsdNotice::ObjectsChanged&, const UsdStageWeakPtr&)
+    {
+        if (m_editing || ++m_told % 7 != 0)
+            return;
+        m_editing = true;
+        SdfLayer& root = *m_stage->GetRootLayer();
+        const int listed = root.GetSubLayerPaths().Find(m_layer->GetIdentifier());
+        if (listed >= 0) {
+            root.RemoveSubLayerPath(listed);
+            done = "while told, taken out from " + std::to_string(listed);
+        } else {
+            const int at = int(m_random() % (root.GetNumSubLayerPaths() + 1));
+            root.InsertSubLayerPath(m_layer->GetIdentifier(), at);
+            done = "while told, put in at " + std::to_string(at);
+        }
+        m_editing = false;
+    }
+
+    UsdStageRefPtr m_stage;
+    std::mt19937& m_random;
+    SdfLayerRefPtr m_layer;
+    TfNotice::Key m_key;
+    size_t m_told = 0;
+    bool m_editing = false;
+};
+
+} // namespace
+
+TEST(UsdArcDependenciesTest, LongSublayerListsEditedInTheMiddleAndAtRandomComposeAsAFreshStage)
+{
+    // Lists of hundreds of sublayers, so that the list and the stack span
+    // several blocks that split as they grow and empty as they shrink; the
+    // sublayers put in one by one and taken out one by one at the middle
+    // or at random places, some with sublayers of their own, some while a
+    // listener edits the list as it is told. After every step the stage
+    // composes as a fresh one of the same layers.
+    enum class Place { Middle, Random };
+    struct Run
+    {
+        const char* name;
+        Place place;
+        bool nested;
+        size_t count;
+        bool toggling;
+    };
+    const TfToken v("v");
+    const SdfPath shared("/Shared");
+    const auto stackOf = [](const UsdStageRefPtr& stage) {
+        std::vector<std::string> identifiers;
+        for (const SdfLayerHandle& layer : stage->GetLayerStack())
+            identifiers.push_back(layer->GetIdentifier());
+        return identifiers;
+    };
+    const auto sharedOf = [&](const UsdStageRefPtr& stage) {
+        std::vector<std::string> lines;
+        const UsdPrim prim = stage->GetPrimAtPath(shared);
+        if (!prim)
+            return lines;
+        float value = -1;
+        prim.GetAttribute(v).Get(&value);
+        lines.push_back("v=" + std::to_string(int(value)));
+        for (const TfToken& name : prim.GetAllChildrenNames())
+            lines.push_back(name.GetString());
+        return lines;
+    };
+    for (const Run& run : {Run{"middle, nested", Place::Middle, true, 600, false},
+                           Run{"random, nested, edited while told", Place::Random, true, 600, true},
+                           Run{"random", Place::Random, false, 800, false}}) {
+        SCOPED_TRACE(run.name);
+        std::mt19937 random(29);
+        const LongSublayerParts parts(run.count, run.nested, random);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+        stage->DefinePrim(SdfPath("/Top"));
+        stage->DefinePrim(shared.AppendChild(TfToken("Own")));
+        std::unique_ptr<SublayerToggler> toggler;
+        if (run.toggling)
+            toggler = std::make_unique<SublayerToggler>(stage, random);
+        SdfLayer& root = *stage->GetRootLayer();
+        const auto place = [&](size_t count) {
+            return run.place == Place::Middle ? count / 2 : size_t(random() % (count + 1));
+        };
+        const auto compare = [&](const std::string& step, size_t number) {
+            UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            ASSERT_EQ(stackOf(stage), stackOf(fresh)) << step;
+            ASSERT_EQ(stage->GetPseudoRoot().GetAllChildrenNames(), fresh->GetPseudoRoot().GetAllChildrenNames())
+                << step;
+            ASSERT_EQ(sharedOf(stage), sharedOf(fresh)) << step;
+            const SdfPath own("/P" + std::to_string(number));
+            ASSERT_EQ(bool(stage->GetPrimAtPath(own)), bool(fresh->GetPrimAtPath(own))) << step;
+            ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << step;
+        };
+        for (size_t i = 0; i < parts.parts.size(); ++i) {
+            const size_t at = place(root.GetNumSubLayerPaths());
+            root.InsertSubLayerPath(parts.parts[i]->GetIdentifier(), int(at));
+            compare("put in " + std::to_string(i) + " at " + std::to_string(at)
+                        + (toggler ? ", " + toggler->done : std::string()),
+                    i);
+            if (HasFatalFailure())
+                return;
+        }
+        while (root.GetNumSubLayerPaths() > 0) {
+            const size_t count = root.GetNumSubLayerPaths();
+            const size_t at = std::min(place(count - 1), count - 1);
+            const std::string identifier = root.GetSubLayerPaths()[at];
+            size_t number = 0;
+            for (; number < parts.parts.size() && parts.parts[number]->GetIdentifier() != identifier; ++number) {
+            }
+            root.RemoveSubLayerPath(int(at));
+            compare("taken out at " + std::to_string(at) + (toggler ? ", " + toggler->done : std::string()), number);
+            if (HasFatalFailure())
+                return;
+        }
+        EXPECT_EQ(stackOf(stage).size(), 1u);
+    }
+}
+
 TEST(UsdArcDependenciesTest, AllChildrenAreTheChildrenComposedOneByOneAsSublayersComeAndGo)
 {
     // The children every prim passes (answered from the child names) are
