@@ -44,6 +44,17 @@
 //    by one, the last added first;
 //  - middle-out-removals: one prim given N references and another N
 //    payloads, then the arcs removed from the middle of the list outwards;
+//  - stronger-shares-arcs: one prim given N references and another N
+//    payloads one by one, each other one put in front of the prepended
+//    list and the rest at the back of the appended one, then removed one
+//    by one, the last added first, in a sublayer's record, while the root
+//    layer's record, stronger, prepends one of them;
+//  - long-other-records: the same in the record of a middle sublayer,
+//    while the root layer's record and a weaker sublayer's each author
+//    60 arcs of their own;
+//  - stronger-explicit: the same in a sublayer's record, while the root
+//    layer's record sets an explicit list, so that the edits change
+//    nothing that composes;
 //  - diamond-references: N levels of two stages each, each referencing
 //    both of the next level, referenced by a root stage, composed, and an
 //    edit at the bottom reaching the root.
@@ -566,6 +577,124 @@ double sublayerSharedPayloads(int n)
     return region.seconds();
 }
 
+/// Where records of a stack other than the edited one author arcs of the
+/// prims /refs and /paid too.
+enum class OtherRecords
+{
+    StrongerShares,
+    LongBothSides,
+    StrongerExplicit
+};
+
+/// Adds N references to /refs and N payloads to /paid one by one in one
+/// sublayer's records, then removes them one by one, with other records
+/// of the stack authoring arcs as told.
+double stackedArcEdits(int n, OtherRecords others)
+{
+    constexpr int otherArcs = 60;
+    const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+    const std::vector<UsdStageRefPtr> otherSources = partStages(2 * otherArcs + 1, "Other");
+    const SdfLayerRefPtr edited = SdfLayer::CreateAnonymous("edited");
+    const SdfLayerRefPtr weaker = SdfLayer::CreateAnonymous("weaker");
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const SdfLayerHandle rootLayer = stage->GetRootLayer();
+    rootLayer->InsertSubLayerPath(edited->GetIdentifier());
+    rootLayer->InsertSubLayerPath(weaker->GetIdentifier());
+    const SdfPath refs("/refs");
+    const SdfPath paid("/paid");
+    for (const SdfLayerRefPtr& layer : {edited, weaker}) {
+        layer->CreatePrimSpec(refs, SdfSpecifierDef);
+        layer->CreatePrimSpec(paid, SdfSpecifierDef);
+    }
+    const UsdPrim refsPrim = stage->OverridePrim(refs);
+    const UsdPrim paidPrim = stage->OverridePrim(paid);
+    const auto id = [](const UsdStageRefPtr& source) { return source->GetRootLayer()->GetIdentifier(); };
+    // What the other records compose on their own.
+    size_t composedByOthers = 0;
+    switch (others) {
+    case OtherRecords::StrongerShares:
+        // Prepended: the edited record's appended arcs come last.
+        refsPrim.GetReferences().AddReference(id(sources[size_t(n / 2)]), SdfLayerOffset(),
+                                              UsdListPositionBackOfPrependList);
+        paidPrim.GetPayloads().AddPayload(id(sources[size_t(n / 2)]), SdfLayerOffset(),
+                                          UsdListPositionBackOfPrependList);
+        composedByOthers = 1;
+        break;
+    case OtherRecords::LongBothSides:
+        for (int i = 0; i < otherArcs; ++i) {
+            refsPrim.GetReferences().AddReference(id(otherSources[size_t(i)]), SdfLayerOffset(),
+                                                  i % 2 ? UsdListPositionBackOfPrependList : UsdListPositionBackOfAppendList);
+            paidPrim.GetPayloads().AddPayload(id(otherSources[size_t(i)]), SdfLayerOffset(),
+                                              i % 2 ? UsdListPositionBackOfPrependList : UsdListPositionBackOfAppendList);
+        }
+        for (int i = otherArcs; i < 2 * otherArcs; ++i) {
+            const SdfReference reference(id(otherSources[size_t(i)]));
+            const SdfPayload payload(id(otherSources[size_t(i)]));
+            weaker->EditReferenceListOp(refs, [&](SdfListOp<SdfReference>& op, SdfListOp<SdfReference>::Steps* steps) {
+                op.Add(reference, UsdListPositionBackOfAppendList, steps);
+            });
+            weaker->EditPayloadListOp(paid, [&](SdfListOp<SdfPayload>& op, SdfListOp<SdfPayload>::Steps* steps) {
+                op.Add(payload, UsdListPositionBackOfAppendList, steps);
+            });
+        }
+        composedByOthers = 2 * otherArcs;
+        break;
+    case OtherRecords::StrongerExplicit:
+        refsPrim.GetReferences().SetReferences({SdfReference(id(otherSources.back()))});
+        paidPrim.GetPayloads().SetPayloads({SdfPayload(id(otherSources.back()))});
+        composedByOthers = 1;
+        break;
+    }
+    check(refsPrim.GetAllChildrenNames().size() == composedByOthers
+              && paidPrim.GetAllChildrenNames().size() == composedByOthers,
+          "the other records", n);
+    PrimLookup lookup(stage, refs);
+    Ptv::Bench::TimedRegion region;
+    for (const bool add : {true, false}) {
+        // Removed the last added first: each removal takes the first or
+        // the last arc of the record's block.
+        for (size_t k = 0; k < sources.size(); ++k) {
+            const size_t i = add ? k : sources.size() - 1 - k;
+            const SdfReference reference(id(sources[i]));
+            const SdfPayload payload(id(sources[i]));
+            const UsdListPosition position = i % 2 ? UsdListPositionFrontOfPrependList : UsdListPositionBackOfAppendList;
+            edited->EditReferenceListOp(refs, [&](SdfListOp<SdfReference>& op, SdfListOp<SdfReference>::Steps* steps) {
+                if (add)
+                    op.Add(reference, position, steps);
+                else
+                    op.Remove(reference, steps);
+            });
+            edited->EditPayloadListOp(paid, [&](SdfListOp<SdfPayload>& op, SdfListOp<SdfPayload>::Steps* steps) {
+                if (add)
+                    op.Add(payload, position, steps);
+                else
+                    op.Remove(payload, steps);
+            });
+        }
+        const size_t expected = others == OtherRecords::StrongerExplicit ? composedByOthers
+            : add ? composedByOthers + sources.size() - (others == OtherRecords::StrongerShares ? 1 : 0)
+                  : composedByOthers;
+        check(refsPrim.GetAllChildrenNames().size() == expected && paidPrim.GetAllChildrenNames().size() == expected,
+              add ? "adding" : "removing", n);
+    }
+    return region.seconds();
+}
+
+double strongerSharesArcs(int n)
+{
+    return stackedArcEdits(n, OtherRecords::StrongerShares);
+}
+
+double longOtherRecords(int n)
+{
+    return stackedArcEdits(n, OtherRecords::LongBothSides);
+}
+
+double strongerExplicit(int n)
+{
+    return stackedArcEdits(n, OtherRecords::StrongerExplicit);
+}
+
 double diamondReferences(int n)
 {
     // Level k holds two stages; each references both stages of level k + 1.
@@ -615,6 +744,9 @@ int main(int argc, char** argv)
                                     {"sublayer-shared-payloads", sublayerSharedPayloads},
                                     {"front-and-back-arcs", frontAndBackArcs},
                                     {"middle-out-removals", middleOutRemovals},
+                                    {"stronger-shares-arcs", strongerSharesArcs},
+                                    {"long-other-records", longOtherRecords},
+                                    {"stronger-explicit", strongerExplicit},
                                     {"diamond-references", diamondReferences}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).
@@ -637,6 +769,9 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("sublayer-shared-payloads"), 200, sublayerSharedPayloads);
     Ptv::Bench::printScaling(line("front-and-back-arcs"), 200, frontAndBackArcs);
     Ptv::Bench::printScaling(line("middle-out-removals"), 200, middleOutRemovals);
+    Ptv::Bench::printScaling(line("stronger-shares-arcs"), 200, strongerSharesArcs);
+    Ptv::Bench::printScaling(line("long-other-records"), 200, longOtherRecords);
+    Ptv::Bench::printScaling(line("stronger-explicit"), 200, strongerExplicit);
     Ptv::Bench::printScaling(line("diamond-references"), 6, diamondReferences);
     return 0;
 }

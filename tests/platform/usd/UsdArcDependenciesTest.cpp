@@ -1520,3 +1520,200 @@ TEST(UsdArcDependenciesTest, AllChildrenAreTheChildrenComposedOneByOneAsSublayer
         check("removed from the middle");
     }
 }
+
+namespace {
+
+/// The records of /Holder in three layers of a stack (the root layer's,
+/// strongest, a sublayer's that the edits take mostly, and a weaker
+/// sublayer's), set up as a text per record: "<a b" prepends items,
+/// ">a b" appends them, "-a" deletes, "=a b" sets an explicit list; an
+/// item is a digit (a shared source) or L followed by a number (one of
+/// the long lists' sources).
+struct SharedRecords
+{
+    const char* name;
+    const char* stronger;
+    const char* edited;
+    const char* weaker;
+    /// Whether the edits name the long lists' sources too.
+    bool long_ = false;
+};
+
+/// Calls back, not nested, while a change of the stage is told.
+class WhileTold : public TfWeakBase
+{
+public:
+    WhileTold(const UsdStageRefPtr& stage, std::function<void()> edit)
+        : m_edit(std::move(edit))
+        , m_key(TfNotice::Register(TfWeakPtr<WhileTold>(this), &WhileTold::onChanged, UsdStageWeakPtr(stage)))
+    {
+    }
+    ~WhileTold() { TfNotice::Revoke(m_key); }
+    WhileTold(const WhileTold&) = delete;
+    WhileTold& operator=(const WhileTold&) = delete;
+
+private:
+    void onChanged(const UsdNotice::ObjectsChanged&, const UsdStageWeakPtr&)
+    {
+        if (m_editing)
+            return;
+        m_editing = true;
+        m_edit();
+        m_editing = false;
+    }
+
+    std::function<void()> m_edit;
+    TfNotice::Key m_key;
+    bool m_editing = false;
+};
+
+/// Edits the records of /Holder at random, step by step, comparing the
+/// stage after each edit with a fresh one; with `nested`, a listener
+/// makes a further edit now and then while an edit is told.
+template <class Edits>
+void editSharedRecords(const SharedRecords& records, const std::vector<UsdStageRefPtr>& shared,
+                       const std::vector<UsdStageRefPtr>& longSources, unsigned seed, bool nested)
+{
+    using Arc = typename Edits::Arc;
+    const SdfPath holder("/Holder");
+    UsdStageRefPtr stage = UsdStage::CreateInMemory(std::string("shared-records-") + records.name);
+    const SdfLayerRefPtr edited = SdfLayer::CreateAnonymous("shared-edited");
+    const SdfLayerRefPtr weaker = SdfLayer::CreateAnonymous("shared-weaker");
+    stage->GetRootLayer()->InsertSubLayerPath(edited->GetIdentifier());
+    stage->GetRootLayer()->InsertSubLayerPath(weaker->GetIdentifier());
+    stage->GetRootLayer()->CreatePrimSpec(holder, SdfSpecifierOver);
+    edited->CreatePrimSpec(holder, SdfSpecifierOver);
+    weaker->CreatePrimSpec(holder, SdfSpecifierDef);
+    const auto item = [&](const std::string& word) {
+        return word[0] == 'L' ? Arc(identifier(longSources[std::stoul(word.substr(1))]))
+                              : Arc(identifier(shared[std::stoul(word)]));
+    };
+    SdfLayer* const layers[] = {stage->GetRootLayer().get(), edited.get(), weaker.get()};
+    const char* const texts[] = {records.stronger, records.edited, records.weaker};
+    for (size_t l = 0; l < 3; ++l) {
+        SdfListOp<Arc> listOp;
+        std::istringstream in(texts[l]);
+        std::vector<Arc>* list = nullptr;
+        std::vector<Arc> prepended, appended, deleted, explicitItems;
+        bool isExplicit = false;
+        for (std::string word; in >> word;) {
+            const char mark = word[0];
+            if (mark == '<' || mark == '>' || mark == '-' || mark == '=') {
+                list = mark == '<' ? &prepended : mark == '>' ? &appended : mark == '-' ? &deleted : &explicitItems;
+                isExplicit = isExplicit || mark == '=';
+                word = word.substr(1);
+                if (word.empty())
+                    continue;
+            }
+            list->push_back(item(word));
+        }
+        if (isExplicit) {
+            listOp.SetExplicitItems(explicitItems);
+        } else {
+            listOp.SetPrependedItems(prepended);
+            listOp.SetAppendedItems(appended);
+            listOp.SetDeletedItems(deleted);
+        }
+        Edits::setOpIn(*layers[l], holder, listOp);
+    }
+    std::mt19937 random(seed);
+    const auto pick = [&random](size_t count) { return size_t(random() % count); };
+    std::string done;
+    const auto edit = [&](const char* when) {
+        // Mostly the edited record; now and then one of the others.
+        const size_t choice = pick(10);
+        const size_t l = choice < 7 ? 1 : choice < 9 ? 0 : 2;
+        const std::string word = records.long_ && pick(3) == 0 ? "L" + std::to_string(pick(longSources.size()))
+                                                               : std::to_string(pick(shared.size()));
+        if (pick(5) < 3) {
+            const auto position = UsdListPosition(pick(4));
+            Edits::addIn(*layers[l], holder, item(word), position);
+            done += "\n  " + std::string(when) + "layer " + std::to_string(l) + ": add " + word + " at "
+                    + std::to_string(int(position));
+        } else {
+            Edits::removeIn(*layers[l], holder, item(word));
+            done += "\n  " + std::string(when) + "layer " + std::to_string(l) + ": remove " + word;
+        }
+    };
+    std::unique_ptr<WhileTold> listener;
+    if (nested) {
+        listener = std::make_unique<WhileTold>(stage, [&]() {
+            if (pick(3) == 0)
+                edit("while told, ");
+        });
+    }
+    for (int step = 0; step < 100; ++step) {
+        stage->GetPrimAtPath(holder).GetAllChildrenNames();
+        edit("");
+        const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+        ASSERT_EQ(describeWithNames(stage), describeWithNames(fresh)) << done;
+        ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << done;
+    }
+}
+
+} // namespace
+
+TEST(UsdArcDependenciesTest, ArcsEditedInRecordsThatShareItemsComposeAsAFreshStage)
+{
+    // The edited record shares items with a stronger record, a weaker one
+    // or both, in their prepended, appended, deleted or explicit lists;
+    // the other records hold more than 64 items; the edits go mostly to
+    // one record and now and then to another, also while an edit is told.
+    // Each source has a child of its own and a value of its own, so that
+    // the order of the arcs shows.
+    const auto make = [](const std::string& name, const std::string& child, float value) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory(name);
+        const UsdPrim model = source->DefinePrim(SdfPath("/Model"));
+        source->SetDefaultPrim(model);
+        model.CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(value);
+        source->DefinePrim(SdfPath("/Model/" + child));
+        return source;
+    };
+    std::vector<UsdStageRefPtr> shared;
+    for (int i = 0; i < 6; ++i)
+        shared.push_back(make("shared-source" + std::to_string(i), "S" + std::to_string(i), float(i)));
+    std::vector<UsdStageRefPtr> longSources;
+    for (int i = 0; i < 80; ++i)
+        longSources.push_back(make("long-source" + std::to_string(i), "L" + std::to_string(i), float(100 + i)));
+    std::string strongerLong = "<";
+    for (int i = 0; i < 35; ++i)
+        strongerLong += "L" + std::to_string(i) + " ";
+    strongerLong += ">";
+    for (int i = 35; i < 70; ++i)
+        strongerLong += "L" + std::to_string(i) + " ";
+    strongerLong += "0 -L75";
+    std::string weakerLong = ">";
+    for (int i = 20; i < 51; ++i)
+        weakerLong += "L" + std::to_string(i) + " ";
+    weakerLong += "1 <";
+    for (int i = 60; i < 80; ++i)
+        weakerLong += "L" + std::to_string(i) + " ";
+    const SharedRecords setups[] = {
+        {"stronger-shares", "<0 >1 -2", "", ""},
+        {"weaker-shares", "", ">0", "<1 3 >2 0 -4"},
+        {"both-share", ">3 -1", "<1", "<0 3 >1 2"},
+        {"stronger-explicit", "=0 2", ">1", ">1"},
+        {"weaker-explicit", "<2", "", "=1 0 3"},
+        {"edited-explicit", ">1", "=0 1", "<2"},
+        {"an-item-twice", "", "", "<1 >1 2"},
+        {"long-stronger", strongerLong.c_str(), ">2", "", true},
+        {"long-both", strongerLong.c_str(), "", weakerLong.c_str(), true},
+        {"long-weaker", ">3", "<L5", weakerLong.c_str(), true},
+    };
+    QuietWarnings quiet;
+    for (const SharedRecords& records : setups) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            // The last seed with a listener that edits while told.
+            const bool nested = seed == 4;
+            SCOPED_TRACE(std::string(records.name) + ", seed " + std::to_string(seed) + (nested ? ", nested" : ""));
+            {
+                SCOPED_TRACE("references");
+                editSharedRecords<ReferenceEdits>(records, shared, longSources, seed, nested);
+            }
+            {
+                SCOPED_TRACE("payloads");
+                editSharedRecords<PayloadEdits>(records, shared, longSources, seed, nested);
+            }
+        }
+    }
+}
