@@ -743,8 +743,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     Arcs& arcs = site.arcs;
     // The site's arcs: its references, then its payloads while loaded.
     const auto payloadsFrom = [&arcs]() {
-        return size_t(std::partition_point(arcs.begin(), arcs.end(), [](const Arc& arc) { return !arc.payload; })
-                      - arcs.begin());
+        return arcs.partitionPoint([](const Arc& arc) { return !arc.payload; });
     };
     SiteEdit& edit = m_siteEdits[SiteKey{owner.id, path}];
     if (payload && !site.loaded)
@@ -765,7 +764,8 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
                 return false;
             Arc arc = authored;
             resolve(owner, path, arc);
-            Arc& placed = *arcs.insert(arcs.begin() + std::ptrdiff_t(at), std::move(arc));
+            arcs.insert(at, std::move(arc));
+            Arc& placed = arcs[at];
             followArc(owner, path, site, placed, through, false);
             for (size_t& inserted : edit.insertedAt)
                 inserted += inserted >= at ? 1 : 0;
@@ -775,7 +775,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
                 return false;
             edit.erasedRanges.push_back(arcs[at].range);
             release(owner, path, arcs[at]);
-            arcs.erase(arcs.begin() + std::ptrdiff_t(at));
+            arcs.erase(at);
             const auto again = std::find(edit.insertedAt.begin(), edit.insertedAt.end(), at);
             if (again != edit.insertedAt.end())
                 edit.insertedAt.erase(again);
