@@ -28,6 +28,71 @@ class BlockedSequence
 {
     static constexpr bool hashed = !std::is_void_v<Hash>;
 
+    /// A block's entries, from `first` on in `slots`: the slots before
+    /// are free, so that an entry put in or taken out in the front half of
+    /// a block moves the entries before it, not those after it.
+    struct Block
+    {
+        std::vector<T> slots;
+        std::size_t first = 0;
+
+        Block() = default;
+        explicit Block(std::size_t count)
+            : slots(count)
+        {
+        }
+        explicit Block(std::vector<T> entries)
+            : slots(std::move(entries))
+        {
+        }
+        std::size_t size() const { return slots.size() - first; }
+        bool empty() const { return slots.size() == first; }
+        T& operator[](std::size_t offset) { return slots[first + offset]; }
+        const T& operator[](std::size_t offset) const { return slots[first + offset]; }
+        auto begin() { return slots.begin() + std::ptrdiff_t(first); }
+        auto end() { return slots.end(); }
+        auto begin() const { return slots.begin() + std::ptrdiff_t(first); }
+        auto end() const { return slots.end(); }
+        const T& front() const { return slots[first]; }
+        const T& back() const { return slots.back(); }
+
+        void insert(std::size_t offset, T value)
+        {
+            if (offset < size() / 2) {
+                if (first == 0) {
+                    // Free slots in front, as many as half the entries:
+                    // made once for that many insertions.
+                    const std::size_t freed = std::max<std::size_t>(size() / 2, 1);
+                    slots.insert(slots.begin(), freed, T());
+                    first = freed;
+                }
+                const auto start = slots.begin() + std::ptrdiff_t(first);
+                std::move(start, start + std::ptrdiff_t(offset), start - 1);
+                --first;
+                slots[first + offset] = std::move(value);
+                return;
+            }
+            slots.insert(slots.begin() + std::ptrdiff_t(first + offset), std::move(value));
+        }
+        void erase(std::size_t offset)
+        {
+            if (offset < size() / 2) {
+                const auto start = slots.begin() + std::ptrdiff_t(first);
+                std::move_backward(start, start + std::ptrdiff_t(offset), start + std::ptrdiff_t(offset) + 1);
+                slots[first] = T(); // what it held goes now
+                ++first;
+                if (2 * first > slots.size()) {
+                    slots.erase(slots.begin(), slots.begin() + std::ptrdiff_t(first));
+                    first = 0;
+                }
+                return;
+            }
+            slots.erase(slots.begin() + std::ptrdiff_t(first + offset));
+        }
+        /// Keeps the first `count` entries.
+        void truncate(std::size_t count) { slots.resize(first + count); }
+    };
+
 public:
     using value_type = T;
     static constexpr std::size_t npos = std::size_t(-1);
@@ -135,14 +200,14 @@ public:
         }
         if constexpr (hashed)
             counted(block, value, true);
-        std::vector<T>& entries = m_blocks[block];
-        entries.insert(entries.begin() + std::ptrdiff_t(position - m_cursorStart), std::move(value));
+        Block& entries = m_blocks[block];
+        entries.insert(position - m_cursorStart, std::move(value));
         ++m_size;
         if (entries.size() >= 2 * targetLength) {
             // Split in halves: the cursor's block keeps its start.
-            std::vector<T> upper(std::make_move_iterator(entries.begin() + std::ptrdiff_t(targetLength)),
-                                 std::make_move_iterator(entries.end()));
-            entries.resize(targetLength);
+            Block upper(std::vector<T>(std::make_move_iterator(entries.begin() + std::ptrdiff_t(targetLength)),
+                                       std::make_move_iterator(entries.end())));
+            entries.truncate(targetLength);
             m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(block + 1), std::move(upper));
             if constexpr (hashed) {
                 Index& kept = index();
@@ -161,10 +226,10 @@ public:
     void erase(std::size_t position)
     {
         const std::size_t block = seek(position);
-        std::vector<T>& entries = m_blocks[block];
-        const auto at = entries.begin() + std::ptrdiff_t(position - m_cursorStart);
+        Block& entries = m_blocks[block];
+        const std::size_t at = position - m_cursorStart;
         if constexpr (hashed)
-            counted(block, *at, false);
+            counted(block, entries[at], false);
         entries.erase(at);
         --m_size;
         if (entries.empty()) {
@@ -199,7 +264,7 @@ public:
         const std::size_t hash = Hash()(value);
         std::size_t start = 0;
         for (std::size_t block = 0; block < m_blocks.size(); ++block) {
-            const std::vector<T>& entries = m_blocks[block];
+            const Block& entries = m_blocks[block];
             if (m_index->blocks[block].count(hash)) {
                 const auto found = std::find(entries.begin(), entries.end(), value);
                 if (found != entries.end())
@@ -221,7 +286,7 @@ public:
     std::size_t partitionPoint(Predicate predicate) const
     {
         std::size_t start = 0;
-        for (const std::vector<T>& entries : m_blocks) {
+        for (const Block& entries : m_blocks) {
             if (!predicate(entries.back()))
                 return start + std::size_t(std::partition_point(entries.begin(), entries.end(), predicate) - entries.begin());
             start += entries.size();
@@ -239,7 +304,7 @@ public:
         using difference_type = std::ptrdiff_t;
         using reference = std::conditional_t<Constant, const T&, T&>;
         using pointer = std::conditional_t<Constant, const T*, T*>;
-        using Blocks = std::conditional_t<Constant, const std::vector<std::vector<T>>, std::vector<std::vector<T>>>;
+        using Blocks = std::conditional_t<Constant, const std::vector<Block>, std::vector<Block>>;
 
         Iterator() = default;
         Iterator(Blocks* blocks, std::size_t block, std::size_t offset)
@@ -360,7 +425,7 @@ private:
         return m_cursorBlock;
     }
 
-    std::vector<std::vector<T>> m_blocks;
+    std::vector<Block> m_blocks;
     std::size_t m_size = 0;
     /// The block last read and the position of its first entry.
     mutable std::size_t m_cursorBlock = 0;
