@@ -55,6 +55,16 @@
 //  - stronger-explicit: the same in a sublayer's record, while the root
 //    layer's record sets an explicit list, so that the edits change
 //    nothing that composes;
+//  - middle-insertions: one prim given N references and another N
+//    payloads one by one, each put in the middle of the composed list (at
+//    the back of the prepended items or in front of the appended ones),
+//    then removed from the middle outwards;
+//  - random-arcs: the same with each arc put at a place drawn at random
+//    (the front or back of either list, fixed seed) and the arcs removed
+//    in a random order;
+//  - middle-payloads: one prim holding N references given N payloads one
+//    by one in the middle of its payloads (after its references), then
+//    the payloads removed from the middle outwards;
 //  - diamond-references: N levels of two stages each, each referencing
 //    both of the next level, referenced by a root stage, composed, and an
 //    edit at the bottom reaching the root.
@@ -79,6 +89,7 @@
 
 #include "bench/support/BenchSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -370,6 +381,90 @@ double middleOutRemovals(int n)
         seconds += region.seconds();
         check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing from the middle out", n);
     }
+    return seconds;
+}
+
+/// Removes the arcs of the sources from the middle of the list outwards:
+/// the middle one first, then alternately its neighbours below and above.
+void removeFromTheMiddleOut(const UsdPrim& prim, bool payload, const std::vector<UsdStageRefPtr>& sources)
+{
+    const size_t middle = sources.size() / 2;
+    for (size_t k = 0; k < sources.size(); ++k) {
+        const size_t at = k % 2 == 0 ? middle + k / 2 : middle - 1 - k / 2;
+        editArc(prim, payload, sources[at], UsdListPositionBackOfAppendList, false);
+    }
+}
+
+double middleInsertions(int n)
+{
+    double seconds = 0;
+    for (const bool payload : {false, true}) {
+        const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+        PrimLookup lookup(stage, root.GetPath());
+        Ptv::Bench::TimedRegion region;
+        // Each arc goes between the prepended and the appended ones: in
+        // the middle of the composed list.
+        for (size_t i = 0; i < sources.size(); ++i)
+            editArc(root, payload, sources[i],
+                    i % 2 == 0 ? UsdListPositionBackOfPrependList : UsdListPositionFrontOfAppendList, true);
+        check(root.GetAllChildrenNames().size() == size_t(n), "adding in the middle", n);
+        removeFromTheMiddleOut(root, payload, sources);
+        seconds += region.seconds();
+        check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing from the middle out", n);
+    }
+    return seconds;
+}
+
+double randomArcs(int n)
+{
+    constexpr UsdListPosition positions[] = {UsdListPositionFrontOfPrependList, UsdListPositionBackOfPrependList,
+                                             UsdListPositionFrontOfAppendList, UsdListPositionBackOfAppendList};
+    double seconds = 0;
+    for (const bool payload : {false, true}) {
+        std::mt19937 random(20261230u + (payload ? 1u : 0u));
+        std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+        PrimLookup lookup(stage, root.GetPath());
+        std::vector<UsdListPosition> places;
+        for (int i = 0; i < n; ++i)
+            places.push_back(positions[std::uniform_int_distribution<int>(0, 3)(random)]);
+        std::vector<size_t> order(sources.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        Ptv::Bench::TimedRegion region;
+        for (size_t i = 0; i < sources.size(); ++i)
+            editArc(root, payload, sources[i], places[i], true);
+        check(root.GetAllChildrenNames().size() == size_t(n), "adding at random places", n);
+        for (const size_t at : order)
+            editArc(root, payload, sources[at], UsdListPositionBackOfAppendList, false);
+        seconds += region.seconds();
+        check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing in a random order", n);
+    }
+    return seconds;
+}
+
+double middlePayloads(int n)
+{
+    const std::vector<UsdStageRefPtr> referenced = partStages(n, "Referenced");
+    const std::vector<UsdStageRefPtr> paid = partStages(n, "Paid");
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+    for (const UsdStageRefPtr& source : referenced)
+        editArc(root, false, source, UsdListPositionBackOfAppendList, true);
+    PrimLookup lookup(stage, root.GetPath());
+    Ptv::Bench::TimedRegion region;
+    for (size_t i = 0; i < paid.size(); ++i)
+        editArc(root, true, paid[i], i % 2 == 0 ? UsdListPositionBackOfPrependList : UsdListPositionFrontOfAppendList,
+                true);
+    check(root.GetAllChildrenNames().size() == size_t(2 * n), "adding payloads in the middle", n);
+    removeFromTheMiddleOut(root, true, paid);
+    const double seconds = region.seconds();
+    check(root.GetAllChildrenNames().size() == size_t(n) && lookup.found == 2 * n, "removing payloads from the middle out",
+          n);
     return seconds;
 }
 
@@ -747,6 +842,9 @@ int main(int argc, char** argv)
                                     {"stronger-shares-arcs", strongerSharesArcs},
                                     {"long-other-records", longOtherRecords},
                                     {"stronger-explicit", strongerExplicit},
+                                    {"middle-insertions", middleInsertions},
+                                    {"random-arcs", randomArcs},
+                                    {"middle-payloads", middlePayloads},
                                     {"diamond-references", diamondReferences}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).
@@ -772,6 +870,9 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("stronger-shares-arcs"), 200, strongerSharesArcs);
     Ptv::Bench::printScaling(line("long-other-records"), 200, longOtherRecords);
     Ptv::Bench::printScaling(line("stronger-explicit"), 200, strongerExplicit);
+    Ptv::Bench::printScaling(line("middle-insertions"), 200, middleInsertions);
+    Ptv::Bench::printScaling(line("random-arcs"), 200, randomArcs);
+    Ptv::Bench::printScaling(line("middle-payloads"), 200, middlePayloads);
     Ptv::Bench::printScaling(line("diamond-references"), 6, diamondReferences);
     return 0;
 }

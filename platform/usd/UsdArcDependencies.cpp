@@ -654,7 +654,7 @@ std::unique_ptr<RecordSurroundings<T>> recordSurroundings(const LayerStack& stac
     auto own = std::find_if(stack.layers.begin(), stack.layers.end(),
                             [edited](const SdfLayerRefPtr& layer) { return layer.get() == edited; });
     if (own == stack.layers.end()
-        || std::find_if(own + 1, stack.layers.end(), [edited](const SdfLayerRefPtr& layer) {
+        || std::find_if(std::next(own), stack.layers.end(), [edited](const SdfLayerRefPtr& layer) {
                return layer.get() == edited;
            }) != stack.layers.end())
         return nullptr;
@@ -836,8 +836,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     Arcs& arcs = site.arcs;
     // The site's arcs: its references, then its payloads while loaded.
     const auto payloadsFrom = [&arcs]() {
-        return size_t(std::partition_point(arcs.begin(), arcs.end(), [](const Arc& arc) { return !arc.payload; })
-                      - arcs.begin());
+        return arcs.partitionPoint([](const Arc& arc) { return !arc.payload; });
     };
     // The payloads are not followed while unloaded: no arc changes.
     const bool followed = !payload || site.loaded;
@@ -855,7 +854,8 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
             return false;
         Arc arc = Arc::authored(payload, item.GetAssetPath(), item.GetPrimPath());
         resolve(owner, path, arc);
-        Arc& placed = *arcs.insert(arcs.begin() + std::ptrdiff_t(at), std::move(arc));
+        arcs.insert(at, std::move(arc));
+        Arc& placed = arcs[at];
         followArc(owner, path, site, placed, through, false);
         for (size_t& inserted : edit.insertedAt)
             inserted += inserted >= at ? 1 : 0;
@@ -870,7 +870,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
             return false;
         edit.erasedRanges.push_back(arcs[at].range);
         release(owner, path, arcs[at]);
-        arcs.erase(arcs.begin() + std::ptrdiff_t(at));
+        arcs.erase(at);
         const auto again = std::find(edit.insertedAt.begin(), edit.insertedAt.end(), at);
         if (again != edit.insertedAt.end())
             edit.insertedAt.erase(again);

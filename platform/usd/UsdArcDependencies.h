@@ -3,11 +3,11 @@
 // Which layers a stage's composition reaches, and where their namespaces
 // land on the stage (library internal).
 
+#include "platform/BlockedSequence.h"
 #include "platform/usd/SdfPath.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -109,8 +109,9 @@ public:
         bool sameArc(const Arc& other) const;
     };
 
-    /// A site's arcs: one taken out at either end moves none of the others.
-    using Arcs = std::deque<Arc>;
+    /// A site's arcs: one put in or taken out anywhere moves the arcs of
+    /// its block only.
+    using Arcs = Platform::BlockedSequence<Arc>;
 
     /// Works every range out anew from the cache's root layer stack.
     void rebuild();

@@ -124,7 +124,7 @@ struct ThirdsWeigh
     std::size_t operator()(int value) const { return value % 3 == 0 ? 1 : 0; }
 };
 
-using Weighed = BlockedSequence<int, ThirdsWeigh>;
+using Weighed = BlockedSequence<int, void, ThirdsWeigh>;
 
 /// The sequence read through its const reads, its iterators both ways and
 /// its weights, against the vector.
@@ -227,4 +227,129 @@ TEST(BlockedSequence, ConstReadsLeaveTheCursorWhereTheEditsPutIt)
     const BlockedSequence<std::string>& view = sequence;
     std::vector<std::string> walked(view.begin(), view.end());
     EXPECT_EQ(walked, model);
+}
+
+namespace {
+
+/// A hash of few values, so that entries of one hash are met in many
+/// blocks and most hashes are shared by entries that differ.
+struct FewHashes
+{
+    std::size_t operator()(const std::string& value) const { return value.size() % 3; }
+};
+struct FullHash
+{
+    std::size_t operator()(const std::string& value) const { return std::hash<std::string>()(value); }
+};
+
+template <typename Hash>
+void expectFound(const BlockedSequence<std::string, Hash>& sequence, const std::vector<std::string>& model,
+                 const std::vector<std::string>& values, const char* step)
+{
+    SCOPED_TRACE(step);
+    ASSERT_EQ(sequence.size(), model.size());
+    ASSERT_TRUE(std::equal(sequence.begin(), sequence.end(), model.begin(), model.end()));
+    for (const std::string& value : values) {
+        const auto found = std::find(model.begin(), model.end(), value);
+        const std::size_t expected = found == model.end() ? sequence.npos : std::size_t(found - model.begin());
+        ASSERT_EQ(sequence.positionOf(value), expected) << value;
+        ASSERT_EQ(sequence.contains(value), found != model.end()) << value;
+        const auto copies = std::size_t(std::count(model.begin(), model.end(), value));
+        ASSERT_GE(sequence.hashCount(value), copies) << value;
+    }
+}
+
+template <typename Hash>
+void findsPlacesAsAVector(const char* hashName)
+{
+    SCOPED_TRACE(hashName);
+    const std::vector<Filling> runs{{"front", Where::Front, 1300},
+                                {"back", Where::Back, 1300},
+                                {"middle", Where::Middle, 1300},
+                                {"random", Where::Random, 1600}};
+    for (const Filling& run : runs) {
+        SCOPED_TRACE(run.name);
+        std::mt19937 random(11);
+        BlockedSequence<std::string, Hash> sequence;
+        std::vector<std::string> model;
+        // Values repeat (every 400th is one met before), and some asked
+        // for are never put in.
+        std::vector<std::string> values;
+        for (std::size_t i = 0; i < 400; ++i)
+            values.push_back("v" + std::to_string(i));
+        values.push_back("never");
+        values.push_back("x");
+        for (std::size_t i = 0; i < run.count; ++i) {
+            const std::size_t at = positionFor(run.where, model.size(), random);
+            const std::string& value = values[i % 400];
+            sequence.insert(at, value);
+            model.insert(model.begin() + std::ptrdiff_t(at), value);
+            if (i % 331 == 0)
+                expectFound(sequence, model, values, "filling");
+        }
+        expectFound(sequence, model, values, "filled");
+        // A copy and a moved sequence find the same places.
+        BlockedSequence<std::string, Hash> copy = sequence;
+        expectFound(copy, model, values, "copied");
+        EXPECT_TRUE(copy == sequence);
+        BlockedSequence<std::string, Hash> moved = std::move(copy);
+        expectFound(moved, model, values, "moved");
+        EXPECT_TRUE(copy.empty());
+        // Erased by value down to nothing: blocks empty on the way.
+        while (!model.empty()) {
+            const std::size_t pick = std::min(positionFor(run.where, model.size() - 1, random), model.size() - 1);
+            const std::string value = model[pick];
+            const std::size_t at = sequence.positionOf(value);
+            ASSERT_EQ(at, std::size_t(std::find(model.begin(), model.end(), value) - model.begin()));
+            sequence.erase(at);
+            model.erase(model.begin() + std::ptrdiff_t(at));
+            if (model.size() % 157 == 0)
+                expectFound(sequence, model, values, "erasing");
+        }
+        expectFound(sequence, model, values, "emptied");
+        sequence.assign(values.begin(), values.begin() + 3);
+        model.assign(values.begin(), values.begin() + 3);
+        expectFound(sequence, model, values, "assigned");
+    }
+}
+
+} // namespace
+
+TEST(BlockedSequence, KeptHashesFindPlacesAsAVectorSearch)
+{
+    findsPlacesAsAVector<FullHash>("full hash");
+    findsPlacesAsAVector<FewHashes>("few hashes");
+}
+
+TEST(BlockedSequence, IteratesAndPartitionsAsAVector)
+{
+    for (const std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(300), std::size_t(1400)}) {
+        SCOPED_TRACE(count);
+        for (std::size_t split = 0; split <= count; split += count / 7 + 1) {
+            BlockedSequence<int> sequence;
+            std::vector<int> model;
+            // Built by insertions in the middle, so that blocks split.
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t at = model.size() / 2;
+                const int value = int(i);
+                sequence.insert(at, value);
+                model.insert(model.begin() + std::ptrdiff_t(at), value);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                model[i] = i < split ? 0 : 1;
+                sequence[i] = model[i];
+            }
+            ASSERT_TRUE(std::equal(sequence.begin(), sequence.end(), model.begin(), model.end()));
+            const auto isZero = [](int value) { return value == 0; };
+            EXPECT_EQ(sequence.partitionPoint(isZero),
+                      std::size_t(std::partition_point(model.begin(), model.end(), isZero) - model.begin()));
+            for (int& value : sequence)
+                ++value;
+            const BlockedSequence<int>& constant = sequence;
+            std::size_t i = 0;
+            for (const int value : constant)
+                ASSERT_EQ(value, model[i++] + 1);
+            ASSERT_EQ(i, count);
+        }
+    }
 }

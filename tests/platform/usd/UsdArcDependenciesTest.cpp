@@ -1651,6 +1651,83 @@ void editSharedRecords(const SharedRecords& records, const std::vector<UsdStageR
     }
 }
 
+/// How a long-list run puts its arcs in and takes them out.
+struct LongListRun
+{
+    const char* name;
+    /// Each arc between the prepended and the appended ones (else at a
+    /// random place).
+    bool middle;
+    /// Taken out from the middle outwards (else in a random order, with
+    /// some put back on the way).
+    bool middleOut;
+    /// References authored before the arcs edited, so that payloads
+    /// follow them in the site's arcs.
+    bool referencesFirst;
+};
+
+/// Long arc lists (several blocks) of one kind edited in the middle and at
+/// random places of /Holder, the prim and the stage compared after every
+/// step with a fresh stage of the same layers.
+template <class Edits>
+void longListsComposeAsAFreshStage(const std::vector<UsdStageRefPtr>& sources, const std::vector<UsdStageRefPtr>& others,
+                                   const LongListRun& run)
+{
+    using Arc = typename Edits::Arc;
+    SCOPED_TRACE(run.name);
+    std::mt19937 random(5);
+    const auto pick = [&random](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const SdfPath path("/Holder");
+    const UsdPrim holder = stage->DefinePrim(path);
+    if (run.referencesFirst) {
+        for (const UsdStageRefPtr& other : others)
+            holder.GetReferences().AddReference(identifier(other));
+    }
+    holder.GetAllChildrenNames();
+    size_t stepNumber = 0;
+    const auto check = [&](const std::string& what) {
+        ++stepNumber;
+        const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+        ASSERT_EQ(holder.GetAllChildrenNames(), fresh->GetPrimAtPath(path).GetAllChildrenNames())
+            << "step " << stepNumber << ": " << what;
+        ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << "step " << stepNumber << ": " << what;
+        if (stepNumber % 101 == 0) {
+            ASSERT_EQ(describe(stage), describe(fresh)) << "step " << stepNumber << ": " << what;
+        }
+    };
+    constexpr UsdListPosition places[] = {UsdListPositionFrontOfPrependList, UsdListPositionBackOfPrependList,
+                                          UsdListPositionFrontOfAppendList, UsdListPositionBackOfAppendList};
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const UsdListPosition place = run.middle ? (i % 2 == 0 ? UsdListPositionBackOfPrependList
+                                                               : UsdListPositionFrontOfAppendList)
+                                                 : places[pick(4)];
+        Edits::add(holder, Arc(identifier(sources[i])), place);
+        check("added " + std::to_string(i) + " at place " + std::to_string(int(place)));
+    }
+    std::vector<size_t> order;
+    if (run.middleOut) {
+        const size_t middle = sources.size() / 2;
+        for (size_t k = 0; k < sources.size(); ++k)
+            order.push_back(k % 2 == 0 ? middle + k / 2 : middle - 1 - k / 2);
+    } else {
+        for (size_t i = 0; i < sources.size(); ++i)
+            order.push_back(i);
+        std::shuffle(order.begin(), order.end(), random);
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+        Edits::remove(holder, Arc(identifier(sources[order[k]])));
+        check("removed " + std::to_string(order[k]));
+        // Some put back at once and taken out again at a later step.
+        if (!run.middleOut && k % 5 == 0) {
+            Edits::add(holder, Arc(identifier(sources[order[k]])), places[pick(4)]);
+            check("put back " + std::to_string(order[k]));
+            order.push_back(order[k]);
+        }
+    }
+    ASSERT_EQ(describe(stage), describe(UsdStage::Open(stage->GetRootLayer())));
+}
+
 } // namespace
 
 TEST(UsdArcDependenciesTest, ArcsEditedInRecordsThatShareItemsComposeAsAFreshStage)
@@ -1715,5 +1792,31 @@ TEST(UsdArcDependenciesTest, ArcsEditedInRecordsThatShareItemsComposeAsAFreshSta
                 editSharedRecords<PayloadEdits>(records, shared, longSources, seed, nested);
             }
         }
+    }
+}
+
+TEST(UsdArcDependenciesTest, LongArcListsEditedInTheMiddleComposeAsAFreshStage)
+{
+    // More arcs than two blocks of a site's arcs hold: block splits and
+    // emptied blocks are crossed. Each source's model has a child of its
+    // own, so that the children's order tells the arcs' order.
+    constexpr size_t count = 540;
+    std::vector<UsdStageRefPtr> sources;
+    std::vector<UsdStageRefPtr> others;
+    for (size_t i = 0; i < count + 3; ++i) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory("long-list" + std::to_string(i));
+        source->SetDefaultPrim(source->DefinePrim(SdfPath("/Model")));
+        source->DefinePrim(SdfPath("/Model/C" + std::to_string(i)));
+        (i < count ? sources : others).push_back(std::move(source));
+    }
+    const LongListRun runs[] = {
+        {"in the middle, out from the middle", true, true, false},
+        {"at random places, out in a random order", false, false, false},
+        {"in the middle after references", true, true, true},
+    };
+    for (const LongListRun& run : runs) {
+        if (!run.referencesFirst)
+            longListsComposeAsAFreshStage<ReferenceEdits>(sources, others, run);
+        longListsComposeAsAFreshStage<PayloadEdits>(sources, others, run);
     }
 }
