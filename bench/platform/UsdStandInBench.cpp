@@ -26,6 +26,12 @@
 //    looked up at every notice, then removed one by one;
 //  - sublayers-middle: the same, each sublayer inserted in the
 //    middle of the list and removed from its middle;
+//  - sublayers-random: the same, each sublayer inserted at a random place
+//    of the list and removed from a random place (a fixed seed);
+//  - sublayers-random-nested: the same with sublayers that have one to
+//    three sublayers of their own;
+//  - sublayers-referenced: a prim of the stage references a layer whose
+//    sublayers are inserted at random places one by one, then removed;
 //  - set-arcs-growing: one prim holding N references and N payloads set
 //    whole 50 times each, with one item more each time (each set passes
 //    the whole list: its cost follows the list's length);
@@ -38,6 +44,27 @@
 //    by one, the last added first;
 //  - middle-out-removals: one prim given N references and another N
 //    payloads, then the arcs removed from the middle of the list outwards;
+//  - stronger-shares-arcs: one prim given N references and another N
+//    payloads one by one, each other one put in front of the prepended
+//    list and the rest at the back of the appended one, then removed one
+//    by one, the last added first, in a sublayer's record, while the root
+//    layer's record, stronger, prepends one of them;
+//  - long-other-records: the same in the record of a middle sublayer,
+//    while the root layer's record and a weaker sublayer's each author
+//    60 arcs of their own;
+//  - stronger-explicit: the same in a sublayer's record, while the root
+//    layer's record sets an explicit list, so that the edits change
+//    nothing that composes;
+//  - middle-insertions: one prim given N references and another N
+//    payloads one by one, each put in the middle of the composed list (at
+//    the back of the prepended items or in front of the appended ones),
+//    then removed from the middle outwards;
+//  - random-arcs: the same with each arc put at a place drawn at random
+//    (the front or back of either list, fixed seed) and the arcs removed
+//    in a random order;
+//  - middle-payloads: one prim holding N references given N payloads one
+//    by one in the middle of its payloads (after its references), then
+//    the payloads removed from the middle outwards;
 //  - diamond-references: N levels of two stages each, each referencing
 //    both of the next level, referenced by a root stage, composed, and an
 //    edit at the bottom reaching the root.
@@ -62,8 +89,11 @@
 
 #include "bench/support/BenchSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -354,6 +384,90 @@ double middleOutRemovals(int n)
     return seconds;
 }
 
+/// Removes the arcs of the sources from the middle of the list outwards:
+/// the middle one first, then alternately its neighbours below and above.
+void removeFromTheMiddleOut(const UsdPrim& prim, bool payload, const std::vector<UsdStageRefPtr>& sources)
+{
+    const size_t middle = sources.size() / 2;
+    for (size_t k = 0; k < sources.size(); ++k) {
+        const size_t at = k % 2 == 0 ? middle + k / 2 : middle - 1 - k / 2;
+        editArc(prim, payload, sources[at], UsdListPositionBackOfAppendList, false);
+    }
+}
+
+double middleInsertions(int n)
+{
+    double seconds = 0;
+    for (const bool payload : {false, true}) {
+        const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+        PrimLookup lookup(stage, root.GetPath());
+        Ptv::Bench::TimedRegion region;
+        // Each arc goes between the prepended and the appended ones: in
+        // the middle of the composed list.
+        for (size_t i = 0; i < sources.size(); ++i)
+            editArc(root, payload, sources[i],
+                    i % 2 == 0 ? UsdListPositionBackOfPrependList : UsdListPositionFrontOfAppendList, true);
+        check(root.GetAllChildrenNames().size() == size_t(n), "adding in the middle", n);
+        removeFromTheMiddleOut(root, payload, sources);
+        seconds += region.seconds();
+        check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing from the middle out", n);
+    }
+    return seconds;
+}
+
+double randomArcs(int n)
+{
+    constexpr UsdListPosition positions[] = {UsdListPositionFrontOfPrependList, UsdListPositionBackOfPrependList,
+                                             UsdListPositionFrontOfAppendList, UsdListPositionBackOfAppendList};
+    double seconds = 0;
+    for (const bool payload : {false, true}) {
+        std::mt19937 random(20261230u + (payload ? 1u : 0u));
+        std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+        UsdStageRefPtr stage = UsdStage::CreateInMemory();
+        const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+        PrimLookup lookup(stage, root.GetPath());
+        std::vector<UsdListPosition> places;
+        for (int i = 0; i < n; ++i)
+            places.push_back(positions[std::uniform_int_distribution<int>(0, 3)(random)]);
+        std::vector<size_t> order(sources.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        Ptv::Bench::TimedRegion region;
+        for (size_t i = 0; i < sources.size(); ++i)
+            editArc(root, payload, sources[i], places[i], true);
+        check(root.GetAllChildrenNames().size() == size_t(n), "adding at random places", n);
+        for (const size_t at : order)
+            editArc(root, payload, sources[at], UsdListPositionBackOfAppendList, false);
+        seconds += region.seconds();
+        check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing in a random order", n);
+    }
+    return seconds;
+}
+
+double middlePayloads(int n)
+{
+    const std::vector<UsdStageRefPtr> referenced = partStages(n, "Referenced");
+    const std::vector<UsdStageRefPtr> paid = partStages(n, "Paid");
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+    for (const UsdStageRefPtr& source : referenced)
+        editArc(root, false, source, UsdListPositionBackOfAppendList, true);
+    PrimLookup lookup(stage, root.GetPath());
+    Ptv::Bench::TimedRegion region;
+    for (size_t i = 0; i < paid.size(); ++i)
+        editArc(root, true, paid[i], i % 2 == 0 ? UsdListPositionBackOfPrependList : UsdListPositionFrontOfAppendList,
+                true);
+    check(root.GetAllChildrenNames().size() == size_t(2 * n), "adding payloads in the middle", n);
+    removeFromTheMiddleOut(root, true, paid);
+    const double seconds = region.seconds();
+    check(root.GetAllChildrenNames().size() == size_t(n) && lookup.found == 2 * n, "removing payloads from the middle out",
+          n);
+    return seconds;
+}
+
 double sublayerReferences(int n)
 {
     const std::vector<UsdStageRefPtr> sources = partStages(n + 1, "Part");
@@ -404,6 +518,93 @@ double sublayerEdits(int n, bool middle)
     const double removing = removal.seconds();
     check(stage->GetPseudoRoot().GetAllChildrenNames().size() == 1 && lookup.found == 2 * n, "removing", n);
     return inserting + removing;
+}
+
+/// Where sublayers go in and come out of a list.
+enum class Places { End, Middle, Random };
+
+/// N sublayers, each with a prim of its own under `parent` (and, with
+/// `nested`, one to three sublayers of its own, each with a prim), inserted
+/// one by one into the layer and then removed one by one, at the places
+/// given; `countNames` counts the prims they bring.
+double sublayerEditsAt(int n, Places places, bool nested, const SdfLayerHandle& edited, const std::string& parent,
+                       const std::function<size_t()>& countNames)
+{
+    std::vector<SdfLayerRefPtr> layers;
+    std::vector<SdfLayerRefPtr> inner;
+    std::mt19937 random(20261230);
+    for (int i = 0; i < n; ++i) {
+        SdfLayerRefPtr layer = SdfLayer::CreateAnonymous("part");
+        layer->CreatePrimSpec(SdfPath(parent + "/P" + std::to_string(i)), SdfSpecifierDef);
+        const int own = nested ? 1 + int(random() % 3) : 0;
+        for (int j = 0; j < own; ++j) {
+            SdfLayerRefPtr sub = SdfLayer::CreateAnonymous("inner");
+            sub->CreatePrimSpec(SdfPath(parent + "/Q" + std::to_string(i) + "_" + std::to_string(j)), SdfSpecifierDef);
+            layer->InsertSubLayerPath(sub->GetIdentifier());
+            inner.push_back(std::move(sub));
+        }
+        layers.push_back(std::move(layer));
+    }
+    const auto place = [&](size_t count) {
+        switch (places) {
+        case Places::End:
+            return -1;
+        case Places::Middle:
+            return int(count / 2);
+        case Places::Random:
+            return int(random() % (count + 1));
+        }
+        return -1;
+    };
+    Ptv::Bench::TimedRegion region;
+    for (const SdfLayerRefPtr& layer : layers)
+        edited->InsertSubLayerPath(layer->GetIdentifier(), place(edited->GetNumSubLayerPaths()));
+    const double inserting = region.seconds();
+    check(countNames() == size_t(n) + inner.size(), "inserting", n);
+    Ptv::Bench::TimedRegion removal;
+    for (int i = 0; i < n; ++i) {
+        const size_t count = edited->GetNumSubLayerPaths();
+        edited->RemoveSubLayerPath(places == Places::End ? 0 : int(size_t(place(count - 1)) % count));
+    }
+    const double removing = removal.seconds();
+    check(countNames() == 0, "removing", n);
+    return inserting + removing;
+}
+
+double rootSublayerEdits(int n, Places places, bool nested)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const double seconds = sublayerEditsAt(n, places, nested, stage->GetRootLayer(), "", [&stage] {
+        return stage->GetPseudoRoot().GetAllChildrenNames().size() - 1;
+    });
+    check(lookup.found == 2 * n, "looking up", n);
+    return seconds;
+}
+
+double sublayersRandom(int n)
+{
+    return rootSublayerEdits(n, Places::Random, false);
+}
+
+double sublayersRandomNested(int n)
+{
+    return rootSublayerEdits(n, Places::Random, true);
+}
+
+double sublayersReferenced(int n)
+{
+    const SdfLayerRefPtr source = SdfLayer::CreateAnonymous("source");
+    source->CreatePrimSpec(SdfPath("/Top"), SdfSpecifierDef);
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/R")).GetReferences().AddReference(source->GetIdentifier(), SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/R"));
+    const double seconds = sublayerEditsAt(n, Places::Random, true, source, "/Top", [&stage] {
+        return stage->GetPrimAtPath(SdfPath("/R")).GetAllChildrenNames().size();
+    });
+    check(lookup.found > 0, "looking up", n);
+    return seconds;
 }
 
 double sublayersInserted(int n)
@@ -471,6 +672,124 @@ double sublayerSharedPayloads(int n)
     return region.seconds();
 }
 
+/// Where records of a stack other than the edited one author arcs of the
+/// prims /refs and /paid too.
+enum class OtherRecords
+{
+    StrongerShares,
+    LongBothSides,
+    StrongerExplicit
+};
+
+/// Adds N references to /refs and N payloads to /paid one by one in one
+/// sublayer's records, then removes them one by one, with other records
+/// of the stack authoring arcs as told.
+double stackedArcEdits(int n, OtherRecords others)
+{
+    constexpr int otherArcs = 60;
+    const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+    const std::vector<UsdStageRefPtr> otherSources = partStages(2 * otherArcs + 1, "Other");
+    const SdfLayerRefPtr edited = SdfLayer::CreateAnonymous("edited");
+    const SdfLayerRefPtr weaker = SdfLayer::CreateAnonymous("weaker");
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const SdfLayerHandle rootLayer = stage->GetRootLayer();
+    rootLayer->InsertSubLayerPath(edited->GetIdentifier());
+    rootLayer->InsertSubLayerPath(weaker->GetIdentifier());
+    const SdfPath refs("/refs");
+    const SdfPath paid("/paid");
+    for (const SdfLayerRefPtr& layer : {edited, weaker}) {
+        layer->CreatePrimSpec(refs, SdfSpecifierDef);
+        layer->CreatePrimSpec(paid, SdfSpecifierDef);
+    }
+    const UsdPrim refsPrim = stage->OverridePrim(refs);
+    const UsdPrim paidPrim = stage->OverridePrim(paid);
+    const auto id = [](const UsdStageRefPtr& source) { return source->GetRootLayer()->GetIdentifier(); };
+    // What the other records compose on their own.
+    size_t composedByOthers = 0;
+    switch (others) {
+    case OtherRecords::StrongerShares:
+        // Prepended: the edited record's appended arcs come last.
+        refsPrim.GetReferences().AddReference(id(sources[size_t(n / 2)]), SdfLayerOffset(),
+                                              UsdListPositionBackOfPrependList);
+        paidPrim.GetPayloads().AddPayload(id(sources[size_t(n / 2)]), SdfLayerOffset(),
+                                          UsdListPositionBackOfPrependList);
+        composedByOthers = 1;
+        break;
+    case OtherRecords::LongBothSides:
+        for (int i = 0; i < otherArcs; ++i) {
+            refsPrim.GetReferences().AddReference(id(otherSources[size_t(i)]), SdfLayerOffset(),
+                                                  i % 2 ? UsdListPositionBackOfPrependList : UsdListPositionBackOfAppendList);
+            paidPrim.GetPayloads().AddPayload(id(otherSources[size_t(i)]), SdfLayerOffset(),
+                                              i % 2 ? UsdListPositionBackOfPrependList : UsdListPositionBackOfAppendList);
+        }
+        for (int i = otherArcs; i < 2 * otherArcs; ++i) {
+            const SdfReference reference(id(otherSources[size_t(i)]));
+            const SdfPayload payload(id(otherSources[size_t(i)]));
+            weaker->EditReferenceListOp(refs, [&](SdfListOp<SdfReference>& op, SdfListOp<SdfReference>::Steps* steps) {
+                op.Add(reference, UsdListPositionBackOfAppendList, steps);
+            });
+            weaker->EditPayloadListOp(paid, [&](SdfListOp<SdfPayload>& op, SdfListOp<SdfPayload>::Steps* steps) {
+                op.Add(payload, UsdListPositionBackOfAppendList, steps);
+            });
+        }
+        composedByOthers = 2 * otherArcs;
+        break;
+    case OtherRecords::StrongerExplicit:
+        refsPrim.GetReferences().SetReferences({SdfReference(id(otherSources.back()))});
+        paidPrim.GetPayloads().SetPayloads({SdfPayload(id(otherSources.back()))});
+        composedByOthers = 1;
+        break;
+    }
+    check(refsPrim.GetAllChildrenNames().size() == composedByOthers
+              && paidPrim.GetAllChildrenNames().size() == composedByOthers,
+          "the other records", n);
+    PrimLookup lookup(stage, refs);
+    Ptv::Bench::TimedRegion region;
+    for (const bool add : {true, false}) {
+        // Removed the last added first: each removal takes the first or
+        // the last arc of the record's block.
+        for (size_t k = 0; k < sources.size(); ++k) {
+            const size_t i = add ? k : sources.size() - 1 - k;
+            const SdfReference reference(id(sources[i]));
+            const SdfPayload payload(id(sources[i]));
+            const UsdListPosition position = i % 2 ? UsdListPositionFrontOfPrependList : UsdListPositionBackOfAppendList;
+            edited->EditReferenceListOp(refs, [&](SdfListOp<SdfReference>& op, SdfListOp<SdfReference>::Steps* steps) {
+                if (add)
+                    op.Add(reference, position, steps);
+                else
+                    op.Remove(reference, steps);
+            });
+            edited->EditPayloadListOp(paid, [&](SdfListOp<SdfPayload>& op, SdfListOp<SdfPayload>::Steps* steps) {
+                if (add)
+                    op.Add(payload, position, steps);
+                else
+                    op.Remove(payload, steps);
+            });
+        }
+        const size_t expected = others == OtherRecords::StrongerExplicit ? composedByOthers
+            : add ? composedByOthers + sources.size() - (others == OtherRecords::StrongerShares ? 1 : 0)
+                  : composedByOthers;
+        check(refsPrim.GetAllChildrenNames().size() == expected && paidPrim.GetAllChildrenNames().size() == expected,
+              add ? "adding" : "removing", n);
+    }
+    return region.seconds();
+}
+
+double strongerSharesArcs(int n)
+{
+    return stackedArcEdits(n, OtherRecords::StrongerShares);
+}
+
+double longOtherRecords(int n)
+{
+    return stackedArcEdits(n, OtherRecords::LongBothSides);
+}
+
+double strongerExplicit(int n)
+{
+    return stackedArcEdits(n, OtherRecords::StrongerExplicit);
+}
+
 double diamondReferences(int n)
 {
     // Level k holds two stages; each references both stages of level k + 1.
@@ -513,10 +832,19 @@ int main(int argc, char** argv)
                                     {"sublayer-references", sublayerReferences},
                                     {"sublayers-inserted", sublayersInserted},
                                     {"sublayers-middle", sublayersInTheMiddle},
+                                    {"sublayers-random", sublayersRandom},
+                                    {"sublayers-random-nested", sublayersRandomNested},
+                                    {"sublayers-referenced", sublayersReferenced},
                                     {"set-arcs-growing", setArcsGrowing},
                                     {"sublayer-shared-payloads", sublayerSharedPayloads},
                                     {"front-and-back-arcs", frontAndBackArcs},
                                     {"middle-out-removals", middleOutRemovals},
+                                    {"stronger-shares-arcs", strongerSharesArcs},
+                                    {"long-other-records", longOtherRecords},
+                                    {"stronger-explicit", strongerExplicit},
+                                    {"middle-insertions", middleInsertions},
+                                    {"random-arcs", randomArcs},
+                                    {"middle-payloads", middlePayloads},
                                     {"diamond-references", diamondReferences}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).
@@ -532,10 +860,19 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("sublayer-references"), 200, sublayerReferences);
     Ptv::Bench::printScaling(line("sublayers-inserted"), 200, sublayersInserted);
     Ptv::Bench::printScaling(line("sublayers-middle"), 200, sublayersInTheMiddle);
+    Ptv::Bench::printScaling(line("sublayers-random"), 200, sublayersRandom);
+    Ptv::Bench::printScaling(line("sublayers-random-nested"), 200, sublayersRandomNested);
+    Ptv::Bench::printScaling(line("sublayers-referenced"), 200, sublayersReferenced);
     Ptv::Bench::printScaling(line("set-arcs-growing"), 200, setArcsGrowing);
     Ptv::Bench::printScaling(line("sublayer-shared-payloads"), 200, sublayerSharedPayloads);
     Ptv::Bench::printScaling(line("front-and-back-arcs"), 200, frontAndBackArcs);
     Ptv::Bench::printScaling(line("middle-out-removals"), 200, middleOutRemovals);
+    Ptv::Bench::printScaling(line("stronger-shares-arcs"), 200, strongerSharesArcs);
+    Ptv::Bench::printScaling(line("long-other-records"), 200, longOtherRecords);
+    Ptv::Bench::printScaling(line("stronger-explicit"), 200, strongerExplicit);
+    Ptv::Bench::printScaling(line("middle-insertions"), 200, middleInsertions);
+    Ptv::Bench::printScaling(line("random-arcs"), 200, randomArcs);
+    Ptv::Bench::printScaling(line("middle-payloads"), 200, middlePayloads);
     Ptv::Bench::printScaling(line("diamond-references"), 6, diamondReferences);
     return 0;
 }

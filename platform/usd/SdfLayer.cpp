@@ -274,7 +274,7 @@ void SdfLayer::SetSubLayerPaths(const std::vector<std::string>& paths)
         return;
     m_subLayers.clear();
     for (const std::string& path : paths)
-        m_subLayers.emplace_back(path);
+        m_subLayers.push_back(TfToken(path));
     subLayersChanged(-1, false, nullptr);
 }
 
@@ -283,7 +283,7 @@ void SdfLayer::InsertSubLayerPath(const std::string& path, int index)
     // In place, telling the one entry put in: the stages take it alone.
     if (index < 0 || static_cast<size_t>(index) >= m_subLayers.size())
         index = static_cast<int>(m_subLayers.size());
-    m_subLayers.insert(m_subLayers.begin() + index, TfToken(path));
+    m_subLayers.insert(size_t(index), TfToken(path));
     subLayersChanged(index, true, &path);
 }
 
@@ -292,7 +292,7 @@ void SdfLayer::RemoveSubLayerPath(int index)
     if (index < 0 || static_cast<size_t>(index) >= m_subLayers.size())
         return;
     const std::string path = m_subLayers[size_t(index)].GetString();
-    m_subLayers.erase(m_subLayers.begin() + index);
+    m_subLayers.erase(size_t(index));
     subLayersChanged(index, false, &path);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BlockedSequence.h"
 #include "platform/usd/SdfLayerOffset.h"
 #include "platform/usd/SdfChangeBlock.h"
 #include "platform/usd/SdfListOp.h"
@@ -104,9 +105,9 @@ public:
     SdfSubLayerProxy GetSubLayerPaths();
     std::vector<std::string> GetSubLayerPathList() const;
     /// The sublayer identifiers without a copy, as tokens (valid until the
-    /// list changes; one put in or taken out at either end moves none of
-    /// the others, one in the middle moves tokens only).
-    const std::deque<TfToken>& SubLayerPaths() const { return m_subLayers; }
+    /// list changes; one put in or taken out anywhere moves the tokens of
+    /// its block only).
+    const Ptv::Platform::BlockedSequence<TfToken>& SubLayerPaths() const { return m_subLayers; }
     void SetSubLayerPaths(const std::vector<std::string>& paths);
     size_t GetNumSubLayerPaths() const { return m_subLayers.size(); }
     void InsertSubLayerPath(const std::string& path, int index = -1);
@@ -193,7 +194,7 @@ private:
 
     std::string m_identifier;
     std::unordered_map<SdfPath, Detail::PrimSpecData, SdfPath::Hash> m_prims;
-    std::deque<TfToken> m_subLayers;
+    Ptv::Platform::BlockedSequence<TfToken> m_subLayers;
     uint64_t m_subLayerVersion = 0;
     std::set<SdfPath> m_arcSites;
     /// The followers by follow order. Locked, although a layer is edited by

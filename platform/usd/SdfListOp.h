@@ -1,13 +1,13 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/BlockedSequence.h"
 
 namespace Ptv::Usd {
 
@@ -41,6 +41,13 @@ size_t listItemHash(const T& item)
         return std::hash<T>()(item);
 }
 
+/// `listItemHash` as a functor.
+template <class T>
+struct ListItemHasher
+{
+    size_t operator()(const T& item) const { return listItemHash(item); }
+};
+
 } // namespace Detail
 
 /// Where an item added to a list op goes.
@@ -59,29 +66,10 @@ class SdfListOp
 {
 public:
     using ItemVector = std::vector<T>;
-    /// How a list is held: an item taken out at either end moves none of
-    /// the others.
-    using ItemList = std::deque<T>;
-
-    SdfListOp() = default;
-    /// A copy has the lists; the counts kept for searching them are made
-    /// again when needed.
-    SdfListOp(const SdfListOp& other)
-        : m_explicit(other.m_explicit)
-        , m_explicitItems(other.m_explicitItems)
-        , m_prepended(other.m_prepended)
-        , m_appended(other.m_appended)
-        , m_deleted(other.m_deleted)
-    {
-    }
-    SdfListOp& operator=(const SdfListOp& other)
-    {
-        if (this != &other)
-            *this = SdfListOp(other);
-        return *this;
-    }
-    SdfListOp(SdfListOp&&) = default;
-    SdfListOp& operator=(SdfListOp&&) = default;
+    /// How a list is held: an item put in or taken out anywhere moves the
+    /// items of its block only, and an item is found through the hashes
+    /// the list keeps, without searching the blocks that do not hold it.
+    using ItemList = Platform::BlockedSequence<T, Detail::ListItemHasher<T>>;
 
     bool IsExplicit() const { return m_explicit; }
     bool HasKeys() const
@@ -92,13 +80,11 @@ public:
     const ItemList& GetPrependedItems() const { return m_prepended; }
     const ItemList& GetAppendedItems() const { return m_appended; }
     const ItemList& GetDeletedItems() const { return m_deleted; }
-    /// Whether any of the four lists holds the item: through the counts of
-    /// a long list, without a search when it does not.
+    /// Whether any of the four lists holds the item.
     bool Holds(const T& item) const
     {
-        using Step = Detail::ListOpStep<T>;
-        return holds(m_explicitItems, item, Step::Explicit) || holds(m_prepended, item, Step::Prepended)
-            || holds(m_appended, item, Step::Appended) || holds(m_deleted, item, Step::Deleted);
+        return m_explicitItems.contains(item) || m_prepended.contains(item) || m_appended.contains(item)
+            || m_deleted.contains(item);
     }
 
     void SetExplicitItems(const ItemVector& items)
@@ -108,25 +94,21 @@ public:
         m_prepended.clear();
         m_appended.clear();
         m_deleted.clear();
-        m_counts = {};
     }
     void SetPrependedItems(const ItemVector& items)
     {
         leaveExplicit();
         m_prepended.assign(items.begin(), items.end());
-        m_counts[Detail::ListOpStep<T>::Prepended] = {};
     }
     void SetAppendedItems(const ItemVector& items)
     {
         leaveExplicit();
         m_appended.assign(items.begin(), items.end());
-        m_counts[Detail::ListOpStep<T>::Appended] = {};
     }
     void SetDeletedItems(const ItemVector& items)
     {
         leaveExplicit();
         m_deleted.assign(items.begin(), items.end());
-        m_counts[Detail::ListOpStep<T>::Deleted] = {};
     }
     void ClearEdits() { *this = SdfListOp(); }
 
@@ -174,7 +156,7 @@ public:
         }
         erase(m_prepended, item, Step::Prepended, steps);
         erase(m_appended, item, Step::Appended, steps);
-        if (!contains(m_deleted, item, Step::Deleted))
+        if (!m_deleted.contains(item))
             insert(m_deleted, m_deleted.size(), item, Step::Deleted, steps);
     }
 
@@ -209,96 +191,20 @@ public:
 
 private:
     static void erase(ItemVector& items, const T& item) { items.erase(std::remove(items.begin(), items.end(), item), items.end()); }
-    /// How many items of each hash a list holds: made when a long list is
-    /// first searched by an edit and kept by the edits since, so that an
-    /// edit of a long list finds an item missing without a search, and an
-    /// item held once without searching past it.
-    struct ItemCounts
-    {
-        std::unordered_map<size_t, size_t> counts;
-        bool kept = false;
-    };
-    ItemCounts* countsOf(const ItemList& items, typename Detail::ListOpStep<T>::List list)
-    {
-        constexpr size_t longList = 16;
-        ItemCounts& counts = m_counts[list];
-        if (!counts.kept && items.size() >= longList) {
-            counts.kept = true;
-            for (const T& held : items)
-                ++counts.counts[Detail::listItemHash(held)];
-        }
-        return counts.kept ? &counts : nullptr;
-    }
-    /// The copies the counts allow for (an upper bound), or SIZE_MAX when
-    /// the list has no counts.
-    size_t copiesAllowed(const ItemList& items, const T& item, typename Detail::ListOpStep<T>::List list)
-    {
-        const ItemCounts* counts = countsOf(items, list);
-        if (!counts)
-            return SIZE_MAX;
-        const auto found = counts->counts.find(Detail::listItemHash(item));
-        return found == counts->counts.end() ? 0 : found->second;
-    }
-    void counted(typename Detail::ListOpStep<T>::List list, const T& item, bool added)
-    {
-        ItemCounts& counts = m_counts[list];
-        if (!counts.kept)
-            return;
-        const size_t hash = Detail::listItemHash(item);
-        if (added) {
-            ++counts.counts[hash];
-        } else if (const auto found = counts.counts.find(hash); found != counts.counts.end() && --found->second == 0) {
-            counts.counts.erase(found);
-        }
-    }
-    bool holds(const ItemList& items, const T& item, typename Detail::ListOpStep<T>::List list) const
-    {
-        if (items.empty())
-            return false;
-        const ItemCounts& counts = m_counts[list];
-        if (counts.kept && !counts.counts.count(Detail::listItemHash(item)))
-            return false;
-        return std::find(items.begin(), items.end(), item) != items.end();
-    }
-    bool contains(const ItemList& items, const T& item, typename Detail::ListOpStep<T>::List list)
-    {
-        return copiesAllowed(items, item, list) != 0 && std::find(items.begin(), items.end(), item) != items.end();
-    }
     /// Erases every copy of the item, each told as a step at the index it
     /// had once the copies before it were gone.
-    void erase(ItemList& items, const T& item, typename Detail::ListOpStep<T>::List list, Steps* steps)
+    static void erase(ItemList& items, const T& item, typename Detail::ListOpStep<T>::List list, Steps* steps)
     {
-        const size_t allowed = copiesAllowed(items, item, list);
-        if (allowed == 0)
-            return;
-        const auto first = std::find(items.begin(), items.end(), item);
-        if (first == items.end())
-            return;
-        if (allowed == 1) {
-            // The one item of its hash: nothing after it is a copy.
+        for (size_t at = items.positionOf(item); at != ItemList::npos; at = items.positionOf(item)) {
             if (steps)
-                steps->push_back(Detail::ListOpStep<T>{list, false, size_t(first - items.begin()), item});
-            items.erase(first);
-            counted(list, item, false);
-            return;
+                steps->push_back(Detail::ListOpStep<T>{list, false, at, item});
+            items.erase(at);
         }
-        size_t erased = 0;
-        for (size_t i = size_t(first - items.begin()); i < items.size(); ++i) {
-            if (items[i] == item) {
-                if (steps)
-                    steps->push_back(Detail::ListOpStep<T>{list, false, i - erased, item});
-                ++erased;
-            }
-        }
-        items.erase(std::remove(first, items.end(), item), items.end());
-        for (size_t i = 0; i < erased; ++i)
-            counted(list, item, false);
     }
-    void insert(ItemList& items, size_t index, const T& item, typename Detail::ListOpStep<T>::List list,
-                Steps* steps)
+    static void insert(ItemList& items, size_t index, const T& item, typename Detail::ListOpStep<T>::List list,
+                       Steps* steps)
     {
-        items.insert(items.begin() + std::ptrdiff_t(index), item);
-        counted(list, item, true);
+        items.insert(index, item);
         if (steps)
             steps->push_back(Detail::ListOpStep<T>{list, true, index, item});
     }
@@ -306,7 +212,6 @@ private:
     {
         m_explicit = false;
         m_explicitItems.clear();
-        m_counts[Detail::ListOpStep<T>::Explicit] = {};
     }
 
     bool m_explicit = false;
@@ -314,8 +219,6 @@ private:
     ItemList m_prepended;
     ItemList m_appended;
     ItemList m_deleted;
-    /// By list: explicit, prepended, appended, deleted.
-    std::array<ItemCounts, 4> m_counts;
 };
 
 } // namespace Ptv::Usd

@@ -37,7 +37,7 @@ std::string SdfSubLayerProxy::operator[](size_t index) const
 {
     if (!m_layer)
         return std::string();
-    const std::deque<TfToken>& list = m_layer->SubLayerPaths();
+    const Ptv::Platform::BlockedSequence<TfToken>& list = m_layer->SubLayerPaths();
     return index < list.size() ? list[index].GetString() : std::string();
 }
 
@@ -83,10 +83,13 @@ int SdfSubLayerProxy::Find(const std::string& identifier) const
 {
     if (!m_layer)
         return -1;
-    const std::deque<TfToken>& list = m_layer->SubLayerPaths();
-    const auto found
-        = std::find_if(list.begin(), list.end(), [&identifier](const TfToken& path) { return path == identifier; });
-    return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+    int index = 0;
+    for (const TfToken& path : m_layer->SubLayerPaths()) {
+        if (path == identifier)
+            return index;
+        ++index;
+    }
+    return -1;
 }
 
 } // namespace Ptv::Usd

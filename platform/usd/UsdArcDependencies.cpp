@@ -1,5 +1,7 @@
 #include "platform/usd/UsdArcDependencies.h"
 
+#include "platform/PrefixSums.h"
+
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/SdfListOp.h"
 #include "platform/usd/SdfPayload.h"
@@ -8,12 +10,16 @@
 #include "platform/usd/UsdPrimCache.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace Ptv::Usd::Detail {
@@ -42,6 +48,9 @@ struct UsdArcDependencies::Site
     bool payloads = false;
     /// Whether its payloads are followed.
     bool loaded = false;
+    /// What composes around the records whose edits it took step by step
+    /// last (gone when it is worked over).
+    std::shared_ptr<SiteSurroundings> surroundings;
 };
 
 /// A layer stack below `sourceRoot`, landing at `targetRoot` of the stage,
@@ -516,6 +525,7 @@ void UsdArcDependencies::reworkSite(Range& owner, const SdfPath& path, bool reso
         dropSite(owner, path);
     } else {
         Site& site = found->second;
+        site.surroundings.reset();
         const bool hadPayloads = site.payloads;
         Arcs before = std::move(site.arcs);
         site.arcs = authoredArcs(owner, path, site, resolveAgain ? nullptr : &before);
@@ -578,138 +588,194 @@ const SdfListOp<T>& arcListOf(const PrimSpecData& data)
         return data.references;
 }
 
-/// Where the items of one record land in the list composed from the
-/// records of a stack, when the record shares no item with stronger ones
-/// (an item a weaker record lists too is the record's own):
-/// `before` items of stronger records precede its block, `between` items
-/// of weaker records lie between its prepended and appended ones, and
-/// `others` items of other records are composed in all.
-struct RecordBlock
+template <class T>
+struct ItemHash
 {
-    size_t before = 0;
-    size_t between = 0;
-    size_t others = 0;
+    size_t operator()(const T& item) const { return listItemHash(item); }
 };
 
-/// The other records' lists are composed item by item against one another:
-/// short lists only, so that this costs less than composing the site anew.
-constexpr size_t shortOtherLists = 64;
-
-/// The block of the layer's record at the path, or false when its place
-/// does not follow from the counts (a stronger record replaces it, the
-/// other records' lists are long, or stronger ones share items with it).
+/// What composes around one record's items in a site's list, kept while
+/// steps of that record's edits come, so that each step costs in
+/// proportion to what it changes. The list composed from the stack is
+///   stronger prefix, the record's visible prepended (or explicit) items,
+///   the visible items composed from weaker records, the record's visible
+///   appended items, stronger suffix;
+/// an item a stronger record lists (deleted, prepended or appended) is not
+/// visible in the record's lists nor in the weaker ones', and the weaker
+/// records' items that the record lists are not visible either. None of
+/// it applies when a stronger record is explicit: the record's edits then
+/// change nothing.
 template <class T>
-bool recordBlock(const LayerStack& stack, const SdfPath& path, const SdfLayer* edited, RecordBlock* block)
+struct RecordSurroundings
 {
-    // A slot holds an item of another record, or marks where the edited
-    // record's prepended (1) or appended (2) items go; an explicit record's
-    // items go at its prepended mark.
+    using Step = ListOpStep<T>;
+    const SdfLayer* layer = nullptr;
+    bool replaced = false;
+    bool explicitItems = false;
+    /// The sizes of the record's lists, by `Step::List`.
+    std::array<size_t, 4> sizes{};
+    /// The stronger records' items composed before and after the block.
+    size_t before = 0;
+    size_t others = 0;
+    /// The items stronger records list.
+    std::unordered_set<T, ItemHash<T>> stronger;
+    /// The positions, in the record's explicit, prepended and appended
+    /// lists, that hold items stronger records list, in order.
+    std::array<std::vector<size_t>, 3> hidden;
+    /// The list composed from the weaker records, where each item lies in
+    /// it, and which positions are visible (1) or not (0).
+    std::vector<T> weaker;
+    std::unordered_map<T, std::vector<size_t>, ItemHash<T>> weakerAt;
+    Ptv::Platform::PrefixSums<std::int64_t> shown;
+    size_t shownCount = 0;
+    /// How many times the record's prepended, appended and deleted lists
+    /// hold each item.
+    std::unordered_map<T, size_t, ItemHash<T>> listed;
+
+    size_t visible(typename Step::List list) const { return sizes[list] - hidden[list].size(); }
+    /// How many items the stack composes.
+    size_t composed() const
+    {
+        if (explicitItems)
+            return others + visible(Step::Explicit);
+        return others + visible(Step::Prepended) + shownCount + visible(Step::Appended);
+    }
+};
+
+/// The surroundings of the layer's record at the path in the stack, with
+/// the record's lists as they were before the steps (`lists`, by
+/// `ListOpStep::List`); null when the layer's record is not there once.
+template <class T>
+std::unique_ptr<RecordSurroundings<T>> recordSurroundings(const LayerStack& stack, const SdfPath& path,
+                                                          const SdfLayer* edited,
+                                                          const std::array<std::vector<T>, 4>& lists, bool isExplicit)
+{
+    using Step = ListOpStep<T>;
+    auto own = std::find_if(stack.layers.begin(), stack.layers.end(),
+                            [edited](const SdfLayerRefPtr& layer) { return layer.get() == edited; });
+    if (own == stack.layers.end()
+        || std::find_if(std::next(own), stack.layers.end(), [edited](const SdfLayerRefPtr& layer) {
+               return layer.get() == edited;
+           }) != stack.layers.end())
+        return nullptr;
+    auto surroundings = std::make_unique<RecordSurroundings<T>>();
+    RecordSurroundings<T>& s = *surroundings;
+    s.layer = edited;
+    s.explicitItems = isExplicit;
+    for (size_t list = 0; list < 4; ++list)
+        s.sizes[list] = lists[list].size();
+    // The stronger records, weakest first, around a mark that stands for
+    // the record's block: each takes what it lists out and puts its
+    // prepended items in front and its appended ones at the back.
     struct Slot
     {
         const T* item = nullptr;
-        int mark = 0;
     };
-    std::vector<Slot> slots;
-    const SdfListOp<T>* own = nullptr;
-    size_t authored = 0;
-    for (auto layer = stack.layers.rbegin(); layer != stack.layers.rend(); ++layer) {
+    std::vector<Slot> slots(1);
+    for (auto layer = std::make_reverse_iterator(own); layer != stack.layers.rend(); ++layer) {
         const PrimSpecData* data = (*layer)->GetPrimData(path);
         if (!data)
             continue;
         const SdfListOp<T>& listOp = arcListOf<T>(*data);
-        if (layer->get() == edited) {
-            own = &listOp;
-            if (listOp.IsExplicit()) {
-                slots.assign(1, Slot{nullptr, 1});
-            } else {
-                // The items of weaker records that the record lists too are
-                // its own, in its block.
-                slots.erase(std::remove_if(slots.begin(), slots.end(),
-                                           [&listOp](const Slot& slot) { return listOp.Holds(*slot.item); }),
-                            slots.end());
-                slots.insert(slots.begin(), Slot{nullptr, 1});
-                slots.push_back(Slot{nullptr, 2});
-            }
-            continue;
+        if (listOp.IsExplicit()) {
+            s.replaced = true;
+            return surroundings;
         }
         if (!listOp.HasKeys())
             continue;
-        authored += listOp.GetExplicitItems().size() + listOp.GetPrependedItems().size()
-            + listOp.GetAppendedItems().size() + listOp.GetDeletedItems().size();
-        if (authored > shortOtherLists)
-            return false;
-        if (listOp.IsExplicit()) {
-            if (own)
-                return false; // the edited record's items are replaced
-            slots.clear();
-            for (const T& item : listOp.GetExplicitItems())
-                slots.push_back(Slot{&item, 0});
-            continue;
-        }
-        const auto listed = [&listOp](const T& item) {
-            for (const auto* list : {&listOp.GetDeletedItems(), &listOp.GetPrependedItems(), &listOp.GetAppendedItems()}) {
-                if (std::find(list->begin(), list->end(), item) != list->end())
-                    return true;
-            }
-            return false;
-        };
+        std::unordered_set<T, ItemHash<T>> listing;
+        for (const auto* list : {&listOp.GetDeletedItems(), &listOp.GetPrependedItems(), &listOp.GetAppendedItems()})
+            listing.insert(list->begin(), list->end());
         slots.erase(std::remove_if(slots.begin(), slots.end(),
-                                   [&listed](const Slot& slot) { return slot.item && listed(*slot.item); }),
+                                   [&listing](const Slot& slot) { return slot.item && listing.count(*slot.item); }),
                     slots.end());
         std::vector<Slot> prepended;
         for (const T& item : listOp.GetPrependedItems())
-            prepended.push_back(Slot{&item, 0});
+            prepended.push_back(Slot{&item});
         slots.insert(slots.begin(), prepended.begin(), prepended.end());
         for (const T& item : listOp.GetAppendedItems())
-            slots.push_back(Slot{&item, 0});
+            slots.push_back(Slot{&item});
+        s.stronger.insert(listing.begin(), listing.end());
     }
-    if (!own)
-        return false;
-    // No item of a stronger record may be one of the edited record's, also
-    // one that composition dropped (it may have dropped the record's own).
-    for (auto layer = stack.layers.begin(); layer->get() != edited; ++layer) {
-        const PrimSpecData* data = (*layer)->GetPrimData(path);
-        if (!data)
-            continue;
-        const SdfListOp<T>& listOp = arcListOf<T>(*data);
-        for (const auto* list : {&listOp.GetExplicitItems(), &listOp.GetPrependedItems(), &listOp.GetAppendedItems(),
-                                 &listOp.GetDeletedItems()}) {
-            for (const T& item : *list) {
-                if (own->Holds(item))
-                    return false;
-            }
+    s.before = size_t(std::find_if(slots.begin(), slots.end(), [](const Slot& slot) { return !slot.item; })
+                      - slots.begin());
+    s.others = slots.size() - 1;
+    for (const typename Step::List list : {Step::Explicit, Step::Prepended, Step::Appended}) {
+        for (size_t i = 0; i < lists[list].size(); ++i) {
+            if (s.stronger.count(lists[list][i]))
+                s.hidden[list].push_back(i);
         }
     }
-    size_t prependedMark = SIZE_MAX;
-    size_t appendedMark = SIZE_MAX;
-    for (size_t i = 0; i < slots.size(); ++i) {
-        if (slots[i].mark == 1)
-            prependedMark = i;
-        else if (slots[i].mark == 2)
-            appendedMark = i;
+    if (isExplicit)
+        return surroundings; // the weaker records' items do not compose
+    for (const typename Step::List list : {Step::Prepended, Step::Appended, Step::Deleted}) {
+        for (const T& item : lists[list])
+            ++s.listed[item];
     }
-    if (prependedMark == SIZE_MAX)
-        return false;
-    block->before = prependedMark;
-    block->between = appendedMark == SIZE_MAX ? 0 : appendedMark - prependedMark - 1;
-    block->others = slots.size() - (appendedMark == SIZE_MAX ? 1 : 2);
+    for (auto layer = stack.layers.rbegin(); layer->get() != edited; ++layer) {
+        if (const PrimSpecData* data = (*layer)->GetPrimData(path))
+            arcListOf<T>(*data).ApplyOperations(&s.weaker);
+    }
+    std::vector<std::int64_t> shown(s.weaker.size());
+    for (size_t i = 0; i < s.weaker.size(); ++i) {
+        const T& item = s.weaker[i];
+        s.weakerAt[item].push_back(i);
+        shown[i] = !s.stronger.count(item) && !s.listed.count(item) ? 1 : 0;
+        s.shownCount += size_t(shown[i]);
+    }
+    s.shown = Ptv::Platform::PrefixSums<std::int64_t>(shown.size());
+    s.shown.assign(shown);
+    return surroundings;
+}
+
+/// The record's lists before the steps: its lists now with the steps
+/// taken back, last first; false when they do not take back.
+template <class T>
+bool listsBefore(const SdfListOp<T>& listOp, const std::vector<ListOpStep<T>>& steps, std::array<std::vector<T>, 4>* lists)
+{
+    using Step = ListOpStep<T>;
+    (*lists)[Step::Explicit].assign(listOp.GetExplicitItems().begin(), listOp.GetExplicitItems().end());
+    (*lists)[Step::Prepended].assign(listOp.GetPrependedItems().begin(), listOp.GetPrependedItems().end());
+    (*lists)[Step::Appended].assign(listOp.GetAppendedItems().begin(), listOp.GetAppendedItems().end());
+    (*lists)[Step::Deleted].assign(listOp.GetDeletedItems().begin(), listOp.GetDeletedItems().end());
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        std::vector<T>& list = (*lists)[step->list];
+        if (step->inserted) {
+            if (step->index >= list.size() || !(list[step->index] == step->item))
+                return false;
+            list.erase(list.begin() + std::ptrdiff_t(step->index));
+        } else {
+            if (step->index > list.size())
+                return false;
+            list.insert(list.begin() + std::ptrdiff_t(step->index), step->item);
+        }
+    }
     return true;
 }
 
-/// Whether another record of the stack lists the item.
-template <class T>
-bool othersList(const LayerStack& stack, const SdfPath& path, const SdfLayer* edited, const T& item)
+/// How many of the sorted positions lie before `at`.
+size_t positionsBefore(const std::vector<size_t>& positions, size_t at)
 {
-    for (const SdfLayerRefPtr& layer : stack.layers) {
-        if (layer.get() == edited)
-            continue;
-        if (const PrimSpecData* data = layer->GetPrimData(path); data && arcListOf<T>(*data).Holds(item))
-            return true;
-    }
-    return false;
+    return size_t(std::lower_bound(positions.begin(), positions.end(), at) - positions.begin());
+}
+
+/// Moves the sorted positions from `at` on by one, up or down.
+void shiftPositions(std::vector<size_t>& positions, size_t at, bool up)
+{
+    for (auto position = positions.begin() + std::ptrdiff_t(positionsBefore(positions, at)); position != positions.end();
+         ++position)
+        *position += up ? 1 : size_t(-1);
 }
 
 } // namespace
+
+/// The surroundings of the records whose edits a site took step by step
+/// last, for each kind of arc.
+struct UsdArcDependencies::SiteSurroundings
+{
+    std::unique_ptr<RecordSurroundings<SdfReference>> references;
+    std::unique_ptr<RecordSurroundings<SdfPayload>> payloads;
+};
 
 template <class T>
 bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLayer* layer,
@@ -720,74 +786,167 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     const auto found = owner.sites.find(path);
     if (found == owner.sites.end() || !owner.followsArcs() || !owner.stack->hasArcSite(path))
         return false;
-    RecordBlock block;
-    if (!recordBlock<T>(*owner.stack, path, layer, &block))
-        return false;
-    const SdfListOp<T>& listOp = arcListOf<T>(*layer->GetPrimData(path));
-    // The sizes of the record's lists before the steps.
-    size_t prepended = listOp.IsExplicit() ? listOp.GetExplicitItems().size() : listOp.GetPrependedItems().size();
-    for (const Step& step : steps) {
-        if ((step.list == Step::Explicit) != listOp.IsExplicit() || othersList(*owner.stack, path, layer, step.item))
-            return false;
-        if (step.list == Step::Prepended || step.list == Step::Explicit)
-            prepended += step.inserted ? size_t(-1) : 1;
-    }
     Site& site = found->second;
-    // The composed list after the edit: the site's payloads are authored
-    // still (or its references stay what they were as to payloads).
-    const size_t composed = block.others
-        + (listOp.IsExplicit() ? listOp.GetExplicitItems().size()
-                               : listOp.GetPrependedItems().size() + listOp.GetAppendedItems().size());
-    if (payload && (composed > 0) != site.payloads)
-        return false;
+    const SdfListOp<T>& listOp = arcListOf<T>(*layer->GetPrimData(path));
+    if (!site.surroundings)
+        site.surroundings = std::make_shared<SiteSurroundings>();
+    // Held while the steps go: resolving and following an arc may work the
+    // site over, which lets go of what it keeps.
+    const std::shared_ptr<SiteSurroundings> holding = site.surroundings;
+    std::unique_ptr<RecordSurroundings<T>>& kept = [&holding]() -> std::unique_ptr<RecordSurroundings<T>>& {
+        if constexpr (payload)
+            return holding->payloads;
+        else
+            return holding->references;
+    }();
+    // What is kept holds while the steps lead from the lists it knows to
+    // the record's lists now; otherwise it is made again.
+    if (kept) {
+        std::array<size_t, 4> sizes = kept->sizes;
+        for (const Step& step : steps)
+            sizes[step.list] += step.inserted ? 1 : size_t(-1);
+        if (kept->layer != layer || kept->explicitItems != listOp.IsExplicit()
+            || sizes[Step::Explicit] != listOp.GetExplicitItems().size()
+            || sizes[Step::Prepended] != listOp.GetPrependedItems().size()
+            || sizes[Step::Appended] != listOp.GetAppendedItems().size()
+            || sizes[Step::Deleted] != listOp.GetDeletedItems().size())
+            kept.reset();
+    }
+    if (!kept) {
+        std::array<std::vector<T>, 4> lists;
+        if (!listsBefore(listOp, steps, &lists))
+            return false;
+        kept = recordSurroundings<T>(*owner.stack, path, layer, lists, listOp.IsExplicit());
+        if (!kept)
+            return false;
+    }
+    RecordSurroundings<T>& s = *kept;
+    for (const Step& step : steps) {
+        if ((step.list == Step::Explicit) != s.explicitItems)
+            return false;
+    }
+    SiteEdit& edit = m_siteEdits[SiteKey{owner.id, path}];
+    if (s.replaced) {
+        // A stronger record is explicit: what the record says does not
+        // compose.
+        for (const Step& step : steps)
+            s.sizes[step.list] += step.inserted ? 1 : size_t(-1);
+        return true;
+    }
     Arcs& arcs = site.arcs;
     // The site's arcs: its references, then its payloads while loaded.
     const auto payloadsFrom = [&arcs]() {
-        return size_t(std::partition_point(arcs.begin(), arcs.end(), [](const Arc& arc) { return !arc.payload; })
-                      - arcs.begin());
+        return arcs.partitionPoint([](const Arc& arc) { return !arc.payload; });
     };
-    SiteEdit& edit = m_siteEdits[SiteKey{owner.id, path}];
-    if (payload && !site.loaded)
-        return true; // the payloads are not followed: no arc changes
-    const size_t base = payload ? payloadsFrom() : 0;
+    // The payloads are not followed while unloaded: no arc changes.
+    const bool followed = !payload || site.loaded;
+    const size_t base = payload && followed ? payloadsFrom() : 0;
     const bool below = path != owner.sourceRoot;
     const std::vector<ArcSite> moved = below ? ArcSite::movedTo(*owner.origins, owner.sourceRoot, path)
                                              : std::vector<ArcSite>();
     const std::vector<ArcSite>& through = below ? moved : *owner.origins;
-    for (const Step& step : steps) {
-        if (step.list == Step::Deleted)
-            continue; // deletes nothing that another record says
-        const size_t at = base + block.before + step.index
-            + (step.list == Step::Appended ? prepended + block.between : 0);
-        const Arc authored = Arc::authored(payload, step.item.GetAssetPath(), step.item.GetPrimPath());
-        if (step.inserted) {
-            if (at > arcs.size() || (!payload && at > 0 && arcs[at - 1].payload))
+    // Puts an arc in at, or takes it out of, a place of the composed list.
+    const auto insertArc = [&](size_t place, const T& item) {
+        if (!followed)
+            return true;
+        const size_t at = base + place;
+        if (at > arcs.size() || (!payload && at > 0 && arcs[at - 1].payload))
+            return false;
+        Arc arc = Arc::authored(payload, item.GetAssetPath(), item.GetPrimPath());
+        resolve(owner, path, arc);
+        arcs.insert(at, std::move(arc));
+        Arc& placed = arcs[at];
+        followArc(owner, path, site, placed, through, false);
+        for (size_t& inserted : edit.insertedAt)
+            inserted += inserted >= at ? 1 : 0;
+        edit.insertedAt.push_back(at);
+        return true;
+    };
+    const auto eraseArc = [&](size_t place, const T& item) {
+        if (!followed)
+            return true;
+        const size_t at = base + place;
+        if (at >= arcs.size() || !arcs[at].sameArc(Arc::authored(payload, item.GetAssetPath(), item.GetPrimPath())))
+            return false;
+        edit.erasedRanges.push_back(arcs[at].range);
+        release(owner, path, arcs[at]);
+        arcs.erase(at);
+        const auto again = std::find(edit.insertedAt.begin(), edit.insertedAt.end(), at);
+        if (again != edit.insertedAt.end())
+            edit.insertedAt.erase(again);
+        for (size_t& inserted : edit.insertedAt)
+            inserted -= inserted > at ? 1 : 0;
+        return true;
+    };
+    // The weaker records' copies of an item the record began or ceased to
+    // list leave or come back to their places.
+    const auto showWeaker = [&](const T& item, bool show) {
+        const auto at = s.weakerAt.find(item);
+        if (at == s.weakerAt.end() || s.stronger.count(item))
+            return true;
+        const size_t from = s.before + s.visible(Step::Prepended);
+        for (const size_t position : at->second) {
+            s.shown.add(position, show ? 1 : -1);
+            s.shownCount += show ? 1 : size_t(-1);
+            const size_t place = from + size_t(s.shown.below(position));
+            if (!(show ? insertArc(place, item) : eraseArc(place, item)))
                 return false;
-            Arc arc = authored;
-            resolve(owner, path, arc);
-            Arc& placed = *arcs.insert(arcs.begin() + std::ptrdiff_t(at), std::move(arc));
-            followArc(owner, path, site, placed, through, false);
-            for (size_t& inserted : edit.insertedAt)
-                inserted += inserted >= at ? 1 : 0;
-            edit.insertedAt.push_back(at);
-        } else {
-            if (at >= arcs.size() || !arcs[at].sameArc(authored))
-                return false;
-            edit.erasedRanges.push_back(arcs[at].range);
-            release(owner, path, arcs[at]);
-            arcs.erase(arcs.begin() + std::ptrdiff_t(at));
-            const auto again = std::find(edit.insertedAt.begin(), edit.insertedAt.end(), at);
-            if (again != edit.insertedAt.end())
-                edit.insertedAt.erase(again);
-            for (size_t& inserted : edit.insertedAt)
-                inserted -= inserted > at ? 1 : 0;
         }
-        if (step.list == Step::Prepended || step.list == Step::Explicit)
-            prepended += step.inserted ? 1 : size_t(-1);
+        return true;
+    };
+    for (const Step& step : steps) {
+        const bool counted = step.list != Step::Explicit;
+        if (counted && !step.inserted) {
+            const auto listing = s.listed.find(step.item);
+            if (listing == s.listed.end())
+                return false;
+            if (--listing->second == 0) {
+                s.listed.erase(listing);
+                // Back once the record's own copy has gone.
+                if (step.list == Step::Deleted && !showWeaker(step.item, true))
+                    return false;
+            }
+        }
+        if (step.list != Step::Deleted) {
+            std::vector<size_t>& hidden = s.hidden[step.list];
+            const size_t offset = s.before
+                + (step.list == Step::Appended ? s.visible(Step::Prepended) + s.shownCount : 0);
+            const size_t place = offset + step.index - positionsBefore(hidden, step.index);
+            const bool hides = s.stronger.count(step.item) > 0;
+            if (step.inserted) {
+                shiftPositions(hidden, step.index, true);
+                if (hides)
+                    hidden.insert(hidden.begin() + std::ptrdiff_t(positionsBefore(hidden, step.index)), step.index);
+                else if (!insertArc(place, step.item))
+                    return false;
+            } else {
+                const size_t at = positionsBefore(hidden, step.index);
+                if (hides != (at < hidden.size() && hidden[at] == step.index))
+                    return false;
+                if (hides)
+                    hidden.erase(hidden.begin() + std::ptrdiff_t(at));
+                else if (!eraseArc(place, step.item))
+                    return false;
+                shiftPositions(hidden, step.index, false);
+            }
+        }
+        s.sizes[step.list] += step.inserted ? 1 : size_t(-1);
+        if (!counted)
+            continue;
+        if (step.inserted) {
+            if (++s.listed[step.item] == 1 && !showWeaker(step.item, false))
+                return false;
+        } else if (step.list != Step::Deleted && !s.listed.count(step.item) && !showWeaker(step.item, true)) {
+            return false;
+        }
     }
-    // The arcs of the kind edited are as many as the records compose.
-    const size_t own = payload ? arcs.size() - payloadsFrom() : payloadsFrom();
-    if (own != composed)
+    // The site's payloads are authored still (or its references stay what
+    // they were as to payloads), and the arcs of the kind edited are as
+    // many as the records compose.
+    const size_t composed = s.composed();
+    if (payload && (composed > 0) != site.payloads)
+        return false;
+    if (followed && (payload ? arcs.size() - payloadsFrom() : payloadsFrom()) != composed)
         return false;
     complete();
     return true;

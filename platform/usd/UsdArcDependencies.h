@@ -3,11 +3,11 @@
 // Which layers a stage's composition reaches, and where their namespaces
 // land on the stage (library internal).
 
+#include "platform/BlockedSequence.h"
 #include "platform/usd/SdfPath.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -109,8 +109,9 @@ public:
         bool sameArc(const Arc& other) const;
     };
 
-    /// A site's arcs: one taken out at either end moves none of the others.
-    using Arcs = std::deque<Arc>;
+    /// A site's arcs: one put in or taken out anywhere moves the arcs of
+    /// its block only.
+    using Arcs = Platform::BlockedSequence<Arc>;
 
     /// Works every range out anew from the cache's root layer stack.
     void rebuild();
@@ -188,6 +189,7 @@ public:
 private:
     struct Range;
     struct Site;
+    struct SiteSurroundings;
     /// A site told by the range that lists it and its path there.
     struct SiteKey
     {
@@ -246,17 +248,18 @@ private:
     /// still author keep their links unless `resolveAgain`; then completes.
     void reworkSite(Range& range, const SdfPath& path, bool resolveAgain);
     /// Takes an edit of the site's references or payloads step by step,
-    /// then completes. It can when the items of the edited layer's record
-    /// share none with the stronger records of the range's stack that
-    /// author that list (so that these remove none of its items; an item of
-    /// a weaker record that it lists too is its own), no step's item is
-    /// listed by another record, and those records' lists are short: the
-    /// record's items then keep one block
-    /// (its prepended items, the items of weaker records, its appended
-    /// ones), which the stronger records' items surround, and a step's
-    /// place in the site's arcs is counted from the records' contributions.
-    /// False when it cannot (the site is then to be worked over whole: what
-    /// was done is a state of it).
+    /// then completes. The site keeps, for the record edited last, what
+    /// the other records of the range's stack compose around its items:
+    /// the items stronger records list (which hide the record's copies and
+    /// put theirs before and after its block), and the list the weaker
+    /// records compose (whose items the record hides while it lists them).
+    /// A step then costs what it changes: an item a stronger record lists
+    /// changes no arc, an item the record lists no more brings the weaker
+    /// records' copies back at their places, and nothing changes while a
+    /// stronger record is explicit. What is kept is made again when
+    /// another record is edited, and goes when the site is worked over.
+    /// False when the steps do not lead to the record's lists (the site is
+    /// then to be worked over whole: what was done is a state of it).
     template <class T>
     bool stepSite(Range& range, const SdfPath& path, const SdfLayer* layer, const std::vector<ListOpStep<T>>& steps);
     /// Follows or leaves out one arc of the site (see `followArcs`), reached

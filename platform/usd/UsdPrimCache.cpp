@@ -53,8 +53,9 @@ bool LayerStack::current() const
     const uint64_t edits = SdfLayer::SubLayerEditCount();
     if (edits == currentAt)
         return true;
-    for (size_t i = 0; i < layers.size(); ++i) {
-        if (layers[i]->GetSubLayerVersion() != versions[i])
+    auto version = versions.begin();
+    for (auto layer = layers.begin(); layer != layers.end(); ++layer, ++version) {
+        if ((*layer)->GetSubLayerVersion() != *version)
             return false;
     }
     currentAt = edits;
@@ -65,19 +66,22 @@ size_t LayerStack::indexOf(const SdfLayer* layer) const
 {
     if (!holds(layer))
         return layers.size();
-    for (size_t i = 0; i < layers.size(); ++i) {
-        if (layers[i].get() == layer)
-            return i;
+    size_t index = 0;
+    for (const SdfLayerRefPtr& held : layers) {
+        if (held.get() == layer)
+            return index;
+        ++index;
     }
     return layers.size();
 }
 
 size_t LayerStack::subtreeEnd(size_t index) const
 {
-    if (depths[index] == 0)
+    const uint32_t depth = depths[index];
+    if (depth == 0)
         return layers.size();
     size_t end = index + 1;
-    while (end < layers.size() && depths[end] > depths[index])
+    for (auto deeper = depths.iteratorAt(index); ++deeper != depths.end() && *deeper > depth;)
         ++end;
     return end;
 }
@@ -188,7 +192,7 @@ void PrimCache::appendStack(LayerStack& stack, SdfLayerRefPtr top, uint32_t dept
             stack.repeats = true;
             continue;
         }
-        const std::deque<TfToken>& subLayers = current->SubLayerPaths();
+        const Ptv::Platform::BlockedSequence<TfToken>& subLayers = current->SubLayerPaths();
         bool whole = true;
         for (auto identifier = subLayers.rbegin(); identifier != subLayers.rend(); ++identifier) {
             pending.emplace_back(SdfLayer::FindOrOpen(identifier->GetString()), level + 1);
@@ -1049,8 +1053,10 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
     // changed since the stack was known current.
     const uint64_t edits = SdfLayer::SubLayerEditCount();
     if (edits != stack.currentAt + 1) {
-        for (size_t i = 0; i < stack.layers.size(); ++i) {
-            if (i != at && stack.layers[i]->GetSubLayerVersion() != stack.versions[i])
+        auto version = stack.versions.begin();
+        size_t i = 0;
+        for (auto layer = stack.layers.begin(); layer != stack.layers.end(); ++layer, ++version, ++i) {
+            if (i != at && (*layer)->GetSubLayerVersion() != *version)
                 return false;
         }
     }
@@ -1058,7 +1064,7 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
     // of the stack listed before it (counted from the nearer end of the
     // list). Each layer held once, the layers the list names that the
     // stack holds are the edited layer's own sublayers.
-    const std::deque<TfToken>& list = edited->SubLayerPaths();
+    const Ptv::Platform::BlockedSequence<TfToken>& list = edited->SubLayerPaths();
     const size_t index = size_t(change.subLayerIndex);
     const bool inserted = change.subLayerInserted;
     const auto heldLayer = [&stack](const std::string& identifier) {
@@ -1069,8 +1075,9 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
     const bool whole = stack.wholeLists[at];
     const size_t after = index + (inserted ? 1 : 0);
     size_t position = 0;
-    if (whole && at == 0 && stack.nested == 0) {
-        position = 1 + index;
+    if (whole && at == 0) {
+        // The root's sublayers are the layers one deep, each listed once.
+        position = stack.nested == 0 ? 1 + index : stack.depths.positionOfWeight(index);
     } else if (index <= list.size() - index) {
         position = at + 1;
         for (size_t i = 0; i < index && position < stack.layers.size(); ++i) {
@@ -1113,30 +1120,35 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
         if (position >= stack.layers.size() || stack.layers[position] != entry)
             return false;
         const size_t end = stack.subtreeEnd(position);
-        part.layers.assign(stack.layers.begin() + std::ptrdiff_t(position), stack.layers.begin() + std::ptrdiff_t(end));
+        auto layer = stack.layers.iteratorAt(position);
+        for (size_t i = position; i < end; ++i, ++layer)
+            part.layers.push_back(*layer);
     }
     // Counted before the stack changes, when the names are kept.
     const bool names = m_root && m_root->childrenValid;
     if (names && !part.layers.empty() && !inserted
         && (!m_rootNamesCounted || m_rootNamesStack != &stack))
         countRootNames(stack);
-    const auto from = std::ptrdiff_t(position);
-    const auto to = std::ptrdiff_t(position + part.layers.size());
+    const size_t from = position;
+    const size_t to = position + part.layers.size();
     if (inserted) {
-        stack.layers.insert(stack.layers.begin() + from, part.layers.begin(), part.layers.end());
-        stack.versions.insert(stack.versions.begin() + from, part.versions.begin(), part.versions.end());
-        stack.depths.insert(stack.depths.begin() + from, part.depths.begin(), part.depths.end());
-        stack.wholeLists.insert(stack.wholeLists.begin() + from, part.wholeLists.begin(), part.wholeLists.end());
+        stack.layers.insert(from, part.layers.begin(), part.layers.end());
+        stack.versions.insert(from, part.versions.begin(), part.versions.end());
+        stack.depths.insert(from, part.depths.begin(), part.depths.end());
+        stack.wholeLists.insert(from, part.wholeLists.begin(), part.wholeLists.end());
         for (const SdfLayerRefPtr& layer : part.layers)
             stack.members.insert(layer.get());
         stack.nested += part.nested;
     } else {
-        for (auto depth = stack.depths.begin() + from; depth != stack.depths.begin() + to; ++depth)
-            stack.nested -= *depth > 1 ? 1 : 0;
-        stack.layers.erase(stack.layers.begin() + from, stack.layers.begin() + to);
-        stack.versions.erase(stack.versions.begin() + from, stack.versions.begin() + to);
-        stack.depths.erase(stack.depths.begin() + from, stack.depths.begin() + to);
-        stack.wholeLists.erase(stack.wholeLists.begin() + from, stack.wholeLists.begin() + to);
+        if (from < to) {
+            auto depth = stack.depths.iteratorAt(from);
+            for (size_t i = from; i < to; ++i, ++depth)
+                stack.nested -= *depth > 1 ? 1 : 0;
+        }
+        stack.layers.erase(from, to);
+        stack.versions.erase(from, to);
+        stack.depths.erase(from, to);
+        stack.wholeLists.erase(from, to);
         for (const SdfLayerRefPtr& layer : part.layers)
             stack.members.erase(layer.get());
     }

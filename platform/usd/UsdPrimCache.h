@@ -6,6 +6,7 @@
 // touch; which layers the composition reaches is kept by
 // `UsdArcDependencies`.
 
+#include "platform/BlockedSequence.h"
 #include "platform/usd/OrderedTokenSet.h"
 #include "platform/usd/SdfChangeBlock.h"
 #include "platform/usd/SdfLayer.h"
@@ -30,17 +31,23 @@ namespace Ptv::Usd::Detail {
 /// A layer and its sublayers, depth first, strongest first.
 struct LayerStack
 {
-    /// (Double-ended: a sublayer put in or taken out at either end of the
-    /// stack moves none of the others.)
-    std::deque<SdfLayerRefPtr> layers;
+    /// Counts the root's own sublayers among the depths.
+    struct RootSublayer
+    {
+        size_t operator()(uint32_t depth) const { return depth == 1 ? 1 : 0; }
+    };
+    /// (In blocks: a sublayer put in or taken out anywhere in the stack
+    /// moves the entries of a block only.)
+    Ptv::Platform::BlockedSequence<SdfLayerRefPtr> layers;
     /// The sublayer version of each layer when the stack was built.
-    std::deque<uint64_t> versions;
+    Ptv::Platform::BlockedSequence<uint64_t> versions;
     /// The depth of each layer below the root (0) in the tree of sublayers:
-    /// a layer's sublayers follow it, one deeper, each with its own.
-    std::deque<uint32_t> depths;
+    /// a layer's sublayers follow it, one deeper, each with its own. The
+    /// place of the root's n-th sublayer is found over the blocks.
+    Ptv::Platform::BlockedSequence<uint32_t, void, RootSublayer> depths;
     /// Whether every identifier of each layer's sublayer list named a layer
     /// of the stack (then the layer's n-th sublayer is its n-th listed).
-    std::deque<bool> wholeLists;
+    Ptv::Platform::BlockedSequence<unsigned char> wholeLists;
     /// The number of layers deeper than the root's own sublayers (none: the
     /// root's n-th sublayer is the stack's n-th layer after the root).
     size_t nested = 0;

@@ -115,3 +115,241 @@ TEST(BlockedSequence, DefaultFilledEntriesAreWritableInPlace)
         EXPECT_EQ(sequence.size(), 0u);
     }
 }
+
+namespace {
+
+/// Weighs the entries divisible by three.
+struct ThirdsWeigh
+{
+    std::size_t operator()(int value) const { return value % 3 == 0 ? 1 : 0; }
+};
+
+using Weighed = BlockedSequence<int, void, ThirdsWeigh>;
+
+/// The sequence read through its const reads, its iterators both ways and
+/// its weights, against the vector.
+void expectSameWeighed(const Weighed& sequence, const std::vector<int>& model, const char* step)
+{
+    SCOPED_TRACE(step);
+    ASSERT_EQ(sequence.size(), model.size());
+    ASSERT_EQ(std::vector<int>(sequence.begin(), sequence.end()), model);
+    ASSERT_EQ(std::vector<int>(sequence.rbegin(), sequence.rend()), std::vector<int>(model.rbegin(), model.rend()));
+    std::size_t weight = 0;
+    std::vector<std::size_t> weighing;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(sequence[i], model[i]) << i;
+        ASSERT_EQ(*sequence.iteratorAt(i), model[i]) << i;
+        // Sampled: the weight before every position costs a pass each.
+        if (i % 37 == 0)
+            ASSERT_EQ(sequence.weightBefore(i), weight) << i;
+        if (ThirdsWeigh()(model[i]) == 1)
+            weighing.push_back(i);
+        weight += ThirdsWeigh()(model[i]);
+    }
+    ASSERT_EQ(sequence.weightBefore(model.size()), weight);
+    for (std::size_t n = 0; n < weighing.size(); ++n)
+        ASSERT_EQ(sequence.positionOfWeight(n), weighing[n]) << n;
+    ASSERT_EQ(sequence.positionOfWeight(weighing.size()), model.size());
+    if (!model.empty()) {
+        ASSERT_EQ(sequence.front(), model.front());
+        ASSERT_EQ(sequence.back(), model.back());
+    }
+}
+
+} // namespace
+
+TEST(BlockedSequence, WeighedEntriesFindTheirPlaceAsAVectorCountsIt)
+{
+    // Insertions of single entries and of ranges, erasures of ranges and
+    // changes of entries, at the front, the back, the middle and at random,
+    // across splits and emptied blocks.
+    for (const Where where : {Where::Front, Where::Back, Where::Middle, Where::Random}) {
+        SCOPED_TRACE(int(where));
+        std::mt19937 random(11);
+        Weighed sequence;
+        std::vector<int> model;
+        int next = 0;
+        for (int round = 0; round < 1000; ++round) {
+            const std::size_t at = positionFor(where, model.size(), random);
+            std::vector<int> range(1 + random() % 4);
+            for (int& value : range)
+                value = next++;
+            sequence.insert(at, range.begin(), range.end());
+            model.insert(model.begin() + std::ptrdiff_t(at), range.begin(), range.end());
+            if (round % 5 == 0) {
+                const std::size_t changed = positionFor(Where::Random, model.size() - 1, random);
+                sequence.set(changed, int(random() % 9));
+                model[changed] = sequence[changed];
+            }
+            if (round % 3 == 0) {
+                const std::size_t from = std::min(positionFor(where, model.size() - 1, random), model.size() - 1);
+                const std::size_t to = std::min(model.size(), from + 1 + random() % 3);
+                sequence.erase(from, to);
+                model.erase(model.begin() + std::ptrdiff_t(from), model.begin() + std::ptrdiff_t(to));
+            }
+            if (round % 101 == 0)
+                expectSameWeighed(sequence, model, "growing");
+        }
+        ASSERT_GT(model.size(), 3 * 512u);
+        expectSameWeighed(sequence, model, "grown");
+        while (!model.empty()) {
+            const std::size_t from = std::min(positionFor(where, model.size() - 1, random), model.size() - 1);
+            const std::size_t to = std::min(model.size(), from + 1 + random() % 5);
+            sequence.erase(from, to);
+            model.erase(model.begin() + std::ptrdiff_t(from), model.begin() + std::ptrdiff_t(to));
+            if (model.size() % 97 == 0)
+                expectSameWeighed(sequence, model, "shrinking");
+        }
+        expectSameWeighed(sequence, model, "emptied");
+        sequence.push_back(3);
+        model.push_back(3);
+        expectSameWeighed(sequence, model, "used again");
+    }
+}
+
+TEST(BlockedSequence, ConstReadsLeaveTheCursorWhereTheEditsPutIt)
+{
+    // Reads through a const view between edits, far from where the edits
+    // are: the edits still land at their places.
+    BlockedSequence<std::string> sequence;
+    std::vector<std::string> model;
+    std::mt19937 random(5);
+    for (std::size_t i = 0; i < 2000; ++i) {
+        const std::size_t at = positionFor(Where::Random, model.size(), random);
+        sequence.insert(at, std::to_string(i));
+        model.insert(model.begin() + std::ptrdiff_t(at), std::to_string(i));
+        const BlockedSequence<std::string>& view = sequence;
+        const std::size_t read = positionFor(Where::Random, model.size() - 1, random);
+        ASSERT_EQ(view[read], model[read]);
+        ASSERT_EQ(*view.iteratorAt(read), model[read]);
+    }
+    expectSame(sequence, model, "filled");
+    const BlockedSequence<std::string>& view = sequence;
+    std::vector<std::string> walked(view.begin(), view.end());
+    EXPECT_EQ(walked, model);
+}
+
+namespace {
+
+/// A hash of few values, so that entries of one hash are met in many
+/// blocks and most hashes are shared by entries that differ.
+struct FewHashes
+{
+    std::size_t operator()(const std::string& value) const { return value.size() % 3; }
+};
+struct FullHash
+{
+    std::size_t operator()(const std::string& value) const { return std::hash<std::string>()(value); }
+};
+
+template <typename Hash>
+void expectFound(const BlockedSequence<std::string, Hash>& sequence, const std::vector<std::string>& model,
+                 const std::vector<std::string>& values, const char* step)
+{
+    SCOPED_TRACE(step);
+    ASSERT_EQ(sequence.size(), model.size());
+    ASSERT_TRUE(std::equal(sequence.begin(), sequence.end(), model.begin(), model.end()));
+    for (const std::string& value : values) {
+        const auto found = std::find(model.begin(), model.end(), value);
+        const std::size_t expected = found == model.end() ? sequence.npos : std::size_t(found - model.begin());
+        ASSERT_EQ(sequence.positionOf(value), expected) << value;
+        ASSERT_EQ(sequence.contains(value), found != model.end()) << value;
+        const auto copies = std::size_t(std::count(model.begin(), model.end(), value));
+        ASSERT_GE(sequence.hashCount(value), copies) << value;
+    }
+}
+
+template <typename Hash>
+void findsPlacesAsAVector(const char* hashName)
+{
+    SCOPED_TRACE(hashName);
+    const std::vector<Filling> runs{{"front", Where::Front, 1300},
+                                {"back", Where::Back, 1300},
+                                {"middle", Where::Middle, 1300},
+                                {"random", Where::Random, 1600}};
+    for (const Filling& run : runs) {
+        SCOPED_TRACE(run.name);
+        std::mt19937 random(11);
+        BlockedSequence<std::string, Hash> sequence;
+        std::vector<std::string> model;
+        // Values repeat (every 400th is one met before), and some asked
+        // for are never put in.
+        std::vector<std::string> values;
+        for (std::size_t i = 0; i < 400; ++i)
+            values.push_back("v" + std::to_string(i));
+        values.push_back("never");
+        values.push_back("x");
+        for (std::size_t i = 0; i < run.count; ++i) {
+            const std::size_t at = positionFor(run.where, model.size(), random);
+            const std::string& value = values[i % 400];
+            sequence.insert(at, value);
+            model.insert(model.begin() + std::ptrdiff_t(at), value);
+            if (i % 331 == 0)
+                expectFound(sequence, model, values, "filling");
+        }
+        expectFound(sequence, model, values, "filled");
+        // A copy and a moved sequence find the same places.
+        BlockedSequence<std::string, Hash> copy = sequence;
+        expectFound(copy, model, values, "copied");
+        EXPECT_TRUE(copy == sequence);
+        BlockedSequence<std::string, Hash> moved = std::move(copy);
+        expectFound(moved, model, values, "moved");
+        EXPECT_TRUE(copy.empty());
+        // Erased by value down to nothing: blocks empty on the way.
+        while (!model.empty()) {
+            const std::size_t pick = std::min(positionFor(run.where, model.size() - 1, random), model.size() - 1);
+            const std::string value = model[pick];
+            const std::size_t at = sequence.positionOf(value);
+            ASSERT_EQ(at, std::size_t(std::find(model.begin(), model.end(), value) - model.begin()));
+            sequence.erase(at);
+            model.erase(model.begin() + std::ptrdiff_t(at));
+            if (model.size() % 157 == 0)
+                expectFound(sequence, model, values, "erasing");
+        }
+        expectFound(sequence, model, values, "emptied");
+        sequence.assign(values.begin(), values.begin() + 3);
+        model.assign(values.begin(), values.begin() + 3);
+        expectFound(sequence, model, values, "assigned");
+    }
+}
+
+} // namespace
+
+TEST(BlockedSequence, KeptHashesFindPlacesAsAVectorSearch)
+{
+    findsPlacesAsAVector<FullHash>("full hash");
+    findsPlacesAsAVector<FewHashes>("few hashes");
+}
+
+TEST(BlockedSequence, IteratesAndPartitionsAsAVector)
+{
+    for (const std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(300), std::size_t(1400)}) {
+        SCOPED_TRACE(count);
+        for (std::size_t split = 0; split <= count; split += count / 7 + 1) {
+            BlockedSequence<int> sequence;
+            std::vector<int> model;
+            // Built by insertions in the middle, so that blocks split.
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t at = model.size() / 2;
+                const int value = int(i);
+                sequence.insert(at, value);
+                model.insert(model.begin() + std::ptrdiff_t(at), value);
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                model[i] = i < split ? 0 : 1;
+                sequence[i] = model[i];
+            }
+            ASSERT_TRUE(std::equal(sequence.begin(), sequence.end(), model.begin(), model.end()));
+            const auto isZero = [](int value) { return value == 0; };
+            EXPECT_EQ(sequence.partitionPoint(isZero),
+                      std::size_t(std::partition_point(model.begin(), model.end(), isZero) - model.begin()));
+            for (int& value : sequence)
+                ++value;
+            const BlockedSequence<int>& constant = sequence;
+            std::size_t i = 0;
+            for (const int value : constant)
+                ASSERT_EQ(value, model[i++] + 1);
+            ASSERT_EQ(i, count);
+        }
+    }
+}

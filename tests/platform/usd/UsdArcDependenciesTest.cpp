@@ -1288,6 +1288,182 @@ TEST(UsdArcDependenciesTest, SublayersEditedInRandomOrderAmongRecordEditsCompose
     }
 }
 
+namespace {
+
+/// The layers of long sublayer lists: each part defines a prim of its own
+/// and a child of /Shared and sets the shared prim's "v" to its number (so
+/// that the strength order shows); with `nested`, a part has up to two
+/// sublayers of its own that do the same.
+struct LongSublayerParts
+{
+    LongSublayerParts(size_t count, bool nested, std::mt19937& random)
+    {
+        const TfToken v("v");
+        const SdfPath shared("/Shared");
+        const auto author = [&](const SdfLayerRefPtr& layer, const std::string& name, int number) {
+            layer->CreatePrimSpec(SdfPath("/" + name), SdfSpecifierDef);
+            layer->CreatePrimSpec(shared.AppendChild(TfToken(name)), SdfSpecifierDef);
+            layer->CreatePropertySpec(shared.AppendProperty(v), false, SdfValueTypeNames->Float, true,
+                                      SdfVariabilityVarying);
+            layer->SetPropertyDefault(shared.AppendProperty(v), VtValue(float(number)));
+        };
+        int number = 0;
+        for (size_t i = 0; i < count; ++i) {
+            SdfLayerRefPtr part = SdfLayer::CreateAnonymous("part");
+            author(part, "P" + std::to_string(i), number++);
+            const size_t own = nested ? random() % 3 : 0;
+            for (size_t j = 0; j < own; ++j) {
+                SdfLayerRefPtr sub = SdfLayer::CreateAnonymous("inner");
+                author(sub, "Q" + std::to_string(i) + "_" + std::to_string(j), number++);
+                part->InsertSubLayerPath(sub->GetIdentifier());
+                inner.push_back(std::move(sub));
+            }
+            parts.push_back(std::move(part));
+        }
+    }
+
+    std::vector<SdfLayerRefPtr> parts;
+    std::vector<SdfLayerRefPtr> inner;
+};
+
+/// Puts a layer of its own into the stage's root layer, or takes it out,
+/// at every few notices while they are told.
+class SublayerToggler : public TfWeakBase
+{
+public:
+    SublayerToggler(const UsdStageRefPtr& stage, std::mt19937& random)
+        : m_stage(stage)
+        , m_random(random)
+        , m_layer(SdfLayer::CreateAnonymous("toggled"))
+        , m_key(TfNotice::Register(TfWeakPtr<SublayerToggler>(this), &SublayerToggler::onChanged,
+                                   UsdStageWeakPtr(stage)))
+    {
+        m_layer->CreatePrimSpec(SdfPath("/Toggled"), SdfSpecifierDef);
+        m_layer->CreatePrimSpec(SdfPath("/Shared/Toggled"), SdfSpecifierDef);
+    }
+    ~SublayerToggler() { TfNotice::Revoke(m_key); }
+    SublayerToggler(const SublayerToggler&) = delete;
+    SublayerToggler& operator=(const SublayerToggler&) = delete;
+
+    std::string done;
+
+private:
+    void onChanged(const UsdNotice::ObjectsChanged&, const UsdStageWeakPtr&)
+    {
+        if (m_editing || ++m_told % 7 != 0)
+            return;
+        m_editing = true;
+        SdfLayer& root = *m_stage->GetRootLayer();
+        const int listed = root.GetSubLayerPaths().Find(m_layer->GetIdentifier());
+        if (listed >= 0) {
+            root.RemoveSubLayerPath(listed);
+            done = "while told, taken out from " + std::to_string(listed);
+        } else {
+            const int at = int(m_random() % (root.GetNumSubLayerPaths() + 1));
+            root.InsertSubLayerPath(m_layer->GetIdentifier(), at);
+            done = "while told, put in at " + std::to_string(at);
+        }
+        m_editing = false;
+    }
+
+    UsdStageRefPtr m_stage;
+    std::mt19937& m_random;
+    SdfLayerRefPtr m_layer;
+    TfNotice::Key m_key;
+    size_t m_told = 0;
+    bool m_editing = false;
+};
+
+} // namespace
+
+TEST(UsdArcDependenciesTest, LongSublayerListsEditedInTheMiddleAndAtRandomComposeAsAFreshStage)
+{
+    // Lists of hundreds of sublayers, so that the list and the stack span
+    // several blocks that split as they grow and empty as they shrink; the
+    // sublayers put in one by one and taken out one by one at the middle
+    // or at random places, some with sublayers of their own, some while a
+    // listener edits the list as it is told. After every step the stage
+    // composes as a fresh one of the same layers.
+    enum class Place { Middle, Random };
+    struct Run
+    {
+        const char* name;
+        Place place;
+        bool nested;
+        size_t count;
+        bool toggling;
+    };
+    const TfToken v("v");
+    const SdfPath shared("/Shared");
+    const auto stackOf = [](const UsdStageRefPtr& stage) {
+        std::vector<std::string> identifiers;
+        for (const SdfLayerHandle& layer : stage->GetLayerStack())
+            identifiers.push_back(layer->GetIdentifier());
+        return identifiers;
+    };
+    const auto sharedOf = [&](const UsdStageRefPtr& stage) {
+        std::vector<std::string> lines;
+        const UsdPrim prim = stage->GetPrimAtPath(shared);
+        if (!prim)
+            return lines;
+        float value = -1;
+        prim.GetAttribute(v).Get(&value);
+        lines.push_back("v=" + std::to_string(int(value)));
+        for (const TfToken& name : prim.GetAllChildrenNames())
+            lines.push_back(name.GetString());
+        return lines;
+    };
+    for (const Run& run : {Run{"middle, nested", Place::Middle, true, 600, false},
+                           Run{"random, nested, edited while told", Place::Random, true, 600, true},
+                           Run{"random", Place::Random, false, 800, false}}) {
+        SCOPED_TRACE(run.name);
+        std::mt19937 random(29);
+        const LongSublayerParts parts(run.count, run.nested, random);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+        stage->DefinePrim(SdfPath("/Top"));
+        stage->DefinePrim(shared.AppendChild(TfToken("Own")));
+        std::unique_ptr<SublayerToggler> toggler;
+        if (run.toggling)
+            toggler = std::make_unique<SublayerToggler>(stage, random);
+        SdfLayer& root = *stage->GetRootLayer();
+        const auto place = [&](size_t count) {
+            return run.place == Place::Middle ? count / 2 : size_t(random() % (count + 1));
+        };
+        const auto compare = [&](const std::string& step, size_t number) {
+            UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            ASSERT_EQ(stackOf(stage), stackOf(fresh)) << step;
+            ASSERT_EQ(stage->GetPseudoRoot().GetAllChildrenNames(), fresh->GetPseudoRoot().GetAllChildrenNames())
+                << step;
+            ASSERT_EQ(sharedOf(stage), sharedOf(fresh)) << step;
+            const SdfPath own("/P" + std::to_string(number));
+            ASSERT_EQ(bool(stage->GetPrimAtPath(own)), bool(fresh->GetPrimAtPath(own))) << step;
+            ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << step;
+        };
+        for (size_t i = 0; i < parts.parts.size(); ++i) {
+            const size_t at = place(root.GetNumSubLayerPaths());
+            root.InsertSubLayerPath(parts.parts[i]->GetIdentifier(), int(at));
+            compare("put in " + std::to_string(i) + " at " + std::to_string(at)
+                        + (toggler ? ", " + toggler->done : std::string()),
+                    i);
+            if (HasFatalFailure())
+                return;
+        }
+        while (root.GetNumSubLayerPaths() > 0) {
+            const size_t count = root.GetNumSubLayerPaths();
+            const size_t at = std::min(place(count - 1), count - 1);
+            const std::string identifier = root.GetSubLayerPaths()[at];
+            size_t number = 0;
+            for (; number < parts.parts.size() && parts.parts[number]->GetIdentifier() != identifier; ++number) {
+            }
+            root.RemoveSubLayerPath(int(at));
+            compare("taken out at " + std::to_string(at) + (toggler ? ", " + toggler->done : std::string()), number);
+            if (HasFatalFailure())
+                return;
+        }
+        EXPECT_EQ(stackOf(stage).size(), 1u);
+    }
+}
+
 TEST(UsdArcDependenciesTest, AllChildrenAreTheChildrenComposedOneByOneAsSublayersComeAndGo)
 {
     // The children every prim passes (answered from the child names) are
@@ -1342,5 +1518,305 @@ TEST(UsdArcDependenciesTest, AllChildrenAreTheChildrenComposedOneByOneAsSublayer
     while (root->GetNumSubLayerPaths() > 0) {
         root->RemoveSubLayerPath(int(root->GetNumSubLayerPaths() / 2));
         check("removed from the middle");
+    }
+}
+
+namespace {
+
+/// The records of /Holder in three layers of a stack (the root layer's,
+/// strongest, a sublayer's that the edits take mostly, and a weaker
+/// sublayer's), set up as a text per record: "<a b" prepends items,
+/// ">a b" appends them, "-a" deletes, "=a b" sets an explicit list; an
+/// item is a digit (a shared source) or L followed by a number (one of
+/// the long lists' sources).
+struct SharedRecords
+{
+    const char* name;
+    const char* stronger;
+    const char* edited;
+    const char* weaker;
+    /// Whether the edits name the long lists' sources too.
+    bool long_ = false;
+};
+
+/// Calls back, not nested, while a change of the stage is told.
+class WhileTold : public TfWeakBase
+{
+public:
+    WhileTold(const UsdStageRefPtr& stage, std::function<void()> edit)
+        : m_edit(std::move(edit))
+        , m_key(TfNotice::Register(TfWeakPtr<WhileTold>(this), &WhileTold::onChanged, UsdStageWeakPtr(stage)))
+    {
+    }
+    ~WhileTold() { TfNotice::Revoke(m_key); }
+    WhileTold(const WhileTold&) = delete;
+    WhileTold& operator=(const WhileTold&) = delete;
+
+private:
+    void onChanged(const UsdNotice::ObjectsChanged&, const UsdStageWeakPtr&)
+    {
+        if (m_editing)
+            return;
+        m_editing = true;
+        m_edit();
+        m_editing = false;
+    }
+
+    std::function<void()> m_edit;
+    TfNotice::Key m_key;
+    bool m_editing = false;
+};
+
+/// Edits the records of /Holder at random, step by step, comparing the
+/// stage after each edit with a fresh one; with `nested`, a listener
+/// makes a further edit now and then while an edit is told.
+template <class Edits>
+void editSharedRecords(const SharedRecords& records, const std::vector<UsdStageRefPtr>& shared,
+                       const std::vector<UsdStageRefPtr>& longSources, unsigned seed, bool nested)
+{
+    using Arc = typename Edits::Arc;
+    const SdfPath holder("/Holder");
+    UsdStageRefPtr stage = UsdStage::CreateInMemory(std::string("shared-records-") + records.name);
+    const SdfLayerRefPtr edited = SdfLayer::CreateAnonymous("shared-edited");
+    const SdfLayerRefPtr weaker = SdfLayer::CreateAnonymous("shared-weaker");
+    stage->GetRootLayer()->InsertSubLayerPath(edited->GetIdentifier());
+    stage->GetRootLayer()->InsertSubLayerPath(weaker->GetIdentifier());
+    stage->GetRootLayer()->CreatePrimSpec(holder, SdfSpecifierOver);
+    edited->CreatePrimSpec(holder, SdfSpecifierOver);
+    weaker->CreatePrimSpec(holder, SdfSpecifierDef);
+    const auto item = [&](const std::string& word) {
+        return word[0] == 'L' ? Arc(identifier(longSources[std::stoul(word.substr(1))]))
+                              : Arc(identifier(shared[std::stoul(word)]));
+    };
+    SdfLayer* const layers[] = {stage->GetRootLayer().get(), edited.get(), weaker.get()};
+    const char* const texts[] = {records.stronger, records.edited, records.weaker};
+    for (size_t l = 0; l < 3; ++l) {
+        SdfListOp<Arc> listOp;
+        std::istringstream in(texts[l]);
+        std::vector<Arc>* list = nullptr;
+        std::vector<Arc> prepended, appended, deleted, explicitItems;
+        bool isExplicit = false;
+        for (std::string word; in >> word;) {
+            const char mark = word[0];
+            if (mark == '<' || mark == '>' || mark == '-' || mark == '=') {
+                list = mark == '<' ? &prepended : mark == '>' ? &appended : mark == '-' ? &deleted : &explicitItems;
+                isExplicit = isExplicit || mark == '=';
+                word = word.substr(1);
+                if (word.empty())
+                    continue;
+            }
+            list->push_back(item(word));
+        }
+        if (isExplicit) {
+            listOp.SetExplicitItems(explicitItems);
+        } else {
+            listOp.SetPrependedItems(prepended);
+            listOp.SetAppendedItems(appended);
+            listOp.SetDeletedItems(deleted);
+        }
+        Edits::setOpIn(*layers[l], holder, listOp);
+    }
+    std::mt19937 random(seed);
+    const auto pick = [&random](size_t count) { return size_t(random() % count); };
+    std::string done;
+    const auto edit = [&](const char* when) {
+        // Mostly the edited record; now and then one of the others.
+        const size_t choice = pick(10);
+        const size_t l = choice < 7 ? 1 : choice < 9 ? 0 : 2;
+        const std::string word = records.long_ && pick(3) == 0 ? "L" + std::to_string(pick(longSources.size()))
+                                                               : std::to_string(pick(shared.size()));
+        if (pick(5) < 3) {
+            const auto position = UsdListPosition(pick(4));
+            Edits::addIn(*layers[l], holder, item(word), position);
+            done += "\n  " + std::string(when) + "layer " + std::to_string(l) + ": add " + word + " at "
+                    + std::to_string(int(position));
+        } else {
+            Edits::removeIn(*layers[l], holder, item(word));
+            done += "\n  " + std::string(when) + "layer " + std::to_string(l) + ": remove " + word;
+        }
+    };
+    std::unique_ptr<WhileTold> listener;
+    if (nested) {
+        listener = std::make_unique<WhileTold>(stage, [&]() {
+            if (pick(3) == 0)
+                edit("while told, ");
+        });
+    }
+    for (int step = 0; step < 100; ++step) {
+        stage->GetPrimAtPath(holder).GetAllChildrenNames();
+        edit("");
+        const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+        ASSERT_EQ(describeWithNames(stage), describeWithNames(fresh)) << done;
+        ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << done;
+    }
+}
+
+/// How a long-list run puts its arcs in and takes them out.
+struct LongListRun
+{
+    const char* name;
+    /// Each arc between the prepended and the appended ones (else at a
+    /// random place).
+    bool middle;
+    /// Taken out from the middle outwards (else in a random order, with
+    /// some put back on the way).
+    bool middleOut;
+    /// References authored before the arcs edited, so that payloads
+    /// follow them in the site's arcs.
+    bool referencesFirst;
+};
+
+/// Long arc lists (several blocks) of one kind edited in the middle and at
+/// random places of /Holder, the prim and the stage compared after every
+/// step with a fresh stage of the same layers.
+template <class Edits>
+void longListsComposeAsAFreshStage(const std::vector<UsdStageRefPtr>& sources, const std::vector<UsdStageRefPtr>& others,
+                                   const LongListRun& run)
+{
+    using Arc = typename Edits::Arc;
+    SCOPED_TRACE(run.name);
+    std::mt19937 random(5);
+    const auto pick = [&random](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const SdfPath path("/Holder");
+    const UsdPrim holder = stage->DefinePrim(path);
+    if (run.referencesFirst) {
+        for (const UsdStageRefPtr& other : others)
+            holder.GetReferences().AddReference(identifier(other));
+    }
+    holder.GetAllChildrenNames();
+    size_t stepNumber = 0;
+    const auto check = [&](const std::string& what) {
+        ++stepNumber;
+        const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+        ASSERT_EQ(holder.GetAllChildrenNames(), fresh->GetPrimAtPath(path).GetAllChildrenNames())
+            << "step " << stepNumber << ": " << what;
+        ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << "step " << stepNumber << ": " << what;
+        if (stepNumber % 101 == 0) {
+            ASSERT_EQ(describe(stage), describe(fresh)) << "step " << stepNumber << ": " << what;
+        }
+    };
+    constexpr UsdListPosition places[] = {UsdListPositionFrontOfPrependList, UsdListPositionBackOfPrependList,
+                                          UsdListPositionFrontOfAppendList, UsdListPositionBackOfAppendList};
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const UsdListPosition place = run.middle ? (i % 2 == 0 ? UsdListPositionBackOfPrependList
+                                                               : UsdListPositionFrontOfAppendList)
+                                                 : places[pick(4)];
+        Edits::add(holder, Arc(identifier(sources[i])), place);
+        check("added " + std::to_string(i) + " at place " + std::to_string(int(place)));
+    }
+    std::vector<size_t> order;
+    if (run.middleOut) {
+        const size_t middle = sources.size() / 2;
+        for (size_t k = 0; k < sources.size(); ++k)
+            order.push_back(k % 2 == 0 ? middle + k / 2 : middle - 1 - k / 2);
+    } else {
+        for (size_t i = 0; i < sources.size(); ++i)
+            order.push_back(i);
+        std::shuffle(order.begin(), order.end(), random);
+    }
+    for (size_t k = 0; k < order.size(); ++k) {
+        Edits::remove(holder, Arc(identifier(sources[order[k]])));
+        check("removed " + std::to_string(order[k]));
+        // Some put back at once and taken out again at a later step.
+        if (!run.middleOut && k % 5 == 0) {
+            Edits::add(holder, Arc(identifier(sources[order[k]])), places[pick(4)]);
+            check("put back " + std::to_string(order[k]));
+            order.push_back(order[k]);
+        }
+    }
+    ASSERT_EQ(describe(stage), describe(UsdStage::Open(stage->GetRootLayer())));
+}
+
+} // namespace
+
+TEST(UsdArcDependenciesTest, ArcsEditedInRecordsThatShareItemsComposeAsAFreshStage)
+{
+    // The edited record shares items with a stronger record, a weaker one
+    // or both, in their prepended, appended, deleted or explicit lists;
+    // the other records hold more than 64 items; the edits go mostly to
+    // one record and now and then to another, also while an edit is told.
+    // Each source has a child of its own and a value of its own, so that
+    // the order of the arcs shows.
+    const auto make = [](const std::string& name, const std::string& child, float value) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory(name);
+        const UsdPrim model = source->DefinePrim(SdfPath("/Model"));
+        source->SetDefaultPrim(model);
+        model.CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(value);
+        source->DefinePrim(SdfPath("/Model/" + child));
+        return source;
+    };
+    std::vector<UsdStageRefPtr> shared;
+    for (int i = 0; i < 6; ++i)
+        shared.push_back(make("shared-source" + std::to_string(i), "S" + std::to_string(i), float(i)));
+    std::vector<UsdStageRefPtr> longSources;
+    for (int i = 0; i < 80; ++i)
+        longSources.push_back(make("long-source" + std::to_string(i), "L" + std::to_string(i), float(100 + i)));
+    std::string strongerLong = "<";
+    for (int i = 0; i < 35; ++i)
+        strongerLong += "L" + std::to_string(i) + " ";
+    strongerLong += ">";
+    for (int i = 35; i < 70; ++i)
+        strongerLong += "L" + std::to_string(i) + " ";
+    strongerLong += "0 -L75";
+    std::string weakerLong = ">";
+    for (int i = 20; i < 51; ++i)
+        weakerLong += "L" + std::to_string(i) + " ";
+    weakerLong += "1 <";
+    for (int i = 60; i < 80; ++i)
+        weakerLong += "L" + std::to_string(i) + " ";
+    const SharedRecords setups[] = {
+        {"stronger-shares", "<0 >1 -2", "", ""},
+        {"weaker-shares", "", ">0", "<1 3 >2 0 -4"},
+        {"both-share", ">3 -1", "<1", "<0 3 >1 2"},
+        {"stronger-explicit", "=0 2", ">1", ">1"},
+        {"weaker-explicit", "<2", "", "=1 0 3"},
+        {"edited-explicit", ">1", "=0 1", "<2"},
+        {"an-item-twice", "", "", "<1 >1 2"},
+        {"long-stronger", strongerLong.c_str(), ">2", "", true},
+        {"long-both", strongerLong.c_str(), "", weakerLong.c_str(), true},
+        {"long-weaker", ">3", "<L5", weakerLong.c_str(), true},
+    };
+    QuietWarnings quiet;
+    for (const SharedRecords& records : setups) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            // The last seed with a listener that edits while told.
+            const bool nested = seed == 4;
+            SCOPED_TRACE(std::string(records.name) + ", seed " + std::to_string(seed) + (nested ? ", nested" : ""));
+            {
+                SCOPED_TRACE("references");
+                editSharedRecords<ReferenceEdits>(records, shared, longSources, seed, nested);
+            }
+            {
+                SCOPED_TRACE("payloads");
+                editSharedRecords<PayloadEdits>(records, shared, longSources, seed, nested);
+            }
+        }
+    }
+}
+
+TEST(UsdArcDependenciesTest, LongArcListsEditedInTheMiddleComposeAsAFreshStage)
+{
+    // More arcs than two blocks of a site's arcs hold: block splits and
+    // emptied blocks are crossed. Each source's model has a child of its
+    // own, so that the children's order tells the arcs' order.
+    constexpr size_t count = 540;
+    std::vector<UsdStageRefPtr> sources;
+    std::vector<UsdStageRefPtr> others;
+    for (size_t i = 0; i < count + 3; ++i) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory("long-list" + std::to_string(i));
+        source->SetDefaultPrim(source->DefinePrim(SdfPath("/Model")));
+        source->DefinePrim(SdfPath("/Model/C" + std::to_string(i)));
+        (i < count ? sources : others).push_back(std::move(source));
+    }
+    const LongListRun runs[] = {
+        {"in the middle, out from the middle", true, true, false},
+        {"at random places, out in a random order", false, false, false},
+        {"in the middle after references", true, true, true},
+    };
+    for (const LongListRun& run : runs) {
+        if (!run.referencesFirst)
+            longListsComposeAsAFreshStage<ReferenceEdits>(sources, others, run);
+        longListsComposeAsAFreshStage<PayloadEdits>(sources, others, run);
     }
 }

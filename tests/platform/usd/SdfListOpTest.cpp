@@ -1,0 +1,210 @@
+// A list op must edit, search and apply its lists as plain vectors do, and
+// tell each change it made at the index the list had then, over lists long
+// enough that their blocks split and empty, with duplicates set in.
+
+#include "platform/usd/SdfListOp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Ptv::Usd;
+
+namespace {
+
+using Step = Ptv::Usd::Detail::ListOpStep<int>;
+
+/// The list op's edits on plain vectors.
+struct VectorListOp
+{
+    bool isExplicit = false;
+    std::vector<int> lists[4]; // explicit, prepended, appended, deleted
+
+    void erase(Step::List list, int item, std::vector<Step>* steps)
+    {
+        std::vector<int>& items = lists[list];
+        for (auto found = std::find(items.begin(), items.end(), item); found != items.end();
+             found = std::find(items.begin(), items.end(), item)) {
+            steps->push_back(Step{list, false, size_t(found - items.begin()), item});
+            items.erase(found);
+        }
+    }
+    void insert(Step::List list, size_t at, int item, std::vector<Step>* steps)
+    {
+        lists[list].insert(lists[list].begin() + std::ptrdiff_t(at), item);
+        steps->push_back(Step{list, true, at, item});
+    }
+    void add(int item, UsdListPosition position, std::vector<Step>* steps)
+    {
+        if (isExplicit) {
+            erase(Step::Explicit, item, steps);
+            const bool front = position == UsdListPositionFrontOfPrependList || position == UsdListPositionFrontOfAppendList;
+            insert(Step::Explicit, front ? 0 : lists[Step::Explicit].size(), item, steps);
+            return;
+        }
+        erase(Step::Prepended, item, steps);
+        erase(Step::Appended, item, steps);
+        erase(Step::Deleted, item, steps);
+        const bool prepend = position == UsdListPositionFrontOfPrependList || position == UsdListPositionBackOfPrependList;
+        const bool front = position == UsdListPositionFrontOfPrependList || position == UsdListPositionFrontOfAppendList;
+        const Step::List list = prepend ? Step::Prepended : Step::Appended;
+        insert(list, front ? 0 : lists[list].size(), item, steps);
+    }
+    void remove(int item, std::vector<Step>* steps)
+    {
+        if (isExplicit) {
+            erase(Step::Explicit, item, steps);
+            return;
+        }
+        erase(Step::Prepended, item, steps);
+        erase(Step::Appended, item, steps);
+        std::vector<int>& deleted = lists[Step::Deleted];
+        if (std::find(deleted.begin(), deleted.end(), item) == deleted.end())
+            insert(Step::Deleted, deleted.size(), item, steps);
+    }
+    void set(Step::List list, const std::vector<int>& items)
+    {
+        if (list == Step::Explicit) {
+            isExplicit = true;
+            for (std::vector<int>& each : lists)
+                each.clear();
+        } else if (isExplicit) {
+            isExplicit = false;
+            lists[Step::Explicit].clear();
+        }
+        lists[list] = items;
+    }
+    std::vector<int> applied(std::vector<int> items) const
+    {
+        if (isExplicit)
+            return lists[Step::Explicit];
+        for (const Step::List list : {Step::Deleted, Step::Prepended, Step::Appended}) {
+            for (const int item : lists[list])
+                items.erase(std::remove(items.begin(), items.end(), item), items.end());
+        }
+        items.insert(items.begin(), lists[Step::Prepended].begin(), lists[Step::Prepended].end());
+        items.insert(items.end(), lists[Step::Appended].begin(), lists[Step::Appended].end());
+        return items;
+    }
+};
+
+bool operator==(const Step& a, const Step& b)
+{
+    return a.list == b.list && a.inserted == b.inserted && a.index == b.index && a.item == b.item;
+}
+
+std::vector<int> asVector(const SdfListOp<int>::ItemList& items)
+{
+    return std::vector<int>(items.begin(), items.end());
+}
+
+void expectSame(const SdfListOp<int>& listOp, const VectorListOp& model, int itemCount, const std::string& step)
+{
+    SCOPED_TRACE(step);
+    ASSERT_EQ(listOp.IsExplicit(), model.isExplicit);
+    ASSERT_EQ(asVector(listOp.GetExplicitItems()), model.lists[Step::Explicit]);
+    ASSERT_EQ(asVector(listOp.GetPrependedItems()), model.lists[Step::Prepended]);
+    ASSERT_EQ(asVector(listOp.GetAppendedItems()), model.lists[Step::Appended]);
+    ASSERT_EQ(asVector(listOp.GetDeletedItems()), model.lists[Step::Deleted]);
+    for (int item = -1; item <= itemCount; item += 7) {
+        bool held = false;
+        for (const std::vector<int>& list : model.lists)
+            held = held || std::find(list.begin(), list.end(), item) != list.end();
+        ASSERT_EQ(listOp.Holds(item), held) << item;
+    }
+    std::vector<int> weaker;
+    for (int item = 0; item < itemCount; item += 5)
+        weaker.push_back(item);
+    ASSERT_EQ(listOp.GetAppliedItems(), model.applied({}));
+    std::vector<int> applied = weaker;
+    listOp.ApplyOperations(&applied);
+    ASSERT_EQ(applied, model.applied(weaker));
+}
+
+/// How a run places the items it adds.
+struct ListOpRun
+{
+    const char* name;
+    std::vector<UsdListPosition> positions;
+    int itemCount;
+    size_t adds;
+    /// Starts from an explicit list (with duplicates) of this length.
+    size_t explicitLength = 0;
+};
+
+} // namespace
+
+TEST(SdfListOpTest, EditsAndStepsMatchPlainVectors)
+{
+    const std::vector<ListOpRun> runs{
+        {"every place", {UsdListPositionFrontOfPrependList, UsdListPositionBackOfPrependList,
+                         UsdListPositionFrontOfAppendList, UsdListPositionBackOfAppendList},
+         900, 2500},
+        {"the appended list", {UsdListPositionFrontOfAppendList, UsdListPositionBackOfAppendList}, 1500, 2500},
+        {"the prepended list's back", {UsdListPositionBackOfPrependList}, 1500, 2000},
+        {"an explicit list", {UsdListPositionFrontOfPrependList, UsdListPositionBackOfAppendList}, 1500, 1500, 1300},
+    };
+    for (const ListOpRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        std::mt19937 random(31);
+        const auto pick = [&random](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+        SdfListOp<int> listOp;
+        VectorListOp model;
+        if (run.explicitLength) {
+            std::vector<int> items;
+            for (size_t i = 0; i < run.explicitLength; ++i)
+                items.push_back(int(pick(size_t(run.itemCount) / 2))); // many duplicates
+            listOp.SetExplicitItems(items);
+            model.set(Step::Explicit, items);
+            expectSame(listOp, model, run.itemCount, "set explicit");
+        }
+        const auto edit = [&](size_t number, bool adding) {
+            const int item = int(pick(size_t(run.itemCount)));
+            SdfListOp<int>::Steps steps;
+            std::vector<Step> expected;
+            if (adding) {
+                const UsdListPosition position = run.positions[pick(run.positions.size())];
+                listOp.Add(item, position, &steps);
+                model.add(item, position, &expected);
+            } else {
+                listOp.Remove(item, &steps);
+                model.remove(item, &expected);
+            }
+            ASSERT_EQ(steps.size(), expected.size()) << number;
+            for (size_t i = 0; i < steps.size(); ++i)
+                ASSERT_TRUE(steps[i] == expected[i]) << number << ", change " << i;
+            if (number % 97 == 0)
+                expectSame(listOp, model, run.itemCount, std::to_string(number) + (adding ? " added" : " removed"));
+        };
+        for (size_t i = 0; i < run.adds; ++i)
+            edit(i, pick(5) != 0);
+        expectSame(listOp, model, run.itemCount, "filled");
+        // Duplicates set in a list that edits then take out one by one.
+        if (!run.explicitLength) {
+            std::vector<int> items = model.lists[Step::Appended];
+            for (size_t i = 0; i < 300; ++i)
+                items.insert(items.begin() + std::ptrdiff_t(pick(items.size() + 1)), int(pick(size_t(run.itemCount))));
+            listOp.SetAppendedItems(items);
+            model.set(Step::Appended, items);
+            expectSame(listOp, model, run.itemCount, "duplicates appended");
+        }
+        for (size_t i = 0; i < run.adds; ++i)
+            edit(i, pick(4) == 0);
+        expectSame(listOp, model, run.itemCount, "mostly removed");
+        // A copy edits as the original does.
+        SdfListOp<int> copy = listOp;
+        EXPECT_TRUE(copy == listOp);
+        SdfListOp<int>::Steps steps;
+        copy.Add(run.itemCount + 1, UsdListPositionBackOfAppendList, &steps);
+        EXPECT_FALSE(copy == listOp);
+        EXPECT_TRUE(copy.Holds(run.itemCount + 1));
+        EXPECT_FALSE(listOp.Holds(run.itemCount + 1));
+        listOp.ClearEdits();
+        model = VectorListOp();
+        expectSame(listOp, model, run.itemCount, "cleared");
+    }
+}
