@@ -167,6 +167,8 @@ cases=(
   "usd_standin long-records-in-add-order 200 15"
   "usd_standin long-records-append-shared 200 15"
   "usd_standin alternating-records 200 15"
+  "usd_standin stronger-takes-over 200 15"
+  "usd_standin stronger-lists-all 200 15"
   "usd_standin diamond-references 6 15"
   "shader_plugin_desc nodes 200"
   "shader_plugin_desc wide-node 2000"

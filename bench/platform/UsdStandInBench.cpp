@@ -656,6 +656,74 @@ double alternatingRecords(int n)
     return stackedArcEdits(n, OtherRecords::StrongerShares, {.alternating = true});
 }
 
+/// N references and N payloads in a sublayer's records of /refs and
+/// /paid, then the root layer's records adding each of them one by one
+/// (each other one in front of the prepended list, the rest at the back
+/// of the appended one), so that each takes the place of the sublayer's
+/// copy, then removing them, so that the sublayer's copies stay deleted;
+/// with `all`, the root layer's records list them all before the sublayer's
+/// records add them one by one, each hidden.
+double strongerOverWeaker(int n, bool all)
+{
+    const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+    const SdfLayerRefPtr weaker = SdfLayer::CreateAnonymous("weaker");
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const SdfLayerHandle rootLayer = stage->GetRootLayer();
+    rootLayer->InsertSubLayerPath(weaker->GetIdentifier());
+    const SdfPath refs("/refs");
+    const SdfPath paid("/paid");
+    for (const SdfLayerHandle& layer : {rootLayer, SdfLayerHandle(weaker)}) {
+        layer->CreatePrimSpec(refs, SdfSpecifierDef);
+        layer->CreatePrimSpec(paid, SdfSpecifierDef);
+    }
+    const UsdPrim refsPrim = stage->GetPrimAtPath(refs);
+    const UsdPrim paidPrim = stage->GetPrimAtPath(paid);
+    const auto id = [](const UsdStageRefPtr& source) { return source->GetRootLayer()->GetIdentifier(); };
+    const auto edit = [&](const SdfLayerHandle& layer, size_t i, bool add) {
+        const SdfReference reference(id(sources[i]));
+        const SdfPayload payload(id(sources[i]));
+        const UsdListPosition position = i % 2 ? UsdListPositionFrontOfPrependList : UsdListPositionBackOfAppendList;
+        layer->EditReferenceListOp(refs, [&](SdfListOp<SdfReference>& op, SdfListOp<SdfReference>::Steps* steps) {
+            if (add)
+                op.Add(reference, position, steps);
+            else
+                op.Remove(reference, steps);
+        });
+        layer->EditPayloadListOp(paid, [&](SdfListOp<SdfPayload>& op, SdfListOp<SdfPayload>::Steps* steps) {
+            if (add)
+                op.Add(payload, position, steps);
+            else
+                op.Remove(payload, steps);
+        });
+    };
+    const SdfLayerHandle first = all ? rootLayer : SdfLayerHandle(weaker);
+    const SdfLayerHandle timed = all ? SdfLayerHandle(weaker) : rootLayer;
+    for (size_t i = 0; i < sources.size(); ++i)
+        edit(first, i, true);
+    PrimLookup lookup(stage, refs);
+    Ptv::Bench::TimedRegion region;
+    for (size_t i = 0; i < sources.size(); ++i)
+        edit(timed, i, true);
+    check(refsPrim.GetAllChildrenNames().size() == sources.size() && paidPrim.GetAllChildrenNames().size() == sources.size(),
+          "adding", n);
+    for (size_t i = sources.size(); i-- > 0;)
+        edit(timed, i, false);
+    check(refsPrim.GetAllChildrenNames().size() == (all ? sources.size() : 0)
+              && paidPrim.GetAllChildrenNames().size() == (all ? sources.size() : 0),
+          "removing", n);
+    return region.seconds();
+}
+
+double strongerTakesOver(int n)
+{
+    return strongerOverWeaker(n, false);
+}
+
+double strongerListsAll(int n)
+{
+    return strongerOverWeaker(n, true);
+}
+
 double diamondReferences(int n)
 {
     // Level k holds two stages; each references both stages of level k + 1.
@@ -710,6 +778,8 @@ int main(int argc, char** argv)
                                     {"long-records-in-add-order", longRecordsInAddOrder},
                                     {"long-records-append-shared", longRecordsAppendShared},
                                     {"alternating-records", alternatingRecords},
+                                    {"stronger-takes-over", strongerTakesOver},
+                                    {"stronger-lists-all", strongerListsAll},
                                     {"diamond-references", diamondReferences}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).

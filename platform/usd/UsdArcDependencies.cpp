@@ -616,6 +616,11 @@ struct StackLists
         /// The positions in its explicit, prepended and appended lists that
         /// hold items a stronger record lists, in order.
         std::array<std::vector<size_t>, 3> hidden;
+        /// Where its explicit, prepended and appended lists hold each item,
+        /// in order: made when first looked up while another record is
+        /// edited, gone when the record is edited itself.
+        std::unordered_map<T, std::vector<std::pair<typename Step::List, size_t>>, ItemHash<T>> copies;
+        bool indexed = false;
 
         size_t visible(typename Step::List list) const { return sizes[list] - hidden[list].size(); }
         size_t head() const { return visible(isExplicit ? Step::Explicit : Step::Prepended); }
@@ -914,28 +919,37 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     // list the item or the strongest one ceases to.
     const auto showCopies = [&](size_t r, const T& item, bool show) {
         typename StackLists<T>::Record& other = s.records[r];
-        const SdfListOp<T>& otherOp = arcListOf<T>(*other.layer->GetPrimData(path));
-        for (const typename Step::List list : {Step::Explicit, Step::Prepended, Step::Appended}) {
-            std::vector<size_t>& hidden = other.hidden[list];
-            size_t i = 0;
-            for (const T& held : listOf(otherOp, list)) {
-                if (held == item) {
-                    const size_t at = positionsBefore(hidden, i);
-                    if (show != (at < hidden.size() && hidden[at] == i))
-                        return false;
-                    if (show)
-                        hidden.erase(hidden.begin() + std::ptrdiff_t(at));
-                    else
-                        hidden.insert(hidden.begin() + std::ptrdiff_t(at), i);
-                    if (r < s.composing
-                        && !(show ? insertArc(s.place(r, list, i - at), item) : eraseArc(s.place(r, list, i - at), item)))
-                        return false;
-                }
-                ++i;
+        if (!other.indexed) {
+            const SdfListOp<T>& otherOp = arcListOf<T>(*other.layer->GetPrimData(path));
+            for (const typename Step::List list : {Step::Explicit, Step::Prepended, Step::Appended}) {
+                size_t i = 0;
+                for (const T& held : listOf(otherOp, list))
+                    other.copies[held].emplace_back(list, i++);
             }
+            other.indexed = true;
+        }
+        const auto copies = other.copies.find(item);
+        if (copies == other.copies.end())
+            return true;
+        for (const auto& [list, i] : copies->second) {
+            std::vector<size_t>& hidden = other.hidden[list];
+            const size_t at = positionsBefore(hidden, i);
+            if (show != (at < hidden.size() && hidden[at] == i))
+                return false;
+            if (show)
+                hidden.erase(hidden.begin() + std::ptrdiff_t(at));
+            else
+                hidden.insert(hidden.begin() + std::ptrdiff_t(at), i);
+            if (r < s.composing
+                && !(show ? insertArc(s.place(r, list, i - at), item) : eraseArc(s.place(r, list, i - at), item)))
+                return false;
         }
         return true;
     };
+    if (record.indexed) {
+        record.copies.clear();
+        record.indexed = false;
+    }
     const bool composes = edited < s.composing;
     for (const Step& step : steps) {
         const size_t strongest = s.strongest(step.item);

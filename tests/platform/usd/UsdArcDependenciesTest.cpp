@@ -1549,9 +1549,11 @@ namespace {
 /// going to any of them, among lists set whole (with an item twice, or
 /// explicit), records removed and made again, sublayers moved and payloads
 /// unloaded and loaded; after each edit the stage and one that references
-/// /Group compose as fresh ones.
+/// /Group and /Group/Holder compose as fresh ones. With `nested`, a
+/// listener adds or removes an arc in a record now and then while an edit
+/// is told.
 template <class Edits>
-void editEveryRecord(const std::vector<UsdStageRefPtr>& sources, unsigned seed)
+void editEveryRecord(const std::vector<UsdStageRefPtr>& sources, unsigned seed, bool nested)
 {
     using Arc = typename Edits::Arc;
     const SdfPath group("/Group");
@@ -1569,26 +1571,43 @@ void editEveryRecord(const std::vector<UsdStageRefPtr>& sources, unsigned seed)
         sub->CreatePrimSpec(holder, SdfSpecifierDef);
     UsdStageRefPtr outer = UsdStage::CreateInMemory("every-outer-" + std::to_string(seed));
     outer->DefinePrim(SdfPath("/Outer")).GetReferences().AddReference(SdfReference(identifier(stage), group));
+    outer->DefinePrim(SdfPath("/Inner")).GetReferences().AddReference(SdfReference(identifier(stage), holder));
     std::mt19937 random(seed);
     const auto pick = [&random](size_t count) { return size_t(random() % count); };
     const auto item = [&](size_t i) { return Arc(identifier(sources[i])); };
     const auto layerAt = [&](size_t l) -> SdfLayer& { return l == 0 ? *root : *subs[l - 1]; };
     std::string done;
+    const auto arcEdit = [&](size_t l, bool add, const char* when) {
+        const size_t i = pick(sources.size());
+        if (add) {
+            const auto position = UsdListPosition(pick(4));
+            Edits::addIn(layerAt(l), holder, item(i), position);
+            done += "\n  " + std::string(when) + "layer " + std::to_string(l) + ": add " + std::to_string(i) + " at "
+                    + std::to_string(int(position));
+        } else {
+            Edits::removeIn(layerAt(l), holder, item(i));
+            done += "\n  " + std::string(when) + "layer " + std::to_string(l) + ": remove " + std::to_string(i);
+        }
+    };
+    std::unique_ptr<WhileTold> listener;
+    if (nested) {
+        listener = std::make_unique<WhileTold>(stage, [&]() {
+            if (pick(3) == 0)
+                arcEdit(pick(4), pick(2) == 0, "while told, ");
+        });
+    }
     bool loaded = true;
     for (int step = 0; step < 150; ++step) {
         stage->GetPrimAtPath(holder).GetAllChildrenNames();
         outer->GetPrimAtPath(SdfPath("/Outer/Holder")).GetAllChildrenNames();
+        outer->GetPrimAtPath(SdfPath("/Inner")).GetAllChildrenNames();
         const size_t l = pick(4);
         SdfLayer& layer = layerAt(l);
         const size_t what = pick(100);
-        const size_t i = pick(sources.size());
         if (what < 50) {
-            const auto position = UsdListPosition(pick(4));
-            Edits::addIn(layer, holder, item(i), position);
-            done += "\n  layer " + std::to_string(l) + ": add " + std::to_string(i) + " at " + std::to_string(int(position));
+            arcEdit(l, true, "");
         } else if (what < 82) {
-            Edits::removeIn(layer, holder, item(i));
-            done += "\n  layer " + std::to_string(l) + ": remove " + std::to_string(i);
+            arcEdit(l, false, "");
         } else if (what < 88) {
             // A list set whole, now and then with an item twice or explicit.
             SdfListOp<Arc> listOp;
@@ -1656,14 +1675,16 @@ TEST(UsdArcDependenciesTest, ArcsEditedInAnyRecordOfAStackAmongOtherChangesCompo
     }
     QuietWarnings quiet;
     for (unsigned seed = 1; seed <= 12; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+        // Every third seed with a listener that edits while told.
+        const bool nested = seed % 3 == 0;
+        SCOPED_TRACE("seed " + std::to_string(seed) + (nested ? ", nested" : ""));
         {
             SCOPED_TRACE("references");
-            editEveryRecord<ReferenceEdits>(sources, seed);
+            editEveryRecord<ReferenceEdits>(sources, seed, nested);
         }
         {
             SCOPED_TRACE("payloads");
-            editEveryRecord<PayloadEdits>(sources, seed);
+            editEveryRecord<PayloadEdits>(sources, seed, nested);
         }
     }
 }
