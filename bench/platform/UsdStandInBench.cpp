@@ -65,6 +65,15 @@
 //  - middle-payloads: one prim holding N references given N payloads one
 //    by one in the middle of its payloads (after its references), then
 //    the payloads removed from the middle outwards;
+//  - stronger-shares-in-add-order, long-records-in-add-order: the shapes
+//    of stronger-shares-arcs and long-other-records removed in the order
+//    added (each removal takes an arc from the middle of the list);
+//  - stronger-appends-shared: stronger-shares-arcs with the root layer's
+//    record appending the item it shares; long-records-append-shared:
+//    long-other-records with the root layer's record appending one of the
+//    edits' items too;
+//  - alternating-records: stronger-shares-arcs with every other edit made
+//    in the root layer's record instead;
 //  - diamond-references: N levels of two stages each, each referencing
 //    both of the next level, referenced by a root stage, composed, and an
 //    edit at the bottom reaching the root.
@@ -681,10 +690,23 @@ enum class OtherRecords
     StrongerExplicit
 };
 
+/// How the edits of `stackedArcEdits` go besides.
+struct StackedShape
+{
+    /// Removed in the order added rather than the last added first.
+    bool removedInAddOrder = false;
+    /// The root layer's record appends the item it shares rather than
+    /// prepending it (with long records: it lists one of the edits' items
+    /// too).
+    bool sharedAppended = false;
+    /// Every other edit goes to the root layer's record instead.
+    bool alternating = false;
+};
+
 /// Adds N references to /refs and N payloads to /paid one by one in one
 /// sublayer's records, then removes them one by one, with other records
 /// of the stack authoring arcs as told.
-double stackedArcEdits(int n, OtherRecords others)
+double stackedArcEdits(int n, OtherRecords others, StackedShape shape = {})
 {
     constexpr int otherArcs = 60;
     const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
@@ -707,14 +729,14 @@ double stackedArcEdits(int n, OtherRecords others)
     // What the other records compose on their own.
     size_t composedByOthers = 0;
     switch (others) {
-    case OtherRecords::StrongerShares:
+    case OtherRecords::StrongerShares: {
         // Prepended: the edited record's appended arcs come last.
-        refsPrim.GetReferences().AddReference(id(sources[size_t(n / 2)]), SdfLayerOffset(),
-                                              UsdListPositionBackOfPrependList);
-        paidPrim.GetPayloads().AddPayload(id(sources[size_t(n / 2)]), SdfLayerOffset(),
-                                          UsdListPositionBackOfPrependList);
+        const UsdListPosition at = shape.sharedAppended ? UsdListPositionBackOfAppendList : UsdListPositionBackOfPrependList;
+        refsPrim.GetReferences().AddReference(id(sources[size_t(n / 2)]), SdfLayerOffset(), at);
+        paidPrim.GetPayloads().AddPayload(id(sources[size_t(n / 2)]), SdfLayerOffset(), at);
         composedByOthers = 1;
         break;
+    }
     case OtherRecords::LongBothSides:
         for (int i = 0; i < otherArcs; ++i) {
             refsPrim.GetReferences().AddReference(id(otherSources[size_t(i)]), SdfLayerOffset(),
@@ -733,6 +755,13 @@ double stackedArcEdits(int n, OtherRecords others)
             });
         }
         composedByOthers = 2 * otherArcs;
+        if (shape.sharedAppended) {
+            refsPrim.GetReferences().AddReference(id(sources[size_t(n / 2)]), SdfLayerOffset(),
+                                                  UsdListPositionBackOfAppendList);
+            paidPrim.GetPayloads().AddPayload(id(sources[size_t(n / 2)]), SdfLayerOffset(),
+                                              UsdListPositionBackOfAppendList);
+            composedByOthers += 1;
+        }
         break;
     case OtherRecords::StrongerExplicit:
         refsPrim.GetReferences().SetReferences({SdfReference(id(otherSources.back()))});
@@ -749,17 +778,18 @@ double stackedArcEdits(int n, OtherRecords others)
         // Removed the last added first: each removal takes the first or
         // the last arc of the record's block.
         for (size_t k = 0; k < sources.size(); ++k) {
-            const size_t i = add ? k : sources.size() - 1 - k;
+            const size_t i = add || shape.removedInAddOrder ? k : sources.size() - 1 - k;
             const SdfReference reference(id(sources[i]));
             const SdfPayload payload(id(sources[i]));
             const UsdListPosition position = i % 2 ? UsdListPositionFrontOfPrependList : UsdListPositionBackOfAppendList;
-            edited->EditReferenceListOp(refs, [&](SdfListOp<SdfReference>& op, SdfListOp<SdfReference>::Steps* steps) {
+            const SdfLayerHandle target = shape.alternating && i % 2 ? rootLayer : SdfLayerHandle(edited);
+            target->EditReferenceListOp(refs, [&](SdfListOp<SdfReference>& op, SdfListOp<SdfReference>::Steps* steps) {
                 if (add)
                     op.Add(reference, position, steps);
                 else
                     op.Remove(reference, steps);
             });
-            edited->EditPayloadListOp(paid, [&](SdfListOp<SdfPayload>& op, SdfListOp<SdfPayload>::Steps* steps) {
+            target->EditPayloadListOp(paid, [&](SdfListOp<SdfPayload>& op, SdfListOp<SdfPayload>::Steps* steps) {
                 if (add)
                     op.Add(payload, position, steps);
                 else
@@ -767,7 +797,8 @@ double stackedArcEdits(int n, OtherRecords others)
             });
         }
         const size_t expected = others == OtherRecords::StrongerExplicit ? composedByOthers
-            : add ? composedByOthers + sources.size() - (others == OtherRecords::StrongerShares ? 1 : 0)
+            : add ? composedByOthers + sources.size()
+                    - (others == OtherRecords::StrongerShares || shape.sharedAppended ? 1 : 0)
                   : composedByOthers;
         check(refsPrim.GetAllChildrenNames().size() == expected && paidPrim.GetAllChildrenNames().size() == expected,
               add ? "adding" : "removing", n);
@@ -788,6 +819,99 @@ double longOtherRecords(int n)
 double strongerExplicit(int n)
 {
     return stackedArcEdits(n, OtherRecords::StrongerExplicit);
+}
+
+double strongerSharesInAddOrder(int n)
+{
+    return stackedArcEdits(n, OtherRecords::StrongerShares, {.removedInAddOrder = true});
+}
+
+double strongerAppendsShared(int n)
+{
+    return stackedArcEdits(n, OtherRecords::StrongerShares, {.sharedAppended = true});
+}
+
+double longRecordsInAddOrder(int n)
+{
+    return stackedArcEdits(n, OtherRecords::LongBothSides, {.removedInAddOrder = true});
+}
+
+double longRecordsAppendShared(int n)
+{
+    return stackedArcEdits(n, OtherRecords::LongBothSides, {.sharedAppended = true});
+}
+
+double alternatingRecords(int n)
+{
+    return stackedArcEdits(n, OtherRecords::StrongerShares, {.alternating = true});
+}
+
+/// N references and N payloads in a sublayer's records of /refs and
+/// /paid, then the root layer's records adding each of them one by one
+/// (each other one in front of the prepended list, the rest at the back
+/// of the appended one), so that each takes the place of the sublayer's
+/// copy, then removing them, so that the sublayer's copies stay deleted;
+/// with `all`, the root layer's records list them all before the sublayer's
+/// records add them one by one, each hidden.
+double strongerOverWeaker(int n, bool all)
+{
+    const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+    const SdfLayerRefPtr weaker = SdfLayer::CreateAnonymous("weaker");
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const SdfLayerHandle rootLayer = stage->GetRootLayer();
+    rootLayer->InsertSubLayerPath(weaker->GetIdentifier());
+    const SdfPath refs("/refs");
+    const SdfPath paid("/paid");
+    for (const SdfLayerHandle& layer : {rootLayer, SdfLayerHandle(weaker)}) {
+        layer->CreatePrimSpec(refs, SdfSpecifierDef);
+        layer->CreatePrimSpec(paid, SdfSpecifierDef);
+    }
+    const UsdPrim refsPrim = stage->GetPrimAtPath(refs);
+    const UsdPrim paidPrim = stage->GetPrimAtPath(paid);
+    const auto id = [](const UsdStageRefPtr& source) { return source->GetRootLayer()->GetIdentifier(); };
+    const auto edit = [&](const SdfLayerHandle& layer, size_t i, bool add) {
+        const SdfReference reference(id(sources[i]));
+        const SdfPayload payload(id(sources[i]));
+        const UsdListPosition position = i % 2 ? UsdListPositionFrontOfPrependList : UsdListPositionBackOfAppendList;
+        layer->EditReferenceListOp(refs, [&](SdfListOp<SdfReference>& op, SdfListOp<SdfReference>::Steps* steps) {
+            if (add)
+                op.Add(reference, position, steps);
+            else
+                op.Remove(reference, steps);
+        });
+        layer->EditPayloadListOp(paid, [&](SdfListOp<SdfPayload>& op, SdfListOp<SdfPayload>::Steps* steps) {
+            if (add)
+                op.Add(payload, position, steps);
+            else
+                op.Remove(payload, steps);
+        });
+    };
+    const SdfLayerHandle first = all ? rootLayer : SdfLayerHandle(weaker);
+    const SdfLayerHandle timed = all ? SdfLayerHandle(weaker) : rootLayer;
+    for (size_t i = 0; i < sources.size(); ++i)
+        edit(first, i, true);
+    PrimLookup lookup(stage, refs);
+    Ptv::Bench::TimedRegion region;
+    for (size_t i = 0; i < sources.size(); ++i)
+        edit(timed, i, true);
+    check(refsPrim.GetAllChildrenNames().size() == sources.size() && paidPrim.GetAllChildrenNames().size() == sources.size(),
+          "adding", n);
+    for (size_t i = sources.size(); i-- > 0;)
+        edit(timed, i, false);
+    check(refsPrim.GetAllChildrenNames().size() == (all ? sources.size() : 0)
+              && paidPrim.GetAllChildrenNames().size() == (all ? sources.size() : 0),
+          "removing", n);
+    return region.seconds();
+}
+
+double strongerTakesOver(int n)
+{
+    return strongerOverWeaker(n, false);
+}
+
+double strongerListsAll(int n)
+{
+    return strongerOverWeaker(n, true);
 }
 
 double diamondReferences(int n)
@@ -845,6 +969,13 @@ int main(int argc, char** argv)
                                     {"middle-insertions", middleInsertions},
                                     {"random-arcs", randomArcs},
                                     {"middle-payloads", middlePayloads},
+                                    {"stronger-shares-in-add-order", strongerSharesInAddOrder},
+                                    {"stronger-appends-shared", strongerAppendsShared},
+                                    {"long-records-in-add-order", longRecordsInAddOrder},
+                                    {"long-records-append-shared", longRecordsAppendShared},
+                                    {"alternating-records", alternatingRecords},
+                                    {"stronger-takes-over", strongerTakesOver},
+                                    {"stronger-lists-all", strongerListsAll},
                                     {"diamond-references", diamondReferences}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).

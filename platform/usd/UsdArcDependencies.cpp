@@ -1,7 +1,5 @@
 #include "platform/usd/UsdArcDependencies.h"
 
-#include "platform/PrefixSums.h"
-
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/SdfListOp.h"
 #include "platform/usd/SdfPayload.h"
@@ -48,8 +46,8 @@ struct UsdArcDependencies::Site
     bool payloads = false;
     /// Whether its payloads are followed.
     bool loaded = false;
-    /// What composes around the records whose edits it took step by step
-    /// last (gone when it is worked over).
+    /// The lists of the stack's records that author it, kept while their
+    /// edits come step by step (gone when it is worked over).
     std::shared_ptr<SiteSurroundings> surroundings;
 };
 
@@ -594,139 +592,76 @@ struct ItemHash
     size_t operator()(const T& item) const { return listItemHash(item); }
 };
 
-/// What composes around one record's items in a site's list, kept while
-/// steps of that record's edits come, so that each step costs in
-/// proportion to what it changes. The list composed from the stack is
-///   stronger prefix, the record's visible prepended (or explicit) items,
-///   the visible items composed from weaker records, the record's visible
-///   appended items, stronger suffix;
-/// an item a stronger record lists (deleted, prepended or appended) is not
-/// visible in the record's lists nor in the weaker ones', and the weaker
-/// records' items that the record lists are not visible either. None of
-/// it applies when a stronger record is explicit: the record's edits then
-/// change nothing.
+/// The lists of every record of a stack that composes a site's arcs of one
+/// kind, kept while steps of their edits come, so that each step costs in
+/// proportion to what it changes, whichever record it edits. Composing the
+/// records weakest first, each taking out what it lists and putting its
+/// prepended items in front and its appended ones at the back, gives
+///   P0, P1, .., Pk, Ak, .., A1, A0
+/// where Pr and Ar are the prepended and appended items of record r
+/// (strongest first) that no stronger record lists; an explicit record e
+/// puts its explicit items at Pe and ends the list (weaker records do not
+/// compose). So an item shows where the strongest record listing it lists
+/// it, and its copies in weaker records are hidden.
 template <class T>
-struct RecordSurroundings
+struct StackLists
 {
     using Step = ListOpStep<T>;
-    const SdfLayer* layer = nullptr;
-    bool replaced = false;
-    bool explicitItems = false;
-    /// The sizes of the record's lists, by `Step::List`.
-    std::array<size_t, 4> sizes{};
-    /// The stronger records' items composed before and after the block.
-    size_t before = 0;
-    size_t others = 0;
-    /// The items stronger records list.
-    std::unordered_set<T, ItemHash<T>> stronger;
-    /// The positions, in the record's explicit, prepended and appended
-    /// lists, that hold items stronger records list, in order.
-    std::array<std::vector<size_t>, 3> hidden;
-    /// The list composed from the weaker records, where each item lies in
-    /// it, and which positions are visible (1) or not (0).
-    std::vector<T> weaker;
-    std::unordered_map<T, std::vector<size_t>, ItemHash<T>> weakerAt;
-    Ptv::Platform::PrefixSums<std::int64_t> shown;
-    size_t shownCount = 0;
-    /// How many times the record's prepended, appended and deleted lists
-    /// hold each item.
-    std::unordered_map<T, size_t, ItemHash<T>> listed;
+    struct Record
+    {
+        const SdfLayer* layer = nullptr;
+        bool isExplicit = false;
+        /// The sizes of its lists, by `Step::List`.
+        std::array<size_t, 4> sizes{};
+        /// The positions in its explicit, prepended and appended lists that
+        /// hold items a stronger record lists, in order.
+        std::array<std::vector<size_t>, 3> hidden;
+        /// Where its explicit, prepended and appended lists hold each item,
+        /// in order: made when first looked up while another record is
+        /// edited, gone when the record is edited itself.
+        std::unordered_map<T, std::vector<std::pair<typename Step::List, size_t>>, ItemHash<T>> copies;
+        bool indexed = false;
 
-    size_t visible(typename Step::List list) const { return sizes[list] - hidden[list].size(); }
+        size_t visible(typename Step::List list) const { return sizes[list] - hidden[list].size(); }
+        size_t head() const { return visible(isExplicit ? Step::Explicit : Step::Prepended); }
+    };
+    /// The stack's records at the site, strongest first.
+    std::vector<Record> records;
+    /// The records that compose: those down to the strongest explicit one.
+    size_t composing = 0;
+    /// For each item, how many times each record (by index) lists it in
+    /// any of its four lists.
+    std::unordered_map<T, std::map<size_t, size_t>, ItemHash<T>> listers;
+
+    /// The strongest record listing the item, or SIZE_MAX.
+    size_t strongest(const T& item) const
+    {
+        const auto found = listers.find(item);
+        return found == listers.end() ? SIZE_MAX : found->second.begin()->first;
+    }
+    /// Where the visible item `index` of the record's list lands in the
+    /// composed list.
+    size_t place(size_t record, typename Step::List list, size_t index) const
+    {
+        size_t at = index;
+        if (list != Step::Appended) {
+            for (size_t r = 0; r < record; ++r)
+                at += records[r].head();
+            return at;
+        }
+        for (size_t r = 0; r < composing; ++r)
+            at += records[r].head() + (r > record ? records[r].visible(Step::Appended) : 0);
+        return at;
+    }
     /// How many items the stack composes.
     size_t composed() const
     {
-        if (explicitItems)
-            return others + visible(Step::Explicit);
-        return others + visible(Step::Prepended) + shownCount + visible(Step::Appended);
+        size_t count = 0;
+        for (size_t r = 0; r < composing; ++r)
+            count += records[r].head() + records[r].visible(Step::Appended);
+        return count;
     }
 };
-
-/// The surroundings of the layer's record at the path in the stack, with
-/// the record's lists as they were before the steps (`lists`, by
-/// `ListOpStep::List`); null when the layer's record is not there once.
-template <class T>
-std::unique_ptr<RecordSurroundings<T>> recordSurroundings(const LayerStack& stack, const SdfPath& path,
-                                                          const SdfLayer* edited,
-                                                          const std::array<std::vector<T>, 4>& lists, bool isExplicit)
-{
-    using Step = ListOpStep<T>;
-    auto own = std::find_if(stack.layers.begin(), stack.layers.end(),
-                            [edited](const SdfLayerRefPtr& layer) { return layer.get() == edited; });
-    if (own == stack.layers.end()
-        || std::find_if(std::next(own), stack.layers.end(), [edited](const SdfLayerRefPtr& layer) {
-               return layer.get() == edited;
-           }) != stack.layers.end())
-        return nullptr;
-    auto surroundings = std::make_unique<RecordSurroundings<T>>();
-    RecordSurroundings<T>& s = *surroundings;
-    s.layer = edited;
-    s.explicitItems = isExplicit;
-    for (size_t list = 0; list < 4; ++list)
-        s.sizes[list] = lists[list].size();
-    // The stronger records, weakest first, around a mark that stands for
-    // the record's block: each takes what it lists out and puts its
-    // prepended items in front and its appended ones at the back.
-    struct Slot
-    {
-        const T* item = nullptr;
-    };
-    std::vector<Slot> slots(1);
-    for (auto layer = std::make_reverse_iterator(own); layer != stack.layers.rend(); ++layer) {
-        const PrimSpecData* data = (*layer)->GetPrimData(path);
-        if (!data)
-            continue;
-        const SdfListOp<T>& listOp = arcListOf<T>(*data);
-        if (listOp.IsExplicit()) {
-            s.replaced = true;
-            return surroundings;
-        }
-        if (!listOp.HasKeys())
-            continue;
-        std::unordered_set<T, ItemHash<T>> listing;
-        for (const auto* list : {&listOp.GetDeletedItems(), &listOp.GetPrependedItems(), &listOp.GetAppendedItems()})
-            listing.insert(list->begin(), list->end());
-        slots.erase(std::remove_if(slots.begin(), slots.end(),
-                                   [&listing](const Slot& slot) { return slot.item && listing.count(*slot.item); }),
-                    slots.end());
-        std::vector<Slot> prepended;
-        for (const T& item : listOp.GetPrependedItems())
-            prepended.push_back(Slot{&item});
-        slots.insert(slots.begin(), prepended.begin(), prepended.end());
-        for (const T& item : listOp.GetAppendedItems())
-            slots.push_back(Slot{&item});
-        s.stronger.insert(listing.begin(), listing.end());
-    }
-    s.before = size_t(std::find_if(slots.begin(), slots.end(), [](const Slot& slot) { return !slot.item; })
-                      - slots.begin());
-    s.others = slots.size() - 1;
-    for (const typename Step::List list : {Step::Explicit, Step::Prepended, Step::Appended}) {
-        for (size_t i = 0; i < lists[list].size(); ++i) {
-            if (s.stronger.count(lists[list][i]))
-                s.hidden[list].push_back(i);
-        }
-    }
-    if (isExplicit)
-        return surroundings; // the weaker records' items do not compose
-    for (const typename Step::List list : {Step::Prepended, Step::Appended, Step::Deleted}) {
-        for (const T& item : lists[list])
-            ++s.listed[item];
-    }
-    for (auto layer = stack.layers.rbegin(); layer->get() != edited; ++layer) {
-        if (const PrimSpecData* data = (*layer)->GetPrimData(path))
-            arcListOf<T>(*data).ApplyOperations(&s.weaker);
-    }
-    std::vector<std::int64_t> shown(s.weaker.size());
-    for (size_t i = 0; i < s.weaker.size(); ++i) {
-        const T& item = s.weaker[i];
-        s.weakerAt[item].push_back(i);
-        shown[i] = !s.stronger.count(item) && !s.listed.count(item) ? 1 : 0;
-        s.shownCount += size_t(shown[i]);
-    }
-    s.shown = Ptv::Platform::PrefixSums<std::int64_t>(shown.size());
-    s.shown.assign(shown);
-    return surroundings;
-}
 
 /// The record's lists before the steps: its lists now with the steps
 /// taken back, last first; false when they do not take back.
@@ -753,6 +688,83 @@ bool listsBefore(const SdfListOp<T>& listOp, const std::vector<ListOpStep<T>>& s
     return true;
 }
 
+/// One list of a list op, by `ListOpStep::List`.
+template <class T>
+const auto& listOf(const SdfListOp<T>& listOp, typename ListOpStep<T>::List list)
+{
+    using Step = ListOpStep<T>;
+    return list == Step::Explicit ? listOp.GetExplicitItems()
+        : list == Step::Prepended ? listOp.GetPrependedItems()
+        : list == Step::Appended  ? listOp.GetAppendedItems()
+                                  : listOp.GetDeletedItems();
+}
+
+/// The lists of the stack's records at the path, the edited layer's as
+/// they were before the steps (`lists`, by `ListOpStep::List`); null when
+/// the edited layer has no record there or is in the stack twice.
+template <class T>
+std::unique_ptr<StackLists<T>> stackLists(const LayerStack& stack, const SdfPath& path, const SdfLayer* edited,
+                                          const std::array<std::vector<T>, 4>& lists)
+{
+    using Step = ListOpStep<T>;
+    auto made = std::make_unique<StackLists<T>>();
+    StackLists<T>& s = *made;
+    std::unordered_set<const SdfLayer*> met;
+    bool found = false;
+    for (const SdfLayerRefPtr& layer : stack.layers) {
+        const PrimSpecData* data = layer->GetPrimData(path);
+        if (!data)
+            continue;
+        if (!met.insert(layer.get()).second)
+            return nullptr;
+        found = found || layer.get() == edited;
+        const SdfListOp<T>& listOp = arcListOf<T>(*data);
+        typename StackLists<T>::Record record;
+        record.layer = layer.get();
+        record.isExplicit = listOp.IsExplicit();
+        for (size_t list = 0; list < 4; ++list) {
+            const auto each = [&](const auto& items) {
+                record.sizes[list] = items.size();
+                for (const T& item : items)
+                    ++s.listers[item][s.records.size()];
+            };
+            if (layer.get() == edited)
+                each(lists[list]);
+            else
+                each(listOf(listOp, typename Step::List(list)));
+        }
+        s.records.push_back(std::move(record));
+    }
+    if (!found)
+        return nullptr;
+    s.composing = s.records.size();
+    for (size_t r = 0; r < s.records.size(); ++r) {
+        if (s.records[r].isExplicit) {
+            s.composing = r + 1;
+            break;
+        }
+    }
+    for (size_t r = 0; r < s.records.size(); ++r) {
+        typename StackLists<T>::Record& record = s.records[r];
+        const SdfListOp<T>* listOp = record.layer == edited ? nullptr : &arcListOf<T>(*record.layer->GetPrimData(path));
+        for (const typename Step::List list : {Step::Explicit, Step::Prepended, Step::Appended}) {
+            const auto each = [&](const auto& items) {
+                size_t i = 0;
+                for (const T& item : items) {
+                    if (s.strongest(item) < r)
+                        record.hidden[list].push_back(i);
+                    ++i;
+                }
+            };
+            if (listOp)
+                each(listOf(*listOp, list));
+            else
+                each(lists[list]);
+        }
+    }
+    return made;
+}
+
 /// How many of the sorted positions lie before `at`.
 size_t positionsBefore(const std::vector<size_t>& positions, size_t at)
 {
@@ -769,12 +781,12 @@ void shiftPositions(std::vector<size_t>& positions, size_t at, bool up)
 
 } // namespace
 
-/// The surroundings of the records whose edits a site took step by step
-/// last, for each kind of arc.
+/// The lists of the stack's records that a site took edits of step by
+/// step, for each kind of arc.
 struct UsdArcDependencies::SiteSurroundings
 {
-    std::unique_ptr<RecordSurroundings<SdfReference>> references;
-    std::unique_ptr<RecordSurroundings<SdfPayload>> payloads;
+    std::unique_ptr<StackLists<SdfReference>> references;
+    std::unique_ptr<StackLists<SdfPayload>> payloads;
 };
 
 template <class T>
@@ -793,46 +805,70 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     // Held while the steps go: resolving and following an arc may work the
     // site over, which lets go of what it keeps.
     const std::shared_ptr<SiteSurroundings> holding = site.surroundings;
-    std::unique_ptr<RecordSurroundings<T>>& kept = [&holding]() -> std::unique_ptr<RecordSurroundings<T>>& {
+    std::unique_ptr<StackLists<T>>& kept = [&holding]() -> std::unique_ptr<StackLists<T>>& {
         if constexpr (payload)
             return holding->payloads;
         else
             return holding->references;
     }();
-    // What is kept holds while the steps lead from the lists it knows to
-    // the record's lists now; otherwise it is made again.
+    // What is kept holds while the stack's records at the site are those it
+    // knows, in order, each as long as it knows it, the edited one once the
+    // steps are taken; otherwise it is made again.
+    size_t edited = SIZE_MAX;
     if (kept) {
-        std::array<size_t, 4> sizes = kept->sizes;
-        for (const Step& step : steps)
-            sizes[step.list] += step.inserted ? 1 : size_t(-1);
-        if (kept->layer != layer || kept->explicitItems != listOp.IsExplicit()
-            || sizes[Step::Explicit] != listOp.GetExplicitItems().size()
-            || sizes[Step::Prepended] != listOp.GetPrependedItems().size()
-            || sizes[Step::Appended] != listOp.GetAppendedItems().size()
-            || sizes[Step::Deleted] != listOp.GetDeletedItems().size())
+        size_t r = 0;
+        for (const SdfLayerRefPtr& stackLayer : owner.stack->layers) {
+            const PrimSpecData* data = stackLayer->GetPrimData(path);
+            if (!data)
+                continue;
+            const typename StackLists<T>::Record* record = r < kept->records.size() ? &kept->records[r] : nullptr;
+            if (!record || record->layer != stackLayer.get()) {
+                edited = SIZE_MAX;
+                break;
+            }
+            std::array<size_t, 4> sizes = record->sizes;
+            if (record->layer == layer) {
+                if (edited != SIZE_MAX)
+                    break; // the layer is in the stack twice
+                edited = r;
+                for (const Step& step : steps)
+                    sizes[step.list] += step.inserted ? 1 : size_t(-1);
+            }
+            const SdfListOp<T>& recordOp = arcListOf<T>(*data);
+            if (record->isExplicit != recordOp.IsExplicit()
+                || sizes[Step::Explicit] != recordOp.GetExplicitItems().size()
+                || sizes[Step::Prepended] != recordOp.GetPrependedItems().size()
+                || sizes[Step::Appended] != recordOp.GetAppendedItems().size()
+                || sizes[Step::Deleted] != recordOp.GetDeletedItems().size()) {
+                edited = SIZE_MAX;
+                break;
+            }
+            ++r;
+        }
+        if (r != kept->records.size())
+            edited = SIZE_MAX;
+        if (edited == SIZE_MAX)
             kept.reset();
     }
     if (!kept) {
         std::array<std::vector<T>, 4> lists;
         if (!listsBefore(listOp, steps, &lists))
             return false;
-        kept = recordSurroundings<T>(*owner.stack, path, layer, lists, listOp.IsExplicit());
+        kept = stackLists<T>(*owner.stack, path, layer, lists);
         if (!kept)
             return false;
+        for (size_t r = 0; r < kept->records.size(); ++r) {
+            if (kept->records[r].layer == layer)
+                edited = r;
+        }
     }
-    RecordSurroundings<T>& s = *kept;
+    StackLists<T>& s = *kept;
+    typename StackLists<T>::Record& record = s.records[edited];
     for (const Step& step : steps) {
-        if ((step.list == Step::Explicit) != s.explicitItems)
+        if ((step.list == Step::Explicit) != record.isExplicit)
             return false;
     }
     SiteEdit& edit = m_siteEdits[SiteKey{owner.id, path}];
-    if (s.replaced) {
-        // A stronger record is explicit: what the record says does not
-        // compose.
-        for (const Step& step : steps)
-            s.sizes[step.list] += step.inserted ? 1 : size_t(-1);
-        return true;
-    }
     Arcs& arcs = site.arcs;
     // The site's arcs: its references, then its payloads while loaded.
     const auto payloadsFrom = [&arcs]() {
@@ -878,46 +914,54 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
             inserted -= inserted > at ? 1 : 0;
         return true;
     };
-    // The weaker records' copies of an item the record began or ceased to
-    // list leave or come back to their places.
-    const auto showWeaker = [&](const T& item, bool show) {
-        const auto at = s.weakerAt.find(item);
-        if (at == s.weakerAt.end() || s.stronger.count(item))
+    // The copies of an item in another record's lists (as they stand: that
+    // record is not edited) hide or show, when a stronger record begins to
+    // list the item or the strongest one ceases to.
+    const auto showCopies = [&](size_t r, const T& item, bool show) {
+        typename StackLists<T>::Record& other = s.records[r];
+        if (!other.indexed) {
+            const SdfListOp<T>& otherOp = arcListOf<T>(*other.layer->GetPrimData(path));
+            for (const typename Step::List list : {Step::Explicit, Step::Prepended, Step::Appended}) {
+                size_t i = 0;
+                for (const T& held : listOf(otherOp, list))
+                    other.copies[held].emplace_back(list, i++);
+            }
+            other.indexed = true;
+        }
+        const auto copies = other.copies.find(item);
+        if (copies == other.copies.end())
             return true;
-        const size_t from = s.before + s.visible(Step::Prepended);
-        for (const size_t position : at->second) {
-            s.shown.add(position, show ? 1 : -1);
-            s.shownCount += show ? 1 : size_t(-1);
-            const size_t place = from + size_t(s.shown.below(position));
-            if (!(show ? insertArc(place, item) : eraseArc(place, item)))
+        for (const auto& [list, i] : copies->second) {
+            std::vector<size_t>& hidden = other.hidden[list];
+            const size_t at = positionsBefore(hidden, i);
+            if (show != (at < hidden.size() && hidden[at] == i))
+                return false;
+            if (show)
+                hidden.erase(hidden.begin() + std::ptrdiff_t(at));
+            else
+                hidden.insert(hidden.begin() + std::ptrdiff_t(at), i);
+            if (r < s.composing
+                && !(show ? insertArc(s.place(r, list, i - at), item) : eraseArc(s.place(r, list, i - at), item)))
                 return false;
         }
         return true;
     };
+    if (record.indexed) {
+        record.copies.clear();
+        record.indexed = false;
+    }
+    const bool composes = edited < s.composing;
     for (const Step& step : steps) {
-        const bool counted = step.list != Step::Explicit;
-        if (counted && !step.inserted) {
-            const auto listing = s.listed.find(step.item);
-            if (listing == s.listed.end())
-                return false;
-            if (--listing->second == 0) {
-                s.listed.erase(listing);
-                // Back once the record's own copy has gone.
-                if (step.list == Step::Deleted && !showWeaker(step.item, true))
-                    return false;
-            }
-        }
+        const size_t strongest = s.strongest(step.item);
         if (step.list != Step::Deleted) {
-            std::vector<size_t>& hidden = s.hidden[step.list];
-            const size_t offset = s.before
-                + (step.list == Step::Appended ? s.visible(Step::Prepended) + s.shownCount : 0);
-            const size_t place = offset + step.index - positionsBefore(hidden, step.index);
-            const bool hides = s.stronger.count(step.item) > 0;
+            std::vector<size_t>& hidden = record.hidden[step.list];
+            const bool hides = strongest < edited;
             if (step.inserted) {
                 shiftPositions(hidden, step.index, true);
+                const size_t at = positionsBefore(hidden, step.index);
                 if (hides)
-                    hidden.insert(hidden.begin() + std::ptrdiff_t(positionsBefore(hidden, step.index)), step.index);
-                else if (!insertArc(place, step.item))
+                    hidden.insert(hidden.begin() + std::ptrdiff_t(at), step.index);
+                else if (composes && !insertArc(s.place(edited, step.list, step.index - at), step.item))
                     return false;
             } else {
                 const size_t at = positionsBefore(hidden, step.index);
@@ -925,19 +969,34 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
                     return false;
                 if (hides)
                     hidden.erase(hidden.begin() + std::ptrdiff_t(at));
-                else if (!eraseArc(place, step.item))
+                else if (composes && !eraseArc(s.place(edited, step.list, step.index - at), step.item))
                     return false;
                 shiftPositions(hidden, step.index, false);
             }
         }
-        s.sizes[step.list] += step.inserted ? 1 : size_t(-1);
-        if (!counted)
-            continue;
+        record.sizes[step.list] += step.inserted ? 1 : size_t(-1);
         if (step.inserted) {
-            if (++s.listed[step.item] == 1 && !showWeaker(step.item, false))
+            ++s.listers[step.item][edited];
+            // A weaker record that was the strongest to list the item no
+            // longer shows it.
+            if (edited < strongest && strongest != SIZE_MAX && !showCopies(strongest, step.item, false))
                 return false;
-        } else if (step.list != Step::Deleted && !s.listed.count(step.item) && !showWeaker(step.item, true)) {
-            return false;
+        } else {
+            const auto listing = s.listers.find(step.item);
+            if (listing == s.listers.end())
+                return false;
+            const auto count = listing->second.find(edited);
+            if (count == listing->second.end())
+                return false;
+            if (--count->second == 0) {
+                listing->second.erase(count);
+                const size_t next = listing->second.empty() ? SIZE_MAX : listing->second.begin()->first;
+                if (listing->second.empty())
+                    s.listers.erase(listing);
+                // The next weaker record that lists it shows it now.
+                if (strongest == edited && next != SIZE_MAX && !showCopies(next, step.item, true))
+                    return false;
+            }
         }
     }
     // The site's payloads are authored still (or its references stay what

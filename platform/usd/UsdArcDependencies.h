@@ -248,16 +248,19 @@ private:
     /// still author keep their links unless `resolveAgain`; then completes.
     void reworkSite(Range& range, const SdfPath& path, bool resolveAgain);
     /// Takes an edit of the site's references or payloads step by step,
-    /// then completes. The site keeps, for the record edited last, what
-    /// the other records of the range's stack compose around its items:
-    /// the items stronger records list (which hide the record's copies and
-    /// put theirs before and after its block), and the list the weaker
-    /// records compose (whose items the record hides while it lists them).
-    /// A step then costs what it changes: an item a stronger record lists
-    /// changes no arc, an item the record lists no more brings the weaker
-    /// records' copies back at their places, and nothing changes while a
-    /// stronger record is explicit. What is kept is made again when
-    /// another record is edited, and goes when the site is worked over.
+    /// then completes. The site keeps the lists of all the records of the
+    /// range's stack that author it, as far as composing needs them: for
+    /// each item, which records list it (it shows where the strongest of
+    /// them lists it, its copies in weaker records are hidden), and for
+    /// each record which positions of its lists are hidden. The composed
+    /// list is then the records' visible prepended items, strongest first,
+    /// down to the strongest explicit record's items, and their visible
+    /// appended items, weakest first; a step of any record costs what it
+    /// changes: its item shows or is hidden, and an item that a record
+    /// begins to list or the strongest lister ceases to list moves from or
+    /// to the copies of the next record listing it. What is kept is made
+    /// again when the stack's records are not those it knows (or not as
+    /// long), and goes when the site is worked over.
     /// False when the steps do not lead to the record's lists (the site is
     /// then to be worked over whole: what was done is a state of it).
     template <class T>

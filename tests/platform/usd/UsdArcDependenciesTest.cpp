@@ -1820,3 +1820,150 @@ TEST(UsdArcDependenciesTest, LongArcListsEditedInTheMiddleComposeAsAFreshStage)
         longListsComposeAsAFreshStage<PayloadEdits>(sources, others, run);
     }
 }
+
+namespace {
+
+/// Edits at random, step by step, the records of /Group/Holder in the four
+/// layers of a stack (the root layer's and three sublayers'), each edit
+/// going to any of them, among lists set whole (with an item twice, or
+/// explicit), records removed and made again, sublayers moved and payloads
+/// unloaded and loaded; after each edit the stage and one that references
+/// /Group and /Group/Holder compose as fresh ones. With `nested`, a
+/// listener adds or removes an arc in a record now and then while an edit
+/// is told.
+template <class Edits>
+void editEveryRecord(const std::vector<UsdStageRefPtr>& sources, unsigned seed, bool nested)
+{
+    using Arc = typename Edits::Arc;
+    const SdfPath group("/Group");
+    const SdfPath holder("/Group/Holder");
+    UsdStageRefPtr stage = UsdStage::CreateInMemory("every-record-" + std::to_string(seed));
+    const SdfLayerHandle root = stage->GetRootLayer();
+    std::vector<SdfLayerRefPtr> subs;
+    for (int l = 0; l < 3; ++l) {
+        subs.push_back(SdfLayer::CreateAnonymous("every-sub" + std::to_string(l)));
+        root->InsertSubLayerPath(subs.back()->GetIdentifier());
+    }
+    root->CreatePrimSpec(group, SdfSpecifierDef);
+    root->CreatePrimSpec(holder, SdfSpecifierOver);
+    for (const SdfLayerRefPtr& sub : subs)
+        sub->CreatePrimSpec(holder, SdfSpecifierDef);
+    UsdStageRefPtr outer = UsdStage::CreateInMemory("every-outer-" + std::to_string(seed));
+    outer->DefinePrim(SdfPath("/Outer")).GetReferences().AddReference(SdfReference(identifier(stage), group));
+    outer->DefinePrim(SdfPath("/Inner")).GetReferences().AddReference(SdfReference(identifier(stage), holder));
+    std::mt19937 random(seed);
+    const auto pick = [&random](size_t count) { return size_t(random() % count); };
+    const auto item = [&](size_t i) { return Arc(identifier(sources[i])); };
+    const auto layerAt = [&](size_t l) -> SdfLayer& { return l == 0 ? *root : *subs[l - 1]; };
+    std::string done;
+    const auto arcEdit = [&](size_t l, bool add, const char* when) {
+        const size_t i = pick(sources.size());
+        if (add) {
+            const auto position = UsdListPosition(pick(4));
+            Edits::addIn(layerAt(l), holder, item(i), position);
+            done += "\n  " + std::string(when) + "layer " + std::to_string(l) + ": add " + std::to_string(i) + " at "
+                    + std::to_string(int(position));
+        } else {
+            Edits::removeIn(layerAt(l), holder, item(i));
+            done += "\n  " + std::string(when) + "layer " + std::to_string(l) + ": remove " + std::to_string(i);
+        }
+    };
+    std::unique_ptr<WhileTold> listener;
+    if (nested) {
+        listener = std::make_unique<WhileTold>(stage, [&]() {
+            if (pick(3) == 0)
+                arcEdit(pick(4), pick(2) == 0, "while told, ");
+        });
+    }
+    bool loaded = true;
+    for (int step = 0; step < 150; ++step) {
+        stage->GetPrimAtPath(holder).GetAllChildrenNames();
+        outer->GetPrimAtPath(SdfPath("/Outer/Holder")).GetAllChildrenNames();
+        outer->GetPrimAtPath(SdfPath("/Inner")).GetAllChildrenNames();
+        const size_t l = pick(4);
+        SdfLayer& layer = layerAt(l);
+        const size_t what = pick(100);
+        if (what < 50) {
+            arcEdit(l, true, "");
+        } else if (what < 82) {
+            arcEdit(l, false, "");
+        } else if (what < 88) {
+            // A list set whole, now and then with an item twice or explicit.
+            SdfListOp<Arc> listOp;
+            std::vector<Arc> lists[3];
+            std::string text;
+            for (std::vector<Arc>& list : lists) {
+                for (size_t k = pick(4); k > 0; --k)
+                    list.push_back(item(pick(sources.size())));
+                text += " " + std::to_string(list.size());
+            }
+            if (pick(4) == 0) {
+                listOp.SetExplicitItems(lists[0]);
+                text += " explicit";
+            } else {
+                listOp.SetPrependedItems(lists[0]);
+                listOp.SetAppendedItems(lists[1]);
+                listOp.SetDeletedItems(lists[2]);
+            }
+            Edits::setOpIn(layer, holder, listOp);
+            done += "\n  layer " + std::to_string(l) + ": set" + text;
+        } else if (what < 91 && l > 0) {
+            layer.RemovePrimSpec(holder);
+            layer.CreatePrimSpec(holder, SdfSpecifierDef);
+            done += "\n  layer " + std::to_string(l) + ": record made again";
+        } else if (what < 95 && l > 0) {
+            // A sublayer moved to another place of the root layer's list.
+            const std::vector<std::string> paths = root->GetSubLayerPaths();
+            const auto from = std::find(paths.begin(), paths.end(), layer.GetIdentifier()) - paths.begin();
+            const int to = int(pick(3));
+            root->RemoveSubLayerPath(int(from));
+            root->InsertSubLayerPath(layer.GetIdentifier(), to);
+            done += "\n  layer " + std::to_string(l) + ": moved to " + std::to_string(to);
+        } else if (what < 98) {
+            loaded = !loaded;
+            if (loaded)
+                stage->Load(group);
+            else
+                stage->Unload(group);
+            done += loaded ? "\n  loaded" : "\n  unloaded";
+        } else {
+            continue;
+        }
+        const UsdStageRefPtr fresh = UsdStage::Open(root);
+        if (!loaded)
+            fresh->Unload(group);
+        ASSERT_EQ(describeWithNames(stage), describeWithNames(fresh)) << done;
+        ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << done;
+        const UsdStageRefPtr freshOuter = UsdStage::Open(outer->GetRootLayer());
+        ASSERT_EQ(describeWithNames(outer), describeWithNames(freshOuter)) << done;
+    }
+}
+
+} // namespace
+
+TEST(UsdArcDependenciesTest, ArcsEditedInAnyRecordOfAStackAmongOtherChangesComposeAsAFreshStage)
+{
+    std::vector<UsdStageRefPtr> sources;
+    for (int i = 0; i < 7; ++i) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory("every-source" + std::to_string(i));
+        const UsdPrim model = source->DefinePrim(SdfPath("/Model"));
+        source->SetDefaultPrim(model);
+        model.CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(float(i));
+        source->DefinePrim(SdfPath("/Model/E" + std::to_string(i)));
+        sources.push_back(std::move(source));
+    }
+    QuietWarnings quiet;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        // Every third seed with a listener that edits while told.
+        const bool nested = seed % 3 == 0;
+        SCOPED_TRACE("seed " + std::to_string(seed) + (nested ? ", nested" : ""));
+        {
+            SCOPED_TRACE("references");
+            editEveryRecord<ReferenceEdits>(sources, seed, nested);
+        }
+        {
+            SCOPED_TRACE("payloads");
+            editEveryRecord<PayloadEdits>(sources, seed, nested);
+        }
+    }
+}
