@@ -1172,6 +1172,33 @@ void UsdArcDependencies::rootLayersChanged(const std::vector<const SdfLayer*>& c
     }
 }
 
+std::vector<UsdArcDependencies::RangePlace> UsdArcDependencies::rangesSharingStack(const SdfLayer* layer) const
+{
+    std::vector<RangePlace> places;
+    const auto found = m_layers.find(layer);
+    if (found == m_layers.end())
+        return places;
+    for (uint64_t id : found->second.ranges) {
+        const Range* holding = range(id);
+        if (id == m_rootRange || !holding || (!places.empty() && places.front().stack != holding->stack.get()))
+            return {};
+        places.push_back(RangePlace{id, holding->stack.get(), holding->sourceRoot, holding->targetRoot});
+    }
+    return places;
+}
+
+void UsdArcDependencies::stackLayersChanged(const std::vector<uint64_t>& ranges,
+                                            const std::vector<const SdfLayer*>& came,
+                                            const std::vector<const SdfLayer*>& went)
+{
+    for (uint64_t id : ranges) {
+        for (const SdfLayer* layer : came)
+            use(layer).ranges.insert(id);
+        for (const SdfLayer* layer : went)
+            releaseRange(layer, id);
+    }
+}
+
 const std::unordered_set<uint64_t>* UsdArcDependencies::rangesOf(const SdfLayer* layer) const
 {
     const auto found = m_layers.find(layer);

@@ -168,6 +168,21 @@ public:
     /// edited in place (a sublayer put in or taken out): the range holds
     /// them or not, and the arc sites their records author are worked over.
     void rootLayersChanged(const std::vector<const SdfLayer*>& came, const std::vector<const SdfLayer*>& went);
+    /// A range that holds a layer: its stack and where its namespace lands.
+    struct RangePlace
+    {
+        uint64_t id = 0;
+        const LayerStack* stack = nullptr;
+        SdfPath sourceRoot;
+        SdfPath targetRoot;
+    };
+    /// The ranges that hold the layer, when they are not the root range and
+    /// all share one stack; none otherwise.
+    std::vector<RangePlace> rangesSharingStack(const SdfLayer* layer) const;
+    /// Layers that author no arcs came into and went out of the stack of the
+    /// ranges, which was edited in place: the ranges hold them or not.
+    void stackLayersChanged(const std::vector<uint64_t>& ranges, const std::vector<const SdfLayer*>& came,
+                            const std::vector<const SdfLayer*>& went);
     /// The ids of the ranges whose stacks hold the layer; null for none.
     const std::unordered_set<uint64_t>* rangesOf(const SdfLayer* layer) const;
 

@@ -399,8 +399,8 @@ void PrimCache::readOpinions(PrimEntry& entry, size_t from, OpinionSet wanted) c
         const PrimNode& node = entry.nodes[i];
         if (node.removed())
             continue;
-        for (const SdfLayerRefPtr& layer : node.stack->layers) {
-            const PrimSpecData* data = layer->GetPrimData(node.path);
+        for (auto layer = node.stack->layers.begin(); layer != node.stack->layers.end() && missing(); ++layer) {
+            const PrimSpecData* data = (*layer)->GetPrimData(node.path);
             if (!data)
                 continue;
             takeOpinions(entry, i, *data, wanted, [](int32_t from) { return from < 0; });
@@ -1031,21 +1031,11 @@ void PrimCache::countRootNames(const LayerStack& stack)
     m_rootNamesStack = &stack;
 }
 
-bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChange>* out)
+bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& change, SublayerStep* step)
 {
-    if (change.subLayerIndex < 0 || !change.subLayerPath)
+    if (change.subLayerIndex < 0 || !change.subLayerPath || stack.repeats)
         return false;
-    const auto cached = m_stacks.find(m_rootLayer.get());
-    if (cached == m_stacks.end() || !cached->second)
-        return false;
-    // The stack is edited in place: the prims' nodes, the bookkeeping's root
-    // range and this table share it, and no other range holds the edited
-    // layer (so no other stack is this one).
-    const LayerStackPtr held = cached->second;
-    LayerStack& stack = const_cast<LayerStack&>(*held);
     const SdfLayer* edited = change.layer;
-    if (stack.repeats || !m_dependencies.rootRangeAloneHolds(edited, &stack))
-        return false;
     const size_t at = stack.indexOf(edited);
     if (at == stack.layers.size() || edited->GetSubLayerVersion() != stack.versions[at] + 1)
         return false;
@@ -1101,7 +1091,7 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
         return false;
     // The layers that come or go, held until the prims are brought up to
     // date.
-    LayerStack part;
+    LayerStack& part = step->part;
     SdfLayerRefPtr entry = SdfLayer::FindOrOpen(*change.subLayerPath);
     if (inserted) {
         // The place lies between two sublayers of the edited layer.
@@ -1124,11 +1114,20 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
         for (size_t i = position; i < end; ++i, ++layer)
             part.layers.push_back(*layer);
     }
-    // Counted before the stack changes, when the names are kept.
-    const bool names = m_root && m_root->childrenValid;
-    if (names && !part.layers.empty() && !inserted
-        && (!m_rootNamesCounted || m_rootNamesStack != &stack))
-        countRootNames(stack);
+    step->position = position;
+    step->at = at;
+    step->named = entry != nullptr;
+    return true;
+}
+
+void PrimCache::takeSublayerStep(LayerStack& stack, const LayerChange& change, const SublayerStep& step)
+{
+    const SdfLayer* edited = change.layer;
+    const LayerStack& part = step.part;
+    const size_t position = step.position;
+    const size_t at = step.at;
+    const bool inserted = change.subLayerInserted;
+    const uint64_t edits = SdfLayer::SubLayerEditCount();
     const size_t from = position;
     const size_t to = position + part.layers.size();
     if (inserted) {
@@ -1155,9 +1154,38 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
     stack.versions[at] = edited->GetSubLayerVersion();
     // An identifier that names no layer makes the list one to look up; one
     // such taken out may leave none, which a stack built anew finds.
-    if (inserted && !entry)
+    if (inserted && !step.named)
         stack.wholeLists[at] = false;
     stack.currentAt = edits;
+}
+
+bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChange>* out)
+{
+    if (change.subLayerIndex < 0 || !change.subLayerPath)
+        return false;
+    const auto cached = m_stacks.find(m_rootLayer.get());
+    if (cached == m_stacks.end() || !cached->second)
+        return false;
+    // The stack is edited in place: the prims' nodes, the bookkeeping's root
+    // range and this table share it, and no other range holds the edited
+    // layer (so no other stack is this one).
+    const LayerStackPtr held = cached->second;
+    LayerStack& stack = const_cast<LayerStack&>(*held);
+    const SdfLayer* edited = change.layer;
+    if (stack.repeats || !m_dependencies.rootRangeAloneHolds(edited, &stack))
+        return false;
+    SublayerStep step;
+    if (!placeSublayerStep(stack, change, &step))
+        return false;
+    const LayerStack& part = step.part;
+    const size_t position = step.position;
+    const bool inserted = change.subLayerInserted;
+    // Counted before the stack changes, when the names are kept.
+    const bool names = m_root && m_root->childrenValid;
+    if (names && !part.layers.empty() && !inserted
+        && (!m_rootNamesCounted || m_rootNamesStack != &stack))
+        countRootNames(stack);
+    takeSublayerStep(stack, change, step);
     // The bookkeeping: the layers that came or went, and their arc sites.
     std::vector<const SdfLayer*> layers;
     layers.reserve(part.layers.size());
@@ -1220,6 +1248,134 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
     return true;
 }
 
+bool PrimCache::stepArcStack(const LayerChange& change, std::vector<MappedChange>* out)
+{
+    if (change.subLayerIndex < 0 || !change.subLayerPath || m_dependencies.rootStackHolds(change.layer))
+        return false;
+    const std::vector<UsdArcDependencies::RangePlace> places = m_dependencies.rangesSharingStack(change.layer);
+    if (places.empty())
+        return false;
+    // The stack is edited in place: the ranges, the arcs that reach it, the
+    // prims' nodes and this table share it.
+    const auto cached = m_stacks.find(places.front().stack->root());
+    if (cached == m_stacks.end() || cached->second.get() != places.front().stack)
+        return false;
+    const LayerStackPtr held = cached->second;
+    LayerStack& stack = const_cast<LayerStack&>(*held);
+    SublayerStep step;
+    if (!placeSublayerStep(stack, change, &step))
+        return false;
+    // Layers that author arcs would change the ranges' sites and the prims'
+    // nodes: the stack is built again then.
+    for (const SdfLayerRefPtr& layer : step.part.layers) {
+        if (!layer->GetArcSites().empty())
+            return false;
+    }
+    takeSublayerStep(stack, change, step);
+    std::vector<const SdfLayer*> layers;
+    layers.reserve(step.part.layers.size());
+    for (const SdfLayerRefPtr& layer : step.part.layers)
+        layers.push_back(layer.get());
+    std::vector<uint64_t> ids;
+    for (const UsdArcDependencies::RangePlace& place : places)
+        ids.push_back(place.id);
+    const bool inserted = change.subLayerInserted;
+    m_dependencies.stackLayersChanged(ids, inserted ? layers : std::vector<const SdfLayer*>(),
+                                      inserted ? std::vector<const SdfLayer*>() : layers);
+    for (const UsdArcDependencies::RangePlace& place : places) {
+        // The records of the layers at the range's root land on the prim
+        // that authors the arc; their children's prims are composed afresh.
+        std::vector<const PrimSpecData*> records;
+        for (const SdfLayerRefPtr& layer : step.part.layers) {
+            if (const PrimSpecData* data = layer->GetPrimData(place.sourceRoot))
+                records.push_back(data);
+        }
+        if (records.empty())
+            continue;
+        out->push_back(MappedChange{place.targetRoot, true});
+        const auto found = m_index.find(place.targetRoot);
+        if (found == m_index.end())
+            continue;
+        PrimEntry& entry = *found->second;
+        // The one node of the range (a prim reaching it twice is composed
+        // afresh).
+        size_t node = entry.nodes.size();
+        size_t count = 0;
+        for (size_t i = 0; i < entry.nodes.size() && count < 2; ++i) {
+            if (!entry.nodes[i].removed() && entry.nodes[i].range == place.id) {
+                node = count == 0 ? i : node;
+                ++count;
+            }
+        }
+        if (count != 1 || entry.nodes[node].path != place.sourceRoot) {
+            invalidate(place.targetRoot);
+            continue;
+        }
+        // The kinds of opinions the layers author, read again from the node
+        // on where the node (or a weaker one) gave them or, with layers that
+        // came, none was found.
+        OpinionSet authored{false, false, false, false};
+        bool children = false;
+        for (const PrimSpecData* data : records) {
+            authored.specifier = authored.specifier || data->specifier != SdfSpecifierOver;
+            authored.type = authored.type || !data->typeName.IsEmpty();
+            authored.active = authored.active || data->field(SdfFieldKeys->Active);
+            authored.instanceable = authored.instanceable || data->field(SdfFieldKeys->Instanceable);
+            children = children || !data->children.empty();
+        }
+        const auto reread = [node, inserted](int32_t from) {
+            return inserted ? from < 0 || size_t(from) >= node : from >= 0 && size_t(from) == node;
+        };
+        const bool wasActive = entry.activeOwn;
+        const bool wasInstanceable = entry.instanceable;
+        const SdfSpecifier wasSpecifier = entry.specifier;
+        OpinionSet wanted{false, false, false, false};
+        if (authored.specifier && reread(entry.specifierFrom)) {
+            wanted.specifier = true;
+            entry.specifierFrom = -1;
+            entry.specifier = SdfSpecifierOver;
+        }
+        if (authored.type && reread(entry.typeFrom)) {
+            wanted.type = true;
+            entry.typeFrom = -1;
+            entry.typeName = TfToken();
+        }
+        if (authored.active && reread(entry.activeFrom)) {
+            wanted.active = true;
+            entry.activeFrom = -1;
+            entry.activeOwn = true;
+        }
+        if (authored.instanceable && reread(entry.instanceableFrom)) {
+            wanted.instanceable = true;
+            entry.instanceableFrom = -1;
+            entry.instanceable = false;
+        }
+        readOpinions(entry, node, wanted);
+        // What the prim's descendants inherit changed: they are composed
+        // afresh with it.
+        if (entry.activeOwn != wasActive || entry.instanceable != wasInstanceable || entry.specifier != wasSpecifier
+            || stateFlags(entry) != entry.flags) {
+            invalidate(place.targetRoot);
+            continue;
+        }
+        if (!children)
+            continue;
+        entry.childrenValid = false;
+        entry.childOrderValid = false;
+        std::unordered_set<TfToken, TfToken::HashFunctor> met;
+        for (const PrimSpecData* data : records) {
+            for (const TfToken& name : data->children) {
+                if (!met.insert(name).second)
+                    continue;
+                const SdfPath path = place.targetRoot.AppendChild(name);
+                invalidate(path);
+                out->push_back(MappedChange{path, true});
+            }
+        }
+    }
+    return true;
+}
+
 std::vector<SdfLayerHandle> PrimCache::usedLayers()
 {
     std::vector<SdfLayerHandle> layers;
@@ -1240,7 +1396,7 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
     if (!m_dependencies.uses(change.layer))
         return;
     if (change.kind == LayerChange::SublayerChange) {
-        if (stepRootStack(change, out)) {
+        if (stepRootStack(change, out) || stepArcStack(change, out)) {
             followUsedLayers();
             return;
         }

@@ -343,6 +343,31 @@ private:
     /// the layer at that depth; a layer the stack holds already is left
     /// out.
     static void appendStack(LayerStack& stack, SdfLayerRefPtr top, uint32_t depth);
+    /// A sublayer put into or taken out of a layer of a stack: the layers
+    /// that come or go (the sublayer and its own sublayers), where they lie
+    /// in the stack, the edited layer's index, and whether the sublayer's
+    /// identifier names a layer.
+    struct SublayerStep
+    {
+        LayerStack part;
+        size_t position = 0;
+        size_t at = 0;
+        bool named = false;
+    };
+    /// Finds the step of the change in the stack, which holds each layer
+    /// once and whose other layers' lists are as they were; false when it
+    /// cannot (the stack is to be built again).
+    static bool placeSublayerStep(const LayerStack& stack, const LayerChange& change, SublayerStep* step);
+    /// Takes the step found into the stack.
+    static void takeSublayerStep(LayerStack& stack, const LayerChange& change, const SublayerStep& step);
+    /// Takes a sublayer put into or taken out of a layer of a stack that
+    /// arcs reach in place, when the ranges that hold the layer share that
+    /// stack and the layers that come or go author no arcs: the stack, the
+    /// bookkeeping and the prims the ranges land on are brought up to date
+    /// (their opinions of the kinds the layers author read again from the
+    /// node of the stack on, the children the layers list composed afresh).
+    /// False when it cannot (nothing changed then).
+    bool stepArcStack(const LayerChange& change, std::vector<MappedChange>* out);
     /// Takes a sublayer put into or taken out of a layer of the root stack
     /// in place, when the stack is the root range's alone and holds each
     /// layer once before and after: the stack, the bookkeeping, the

@@ -2,6 +2,7 @@
 // the records around their targets, of default prims and of the load state,
 // made one by one, leave a stage as one composed fresh from the same layers.
 
+#include "platform/usd/SdfFieldKeys.h"
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/SdfLayerOffset.h"
 #include "platform/usd/SdfListOp.h"
@@ -1965,5 +1966,212 @@ TEST(UsdArcDependenciesTest, ArcsEditedInAnyRecordOfAStackAmongOtherChangesCompo
             SCOPED_TRACE("payloads");
             editEveryRecord<PayloadEdits>(sources, seed, nested);
         }
+    }
+}
+
+namespace {
+
+/// Layers for a stack that arcs reach, each with records below `/Top`: a
+/// child of its own (some a class), a value, and now and then a type,
+/// `active` = false or `instanceable`; some with sublayers of their own.
+struct ReferencedSublayerParts
+{
+    ReferencedSublayerParts(size_t count, std::mt19937& random)
+    {
+        const SdfPath top("/Top");
+        const auto author = [&](const SdfLayerRefPtr& layer, const std::string& name, int number) {
+            layer->CreatePrimSpec(top.AppendChild(TfToken(name)),
+                                  number % 11 == 3 ? SdfSpecifierClass : SdfSpecifierDef);
+            layer->CreatePropertySpec(top.AppendProperty(TfToken("v")), false, SdfValueTypeNames->Float, true,
+                                      SdfVariabilityVarying);
+            layer->SetPropertyDefault(top.AppendProperty(TfToken("v")), VtValue(float(number)));
+            if (number % 5 == 1)
+                layer->SetPrimTypeName(top, TfToken(number % 2 ? "Xform" : "Scope"));
+            if (number % 97 == 40)
+                layer->SetSpecField(top, SdfFieldKeys->Active, VtValue(false));
+            if (number % 89 == 7)
+                layer->SetSpecField(top, SdfFieldKeys->Instanceable, VtValue(true));
+            if (number % 13 == 5)
+                layer->SetPrimSpecifier(top, SdfSpecifierDef);
+        };
+        int number = 0;
+        for (size_t i = 0; i < count; ++i) {
+            SdfLayerRefPtr part = SdfLayer::CreateAnonymous("part");
+            author(part, "P" + std::to_string(i), number++);
+            const size_t own = random() % 3;
+            for (size_t j = 0; j < own; ++j) {
+                SdfLayerRefPtr sub = SdfLayer::CreateAnonymous("inner");
+                author(sub, "Q" + std::to_string(i) + "_" + std::to_string(j), number++);
+                part->InsertSubLayerPath(sub->GetIdentifier());
+                inner.push_back(std::move(sub));
+            }
+            parts.push_back(std::move(part));
+        }
+    }
+
+    std::vector<SdfLayerRefPtr> parts;
+    std::vector<SdfLayerRefPtr> inner;
+};
+
+/// Puts a layer of its own into the sublayers of a layer that the stage's
+/// arcs reach, or takes it out, at every few notices while they are told.
+class ReferencedSublayerToggler : public TfWeakBase
+{
+public:
+    ReferencedSublayerToggler(const UsdStageRefPtr& stage, const SdfLayerRefPtr& edited, std::mt19937& random)
+        : m_edited(edited)
+        , m_random(random)
+        , m_layer(SdfLayer::CreateAnonymous("toggled"))
+        , m_key(TfNotice::Register(TfWeakPtr<ReferencedSublayerToggler>(this),
+                                   &ReferencedSublayerToggler::onChanged, UsdStageWeakPtr(stage)))
+    {
+        m_layer->CreatePrimSpec(SdfPath("/Top/Toggled"), SdfSpecifierDef);
+        m_layer->SetPrimTypeName(SdfPath("/Top"), TfToken("Toggled"));
+    }
+    ~ReferencedSublayerToggler() { TfNotice::Revoke(m_key); }
+    ReferencedSublayerToggler(const ReferencedSublayerToggler&) = delete;
+    ReferencedSublayerToggler& operator=(const ReferencedSublayerToggler&) = delete;
+
+    std::string done;
+
+private:
+    void onChanged(const UsdNotice::ObjectsChanged&, const UsdStageWeakPtr&)
+    {
+        if (m_editing || ++m_told % 5 != 0)
+            return;
+        m_editing = true;
+        const int listed = m_edited->GetSubLayerPaths().Find(m_layer->GetIdentifier());
+        if (listed >= 0) {
+            m_edited->RemoveSubLayerPath(listed);
+            done = "while told, taken out from " + std::to_string(listed);
+        } else {
+            const int at = int(m_random() % (m_edited->GetNumSubLayerPaths() + 1));
+            m_edited->InsertSubLayerPath(m_layer->GetIdentifier(), at);
+            done = "while told, put in at " + std::to_string(at);
+        }
+        m_editing = false;
+    }
+
+    SdfLayerRefPtr m_edited;
+    std::mt19937& m_random;
+    SdfLayerRefPtr m_layer;
+    TfNotice::Key m_key;
+    size_t m_told = 0;
+    bool m_editing = false;
+};
+
+} // namespace
+
+TEST(UsdArcDependenciesTest, LongSublayerListsOfAReferencedLayerEditedAtRandomComposeAsAFreshStage)
+{
+    // The sublayers of a layer that one or two prims reference, or that a
+    // prim pays in, put in one by one and taken out one by one at random
+    // places (some with sublayers of their own, some while a listener edits
+    // the list as it is told). After every step the stage composes as a
+    // fresh one of the same layers: the prims' values, types, states and
+    // children, and the layers used.
+    enum class Arcs { Reference, TwoReferences, Payload };
+    struct Run
+    {
+        const char* name;
+        Arcs arcs;
+        bool toggling;
+    };
+    const SdfPath top("/Top");
+    const std::vector<SdfPath> holders{SdfPath("/R"), SdfPath("/S/R2")};
+    const auto primOf = [](const UsdPrim& prim) {
+        std::vector<std::string> lines;
+        if (!prim)
+            return lines;
+        float value = -1;
+        prim.GetAttribute(TfToken("v")).Get(&value);
+        lines.push_back("v=" + std::to_string(int(value)) + " type=" + prim.GetTypeName().GetString()
+                        + " active=" + std::to_string(prim.IsActive()) + " instance="
+                        + std::to_string(prim.IsInstance()) + " defined=" + std::to_string(prim.IsDefined()));
+        for (const UsdPrim& child : prim.GetAllChildren())
+            lines.push_back(child.GetName().GetString() + (child.IsAbstract() ? " class" : ""));
+        return lines;
+    };
+    for (const Run& run : {Run{"one reference", Arcs::Reference, false},
+                           Run{"two references, edited while told", Arcs::TwoReferences, true},
+                           Run{"a payload", Arcs::Payload, false}}) {
+        SCOPED_TRACE(run.name);
+        std::mt19937 random(31);
+        const ReferencedSublayerParts parts(300, random);
+        const SdfLayerRefPtr asset = SdfLayer::CreateAnonymous("asset");
+        asset->CreatePrimSpec(top.AppendChild(TfToken("Own")), SdfSpecifierDef);
+        asset->CreatePrimSpec(SdfPath("/Elsewhere"), SdfSpecifierDef);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+        const UsdPrim holder = stage->DefinePrim(holders[0]);
+        if (run.arcs == Arcs::Payload)
+            holder.GetPayloads().AddPayload(asset->GetIdentifier(), top);
+        else
+            holder.GetReferences().AddReference(asset->GetIdentifier(), top);
+        if (run.arcs == Arcs::TwoReferences)
+            stage->DefinePrim(holders[1]).GetReferences().AddReference(asset->GetIdentifier(), top);
+        std::unique_ptr<ReferencedSublayerToggler> toggler;
+        if (run.toggling)
+            toggler = std::make_unique<ReferencedSublayerToggler>(stage, asset, random);
+        bool unloaded = false;
+        const auto compare = [&](const std::string& step) {
+            UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            if (unloaded)
+                fresh->Unload(holders[0]);
+            for (const SdfPath& path : holders) {
+                ASSERT_EQ(primOf(stage->GetPrimAtPath(path)), primOf(fresh->GetPrimAtPath(path)))
+                    << step << ", " << path.GetString();
+            }
+            ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << step;
+        };
+        // The holders composed (and their children) before the edits, so
+        // that they are brought up to date rather than composed when asked.
+        compare("before");
+        for (size_t i = 0; i < parts.parts.size(); ++i) {
+            const size_t at = size_t(random() % (asset->GetNumSubLayerPaths() + 1));
+            asset->InsertSubLayerPath(parts.parts[i]->GetIdentifier(), int(at));
+            compare("put in " + std::to_string(i) + " at " + std::to_string(at)
+                    + (toggler ? ", " + toggler->done : std::string()));
+            if (HasFatalFailure())
+                return;
+            if (run.arcs == Arcs::Payload && i % 50 == 25) {
+                stage->Unload(holders[0]);
+                unloaded = true;
+                const size_t where = size_t(random() % (asset->GetNumSubLayerPaths() + 1));
+                asset->InsertSubLayerPath(parts.inner[i % parts.inner.size()]->GetIdentifier(), int(where));
+                compare("unloaded after " + std::to_string(i) + ", an inner layer put in");
+                stage->Load(holders[0]);
+                unloaded = false;
+                compare("loaded after " + std::to_string(i));
+                asset->RemoveSubLayerPath(int(where));
+                compare("the inner layer taken out");
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+        // The sublayers of sublayers in the stack taken out and put back.
+        for (size_t i = 0; i < parts.parts.size(); i += 7) {
+            SdfLayer& part = *parts.parts[i];
+            if (part.GetNumSubLayerPaths() == 0)
+                continue;
+            const size_t at = size_t(random() % part.GetNumSubLayerPaths());
+            const std::string inner = part.GetSubLayerPaths()[at];
+            part.RemoveSubLayerPath(int(at));
+            compare("inner " + std::to_string(at) + " of " + std::to_string(i) + " taken out"
+                    + (toggler ? ", " + toggler->done : std::string()));
+            part.InsertSubLayerPath(inner, int(at));
+            compare("inner " + std::to_string(at) + " of " + std::to_string(i) + " put back"
+                    + (toggler ? ", " + toggler->done : std::string()));
+            if (HasFatalFailure())
+                return;
+        }
+        while (asset->GetNumSubLayerPaths() > 0) {
+            const size_t count = asset->GetNumSubLayerPaths();
+            const size_t at = size_t(random() % count);
+            asset->RemoveSubLayerPath(int(at));
+            compare("taken out at " + std::to_string(at) + (toggler ? ", " + toggler->done : std::string()));
+            if (HasFatalFailure())
+                return;
+        }
+        EXPECT_EQ(primOf(stage->GetPrimAtPath(holders[0])).size(), 2u);
     }
 }
