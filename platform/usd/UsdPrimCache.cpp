@@ -387,7 +387,7 @@ void takeOpinions(PrimEntry& entry, size_t index, const PrimSpecData& data, Opin
 
 } // namespace
 
-void PrimCache::readOpinions(PrimEntry& entry, size_t from, OpinionSet wanted) const
+void PrimCache::readOpinions(PrimEntry& entry, uint32_t from, OpinionSet wanted) const
 {
     // Only the opinions wanted that are still missing are looked for, and
     // the nodes are read until those are found.
@@ -395,7 +395,7 @@ void PrimCache::readOpinions(PrimEntry& entry, size_t from, OpinionSet wanted) c
         return (wanted.specifier && entry.specifierFrom < 0) || (wanted.type && entry.typeFrom < 0)
             || (wanted.active && entry.activeFrom < 0) || (wanted.instanceable && entry.instanceableFrom < 0);
     };
-    for (size_t i = from; i < entry.nodes.size() && missing(); ++i) {
+    for (uint32_t i = from; i != PrimNode::none && missing(); i = entry.nodes[i].next) {
         const PrimNode& node = entry.nodes[i];
         if (node.removed())
             continue;
@@ -465,7 +465,7 @@ void PrimCache::compose(PrimEntry& child, PrimEntry& parent)
         child.reached.clear();
     if (!child.exists)
         return;
-    readOpinions(child, 0);
+    readOpinions(child, child.firstNode);
     child.flags = stateFlags(child);
 }
 
@@ -500,7 +500,7 @@ const OrderedTokenSet& PrimCache::childNames(const PrimEntry& constEntry)
     entry.childNames.clear();
     entry.childSources.clear();
     if (entry.exists && entry.activeOwn) {
-        for (size_t i = 0; i < entry.nodes.size(); ++i) {
+        for (uint32_t i = entry.firstNode; i != PrimNode::none; i = entry.nodes[i].next) {
             for (const TfToken& name : nodeChildNames(entry.nodes[i])) {
                 entry.childNames.insert(name);
                 std::vector<uint32_t>& sources = entry.childSources[name];
@@ -532,12 +532,14 @@ bool PrimCache::listsLast(const PrimNode& node, const TfToken& name)
     return listed;
 }
 
-void PrimCache::overrideOpinions(PrimEntry& entry, size_t begin, size_t end) const
+void PrimCache::overrideOpinions(PrimEntry& entry, uint32_t begin, uint32_t end) const
 {
     // The opinions found at or after the end, or not found, are the ones the
     // nodes in between may override; the first of them authoring one wins.
-    const auto open = [end](int32_t from) { return from < 0 || size_t(from) >= end; };
-    for (size_t i = begin; i < end; ++i) {
+    const auto open = [&entry, end](int32_t from) {
+        return from < 0 || (end != PrimNode::none && !entry.stronger(uint32_t(from), end));
+    };
+    for (uint32_t i = begin; i != end; i = entry.nodes[i].next) {
         const PrimNode& node = entry.nodes[i];
         if (node.removed())
             continue;
@@ -550,39 +552,74 @@ void PrimCache::overrideOpinions(PrimEntry& entry, size_t begin, size_t end) con
     }
 }
 
-void PrimCache::moveNodes(PrimEntry& entry, size_t from, size_t place)
+void PrimCache::moveNodes(PrimEntry& entry, uint32_t from, uint32_t place)
 {
-    // The nodes from `from` on (the last ones) go before the node at
-    // `place`; the indices that name nodes follow them.
-    const size_t count = entry.nodes.size() - from;
-    std::vector<PrimNode> block(std::make_move_iterator(entry.nodes.begin() + std::ptrdiff_t(from)),
-                                std::make_move_iterator(entry.nodes.end()));
-    entry.nodes.erase(entry.nodes.begin() + std::ptrdiff_t(from), entry.nodes.end());
-    entry.nodes.insert(entry.nodes.begin() + std::ptrdiff_t(place), std::make_move_iterator(block.begin()),
-                       std::make_move_iterator(block.end()));
-    const auto moved = [from, place, count](size_t index) {
-        if (index >= from)
-            return index - from + place;
-        return index >= place ? index + count : index;
-    };
-    // Only the nodes from the place on may name one moved.
-    for (auto node = entry.nodes.begin() + std::ptrdiff_t(place); node != entry.nodes.end(); ++node) {
-        if (node->madeBy >= int32_t(place))
-            node->madeBy = int32_t(moved(size_t(node->madeBy)));
+    // The nodes from `from` on were made last: they end the strength order,
+    // in the order of their ids. They are unlinked there and linked in
+    // before the place, one after the other.
+    const uint32_t before = entry.nodes[from].previous;
+    entry.lastNode = before;
+    if (before == PrimNode::none)
+        entry.firstNode = PrimNode::none;
+    else
+        entry.nodes[before].next = PrimNode::none;
+    uint32_t after = entry.nodes[place].previous;
+    for (uint32_t node = from; node < entry.nodes.size(); ++node) {
+        linkNodeAfter(entry, after, node);
+        after = node;
     }
-    if (entry.nodeIndex == PrimEntry::NodeIndex::Kept) {
-        for (auto& [range, index] : entry.nodeOfRange)
-            index = uint32_t(moved(index));
+}
+
+void PrimCache::linkNodeAfter(PrimEntry& entry, uint32_t after, uint32_t node)
+{
+    // Order keys lie in (0, end); a node put in between two others takes
+    // the middle of their keys. When they leave no room, the nodes after
+    // `after` are spread over the room up to the first node far enough:
+    // the j-th one whose key lies more than j * j past `after`'s (taking
+    // the end of the keys for the node after the last). That touches, in
+    // all, a number of keys in the order of the logarithm of the nodes per
+    // node put in, wherever the nodes go.
+    constexpr uint64_t end = uint64_t(1) << 62;
+    const auto keyOf = [&entry, end](uint32_t i) { return i == PrimNode::none ? end : entry.nodes[i].order; };
+    const auto following = [&entry](uint32_t i) { return i == PrimNode::none ? entry.firstNode : entry.nodes[i].next; };
+    const uint64_t base = after == PrimNode::none ? 0 : entry.nodes[after].order;
+    const uint32_t first = following(after);
+    if (keyOf(first) - base < 2) {
+        uint64_t j = 1;
+        uint32_t reach = first;
+        for (;;) {
+            const uint64_t room = keyOf(reach) - base;
+            if (room > j * j) {
+                uint32_t spread = first;
+                for (uint64_t k = 1; k < j; ++k, spread = entry.nodes[spread].next)
+                    entry.nodes[spread].order = base + uint64_t((unsigned __int128)room * k / j);
+                break;
+            }
+            if (reach == PrimNode::none) {
+                // No room up to the end: every key is made again, evenly.
+                const uint64_t step = end / (entry.nodes.size() + 2);
+                uint64_t key = 0;
+                for (uint32_t i = entry.firstNode; i != PrimNode::none; i = entry.nodes[i].next)
+                    entry.nodes[i].order = (key += step);
+                linkNodeAfter(entry, after, node);
+                return;
+            }
+            reach = entry.nodes[reach].next;
+            ++j;
+        }
     }
-    for (auto& [name, sources] : entry.childSources) {
-        for (uint32_t& index : sources)
-            index = uint32_t(moved(index));
-    }
-    for (int32_t* found : {&entry.specifierFrom, &entry.typeFrom, &entry.activeFrom, &entry.instanceableFrom}) {
-        if (*found >= 0)
-            *found = int32_t(moved(size_t(*found)));
-    }
-    entry.lastCarried = moved(entry.lastCarried);
+    PrimNode& linked = entry.nodes[node];
+    linked.order = base + (keyOf(first) - base) / 2;
+    linked.previous = after;
+    linked.next = first;
+    if (after == PrimNode::none)
+        entry.firstNode = node;
+    else
+        entry.nodes[after].next = node;
+    if (first == PrimNode::none)
+        entry.lastNode = node;
+    else
+        entry.nodes[first].previous = node;
 }
 
 void PrimCache::appendNode(PrimEntry& entry, PrimNode node)
@@ -590,6 +627,24 @@ void PrimCache::appendNode(PrimEntry& entry, PrimNode node)
     if (node.madeBy < 0)
         entry.lastCarried = entry.nodes.size();
     entry.nodes.push_back(std::move(node));
+    // Appended with room after the last key, so that nodes appended one by
+    // one spread no keys.
+    constexpr uint64_t appendGap = uint64_t(1) << 20;
+    const uint32_t id = uint32_t(entry.nodes.size() - 1);
+    const uint32_t last = entry.lastNode;
+    if (last == PrimNode::none || entry.nodes[last].order < (uint64_t(1) << 61)) {
+        PrimNode& appended = entry.nodes.back();
+        appended.order = (last == PrimNode::none ? 0 : entry.nodes[last].order) + appendGap;
+        appended.previous = last;
+        appended.next = PrimNode::none;
+        if (last == PrimNode::none)
+            entry.firstNode = id;
+        else
+            entry.nodes[last].next = id;
+        entry.lastNode = id;
+    } else {
+        linkNodeAfter(entry, last, id);
+    }
     if (entry.nodeIndex == PrimEntry::NodeIndex::Kept
         && !entry.nodeOfRange.emplace(entry.nodes.back().range, uint32_t(entry.nodes.size() - 1)).second) {
         entry.nodeIndex = PrimEntry::NodeIndex::Unusable;
@@ -628,7 +683,7 @@ size_t PrimCache::nodeOf(PrimEntry& entry, uint64_t range)
         const auto found = entry.nodeOfRange.find(range);
         return found == entry.nodeOfRange.end() ? entry.nodes.size() : found->second;
     }
-    for (size_t i = 0; i < entry.nodes.size(); ++i) {
+    for (uint32_t i = entry.firstNode; i != PrimNode::none; i = entry.nodes[i].next) {
         if (!entry.nodes[i].removed() && entry.nodes[i].range == range)
             return i;
     }
@@ -654,12 +709,12 @@ std::vector<uint32_t> PrimCache::nodesHolding(PrimEntry& entry, const SdfLayer* 
                     found.push_back(node->second);
             }
         }
-        std::sort(found.begin(), found.end());
+        std::sort(found.begin(), found.end(), [&entry](uint32_t a, uint32_t b) { return entry.stronger(a, b); });
         return found;
     }
-    for (size_t i = 0; i < entry.nodes.size(); ++i) {
+    for (uint32_t i = entry.firstNode; i != PrimNode::none; i = entry.nodes[i].next) {
         if (holds(i))
-            found.push_back(uint32_t(i));
+            found.push_back(i);
     }
     return found;
 }
@@ -674,8 +729,9 @@ void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name, const Sd
     const std::vector<uint32_t> touched = nodesHolding(parent, layer, parentRecordPath);
     std::vector<uint32_t>& sources = parent.childSources[name];
     const uint32_t frontBefore = sources.empty() ? UINT32_MAX : sources.front();
+    const auto stronger = [&parent](uint32_t a, uint32_t b) { return parent.stronger(a, b); };
     for (const uint32_t i : touched) {
-        const auto at = std::lower_bound(sources.begin(), sources.end(), i);
+        const auto at = std::lower_bound(sources.begin(), sources.end(), i, stronger);
         const bool had = at != sources.end() && *at == i;
         const bool lists = nodeListsChild(parent.nodes[i], name);
         if (lists && !had)
@@ -699,7 +755,7 @@ void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name, const Sd
         if (!last) {
             const auto lastSources = parent.childSources.find(parent.childNames.back());
             last = lastSources != parent.childSources.end() && !lastSources->second.empty()
-                && lastSources->second.front() <= front;
+                && !parent.stronger(front, lastSources->second.front());
         }
         if (last && listsLast(parent.nodes[front], name)) {
             parent.childNames.insert(name);
@@ -711,17 +767,18 @@ void PrimCache::updateChildName(PrimEntry& parent, const TfToken& name, const Sd
     // A name keeps its place while the strongest node listing it stays and
     // the edit did not touch it; else the order is made again when asked
     // for (the nodes of each name are kept).
-    if (front != frontBefore || std::binary_search(touched.begin(), touched.end(), front))
+    if (front != frontBefore || std::binary_search(touched.begin(), touched.end(), front, stronger))
         parent.childOrderValid = false;
 }
 
-size_t PrimCache::arcsEnd(const PrimEntry& entry, size_t node)
+uint32_t PrimCache::arcsEnd(const PrimEntry& entry, uint32_t node)
 {
     // Depth first, a node's arcs follow it up to the first node made by a
-    // node before it.
-    size_t end = node + 1;
-    while (end < entry.nodes.size() && entry.nodes[end].madeBy >= int32_t(node))
-        ++end;
+    // node before it (or carried down from the parent).
+    uint32_t end = entry.nodes[node].next;
+    while (end != PrimNode::none && entry.nodes[end].madeBy >= 0
+           && !entry.stronger(uint32_t(entry.nodes[end].madeBy), node))
+        end = entry.nodes[end].next;
     return end;
 }
 
@@ -740,7 +797,7 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
     // opinions when the holder's arcs come last (as those of the last node
     // carried down from the parent do). Arcs put in step by step go where
     // they are told.
-    if (!stepped && holder != entry.lastCarried && arcsEnd(entry, holder) != entry.nodes.size())
+    if (!stepped && holder != entry.lastCarried && arcsEnd(entry, uint32_t(holder)) != PrimNode::none)
         return false;
     bool payloads = false;
     const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
@@ -778,12 +835,13 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
                 return false;
             gone.push_back(made);
         }
-        std::sort(gone.begin(), gone.end());
+        std::sort(gone.begin(), gone.end(),
+                  [&entry](size_t a, size_t b) { return entry.stronger(uint32_t(a), uint32_t(b)); });
     } else {
         // The holder's own arc nodes against the arcs now followed, in
         // order: a node whose arc is not the next one followed went with its
         // arc; the arcs left after the last node kept are added.
-        for (size_t i = holder + 1; i < entry.nodes.size(); ++i) {
+        for (uint32_t i = entry.nodes[holder].next; i != PrimNode::none; i = entry.nodes[i].next) {
             const PrimNode& arcNode = entry.nodes[i];
             if (arcNode.removed() || arcNode.madeBy != int32_t(holder))
                 continue;
@@ -802,7 +860,8 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
     const bool hasPayload = entry.hasPayload;
     std::vector<TfToken> namesGone;
     for (const size_t first : gone) {
-        for (size_t i = first; i < arcsEnd(entry, first); ++i) {
+        const uint32_t end = arcsEnd(entry, uint32_t(first));
+        for (uint32_t i = uint32_t(first); i != end; i = entry.nodes[i].next) {
             PrimNode& taken = entry.nodes[i];
             if (taken.removed())
                 continue;
@@ -818,15 +877,17 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
     // step by step. Each arc's nodes go before the node of the next arc of
     // the holder that has one (after the holder's arcs for none), and
     // override the opinions of the nodes after them only where they author
-    // some; the new nodes are the blocks `added` tells.
-    std::vector<std::pair<size_t, size_t>> added;
+    // some; the new nodes are the blocks `added` tells (the id of the
+    // first node and the count: a block's ids follow each other).
+    std::vector<std::pair<uint32_t, uint32_t>> added;
     const auto addArc = [&](size_t at) {
         const UsdArcDependencies::Arc& arc = (*arcs)[at];
         if (arc.cycle && arc.resolved && arc.stack->hasPrimSpec(arc.target))
             warnCycle(entry, node, arc);
         if (!makesNode(arc))
             return true;
-        size_t place = entry.nodes.size();
+        // The node the new ones go before; none: after the last one.
+        uint32_t place = PrimNode::none;
         if (stepped) {
             // The arcs after it that are still to be put in have no node.
             bool found = false;
@@ -837,31 +898,31 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
                     continue;
                 const size_t made = nodeOf(entry, range);
                 if (made < entry.nodes.size() && entry.nodes[made].madeBy == int32_t(holder)) {
-                    place = made;
+                    place = uint32_t(made);
                     found = true;
                 }
             }
             if (!found && holder != entry.lastCarried)
-                place = arcsEnd(entry, holder);
+                place = arcsEnd(entry, uint32_t(holder));
         }
-        const size_t before = entry.nodes.size();
+        const uint32_t before = uint32_t(entry.nodes.size());
         // A place reached already is left to the node reaching it first:
         // when that may come after the new nodes, the prim is composed
         // afresh.
         if (!entry.reached.insert(NodeKey{arc.stack->root(), arc.target}).second) {
             entry.reachedTwice = true;
-            return place == before;
+            return place == PrimNode::none;
         }
         appendNode(entry, PrimNode{arc.stack, arc.target, arc.target, entry.path, arc.range, int32_t(holder)});
         expandArcs(entry.nodes.size() - 1, entry);
-        if (place < before) {
+        if (place != PrimNode::none) {
             if (entry.reachedTwice)
                 return false;
             moveNodes(entry, before, place);
         }
-        const size_t count = entry.nodes.size() - before;
-        overrideOpinions(entry, place, place + count);
-        added.emplace_back(place, count);
+        const uint32_t count = uint32_t(entry.nodes.size()) - before;
+        overrideOpinions(entry, before, place);
+        added.emplace_back(before, count);
         return true;
     };
     if (stepped) {
@@ -876,11 +937,12 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
     // The opinions of the nodes taken out are read again from the next
     // nodes on (the ones before held none), those of the new nodes where
     // none was found; neither may change what the prim is.
-    size_t readFrom = entry.nodes.size();
+    uint32_t readFrom = PrimNode::none;
     const auto takenOut = [&entry, &readFrom](int32_t& from) {
         if (from < 0 || !entry.nodes[size_t(from)].removed())
             return false;
-        readFrom = std::min(readFrom, size_t(from));
+        if (readFrom == PrimNode::none || entry.stronger(uint32_t(from), readFrom))
+            readFrom = uint32_t(from);
         from = -1;
         return true;
     };
@@ -927,23 +989,25 @@ bool PrimCache::updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPat
     // their new names go last. A name that a node put before others lists
     // first, or lists before the node that listed it first, makes the
     // order be worked out again when asked for.
-    size_t tail = entry.nodes.size();
-    for (auto block = added.rbegin(); block != added.rend() && block->first + block->second == tail; ++block)
+    uint32_t tail = PrimNode::none;
+    for (auto block = added.rbegin();
+         block != added.rend() && entry.nodes[block->first + block->second - 1].next == tail; ++block)
         tail = block->first;
-    for (const auto& [place, count] : added) {
-        for (size_t i = place; i < place + count; ++i) {
+    const auto stronger = [&entry](uint32_t a, uint32_t b) { return entry.stronger(a, b); };
+    for (const auto& [firstAdded, count] : added) {
+        for (uint32_t i = firstAdded; i < firstAdded + count; ++i) {
             for (const TfToken& name : nodeChildNames(entry.nodes[i])) {
                 dropChild(name);
                 if (!entry.childrenValid)
                     continue;
                 std::vector<uint32_t>& sources = entry.childSources[name];
-                const auto at = std::lower_bound(sources.begin(), sources.end(), uint32_t(i));
+                const auto at = std::lower_bound(sources.begin(), sources.end(), i, stronger);
                 if (at != sources.end() && *at == i)
                     continue;
                 const bool first = at == sources.begin();
                 const bool known = !sources.empty();
-                sources.insert(at, uint32_t(i));
-                if (i < tail && first)
+                sources.insert(at, i);
+                if ((tail == PrimNode::none || entry.stronger(i, tail)) && first)
                     entry.childOrderValid = false;
                 if (!known)
                     entry.childNames.insert(name);

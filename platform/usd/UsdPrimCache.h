@@ -127,11 +127,21 @@ struct PrimNode
     SdfPath sourceRoot;
     SdfPath targetRoot;
     uint64_t range = 0;
-    /// The index of the node whose arc made it; -1 for a node carried down
+    /// The id of the node whose arc made it; -1 for a node carried down
     /// from the parent prim.
     int32_t madeBy = -1;
     /// Its records author payloads.
     bool payloads = false;
+    /// Its place in the strength order: a smaller key is stronger. The
+    /// keys leave room between them, so that a node put in among others
+    /// changes the keys of its neighbours only, now and then.
+    uint64_t order = 0;
+    /// The ids of the next weaker and the next stronger node; `none` at
+    /// either end.
+    uint32_t next = none;
+    uint32_t previous = none;
+
+    static constexpr uint32_t none = UINT32_MAX;
 
     bool removed() const { return !stack; }
     bool isIdentity() const { return sourceRoot == targetRoot; }
@@ -158,13 +168,20 @@ struct PrimEntry
     SdfPath path;
     PrimEntry* parent = nullptr;
     bool exists = false;
-    /// Strongest first; a node's arcs follow it, depth first. Nodes put in
-    /// near the front move only those before them.
+    /// The nodes by id, in the order they were made: a node keeps its id
+    /// and its address while the prim lives, wherever it goes in the
+    /// strength order, so that what names a node names its id. In strength
+    /// order (strongest first, a node's arcs following it depth first) the
+    /// nodes are linked from `firstNode`.
     std::deque<PrimNode> nodes;
+    uint32_t firstNode = PrimNode::none;
+    uint32_t lastNode = PrimNode::none;
     size_t removedNodes = 0;
-    /// The index of the last node carried down from the parent: the nodes
+    /// The id of the last node carried down from the parent: the nodes
     /// after it are made by its arcs.
     size_t lastCarried = 0;
+    /// Whether node `a` is stronger than node `b`.
+    bool stronger(uint32_t a, uint32_t b) const { return nodes[a].order < nodes[b].order; }
     /// The places the nodes reached (kept once arcs added nodes), and
     /// whether an arc reached a place reached already.
     ReachedNodes reached;
@@ -176,8 +193,8 @@ struct PrimEntry
     bool instanceable = false;
     bool directArcs = false;
     bool hasPayload = false;
-    /// The nodes of the strongest opinions read: the defining specifier,
-    /// the type, `active`, `instanceable`; -1 for none.
+    /// The ids of the nodes of the strongest opinions read: the defining
+    /// specifier, the type, `active`, `instanceable`; -1 for none.
     int32_t specifierFrom = -1;
     int32_t typeFrom = -1;
     int32_t activeFrom = -1;
@@ -188,8 +205,8 @@ struct PrimEntry
     bool childrenValid = false;
     bool childOrderValid = false;
     OrderedTokenSet childNames;
-    /// With valid child names: the nodes whose records list each of them,
-    /// in strength order.
+    /// With valid child names: the ids of the nodes whose records list
+    /// each of them, in strength order.
     std::unordered_map<TfToken, std::vector<uint32_t>, TfToken::HashFunctor> childSources;
     std::unordered_map<TfToken, std::unique_ptr<PrimEntry>, TfToken::HashFunctor> children;
     /// The node of each range, made when a prim of many nodes is first
@@ -285,13 +302,14 @@ private:
     bool expandArcs(size_t node, PrimEntry& entry);
     /// Tells the warning handler of an arc left out as a cycle.
     static void warnCycle(const PrimEntry& entry, const PrimNode& node, const UsdArcDependencies::Arc& arc);
-    /// Reads the strongest opinions of the nodes from that index on that
-    /// composition reads, of the kinds wanted, where none was found before.
-    void readOpinions(PrimEntry& entry, size_t from, OpinionSet wanted = OpinionSet()) const;
-    /// Takes, from the nodes in [begin, end), the opinions that composition
-    /// reads that no node before them holds: those not found, or found at or
-    /// after the end.
-    void overrideOpinions(PrimEntry& entry, size_t begin, size_t end) const;
+    /// Reads the strongest opinions of the nodes from the node of that id on
+    /// (none: no node) that composition reads, of the kinds wanted, where
+    /// none was found before.
+    void readOpinions(PrimEntry& entry, uint32_t from, OpinionSet wanted = OpinionSet()) const;
+    /// Takes, from the nodes from `begin` up to the node `end` (none: to the
+    /// last node), the opinions that composition reads that no node before
+    /// them holds: those not found, or found at or after the end.
+    void overrideOpinions(PrimEntry& entry, uint32_t begin, uint32_t end) const;
     /// The prim's state flags, from its opinions and its parent's flags.
     uint32_t stateFlags(const PrimEntry& entry) const;
     /// Brings a cached prim up to date after an edit of the arcs that the
@@ -304,9 +322,9 @@ private:
     /// the prim is to be composed afresh (the edit reached further, or
     /// changed what the prim is).
     bool updateArcs(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath);
-    /// The index after the last node made, directly or not, by the node's
-    /// arcs.
-    static size_t arcsEnd(const PrimEntry& entry, size_t node);
+    /// The node after the last node made, directly or not, by the node's
+    /// arcs; none when those come last.
+    static uint32_t arcsEnd(const PrimEntry& entry, uint32_t node);
     /// Brings the followed layers in line with those the dependencies reach.
     void followUsedLayers();
     void forgetIndex(PrimEntry& entry);
@@ -330,9 +348,14 @@ private:
     /// Appends a node, and takes one out, keeping the node index.
     static void appendNode(PrimEntry& entry, PrimNode node);
     static void takeOutNode(PrimEntry& entry, size_t node);
-    /// Moves the last nodes, from that index on, before the node at
-    /// `place`, keeping the indices that name nodes.
-    static void moveNodes(PrimEntry& entry, size_t from, size_t place);
+    /// Moves the last nodes made, from the id `from` on, before the node
+    /// `place` in the strength order; ids stay, so nothing that names a
+    /// node changes.
+    static void moveNodes(PrimEntry& entry, uint32_t from, uint32_t place);
+    /// Links the node in after the node `after` (none: first) and gives it
+    /// an order key between its neighbours', spreading the keys of the
+    /// nodes after it when they leave no room.
+    static void linkNodeAfter(PrimEntry& entry, uint32_t after, uint32_t node);
     /// The child names the records of the node list.
     static std::vector<TfToken> nodeChildNames(const PrimNode& node);
     /// Whether a record of the node lists the child name: a lookup per

@@ -13,7 +13,8 @@ namespace Ptv::Usd::Detail {
 template <class Visit>
 void forEachPrimSpec(const PrimEntry& entry, Visit visit)
 {
-    for (const PrimNode& node : entry.nodes) {
+    for (uint32_t i = entry.firstNode; i != PrimNode::none; i = entry.nodes[i].next) {
+        const PrimNode& node = entry.nodes[i];
         if (node.removed())
             continue;
         for (const SdfLayerRefPtr& layer : node.stack->layers) {

@@ -2175,3 +2175,114 @@ TEST(UsdArcDependenciesTest, LongSublayerListsOfAReferencedLayerEditedAtRandomCo
         EXPECT_EQ(primOf(stage->GetPrimAtPath(holders[0])).size(), 2u);
     }
 }
+
+namespace {
+
+/// Where the arcs of a shared-children run go.
+enum class SharedPlace
+{
+    Middle,
+    Front,
+    Random
+};
+
+/// Arcs put in one by one at one place or at random places of /Holder,
+/// then taken out, where every source authors a child of the same name
+/// with a type and a value of its own (and every fifth source has an arc
+/// of its own to a weaker model of the same shape): the child's type and
+/// value tell which node listing it is the strongest, after every step,
+/// against a fresh stage.
+template <class Edits>
+void sharedChildrenComposeAsAFreshStage(const std::vector<UsdStageRefPtr>& sources, SharedPlace where)
+{
+    using Arc = typename Edits::Arc;
+    SCOPED_TRACE(int(where));
+    const bool middle = where == SharedPlace::Middle;
+    std::mt19937 random(9);
+    const auto pick = [&random](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const SdfPath path("/Holder");
+    const UsdPrim holder = stage->DefinePrim(path);
+    stage->GetPrimAtPath(path).GetAllChildrenNames();
+    size_t stepNumber = 0;
+    // The shared child is looked up without listing the children first, so
+    // that it is composed from the nodes kept for its name as the edits
+    // left them; the whole stage, names included, now and then.
+    const auto strongest = [](const UsdStageRefPtr& on) {
+        static const TfToken v("v");
+        std::string line = on->GetPrimAtPath(SdfPath("/Holder")).GetTypeName().GetString();
+        if (const UsdPrim shared = on->GetPrimAtPath(SdfPath("/Holder/Shared"))) {
+            float value = 0;
+            shared.GetAttribute(v).Get(&value);
+            line += " " + shared.GetTypeName().GetString() + " v=" + std::to_string(static_cast<long long>(value));
+        }
+        return line;
+    };
+    const auto check = [&](const std::string& what) {
+        ++stepNumber;
+        const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+        ASSERT_EQ(strongest(stage), strongest(fresh)) << "step " << stepNumber << ": " << what;
+        if (stepNumber % 37 == 0) {
+            ASSERT_EQ(describeWithNames(stage), describeWithNames(fresh)) << "step " << stepNumber << ": " << what;
+        }
+    };
+    constexpr UsdListPosition places[] = {UsdListPositionFrontOfPrependList, UsdListPositionBackOfPrependList,
+                                          UsdListPositionFrontOfAppendList, UsdListPositionBackOfAppendList};
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const UsdListPosition place = middle ? (i % 2 == 0 ? UsdListPositionBackOfPrependList
+                                                           : UsdListPositionFrontOfAppendList)
+            : where == SharedPlace::Front ? UsdListPositionFrontOfPrependList
+                                          : places[pick(4)];
+        Edits::add(holder, Arc(identifier(sources[i])), place);
+        check("added " + std::to_string(i) + " at place " + std::to_string(int(place)));
+    }
+    std::vector<size_t> order(sources.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    for (size_t k = 0; k < order.size(); ++k) {
+        Edits::remove(holder, Arc(identifier(sources[order[k]])));
+        check("removed " + std::to_string(order[k]));
+        if (k % 4 == 0) {
+            const UsdListPosition place = middle ? places[1 + k % 2]
+                : where == SharedPlace::Front    ? UsdListPositionFrontOfPrependList
+                                                 : places[pick(4)];
+            Edits::add(holder, Arc(identifier(sources[order[k]])), place);
+            check("put back " + std::to_string(order[k]));
+            order.push_back(order[k]);
+        }
+    }
+}
+
+} // namespace
+
+TEST(UsdArcDependenciesTest, ArcsPutInAmongManyOthersKeepTheStrengthOrderOfAFreshStage)
+{
+    // Hundreds of arcs put in at one place: the nodes' places in the
+    // strength order are made again around that place many times over,
+    // and the child composed from the nodes listing it must take them in
+    // that order.
+    constexpr size_t count = 300;
+    const auto make = [](const std::string& name, size_t i) {
+        UsdStageRefPtr source = UsdStage::CreateInMemory(name);
+        const UsdPrim model = source->DefinePrim(SdfPath("/Model"));
+        source->SetDefaultPrim(model);
+        const UsdPrim shared = source->DefinePrim(SdfPath("/Model/Shared"), TfToken("S" + std::to_string(i)));
+        shared.CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(float(i));
+        source->DefinePrim(SdfPath("/Model/C" + std::to_string(i)));
+        return source;
+    };
+    std::vector<UsdStageRefPtr> inner;
+    std::vector<UsdStageRefPtr> sources;
+    for (size_t i = 0; i < count; ++i) {
+        sources.push_back(make("shared-child" + std::to_string(i), i));
+        if (i % 5 == 0) {
+            inner.push_back(make("shared-child-inner" + std::to_string(i), 1000 + i));
+            sources.back()->GetPrimAtPath(SdfPath("/Model")).GetReferences().AddReference(identifier(inner.back()));
+        }
+    }
+    for (const SharedPlace where : {SharedPlace::Middle, SharedPlace::Front, SharedPlace::Random}) {
+        sharedChildrenComposeAsAFreshStage<ReferenceEdits>(sources, where);
+        sharedChildrenComposeAsAFreshStage<PayloadEdits>(sources, where);
+    }
+}
