@@ -145,6 +145,7 @@ private:
 CompInstanceNodeController::CompInstanceNodeController(const CompNodeBox& node, GraphController* graphController)
     : CompNodeController(node, graphController)
 {
+    m_bridgingsListener.connect(this, &CompInstanceNodeController::onBridgingsChanged);
     buildInstanceDescription();
     m_inputsListener.connect([this](const Ptv::Data::DataMessage&) {
         if (isNodeAlive())
@@ -271,6 +272,7 @@ void CompInstanceNodeController::buildInstanceDescription()
     // The new description is complete before it replaces the old one.
     m_description = Ptv::MVXDataControl::buildInstanceDescription(graph, *data);
     m_ghost = graph == nullptr;
+    markBridgingsInStep();
     if (m_ghost) {
         const QString path = getGraphPath();
         GhostInstanceWaitList::instance().wait(this, path.isEmpty() ? 0u : UrlTools::getDependencyUid(path));
@@ -367,6 +369,95 @@ void CompInstanceNodeController::onOutputsListChanged(const Ptv::Data::DataMessa
     m_removedOutputs.insert(m_removedOutputs.end(), identifiers.begin(), identifiers.end());
 }
 
+void CompInstanceNodeController::markBridgingsInStep()
+{
+    CompInstance* implementation = instance();
+    Ptv::Data::BaseObject* bridgings = implementation ? &implementation->outputBridgings : nullptr;
+    if (bridgings != m_watchedBridgings.get()) {
+        if (Ptv::Data::BaseObject* previous = m_watchedBridgings.get())
+            previous->removeListener(&m_bridgingsListener);
+        m_watchedBridgings.reset(bridgings);
+        if (bridgings)
+            bridgings->addListener(m_bridgingsListener);
+    }
+    m_bridgingsRemoved.clear();
+    m_bridgingsKnown = bridgings != nullptr;
+    // What the running modification recorded so far is in the description.
+    const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current();
+    m_bridgingsReadContext = running ? running->id() : 0;
+    m_bridgingsReadItems = running ? running->items().size() : 0;
+}
+
+void CompInstanceNodeController::onBridgingsChanged(const Ptv::Data::DataMessage& message)
+{
+    // An edit outside a modification, or the list ending, leaves nothing
+    // to read: the next removal checks every bridging.
+    if (!message.context || message.has(Ptv::Data::MessageKind::AboutToBeDeleted)) {
+        m_bridgingsKnown = false;
+        return;
+    }
+    readBridgingEdits(*message.context);
+}
+
+void CompInstanceNodeController::readBridgingEdits(const Ptv::Data::ModificationContext& context)
+{
+    if (!m_bridgingsKnown)
+        return;
+    const Ptv::Data::BaseObject* bridgings = m_watchedBridgings.get();
+    const auto& items = context.items();
+    // A later modification recorded everything after what was read of an
+    // earlier one: the messages of the earlier one came here while it ran.
+    std::size_t from = context.id() == m_bridgingsReadContext ? m_bridgingsReadItems : 0;
+    if (!bridgings || from > items.size()) {
+        m_bridgingsKnown = false;
+        return;
+    }
+    for (; from < items.size(); ++from) {
+        const Ptv::Data::ModificationItem& item = items[from];
+        if (item.object == bridgings) {
+            const auto* bridging = dynamic_cast<const Ptv::MVXData::Content::OutputBridging*>(item.child);
+            if (item.type != Ptv::Data::ModificationItem::Removed || item.moved || !bridging) {
+                m_bridgingsKnown = false;
+                return;
+            }
+            m_bridgingsRemoved.push_back(bridging->uid.value());
+            continue;
+        }
+        // An edit inside a bridging of the list.
+        for (const Ptv::Data::BaseObject* above = item.object ? item.object->parent() : nullptr; above;
+             above = above->parent()) {
+            if (above == bridgings) {
+                m_bridgingsKnown = false;
+                return;
+            }
+        }
+    }
+    m_bridgingsReadContext = context.id();
+    m_bridgingsReadItems = items.size();
+}
+
+bool CompInstanceNodeController::bridgingsLostExactly(const std::vector<std::uint32_t>& uids)
+{
+    CompInstance* implementation = instance();
+    if (!implementation || &implementation->outputBridgings != m_watchedBridgings.get())
+        return false;
+    // The edits of the running modification not yet announced.
+    if (const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current())
+        readBridgingEdits(*running);
+    if (!m_bridgingsKnown || m_bridgingsRemoved.size() != uids.size())
+        return false;
+    std::unordered_map<std::uint32_t, std::size_t> leaving;
+    for (const std::uint32_t uid : uids)
+        ++leaving[uid];
+    for (const std::uint32_t uid : m_bridgingsRemoved) {
+        const auto found = leaving.find(uid);
+        if (found == leaving.end() || found->second == 0)
+            return false;
+        --found->second;
+    }
+    return true;
+}
+
 bool CompInstanceNodeController::removeDescribedOutputs(const std::vector<std::string>& identifiers,
                                                         std::vector<std::uint32_t>& gone)
 {
@@ -394,10 +485,20 @@ bool CompInstanceNodeController::removeDescribedOutputs(const std::vector<std::s
     }
     if (m_description->outputs.size() - leaving != implementation->outputBridgings.size())
         return false;
+    std::vector<std::uint32_t> leavingUids;
+    for (const std::string& identifier : named) {
+        if (const auto found = m_outputsNamed.find(identifier); found != m_outputsNamed.end()) {
+            for (const auto output : found->second)
+                leavingUids.push_back(std::uint32_t(output->uid));
+        }
+    }
     // The outputs that stay stand as the bridgings do, uid and identifier
     // each: a bridging edited or moved in the same delivery leaves the
-    // count as it should be, and only a rebuild follows it.
-    {
+    // count as it should be, and only a rebuild follows it. When every
+    // edit of the bridgings since the description was in step with them
+    // removed the bridging of one of these outputs, they do; else each
+    // bridging is compared.
+    if (!bridgingsLostExactly(leavingUids)) {
         auto bridging = implementation->outputBridgings.items().begin();
         for (const auto& output : m_description->outputs) {
             if (named.count(output.identifier))
@@ -420,6 +521,7 @@ bool CompInstanceNodeController::removeDescribedOutputs(const std::vector<std::s
         m_outputsByIdentifier.erase(identifier);
         m_outputsNamed.erase(found);
     }
+    markBridgingsInStep();
     return true;
 }
 
@@ -731,7 +833,11 @@ void CompInstanceNodeController::onSubGraphInvalidated(const InvalidationContext
 
 void CompInstanceNodeController::onInvalidated(const InvalidationContext& context)
 {
-    if (CompNode* data = getCompNodeData()) {
+    // Outputs only removed leave the render caches of the others as they
+    // were: a node of thousands of outputs losing them one edit each does
+    // not visit those that stay.
+    CompNode* data = isOutputsRemovalPass(context) ? nullptr : getCompNodeData();
+    if (data) {
         for (Ptv::Data::BaseObject* output : data->compOutputs) {
             if (GraphRenderCacheListener* cache = GraphRenderCacheListener::find(GraphRenderCacheListener::ObjectBox(output))) {
                 cache->invalidate([&context](const GraphInstanceContext& target) {

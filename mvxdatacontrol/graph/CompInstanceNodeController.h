@@ -128,6 +128,19 @@ private:
     /// controller did not live through it.
     bool removeOutputConnectors(const std::vector<std::uint32_t>& uids,
                                 std::vector<QPointer<BaseNodeController>>& readers);
+    /// Hears the instance's bridgings between refreshes (see
+    /// `readBridgingEdits`).
+    void onBridgingsChanged(const Ptv::Data::DataMessage& message);
+    /// Reads the edits the context recorded since those last read: the
+    /// bridgings removed are kept, any other edit of the bridgings (one
+    /// added, moved, or an attribute of one changed) leaves them unknown.
+    void readBridgingEdits(const Ptv::Data::ModificationContext& context);
+    /// The description was just brought in step with the bridgings: follows
+    /// them from here.
+    void markBridgingsInStep();
+    /// Whether the bridgings are known to have lost exactly the outputs of
+    /// the uids since the description was last in step with them.
+    bool bridgingsLostExactly(const std::vector<std::uint32_t>& uids);
     void followEntryInputs();
     void clearEntryInputs();
     void onEntryInputInserted(std::uint32_t position);
@@ -166,6 +179,17 @@ private:
     /// was brought up to date, while nothing else changed.
     std::vector<std::string> m_removedOutputs;
     bool m_onlyOutputsRemoved = false;
+    /// What became of the instance's bridgings since the description was
+    /// last in step with them: the uids of those removed, while every edit
+    /// of them was a removal (`m_bridgingsKnown`), read from the
+    /// modification items up to the given count of the given context.
+    /// A removal then checks what stays in the time of what it removes.
+    Ptv::Data::ListenerBridge<2, 159> m_bridgingsListener;
+    Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_watchedBridgings;
+    std::vector<std::uint32_t> m_bridgingsRemoved;
+    std::uint64_t m_bridgingsReadContext = 0;
+    std::size_t m_bridgingsReadItems = 0;
+    bool m_bridgingsKnown = false;
     /// The first main parameter of an image type of each identifier.
     mutable std::unordered_map<std::string, const Ptv::MVXData::Desc::Parameter*> m_imageParameters;
     bool m_ghost = true;

@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/graph/CompNodeController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -251,9 +252,23 @@ void CompNodeController::onOutputsChanged(const Ptv::Data::DataMessage& message)
     InvalidationContext context;
     setLastInvalidationId(context);
     const Ptv::Core::LifeGuard alive(this);
-    propagateInvalidation(context);
+    {
+        // Named for the pass only: a pass of another id reaching the node
+        // meanwhile (a slot editing the data) is a whole one.
+        const std::uint64_t outer = std::exchange(m_outputsRemovalPass, context.getId());
+        const auto restore = qScopeGuard([this, alive = &alive, outer] {
+            if (*alive)
+                m_outputsRemovalPass = outer;
+        });
+        propagateInvalidation(context);
+    }
     if (alive && !removed.empty())
         notifyInvalidation(context, 3, &removed);
+}
+
+bool CompNodeController::isOutputsRemovalPass(const InvalidationContext& context) const
+{
+    return m_outputsRemovalPass != 0 && m_outputsRemovalPass == context.getId();
 }
 
 void CompNodeController::onUidChanged(const Ptv::Data::DataMessage&)
