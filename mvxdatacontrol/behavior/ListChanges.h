@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "data/ChildChangeList.h"
@@ -68,6 +69,71 @@ struct ListMirrorHooks
     std::function<void(Entry& entry, std::size_t former, std::size_t target)> moved;
 };
 
+/// Applies a change list that only removed elements (runs kept, modified
+/// or removed, and nothing else) to the mirror where it stands: each entry
+/// that goes is handed to the dispose hook and destroyed, and the entries
+/// after the first that went close up once, so that a list losing one
+/// element per change is not rebuilt whole each time. False, touching
+/// nothing, when the change list holds anything else or does not fit the
+/// mirror. The entries disposed of are out of the mirror when it returns,
+/// also when a hook throws (the one whose hook threw stays).
+template <typename Entry>
+bool removeListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
+                             const Ptv::Data::ContainerListBase& container, std::vector<Entry>& mirror,
+                             const ListMirrorHooks<Entry>& hooks, Ptv::Data::ModificationContext* context)
+{
+    std::vector<std::size_t> gone;
+    std::size_t oldPlace = 0;
+    for (const Ptv::Data::ChildChangeList::Run& run : changes.runs()) {
+        if (run.length < 0)
+            return false;
+        const auto length = std::size_t(run.length);
+        if (run.type == Ptv::Data::ChildChangeList::Removed) {
+            for (std::size_t k = 0; k < length; ++k)
+                gone.push_back(oldPlace + k);
+        } else if (run.type != Ptv::Data::ChildChangeList::Kept && run.type != Ptv::Data::ChildChangeList::Modified) {
+            return false;
+        }
+        oldPlace += length;
+        if (oldPlace > mirror.size())
+            return false;
+    }
+    if (gone.empty() || mirror.size() - gone.size() != container.size())
+        return false;
+
+    struct Closing
+    {
+        ~Closing()
+        {
+            if (disposed == 0)
+                return;
+            std::size_t next = 0;
+            std::size_t kept = gone[0];
+            for (std::size_t i = gone[0]; i < mirror.size(); ++i) {
+                if (next < disposed && gone[next] == i) {
+                    ++next;
+                    continue;
+                }
+                if (kept != i)
+                    mirror[kept] = std::move(mirror[i]);
+                ++kept;
+            }
+            mirror.erase(mirror.begin() + std::ptrdiff_t(kept), mirror.end());
+        }
+        std::vector<Entry>& mirror;
+        const std::vector<std::size_t>& gone;
+        std::size_t disposed = 0;
+    } closing{mirror, gone};
+    for (const std::size_t place : gone) {
+        if (hooks.dispose)
+            hooks.dispose(mirror[place], context);
+        // Gone before the next one, as the entry of a removed element.
+        [[maybe_unused]] Entry entry = std::move(mirror[place]);
+        ++closing.disposed;
+    }
+    return true;
+}
+
 /// Applies the change list of a list container's message to the mirror of
 /// the container: entries of elements that stay keep their identity (moved
 /// ones are moved over, never recreated), new elements get new entries,
@@ -84,6 +150,8 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
                       Ptv::Data::ModificationContext* context)
 {
     if (changes.isEmpty())
+        return;
+    if (removeListMirrorEntries(changes, container, mirror, hooks, context))
         return;
 
     class Walk final : public ListMirrorWalk

@@ -325,4 +325,63 @@ TEST(ListChanges, AHookThatThrowsLeavesEveryEntryInTheMirror)
     EXPECT_TRUE(c.keptEntriesKeptTheirIdentity());
 }
 
+// Change lists that only remove (one element, runs, elements removed then
+// others changed inside) take the entries out where they stand: the mirror
+// matches the container, every entry that stays is the one it was, and the
+// dispose hook sees the removed ones in their old order.
+TEST(ListChanges, RemovalsOnlyTakeTheEntriesOutWhereTheyStand)
+{
+    std::mt19937 random(17);
+    for (int round = 0; round < 200; ++round) {
+        const int size = 1 + int(random() % 12);
+        std::vector<int> before(std::size_t(size), 0);
+        for (int i = 0; i < size; ++i)
+            before[std::size_t(i)] = i;
+        std::vector<std::pair<char, std::pair<int, int>>> edits;
+        int left = size;
+        const int removals = 1 + int(random() % 3);
+        for (int k = 0; k < removals && left > 0; ++k) {
+            const int at = int(random() % unsigned(left));
+            const int count = 1 + int(random() % unsigned(std::min(2, left - at)));
+            edits.push_back({'r', {at, count}});
+            left -= count;
+        }
+        EditedList edited = edit(before, edits);
+        if (left > 0 && round % 3 == 0)
+            edited.changes.markModified(int(random() % unsigned(left)), 1);
+        std::vector<unsigned> expectedGone;
+        for (int id : before) {
+            if (std::find(edited.after.begin(), edited.after.end(), id) == edited.after.end())
+                expectedGone.push_back(unsigned(id));
+        }
+        SCOPED_TRACE(round);
+        MirrorCase c(before, edited.after);
+        applyListChanges(edited.changes, c.root.items, c.mirror, c.hooks(true), nullptr);
+        EXPECT_EQ(c.mirrorUids(), c.containerUids());
+        EXPECT_TRUE(c.keptEntriesKeptTheirIdentity());
+        EXPECT_EQ(c.disposed, expectedGone);
+        EXPECT_TRUE(c.created.empty());
+        EXPECT_TRUE(c.moves.empty());
+    }
+}
+
+// A dispose hook that throws among removals: the entries disposed of before
+// it are out of the mirror, the others (its own too) are in, each the entry
+// it was.
+TEST(ListChanges, ADisposeHookThatThrowsAmongRemovalsLeavesTheOthersInTheMirror)
+{
+    const EditedList edited = edit({0, 1, 2, 3, 4, 5}, {{'r', {1, 1}}, {'r', {2, 2}}});
+    MirrorCase c({0, 1, 2, 3, 4, 5}, edited.after);
+    ListMirrorHooks<std::unique_ptr<Tag>> hooks = c.hooks(false);
+    hooks.dispose = [&c](std::unique_ptr<Tag>& entry, ModificationContext*) {
+        if (entry->uid == 4)
+            throw std::runtime_error("hook failed");
+        c.disposed.push_back(entry->uid);
+    };
+    EXPECT_THROW(applyListChanges(edited.changes, c.root.items, c.mirror, hooks, nullptr), std::runtime_error);
+    EXPECT_EQ(c.disposed, (std::vector<unsigned>{1, 3}));
+    EXPECT_EQ(c.mirrorUids(), (std::vector<unsigned>{0, 2, 4, 5}));
+    EXPECT_TRUE(c.keptEntriesKeptTheirIdentity());
+}
+
 } // namespace ListChangesTest
