@@ -10,6 +10,7 @@
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "data/OwnedListenerBridge.h"
+#include "mvxdatacontrol/behavior/OutputBridgingLookup.h"
 #include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 
@@ -73,6 +74,9 @@ public:
 private:
     class SyncGraphOutput;
     class SyncParamInput;
+    /// The instance's bridgings by identifier and by uid (made at the
+    /// first lookup).
+    OutputBridgingLookup& bridgingLookup();
 
     void referenceArrived(Ptv::Data::BaseObject* object) override;
 
@@ -113,6 +117,7 @@ private:
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_graph;
     std::vector<std::unique_ptr<SyncGraphOutput>> m_outputs;
     std::vector<std::unique_ptr<SyncParamInput>> m_inputs;
+    std::unique_ptr<OutputBridgingLookup> m_bridgingLookup;
 };
 
 } // namespace Ptv::MVXDataControl::Behavior
