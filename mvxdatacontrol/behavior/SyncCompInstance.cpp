@@ -46,17 +46,14 @@ ReferenceArrivals& syncCompInstanceArrivals()
     return arrivals;
 }
 
-OutputBridging* syncBridgingNamed(CompInstance& instance, const std::string& identifier)
-{
-    for (OutputBridging* bridging : instance.outputBridgings.items()) {
-        if (bridging->identifier.value() == identifier)
-            return bridging;
-    }
-    return nullptr;
-}
-
 CompOutput* syncOutputWithUid(CompNode& node, std::uint32_t uid)
 {
+    // The node's uid dictionary finds it at once; what it does not know yet
+    // (an output added by the running modification) is found by a walk.
+    auto* uids = Ptv::MVXData::Dictionary<Ptv::Data::ContainerList<CompOutput>>::getOrCreate(node.compOutputs);
+    if (auto* known = dynamic_cast<CompOutput*>(uids->find(uid));
+        known && known->parent() == &node.compOutputs && known->uid.value() == uid)
+        return known;
     for (CompOutput* output : node.compOutputs.items()) {
         if (output->uid.value() == uid)
             return output;
@@ -338,21 +335,13 @@ void SyncCompInstance::SyncGraphOutput::onGraphOutputChanged(const DataMessage& 
     ModificationContext* context = message.context;
     if (context && instance && instanceNode) {
         if (newIdentifier != identifier) {
+            OutputBridgingLookup& bridgings = owner->bridgingLookup();
             if (bridgingUid != 0) {
-                for (OutputBridging* bridging : instance->outputBridgings.items()) {
-                    if (bridging->uid.value() == bridgingUid)
-                        bridging->identifier.setValue(*context, newIdentifier);
-                }
+                for (OutputBridging* bridging : bridgings.withUid(bridgingUid))
+                    bridging->identifier.setValue(*context, newIdentifier);
                 // A bridging that carried the new identifier already is
                 // taken over: its links read this output from now on.
-                OutputBridging* other = nullptr;
-                for (OutputBridging* bridging : instance->outputBridgings.items()) {
-                    if (bridging->uid.value() != bridgingUid && bridging->identifier.value() == newIdentifier) {
-                        other = bridging;
-                        break;
-                    }
-                }
-                if (other) {
+                if (OutputBridging* other = bridgings.named(newIdentifier, &bridgingUid)) {
                     const std::uint32_t otherUid = other->uid.value();
                     for (const auto& link : syncLinksReading(*instanceNode, otherUid)) {
                         if (Connection* connection = link.get())
@@ -362,7 +351,7 @@ void SyncCompInstance::SyncGraphOutput::onGraphOutputChanged(const DataMessage& 
                     if (CompOutput* stale = syncOutputWithUid(*instanceNode, otherUid))
                         instanceNode->compOutputs.eraseObject(*context, stale);
                 }
-            } else if (OutputBridging* existing = syncBridgingNamed(*instance, newIdentifier)) {
+            } else if (OutputBridging* existing = bridgings.named(newIdentifier)) {
                 // No bridging of its own to hand the links over to: the one
                 // that carries the new identifier stands for the output.
                 bridgingUid = existing->uid.value();
@@ -416,6 +405,15 @@ void SyncCompInstance::attach(BaseObject* object, ModificationContext*)
     m_node.reset(instance->parent() ? dynamic_cast<CompNode*>(instance->parent()->parent()) : nullptr);
     instance->path.addListener(*this);
     resynchronize();
+}
+
+OutputBridgingLookup& SyncCompInstance::bridgingLookup()
+{
+    if (!m_bridgingLookup) {
+        CompInstance* instance = m_instance.get();
+        m_bridgingLookup = std::make_unique<OutputBridgingLookup>(instance ? &instance->outputBridgings : nullptr);
+    }
+    return *m_bridgingLookup;
 }
 
 Graph* SyncCompInstance::graph() const
@@ -524,7 +522,7 @@ std::unique_ptr<SyncCompInstance::SyncGraphOutput> SyncCompInstance::createSyncG
         const auto found = bridgings->find(entry->identifier);
         bridging = found == bridgings->end() ? nullptr : found->second;
     } else {
-        bridging = syncBridgingNamed(*instance, entry->identifier);
+        bridging = bridgingLookup().named(entry->identifier);
     }
     if (bridging) {
         entry->bridgingUid = bridging->uid.value();
@@ -551,9 +549,13 @@ std::uint32_t SyncCompInstance::addInstanceOutput(ModificationContext& context, 
     CompInstance* instance = m_instance.get();
     if (!node || !instance)
         return 0;
+    // The node's uids (those the running modification gave too) and the
+    // instance's bridgings, which carry the same uids: each candidate is
+    // looked up, not searched for.
     auto* uids = Ptv::MVXData::Dictionary<Ptv::Data::ContainerList<CompOutput>>::getOrCreate(node->compOutputs);
-    const std::uint32_t uid = Ptv::MVXData::UidGenerator::draw([uids, node](std::uint32_t candidate) {
-        return uids->isTaken(candidate) || syncOutputWithUid(*node, candidate) != nullptr;
+    OutputBridgingLookup& bridgings = bridgingLookup();
+    const std::uint32_t uid = Ptv::MVXData::UidGenerator::draw([uids, &bridgings](std::uint32_t candidate) {
+        return uids->isTaken(candidate) || bridgings.hasUid(candidate);
     });
     auto* output = new CompOutput();
     output->uid.setValueNoHistory(uid);

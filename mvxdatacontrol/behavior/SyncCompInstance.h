@@ -10,6 +10,7 @@
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "data/OwnedListenerBridge.h"
+#include "mvxdatacontrol/behavior/OutputBridgingLookup.h"
 #include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 
@@ -73,6 +74,9 @@ public:
 private:
     class SyncGraphOutput;
     class SyncParamInput;
+    /// The instance's bridgings by identifier and by uid (made at the
+    /// first lookup).
+    OutputBridgingLookup& bridgingLookup();
 
     void referenceArrived(Ptv::Data::BaseObject* object) override;
 
@@ -121,6 +125,7 @@ private:
     using NodesWatcher = Ptv::Data::OwnedListenerBridge<1, 159>;
     Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> m_nodesWatcher;
     Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_watchedNodes;
+    std::unique_ptr<OutputBridgingLookup> m_bridgingLookup;
 };
 
 } // namespace Ptv::MVXDataControl::Behavior
