@@ -23,6 +23,7 @@
 #include "mvxdata/content/CompInstance.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/CompOutput.h"
+#include "mvxdata/content/ContentFactories.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
@@ -162,7 +163,8 @@ struct RenameFixture : ::testing::Test
         std::ostringstream text;
         text << description.label << '\n';
         for (const auto& output : description.outputs)
-            text << output.uid << ' ' << output.identifier << " [" << output.label << "] " << output.type << '\n';
+            text << output.uid << ' ' << output.identifier << " [" << output.label << "] " << output.type << " ("
+                 << output.description << ")\n";
         return text.str();
     }
 
@@ -229,8 +231,9 @@ struct RenameFixture : ::testing::Test
                 << output->identifier;
             EXPECT_EQ(instanceController->getOutputIdentifier(connector->getOutputUid()), output->identifier);
             // A stale bridging stands for no output of the graph: no type.
+            const GraphOutput* standing = graphOutput(output->identifier);
             EXPECT_EQ(instanceController->getOutputType(output->identifier).typeFlags,
-                      graphOutput(output->identifier) ? 1 : 0)
+                      standing ? int(standing->channels.value()) : 0)
                 << output->identifier;
             ++output;
         }
@@ -479,6 +482,115 @@ TEST_F(RenameFixture, OutputsAddedOneEditEachGetUidsOfTheirOwn)
     expectAll("two undone");
     rename("added1", "s1");
     expectAll("an added one takes the stale bridging over");
+}
+
+// Outputs added (at the end, at the front, in the middle, two in one edit),
+// renamed, given another label or channels and removed, one edit each in a
+// random order with undos and redos among them: after every step each node
+// is as a whole build and a controller built afresh make it.
+TEST_F(RenameFixture, OutputsAddedRenamedAndRemovedAmongOthersAreFollowed)
+{
+    ASSERT_NE(controller(0), nullptr);
+    ASSERT_NE(controller(1), nullptr);
+    // The links of the first nodes stay (their outputs are never removed).
+    const std::set<std::string> kept = {"o1", "o2", "o3", "o5"};
+    std::mt19937 random(31);
+    std::uint32_t nextUid = 200;
+    int undone = 0;
+    for (int step = 0; step < 60; ++step) {
+        const std::size_t size = gb->graphOutputs.size();
+        const int what = int(random() % 7);
+        std::string done;
+        if (what <= 1 || size < 4) {
+            const std::uint32_t uid = nextUid++;
+            const std::size_t at = what == 0 ? size : std::size_t(random() % (size + 1));
+            const bool two = random() % 4 == 0;
+            services.edit([&](ModificationContext& context) {
+                gb->graphOutputs.insert(context, at,
+                                        createGraphOutput(QStringLiteral("n%1").arg(uid), uid, 1, "new", true));
+                if (two)
+                    gb->graphOutputs.insert(context, at,
+                                            createGraphOutput(QStringLiteral("m%1").arg(uid), uid + 1000, 1, "", true));
+            });
+            done = "added n" + std::to_string(uid) + " at " + std::to_string(at) + (two ? " with another" : "");
+        } else if (what <= 3) {
+            GraphOutput* output = gb->graphOutputs.itemAt(random() % size);
+            const std::string from = output->identifier.value();
+            // Now and then to a name an output had before, or the stale
+            // bridging's.
+            std::string to = from + "r";
+            if (what == 3 && !graphOutput("o4") && !kept.count(from))
+                to = "o4";
+            else if (what == 3 && !graphOutput("s1") && !kept.count(from))
+                to = "s1";
+            rename(from, to);
+            done = "renamed " + from + " to " + to;
+        } else if (what == 4) {
+            GraphOutput* output = gb->graphOutputs.itemAt(random() % size);
+            const bool channels = random() % 2 == 0;
+            services.edit([&](ModificationContext& context) {
+                if (channels)
+                    output->channels.setValue(context, output->channels.value() == 1 ? 3u : 1u);
+                else
+                    output->attributes.label.setValue(context, "label " + std::to_string(step));
+            });
+            done = std::string(channels ? "channels of " : "label of ") + output->identifier.value();
+        } else if (what == 5) {
+            GraphOutput* output = gb->graphOutputs.itemAt(random() % size);
+            if (kept.count(output->identifier.value()))
+                continue;
+            const std::string identifier = output->identifier.value();
+            services.edit([&](ModificationContext& context) { gb->graphOutputs.eraseObject(context, output); });
+            done = "removed " + identifier;
+        } else if (undone < 8) {
+            ++undone;
+            ASSERT_TRUE(services.undoLast());
+            links = linkCount();
+            expectAll("undone at step " + std::to_string(step));
+            ASSERT_TRUE(services.redoLast());
+            done = "redone";
+        } else {
+            continue;
+        }
+        links = linkCount();
+        expectAll(done + " at step " + std::to_string(step));
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    expectAsBuiltAfresh();
+}
+
+// A listener of an output adds another output, renames a third and removes
+// a fourth from inside the delivery of its rename, in the same edit; undone
+// and redone.
+TEST_F(RenameFixture, OutputsAddedAndRemovedFromInsideARenameAreFollowed)
+{
+    ASSERT_NE(controller(0), nullptr);
+    Ptv::Data::ListenerBridge<5, 2> follower;
+    int nested = 0;
+    follower.connect([&](const Ptv::Data::DataMessage& message) {
+        ModificationContext* context = ModificationContext::ofCommand(message.context);
+        if (!context || nested > 0 || !graphOutput("o7"))
+            return;
+        ++nested;
+        gb->graphOutputs.insert(*context, 3, createGraphOutput(QStringLiteral("q1"), 300, 1, "", true));
+        gb->graphOutputs.pushBack(*context, createGraphOutput(QStringLiteral("q2"), 301, 3, "", true));
+        graphOutput("o6")->identifier.setValue(*context, std::string("o6q"));
+        gb->graphOutputs.eraseObject(*context, graphOutput("o7"));
+        --nested;
+    });
+    GraphOutput* watched = graphOutput("o2");
+    watched->identifier.addListener(follower);
+    rename("o2", "o2x");
+    EXPECT_NE(graphOutput("q1"), nullptr);
+    EXPECT_EQ(graphOutput("o7"), nullptr);
+    expectAll("o2 renamed, outputs added, renamed and removed with it");
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(graphOutput("q1"), nullptr);
+    expectAll("all undone");
+    ASSERT_TRUE(services.redoLast());
+    expectAll("all redone");
+    expectAsBuiltAfresh();
 }
 
 } // namespace InstanceOutputRenameTest
