@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -185,7 +186,10 @@ bool insertListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
     }
     std::vector<Entry> made;
     made.reserve(arriving.size());
-    mirror.reserve(container.size());
+    // Grown by halves at least: a list gaining one element per change does
+    // not move its mirror each time.
+    if (mirror.capacity() < container.size())
+        mirror.reserve(std::max(container.size(), mirror.capacity() + mirror.capacity() / 2));
 
     // Puts the entries made in their places (those made before a hook
     // threw, at the places they were made for among the old entries).

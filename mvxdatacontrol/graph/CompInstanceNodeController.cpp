@@ -1138,9 +1138,9 @@ void CompInstanceNodeController::onSubGraphInvalidated(const InvalidationContext
 
 void CompInstanceNodeController::onInvalidated(const InvalidationContext& context)
 {
-    // Outputs only removed leave the render caches of the others as they
-    // were: a node of thousands of outputs losing them one edit each does
-    // not visit those that stay.
+    // Outputs only removed or added leave the render caches of the others
+    // as they were: a node of thousands of outputs losing or gaining them
+    // one edit each does not visit those that stay.
     CompNode* data = isOutputsRemovalPass(context) ? nullptr : getCompNodeData();
     if (data) {
         for (Ptv::Data::BaseObject* output : data->compOutputs) {

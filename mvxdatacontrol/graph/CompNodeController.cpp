@@ -224,23 +224,27 @@ void CompNodeController::invalidateWithKind(int kind)
 
 void CompNodeController::onOutputsChanged(const Ptv::Data::DataMessage& message)
 {
-    // Outputs only removed leave what the others give as it was: the node
-    // itself is invalidated, and downstream only what read the removed
-    // outputs (a node of thousands of outputs loses them one edit each).
+    // Outputs only removed, or only added, leave what the others give as it
+    // was: the node itself is invalidated, and downstream only what read the
+    // removed outputs (a node of thousands of outputs loses or gains them
+    // one edit each).
     std::vector<OutputConnectorController*> removed;
     const auto* outputs = getCompNodeData() ? &getCompNodeData()->compOutputs : nullptr;
+    const bool added = message.kind == Ptv::Data::MessageKind::ChildrenInserted;
     bool removals = outputs && message.object.get() == outputs
-                    && message.kind == Ptv::Data::MessageKind::ChildrenRemoved && !message.items.empty();
+                    && (message.kind == Ptv::Data::MessageKind::ChildrenRemoved || added) && !message.items.empty();
     for (const Ptv::Data::ModificationItem* item : message.items) {
         if (!removals)
             break;
-        const auto* output = item && item->type == Ptv::Data::ModificationItem::Removed && !item->moved
-                                     && item->object == outputs
+        const auto* output = item
+                                     && item->type == (added ? Ptv::Data::ModificationItem::Inserted
+                                                             : Ptv::Data::ModificationItem::Removed)
+                                     && !item->moved && item->object == outputs
                                  ? dynamic_cast<const Ptv::MVXData::Content::CompOutput*>(item->child)
                                  : nullptr;
         removals = output != nullptr;
-        if (!output)
-            break;
+        if (!output || added)
+            continue;
         const int index = getOutputConnectorIndexByUid(output->uid.value());
         if (index >= 0)
             removed.push_back(getOutputConnectorControllers().at(index));

@@ -175,8 +175,9 @@ protected:
     /// descriptions they read calls it before letting them go.
     void releaseParameterControllers();
     /// Whether the pass was started because the node's outputs were only
-    /// removed: what the outputs that stay give is as it was, and those
-    /// removed left the tree with their render caches.
+    /// removed or only added: what the outputs that stay give is as it
+    /// was, those removed left the tree with their render caches, and those
+    /// added have none yet.
     bool isOutputsRemovalPass(const InvalidationContext& context) const;
 
 protected:

@@ -412,9 +412,13 @@ TEST_F(RemovalFixture, OutputRemovedLeavesTheRenderCachesOfTheOtherOutputs)
     expectAsBuiltWhole("o3 removed");
     EXPECT_EQ(staying->getInvalidationStamp(), stayingStamp);
     EXPECT_NE(own->getInvalidationStamp(), ownStamp);
+    // An output added leaves them as well; a change of what an output
+    // gives reaches its cache.
     services.edit([&](ModificationContext& context) {
         DataController::createGraphOutput(context, *gb, QStringLiteral("o9"), 30, DataController::AppendIndex);
     });
+    EXPECT_EQ(staying->getInvalidationStamp(), stayingStamp);
+    services.edit([&](ModificationContext& context) { graphOutput("o1")->channels.setValue(context, 2u); });
     EXPECT_NE(staying->getInvalidationStamp(), stayingStamp);
 }
 

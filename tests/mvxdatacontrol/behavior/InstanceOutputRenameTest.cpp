@@ -31,6 +31,7 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
+#include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
@@ -591,6 +592,39 @@ TEST_F(RenameFixture, OutputsAddedAndRemovedFromInsideARenameAreFollowed)
     ASSERT_TRUE(services.redoLast());
     expectAll("all redone");
     expectAsBuiltAfresh();
+}
+
+// An output added invalidates the node and no reader of the others; an
+// output renamed (what it gives is as it was) leaves the readers of the
+// others alone; a change of an output's channels reaches what reads it.
+TEST_F(RenameFixture, OutputsAddedOrRenamedInvalidateWhatReadsThemOnly)
+{
+    ASSERT_NE(controller(0), nullptr);
+    const auto stamp = [this](std::uint32_t uid) {
+        const auto* found = dynamic_cast<const BaseNodeController*>(graphController()->findNodeController(uid));
+        return found ? found->getLastInvalidationId() : std::uint64_t(0);
+    };
+    const std::vector<std::uint32_t> readers = {900, 910, 920, 930, 940};
+    std::vector<std::uint64_t> before;
+    for (const std::uint32_t reader : readers)
+        before.push_back(stamp(reader));
+    const std::uint64_t instanceBefore = stamp(nodes[0]->uid.value());
+    services.edit([&](ModificationContext& context) {
+        gb->graphOutputs.pushBack(context, createGraphOutput(QStringLiteral("n1"), 400, 1, "", true));
+    });
+    expectAll("n1 added");
+    EXPECT_GT(stamp(nodes[0]->uid.value()), instanceBefore);
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        EXPECT_EQ(stamp(readers[i]), before[i]) << readers[i];
+    }
+    rename("o5", "o5x");
+    expectAll("o5 renamed");
+    EXPECT_EQ(stamp(900), before[0]);
+    EXPECT_EQ(stamp(920), before[2]);
+    EXPECT_EQ(stamp(930), before[3]);
+    services.edit([&](ModificationContext& context) { graphOutput("o1")->channels.setValue(context, 2u); });
+    expectAll("channels of o1");
+    EXPECT_GT(stamp(900), before[0]);
 }
 
 } // namespace InstanceOutputRenameTest
