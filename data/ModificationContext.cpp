@@ -25,6 +25,7 @@ ModificationContext* s_current = nullptr;
 // Scenes draw from the counter too, and scenes load on other threads.
 std::atomic<std::uint64_t> s_counter{0};
 std::uint64_t s_lastContext = 0;
+std::uint64_t s_unheardRollbacks = 0;
 /// The messages whose listeners are reading them, innermost last: a
 /// listener that edits through a nested command starts a nested delivery
 /// while it still reads its own message.
@@ -257,6 +258,9 @@ std::exception_ptr ModificationContext::finish()
         return {};
     m_finished = true;
     if (m_cancelled) {
+        // What it delivered is taken back without a message.
+        if (m_delivered)
+            ++s_unheardRollbacks;
         m_history->rollback(*this);
     } else {
         deliverDataMessages();
@@ -290,6 +294,7 @@ void ModificationContext::deliverDataMessages()
 {
     // Listeners that edit in reaction join this modification.
     CurrentModificationScope current(this);
+    m_delivered = m_delivered || !m_pendingObjects.empty();
     DeliveryQueue queue;
     prioritizeObjectsToNotify(queue, m_pendingObjects);
     while (!queue.empty()) {
@@ -374,6 +379,11 @@ std::uint64_t ModificationContext::lastModificationNumber()
 std::uint64_t ModificationContext::lastContextNumber()
 {
     return s_lastContext;
+}
+
+std::uint64_t ModificationContext::unheardRollbackCount()
+{
+    return s_unheardRollbacks;
 }
 
 std::uint64_t ModificationContext::drawModificationNumber()

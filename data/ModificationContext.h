@@ -107,6 +107,11 @@ public:
     /// `lastModificationNumber` it stays the same while only numbers are
     /// drawn, so answers read from the data can be kept across passes.
     static std::uint64_t lastContextNumber();
+    /// How many modifications were rolled back after delivering messages
+    /// (their listeners heard edits that no longer hold, and hear nothing
+    /// of the rollback): what was kept from such messages is read again
+    /// when the count has moved.
+    static std::uint64_t unheardRollbackCount();
 
 private:
     friend struct Private::ObjectAccess;
@@ -124,6 +129,7 @@ private:
     std::exception_ptr m_listenerFailure;
     bool m_cancelled = false;
     bool m_finished = false;
+    bool m_delivered = false;
     std::uint8_t m_mode = CommandMode;
     int m_uncaughtExceptions = 0;
     std::uint64_t m_id = 0;

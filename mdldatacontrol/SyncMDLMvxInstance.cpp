@@ -20,10 +20,11 @@
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
-#include "mvxdata/content/NodeUid.h"
 #include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/ParamInput.h"
+#include "mvxdata/content/UidGenerator.h"
+#include "mvxdatacontrol/behavior/OutputBridgingLookup.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 
 namespace Zel::MDLDataControl::Behavior {
@@ -104,6 +105,9 @@ public:
     void removeOutputRecord(const SyncGraphOutput& record, ModificationContext& context);
     void onOutputMoved(std::size_t to, ModificationContext& context);
     void onOutputChanged(SyncGraphOutput& record, ModificationContext* context);
+    /// The instance's bridgings by identifier and by uid (made at the first
+    /// lookup).
+    Ptv::MVXDataControl::Behavior::OutputBridgingLookup& bridgingsOf(MDLGraphNodeImplementationMVXInstance& data);
 
     DataPointerBox<MDLGraphNode> node;
     InstanceBox implementation;
@@ -113,7 +117,19 @@ public:
     Ptv::Data::ListenerBridge<1, 2> pathListener;
     std::unique_ptr<Ptv::Data::ListenerBridge<1, 153>> inputsListener;
     std::unique_ptr<Ptv::Data::ListenerBridge<1, 153>> outputsListener;
+    std::unique_ptr<Ptv::MVXDataControl::Behavior::OutputBridgingLookup> bridgingLookup;
+    InstanceBox bridgingLookupOf;
 };
+
+Ptv::MVXDataControl::Behavior::OutputBridgingLookup& SyncMDLMvxInstance::Impl::bridgingsOf(
+    MDLGraphNodeImplementationMVXInstance& data)
+{
+    if (!bridgingLookup || bridgingLookupOf.get() != &data) {
+        bridgingLookup = std::make_unique<Ptv::MVXDataControl::Behavior::OutputBridgingLookup>(&data.outputBridgings);
+        bridgingLookupOf = InstanceBox(&data);
+    }
+    return *bridgingLookup;
+}
 
 void SyncMDLMvxInstance::Impl::bind(ModificationContext* context)
 {
@@ -345,13 +361,14 @@ std::unique_ptr<SyncGraphOutput> SyncMDLMvxInstance::Impl::createOutputRecord(Gr
     if (!data)
         return record;
     const std::string& identifier = record->identifier;
-    if (const auto* bridging = findFirstItem(
-            data->outputBridgings,
-            [&identifier](const Ptv::MVXData::Content::OutputBridging& item) { return item.identifier.value() == identifier; })) {
+    Ptv::MVXDataControl::Behavior::OutputBridgingLookup& bridgings = bridgingsOf(*data);
+    if (const auto* bridging = bridgings.named(identifier)) {
         record->bridgingUid = bridging->uid.value();
     } else if (context) {
         auto* created = new Ptv::MVXData::Content::OutputBridging();
-        record->bridgingUid = Ptv::MVXData::generateNodeUid(data->outputBridgings);
+        // Each candidate looked up, not searched for.
+        record->bridgingUid =
+            Ptv::MVXData::UidGenerator::draw([&bridgings](std::uint32_t uid) { return bridgings.hasUid(uid); });
         created->uid.setValueNoHistory(record->bridgingUid);
         created->identifier.setValueNoHistory(identifier);
         if (position <= data->outputBridgings.size())
@@ -448,11 +465,9 @@ void SyncMDLMvxInstance::Impl::onOutputChanged(SyncGraphOutput& record, Modifica
         return;
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
     if (context && data) {
-        const std::uint32_t uid = record.bridgingUid;
-        if (auto* bridging = findFirstItem(data->outputBridgings, [uid](const Ptv::MVXData::Content::OutputBridging& item) {
-                return item.uid.value() == uid;
-            }))
-            bridging->identifier.setValue(*context, identifier);
+        const std::vector<Ptv::MVXData::Content::OutputBridging*> bridgings = bridgingsOf(*data).withUid(record.bridgingUid);
+        if (!bridgings.empty())
+            bridgings.front()->identifier.setValue(*context, identifier);
     }
     record.identifier = identifier;
 }

@@ -12,7 +12,17 @@
 //   same way;
 // - remove-instanced-outputs-one-by-one: the graph of N outputs of the
 //   first case, its outputs removed one modification each, in an order
-//   shuffled with a fixed seed (as one option of the program per output).
+//   shuffled with a fixed seed (as one option of the program per output);
+// - rename-instanced-outputs: the graph of N outputs of the first case, each
+//   output renamed one modification each, the last first;
+// - rename-instanced-outputs-shuffled: the same in an order shuffled with
+//   a fixed seed;
+// - rename-instanced-outputs-several: the graph of N outputs instanced by
+//   four nodes of the second graph, renamed in a shuffled order;
+// - rename-instanced-inputs: a graph of N value inputs, each renamed one
+//   modification each in a shuffled order;
+// - add-instanced-outputs: an instanced graph of no output gains N outputs
+//   one modification each (the node gains an output and a bridging each).
 // Each within 15 times at 10N.
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -65,7 +75,7 @@ using Ptv::MVXDataControl::DataController;
 class InstancedServices : public Ptv::Bench::PackagesListServices
 {
 public:
-    InstancedServices(int outputs, int inputs)
+    InstancedServices(int outputs, int inputs, int instances = 1)
     {
         // The instance follows its graph through its behaviour, as in the
         // program.
@@ -89,6 +99,12 @@ public:
             node = DataController::createInstanceNode(context, *user, Ptv::Data::DataPointerBox<Graph>(instanced));
             return node != nullptr;
         });
+        for (int i = 1; i < instances; ++i) {
+            edit([this](ModificationContext& context) {
+                return DataController::createInstanceNode(context, *user, Ptv::Data::DataPointerBox<Graph>(instanced))
+                       != nullptr;
+            });
+        }
         // Each output of the instance read by an output node of its own,
         // as an instantiation leaves them.
         edit([this](ModificationContext& context) {
@@ -217,12 +233,127 @@ double timeRemoveInstancedInputs(int n)
     return seconds;
 }
 
+/// The instance nodes of the user graph whose bridgings do not carry the
+/// identifiers of the instanced graph's outputs, in their order (0: all in
+/// step).
+int instancesOutOfStep(const InstancedServices& services)
+{
+    int wrong = 0;
+    for (CompNode* candidate : services.user->compNodes.items()) {
+        const auto* instance = instanceOf(*candidate);
+        if (!instance)
+            continue;
+        const auto& outputs = services.instanced->graphOutputs;
+        bool same = instance->outputBridgings.size() == outputs.size()
+                    && candidate->compOutputs.size() == outputs.size();
+        for (std::size_t i = 0; same && i < outputs.size(); ++i)
+            same = instance->outputBridgings.itemAt(i)->identifier.value() == outputs.itemAt(i)->identifier.value();
+        wrong += !same;
+    }
+    return wrong;
+}
+
+/// Renames every output of a graph of N outputs instanced by `instances`
+/// nodes, one modification each: the last first, or shuffled.
+double renameInstancedOutputs(int n, int instances, bool shuffled)
+{
+    InstancedServices services(n, 0, instances);
+    if (int(services.node->compOutputs.size()) != n || services.instanceConnectorCount() != n)
+        Ptv::Bench::failAt("the instance node's outputs before", n);
+    std::vector<Ptv::MVXData::Content::GraphOutput*> order(services.instanced->graphOutputs.items().begin(),
+                                                             services.instanced->graphOutputs.items().end());
+    if (shuffled) {
+        std::mt19937 random(7);
+        std::shuffle(order.begin(), order.end(), random);
+    } else {
+        std::reverse(order.begin(), order.end());
+    }
+    std::vector<std::string> names;
+    for (const Ptv::MVXData::Content::GraphOutput* output : order)
+        names.push_back("p_" + output->identifier.value());
+    Ptv::Bench::TimedRegion timed;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        services.edit([output = order[i], &name = names[i]](ModificationContext& context) {
+            output->identifier.setValue(context, name);
+            return true;
+        });
+    }
+    const double seconds = timed.seconds();
+    std::size_t links = 0;
+    for (const CompNode* reader : services.user->compNodes.items())
+        links += reader->connections.size();
+    if (instancesOutOfStep(services) != 0 || services.instanceConnectorCount() != n || links != std::size_t(n))
+        Ptv::Bench::failAt("the instance nodes' outputs after", n);
+    return seconds;
+}
+
+double timeRenameInstancedOutputs(int n)
+{
+    return renameInstancedOutputs(n, 1, false);
+}
+
+double timeRenameInstancedOutputsShuffled(int n)
+{
+    return renameInstancedOutputs(n, 1, true);
+}
+
+double timeRenameInstancedOutputsSeveral(int n)
+{
+    return renameInstancedOutputs(n, 4, true);
+}
+
+double timeRenameInstancedInputs(int n)
+{
+    InstancedServices services(0, n);
+    std::vector<Ptv::MVXData::Content::ParamInput*> order(services.instanced->paramInputs.items().begin(),
+                                                            services.instanced->paramInputs.items().end());
+    std::mt19937 random(9);
+    std::shuffle(order.begin(), order.end(), random);
+    Ptv::Bench::TimedRegion timed;
+    for (Ptv::MVXData::Content::ParamInput* input : order) {
+        services.edit([input](ModificationContext& context) {
+            input->identifier.setValue(context, "b_" + input->identifier.value());
+            return true;
+        });
+    }
+    const double seconds = timed.seconds();
+    for (const Ptv::MVXData::Content::ParamInput* input : services.instanced->paramInputs.items()) {
+        if (input->identifier.value().rfind("b_", 0) != 0)
+            Ptv::Bench::failAt("the instanced graph's inputs after", n);
+    }
+    return seconds;
+}
+
+double timeAddInstancedOutputs(int n)
+{
+    InstancedServices services(0, 0);
+    Ptv::Bench::TimedRegion timed;
+    for (int i = 0; i < n; ++i) {
+        services.edit([&services, i](ModificationContext& context) {
+            services.instanced->graphOutputs.pushBack(
+                context, Ptv::MVXData::Content::createGraphOutput(QStringLiteral("o_%1").arg(i), std::uint32_t(i + 1),
+                                                                  1, std::string(), true));
+            return true;
+        });
+    }
+    const double seconds = timed.seconds();
+    if (int(services.node->compOutputs.size()) != n || instancesOutOfStep(services) != 0
+        || services.instanceConnectorCount() != n)
+        Ptv::Bench::failAt("the instance node's outputs after", n);
+    return seconds;
+}
+
 const std::vector<Ptv::Bench::LinearCase>& cases()
 {
     static const std::vector<Ptv::Bench::LinearCase> all = {
         {"remove-instanced-outputs", 300, timeRemoveInstancedOutputs},
         {"remove-instanced-inputs", 300, timeRemoveInstancedInputs},
         {"remove-instanced-outputs-one-by-one", 300, timeRemoveInstancedOutputsOneByOne},
+        {"rename-instanced-outputs", 300, timeRenameInstancedOutputs},
+        {"rename-instanced-outputs-shuffled", 300, timeRenameInstancedOutputsShuffled},
+        {"rename-instanced-outputs-several", 300, timeRenameInstancedOutputsSeveral},
+        {"rename-instanced-inputs", 300, timeRenameInstancedInputs},
+        {"add-instanced-outputs", 300, timeAddInstancedOutputs},
     };
     return all;
 }

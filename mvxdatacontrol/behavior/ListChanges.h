@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "data/ChildChangeList.h"
@@ -68,6 +70,164 @@ struct ListMirrorHooks
     std::function<void(Entry& entry, std::size_t former, std::size_t target)> moved;
 };
 
+/// Applies a change list that only removed elements (runs kept, modified
+/// or removed, and nothing else) to the mirror where it stands: each entry
+/// that goes is handed to the dispose hook and destroyed, and the entries
+/// after the first that went close up once, so that a list losing one
+/// element per change is not rebuilt whole each time. False, touching
+/// nothing, when the change list holds anything else or does not fit the
+/// mirror. The entries disposed of are out of the mirror when it returns,
+/// also when a hook throws (the one whose hook threw stays).
+template <typename Entry>
+bool removeListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
+                             const Ptv::Data::ContainerListBase& container, std::vector<Entry>& mirror,
+                             const ListMirrorHooks<Entry>& hooks, Ptv::Data::ModificationContext* context)
+{
+    std::vector<std::size_t> gone;
+    std::size_t oldPlace = 0;
+    for (const Ptv::Data::ChildChangeList::Run& run : changes.runs()) {
+        if (run.length < 0)
+            return false;
+        const auto length = std::size_t(run.length);
+        if (run.type == Ptv::Data::ChildChangeList::Removed) {
+            for (std::size_t k = 0; k < length; ++k)
+                gone.push_back(oldPlace + k);
+        } else if (run.type != Ptv::Data::ChildChangeList::Kept && run.type != Ptv::Data::ChildChangeList::Modified) {
+            return false;
+        }
+        oldPlace += length;
+        if (oldPlace > mirror.size())
+            return false;
+    }
+    if (gone.empty() || mirror.size() - gone.size() != container.size())
+        return false;
+
+    struct Closing
+    {
+        ~Closing()
+        {
+            if (disposed == 0)
+                return;
+            std::size_t next = 0;
+            std::size_t kept = gone[0];
+            for (std::size_t i = gone[0]; i < mirror.size(); ++i) {
+                if (next < disposed && gone[next] == i) {
+                    ++next;
+                    continue;
+                }
+                if (kept != i)
+                    mirror[kept] = std::move(mirror[i]);
+                ++kept;
+            }
+            mirror.erase(mirror.begin() + std::ptrdiff_t(kept), mirror.end());
+        }
+        std::vector<Entry>& mirror;
+        const std::vector<std::size_t>& gone;
+        std::size_t disposed = 0;
+    } closing{mirror, gone};
+    for (const std::size_t place : gone) {
+        if (hooks.dispose)
+            hooks.dispose(mirror[place], context);
+        // Gone before the next one, as the entry of a removed element.
+        [[maybe_unused]] Entry entry = std::move(mirror[place]);
+        ++closing.disposed;
+    }
+    return true;
+}
+
+/// Applies a change list that only inserted elements, or only changed
+/// elements inside (runs kept, modified or inserted, and nothing else), to
+/// the mirror where it stands: each new element gets its entry from the
+/// create hook, in the order of the container, and the entries after the
+/// first new one move down once; a change list of modified elements only
+/// leaves the mirror as it is. A list gaining one element per change, or
+/// whose elements are renamed one change each, is not rebuilt whole each
+/// time. False, touching nothing, when the change list holds anything else
+/// or does not fit the mirror. The entries made are in the mirror when it
+/// returns, also when a hook throws.
+template <typename Entry>
+bool insertListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
+                             const Ptv::Data::ContainerListBase& container, std::vector<Entry>& mirror,
+                             const ListMirrorHooks<Entry>& hooks)
+{
+    // The new places of the inserted elements, in order.
+    std::vector<std::size_t> arriving;
+    std::size_t oldPlace = 0;
+    std::size_t newPlace = 0;
+    for (const Ptv::Data::ChildChangeList::Run& run : changes.runs()) {
+        if (run.length < 0)
+            return false;
+        const auto length = std::size_t(run.length);
+        if (run.type == Ptv::Data::ChildChangeList::Inserted) {
+            for (std::size_t k = 0; k < length; ++k)
+                arriving.push_back(newPlace + k);
+        } else if (run.type == Ptv::Data::ChildChangeList::Kept || run.type == Ptv::Data::ChildChangeList::Modified) {
+            oldPlace += length;
+        } else {
+            return false;
+        }
+        newPlace += length;
+        if (oldPlace > mirror.size() || newPlace > container.size())
+            return false;
+    }
+    if (mirror.size() + arriving.size() != container.size())
+        return false;
+    if (arriving.empty())
+        return true;
+    if (!hooks.create)
+        return false;
+    std::vector<Ptv::Data::BaseObject*> elements;
+    elements.reserve(arriving.size());
+    Ptv::Data::ChildChangeReplay::ChildCursor cursor(container);
+    for (const std::size_t place : arriving) {
+        elements.push_back(cursor.at(place));
+        if (!elements.back())
+            return false;
+    }
+    std::vector<Entry> made;
+    made.reserve(arriving.size());
+    // Grown by halves at least: a list gaining one element per change does
+    // not move its mirror each time.
+    if (mirror.capacity() < container.size())
+        mirror.reserve(std::max(container.size(), mirror.capacity() + mirror.capacity() / 2));
+
+    // Puts the entries made in their places (those made before a hook
+    // threw, at the places they were made for among the old entries).
+    struct Opening
+    {
+        ~Opening()
+        {
+            if (made.empty())
+                return;
+            const std::size_t old = mirror.size();
+            mirror.resize(old + made.size());
+            // From the back: each old entry moves down by the count of the
+            // entries made that come before it.
+            std::size_t from = old;
+            std::size_t to = mirror.size();
+            for (std::size_t k = made.size(); k-- > 0;) {
+                const std::size_t place = arriving[k];
+                // The old entries after the place of entry k (its new place
+                // minus the k entries made before it, in old indices).
+                const std::size_t oldBefore = place - k;
+                while (from > oldBefore) {
+                    --from;
+                    --to;
+                    mirror[to] = std::move(mirror[from]);
+                }
+                --to;
+                mirror[to] = std::move(made[k]);
+            }
+        }
+        std::vector<Entry>& mirror;
+        const std::vector<std::size_t>& arriving;
+        std::vector<Entry>& made;
+    } opening{mirror, arriving, made};
+    for (Ptv::Data::BaseObject* element : elements)
+        made.push_back(hooks.create(element));
+    return true;
+}
+
 /// Applies the change list of a list container's message to the mirror of
 /// the container: entries of elements that stay keep their identity (moved
 /// ones are moved over, never recreated), new elements get new entries,
@@ -84,6 +244,9 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
                       Ptv::Data::ModificationContext* context)
 {
     if (changes.isEmpty())
+        return;
+    if (removeListMirrorEntries(changes, container, mirror, hooks, context)
+        || insertListMirrorEntries(changes, container, mirror, hooks))
         return;
 
     class Walk final : public ListMirrorWalk

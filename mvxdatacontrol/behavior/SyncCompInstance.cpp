@@ -46,17 +46,14 @@ ReferenceArrivals& syncCompInstanceArrivals()
     return arrivals;
 }
 
-OutputBridging* syncBridgingNamed(CompInstance& instance, const std::string& identifier)
-{
-    for (OutputBridging* bridging : instance.outputBridgings.items()) {
-        if (bridging->identifier.value() == identifier)
-            return bridging;
-    }
-    return nullptr;
-}
-
 CompOutput* syncOutputWithUid(CompNode& node, std::uint32_t uid)
 {
+    // The node's uid dictionary finds it at once; what it does not know yet
+    // (an output added by the running modification) is found by a walk.
+    auto* uids = Ptv::MVXData::Dictionary<Ptv::Data::ContainerList<CompOutput>>::getOrCreate(node.compOutputs);
+    if (auto* known = dynamic_cast<CompOutput*>(uids->find(uid));
+        known && known->parent() == &node.compOutputs && known->uid.value() == uid)
+        return known;
     for (CompOutput* output : node.compOutputs.items()) {
         if (output->uid.value() == uid)
             return output;
@@ -88,108 +85,105 @@ std::vector<Ptv::Data::DataPointerBox<Connection>> syncLinksReading(const CompNo
 
 } // namespace
 
-/// What the removals of one change of the followed graph's outputs look
-/// up, read at the first removal: the instance's bridgings by identifier,
-/// the node's outputs by uid and the links reading each of them, each in
-/// list order (the order the walks find them in). A removal then finds
-/// what it takes away without a walk of the lists or of the graph's nodes,
-/// so that removing N outputs in one edit costs N, not N squared. What an
-/// earlier removal took away is passed over; nothing is added meanwhile.
+/// What the removals of the followed graph's outputs look up: the
+/// instance's bridgings by identifier, the node's outputs by uid and the
+/// links reading each of them, each in list order (the order the walks
+/// find them in), read at the first lookup and kept from one change to the
+/// next. A removal then finds what it takes away without a walk of the
+/// lists or of the graph's nodes, so that removing N outputs costs N, not N
+/// squared, in one edit or one edit each.
+///
+/// The tables stay right while the edits made since they were read only
+/// removed things: what was removed is passed over (it is no longer where
+/// the tables found it). Every edit is read from the modification items,
+/// from where the tables were read on: at each lookup (an edit made earlier
+/// in the same delivery round, not yet announced, is seen there) and at
+/// each message of the graph's nodes (so that the edits made later in a
+/// modification are read before it ends). Any other edit inside the graph's
+/// nodes (a link added or re-pointed, a node's uid changed, a bridging
+/// renamed or added, an undo bringing something back), an edit outside a
+/// modification, or a node that moved has the tables read again.
 class SyncCompInstance::OutputRemovals
 {
 public:
+    using Links = std::vector<Ptv::Data::DataPointerBox<Connection>>;
+
     /// The first bridging with the identifier still in the instance.
-    OutputBridging* bridgingNamed(CompInstance& instance, const std::string& identifier)
+    OutputBridging* bridgingNamed(const CompNode& node, CompInstance& instance, const std::string& identifier)
     {
-        // The first lookup of a change walks the list as it stands (most
-        // changes remove one output: a table would cost more than it
-        // saves); the tables serve the lookups after it.
-        if (m_bridgingLookups++ == 0) {
-            for (OutputBridging* bridging : instance.outputBridgings.items()) {
-                if (bridging->identifier.value() == identifier)
-                    return bridging;
-            }
+        if (!ready(node, instance))
             return nullptr;
-        }
-        read(instance);
         return first(m_bridgings, identifier, &instance.outputBridgings);
     }
 
     /// The first output with the uid still on the node.
-    CompOutput* outputWithUid(CompNode& node, std::uint32_t uid)
+    CompOutput* outputWithUid(CompNode& node, CompInstance& instance, std::uint32_t uid)
     {
-        if (m_outputLookups++ == 0) {
-            for (CompOutput* output : node.compOutputs.items()) {
-                if (output->uid.value() == uid)
-                    return output;
-            }
+        if (!ready(node, instance))
             return nullptr;
-        }
-        readOutputs(node);
         return first(m_outputs, uid, &node.compOutputs);
     }
 
     /// The links stored on the nodes of the node's graph that read its
     /// output, as `syncLinksReading` finds them.
-    std::vector<Ptv::Data::DataPointerBox<Connection>> linksReading(const CompNode& node, std::uint32_t outputUid)
+    Links linksReading(const CompNode& node, CompInstance& instance, std::uint32_t outputUid)
     {
-        if (m_linkLookups++ == 0) {
-            std::vector<Ptv::Data::DataPointerBox<Connection>> links;
-            auto* siblings = dynamic_cast<Ptv::Data::ContainerList<CompNode>*>(node.parent());
-            const std::uint32_t nodeUid = node.uid.value();
-            auto take = [&](const Ptv::Data::ContainerList<Connection>& list) {
-                for (Connection* connection : list.items()) {
-                    if (connection->connRef.value() == nodeUid && connection->connRefOutput.value() == outputUid)
-                        links.emplace_back(connection);
-                }
-            };
-            if (siblings) {
-                for (const CompNode* sibling : siblings->items()) {
-                    take(sibling->guiConnections);
-                    take(sibling->connections);
-                }
-            }
-            // The output goes with its links: those read later are taken
-            // from the table, which passes this output over.
-            m_linksTaken.push_back(outputUid);
+        Links links;
+        if (!ready(node, instance))
             return links;
-        }
-        if (!m_linksRead) {
-            m_linksRead = true;
-            auto* siblings = dynamic_cast<Ptv::Data::ContainerList<CompNode>*>(node.parent());
-            const std::uint32_t nodeUid = node.uid.value();
-            auto take = [&](const Ptv::Data::ContainerList<Connection>& list) {
-                for (Connection* connection : list.items()) {
-                    if (connection->connRef.value() == nodeUid)
-                        m_links[connection->connRefOutput.value()].emplace_back(connection);
-                }
-            };
-            if (siblings) {
-                for (const CompNode* sibling : siblings->items()) {
-                    take(sibling->guiConnections);
-                    take(sibling->connections);
-                }
-            }
-        }
         const auto found = m_links.find(outputUid);
         if (found == m_links.end())
-            return {};
-        if (std::find(m_linksTaken.begin(), m_linksTaken.end(), outputUid) != m_linksTaken.end()) {
-            m_links.erase(found);
-            return {};
-        }
-        // Each output's links are taken once: its output goes with them.
-        // Those that read another output since are left.
-        std::vector<Ptv::Data::DataPointerBox<Connection>> links;
+            return links;
         const std::uint32_t nodeUid = node.uid.value();
         for (const Ptv::Data::DataPointerBox<Connection>& link : found->second) {
             const Connection* connection = link.get();
-            if (connection && connection->connRef.value() == nodeUid && connection->connRefOutput.value() == outputUid)
+            if (connection && inGraph(*connection) && connection->connRef.value() == nodeUid
+                && connection->connRefOutput.value() == outputUid)
                 links.push_back(link);
         }
-        m_links.erase(found);
         return links;
     }
+
+    /// Reads the edits the context recorded since those last read; drops
+    /// the tables when one of them may have changed what they hold.
+    void readEdits(const ModificationContext& context)
+    {
+        if (!m_read)
+            return;
+        const auto& items = context.items();
+        // A later modification recorded everything after what was read of
+        // an earlier one: the messages of the earlier one came here while
+        // it ran.
+        std::size_t from = context.id() == m_readContext ? m_readItems : 0;
+        if (from > items.size()) {
+            drop();
+            return;
+        }
+        for (; from < items.size(); ++from) {
+            const Ptv::Data::ModificationItem& item = items[from];
+            if (item.type == Ptv::Data::ModificationItem::Removed && !item.moved)
+                continue;
+            for (const BaseObject* above = item.object; above; above = above->parent()) {
+                if (above == m_siblings) {
+                    drop();
+                    return;
+                }
+            }
+        }
+        m_readContext = context.id();
+        m_readItems = items.size();
+    }
+
+    void drop()
+    {
+        m_read = false;
+        m_bridgings.clear();
+        m_outputs.clear();
+        m_links.clear();
+    }
+
+    /// The list of nodes the tables were read from (null: none read).
+    const BaseObject* siblings() const { return m_read ? m_siblings : nullptr; }
 
 private:
     template <typename Item>
@@ -199,26 +193,55 @@ private:
         std::size_t first = 0;
     };
 
-    void read(CompInstance& instance)
+    /// Whether the tables hold for the node and instance, reading them when
+    /// they are not there.
+    bool ready(const CompNode& node, CompInstance& instance)
     {
-        if (m_bridgingsRead)
-            return;
-        m_bridgingsRead = true;
+        const BaseObject* siblings = node.parent();
+        if (const ModificationContext* running = m_read ? ModificationContext::current() : nullptr)
+            readEdits(*running);
+        if (m_read && (siblings != m_siblings || &node != m_node || &instance != m_instance))
+            drop();
+        if (m_read)
+            return true;
+        auto* nodes = dynamic_cast<const Ptv::Data::ContainerList<CompNode>*>(siblings);
+        if (!nodes)
+            return false;
+        m_read = true;
+        m_siblings = siblings;
+        m_node = &node;
+        m_instance = &instance;
+        const ModificationContext* running = ModificationContext::current();
+        m_readContext = running ? running->id() : 0;
+        m_readItems = running ? running->items().size() : 0;
         for (OutputBridging* bridging : instance.outputBridgings.items())
             m_bridgings[bridging->identifier.value()].items.emplace_back(bridging);
-    }
-
-    void readOutputs(CompNode& node)
-    {
-        if (m_outputsRead)
-            return;
-        m_outputsRead = true;
         for (CompOutput* output : node.compOutputs.items())
             m_outputs[output->uid.value()].items.emplace_back(output);
+        const std::uint32_t nodeUid = node.uid.value();
+        auto take = [&](const Ptv::Data::ContainerList<Connection>& list) {
+            for (Connection* connection : list.items()) {
+                if (connection->connRef.value() == nodeUid)
+                    m_links[connection->connRefOutput.value()].emplace_back(connection);
+            }
+        };
+        for (const CompNode* sibling : nodes->items()) {
+            take(sibling->guiConnections);
+            take(sibling->connections);
+        }
+        return true;
+    }
+
+    /// Whether the link is still stored on a node of the graph.
+    bool inGraph(const Connection& connection) const
+    {
+        const BaseObject* list = connection.parent();
+        const BaseObject* holder = list ? list->parent() : nullptr;
+        return holder && holder->parent() == m_siblings;
     }
 
     template <typename Item, typename Key>
-    static Item* first(std::unordered_map<Key, Entries<Item>>& table, const Key& key, const Ptv::Data::BaseObject* list)
+    static Item* first(std::unordered_map<Key, Entries<Item>>& table, const Key& key, const BaseObject* list)
     {
         const auto found = table.find(key);
         if (found == table.end())
@@ -232,17 +255,15 @@ private:
         return nullptr;
     }
 
-    std::size_t m_bridgingLookups = 0;
-    std::size_t m_outputLookups = 0;
-    std::size_t m_linkLookups = 0;
-    /// The outputs whose links the first lookup took.
-    std::vector<std::uint32_t> m_linksTaken;
-    bool m_bridgingsRead = false;
-    bool m_outputsRead = false;
-    bool m_linksRead = false;
+    bool m_read = false;
+    const BaseObject* m_siblings = nullptr;
+    const CompNode* m_node = nullptr;
+    const CompInstance* m_instance = nullptr;
+    std::uint64_t m_readContext = 0;
+    std::size_t m_readItems = 0;
     std::unordered_map<std::string, Entries<OutputBridging>> m_bridgings;
     std::unordered_map<std::uint32_t, Entries<CompOutput>> m_outputs;
-    std::unordered_map<std::uint32_t, std::vector<Ptv::Data::DataPointerBox<Connection>>> m_links;
+    std::unordered_map<std::uint32_t, Links> m_links;
 };
 
 // ---- Watchers of the instanced graph -----------------------------------------
@@ -314,21 +335,13 @@ void SyncCompInstance::SyncGraphOutput::onGraphOutputChanged(const DataMessage& 
     ModificationContext* context = message.context;
     if (context && instance && instanceNode) {
         if (newIdentifier != identifier) {
+            OutputBridgingLookup& bridgings = owner->bridgingLookup();
             if (bridgingUid != 0) {
-                for (OutputBridging* bridging : instance->outputBridgings.items()) {
-                    if (bridging->uid.value() == bridgingUid)
-                        bridging->identifier.setValue(*context, newIdentifier);
-                }
+                for (OutputBridging* bridging : bridgings.withUid(bridgingUid))
+                    bridging->identifier.setValue(*context, newIdentifier);
                 // A bridging that carried the new identifier already is
                 // taken over: its links read this output from now on.
-                OutputBridging* other = nullptr;
-                for (OutputBridging* bridging : instance->outputBridgings.items()) {
-                    if (bridging->uid.value() != bridgingUid && bridging->identifier.value() == newIdentifier) {
-                        other = bridging;
-                        break;
-                    }
-                }
-                if (other) {
+                if (OutputBridging* other = bridgings.named(newIdentifier, &bridgingUid)) {
                     const std::uint32_t otherUid = other->uid.value();
                     for (const auto& link : syncLinksReading(*instanceNode, otherUid)) {
                         if (Connection* connection = link.get())
@@ -338,7 +351,7 @@ void SyncCompInstance::SyncGraphOutput::onGraphOutputChanged(const DataMessage& 
                     if (CompOutput* stale = syncOutputWithUid(*instanceNode, otherUid))
                         instanceNode->compOutputs.eraseObject(*context, stale);
                 }
-            } else if (OutputBridging* existing = syncBridgingNamed(*instance, newIdentifier)) {
+            } else if (OutputBridging* existing = bridgings.named(newIdentifier)) {
                 // No bridging of its own to hand the links over to: the one
                 // that carries the new identifier stands for the output.
                 bridgingUid = existing->uid.value();
@@ -372,6 +385,7 @@ void SyncCompInstance::offered(BaseObject* object, ModificationContext*)
 }
 
 SyncCompInstance::SyncCompInstance()
+    : m_removals(std::make_unique<OutputRemovals>())
 {
     connect(this, &SyncCompInstance::onPathChanged);
 }
@@ -391,6 +405,15 @@ void SyncCompInstance::attach(BaseObject* object, ModificationContext*)
     m_node.reset(instance->parent() ? dynamic_cast<CompNode*>(instance->parent()->parent()) : nullptr);
     instance->path.addListener(*this);
     resynchronize();
+}
+
+OutputBridgingLookup& SyncCompInstance::bridgingLookup()
+{
+    if (!m_bridgingLookup) {
+        CompInstance* instance = m_instance.get();
+        m_bridgingLookup = std::make_unique<OutputBridgingLookup>(instance ? &instance->outputBridgings : nullptr);
+    }
+    return *m_bridgingLookup;
 }
 
 Graph* SyncCompInstance::graph() const
@@ -419,8 +442,12 @@ void SyncCompInstance::clearFollowing()
     // Deleted where they listen: their entries are dropped as dead ones.
     delete m_outputsWatcher.get();
     delete m_inputsWatcher.get();
+    delete m_nodesWatcher.get();
     m_outputsWatcher.reset();
     m_inputsWatcher.reset();
+    m_nodesWatcher.reset();
+    m_watchedNodes.reset();
+    m_removals->drop();
     m_outputs.clear();
     m_inputs.clear();
     m_graph.reset();
@@ -495,7 +522,7 @@ std::unique_ptr<SyncCompInstance::SyncGraphOutput> SyncCompInstance::createSyncG
         const auto found = bridgings->find(entry->identifier);
         bridging = found == bridgings->end() ? nullptr : found->second;
     } else {
-        bridging = syncBridgingNamed(*instance, entry->identifier);
+        bridging = bridgingLookup().named(entry->identifier);
     }
     if (bridging) {
         entry->bridgingUid = bridging->uid.value();
@@ -522,9 +549,13 @@ std::uint32_t SyncCompInstance::addInstanceOutput(ModificationContext& context, 
     CompInstance* instance = m_instance.get();
     if (!node || !instance)
         return 0;
+    // The node's uids (those the running modification gave too) and the
+    // instance's bridgings, which carry the same uids: each candidate is
+    // looked up, not searched for.
     auto* uids = Ptv::MVXData::Dictionary<Ptv::Data::ContainerList<CompOutput>>::getOrCreate(node->compOutputs);
-    const std::uint32_t uid = Ptv::MVXData::UidGenerator::draw([uids, node](std::uint32_t candidate) {
-        return uids->isTaken(candidate) || syncOutputWithUid(*node, candidate) != nullptr;
+    OutputBridgingLookup& bridgings = bridgingLookup();
+    const std::uint32_t uid = Ptv::MVXData::UidGenerator::draw([uids, &bridgings](std::uint32_t candidate) {
+        return uids->isTaken(candidate) || bridgings.hasUid(candidate);
     });
     auto* output = new CompOutput();
     output->uid.setValueNoHistory(uid);
@@ -544,12 +575,12 @@ void SyncCompInstance::removeInstanceOutput(ModificationContext& context, const 
     CompInstance* instance = m_instance.get();
     if (!node || !instance)
         return;
-    OutputBridging* bridging = removals.bridgingNamed(*instance, identifier);
+    OutputBridging* bridging = removals.bridgingNamed(*node, *instance, identifier);
     if (!bridging)
         return;
     const std::uint32_t uid = bridging->uid.value();
     instance->outputBridgings.eraseObject(context, bridging);
-    if (CompOutput* output = removals.outputWithUid(*node, uid))
+    if (CompOutput* output = removals.outputWithUid(*node, *instance, uid))
         node->compOutputs.eraseObject(context, output);
 }
 
@@ -557,11 +588,12 @@ void SyncCompInstance::removeOutputConnections(ModificationContext& context, std
                                                OutputRemovals& removals)
 {
     const CompNode* node = m_node.get();
+    CompInstance* instance = m_instance.get();
     // An output without bridging has no output on the node: no link can
     // read it (links reading output 0 belong to another output).
-    if (!node || outputUid == 0)
+    if (!node || !instance || outputUid == 0)
         return;
-    for (const auto& link : removals.linksReading(*node, outputUid)) {
+    for (const auto& link : removals.linksReading(*node, *instance, outputUid)) {
         if (Connection* connection = link.get())
             removeConnection(context, *connection);
     }
@@ -612,16 +644,16 @@ void SyncCompInstance::onGraphOutputsChanged(const DataMessage& message)
         return;
     ModificationContext* context = message.context;
     ListMirrorHooks<std::unique_ptr<SyncGraphOutput>> hooks;
-    // The removals of this change share what they look up; an output added
-    // to the node meanwhile has them read again.
-    OutputRemovals removals;
+    // The removals share what they look up, within the change and from one
+    // change to the next; an output added to the node has them read again.
+    OutputRemovals& removals = *m_removals;
     hooks.create = [this, context, &removals](BaseObject* element) {
         const CompInstance* instance = m_instance.get();
         const std::size_t bridgings = instance ? instance->outputBridgings.size() : 0;
         std::unique_ptr<SyncGraphOutput> entry = createSyncGraphOutput(static_cast<GraphOutput*>(element), context);
         instance = m_instance.get();
         if ((instance ? instance->outputBridgings.size() : 0) != bridgings)
-            removals = OutputRemovals();
+            removals.drop();
         return entry;
     };
     hooks.dispose = [this, &removals](std::unique_ptr<SyncGraphOutput>& entry, ModificationContext* disposeContext) {
@@ -635,6 +667,27 @@ void SyncCompInstance::onGraphOutputsChanged(const DataMessage& message)
             moveInstanceOutput(*context, entry->identifier, former, target);
     };
     applyListChanges(message.changes, graph->graphOutputs, m_outputs, hooks, context);
+    watchNodes();
+}
+
+void SyncCompInstance::watchNodes()
+{
+    // The tables kept for the removals hear the edits of the nodes they
+    // were read from.
+    auto* siblings = const_cast<BaseObject*>(m_removals->siblings());
+    if (!siblings || (m_nodesWatcher && m_watchedNodes.get() == siblings))
+        return;
+    delete m_nodesWatcher.get();
+    auto* watcher = new NodesWatcher;
+    watcher->connect([this](const DataMessage& message) {
+        if (!message.context || message.has(Ptv::Data::MessageKind::AboutToBeDeleted))
+            m_removals->drop();
+        else
+            m_removals->readEdits(*message.context);
+    });
+    m_nodesWatcher.reset(watcher);
+    m_watchedNodes.reset(siblings);
+    siblings->addListener(*watcher);
 }
 
 void SyncCompInstance::onParamInputsChanged(const DataMessage& message)

@@ -10,6 +10,7 @@
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "data/OwnedListenerBridge.h"
+#include "mvxdatacontrol/behavior/OutputBridgingLookup.h"
 #include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 
@@ -73,6 +74,9 @@ public:
 private:
     class SyncGraphOutput;
     class SyncParamInput;
+    /// The instance's bridgings by identifier and by uid (made at the
+    /// first lookup).
+    OutputBridgingLookup& bridgingLookup();
 
     void referenceArrived(Ptv::Data::BaseObject* object) override;
 
@@ -91,8 +95,8 @@ private:
     std::unique_ptr<SyncParamInput> createSyncParamInput(Ptv::MVXData::Content::ParamInput* input);
     std::uint32_t addInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier,
                                     std::uint32_t compType, std::size_t position);
-    /// What the removals of one change of the followed graph's outputs look
-    /// up (read at the first of them).
+    /// What the removals of the followed graph's outputs look up (read at
+    /// the first of them, kept while the edits since only removed things).
     class OutputRemovals;
     void removeInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier,
                               OutputRemovals& removals);
@@ -102,6 +106,8 @@ private:
     void removeParamInput(const SyncParamInput& input, Ptv::Data::ModificationContext* context);
     void moveInstanceOutput(Ptv::Data::ModificationContext& context, const std::string& identifier,
                             std::size_t former, std::size_t target);
+    /// Has the tables of `m_removals` hear the nodes they were read from.
+    void watchNodes();
 
     /// Watchers of the followed graph's outputs and inputs, owned by those
     /// lists (gone once the graph left the tree for good or died).
@@ -113,6 +119,13 @@ private:
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_graph;
     std::vector<std::unique_ptr<SyncGraphOutput>> m_outputs;
     std::vector<std::unique_ptr<SyncParamInput>> m_inputs;
+    /// What the output removals look up, kept between changes, and the
+    /// watcher of the nodes it was read from (owned by their list).
+    std::unique_ptr<OutputRemovals> m_removals;
+    using NodesWatcher = Ptv::Data::OwnedListenerBridge<1, 159>;
+    Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> m_nodesWatcher;
+    Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_watchedNodes;
+    std::unique_ptr<OutputBridgingLookup> m_bridgingLookup;
 };
 
 } // namespace Ptv::MVXDataControl::Behavior

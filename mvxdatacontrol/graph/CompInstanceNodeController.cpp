@@ -17,6 +17,7 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/Parameter.h"
@@ -145,6 +146,7 @@ private:
 CompInstanceNodeController::CompInstanceNodeController(const CompNodeBox& node, GraphController* graphController)
     : CompNodeController(node, graphController)
 {
+    m_bridgingsListener.connect(this, &CompInstanceNodeController::onBridgingsChanged);
     buildInstanceDescription();
     m_inputsListener.connect([this](const Ptv::Data::DataMessage&) {
         if (isNodeAlive())
@@ -271,6 +273,8 @@ void CompInstanceNodeController::buildInstanceDescription()
     // The new description is complete before it replaces the old one.
     m_description = Ptv::MVXDataControl::buildInstanceDescription(graph, *data);
     m_ghost = graph == nullptr;
+    indexGraphOutputs(graph);
+    markBridgingsInStep();
     if (m_ghost) {
         const QString path = getGraphPath();
         GhostInstanceWaitList::instance().wait(this, path.isEmpty() ? 0u : UrlTools::getDependencyUid(path));
@@ -333,38 +337,207 @@ void CompInstanceNodeController::markDescriptionOutOfDate()
     m_pendingUpdate = true;
     m_onlyOutputsRemoved = false;
     m_removedOutputs.clear();
+    m_outputEditsKnown = false;
+    m_touchedIdentifiers.clear();
 }
 
 void CompInstanceNodeController::onOutputsListChanged(const Ptv::Data::DataMessage& message)
 {
     // Outputs removed, and nothing else, since the description was last
     // brought up to date: the next refresh takes their outputs out of it
-    // instead of building it again.
-    const bool onlyRemovals = !m_pendingUpdate || m_onlyOutputsRemoved;
+    // instead of building it again. Outputs added, removed or edited
+    // inside are followed in the outputs index, for a refresh that changes
+    // the description where it stands.
+    const bool fresh = !m_pendingUpdate;
+    const bool onlyRemovals = fresh || m_onlyOutputsRemoved;
+    const bool known = fresh || m_outputEditsKnown;
     m_pendingUpdate = true;
     Graph* graph = m_watchedGraph.get();
-    const bool removal = onlyRemovals && graph && message.object.get() == &graph->graphOutputs
-                         && message.kind == Ptv::Data::MessageKind::ChildrenRemoved && !message.items.empty();
-    std::vector<std::string> identifiers;
-    if (removal) {
-        for (const Ptv::Data::ModificationItem* item : message.items) {
-            const auto* output = item && item->type == Ptv::Data::ModificationItem::Removed && !item->moved
-                                         && item->object == &graph->graphOutputs
-                                     ? dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(item->child)
-                                     : nullptr;
-            if (!output) {
-                markDescriptionOutOfDate();
-                return;
-            }
-            identifiers.push_back(output->identifier.value());
-        }
-    }
-    if (!removal) {
+    if (!known || !graph || graph != m_indexedGraph.get() || message.object.get() != &graph->graphOutputs
+        || message.items.empty() || message.has(Ptv::Data::MessageKind::AboutToBeDeleted)) {
         markDescriptionOutOfDate();
         return;
     }
-    m_onlyOutputsRemoved = true;
-    m_removedOutputs.insert(m_removedOutputs.end(), identifiers.begin(), identifiers.end());
+    const Ptv::Data::BaseObject* outputs = &graph->graphOutputs;
+    bool removal = onlyRemovals && message.kind == Ptv::Data::MessageKind::ChildrenRemoved;
+    std::vector<std::string> identifiers;
+    std::vector<const Ptv::MVXData::Content::GraphOutput*> touched;
+    for (const Ptv::Data::ModificationItem* item : message.items) {
+        const Ptv::MVXData::Content::GraphOutput* output = nullptr;
+        if (item && item->object == outputs) {
+            if (!item->moved
+                && (item->type == Ptv::Data::ModificationItem::Removed
+                    || item->type == Ptv::Data::ModificationItem::Inserted))
+                output = dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(item->child);
+            if (output && item->type == Ptv::Data::ModificationItem::Removed)
+                identifiers.push_back(output->identifier.value());
+            else
+                removal = false;
+        } else if (item && item->type == Ptv::Data::ModificationItem::AttributeChanged && item->object) {
+            // An attribute of a graph output (or of a part of one).
+            removal = false;
+            const Ptv::Data::BaseObject* child = item->object;
+            while (child->parent() && child->parent() != outputs)
+                child = child->parent();
+            if (child->parent() == outputs)
+                output = dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(child);
+        }
+        if (!output) {
+            markDescriptionOutOfDate();
+            return;
+        }
+        touched.push_back(output);
+    }
+    m_outputEditsKnown = true;
+    for (const Ptv::MVXData::Content::GraphOutput* output : touched)
+        fileGraphOutput(output);
+    m_onlyOutputsRemoved = removal;
+    if (removal)
+        m_removedOutputs.insert(m_removedOutputs.end(), identifiers.begin(), identifiers.end());
+}
+
+void CompInstanceNodeController::indexGraphOutputs(const Graph* graph)
+{
+    m_indexedGraph.reset(const_cast<Graph*>(graph));
+    m_graphOutputsNamed.clear();
+    m_graphOutputKeys.clear();
+    m_touchedIdentifiers.clear();
+    if (!graph)
+        return;
+    for (const Ptv::Data::BaseObject* child : graph->graphOutputs) {
+        const auto* output = static_cast<const Ptv::MVXData::Content::GraphOutput*>(child);
+        m_graphOutputsNamed[output->identifier.value()].push_back(output);
+        m_graphOutputKeys.emplace(output, output->identifier.value());
+    }
+}
+
+void CompInstanceNodeController::fileGraphOutput(const Ptv::MVXData::Content::GraphOutput* output)
+{
+    const Graph* graph = m_indexedGraph.get();
+    const bool held = graph && graph->graphOutputs.indexOf(output) >= 0;
+    const auto key = m_graphOutputKeys.find(output);
+    if (key != m_graphOutputKeys.end()) {
+        m_touchedIdentifiers.insert(key->second);
+        if (held && key->second == output->identifier.value())
+            return;
+        if (const auto named = m_graphOutputsNamed.find(key->second); named != m_graphOutputsNamed.end()) {
+            std::erase(named->second, output);
+            if (named->second.empty())
+                m_graphOutputsNamed.erase(named);
+        }
+        m_graphOutputKeys.erase(key);
+    }
+    if (!held)
+        return;
+    m_touchedIdentifiers.insert(output->identifier.value());
+    m_graphOutputsNamed[output->identifier.value()].push_back(output);
+    m_graphOutputKeys.emplace(output, output->identifier.value());
+}
+
+void CompInstanceNodeController::markBridgingsInStep()
+{
+    CompInstance* implementation = instance();
+    Ptv::Data::BaseObject* bridgings = implementation ? &implementation->outputBridgings : nullptr;
+    if (bridgings != m_watchedBridgings.get()) {
+        if (Ptv::Data::BaseObject* previous = m_watchedBridgings.get())
+            previous->removeListener(&m_bridgingsListener);
+        m_watchedBridgings.reset(bridgings);
+        if (bridgings)
+            bridgings->addListener(m_bridgingsListener);
+    }
+    m_bridgingsRemoved.clear();
+    m_bridgingsAdded.clear();
+    m_bridgingsRenamed.clear();
+    m_bridgingsKnown = bridgings != nullptr;
+    // What the running modification recorded so far is in the description.
+    const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current();
+    m_bridgingsReadContext = running ? running->id() : 0;
+    m_bridgingsReadItems = running ? running->items().size() : 0;
+    m_inStepRollbacks = Ptv::Data::ModificationContext::unheardRollbackCount();
+}
+
+void CompInstanceNodeController::onBridgingsChanged(const Ptv::Data::DataMessage& message)
+{
+    // An edit outside a modification, or the list ending, leaves nothing
+    // to read: the next removal checks every bridging.
+    if (!message.context || message.has(Ptv::Data::MessageKind::AboutToBeDeleted)) {
+        m_bridgingsKnown = false;
+        return;
+    }
+    readBridgingEdits(*message.context);
+}
+
+void CompInstanceNodeController::readBridgingEdits(const Ptv::Data::ModificationContext& context)
+{
+    if (!m_bridgingsKnown)
+        return;
+    const Ptv::Data::BaseObject* bridgings = m_watchedBridgings.get();
+    const auto& items = context.items();
+    // A later modification recorded everything after what was read of an
+    // earlier one: the messages of the earlier one came here while it ran.
+    std::size_t from = context.id() == m_bridgingsReadContext ? m_bridgingsReadItems : 0;
+    if (!bridgings || from > items.size()) {
+        m_bridgingsKnown = false;
+        return;
+    }
+    for (; from < items.size(); ++from) {
+        const Ptv::Data::ModificationItem& item = items[from];
+        if (item.object == bridgings) {
+            auto* bridging = dynamic_cast<Ptv::MVXData::Content::OutputBridging*>(item.child);
+            if ((item.type != Ptv::Data::ModificationItem::Removed && item.type != Ptv::Data::ModificationItem::Inserted)
+                || item.moved || !bridging) {
+                m_bridgingsKnown = false;
+                return;
+            }
+            if (item.type == Ptv::Data::ModificationItem::Removed)
+                m_bridgingsRemoved.push_back(bridging->uid.value());
+            else
+                m_bridgingsAdded.emplace_back(bridging);
+            continue;
+        }
+        // An edit inside a bridging of the list: only a new identifier is
+        // followed.
+        auto* renamed = item.object ? dynamic_cast<Ptv::MVXData::Content::OutputBridging*>(item.object->parent())
+                                    : nullptr;
+        if (renamed && renamed->parent() == bridgings && item.type == Ptv::Data::ModificationItem::AttributeChanged
+            && item.object == static_cast<const Ptv::Data::BaseObject*>(&renamed->identifier)) {
+            m_bridgingsRenamed.emplace_back(renamed);
+            continue;
+        }
+        for (const Ptv::Data::BaseObject* above = item.object ? item.object->parent() : nullptr; above;
+             above = above->parent()) {
+            if (above == bridgings) {
+                m_bridgingsKnown = false;
+                return;
+            }
+        }
+    }
+    m_bridgingsReadContext = context.id();
+    m_bridgingsReadItems = items.size();
+}
+
+bool CompInstanceNodeController::bridgingsLostExactly(const std::vector<std::uint32_t>& uids)
+{
+    CompInstance* implementation = instance();
+    if (!implementation || &implementation->outputBridgings != m_watchedBridgings.get())
+        return false;
+    // The edits of the running modification not yet announced.
+    if (const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current())
+        readBridgingEdits(*running);
+    if (!m_bridgingsKnown || m_inStepRollbacks != Ptv::Data::ModificationContext::unheardRollbackCount()
+        || m_bridgingsRemoved.size() != uids.size() || !m_bridgingsAdded.empty()
+        || !m_bridgingsRenamed.empty())
+        return false;
+    std::unordered_map<std::uint32_t, std::size_t> leaving;
+    for (const std::uint32_t uid : uids)
+        ++leaving[uid];
+    for (const std::uint32_t uid : m_bridgingsRemoved) {
+        const auto found = leaving.find(uid);
+        if (found == leaving.end() || found->second == 0)
+            return false;
+        --found->second;
+    }
+    return true;
 }
 
 bool CompInstanceNodeController::removeDescribedOutputs(const std::vector<std::string>& identifiers,
@@ -394,10 +567,20 @@ bool CompInstanceNodeController::removeDescribedOutputs(const std::vector<std::s
     }
     if (m_description->outputs.size() - leaving != implementation->outputBridgings.size())
         return false;
+    std::vector<std::uint32_t> leavingUids;
+    for (const std::string& identifier : named) {
+        if (const auto found = m_outputsNamed.find(identifier); found != m_outputsNamed.end()) {
+            for (const auto output : found->second)
+                leavingUids.push_back(std::uint32_t(output->uid));
+        }
+    }
     // The outputs that stay stand as the bridgings do, uid and identifier
     // each: a bridging edited or moved in the same delivery leaves the
-    // count as it should be, and only a rebuild follows it.
-    {
+    // count as it should be, and only a rebuild follows it. When every
+    // edit of the bridgings since the description was in step with them
+    // removed the bridging of one of these outputs, they do; else each
+    // bridging is compared.
+    if (!bridgingsLostExactly(leavingUids)) {
         auto bridging = implementation->outputBridgings.items().begin();
         for (const auto& output : m_description->outputs) {
             if (named.count(output.identifier))
@@ -420,6 +603,164 @@ bool CompInstanceNodeController::removeDescribedOutputs(const std::vector<std::s
         m_outputsByIdentifier.erase(identifier);
         m_outputsNamed.erase(found);
     }
+    markBridgingsInStep();
+    return true;
+}
+
+bool CompInstanceNodeController::updateDescribedOutputs(std::vector<std::uint32_t>& gone,
+                                                        std::vector<std::pair<std::int64_t, std::uint32_t>>& added,
+                                                        std::vector<std::uint32_t>& changed)
+{
+    using Ptv::MVXData::Content::GraphOutput;
+    using Ptv::MVXData::Content::OutputBridging;
+    using Place = std::list<Filter::Output>::iterator;
+    // As for removals: changed where it stands only while this controller
+    // alone holds it, for the graph it was built from.
+    CompInstance* implementation = instance();
+    Graph* graph = getInstancedGraph();
+    if (!m_description || m_ghost || !implementation || !graph || graph != m_indexedGraph.get()
+        || &implementation->outputBridgings != m_watchedBridgings.get()
+        || m_description.use_count() != (m_indexedDescription == m_description ? 2 : 1))
+        return false;
+    if (const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current())
+        readBridgingEdits(*running);
+    // A modification taken back after its messages came leaves what was
+    // followed unknown.
+    if (!m_bridgingsKnown || m_inStepRollbacks != Ptv::Data::ModificationContext::unheardRollbackCount())
+        return false;
+    indexDescribedOutputs();
+    if (!m_distinctUids)
+        return false;
+    const auto& bridgings = implementation->outputBridgings;
+
+    // What came, by place in the list, and what went: a bridging added and
+    // gone again, or a uid that went and came back, is left to a rebuild.
+    std::vector<std::pair<std::int64_t, OutputBridging*>> arriving;
+    std::unordered_set<std::uint32_t> arrivingUids;
+    for (const auto& box : m_bridgingsAdded) {
+        OutputBridging* bridging = box.get();
+        const std::int64_t index = bridging ? bridgings.indexOf(bridging) : -1;
+        if (index < 0 || !arrivingUids.insert(bridging->uid.value()).second)
+            return false;
+        arriving.emplace_back(index, bridging);
+    }
+    std::sort(arriving.begin(), arriving.end());
+    for (const std::uint32_t uid : m_bridgingsRemoved) {
+        if (arrivingUids.count(uid) || !m_outputsByUid.count(uid))
+            return false;
+    }
+
+    // The place of the described output of the uid.
+    auto placeOf = [this](std::uint32_t uid, Place& place) {
+        const auto found = m_outputsByUid.find(uid);
+        if (found == m_outputsByUid.end())
+            return false;
+        const auto named = m_outputsNamed.find(found->second->identifier);
+        if (named == m_outputsNamed.end())
+            return false;
+        for (const Place candidate : named->second) {
+            if (&*candidate == found->second) {
+                place = candidate;
+                return true;
+            }
+        }
+        return false;
+    };
+    auto unindex = [this](Place place) {
+        m_outputsByUid.erase(std::uint32_t(place->uid));
+        const auto named = m_outputsNamed.find(place->identifier);
+        if (named == m_outputsNamed.end())
+            return;
+        std::erase(named->second, place);
+        if (named->second.empty()) {
+            m_outputsByIdentifier.erase(place->identifier);
+            m_outputsNamed.erase(named);
+        } else {
+            m_outputsByIdentifier[place->identifier] = &*named->second.front();
+        }
+    };
+    // Only an identifier no other output has is indexed here (the order of
+    // outputs sharing one is the rebuild's to make).
+    auto index = [this](Place place) {
+        std::vector<Place>& named = m_outputsNamed[place->identifier];
+        if (!named.empty())
+            return false;
+        named.push_back(place);
+        m_outputsByIdentifier[place->identifier] = &*place;
+        return m_outputsByUid.emplace(std::uint32_t(place->uid), &*place).second;
+    };
+    // The graph output a rebuild describes the identifier from (the first
+    // of the identifier; several are left to the rebuild).
+    bool ambiguous = false;
+    auto graphOutput = [this, &ambiguous](const std::string& identifier) -> const GraphOutput* {
+        const auto found = m_graphOutputsNamed.find(identifier);
+        if (found == m_graphOutputsNamed.end())
+            return nullptr;
+        ambiguous = ambiguous || found->second.size() != 1;
+        return found->second.front();
+    };
+
+    for (const std::uint32_t uid : m_bridgingsRemoved) {
+        Place place;
+        if (!placeOf(uid, place))
+            return false;
+        unindex(place);
+        m_description->outputs.erase(place);
+        gone.push_back(uid);
+    }
+    std::unordered_set<std::string> touched = std::move(m_touchedIdentifiers);
+    m_touchedIdentifiers.clear();
+    for (const auto& box : m_bridgingsRenamed) {
+        OutputBridging* bridging = box.get();
+        // Renamed, then removed or added in the same time: seen above.
+        if (!bridging || bridgings.indexOf(bridging) < 0 || arrivingUids.count(bridging->uid.value()))
+            continue;
+        Place place;
+        if (!placeOf(bridging->uid.value(), place))
+            return false;
+        if (place->identifier == bridging->identifier.value())
+            continue;
+        touched.insert(place->identifier);
+        unindex(place);
+        place->identifier = bridging->identifier.value();
+        if (!index(place))
+            return false;
+        touched.insert(place->identifier);
+    }
+    for (const auto& [position, bridging] : arriving) {
+        Place at = m_description->outputs.begin();
+        if (position > 0) {
+            const auto* before = static_cast<const OutputBridging*>(bridgings.at(std::size_t(position - 1)));
+            if (!before || !placeOf(before->uid.value(), at))
+                return false;
+            ++at;
+        }
+        const Place place =
+            m_description->outputs.insert(at, describeInstanceOutput(bridging->uid.value(), bridging->identifier.value(),
+                                                                     graphOutput(bridging->identifier.value())));
+        if (!index(place))
+            return false;
+        added.emplace_back(position, bridging->uid.value());
+    }
+    if (ambiguous || m_description->outputs.size() != bridgings.size())
+        return false;
+    // The outputs of the identifiers whose graph output came, went, or
+    // changed are described again.
+    for (const std::string& identifier : touched) {
+        const auto named = m_outputsNamed.find(identifier);
+        if (named == m_outputsNamed.end())
+            continue;
+        const GraphOutput* found = graphOutput(identifier);
+        for (const Place place : named->second) {
+            if (arrivingUids.count(std::uint32_t(place->uid)))
+                continue;
+            *place = describeInstanceOutput(std::uint32_t(place->uid), place->identifier, found);
+            changed.push_back(std::uint32_t(place->uid));
+        }
+    }
+    if (ambiguous)
+        return false;
+    markBridgingsInStep();
     return true;
 }
 
@@ -442,12 +783,23 @@ bool CompInstanceNodeController::refreshDescription()
     const std::vector<std::string> removed = std::move(m_removedOutputs);
     m_removedOutputs.clear();
     const bool onlyRemovals = std::exchange(m_onlyOutputsRemoved, false);
+    const bool editsKnown = std::exchange(m_outputEditsKnown, false);
     // Outputs removed from the graph leave the description, their
-    // connectors and the nodes that read them; the rest stands as it was.
+    // connectors and the nodes that read them; outputs added or renamed
+    // come or change where they stand; the rest stands as it was.
     std::vector<std::uint32_t> gone;
-    const bool removing = onlyRemovals && removeDescribedOutputs(removed, gone);
-    if (!removing)
+    std::vector<std::pair<std::int64_t, std::uint32_t>> added;
+    std::vector<std::uint32_t> changed;
+    bool removing = onlyRemovals && removeDescribedOutputs(removed, gone);
+    const bool updating = !removing && editsKnown && updateDescribedOutputs(gone, added, changed);
+    m_touchedIdentifiers.clear();
+    if (!removing && !updating) {
+        gone.clear();
+        added.clear();
+        changed.clear();
         buildInstanceDescription();
+    }
+    removing = removing || updating;
     followEntryInputs();
     // The connectors, the parameter controllers and the sub-graph listener
     // announce what changed: a slot may close the graph.
@@ -455,7 +807,7 @@ bool CompInstanceNodeController::refreshDescription()
     std::vector<QPointer<BaseNodeController>> readers;
     if (removing) {
         updatePrimaryInputProperties();
-        if (!removeOutputConnectors(gone, readers))
+        if (!removeOutputConnectors(gone, readers) || !placeOutputConnectors(added, changed, readers))
             return false;
     } else {
         updateConnectors();
@@ -481,7 +833,7 @@ bool CompInstanceNodeController::refreshDescription()
         return bool(alive);
     }
     // What the other outputs give has not changed: only the nodes that
-    // read a removed one are invalidated, in one pass.
+    // read a removed or changed one are invalidated, in one pass.
     const InvalidationContext context;
     for (const QPointer<BaseNodeController>& reader : readers) {
         if (reader && reader->isNodeAlive())
@@ -552,6 +904,61 @@ bool CompInstanceNodeController::removeOutputConnectors(const std::vector<std::u
             return false;
     }
     return true;
+}
+
+bool CompInstanceNodeController::placeOutputConnectors(
+    const std::vector<std::pair<std::int64_t, std::uint32_t>>& added, const std::vector<std::uint32_t>& changed,
+    std::vector<QPointer<BaseNodeController>>& readers)
+{
+    const std::shared_ptr<Ptv::MVXData::Desc::Filter> description = m_description;
+    if (!description || (added.empty() && changed.empty()))
+        return true;
+    // Each connector placed or changed is announced: a slot may take
+    // connectors out, or end this node. Anything not as expected then is
+    // set right by placing every connector.
+    const Ptv::Core::LifeGuard alive(this);
+    auto describe = [](OutputConnectorController* connector, const Filter::Output& output) {
+        connector->setIdentifier(output.identifier);
+        connector->setLabel(QString::fromStdString(output.label.empty() ? output.identifier : output.label));
+        connector->setDescription(QString::fromStdString(output.description));
+    };
+    bool inStep = true;
+    for (const auto& [position, uid] : added) {
+        const Filter::Output* output = describedOutput(uid);
+        if (!output || getOutputConnectorControllerByUid(uid)
+            || position > std::int64_t(getOutputConnectorControllers().size())) {
+            inStep = false;
+            break;
+        }
+        auto* connector = new OutputConnectorController(this, uid);
+        connector->setIdentifier(output->identifier);
+        insertOutputConnectorController(connector, int(position));
+        if (!alive)
+            return false;
+        if (!holdsConnector(connector)) {
+            inStep = false;
+            break;
+        }
+        describe(connector, *output);
+    }
+    for (std::size_t k = 0; inStep && k < changed.size(); ++k) {
+        const Filter::Output* output = describedOutput(changed[k]);
+        OutputConnectorController* connector = getOutputConnectorControllerByUid(changed[k]);
+        if (!output || !connector) {
+            inStep = false;
+            break;
+        }
+        for (ConnectorController* linked : connector->getConnectedNodes()) {
+            if (BaseNodeController* owner = linked->getNodeController())
+                readers.emplace_back(owner);
+        }
+        describe(connector, *output);
+        if (!alive)
+            return false;
+    }
+    if (!inStep)
+        updateConnectors();
+    return bool(alive);
 }
 
 void CompInstanceNodeController::updateConnectors()
@@ -731,7 +1138,11 @@ void CompInstanceNodeController::onSubGraphInvalidated(const InvalidationContext
 
 void CompInstanceNodeController::onInvalidated(const InvalidationContext& context)
 {
-    if (CompNode* data = getCompNodeData()) {
+    // Outputs only removed or added leave the render caches of the others
+    // as they were: a node of thousands of outputs losing or gaining them
+    // one edit each does not visit those that stay.
+    CompNode* data = isOutputsRemovalPass(context) ? nullptr : getCompNodeData();
+    if (data) {
         for (Ptv::Data::BaseObject* output : data->compOutputs) {
             if (GraphRenderCacheListener* cache = GraphRenderCacheListener::find(GraphRenderCacheListener::ObjectBox(output))) {
                 cache->invalidate([&context](const GraphInstanceContext& target) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
@@ -21,6 +22,8 @@
 namespace Ptv::MVXData::Content {
 class CompInstance;
 class Graph;
+class GraphOutput;
+class OutputBridging;
 } // namespace Ptv::MVXData::Content
 
 namespace Ptv::MVXDataControl {
@@ -116,7 +119,8 @@ private:
     /// The description is out of date in a way only a whole rebuild mends.
     void markDescriptionOutOfDate();
     /// Hears a change of the instanced graph's output list: outputs only
-    /// removed are kept, by identifier, for the next refresh.
+    /// removed are kept, by identifier, for the next refresh; outputs
+    /// added, removed or edited inside are followed in the outputs index.
     void onOutputsListChanged(const Ptv::Data::DataMessage& message);
     /// Takes the outputs of the removed graph outputs out of the
     /// description, when that leaves it as a rebuild would (one output per
@@ -128,6 +132,45 @@ private:
     /// controller did not live through it.
     bool removeOutputConnectors(const std::vector<std::uint32_t>& uids,
                                 std::vector<QPointer<BaseNodeController>>& readers);
+    /// Brings the description in step with the edits followed since it
+    /// last was (bridgings removed, added or renamed, graph outputs added,
+    /// removed, renamed or edited), where it stands: the outputs of removed
+    /// bridgings go (their uids in `gone`), those of added ones come (their
+    /// uids in `added`), and those whose bridging or graph output changed
+    /// are described again (their uids in `changed`). False when the edits
+    /// are not known or the result would not be the one a rebuild makes;
+    /// the description may then be half changed and is to be rebuilt.
+    /// `added` holds the places and uids of the outputs that came, in order.
+    bool updateDescribedOutputs(std::vector<std::uint32_t>& gone,
+                                std::vector<std::pair<std::int64_t, std::uint32_t>>& added,
+                                std::vector<std::uint32_t>& changed);
+    /// Makes the output connectors of the outputs that came, at their
+    /// places, and describes again those of the changed ones, giving the
+    /// nodes that read these; places every connector when they do not fit.
+    /// False when this controller did not live through it.
+    bool placeOutputConnectors(const std::vector<std::pair<std::int64_t, std::uint32_t>>& added,
+                               const std::vector<std::uint32_t>& changed,
+                               std::vector<QPointer<BaseNodeController>>& readers);
+    /// Files the graph output under its identifier while it is in the
+    /// watched graph's outputs (out of the index otherwise), and notes the
+    /// identifiers it leaves and takes.
+    void fileGraphOutput(const Ptv::MVXData::Content::GraphOutput* output);
+    /// Indexes the outputs of the graph the description was built from.
+    void indexGraphOutputs(const Ptv::MVXData::Content::Graph* graph);
+    /// Hears the instance's bridgings between refreshes (see
+    /// `readBridgingEdits`).
+    void onBridgingsChanged(const Ptv::Data::DataMessage& message);
+    /// Reads the edits the context recorded since those last read: the
+    /// bridgings removed, added and renamed are kept, any other edit of the
+    /// bridgings (one moved, or its uid changed) leaves them unknown.
+    void readBridgingEdits(const Ptv::Data::ModificationContext& context);
+    /// The description was just brought in step with the bridgings: follows
+    /// them from here.
+    void markBridgingsInStep();
+    /// Whether the bridgings are known to have lost exactly the outputs of
+    /// the uids, and nothing else changed them, since the description was
+    /// last in step with them.
+    bool bridgingsLostExactly(const std::vector<std::uint32_t>& uids);
     void followEntryInputs();
     void clearEntryInputs();
     void onEntryInputInserted(std::uint32_t position);
@@ -166,6 +209,36 @@ private:
     /// was brought up to date, while nothing else changed.
     std::vector<std::string> m_removedOutputs;
     bool m_onlyOutputsRemoved = false;
+    /// Whether every edit of the graph's outputs since the description was
+    /// brought up to date was an output added, removed or edited inside
+    /// (the outputs index follows them, and notes the identifiers they
+    /// touched in `m_touchedIdentifiers`).
+    bool m_outputEditsKnown = false;
+    std::unordered_set<std::string> m_touchedIdentifiers;
+    /// The graph's outputs by identifier (and the identifier each is filed
+    /// under), kept from the build of the description by the edits of the
+    /// outputs list: a graph output renamed or added is described again
+    /// without reading the others.
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_indexedGraph;
+    std::unordered_map<std::string, std::vector<const Ptv::MVXData::Content::GraphOutput*>> m_graphOutputsNamed;
+    std::unordered_map<const Ptv::MVXData::Content::GraphOutput*, std::string> m_graphOutputKeys;
+    /// What became of the instance's bridgings since the description was
+    /// last in step with them: the uids of those removed, while every edit
+    /// of them was a removal (`m_bridgingsKnown`), read from the
+    /// modification items up to the given count of the given context.
+    /// A removal then checks what stays in the time of what it removes.
+    Ptv::Data::ListenerBridge<2, 159> m_bridgingsListener;
+    Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_watchedBridgings;
+    std::vector<std::uint32_t> m_bridgingsRemoved;
+    /// The bridgings added, and those renamed, in the same time.
+    std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::OutputBridging>> m_bridgingsAdded;
+    std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::OutputBridging>> m_bridgingsRenamed;
+    std::uint64_t m_bridgingsReadContext = 0;
+    std::size_t m_bridgingsReadItems = 0;
+    bool m_bridgingsKnown = false;
+    /// The count of modifications rolled back unheard when the description
+    /// was last in step.
+    std::uint64_t m_inStepRollbacks = 0;
     /// The first main parameter of an image type of each identifier.
     mutable std::unordered_map<std::string, const Ptv::MVXData::Desc::Parameter*> m_imageParameters;
     bool m_ghost = true;

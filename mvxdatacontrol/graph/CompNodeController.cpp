@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/graph/CompNodeController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -223,23 +224,27 @@ void CompNodeController::invalidateWithKind(int kind)
 
 void CompNodeController::onOutputsChanged(const Ptv::Data::DataMessage& message)
 {
-    // Outputs only removed leave what the others give as it was: the node
-    // itself is invalidated, and downstream only what read the removed
-    // outputs (a node of thousands of outputs loses them one edit each).
+    // Outputs only removed, or only added, leave what the others give as it
+    // was: the node itself is invalidated, and downstream only what read the
+    // removed outputs (a node of thousands of outputs loses or gains them
+    // one edit each).
     std::vector<OutputConnectorController*> removed;
     const auto* outputs = getCompNodeData() ? &getCompNodeData()->compOutputs : nullptr;
+    const bool added = message.kind == Ptv::Data::MessageKind::ChildrenInserted;
     bool removals = outputs && message.object.get() == outputs
-                    && message.kind == Ptv::Data::MessageKind::ChildrenRemoved && !message.items.empty();
+                    && (message.kind == Ptv::Data::MessageKind::ChildrenRemoved || added) && !message.items.empty();
     for (const Ptv::Data::ModificationItem* item : message.items) {
         if (!removals)
             break;
-        const auto* output = item && item->type == Ptv::Data::ModificationItem::Removed && !item->moved
-                                     && item->object == outputs
+        const auto* output = item
+                                     && item->type == (added ? Ptv::Data::ModificationItem::Inserted
+                                                             : Ptv::Data::ModificationItem::Removed)
+                                     && !item->moved && item->object == outputs
                                  ? dynamic_cast<const Ptv::MVXData::Content::CompOutput*>(item->child)
                                  : nullptr;
         removals = output != nullptr;
-        if (!output)
-            break;
+        if (!output || added)
+            continue;
         const int index = getOutputConnectorIndexByUid(output->uid.value());
         if (index >= 0)
             removed.push_back(getOutputConnectorControllers().at(index));
@@ -251,9 +256,23 @@ void CompNodeController::onOutputsChanged(const Ptv::Data::DataMessage& message)
     InvalidationContext context;
     setLastInvalidationId(context);
     const Ptv::Core::LifeGuard alive(this);
-    propagateInvalidation(context);
+    {
+        // Named for the pass only: a pass of another id reaching the node
+        // meanwhile (a slot editing the data) is a whole one.
+        const std::uint64_t outer = std::exchange(m_outputsRemovalPass, context.getId());
+        const auto restore = qScopeGuard([this, alive = &alive, outer] {
+            if (*alive)
+                m_outputsRemovalPass = outer;
+        });
+        propagateInvalidation(context);
+    }
     if (alive && !removed.empty())
         notifyInvalidation(context, 3, &removed);
+}
+
+bool CompNodeController::isOutputsRemovalPass(const InvalidationContext& context) const
+{
+    return m_outputsRemovalPass != 0 && m_outputsRemovalPass == context.getId();
 }
 
 void CompNodeController::onUidChanged(const Ptv::Data::DataMessage&)

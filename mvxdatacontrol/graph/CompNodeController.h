@@ -174,6 +174,11 @@ protected:
     /// Deletes the parameter controllers now: a node kind that owns the
     /// descriptions they read calls it before letting them go.
     void releaseParameterControllers();
+    /// Whether the pass was started because the node's outputs were only
+    /// removed or only added: what the outputs that stay give is as it
+    /// was, those removed left the tree with their render caches, and those
+    /// added have none yet.
+    bool isOutputsRemovalPass(const InvalidationContext& context) const;
 
 protected:
     void onInputConnectorInserted(Index index) override;
@@ -211,6 +216,8 @@ private:
     std::unique_ptr<ParametersController> m_parameters;
     int m_valueBlock = 0;
     bool m_insertingValue = false;
+    /// The pass started for outputs only removed, while it runs (0: none).
+    std::uint64_t m_outputsRemovalPass = 0;
     Ptv::Data::ListenerBridge<4, 2> m_outputTypeBridge;
     Ptv::Data::ListenerBridge<6, 31> m_uidBridge;
     Ptv::Data::ListenerBridge<6, 31> m_outputsBridge;

@@ -101,6 +101,30 @@ Parameter* buildParameterDescFromInput(const ParamInputStruct& input, std::uint3
     return parameter;
 }
 
+Filter::Output describeInstanceOutput(std::uint32_t uid, const std::string& identifier, const GraphOutput* found)
+{
+    Filter::Output output;
+    output.uid = int(uid);
+    output.identifier = identifier;
+    if (found) {
+        const Ptv::MVXData::Content::Attributes& attributes = found->attributes;
+        output.category = attributes.category.value();
+        output.label = attributes.label.value();
+        output.author = attributes.author.value();
+        output.authorURL = attributes.authorURL.value();
+        output.tags = attributes.tags.value();
+        output.description = attributes.description.value();
+        output.usertags = attributes.usertags.value();
+        output.type = int(found->channels.value());
+    } else {
+        output.description = instanceFiltersText("Mismatched output reference").toStdString();
+        output.label = instanceFiltersText("Ghost Output Entry \"%1\"")
+                           .arg(QString::fromStdString(identifier))
+                           .toStdString();
+    }
+    return output;
+}
+
 std::shared_ptr<Filter> buildInstanceDescription(const Ptv::MVXData::Content::Graph* graph,
                                                  const Ptv::MVXData::Content::CompNode& node)
 {
@@ -142,27 +166,10 @@ std::shared_ptr<Filter> buildInstanceDescription(const Ptv::MVXData::Content::Gr
             }
             for (const Ptv::Data::BaseObject* child : instance->outputBridgings) {
                 const auto* bridging = static_cast<const OutputBridging*>(child);
-                Filter::Output output;
-                output.uid = int(bridging->uid.value());
-                output.identifier = bridging->identifier.value();
                 const auto held = outputsByIdentifier.find(bridging->identifier.value());
-                const GraphOutput* found = held == outputsByIdentifier.end() ? nullptr : held->second;
-                if (found) {
-                    const Ptv::MVXData::Content::Attributes& attributes = found->attributes;
-                    output.category = attributes.category.value();
-                    output.label = attributes.label.value();
-                    output.author = attributes.author.value();
-                    output.authorURL = attributes.authorURL.value();
-                    output.tags = attributes.tags.value();
-                    output.description = attributes.description.value();
-                    output.usertags = attributes.usertags.value();
-                    output.type = int(found->channels.value());
-                } else {
-                    output.description = instanceFiltersText("Mismatched output reference").toStdString();
-                    output.label = instanceFiltersText("Ghost Output Entry \"%1\"")
-                                       .arg(QString::fromStdString(bridging->identifier.value()))
-                                       .toStdString();
-                }
+                Filter::Output output = describeInstanceOutput(
+                    bridging->uid.value(), bridging->identifier.value(),
+                    held == outputsByIdentifier.end() ? nullptr : held->second);
                 description->outputs.push_back(std::move(output));
             }
         }

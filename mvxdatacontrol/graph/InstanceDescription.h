@@ -2,10 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+
+#include "mvxdata/desc/Filter.h"
 
 namespace Ptv::MVXData::Content {
 class CompNode;
 class Graph;
+class GraphOutput;
 } // namespace Ptv::MVXData::Content
 
 namespace Ptv::MVXData::Desc {
@@ -42,6 +46,12 @@ Ptv::MVXData::Desc::Parameter* buildParameterDescFromInput(const ParamInputStruc
 /// the node ("Ghost Output Entry" for a bridging no graph output has). For
 /// no graph, the ghost description ("Ghost Graph"): empty outputs per
 /// bridging and a connectable colour input per link of the node.
+/// The description's output for the output bridging of the uid and
+/// identifier: described from the graph output found for its identifier,
+/// or the ghost entry when none is.
+Ptv::MVXData::Desc::Filter::Output describeInstanceOutput(std::uint32_t uid, const std::string& identifier,
+                                                          const Ptv::MVXData::Content::GraphOutput* found);
+
 std::shared_ptr<Ptv::MVXData::Desc::Filter> buildInstanceDescription(const Ptv::MVXData::Content::Graph* graph,
                                                                      const Ptv::MVXData::Content::CompNode& node);
 

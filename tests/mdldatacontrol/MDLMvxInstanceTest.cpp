@@ -11,6 +11,8 @@
 #include <vector>
 
 
+#include "data/DataMessage.h"
+#include "data/ListenerBridge.h"
 #include "iray/materials/FunctionDefinitionMgr.h"
 #include "iray/types/MDLTypeTextureReference.h"
 #include "mdldata/content/InputBridging.h"
@@ -287,6 +289,73 @@ TEST_F(MvxInstanceTest, OutputsRemovedTakeTheirLinksAndMovedOnesReorder)
     EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"out", "mask"}));
     world.redoUndone();
     EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"mask", "extra"}));
+}
+
+// Outputs renamed one edit each, one of them from inside the delivery of
+// another's rename and one to the name the other had, rename their own
+// bridgings where they stand, undone and redone with them; an output added
+// gets a bridging of a uid of its own, and one added under the name a
+// renamed bridging carries takes that bridging.
+TEST_F(MvxInstanceTest, RenamedOutputsRenameTheirBridgings)
+{
+    const auto bridgings = [this] {
+        QStringList result;
+        for (const auto* bridging : mvx.instance->outputBridgings.items())
+            result.append(QString::fromStdString(bridging->identifier.value()));
+        return result;
+    };
+    const auto uids = [this] {
+        std::vector<std::uint32_t> result;
+        for (const auto* bridging : mvx.instance->outputBridgings.items())
+            result.push_back(bridging->uid.value());
+        return result;
+    };
+    Ptv::MVXData::Content::GraphOutput* out = mvx.comp->graphOutputs.itemAt(0);
+    Ptv::MVXData::Content::GraphOutput* mask = mvx.comp->graphOutputs.itemAt(1);
+    const std::vector<std::uint32_t> first = uids();
+    const qsizetype mark = world.mark();
+    const auto rename = [this](Ptv::MVXData::Content::GraphOutput* output, const std::string& to) {
+        mvx.edit([&](Ptv::Data::ModificationContext& context) { output->identifier.setValue(context, to); });
+    };
+    rename(out, "o1");
+    EXPECT_EQ(bridgings(), (QStringList{"o1", "mask"}));
+    rename(mask, "out");
+    EXPECT_EQ(bridgings(), (QStringList{"o1", "out"}));
+    EXPECT_EQ(uids(), first);
+    EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"o1", "out"}));
+    // A listener renames the second output from inside the delivery of the
+    // first one's rename, in the same edit.
+    Ptv::Data::ListenerBridge<5, 2> follower;
+    follower.connect([&](const Ptv::Data::DataMessage& message) {
+        if (auto* context = Ptv::Data::ModificationContext::ofCommand(message.context);
+            context && mask->identifier.value() == "out")
+            mask->identifier.setValue(*context, std::string("m3"));
+    });
+    out->identifier.addListener(follower);
+    rename(out, "o2");
+    out->identifier.removeListener(&follower);
+    EXPECT_EQ(bridgings(), (QStringList{"o2", "m3"}));
+    EXPECT_EQ(uids(), first);
+    EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"o2", "m3"}));
+    for (const std::string& name : {std::string("fresh"), std::string("m3")}) {
+        mvx.edit([&](Ptv::Data::ModificationContext& context) {
+            auto* output = new Ptv::MVXData::Content::GraphOutput();
+            output->identifier.setValueNoHistory(name);
+            output->uid.setValueNoHistory(name == "m3" ? 43 : 44);
+            mvx.comp->graphOutputs.pushBack(context, output);
+        });
+    }
+    EXPECT_EQ(bridgings(), (QStringList{"o2", "m3", "fresh"}));
+    const std::vector<std::uint32_t> last = uids();
+    ASSERT_EQ(last.size(), 3u);
+    EXPECT_NE(last[2], last[0]);
+    EXPECT_NE(last[2], last[1]);
+    world.undoSince(mark);
+    EXPECT_EQ(bridgings(), (QStringList{"out", "mask"}));
+    EXPECT_EQ(uids(), first);
+    world.redoUndone();
+    EXPECT_EQ(bridgings(), (QStringList{"o2", "m3", "fresh"}));
+    EXPECT_EQ(uids(), last);
 }
 
 TEST_F(MDLGraphTest, CommonParametersAreAddedWhereMissing)

@@ -18,16 +18,21 @@
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompInstance.h"
 #include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/CompOutput.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/data/DataController.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
+#include "mvxdatacontrol/graph/GraphInstanceContext.h"
+#include "mvxdatacontrol/graph/GraphRenderCache.h"
+#include "mvxdatacontrol/graph/GraphRenderCacheListener.h"
 #include "mvxdatacontrol/graph/InstanceDescription.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 
@@ -352,6 +357,69 @@ TEST_F(RemovalFixture, BridgingRenamedInTheRemovingEditLeavesTheNodeAsAWholeBuil
         gb->graphOutputs.eraseObject(context, graphOutput("o3"));
     });
     expectAsBuiltWhole("bridging renamed then o3 removed in one edit");
+}
+
+// Bridgings edited in edits of their own (no output of the graph changed,
+// the node is not told) before an output is removed: the removal finds the
+// node out of step with them and builds it again.
+TEST_F(RemovalFixture, BridgingsEditedBeforeARemovalLeaveTheNodeAsAWholeBuild)
+{
+    ASSERT_NE(controller(), nullptr);
+    remove("o8");
+    expectAsBuiltWhole("o8 removed");
+    services.edit([&](ModificationContext& context) {
+        for (OutputBridging* bridging : instance()->outputBridgings.items())
+            if (bridging->identifier.value() == "o5")
+                bridging->identifier.setValue(context, std::string("o6"));
+    });
+    remove("o3");
+    expectAsBuiltWhole("o5's bridging renamed, then o3 removed");
+    services.edit([&](ModificationContext& context) { instance()->outputBridgings.move(context, 0, 2); });
+    remove("o4");
+    expectAsBuiltWhole("a bridging moved, then o4 removed");
+    remove("o7");
+    expectAsBuiltWhole("o7 removed");
+    expectAsBuiltAfresh();
+}
+
+// An output removed leaves the render caches of the node's other outputs
+// with their results (what those give has not changed); the node's own is
+// invalidated. Any other change of the outputs invalidates them all.
+TEST_F(RemovalFixture, OutputRemovedLeavesTheRenderCachesOfTheOtherOutputs)
+{
+    ASSERT_NE(controller(), nullptr);
+    using Box = GraphInstanceContext::Box;
+    const auto cacheOf = [](Ptv::Data::BaseObject* object) {
+        GraphRenderCache* cache = GraphRenderCacheListener::getRenderCache(GraphInstanceContext(Box(object), {}, Box()));
+        if (cache)
+            cache->takeRequestStamp();
+        return cache;
+    };
+    const auto outputOf = [&](const std::string& identifier) -> Ptv::Data::BaseObject* {
+        const std::uint32_t uid = bridgingUid(identifier);
+        for (CompOutput* output : node->compOutputs.items())
+            if (output->uid.value() == uid)
+                return output;
+        return nullptr;
+    };
+    GraphRenderCache* staying = cacheOf(outputOf("o1"));
+    GraphRenderCache* own = cacheOf(node);
+    ASSERT_NE(staying, nullptr);
+    ASSERT_NE(own, nullptr);
+    const std::uint64_t stayingStamp = staying->getInvalidationStamp();
+    const std::uint64_t ownStamp = own->getInvalidationStamp();
+    remove("o3");
+    expectAsBuiltWhole("o3 removed");
+    EXPECT_EQ(staying->getInvalidationStamp(), stayingStamp);
+    EXPECT_NE(own->getInvalidationStamp(), ownStamp);
+    // An output added leaves them as well; a change of what an output
+    // gives reaches its cache.
+    services.edit([&](ModificationContext& context) {
+        DataController::createGraphOutput(context, *gb, QStringLiteral("o9"), 30, DataController::AppendIndex);
+    });
+    EXPECT_EQ(staying->getInvalidationStamp(), stayingStamp);
+    services.edit([&](ModificationContext& context) { graphOutput("o1")->channels.setValue(context, 2u); });
+    EXPECT_NE(staying->getInvalidationStamp(), stayingStamp);
 }
 
 } // namespace InstanceOutputRemovalTest

@@ -325,4 +325,131 @@ TEST(ListChanges, AHookThatThrowsLeavesEveryEntryInTheMirror)
     EXPECT_TRUE(c.keptEntriesKeptTheirIdentity());
 }
 
+// Change lists that only remove (one element, runs, elements removed then
+// others changed inside) take the entries out where they stand: the mirror
+// matches the container, every entry that stays is the one it was, and the
+// dispose hook sees the removed ones in their old order.
+TEST(ListChanges, RemovalsOnlyTakeTheEntriesOutWhereTheyStand)
+{
+    std::mt19937 random(17);
+    for (int round = 0; round < 200; ++round) {
+        const int size = 1 + int(random() % 12);
+        std::vector<int> before(std::size_t(size), 0);
+        for (int i = 0; i < size; ++i)
+            before[std::size_t(i)] = i;
+        std::vector<std::pair<char, std::pair<int, int>>> edits;
+        int left = size;
+        const int removals = 1 + int(random() % 3);
+        for (int k = 0; k < removals && left > 0; ++k) {
+            const int at = int(random() % unsigned(left));
+            const int count = 1 + int(random() % unsigned(std::min(2, left - at)));
+            edits.push_back({'r', {at, count}});
+            left -= count;
+        }
+        EditedList edited = edit(before, edits);
+        if (left > 0 && round % 3 == 0)
+            edited.changes.markModified(int(random() % unsigned(left)), 1);
+        std::vector<unsigned> expectedGone;
+        for (int id : before) {
+            if (std::find(edited.after.begin(), edited.after.end(), id) == edited.after.end())
+                expectedGone.push_back(unsigned(id));
+        }
+        SCOPED_TRACE(round);
+        MirrorCase c(before, edited.after);
+        applyListChanges(edited.changes, c.root.items, c.mirror, c.hooks(true), nullptr);
+        EXPECT_EQ(c.mirrorUids(), c.containerUids());
+        EXPECT_TRUE(c.keptEntriesKeptTheirIdentity());
+        EXPECT_EQ(c.disposed, expectedGone);
+        EXPECT_TRUE(c.created.empty());
+        EXPECT_TRUE(c.moves.empty());
+    }
+}
+
+// A dispose hook that throws among removals: the entries disposed of before
+// it are out of the mirror, the others (its own too) are in, each the entry
+// it was.
+TEST(ListChanges, ADisposeHookThatThrowsAmongRemovalsLeavesTheOthersInTheMirror)
+{
+    const EditedList edited = edit({0, 1, 2, 3, 4, 5}, {{'r', {1, 1}}, {'r', {2, 2}}});
+    MirrorCase c({0, 1, 2, 3, 4, 5}, edited.after);
+    ListMirrorHooks<std::unique_ptr<Tag>> hooks = c.hooks(false);
+    hooks.dispose = [&c](std::unique_ptr<Tag>& entry, ModificationContext*) {
+        if (entry->uid == 4)
+            throw std::runtime_error("hook failed");
+        c.disposed.push_back(entry->uid);
+    };
+    EXPECT_THROW(applyListChanges(edited.changes, c.root.items, c.mirror, hooks, nullptr), std::runtime_error);
+    EXPECT_EQ(c.disposed, (std::vector<unsigned>{1, 3}));
+    EXPECT_EQ(c.mirrorUids(), (std::vector<unsigned>{0, 2, 4, 5}));
+    EXPECT_TRUE(c.keptEntriesKeptTheirIdentity());
+}
+
+// Change lists that only insert, or only change elements inside (runs of
+// insertions among modified elements, one element at either end), put the
+// new entries in where they stand: the mirror matches the container, every
+// entry that stays is the one it was, and the create hook sees the new
+// elements in the container's order.
+TEST(ListChanges, InsertionsAndInnerChangesOnlyPutTheEntriesInWhereTheyStand)
+{
+    std::mt19937 random(23);
+    std::size_t insertedSeen = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int size = int(random() % 10);
+        std::vector<int> before(std::size_t(size), 0);
+        for (int i = 0; i < size; ++i)
+            before[std::size_t(i)] = i;
+        std::vector<std::pair<char, std::pair<int, int>>> edits;
+        int length = size;
+        const int insertions = round % 5 == 0 ? 0 : 1 + int(random() % 3);
+        for (int k = 0; k < insertions; ++k) {
+            const int at = round % 7 == 1 ? length : int(random() % unsigned(length + 1));
+            const int count = 1 + int(random() % 2);
+            edits.push_back({'i', {at, count}});
+            length += count;
+        }
+        EditedList edited = edit(before, edits);
+        if (length > 0 && round % 2 == 0)
+            edited.changes.markModified(int(random() % unsigned(length)), 1);
+        if (edited.changes.isEmpty())
+            continue;
+        std::vector<unsigned> arrived;
+        for (int id : edited.after) {
+            if (id >= 100)
+                arrived.push_back(unsigned(id));
+        }
+        SCOPED_TRACE(round);
+        MirrorCase c(before, edited.after);
+        applyListChanges(edited.changes, c.root.items, c.mirror, c.hooks(true), nullptr);
+        EXPECT_EQ(c.mirrorUids(), c.containerUids());
+        EXPECT_TRUE(c.keptEntriesKeptTheirIdentity());
+        EXPECT_EQ(c.created, arrived);
+        EXPECT_TRUE(c.disposed.empty());
+        EXPECT_TRUE(c.moves.empty());
+        insertedSeen += arrived.size();
+    }
+    EXPECT_GT(insertedSeen, 300u);
+}
+
+// A create hook that throws among insertions: the entries made before it
+// are in the mirror at their places, every old entry is there, each the
+// entry it was.
+TEST(ListChanges, ACreateHookThatThrowsAmongInsertionsKeepsWhatWasMade)
+{
+    const EditedList edited = edit({0, 1, 2, 3}, {{'i', {1, 1}}, {'i', {3, 2}}});
+    // After: 0 100 1 101 102 2 3.
+    MirrorCase c({0, 1, 2, 3}, edited.after);
+    ListMirrorHooks<std::unique_ptr<Tag>> hooks = c.hooks(false);
+    hooks.create = [&c](BaseObject* element) {
+        const unsigned uid = static_cast<Item*>(element)->uid.value();
+        if (uid == 102)
+            throw std::runtime_error("hook failed");
+        c.created.push_back(uid);
+        return std::make_unique<Tag>(Tag{uid});
+    };
+    EXPECT_THROW(applyListChanges(edited.changes, c.root.items, c.mirror, hooks, nullptr), std::runtime_error);
+    EXPECT_EQ(c.created, (std::vector<unsigned>{100, 101}));
+    EXPECT_EQ(c.mirrorUids(), (std::vector<unsigned>{0, 100, 1, 101, 2, 3}));
+    EXPECT_TRUE(c.keptEntriesKeptTheirIdentity());
+}
+
 } // namespace ListChangesTest

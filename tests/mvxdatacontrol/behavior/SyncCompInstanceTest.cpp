@@ -2,11 +2,14 @@
 // instance, inside the undo step of the edit that changed that graph.
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "data/DataMessage.h"
 #include "data/DataModifierAsync.h"
+#include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompInstance.h"
 #include "mvxdata/content/CompNode.h"
@@ -533,6 +536,153 @@ TEST_F(InstanceFixture, OutputsRemovedOneEditEachTakeTheLinksAsTheyStand)
     expectLinksReadOutputs("o1 and o2 removed");
     EXPECT_TRUE(linkSources(reader).empty());
     EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o7", "o8"}));
+}
+
+/// The instance of gb with eight outputs o1..o8 and a second reader, for
+/// outputs removed one edit each while what the removals look up is kept
+/// from one edit to the next.
+struct KeptLookupsFixture : InstanceFixture
+{
+    KeptLookupsFixture()
+    {
+        services.edit([&](ModificationContext& context) {
+            for (std::uint32_t i = 3; i <= 8; ++i)
+                DataController::createGraphOutput(context, *gb, QStringLiteral("o%1").arg(i), 9 + i,
+                                                  DataController::AppendIndex);
+        });
+        second = BehaviorTest::addFilterNode(*ga, 901, "blend", {});
+    }
+
+    GraphOutput* outputNamed(const std::string& identifier) const
+    {
+        for (GraphOutput* output : gb->graphOutputs.items()) {
+            if (output->identifier.value() == identifier)
+                return output;
+        }
+        return nullptr;
+    }
+    std::uint32_t bridgingUid(const std::string& identifier) const
+    {
+        for (const OutputBridging* bridging : instance->outputBridgings.items()) {
+            if (bridging->identifier.value() == identifier)
+                return bridging->uid.value();
+        }
+        return 0u;
+    }
+    Connection* link(ModificationContext& context, CompNode& target, const char* input, const std::string& output)
+    {
+        auto* connection = new Connection;
+        connection->identifier.setValueNoHistory(input);
+        connection->connRef.setValueNoHistory(node->uid.value());
+        connection->connRefOutput.setValueNoHistory(bridgingUid(output));
+        target.connections.pushBack(context, connection);
+        return connection;
+    }
+    void remove(const std::string& identifier)
+    {
+        services.edit([&](ModificationContext& context) { gb->graphOutputs.eraseObject(context, outputNamed(identifier)); });
+    }
+    /// Every link of both readers reads an output of the node, and the
+    /// bridgings pair up with the outputs.
+    void expectLinksReadOutputs(const std::string& step) const
+    {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(bridgingsMatchOutputs());
+        for (const CompNode* target : {reader, second}) {
+            for (const std::uint32_t source : linkSources(target))
+                EXPECT_NE(std::find_if(node->compOutputs.items().begin(), node->compOutputs.items().end(),
+                                       [source](const CompOutput* output) { return output->uid.value() == source; }),
+                          node->compOutputs.items().end())
+                    << source;
+        }
+    }
+
+    CompNode* second = nullptr;
+};
+
+// A listener that runs before the instance's behaviour in the delivery of
+// a removal links the output being removed: that link goes with it, though
+// its announcement comes later in the round.
+TEST_F(KeptLookupsFixture, LinkAddedInTheRoundOfTheRemovalGoesWithTheOutput)
+{
+    remove("o4");
+    expectLinksReadOutputs("o4 removed");
+    Ptv::Data::ListenerBridge<0, 16> linker;
+    std::string linking;
+    linker.connect([&](const Ptv::Data::DataMessage& message) {
+        if (message.context && !linking.empty() && bridgingUid(linking) != 0)
+            link(*message.context, *second, "destination", linking);
+        linking.clear();
+    });
+    gb->graphOutputs.addListener(linker);
+    for (const char* identifier : {"o5", "o2", "o7"}) {
+        linking = identifier;
+        remove(identifier);
+        expectLinksReadOutputs(std::string(identifier) + " removed");
+        EXPECT_TRUE(linkSources(second).empty()) << identifier;
+    }
+    gb->graphOutputs.removeListener(&linker);
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o1", "o3", "o6", "o8"}));
+}
+
+// An undone removal brings back the output and its link; a link added to it
+// after the undo goes with it when it is removed again.
+TEST_F(KeptLookupsFixture, RemovalUndoneThenLinkedThenRemovedAgainTakesEveryLink)
+{
+    services.edit([&](ModificationContext& context) { link(context, *second, "source", "o6"); });
+    remove("o3");
+    remove("o6");
+    expectLinksReadOutputs("o6 removed");
+    EXPECT_TRUE(linkSources(second).empty());
+    ASSERT_TRUE(services.undoLast());
+    ASSERT_EQ(linkSources(second), (std::vector<std::uint32_t>{bridgingUid("o6")}));
+    services.edit([&](ModificationContext& context) { link(context, *second, "opacity", "o6"); });
+    ASSERT_EQ(linkSources(second).size(), 2u);
+    remove("o6");
+    expectLinksReadOutputs("o6 removed again");
+    EXPECT_TRUE(linkSources(second).empty());
+    // Redone and undone in turn: the node follows each time.
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(linkSources(second).size(), 2u);
+    expectLinksReadOutputs("o6 back again");
+    remove("o5");
+    remove("o6");
+    expectLinksReadOutputs("o5 and o6 removed");
+    EXPECT_TRUE(linkSources(second).empty());
+}
+
+// A renamed output is found under its new identifier by the removal after
+// the rename; a link re-pointed to an output goes with that output, and a
+// link re-pointed away from it stays.
+TEST_F(KeptLookupsFixture, RemovalsAfterRenameAndRepointedLinksTakeWhatReadsTheOutput)
+{
+    remove("o8");
+    services.edit([&](ModificationContext& context) {
+        outputNamed("o7")->identifier.setValue(context, std::string("o7b"));
+    });
+    ASSERT_EQ(bridgingUid("o7"), 0u);
+    ASSERT_NE(bridgingUid("o7b"), 0u);
+    services.edit([&](ModificationContext& context) { link(context, *second, "source", "o7b"); });
+    remove("o7b");
+    expectLinksReadOutputs("o7b removed");
+    EXPECT_TRUE(linkSources(second).empty());
+    EXPECT_EQ(bridgingUid("o7b"), 0u);
+    Connection* moving = nullptr;
+    services.edit([&](ModificationContext& context) { moving = link(context, *second, "source", "o5"); });
+    remove("o4");
+    // Re-pointed from o5 to o6, then o6 removed: the link goes.
+    services.edit([&](ModificationContext& context) { moving->connRefOutput.setValue(context, bridgingUid("o6")); });
+    remove("o6");
+    expectLinksReadOutputs("o6 removed");
+    EXPECT_TRUE(linkSources(second).empty());
+    // Re-pointed away from o5 before o5 goes: the link stays.
+    services.edit([&](ModificationContext& context) { moving = link(context, *second, "source", "o5"); });
+    remove("o3");
+    services.edit([&](ModificationContext& context) { moving->connRefOutput.setValue(context, bridgingUid("o1")); });
+    remove("o5");
+    expectLinksReadOutputs("o5 removed");
+    EXPECT_EQ(linkSources(second), (std::vector<std::uint32_t>{bridgingUid("o1")}));
+    EXPECT_EQ(bridgingIdentifiers(), (std::vector<std::string>{"o1", "o2"}));
 }
 
 } // namespace SyncCompInstanceTest
