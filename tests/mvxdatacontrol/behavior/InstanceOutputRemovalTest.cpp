@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "data/AttachedListener.h"
+#include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompInstance.h"
@@ -416,6 +417,45 @@ TEST_F(RemovalFixture, OutputRemovedLeavesTheRenderCachesOfTheOtherOutputs)
         DataController::createGraphOutput(context, *gb, QStringLiteral("o9"), 30, DataController::AppendIndex);
     });
     EXPECT_NE(staying->getInvalidationStamp(), stayingStamp);
+}
+
+// Every pass of a modification has the modification's id: a change of
+// another output made later in the modification that removed one (a
+// listener of the removal changes o5's channels after the node heard the
+// removal) still reaches the node whole and drops o5's render cache.
+TEST_F(RemovalFixture, ChangeLaterInTheRemovingModificationReachesTheOtherCaches)
+{
+    ASSERT_NE(controller(), nullptr);
+    using Box = GraphInstanceContext::Box;
+    const auto cacheOf = [](Ptv::Data::BaseObject* object) {
+        GraphRenderCache* cache = GraphRenderCacheListener::getRenderCache(GraphInstanceContext(Box(object), {}, Box()));
+        if (cache)
+            cache->takeRequestStamp();
+        return cache;
+    };
+    const auto outputOf = [&](const std::string& identifier) -> Ptv::Data::BaseObject* {
+        const std::uint32_t uid = bridgingUid(identifier);
+        for (CompOutput* output : node->compOutputs.items())
+            if (output->uid.value() == uid)
+                return output;
+        return nullptr;
+    };
+    GraphRenderCache* five = cacheOf(outputOf("o5"));
+    ASSERT_NE(five, nullptr);
+    const std::uint64_t before = five->getInvalidationStamp();
+    Ptv::Data::ListenerBridge<9, 16> late;
+    bool done = false;
+    late.connect([&](const Ptv::Data::DataMessage& message) {
+        if (!message.context || done)
+            return;
+        done = true;
+        graphOutput("o5")->channels.setValue(*message.context, 2u);
+    });
+    gb->graphOutputs.addListener(late);
+    remove("o3");
+    gb->graphOutputs.removeListener(&late);
+    ASSERT_TRUE(done);
+    EXPECT_NE(five->getInvalidationStamp(), before);
 }
 
 } // namespace InstanceOutputRemovalTest
