@@ -3,7 +3,8 @@
 // renamed, moved and added; links added, re-pointed and removed; undo and
 // redo over several edits; removals with a listener of the same round that
 // links the output being removed, or that removes another output through a
-// nested edit; the graph's controllers built afresh): after every step the
+// nested edit; the graph's controllers built afresh; the instance node or
+// the instanced graph deleted and the deletion undone): after every step the
 // instance's bridgings and outputs stand as the graph's outputs, the links
 // are those the edits leave, and the node's controller is a whole build.
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "core/ICommand.h"
 #include "data/AttachedListener.h"
+#include "data/ContainerListBase.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
@@ -287,7 +289,7 @@ TEST_P(InstanceOutputRemovalStress, EveryStepLeavesTheDataAndTheNodeAsTheEditsSa
     };
     check("start");
     for (int step = 0; step < 60 && !HasFailure(); ++step) {
-        const unsigned op = random() % 16;
+        const unsigned op = random() % 18;
         std::string what = std::to_string(step) + ": ";
         const std::size_t count = state.outputs.size();
         if ((op <= 2 || op == 10 || op == 11) && count > 0) {
@@ -430,6 +432,29 @@ TEST_P(InstanceOutputRemovalStress, EveryStepLeavesTheDataAndTheNodeAsTheEditsSa
                 ga->removeListener(listener);
                 delete listener;
             }
+        } else if (op == 16 || op == 17) {
+            // The instance node, or the instanced graph, deleted and the
+            // deletion undone.
+            Ptv::Data::BaseObject* deleted = op == 16 ? static_cast<Ptv::Data::BaseObject*>(node) : gb;
+            what += op == 16 ? "instance node deleted and undone" : "instanced graph deleted and undone";
+            auto* list = dynamic_cast<Ptv::Data::ContainerListBase*>(deleted->parent());
+            ASSERT_NE(list, nullptr);
+            const State kept = state;
+            edit([&](ModificationContext& context) { list->eraseObject(context, deleted); });
+            ASSERT_TRUE(undo());
+            state = kept;
+            // What the deletion was is not redone.
+            history.resize(std::size_t(cursor) + 1);
+            commands.resize(std::size_t(cursor));
+            if (op == 17) {
+                // The node's controller, a ghost while the graph was gone,
+                // does not hear it come back without a package arriving: a
+                // controller built afresh follows it.
+                if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(ga)) {
+                    ga->removeListener(listener);
+                    delete listener;
+                }
+            }
         } else {
             what += "nothing";
         }
@@ -437,6 +462,6 @@ TEST_P(InstanceOutputRemovalStress, EveryStepLeavesTheDataAndTheNodeAsTheEditsSa
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, InstanceOutputRemovalStress, ::testing::Range(1u, 41u));
+INSTANTIATE_TEST_SUITE_P(Seeds, InstanceOutputRemovalStress, ::testing::Range(1u, 201u));
 
 } // namespace InstanceOutputRemovalStressTest
