@@ -35,6 +35,7 @@
 #include "mvxdatacontrol/graph/GraphRenderCache.h"
 #include "mvxdatacontrol/graph/GraphRenderCacheListener.h"
 #include "mvxdatacontrol/graph/InstanceDescription.h"
+#include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 
 #include "../graph/ControllerTreeText.h"
@@ -454,6 +455,37 @@ TEST_F(RemovalFixture, ChangeLaterInTheRemovingModificationReachesTheOtherCaches
     gb->graphOutputs.addListener(late);
     remove("o3");
     gb->graphOutputs.removeListener(&late);
+    ASSERT_TRUE(done);
+    EXPECT_NE(five->getInvalidationStamp(), before);
+}
+
+// The same change made from inside the removal's pass (a receiver of the
+// node's announcement edits through a nested edit): that pass, of the same
+// id, reaches the node whole too.
+TEST_F(RemovalFixture, ChangeFromInsideTheRemovalPassReachesTheOtherCaches)
+{
+    ASSERT_NE(controller(), nullptr);
+    using Box = GraphInstanceContext::Box;
+    Ptv::Data::BaseObject* fiveOutput = nullptr;
+    for (CompOutput* output : node->compOutputs.items())
+        if (output->uid.value() == bridgingUid("o5"))
+            fiveOutput = output;
+    GraphRenderCache* five = GraphRenderCacheListener::getRenderCache(GraphInstanceContext(Box(fiveOutput), {}, Box()));
+    ASSERT_NE(five, nullptr);
+    five->takeRequestStamp();
+    const std::uint64_t before = five->getInvalidationStamp();
+    bool done = false;
+    bool removing = false;
+    auto connection = controller()->invalidated.connect([&](const InvalidationContext&) {
+        if (done || !removing)
+            return;
+        done = true;
+        services.edit([&](ModificationContext& context) { graphOutput("o5")->channels.setValue(context, 2u); });
+    });
+    removing = true;
+    remove("o3");
+    removing = false;
+    connection.disconnect();
     ASSERT_TRUE(done);
     EXPECT_NE(five->getInvalidationStamp(), before);
 }
