@@ -108,18 +108,14 @@ bool removeListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
         {
             if (disposed == 0)
                 return;
-            std::size_t next = 0;
-            std::size_t kept = gone[0];
-            for (std::size_t i = gone[0]; i < mirror.size(); ++i) {
-                if (next < disposed && gone[next] == i) {
-                    ++next;
-                    continue;
-                }
-                if (kept != i)
-                    mirror[kept] = std::move(mirror[i]);
-                ++kept;
+            // Each run of entries between two that went moves down at once.
+            auto kept = mirror.begin() + std::ptrdiff_t(gone[0]);
+            for (std::size_t k = 0; k < disposed; ++k) {
+                const auto from = mirror.begin() + std::ptrdiff_t(gone[k] + 1);
+                const auto to = k + 1 < disposed ? mirror.begin() + std::ptrdiff_t(gone[k + 1]) : mirror.end();
+                kept = std::move(from, to, kept);
             }
-            mirror.erase(mirror.begin() + std::ptrdiff_t(kept), mirror.end());
+            mirror.erase(kept, mirror.end());
         }
         std::vector<Entry>& mirror;
         const std::vector<std::size_t>& gone;

@@ -257,14 +257,18 @@ void CompNodeController::onOutputsChanged(const Ptv::Data::DataMessage& message)
     setLastInvalidationId(context);
     const Ptv::Core::LifeGuard alive(this);
     {
-        // Named for the pass only: a pass of another id reaching the node
-        // meanwhile (a slot editing the data) is a whole one.
-        const std::uint64_t outer = std::exchange(m_outputsRemovalPass, context.getId());
+        // Named for this pass object only, and the node is not marked as
+        // reached by it: every pass of a modification shares its id, and one
+        // reaching the node meanwhile (a slot editing the data) or later in
+        // the modification (a listener changing another output) is a whole
+        // one, which this part of a pass must not keep out.
+        const InvalidationContext* outer = std::exchange(m_outputsRemovalPass, &context);
         const auto restore = qScopeGuard([this, alive = &alive, outer] {
             if (*alive)
                 m_outputsRemovalPass = outer;
         });
-        propagateInvalidation(context);
+        if (isNodeAlive() && !isReachedInPass(context))
+            onInvalidated(context);
     }
     if (alive && !removed.empty())
         notifyInvalidation(context, 3, &removed);
@@ -272,7 +276,7 @@ void CompNodeController::onOutputsChanged(const Ptv::Data::DataMessage& message)
 
 bool CompNodeController::isOutputsRemovalPass(const InvalidationContext& context) const
 {
-    return m_outputsRemovalPass != 0 && m_outputsRemovalPass == context.getId();
+    return m_outputsRemovalPass == &context;
 }
 
 void CompNodeController::onUidChanged(const Ptv::Data::DataMessage&)

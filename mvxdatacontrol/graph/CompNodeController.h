@@ -216,8 +216,9 @@ private:
     std::unique_ptr<ParametersController> m_parameters;
     int m_valueBlock = 0;
     bool m_insertingValue = false;
-    /// The pass started for outputs only removed, while it runs (0: none).
-    std::uint64_t m_outputsRemovalPass = 0;
+    /// The pass started for outputs only removed, while it runs (null:
+    /// none).
+    const InvalidationContext* m_outputsRemovalPass = nullptr;
     Ptv::Data::ListenerBridge<4, 2> m_outputTypeBridge;
     Ptv::Data::ListenerBridge<6, 31> m_uidBridge;
     Ptv::Data::ListenerBridge<6, 31> m_outputsBridge;

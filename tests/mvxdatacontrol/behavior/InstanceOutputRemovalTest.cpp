@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "data/AttachedListener.h"
+#include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompInstance.h"
@@ -34,6 +35,7 @@
 #include "mvxdatacontrol/graph/GraphRenderCache.h"
 #include "mvxdatacontrol/graph/GraphRenderCacheListener.h"
 #include "mvxdatacontrol/graph/InstanceDescription.h"
+#include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 
 #include "../graph/ControllerTreeText.h"
@@ -420,6 +422,76 @@ TEST_F(RemovalFixture, OutputRemovedLeavesTheRenderCachesOfTheOtherOutputs)
     EXPECT_EQ(staying->getInvalidationStamp(), stayingStamp);
     services.edit([&](ModificationContext& context) { graphOutput("o1")->channels.setValue(context, 2u); });
     EXPECT_NE(staying->getInvalidationStamp(), stayingStamp);
+}
+
+// Every pass of a modification has the modification's id: a change of
+// another output made later in the modification that removed one (a
+// listener of the removal changes o5's channels after the node heard the
+// removal) still reaches the node whole and drops o5's render cache.
+TEST_F(RemovalFixture, ChangeLaterInTheRemovingModificationReachesTheOtherCaches)
+{
+    ASSERT_NE(controller(), nullptr);
+    using Box = GraphInstanceContext::Box;
+    const auto cacheOf = [](Ptv::Data::BaseObject* object) {
+        GraphRenderCache* cache = GraphRenderCacheListener::getRenderCache(GraphInstanceContext(Box(object), {}, Box()));
+        if (cache)
+            cache->takeRequestStamp();
+        return cache;
+    };
+    const auto outputOf = [&](const std::string& identifier) -> Ptv::Data::BaseObject* {
+        const std::uint32_t uid = bridgingUid(identifier);
+        for (CompOutput* output : node->compOutputs.items())
+            if (output->uid.value() == uid)
+                return output;
+        return nullptr;
+    };
+    GraphRenderCache* five = cacheOf(outputOf("o5"));
+    ASSERT_NE(five, nullptr);
+    const std::uint64_t before = five->getInvalidationStamp();
+    Ptv::Data::ListenerBridge<9, 16> late;
+    bool done = false;
+    late.connect([&](const Ptv::Data::DataMessage& message) {
+        if (!message.context || done)
+            return;
+        done = true;
+        graphOutput("o5")->channels.setValue(*message.context, 2u);
+    });
+    gb->graphOutputs.addListener(late);
+    remove("o3");
+    gb->graphOutputs.removeListener(&late);
+    ASSERT_TRUE(done);
+    EXPECT_NE(five->getInvalidationStamp(), before);
+}
+
+// The same change made from inside the removal's pass (a receiver of the
+// node's announcement edits through a nested edit): that pass, of the same
+// id, reaches the node whole too.
+TEST_F(RemovalFixture, ChangeFromInsideTheRemovalPassReachesTheOtherCaches)
+{
+    ASSERT_NE(controller(), nullptr);
+    using Box = GraphInstanceContext::Box;
+    Ptv::Data::BaseObject* fiveOutput = nullptr;
+    for (CompOutput* output : node->compOutputs.items())
+        if (output->uid.value() == bridgingUid("o5"))
+            fiveOutput = output;
+    GraphRenderCache* five = GraphRenderCacheListener::getRenderCache(GraphInstanceContext(Box(fiveOutput), {}, Box()));
+    ASSERT_NE(five, nullptr);
+    five->takeRequestStamp();
+    const std::uint64_t before = five->getInvalidationStamp();
+    bool done = false;
+    bool removing = false;
+    auto connection = controller()->invalidated.connect([&](const InvalidationContext&) {
+        if (done || !removing)
+            return;
+        done = true;
+        services.edit([&](ModificationContext& context) { graphOutput("o5")->channels.setValue(context, 2u); });
+    });
+    removing = true;
+    remove("o3");
+    removing = false;
+    connection.disconnect();
+    ASSERT_TRUE(done);
+    EXPECT_NE(five->getInvalidationStamp(), before);
 }
 
 } // namespace InstanceOutputRemovalTest
