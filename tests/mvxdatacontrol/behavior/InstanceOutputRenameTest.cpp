@@ -481,4 +481,48 @@ TEST_F(RenameFixture, OutputsAddedOneEditEachGetUidsOfTheirOwn)
     expectAll("an added one takes the stale bridging over");
 }
 
+
+// A bridging renamed and then removed in an edit whose messages were
+// delivered before it was cancelled (another one added, so that the count
+// stays) is found under its name again once the rollback brings it back,
+// though the kept tables were first read after its removal.
+TEST_F(RenameFixture, BridgingRenamedAndRemovedInACancelledEditIsFoundUnderItsName)
+{
+    services.edit([&](ModificationContext& context) {
+        for (OutputBridging* bridging : instance(0)->outputBridgings.items()) {
+            if (bridging->uid.value() == 88) {
+                bridging->identifier.setValue(context, std::string("away"));
+                instance(0)->outputBridgings.eraseObject(context, bridging);
+                break;
+            }
+        }
+        insertStaleBridging(context, 0, 99, "extra");
+        graphOutput("o2")->identifier.setValue(context, std::string("o2z"));
+        context.deliverDataMessages();
+        context.cancel();
+    });
+    ASSERT_EQ(bridgingUid(0, "s1"), 88u);
+    const std::uint32_t third = bridgingUid(0, "o3");
+    rename("o3", "s1");
+    EXPECT_EQ(bridgingUid(0, "s1"), third);
+    EXPECT_EQ(readersInData(0, 88), 0);
+}
+
+// A bridging put on an instance without history, after its bridgings were
+// looked up, is taken over by an output renamed to its name.
+TEST_F(RenameFixture, BridgingPutInWithoutHistoryIsTakenOver)
+{
+    ASSERT_NE(controller(0), nullptr);
+    rename("o3", "o3w");
+    auto* bridging = new OutputBridging();
+    bridging->uid.setValueNoHistory(66);
+    bridging->identifier.setValueNoHistory("quiet");
+    instance(0)->outputBridgings.pushBackNoHistory(bridging);
+    rename("o4", "quiet");
+    int carrying = 0;
+    for (const OutputBridging* candidate : instance(0)->outputBridgings.items())
+        carrying += candidate->identifier.value() == "quiet";
+    EXPECT_EQ(carrying, 1);
+}
+
 } // namespace InstanceOutputRenameTest
