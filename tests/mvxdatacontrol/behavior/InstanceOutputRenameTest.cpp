@@ -28,6 +28,7 @@
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/UidGenerator.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
@@ -508,6 +509,39 @@ TEST_F(RenameFixture, BridgingRenamedAndRemovedInACancelledEditIsFoundUnderItsNa
     EXPECT_EQ(readersInData(0, 88), 0);
 }
 
+// An output put on the instance nodes without history (and without a
+// bridging), after their uid dictionaries were made, keeps its uid: an
+// output added later never draws it.
+TEST_F(RenameFixture, OutputPutInWithoutHistoryKeepsItsUid)
+{
+    ASSERT_NE(controller(0), nullptr);
+    services.edit([&](ModificationContext& context) {
+        auto* output = new GraphOutput;
+        output->identifier.setValueNoHistory("first");
+        output->uid.setValueNoHistory(200);
+        gb->graphOutputs.pushBack(context, output);
+    });
+    const std::uint32_t stray = 0x5A5A5A5Au;
+    for (CompNode* node : nodes) {
+        auto* output = new CompOutput();
+        output->uid.setValueNoHistory(stray);
+        node->compOutputs.pushBackNoHistory(output);
+    }
+    Ptv::MVXData::UidGenerator::setClock(
+        [stray] { return std::int64_t(std::uint32_t(stray - Ptv::MVXData::UidGenerator::counter())); });
+    services.edit([&](ModificationContext& context) {
+        auto* output = new GraphOutput;
+        output->identifier.setValueNoHistory("second");
+        output->uid.setValueNoHistory(201);
+        gb->graphOutputs.pushBack(context, output);
+    });
+    Ptv::MVXData::UidGenerator::setClock({});
+    for (CompNode* node : nodes) {
+        std::set<std::uint32_t> uids;
+        for (const CompOutput* output : node->compOutputs.items())
+            EXPECT_TRUE(uids.insert(output->uid.value()).second) << output->uid.value();
+    }
+}
 // A bridging put on an instance without history, after its bridgings were
 // looked up, is taken over by an output renamed to its name.
 TEST_F(RenameFixture, BridgingPutInWithoutHistoryIsTakenOver)
