@@ -5,7 +5,9 @@
 // a listener of the list renaming a bridging while the edit is delivered
 // (and asking the lookup there), bridgings put in or taken out without
 // history, a lookup made in the middle of an edit, and enough fresh names
-// for the tables to be read again.
+// for the tables to be read again; and with kept edits only, so that the
+// stale entries pile up to the threshold at which they are read again
+// (inside edits too).
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -36,8 +38,12 @@ namespace {
 
 struct RandomEdits
 {
-    explicit RandomEdits(unsigned seed)
+    /// Only kept edits, undos and redos when `onlyKept`: the lookup is
+    /// then never read again for a count it does not expect, and its stale
+    /// entries pile up to its threshold.
+    RandomEdits(unsigned seed, bool onlyKept)
         : random(seed)
+        , onlyKept(onlyKept)
     {
         for (int i = 0; i < 10; ++i)
             instance->outputBridgings.pushBackNoHistory(fresh());
@@ -159,7 +165,7 @@ struct RandomEdits
                     change(context);
                     // A lookup made in the middle of an edit reads what
                     // the edit did so far.
-                    if (random() % 8 == 0)
+                    if (!onlyKept && random() % 8 == 0)
                         lookup = std::make_unique<OutputBridgingLookup>(&instance->outputBridgings);
                     if (random() % 3 == 0)
                         expectAsWalked("inside an edit");
@@ -179,7 +185,7 @@ struct RandomEdits
                     expectAsWalked("after a nested edit");
                     change(context);
                 }
-                if (shape == 1 || shape == 2) {
+                if (!onlyKept && (shape == 1 || shape == 2)) {
                     if (shape == 2)
                         context.deliverDataMessages();
                     return false;
@@ -211,6 +217,10 @@ struct RandomEdits
             }
             break;
         case 2: {
+            if (onlyKept) {
+                command();
+                break;
+            }
             // Without history: the edits kept for undo would no longer
             // find the list as they left it.
             done.clear();
@@ -229,6 +239,7 @@ struct RandomEdits
     }
 
     std::mt19937 random;
+    bool onlyKept = false;
     std::vector<std::string> names = {"a", "b", "c", "d", "e", "f"};
     std::unique_ptr<CompInstance> instance = std::make_unique<CompInstance>();
     std::unique_ptr<OutputBridgingLookup> lookup = std::make_unique<OutputBridgingLookup>(&instance->outputBridgings);
@@ -240,11 +251,15 @@ struct RandomEdits
 
 } // namespace
 
-TEST(OutputBridgingLookup, AnswersAsAWalkAfterEveryRandomStep)
+class OutputBridgingLookupRandom : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(OutputBridgingLookupRandom, AnswersAsAWalkAfterEveryRandomStep)
 {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        RandomEdits edits(seed);
+        RandomEdits edits(seed, GetParam());
         for (int step = 0; step < 150; ++step) {
             SCOPED_TRACE("step " + std::to_string(step));
             edits.step();
@@ -254,6 +269,9 @@ TEST(OutputBridgingLookup, AnswersAsAWalkAfterEveryRandomStep)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AnyEdits, OutputBridgingLookupRandom, ::testing::Values(false));
+INSTANTIATE_TEST_SUITE_P(OnlyKeptEdits, OutputBridgingLookupRandom, ::testing::Values(true));
 
 // The lookup outlives its list, and the list outlives a lookup that was
 // watching it.
