@@ -103,8 +103,11 @@ OutputBridgings* OutputBridgingLookup::follow()
     if (m_current)
         catchUp(ModificationContext::current());
     // Stale entries are bounded: past twice what a reading left, the tables
-    // are read again (after as many entries taken in since).
-    if (!m_current || m_entries > m_entryLimit)
+    // are read again (after as many entries taken in since). A count other
+    // than the one the items read lead to tells of bridgings put in or
+    // taken out without history, or of a rollback (whose items nobody
+    // reads): the tables are read again too.
+    if (!m_current || m_entries > m_entryLimit || list->size() != m_expectedSize)
         rebuild(*list);
     return list;
 }
@@ -123,6 +126,7 @@ void OutputBridgingLookup::rebuild(OutputBridgings& list)
     m_itemsRead = 0;
     m_current = true;
     catchUp(context);
+    m_expectedSize = list.size();
     m_entryLimit = 2 * m_entries + 64;
 }
 
@@ -147,6 +151,10 @@ void OutputBridgingLookup::catchUp(const ModificationContext* context)
         // roll back, they stand as before it.
         if ((item.type == ModificationItem::Inserted || item.type == ModificationItem::Removed)
             && item.object == list) {
+            if (item.type == ModificationItem::Inserted)
+                ++m_expectedSize;
+            else
+                --m_expectedSize;
             take(dynamic_cast<OutputBridging*>(item.child));
         } else if (item.type == ModificationItem::AttributeChanged && item.object) {
             BaseObject* element = item.object->parent();
@@ -154,6 +162,12 @@ void OutputBridgingLookup::catchUp(const ModificationContext* context)
                 auto* bridging = dynamic_cast<OutputBridging*>(element);
                 take(bridging);
                 takeFormer(bridging, item);
+            } else if (element && !element->parent()) {
+                // Out of any list when read: it may be one of this list
+                // removed since, which a rollback brings back under the
+                // value it had (no other entry need know it, when the
+                // tables were read after its removal).
+                takeFormer(dynamic_cast<OutputBridging*>(element), item);
             }
         }
     }

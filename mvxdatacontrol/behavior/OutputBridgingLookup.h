@@ -31,8 +31,10 @@ namespace Ptv::MVXDataControl::Behavior {
 /// before and after, read at a lookup and when the list's notice comes),
 /// and read again after a notice without modification, when the watch of
 /// the list was lost, or when the entries pass twice those of the last
-/// reading. An entry may be stale (its bridging removed or renamed since):
-/// each one found is checked against the list, and only entries of dead
+/// reading, or when the list's count is not the one they lead to (a
+/// bridging put in or taken out without history, a rollback). An entry
+/// may be stale (its bridging removed or renamed since): each one found
+/// is checked against the list, and only entries of dead
 /// bridgings are dropped, so that what a rolled back modification brings
 /// back is found under the values it had. Every bridging of the list is in
 /// the tables under its identifier and its uid.
@@ -77,6 +79,9 @@ private:
     std::unordered_map<std::uint32_t, Entries> m_byUid;
     std::size_t m_entries = 0;
     std::size_t m_entryLimit = 0;
+    /// The list's count as the last reading and the items read since have
+    /// it.
+    std::size_t m_expectedSize = 0;
     bool m_current = false;
     /// The modification whose items were read, and how far.
     std::uint64_t m_modification = 0;

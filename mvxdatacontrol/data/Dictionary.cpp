@@ -21,6 +21,7 @@ DictionaryBase::DictionaryBase(const ContainerListBase& container, UidOf uidOf)
     m_watcher.connect(this, &DictionaryBase::onUidChanged);
     for (BaseObject* element : container)
         takeIn(element, m_uidList.end());
+    markInStep();
 }
 
 DictionaryBase::~DictionaryBase() = default;
@@ -36,7 +37,34 @@ bool DictionaryBase::isTaken(std::uint32_t uid) const
     if (m_uids.count(uid) != 0)
         return true;
     followRunningModification();
-    return m_pendingUids.count(uid) != 0;
+    if (m_pendingUids.count(uid) != 0)
+        return true;
+    if (isInStep())
+        return false;
+    const ContainerListBase* container = m_container.get();
+    if (!container)
+        return false;
+    for (BaseObject* element : *container) {
+        const Ptv::Data::Attribute<unsigned int>* held = m_uidOf(element);
+        if (held && held->value() == uid)
+            return true;
+    }
+    return false;
+}
+
+void DictionaryBase::markInStep() const
+{
+    followRunningModification();
+    m_netInStep = m_pendingNet;
+}
+
+bool DictionaryBase::isInStep() const
+{
+    followRunningModification();
+    const ContainerListBase* container = m_container.get();
+    return !container
+           || static_cast<std::int64_t>(container->size())
+                  == static_cast<std::int64_t>(m_uidList.size()) + m_pendingNet - m_netInStep;
 }
 
 void DictionaryBase::followRunningModification() const
@@ -45,6 +73,8 @@ void DictionaryBase::followRunningModification() const
     if (!context || context->id() != m_pendingModification) {
         m_pendingUids.clear();
         m_pendingItems = 0;
+        m_pendingNet = 0;
+        m_netInStep = 0;
         m_pendingModification = context ? context->id() : 0;
     }
     const ContainerListBase* container = m_container.get();
@@ -54,8 +84,11 @@ void DictionaryBase::followRunningModification() const
     for (; m_pendingItems < items.size(); ++m_pendingItems) {
         const Ptv::Data::ModificationItem& item = items[m_pendingItems];
         if (item.type == Ptv::Data::ModificationItem::Inserted && item.object == container && item.child) {
+            ++m_pendingNet;
             if (const Ptv::Data::Attribute<unsigned int>* uid = m_uidOf(item.child))
                 m_pendingUids.insert(uid->value());
+        } else if (item.type == Ptv::Data::ModificationItem::Removed && item.object == container) {
+            --m_pendingNet;
         } else if (item.type == Ptv::Data::ModificationItem::AttributeChanged && item.object) {
             BaseObject* element = item.object->parent();
             if (element && element->parent() == container) {
@@ -117,6 +150,7 @@ void DictionaryBase::rebuild()
         for (BaseObject* element : *container)
             takeIn(element, m_uidList.end());
     }
+    markInStep();
 }
 
 void DictionaryBase::notify(const DataMessage& message)
@@ -260,6 +294,8 @@ void DictionaryBase::applyRuns(const DataMessage& message)
     // A move whose partner never came would leave the list out of step.
     if (m_uidList.size() != container->size() || !movedHere.empty())
         rebuild();
+    else
+        markInStep();
     for (const std::uint32_t uid : erased)
         remapHeldUid(uid);
 }

@@ -43,7 +43,10 @@ public:
     /// uid) by the running modification, which the dictionary takes in only
     /// when that modification commits, holds the uid. The test of uid draws:
     /// two elements drawn for one list in one modification never share a
-    /// uid.
+    /// uid. When the container's count is not the one the dictionary and
+    /// the running modification account for (an element put in without
+    /// history after the dictionary was made, which no notice tells of),
+    /// the container's elements are read instead.
     bool isTaken(std::uint32_t uid) const;
     /// The element recorded for the uid, or null.
     Ptv::Data::BaseObject* find(std::uint32_t uid) const;
@@ -67,6 +70,13 @@ private:
     /// Takes in the uids that the running modification gave the
     /// container's elements since the last call.
     void followRunningModification() const;
+    /// Notes that the uid list stands as the container does, with what the
+    /// running modification has done to it so far.
+    void markInStep() const;
+    /// Whether the container holds as many elements as the uid list, with
+    /// the insertions and removals the running modification made since it
+    /// was last in step.
+    bool isInStep() const;
     void rebuild();
     void applyRuns(const Ptv::Data::DataMessage& message);
     void onUidChanged(const Ptv::Data::DataMessage& message);
@@ -82,6 +92,11 @@ private:
     mutable std::unordered_set<std::uint32_t> m_pendingUids;
     mutable std::uint64_t m_pendingModification = 0;
     mutable std::size_t m_pendingItems = 0;
+    /// Insertions less removals in the container read from the running
+    /// modification's items, and that count when the uid list was last in
+    /// step with the container.
+    mutable std::int64_t m_pendingNet = 0;
+    mutable std::int64_t m_netInStep = 0;
 };
 
 /// The uid dictionary of one list container T of uid-bearing content objects

@@ -29,6 +29,7 @@
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/UidGenerator.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
@@ -625,6 +626,82 @@ TEST_F(RenameFixture, OutputsAddedOrRenamedInvalidateWhatReadsThemOnly)
     services.edit([&](ModificationContext& context) { graphOutput("o1")->channels.setValue(context, 2u); });
     expectAll("channels of o1");
     EXPECT_GT(stamp(900), before[0]);
+}
+
+// A bridging renamed and then removed in an edit whose messages were
+// delivered before it was cancelled (another one added, so that the count
+// stays) is found under its name again once the rollback brings it back,
+// though the kept tables were first read after its removal.
+TEST_F(RenameFixture, BridgingRenamedAndRemovedInACancelledEditIsFoundUnderItsName)
+{
+    services.edit([&](ModificationContext& context) {
+        for (OutputBridging* bridging : instance(0)->outputBridgings.items()) {
+            if (bridging->uid.value() == 88) {
+                bridging->identifier.setValue(context, std::string("away"));
+                instance(0)->outputBridgings.eraseObject(context, bridging);
+                break;
+            }
+        }
+        insertStaleBridging(context, 0, 99, "extra");
+        graphOutput("o2")->identifier.setValue(context, std::string("o2z"));
+        context.deliverDataMessages();
+        context.cancel();
+    });
+    ASSERT_EQ(bridgingUid(0, "s1"), 88u);
+    const std::uint32_t third = bridgingUid(0, "o3");
+    rename("o3", "s1");
+    EXPECT_EQ(bridgingUid(0, "s1"), third);
+    EXPECT_EQ(readersInData(0, 88), 0);
+}
+
+// An output put on the instance nodes without history (and without a
+// bridging), after their uid dictionaries were made, keeps its uid: an
+// output added later never draws it.
+TEST_F(RenameFixture, OutputPutInWithoutHistoryKeepsItsUid)
+{
+    ASSERT_NE(controller(0), nullptr);
+    services.edit([&](ModificationContext& context) {
+        auto* output = new GraphOutput;
+        output->identifier.setValueNoHistory("first");
+        output->uid.setValueNoHistory(200);
+        gb->graphOutputs.pushBack(context, output);
+    });
+    const std::uint32_t stray = 0x5A5A5A5Au;
+    for (CompNode* node : nodes) {
+        auto* output = new CompOutput();
+        output->uid.setValueNoHistory(stray);
+        node->compOutputs.pushBackNoHistory(output);
+    }
+    Ptv::MVXData::UidGenerator::setClock(
+        [stray] { return std::int64_t(std::uint32_t(stray - Ptv::MVXData::UidGenerator::counter())); });
+    services.edit([&](ModificationContext& context) {
+        auto* output = new GraphOutput;
+        output->identifier.setValueNoHistory("second");
+        output->uid.setValueNoHistory(201);
+        gb->graphOutputs.pushBack(context, output);
+    });
+    Ptv::MVXData::UidGenerator::setClock({});
+    for (CompNode* node : nodes) {
+        std::set<std::uint32_t> uids;
+        for (const CompOutput* output : node->compOutputs.items())
+            EXPECT_TRUE(uids.insert(output->uid.value()).second) << output->uid.value();
+    }
+}
+// A bridging put on an instance without history, after its bridgings were
+// looked up, is taken over by an output renamed to its name.
+TEST_F(RenameFixture, BridgingPutInWithoutHistoryIsTakenOver)
+{
+    ASSERT_NE(controller(0), nullptr);
+    rename("o3", "o3w");
+    auto* bridging = new OutputBridging();
+    bridging->uid.setValueNoHistory(66);
+    bridging->identifier.setValueNoHistory("quiet");
+    instance(0)->outputBridgings.pushBackNoHistory(bridging);
+    rename("o4", "quiet");
+    int carrying = 0;
+    for (const OutputBridging* candidate : instance(0)->outputBridgings.items())
+        carrying += candidate->identifier.value() == "quiet";
+    EXPECT_EQ(carrying, 1);
 }
 
 } // namespace InstanceOutputRenameTest
