@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,11 @@ namespace Ptv::Platform {
 
 /// The weight of every entry of a blocked sequence that keeps none.
 struct NoWeight
+{
+};
+
+/// The hash of a blocked sequence that finds no entries by value.
+struct NoIndex
 {
 };
 
@@ -27,10 +33,17 @@ struct NoWeight
 /// position, and the position where a weight is reached, are found over the
 /// blocks rather than over the entries (the place of the n-th entry of a
 /// kind, say); entries are then changed through `set` only.
-template <typename T, typename Weigh = NoWeight>
+///
+/// With a `Hash` of the entries, each block keeps the count of each value
+/// among its entries, so that the first position of a value is found over
+/// the blocks and within one block (`find`); entries are then changed
+/// through `set` only as well.
+template <typename T, typename Weigh = NoWeight, typename Hash = NoIndex>
 class BlockedSequence
 {
     static constexpr bool weighed = !std::is_same_v<Weigh, NoWeight>;
+    static constexpr bool indexed = !std::is_same_v<Hash, NoIndex>;
+    using Counts = std::conditional_t<indexed, std::unordered_map<T, std::size_t, Hash>, NoIndex>;
 
 public:
     /// Reads the entries in order, either way, a block at a time.
@@ -118,6 +131,8 @@ public:
         m_blocks.clear();
         if constexpr (weighed)
             m_weights.clear();
+        if constexpr (indexed)
+            m_counts.clear();
         m_size = 0;
         m_cursorBlock = 0;
         m_cursorStart = 0;
@@ -132,12 +147,14 @@ public:
             m_blocks.emplace_back(length);
             if constexpr (weighed)
                 m_weights.push_back(weightOf(m_blocks.back()));
+            if constexpr (indexed)
+                m_counts.push_back(countsOf(m_blocks.back()));
             m_size += length;
         }
     }
 
     T& operator[](std::size_t position)
-        requires(!weighed)
+        requires(!weighed && !indexed)
     {
         const std::size_t block = seek(position);
         return m_blocks[block][position - m_cursorStart];
@@ -158,6 +175,10 @@ public:
         T& entry = m_blocks[block][position - m_cursorStart];
         if constexpr (weighed)
             m_weights[block] = m_weights[block] - Weigh()(entry) + Weigh()(value);
+        if constexpr (indexed) {
+            uncount(m_counts[block], entry);
+            ++m_counts[block][value];
+        }
         entry = std::move(value);
     }
 
@@ -220,6 +241,22 @@ public:
         return m_size;
     }
 
+    /// The first position holding the value; `size()` for none.
+    std::size_t find(const T& value) const
+        requires indexed
+    {
+        std::size_t start = 0;
+        for (std::size_t block = 0; block < m_blocks.size(); ++block) {
+            if (m_counts[block].count(value) == 0) {
+                start += m_blocks[block].size();
+                continue;
+            }
+            const std::vector<T>& entries = m_blocks[block];
+            return start + std::size_t(std::find(entries.begin(), entries.end(), value) - entries.begin());
+        }
+        return m_size;
+    }
+
     /// Puts the value at the position (at most `size()`), the entries from
     /// there one place further.
     void insert(std::size_t position, T value)
@@ -228,6 +265,8 @@ public:
             m_blocks.emplace_back();
             if constexpr (weighed)
                 m_weights.push_back(0);
+            if constexpr (indexed)
+                m_counts.emplace_back();
             m_cursorBlock = 0;
             m_cursorStart = 0;
         }
@@ -242,6 +281,8 @@ public:
         std::vector<T>& entries = m_blocks[block];
         if constexpr (weighed)
             m_weights[block] += Weigh()(value);
+        if constexpr (indexed)
+            ++m_counts[block][value];
         entries.insert(entries.begin() + std::ptrdiff_t(position - m_cursorStart), std::move(value));
         ++m_size;
         if (entries.size() >= 2 * targetLength) {
@@ -253,6 +294,12 @@ public:
                 const std::size_t upperWeight = weightOf(upper);
                 m_weights[block] -= upperWeight;
                 m_weights.insert(m_weights.begin() + std::ptrdiff_t(block + 1), upperWeight);
+            }
+            if constexpr (indexed) {
+                Counts upperCounts = countsOf(upper);
+                for (const T& moved : upper)
+                    uncount(m_counts[block], moved);
+                m_counts.insert(m_counts.begin() + std::ptrdiff_t(block + 1), std::move(upperCounts));
             }
             m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(block + 1), std::move(upper));
         }
@@ -266,12 +313,16 @@ public:
         const auto entry = entries.begin() + std::ptrdiff_t(position - m_cursorStart);
         if constexpr (weighed)
             m_weights[block] -= Weigh()(*entry);
+        if constexpr (indexed)
+            uncount(m_counts[block], *entry);
         entries.erase(entry);
         --m_size;
         if (entries.empty()) {
             m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(block));
             if constexpr (weighed)
                 m_weights.erase(m_weights.begin() + std::ptrdiff_t(block));
+            if constexpr (indexed)
+                m_counts.erase(m_counts.begin() + std::ptrdiff_t(block));
             // The next block now starts where this one did.
             if (m_cursorBlock >= m_blocks.size()) {
                 m_cursorBlock = 0;
@@ -332,9 +383,26 @@ private:
         return sum;
     }
 
+    static Counts countsOf(const std::vector<T>& entries)
+    {
+        Counts counts;
+        for (const T& entry : entries)
+            ++counts[entry];
+        return counts;
+    }
+
+    static void uncount(Counts& counts, const T& value)
+    {
+        const auto counted = counts.find(value);
+        if (--counted->second == 0)
+            counts.erase(counted);
+    }
+
     std::vector<std::vector<T>> m_blocks;
     /// With a `Weigh`: the sum of the weights of each block's entries.
     std::vector<std::size_t> m_weights;
+    /// With a `Hash`: the count of each value among each block's entries.
+    std::vector<Counts> m_counts;
     std::size_t m_size = 0;
     /// The block last read and the position of its first entry.
     std::size_t m_cursorBlock = 0;

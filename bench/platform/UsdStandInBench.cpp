@@ -32,6 +32,9 @@
 //    three sublayers of their own;
 //  - sublayers-referenced: a prim of the stage references a layer whose
 //    sublayers are inserted at random places one by one, then removed;
+//  - sublayers-removed-by-name: N sublayers of the root layer, each with a
+//    prim of its own, added at the end of the list and then removed by
+//    name, the last listed first (the far end of a walk from the front);
 //  - set-arcs-growing: one prim holding N references and N payloads set
 //    whole 50 times each, with one item more each time (each set passes
 //    the whole list: its cost follows the list's length);
@@ -501,6 +504,29 @@ double sublayersReferenced(int n)
     return seconds;
 }
 
+double sublayersRemovedByName(int n)
+{
+    std::vector<SdfLayerRefPtr> layers;
+    for (int i = 0; i < n; ++i) {
+        SdfLayerRefPtr layer = SdfLayer::CreateAnonymous("part");
+        layer->CreatePrimSpec(SdfPath("/P" + std::to_string(i)), SdfSpecifierDef);
+        layers.push_back(std::move(layer));
+    }
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const SdfLayerHandle rootLayer = stage->GetRootLayer();
+    Ptv::Bench::TimedRegion region;
+    for (const SdfLayerRefPtr& layer : layers)
+        rootLayer->GetSubLayerPaths().push_back(layer->GetIdentifier());
+    check(stage->GetPseudoRoot().GetAllChildrenNames().size() == size_t(n + 1), "inserting", n);
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer)
+        rootLayer->GetSubLayerPaths().Remove((*layer)->GetIdentifier());
+    const double seconds = region.seconds();
+    check(stage->GetPseudoRoot().GetAllChildrenNames().size() == 1 && lookup.found == 2 * n, "removing", n);
+    return seconds;
+}
+
 double sublayersInserted(int n)
 {
     return sublayerEdits(n, false);
@@ -611,6 +637,7 @@ int main(int argc, char** argv)
                                     {"sublayers-random", sublayersRandom},
                                     {"sublayers-random-nested", sublayersRandomNested},
                                     {"sublayers-referenced", sublayersReferenced},
+                                    {"sublayers-removed-by-name", sublayersRemovedByName},
                                     {"set-arcs-growing", setArcsGrowing},
                                     {"sublayer-shared-payloads", sublayerSharedPayloads},
                                     {"front-and-back-arcs", frontAndBackArcs},
@@ -633,6 +660,7 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("sublayers-random"), 200, sublayersRandom);
     Ptv::Bench::printScaling(line("sublayers-random-nested"), 200, sublayersRandomNested);
     Ptv::Bench::printScaling(line("sublayers-referenced"), 200, sublayersReferenced);
+    Ptv::Bench::printScaling(line("sublayers-removed-by-name"), 200, sublayersRemovedByName);
     Ptv::Bench::printScaling(line("set-arcs-growing"), 200, setArcsGrowing);
     Ptv::Bench::printScaling(line("sublayer-shared-payloads"), 200, sublayerSharedPayloads);
     Ptv::Bench::printScaling(line("front-and-back-arcs"), 200, frontAndBackArcs);

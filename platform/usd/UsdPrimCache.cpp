@@ -192,7 +192,7 @@ void PrimCache::appendStack(LayerStack& stack, SdfLayerRefPtr top, uint32_t dept
             stack.repeats = true;
             continue;
         }
-        const Ptv::Platform::BlockedSequence<TfToken>& subLayers = current->SubLayerPaths();
+        const SdfLayer::SubLayerList& subLayers = current->SubLayerPaths();
         bool whole = true;
         for (auto identifier = subLayers.rbegin(); identifier != subLayers.rend(); ++identifier) {
             pending.emplace_back(SdfLayer::FindOrOpen(identifier->GetString()), level + 1);
@@ -1064,7 +1064,7 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
     // of the stack listed before it (counted from the nearer end of the
     // list). Each layer held once, the layers the list names that the
     // stack holds are the edited layer's own sublayers.
-    const Ptv::Platform::BlockedSequence<TfToken>& list = edited->SubLayerPaths();
+    const SdfLayer::SubLayerList& list = edited->SubLayerPaths();
     const size_t index = size_t(change.subLayerIndex);
     const bool inserted = change.subLayerInserted;
     const auto heldLayer = [&stack](const std::string& identifier) {
