@@ -257,6 +257,33 @@ public:
         return m_size;
     }
 
+    /// The position of the `n`-th entry (counted from 0) holding the value
+    /// at or after `from`; `size()` for none.
+    std::size_t find(const T& value, std::size_t from, std::size_t n) const
+        requires indexed
+    {
+        if (from >= m_size)
+            return m_size;
+        std::size_t start = 0;
+        std::size_t block = locate(from, &start);
+        for (std::size_t offset = from - start; block < m_blocks.size(); ++block, offset = 0) {
+            const std::vector<T>& entries = m_blocks[block];
+            const auto counted = m_counts[block].find(value);
+            const std::size_t held = counted == m_counts[block].end() ? 0 : counted->second;
+            if (offset == 0 && held <= n) {
+                n -= held;
+                start += entries.size();
+                continue;
+            }
+            for (std::size_t i = offset; i < entries.size(); ++i) {
+                if (entries[i] == value && n-- == 0)
+                    return start + i;
+            }
+            start += entries.size();
+        }
+        return m_size;
+    }
+
     /// Puts the value at the position (at most `size()`), the entries from
     /// there one place further.
     void insert(std::size_t position, T value)

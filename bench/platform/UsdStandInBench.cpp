@@ -35,6 +35,9 @@
 //  - sublayers-removed-by-name: N sublayers of the root layer, each with a
 //    prim of its own, added at the end of the list and then removed by
 //    name, the last listed first (the far end of a walk from the front);
+//  - sublayers-nested-middle: the root layer's one sublayer has N
+//    sublayers inserted in the middle of its list one by one, then removed
+//    from its middle (the place of a nested layer's sublayer in the stack);
 //  - set-arcs-growing: one prim holding N references and N payloads set
 //    whole 50 times each, with one item more each time (each set passes
 //    the whole list: its cost follows the list's length);
@@ -527,6 +530,20 @@ double sublayersRemovedByName(int n)
     return seconds;
 }
 
+double sublayersNestedMiddle(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const SdfLayerRefPtr between = SdfLayer::CreateAnonymous("between");
+    stage->GetRootLayer()->InsertSubLayerPath(between->GetIdentifier());
+    const double seconds = sublayerEditsAt(n, Places::Middle, false, between, "", [&stage] {
+        return stage->GetPseudoRoot().GetAllChildrenNames().size() - 1;
+    });
+    check(lookup.found > 0, "looking up", n);
+    return seconds;
+}
+
 double sublayersInserted(int n)
 {
     return sublayerEdits(n, false);
@@ -638,6 +655,7 @@ int main(int argc, char** argv)
                                     {"sublayers-random-nested", sublayersRandomNested},
                                     {"sublayers-referenced", sublayersReferenced},
                                     {"sublayers-removed-by-name", sublayersRemovedByName},
+                                    {"sublayers-nested-middle", sublayersNestedMiddle},
                                     {"set-arcs-growing", setArcsGrowing},
                                     {"sublayer-shared-payloads", sublayerSharedPayloads},
                                     {"front-and-back-arcs", frontAndBackArcs},
@@ -661,6 +679,7 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("sublayers-random-nested"), 200, sublayersRandomNested);
     Ptv::Bench::printScaling(line("sublayers-referenced"), 200, sublayersReferenced);
     Ptv::Bench::printScaling(line("sublayers-removed-by-name"), 200, sublayersRemovedByName);
+    Ptv::Bench::printScaling(line("sublayers-nested-middle"), 200, sublayersNestedMiddle);
     Ptv::Bench::printScaling(line("set-arcs-growing"), 200, setArcsGrowing);
     Ptv::Bench::printScaling(line("sublayer-shared-payloads"), 200, sublayerSharedPayloads);
     Ptv::Bench::printScaling(line("front-and-back-arcs"), 200, frontAndBackArcs);

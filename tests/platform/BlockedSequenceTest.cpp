@@ -269,7 +269,7 @@ TEST(BlockedSequence, HundredThousandRandomEditsFindEntriesWhereAVectorDoes)
     // repeated, the list growing and shrinking through many blocks; after
     // each edit the entry at a random place is read through a const view,
     // through an iterator walked both ways from there, and found by value,
-    // as a vector reads and finds it.
+    // as a vector reads and finds it, and its n-th place from a place on.
     constexpr int values = 400;
     std::mt19937 random(20261230);
     Indexed sequence;
@@ -325,6 +325,17 @@ TEST(BlockedSequence, HundredThousandRandomEditsFindEntriesWhereAVectorDoes)
             ASSERT_EQ(view.find(model[read]),
                       std::size_t(std::find(model.begin(), model.end(), model[read]) - model.begin()))
                 << step;
+            // The n-th entry of a value from a place on.
+            const std::size_t from = random() % (model.size() + 1);
+            const std::size_t nth = random() % 4;
+            std::size_t want = model.size();
+            for (std::size_t i = from, seen = 0; i < model.size(); ++i) {
+                if (model[i] == model[read] && seen++ == nth) {
+                    want = i;
+                    break;
+                }
+            }
+            ASSERT_EQ(view.find(model[read], from, nth), want) << step;
             auto entry = view.iteratorAt(read);
             std::size_t at = read;
             for (int walk = 0; walk < 300 && at + 1 < model.size(); ++walk)

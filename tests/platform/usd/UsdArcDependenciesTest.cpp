@@ -1465,6 +1465,73 @@ TEST(UsdArcDependenciesTest, LongSublayerListsEditedInTheMiddleAndAtRandomCompos
     }
 }
 
+TEST(UsdArcDependenciesTest, LongSublayerListsOfANestedLayerEditedInTheMiddleAndAtRandomComposeAsAFreshStage)
+{
+    // The root's second sublayer, between two that have sublayers of their
+    // own, is given hundreds of sublayers (some with their own) one by one
+    // at the middle or at random places of its list, then loses them one
+    // by one, at its front and its back too: its list and the stack span
+    // several blocks. After every step the stage composes as a fresh one.
+    enum class Place { Front, Middle, Back, Random };
+    const auto stackOf = [](const UsdStageRefPtr& stage) {
+        std::vector<std::string> identifiers;
+        for (const SdfLayerHandle& layer : stage->GetLayerStack())
+            identifiers.push_back(layer->GetIdentifier());
+        return identifiers;
+    };
+    for (const Place place : {Place::Middle, Place::Random, Place::Front, Place::Back}) {
+        SCOPED_TRACE(int(place));
+        std::mt19937 random(43);
+        const LongSublayerParts parts(place == Place::Random ? 500 : 300, true, random);
+        const LongSublayerParts outer(2, false, random);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+        stage->DefinePrim(SdfPath("/Top"));
+        SdfLayerRefPtr between = SdfLayer::CreateAnonymous("between");
+        const SdfLayerRefPtr aside = SdfLayer::CreateAnonymous("aside");
+        outer.parts[0]->InsertSubLayerPath(aside->GetIdentifier());
+        SdfLayer& root = *stage->GetRootLayer();
+        root.InsertSubLayerPath(outer.parts[0]->GetIdentifier());
+        root.InsertSubLayerPath(between->GetIdentifier());
+        root.InsertSubLayerPath(outer.parts[1]->GetIdentifier());
+        const auto at = [&](size_t count) {
+            switch (place) {
+            case Place::Front:
+                return size_t(0);
+            case Place::Middle:
+                return count / 2;
+            case Place::Back:
+                return count;
+            case Place::Random:
+                break;
+            }
+            return size_t(random() % (count + 1));
+        };
+        const auto compare = [&](const std::string& step) {
+            UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            ASSERT_EQ(stackOf(stage), stackOf(fresh)) << step;
+            ASSERT_EQ(stage->GetPseudoRoot().GetAllChildrenNames(), fresh->GetPseudoRoot().GetAllChildrenNames())
+                << step;
+            ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << step;
+        };
+        for (size_t i = 0; i < parts.parts.size(); ++i) {
+            const size_t where = at(between->GetNumSubLayerPaths());
+            between->InsertSubLayerPath(parts.parts[i]->GetIdentifier(), int(where));
+            compare("put in " + std::to_string(i) + " at " + std::to_string(where));
+            if (HasFatalFailure())
+                return;
+        }
+        while (between->GetNumSubLayerPaths() > 0) {
+            const size_t count = between->GetNumSubLayerPaths();
+            const size_t where = std::min(at(count - 1), count - 1);
+            between->RemoveSubLayerPath(int(where));
+            compare("taken out at " + std::to_string(where));
+            if (HasFatalFailure())
+                return;
+        }
+        EXPECT_EQ(stackOf(stage).size(), 5u);
+    }
+}
+
 TEST(UsdArcDependenciesTest, SublayersFoundAndTakenOutByNameAreTheFirstListedAndComposeAsAFreshStage)
 {
     // A name is found at its first place in the list and counted as often
