@@ -160,6 +160,7 @@ cases=(
   "usd_standin sublayers-referenced 200 15"
   "usd_standin sublayers-removed-by-name 200 15"
   "usd_standin sublayers-nested-middle 200 15"
+  "usd_standin sublayers-middle-unresolved 200 15"
   "usd_standin set-arcs-growing 200 15"
   "usd_standin sublayer-shared-payloads 200 15"
   "usd_standin front-and-back-arcs 200 15"

@@ -38,6 +38,8 @@
 //  - sublayers-nested-middle: the root layer's one sublayer has N
 //    sublayers inserted in the middle of its list one by one, then removed
 //    from its middle (the place of a nested layer's sublayer in the stack);
+//  - sublayers-middle-unresolved: as sublayers-middle, the root layer's
+//    list naming first an identifier that opens no layer;
 //  - set-arcs-growing: one prim holding N references and N payloads set
 //    whole 50 times each, with one item more each time (each set passes
 //    the whole list: its cost follows the list's length);
@@ -544,6 +546,19 @@ double sublayersNestedMiddle(int n)
     return seconds;
 }
 
+double sublayersMiddleUnresolved(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    stage->GetRootLayer()->InsertSubLayerPath("no-such-layer.usda");
+    const double seconds = sublayerEditsAt(n, Places::Middle, false, stage->GetRootLayer(), "", [&stage] {
+        return stage->GetPseudoRoot().GetAllChildrenNames().size() - 1;
+    });
+    check(lookup.found > 0, "looking up", n);
+    return seconds;
+}
+
 double sublayersInserted(int n)
 {
     return sublayerEdits(n, false);
@@ -656,6 +671,7 @@ int main(int argc, char** argv)
                                     {"sublayers-referenced", sublayersReferenced},
                                     {"sublayers-removed-by-name", sublayersRemovedByName},
                                     {"sublayers-nested-middle", sublayersNestedMiddle},
+                                    {"sublayers-middle-unresolved", sublayersMiddleUnresolved},
                                     {"set-arcs-growing", setArcsGrowing},
                                     {"sublayer-shared-payloads", sublayerSharedPayloads},
                                     {"front-and-back-arcs", frontAndBackArcs},
@@ -680,6 +696,7 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("sublayers-referenced"), 200, sublayersReferenced);
     Ptv::Bench::printScaling(line("sublayers-removed-by-name"), 200, sublayersRemovedByName);
     Ptv::Bench::printScaling(line("sublayers-nested-middle"), 200, sublayersNestedMiddle);
+    Ptv::Bench::printScaling(line("sublayers-middle-unresolved"), 200, sublayersMiddleUnresolved);
     Ptv::Bench::printScaling(line("set-arcs-growing"), 200, setArcsGrowing);
     Ptv::Bench::printScaling(line("sublayer-shared-payloads"), 200, sublayerSharedPayloads);
     Ptv::Bench::printScaling(line("front-and-back-arcs"), 200, frontAndBackArcs);
