@@ -1471,7 +1471,9 @@ TEST(UsdArcDependenciesTest, LongSublayerListsOfANestedLayerEditedInTheMiddleAnd
     // own, is given hundreds of sublayers (some with their own) one by one
     // at the middle or at random places of its list, then loses them one
     // by one, at its front and its back too: its list and the stack span
-    // several blocks. After every step the stage composes as a fresh one.
+    // several blocks. At random places a listener puts a layer into the
+    // root's list or takes it out as it is told of some of the edits.
+    // After every step the stage composes as a fresh one.
     enum class Place { Front, Middle, Back, Random };
     const auto stackOf = [](const UsdStageRefPtr& stage) {
         std::vector<std::string> identifiers;
@@ -1493,6 +1495,9 @@ TEST(UsdArcDependenciesTest, LongSublayerListsOfANestedLayerEditedInTheMiddleAnd
         root.InsertSubLayerPath(outer.parts[0]->GetIdentifier());
         root.InsertSubLayerPath(between->GetIdentifier());
         root.InsertSubLayerPath(outer.parts[1]->GetIdentifier());
+        std::unique_ptr<SublayerToggler> toggler;
+        if (place == Place::Random)
+            toggler = std::make_unique<SublayerToggler>(stage, random);
         const auto at = [&](size_t count) {
             switch (place) {
             case Place::Front:
@@ -1516,7 +1521,8 @@ TEST(UsdArcDependenciesTest, LongSublayerListsOfANestedLayerEditedInTheMiddleAnd
         for (size_t i = 0; i < parts.parts.size(); ++i) {
             const size_t where = at(between->GetNumSubLayerPaths());
             between->InsertSubLayerPath(parts.parts[i]->GetIdentifier(), int(where));
-            compare("put in " + std::to_string(i) + " at " + std::to_string(where));
+            compare("put in " + std::to_string(i) + " at " + std::to_string(where)
+                    + (toggler ? ", " + toggler->done : std::string()));
             if (HasFatalFailure())
                 return;
         }
@@ -1524,11 +1530,11 @@ TEST(UsdArcDependenciesTest, LongSublayerListsOfANestedLayerEditedInTheMiddleAnd
             const size_t count = between->GetNumSubLayerPaths();
             const size_t where = std::min(at(count - 1), count - 1);
             between->RemoveSubLayerPath(int(where));
-            compare("taken out at " + std::to_string(where));
+            compare("taken out at " + std::to_string(where) + (toggler ? ", " + toggler->done : std::string()));
             if (HasFatalFailure())
                 return;
         }
-        EXPECT_EQ(stackOf(stage).size(), 5u);
+        EXPECT_EQ(stackOf(stage).size(), toggler ? stackOf(UsdStage::Open(stage->GetRootLayer())).size() : 5u);
     }
 }
 
