@@ -16,6 +16,20 @@ struct NoWeight
 {
 };
 
+/// A hash of integers giving each value its own hash (the value itself), so
+/// that a blocked sequence keeping it counts each value, not each hash.
+struct IntegerHash
+{
+    static constexpr bool oneToOne = true;
+
+    template <typename Integer>
+        requires(std::is_integral_v<Integer> && sizeof(Integer) <= sizeof(std::size_t))
+    std::size_t operator()(Integer value) const
+    {
+        return std::size_t(value);
+    }
+};
+
 /// A sequence addressed by position, held in blocks of a bounded length, so
 /// that an insertion or an erasure anywhere moves the entries of one block
 /// only, not every entry after it: a mirror of a list that follows
@@ -27,7 +41,10 @@ struct NoWeight
 /// With a `Hash` (a functor giving an entry's hash), the sequence keeps how
 /// many entries of each hash it holds, in all and in each block, so that
 /// the place of a value is found by looking into the blocks that hold its
-/// hash only, and a value it does not hold is told at once.
+/// hash only, and a value it does not hold is told at once. A `Hash` with
+/// `oneToOne` true gives values that differ hashes that differ: its counts
+/// are then those of the values, and the n-th place of a value is found
+/// over the blocks.
 ///
 /// With a `Weigh` (a function object giving each entry a count), each block
 /// keeps the sum of its entries' weights, so that the weight before a
@@ -43,6 +60,12 @@ class BlockedSequence
     static constexpr bool hashed = !std::is_void_v<Hash>;
     static constexpr bool weighed = !std::is_same_v<Weigh, NoWeight>;
     static constexpr bool writable = !hashed && !weighed;
+    static constexpr bool oneToOne = [] {
+        if constexpr (hashed)
+            return requires { requires Hash::oneToOne; };
+        else
+            return false;
+    }();
 
     /// A block's entries, from `first` on in `slots`: the slots before
     /// are free, so that an entry put in or taken out in the front half of
@@ -470,6 +493,36 @@ public:
                 const auto found = std::find(entries.begin(), entries.end(), value);
                 if (found != entries.end())
                     return start + std::size_t(found - entries.begin());
+            }
+            start += entries.size();
+        }
+        return npos;
+    }
+    /// The position of the `n`-th entry (counted from 0) equal to the value
+    /// at or after `from`, or `npos`: the blocks holding none of its hash
+    /// are passed over, and with a one-to-one hash those holding no more
+    /// than the copies still to pass as well.
+    std::size_t positionOf(const T& value, std::size_t from, std::size_t n) const
+        requires(hashed)
+    {
+        if (from >= m_size || hashCount(value) <= n)
+            return npos;
+        const std::size_t hash = Hash()(value);
+        std::size_t start = 0;
+        std::size_t block = locate(from, &start);
+        for (std::size_t offset = from - start; block < m_blocks.size(); ++block, offset = 0) {
+            const Block& entries = m_blocks[block];
+            const Counts& counts = m_index->blocks[block];
+            const auto counted = counts.find(hash);
+            const std::size_t held = counted == counts.end() ? 0 : counted->second;
+            if (held == 0 || (oneToOne && offset == 0 && held <= n)) {
+                n -= held;
+                start += entries.size();
+                continue;
+            }
+            for (std::size_t i = offset; i < entries.size(); ++i) {
+                if (entries[i] == value && n-- == 0)
+                    return start + i;
             }
             start += entries.size();
         }

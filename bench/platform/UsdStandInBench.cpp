@@ -32,6 +32,14 @@
 //    three sublayers of their own;
 //  - sublayers-referenced: a prim of the stage references a layer whose
 //    sublayers are inserted at random places one by one, then removed;
+//  - sublayers-removed-by-name: N sublayers of the root layer, each with a
+//    prim of its own, added at the end of the list and then removed by
+//    name, the last listed first (the far end of a walk from the front);
+//  - sublayers-nested-middle: the root layer's one sublayer has N
+//    sublayers inserted in the middle of its list one by one, then removed
+//    from its middle (the place of a nested layer's sublayer in the stack);
+//  - sublayers-middle-unresolved: as sublayers-middle, the root layer's
+//    list naming first an identifier that opens no layer;
 //  - set-arcs-growing: one prim holding N references and N payloads set
 //    whole 50 times each, with one item more each time (each set passes
 //    the whole list: its cost follows the list's length);
@@ -616,6 +624,56 @@ double sublayersReferenced(int n)
     return seconds;
 }
 
+double sublayersRemovedByName(int n)
+{
+    std::vector<SdfLayerRefPtr> layers;
+    for (int i = 0; i < n; ++i) {
+        SdfLayerRefPtr layer = SdfLayer::CreateAnonymous("part");
+        layer->CreatePrimSpec(SdfPath("/P" + std::to_string(i)), SdfSpecifierDef);
+        layers.push_back(std::move(layer));
+    }
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const SdfLayerHandle rootLayer = stage->GetRootLayer();
+    Ptv::Bench::TimedRegion region;
+    for (const SdfLayerRefPtr& layer : layers)
+        rootLayer->GetSubLayerPaths().push_back(layer->GetIdentifier());
+    check(stage->GetPseudoRoot().GetAllChildrenNames().size() == size_t(n + 1), "inserting", n);
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer)
+        rootLayer->GetSubLayerPaths().Remove((*layer)->GetIdentifier());
+    const double seconds = region.seconds();
+    check(stage->GetPseudoRoot().GetAllChildrenNames().size() == 1 && lookup.found == 2 * n, "removing", n);
+    return seconds;
+}
+
+double sublayersNestedMiddle(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const SdfLayerRefPtr between = SdfLayer::CreateAnonymous("between");
+    stage->GetRootLayer()->InsertSubLayerPath(between->GetIdentifier());
+    const double seconds = sublayerEditsAt(n, Places::Middle, false, between, "", [&stage] {
+        return stage->GetPseudoRoot().GetAllChildrenNames().size() - 1;
+    });
+    check(lookup.found > 0, "looking up", n);
+    return seconds;
+}
+
+double sublayersMiddleUnresolved(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    stage->GetRootLayer()->InsertSubLayerPath("no-such-layer.usda");
+    const double seconds = sublayerEditsAt(n, Places::Middle, false, stage->GetRootLayer(), "", [&stage] {
+        return stage->GetPseudoRoot().GetAllChildrenNames().size() - 1;
+    });
+    check(lookup.found > 0, "looking up", n);
+    return seconds;
+}
+
 double sublayersInserted(int n)
 {
     return sublayerEdits(n, false);
@@ -959,6 +1017,9 @@ int main(int argc, char** argv)
                                     {"sublayers-random", sublayersRandom},
                                     {"sublayers-random-nested", sublayersRandomNested},
                                     {"sublayers-referenced", sublayersReferenced},
+                                    {"sublayers-removed-by-name", sublayersRemovedByName},
+                                    {"sublayers-nested-middle", sublayersNestedMiddle},
+                                    {"sublayers-middle-unresolved", sublayersMiddleUnresolved},
                                     {"set-arcs-growing", setArcsGrowing},
                                     {"sublayer-shared-payloads", sublayerSharedPayloads},
                                     {"front-and-back-arcs", frontAndBackArcs},
@@ -994,6 +1055,9 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("sublayers-random"), 200, sublayersRandom);
     Ptv::Bench::printScaling(line("sublayers-random-nested"), 200, sublayersRandomNested);
     Ptv::Bench::printScaling(line("sublayers-referenced"), 200, sublayersReferenced);
+    Ptv::Bench::printScaling(line("sublayers-removed-by-name"), 200, sublayersRemovedByName);
+    Ptv::Bench::printScaling(line("sublayers-nested-middle"), 200, sublayersNestedMiddle);
+    Ptv::Bench::printScaling(line("sublayers-middle-unresolved"), 200, sublayersMiddleUnresolved);
     Ptv::Bench::printScaling(line("set-arcs-growing"), 200, setArcsGrowing);
     Ptv::Bench::printScaling(line("sublayer-shared-payloads"), 200, sublayerSharedPayloads);
     Ptv::Bench::printScaling(line("front-and-back-arcs"), 200, frontAndBackArcs);

@@ -273,8 +273,12 @@ void SdfLayer::SetSubLayerPaths(const std::vector<std::string>& paths)
                    [](const std::string& path, const TfToken& held) { return held == path; }))
         return;
     m_subLayers.clear();
-    for (const std::string& path : paths)
-        m_subLayers.push_back(TfToken(path));
+    m_subLayerCounts.clear();
+    for (const std::string& path : paths) {
+        TfToken token(path);
+        ++m_subLayerCounts[token];
+        m_subLayers.push_back(std::move(token));
+    }
     subLayersChanged(-1, false, nullptr);
 }
 
@@ -283,7 +287,9 @@ void SdfLayer::InsertSubLayerPath(const std::string& path, int index)
     // In place, telling the one entry put in: the stages take it alone.
     if (index < 0 || static_cast<size_t>(index) >= m_subLayers.size())
         index = static_cast<int>(m_subLayers.size());
-    m_subLayers.insert(size_t(index), TfToken(path));
+    TfToken token(path);
+    ++m_subLayerCounts[token];
+    m_subLayers.insert(size_t(index), std::move(token));
     subLayersChanged(index, true, &path);
 }
 
@@ -291,9 +297,32 @@ void SdfLayer::RemoveSubLayerPath(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_subLayers.size())
         return;
-    const std::string path = m_subLayers[size_t(index)].GetString();
+    const TfToken token = m_subLayers[size_t(index)];
+    const std::string path = token.GetString();
+    if (const auto counted = m_subLayerCounts.find(token); counted != m_subLayerCounts.end() && --counted->second == 0)
+        m_subLayerCounts.erase(counted);
     m_subLayers.erase(size_t(index));
     subLayersChanged(index, false, &path);
+}
+
+int SdfLayer::FindSubLayerPath(const std::string& path) const
+{
+    // Most lookups of a name not listed end at the count.
+    if (m_subLayerCounts.empty())
+        return -1;
+    const TfToken token(path);
+    if (m_subLayerCounts.count(token) == 0)
+        return -1;
+    const size_t at = m_subLayers.positionOf(token);
+    return at == SubLayerList::npos ? -1 : static_cast<int>(at);
+}
+
+size_t SdfLayer::CountSubLayerPath(const std::string& path) const
+{
+    if (m_subLayerCounts.empty())
+        return 0;
+    const auto counted = m_subLayerCounts.find(TfToken(path));
+    return counted == m_subLayerCounts.end() ? 0 : counted->second;
 }
 
 std::vector<std::string> SdfLayer::GetSubLayerPathList() const

@@ -102,14 +102,21 @@ public:
     void EraseLayerField(const TfToken& key);
 
     // Sublayers, strongest first.
+    /// The sublayer identifiers, strongest first, in blocks that find the
+    /// first place of an identifier.
+    using SubLayerList = Ptv::Platform::BlockedSequence<TfToken, TfToken::HashFunctor>;
     SdfSubLayerProxy GetSubLayerPaths();
     std::vector<std::string> GetSubLayerPathList() const;
     /// The sublayer identifiers without a copy, as tokens (valid until the
     /// list changes; one put in or taken out anywhere moves the tokens of
     /// its block only).
-    const Ptv::Platform::BlockedSequence<TfToken>& SubLayerPaths() const { return m_subLayers; }
+    const SubLayerList& SubLayerPaths() const { return m_subLayers; }
     void SetSubLayerPaths(const std::vector<std::string>& paths);
     size_t GetNumSubLayerPaths() const { return m_subLayers.size(); }
+    /// The first place of the identifier in the sublayer list, or -1.
+    int FindSubLayerPath(const std::string& path) const;
+    /// How many times the sublayer list names the identifier.
+    size_t CountSubLayerPath(const std::string& path) const;
     void InsertSubLayerPath(const std::string& path, int index = -1);
     void RemoveSubLayerPath(int index);
     std::vector<SdfLayerOffset> GetSubLayerOffsets() const;
@@ -194,7 +201,9 @@ private:
 
     std::string m_identifier;
     std::unordered_map<SdfPath, Detail::PrimSpecData, SdfPath::Hash> m_prims;
-    Ptv::Platform::BlockedSequence<TfToken> m_subLayers;
+    SubLayerList m_subLayers;
+    /// How many times the sublayer list names each identifier.
+    std::unordered_map<TfToken, size_t, TfToken::HashFunctor> m_subLayerCounts;
     uint64_t m_subLayerVersion = 0;
     std::set<SdfPath> m_arcSites;
     /// The followers by follow order. Locked, although a layer is edited by

@@ -260,8 +260,9 @@ bool SdfLayer::ExportToString(std::string* result) const
         writeFields(out, root.fields, 1);
         if (!m_subLayers.empty()) {
             out << "    subLayers = [\n";
-            for (size_t i = 0; i < m_subLayers.size(); ++i)
-                out << "        @" << m_subLayers[i].GetString() << '@' << (i + 1 < m_subLayers.size() ? "," : "") << '\n';
+            size_t i = 0;
+            for (const TfToken& path : m_subLayers)
+                out << "        @" << path.GetString() << '@' << (++i < m_subLayers.size() ? "," : "") << '\n';
             out << "    ]\n";
         }
         out << ")\n";

@@ -37,7 +37,7 @@ std::string SdfSubLayerProxy::operator[](size_t index) const
 {
     if (!m_layer)
         return std::string();
-    const Ptv::Platform::BlockedSequence<TfToken>& list = m_layer->SubLayerPaths();
+    const SdfLayer::SubLayerList& list = m_layer->SubLayerPaths();
     return index < list.size() ? list[index].GetString() : std::string();
 }
 
@@ -83,13 +83,12 @@ int SdfSubLayerProxy::Find(const std::string& identifier) const
 {
     if (!m_layer)
         return -1;
-    int index = 0;
-    for (const TfToken& path : m_layer->SubLayerPaths()) {
-        if (path == identifier)
-            return index;
-        ++index;
-    }
-    return -1;
+    return m_layer->FindSubLayerPath(identifier);
+}
+
+size_t SdfSubLayerProxy::Count(const std::string& identifier) const
+{
+    return m_layer ? m_layer->CountSubLayerPath(identifier) : 0;
 }
 
 } // namespace Ptv::Usd

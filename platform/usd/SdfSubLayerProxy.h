@@ -28,9 +28,10 @@ public:
     void Remove(const std::string& identifier);
     void Erase(size_t index);
     void clear();
-    /// Position of the identifier, or -1.
+    /// Position of the first entry of the identifier, or -1.
     int Find(const std::string& identifier) const;
-    size_t Count(const std::string& identifier) const { return Find(identifier) < 0 ? 0 : 1; }
+    /// How many entries name the identifier.
+    size_t Count(const std::string& identifier) const;
 
 private:
     /// The list copied when first walked since the last edit.

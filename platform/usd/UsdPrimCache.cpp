@@ -192,7 +192,7 @@ void PrimCache::appendStack(LayerStack& stack, SdfLayerRefPtr top, uint32_t dept
             stack.repeats = true;
             continue;
         }
-        const Ptv::Platform::BlockedSequence<TfToken>& subLayers = current->SubLayerPaths();
+        const SdfLayer::SubLayerList& subLayers = current->SubLayerPaths();
         bool whole = true;
         for (auto identifier = subLayers.rbegin(); identifier != subLayers.rend(); ++identifier) {
             pending.emplace_back(SdfLayer::FindOrOpen(identifier->GetString()), level + 1);
@@ -1118,7 +1118,7 @@ bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& ch
     // of the stack listed before it (counted from the nearer end of the
     // list). Each layer held once, the layers the list names that the
     // stack holds are the edited layer's own sublayers.
-    const Ptv::Platform::BlockedSequence<TfToken>& list = edited->SubLayerPaths();
+    const SdfLayer::SubLayerList& list = edited->SubLayerPaths();
     const size_t index = size_t(change.subLayerIndex);
     const bool inserted = change.subLayerInserted;
     const auto heldLayer = [&stack](const std::string& identifier) {
@@ -1129,9 +1129,29 @@ bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& ch
     const bool whole = stack.wholeLists[at];
     const size_t after = index + (inserted ? 1 : 0);
     size_t position = 0;
+    // Found among the layers one deeper after the edited one: between two
+    // of its sublayers or after its last one.
+    bool amongSublayers = false;
     if (whole && at == 0) {
         // The root's sublayers are the layers one deep, each listed once.
         position = stack.nested == 0 ? 1 + index : stack.depths.positionOfWeight(index);
+    } else if (whole) {
+        // Each listed once, its sublayers are the layers one deeper that
+        // follow it before any layer as shallow as it: its n-th is the n-th
+        // layer one deeper after it, and a place after its last one is
+        // where that one's own sublayers end.
+        const size_t before = inserted ? list.size() - 1 : list.size() + 1;
+        if (index < before) {
+            position = stack.depths.positionOf(childDepth, at + 1, index);
+        } else if (index == 0) {
+            position = at + 1;
+        } else {
+            const size_t last = stack.depths.positionOf(childDepth, at + 1, index - 1);
+            position = last < stack.layers.size() ? stack.subtreeEnd(last) : 0;
+        }
+        if (index < before && position >= stack.layers.size())
+            return false;
+        amongSublayers = true;
     } else if (index <= list.size() - index) {
         position = at + 1;
         for (size_t i = 0; i < index && position < stack.layers.size(); ++i) {
@@ -1159,7 +1179,7 @@ bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& ch
     SdfLayerRefPtr entry = SdfLayer::FindOrOpen(*change.subLayerPath);
     if (inserted) {
         // The place lies between two sublayers of the edited layer.
-        if (position < stack.subtreeEnd(at) && stack.depths[position] != childDepth)
+        if (!amongSublayers && position < stack.subtreeEnd(at) && stack.depths[position] != childDepth)
             return false;
         if (entry) {
             appendStack(part, entry, childDepth);

@@ -43,8 +43,9 @@ struct LayerStack
     Ptv::Platform::BlockedSequence<uint64_t> versions;
     /// The depth of each layer below the root (0) in the tree of sublayers:
     /// a layer's sublayers follow it, one deeper, each with its own. The
-    /// place of the root's n-th sublayer is found over the blocks.
-    Ptv::Platform::BlockedSequence<uint32_t, void, RootSublayer> depths;
+    /// place of the root's n-th sublayer, and of any layer's n-th sublayer
+    /// (the n-th layer one deeper after it), are found over the blocks.
+    Ptv::Platform::BlockedSequence<uint32_t, Ptv::Platform::IntegerHash, RootSublayer> depths;
     /// Whether every identifier of each layer's sublayer list named a layer
     /// of the stack (then the layer's n-th sublayer is its n-th listed).
     Ptv::Platform::BlockedSequence<unsigned char> wholeLists;

@@ -2,6 +2,7 @@
 // plain vector does, across block splits and emptied blocks, whatever order
 // the positions are reached in.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -352,4 +353,148 @@ TEST(BlockedSequence, IteratesAndPartitionsAsAVector)
             ASSERT_EQ(i, count);
         }
     }
+}
+
+namespace {
+
+/// A hash of few values, so that values that differ share hashes and the
+/// n-th place of a value is looked for within the blocks holding its hash.
+struct FiveHashes
+{
+    std::size_t operator()(int value) const { return std::size_t(value) % 5; }
+};
+
+/// The place of a value in the vector as the sequence tells it: `npos` for
+/// none.
+std::size_t placeIn(const std::vector<int>& model, std::vector<int>::const_iterator found)
+{
+    return found == model.end() ? std::size_t(-1) : std::size_t(found - model.begin());
+}
+
+/// The sequence against the vector: its reads, its weights and the first
+/// place of every value it may hold.
+template <typename Indexed>
+void expectSameIndexed(const Indexed& sequence, const std::vector<int>& model, int values, const char* step)
+{
+    SCOPED_TRACE(step);
+    ASSERT_EQ(std::vector<int>(sequence.begin(), sequence.end()), model);
+    ASSERT_EQ(std::vector<int>(sequence.rbegin(), sequence.rend()), std::vector<int>(model.rbegin(), model.rend()));
+    std::size_t weight = 0;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(sequence[i], model[i]) << i;
+        if (i % 53 == 0) {
+            ASSERT_EQ(sequence.weightBefore(i), weight) << i;
+        }
+        if (ThirdsWeigh()(model[i]) == 1) {
+            ASSERT_EQ(sequence.positionOfWeight(weight), i) << i;
+        }
+        weight += ThirdsWeigh()(model[i]);
+    }
+    ASSERT_EQ(sequence.weightBefore(model.size()), weight);
+    ASSERT_EQ(sequence.positionOfWeight(weight), model.size());
+    for (int value = -1; value <= values; ++value)
+        ASSERT_EQ(sequence.positionOf(value), placeIn(model, std::find(model.begin(), model.end(), value))) << value;
+}
+
+template <typename Hash>
+void randomEditsFindAsAVector(const char* hashName)
+{
+    // Single and range insertions and erasures, changes, clears and
+    // default fillings at the ends, the middle and at random, values
+    // repeated, the list growing and shrinking through many blocks; after
+    // each edit the entry at a random place is read through a const view,
+    // through an iterator walked both ways from there, and found by value,
+    // as a vector reads and finds it, and its n-th place from a place on.
+    SCOPED_TRACE(hashName);
+    using Indexed = BlockedSequence<int, Hash, ThirdsWeigh>;
+    constexpr int values = 400;
+    std::mt19937 random(20261230);
+    Indexed sequence;
+    std::vector<int> model;
+    const auto value = [&] { return int(random() % values); };
+    const auto place = [&](std::size_t size) {
+        return positionFor(Where(random() % 4), size, random);
+    };
+    for (int step = 0; step < 100000; ++step) {
+        // Growing, mixed and shrinking by turns of 5,000 steps.
+        const unsigned grow = std::array<unsigned, 3>{70, 50, 25}[(step / 5000) % 3];
+        const unsigned kind = random() % 100;
+        if (kind < grow || model.empty()) {
+            const std::size_t at = place(model.size());
+            if (kind % 2 == 0) {
+                const int one = value();
+                sequence.insert(at, one);
+                model.insert(model.begin() + std::ptrdiff_t(at), one);
+            } else {
+                std::vector<int> range(random() % 40);
+                for (int& entry : range)
+                    entry = value();
+                sequence.insert(at, range.begin(), range.end());
+                model.insert(model.begin() + std::ptrdiff_t(at), range.begin(), range.end());
+            }
+        } else {
+            const std::size_t at = std::min(place(model.size() - 1), model.size() - 1);
+            if (kind % 3 == 0) {
+                sequence.erase(at);
+                model.erase(model.begin() + std::ptrdiff_t(at));
+            } else if (kind % 3 == 1) {
+                const std::size_t to = std::min(model.size(), at + random() % 45);
+                sequence.erase(at, to);
+                model.erase(model.begin() + std::ptrdiff_t(at), model.begin() + std::ptrdiff_t(to));
+            } else {
+                model[at] = value();
+                sequence.set(at, model[at]);
+            }
+        }
+        if (random() % 20000 == 0) {
+            sequence.clear();
+            model.clear();
+        } else if (random() % 20000 == 0) {
+            const std::size_t count = random() % 1500;
+            sequence.assignDefault(count);
+            model.assign(count, 0);
+        }
+        ASSERT_EQ(sequence.size(), model.size()) << step;
+        if (!model.empty()) {
+            const Indexed& view = sequence;
+            const std::size_t read = random() % model.size();
+            ASSERT_EQ(view[read], model[read]) << step;
+            ASSERT_EQ(view.positionOf(model[read]), placeIn(model, std::find(model.begin(), model.end(), model[read])))
+                << step;
+            // The n-th entry of a value from a place on.
+            const std::size_t from = random() % (model.size() + 1);
+            const std::size_t nth = random() % 4;
+            std::size_t want = Indexed::npos;
+            for (std::size_t i = from, seen = 0; i < model.size(); ++i) {
+                if (model[i] == model[read] && seen++ == nth) {
+                    want = i;
+                    break;
+                }
+            }
+            ASSERT_EQ(view.positionOf(model[read], from, nth), want) << step;
+            auto entry = view.iteratorAt(read);
+            std::size_t at = read;
+            for (int walk = 0; walk < 300 && at + 1 < model.size(); ++walk)
+                ASSERT_EQ(*++entry, model[++at]) << step;
+            if (at + 1 == model.size()) {
+                auto past = entry;
+                ASSERT_TRUE(++past == view.end()) << step;
+            }
+            for (int walk = 0; walk < 600 && at > 0; ++walk)
+                ASSERT_EQ(*--entry, model[--at]) << step;
+            ASSERT_EQ(view.front(), model.front()) << step;
+            ASSERT_EQ(view.back(), model.back()) << step;
+        }
+        if (step % 997 == 0)
+            expectSameIndexed(sequence, model, values, ("step " + std::to_string(step)).c_str());
+    }
+    expectSameIndexed(sequence, model, values, "at the end");
+}
+
+} // namespace
+
+TEST(BlockedSequence, HundredThousandRandomEditsFindEntriesWhereAVectorDoes)
+{
+    randomEditsFindAsAVector<Ptv::Platform::IntegerHash>("one-to-one hash");
+    randomEditsFindAsAVector<FiveHashes>("five hashes");
 }

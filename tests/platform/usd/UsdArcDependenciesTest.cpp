@@ -10,6 +10,7 @@
 #include "platform/usd/SdfPayload.h"
 #include "platform/usd/SdfReference.h"
 #include "platform/usd/SdfSpecData.h"
+#include "platform/usd/SdfSubLayerProxy.h"
 #include "platform/usd/SdfValueTypeName.h"
 #include "platform/usd/TfDiagnostic.h"
 #include "platform/usd/TfNotice.h"
@@ -1460,6 +1461,182 @@ TEST(UsdArcDependenciesTest, LongSublayerListsEditedInTheMiddleAndAtRandomCompos
             compare("taken out at " + std::to_string(at) + (toggler ? ", " + toggler->done : std::string()), number);
             if (HasFatalFailure())
                 return;
+        }
+        EXPECT_EQ(stackOf(stage).size(), 1u);
+    }
+}
+
+TEST(UsdArcDependenciesTest, LongSublayerListsOfANestedLayerEditedInTheMiddleAndAtRandomComposeAsAFreshStage)
+{
+    // The root's second sublayer, between two that have sublayers of their
+    // own, is given hundreds of sublayers (some with their own) one by one
+    // at the middle or at random places of its list, then loses them one
+    // by one, at its front and its back too: its list and the stack span
+    // several blocks. At random places a listener puts a layer into the
+    // root's list or takes it out as it is told of some of the edits.
+    // After every step the stage composes as a fresh one.
+    enum class Place { Front, Middle, Back, Random };
+    const auto stackOf = [](const UsdStageRefPtr& stage) {
+        std::vector<std::string> identifiers;
+        for (const SdfLayerHandle& layer : stage->GetLayerStack())
+            identifiers.push_back(layer->GetIdentifier());
+        return identifiers;
+    };
+    for (const Place place : {Place::Middle, Place::Random, Place::Front, Place::Back}) {
+        SCOPED_TRACE(int(place));
+        std::mt19937 random(43);
+        const LongSublayerParts parts(place == Place::Random ? 500 : 300, true, random);
+        const LongSublayerParts outer(2, false, random);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+        stage->DefinePrim(SdfPath("/Top"));
+        SdfLayerRefPtr between = SdfLayer::CreateAnonymous("between");
+        const SdfLayerRefPtr aside = SdfLayer::CreateAnonymous("aside");
+        outer.parts[0]->InsertSubLayerPath(aside->GetIdentifier());
+        SdfLayer& root = *stage->GetRootLayer();
+        root.InsertSubLayerPath(outer.parts[0]->GetIdentifier());
+        root.InsertSubLayerPath(between->GetIdentifier());
+        root.InsertSubLayerPath(outer.parts[1]->GetIdentifier());
+        std::unique_ptr<SublayerToggler> toggler;
+        if (place == Place::Random)
+            toggler = std::make_unique<SublayerToggler>(stage, random);
+        const auto at = [&](size_t count) {
+            switch (place) {
+            case Place::Front:
+                return size_t(0);
+            case Place::Middle:
+                return count / 2;
+            case Place::Back:
+                return count;
+            case Place::Random:
+                break;
+            }
+            return size_t(random() % (count + 1));
+        };
+        const auto compare = [&](const std::string& step) {
+            UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            ASSERT_EQ(stackOf(stage), stackOf(fresh)) << step;
+            ASSERT_EQ(stage->GetPseudoRoot().GetAllChildrenNames(), fresh->GetPseudoRoot().GetAllChildrenNames())
+                << step;
+            ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << step;
+        };
+        for (size_t i = 0; i < parts.parts.size(); ++i) {
+            const size_t where = at(between->GetNumSubLayerPaths());
+            between->InsertSubLayerPath(parts.parts[i]->GetIdentifier(), int(where));
+            compare("put in " + std::to_string(i) + " at " + std::to_string(where)
+                    + (toggler ? ", " + toggler->done : std::string()));
+            if (HasFatalFailure())
+                return;
+        }
+        while (between->GetNumSubLayerPaths() > 0) {
+            const size_t count = between->GetNumSubLayerPaths();
+            const size_t where = std::min(at(count - 1), count - 1);
+            between->RemoveSubLayerPath(int(where));
+            compare("taken out at " + std::to_string(where) + (toggler ? ", " + toggler->done : std::string()));
+            if (HasFatalFailure())
+                return;
+        }
+        EXPECT_EQ(stackOf(stage).size(), toggler ? stackOf(UsdStage::Open(stage->GetRootLayer())).size() : 5u);
+    }
+}
+
+TEST(UsdArcDependenciesTest, SublayersFoundAndTakenOutByNameAreTheFirstListedAndComposeAsAFreshStage)
+{
+    // A name is found at its first place in the list and counted as often
+    // as the list holds it, across lists of several blocks, names listed
+    // twice, names never listed, lists set whole and cleared.
+    std::mt19937 random(41);
+    {
+        SdfLayerRefPtr layer = SdfLayer::CreateAnonymous("names");
+        SdfSubLayerProxy list = layer->GetSubLayerPaths();
+        std::vector<std::string> model;
+        const auto name = [&] { return "name" + std::to_string(random() % 1200); };
+        const auto expectFound = [&](const std::string& identifier, int step) {
+            const auto first = std::find(model.begin(), model.end(), identifier);
+            ASSERT_EQ(list.Find(identifier), first == model.end() ? -1 : int(first - model.begin()))
+                << identifier << " at step " << step;
+            ASSERT_EQ(list.Count(identifier), size_t(std::count(model.begin(), model.end(), identifier)))
+                << identifier << " at step " << step;
+        };
+        for (int step = 0; step < 20000; ++step) {
+            const unsigned kind = random() % 100;
+            std::string touched = name();
+            if (kind < (step % 6000 < 4000 ? 60u : 30u)) {
+                const int at = int(random() % (model.size() + 2)) - 1;
+                list.Insert(at, touched);
+                model.insert(at < 0 || size_t(at) >= model.size() ? model.end() : model.begin() + at, touched);
+            } else if (kind < 85) {
+                if (!model.empty() && kind % 2 == 0)
+                    touched = model[random() % model.size()];
+                list.Remove(touched);
+                if (const auto first = std::find(model.begin(), model.end(), touched); first != model.end())
+                    model.erase(first);
+            } else if (kind < 99) {
+                if (!model.empty()) {
+                    const size_t at = random() % model.size();
+                    touched = model[at];
+                    list.Erase(at);
+                    model.erase(model.begin() + std::ptrdiff_t(at));
+                }
+            } else if (random() % 4 == 0) {
+                model.resize(model.size() / 2);
+                layer->SetSubLayerPaths(model);
+            } else if (random() % 8 == 0) {
+                list.clear();
+                model.clear();
+            }
+            expectFound(touched, step);
+            expectFound(name(), step);
+            if (step % 500 == 0) {
+                ASSERT_EQ(layer->GetSubLayerPathList(), model) << step;
+            }
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    // On a stage: parts, some with sublayers of their own and some listed
+    // twice, taken out by name last first, from the middle and at random,
+    // the stage composing as a fresh one after each.
+    const auto stackOf = [](const UsdStageRefPtr& stage) {
+        std::vector<std::string> identifiers;
+        for (const SdfLayerHandle& layer : stage->GetLayerStack())
+            identifiers.push_back(layer->GetIdentifier());
+        return identifiers;
+    };
+    enum class Order { LastFirst, Middle, Random };
+    for (const Order order : {Order::LastFirst, Order::Middle, Order::Random}) {
+        SCOPED_TRACE(int(order));
+        const LongSublayerParts parts(order == Order::Random ? 300 : 800, order == Order::Random, random);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+        stage->DefinePrim(SdfPath("/Top"));
+        SdfLayer& root = *stage->GetRootLayer();
+        std::vector<std::string> names;
+        for (const SdfLayerRefPtr& part : parts.parts) {
+            root.GetSubLayerPaths().push_back(part->GetIdentifier());
+            names.push_back(part->GetIdentifier());
+            if (names.size() % 97 == 0) {
+                root.GetSubLayerPaths().push_back(names[names.size() / 2]);
+                names.push_back(names[names.size() / 2]);
+            }
+        }
+        ASSERT_EQ(root.GetSubLayerPathList(), names);
+        for (size_t step = 0; !names.empty(); ++step) {
+            const size_t pick = order == Order::LastFirst ? names.size() - 1
+                : order == Order::Middle                  ? names.size() / 2
+                                                          : random() % names.size();
+            const std::string identifier = names[pick];
+            const size_t first = size_t(std::find(names.begin(), names.end(), identifier) - names.begin());
+            ASSERT_EQ(root.GetSubLayerPaths().Find(identifier), int(first)) << step;
+            root.GetSubLayerPaths().Remove(identifier);
+            names.erase(names.begin() + std::ptrdiff_t(first));
+            ASSERT_EQ(root.GetNumSubLayerPaths(), names.size()) << step;
+            if (step % 5 != 0 && names.size() > 3)
+                continue;
+            ASSERT_EQ(root.GetSubLayerPathList(), names) << step;
+            UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            ASSERT_EQ(stackOf(stage), stackOf(fresh)) << step;
+            ASSERT_EQ(stage->GetPseudoRoot().GetAllChildrenNames(), fresh->GetPseudoRoot().GetAllChildrenNames())
+                << step;
+            ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << step;
         }
         EXPECT_EQ(stackOf(stage).size(), 1u);
     }

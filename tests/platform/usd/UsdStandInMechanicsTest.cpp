@@ -24,6 +24,8 @@
 
 #include <functional>
 #include <new>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,38 @@ TEST(SdfLayerTest, TextHoldsSpecsArcsAndMetadata)
     std::string again;
     stage->GetRootLayer()->ExportToString(&again);
     EXPECT_EQ(text, again);
+}
+
+TEST(SdfLayerTest, TextListsSublayersOfALongListInOrder)
+{
+    // A list of several blocks, put in at the middle and at random, read
+    // back from the text line by line.
+    SdfLayerRefPtr layer = SdfLayer::CreateAnonymous("long");
+    std::vector<std::string> model;
+    std::mt19937 random(3);
+    for (int i = 0; i < 1300; ++i) {
+        const size_t at = i % 2 == 0 ? model.size() / 2 : random() % (model.size() + 1);
+        const std::string identifier = "sub" + std::to_string(i) + ".usda";
+        layer->InsertSubLayerPath(identifier, int(at));
+        model.insert(model.begin() + std::ptrdiff_t(at), identifier);
+    }
+    for (int i = 0; i < 200; ++i)
+        layer->RemoveSubLayerPath(int(random() % model.size()));
+    model = layer->GetSubLayerPathList();
+    std::string text;
+    ASSERT_TRUE(layer->ExportToString(&text));
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line) && line != "    subLayers = [") {
+    }
+    std::vector<std::string> listed;
+    while (std::getline(lines, line) && line != "    ]") {
+        const bool comma = listed.size() + 1 < model.size();
+        ASSERT_EQ(line.substr(0, 9), "        @") << line;
+        ASSERT_EQ(line.back(), comma ? ',' : '@') << line;
+        listed.push_back(line.substr(9, line.size() - 9 - (comma ? 2 : 1)));
+    }
+    EXPECT_EQ(listed, model);
 }
 
 // The layer text holds its numbers in the classic form also under a locale
