@@ -129,7 +129,7 @@ class BlockedSequence
             slots.erase(slots.begin() + std::ptrdiff_t(first + offset));
         }
         /// Keeps the first `count` entries.
-        void truncate(std::size_t count) { slots.resize(first + count); }
+        void keepFirst(std::size_t count) { slots.resize(first + count); }
     };
 
 public:
@@ -365,7 +365,7 @@ public:
             // Split in halves: the cursor's block keeps its start.
             Block upper(std::vector<T>(std::make_move_iterator(entries.begin() + std::ptrdiff_t(targetLength)),
                                        std::make_move_iterator(entries.end())));
-            entries.truncate(targetLength);
+            entries.keepFirst(targetLength);
             if constexpr (weighed) {
                 const std::size_t upperWeight = weightOf(upper);
                 m_weights[block] -= upperWeight;
