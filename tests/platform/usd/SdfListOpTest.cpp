@@ -3,6 +3,9 @@
 // enough that their blocks split and empty, with duplicates set in.
 
 #include "platform/usd/SdfListOp.h"
+#include "platform/usd/SdfLayerOffset.h"
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/SdfReference.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +210,76 @@ TEST(SdfListOpTest, EditsAndStepsMatchPlainVectors)
         model = VectorListOp();
         expectSame(listOp, model, run.itemCount, "cleared");
     }
+}
+
+TEST(SdfListOpTest, ItemsSharingAHashEditAsItemsOfTheirOwn)
+{
+    // References that differ in their offsets only share a hash: a list op
+    // of them, long enough that its blocks split and empty, edits as one of
+    // numbers (checked above against plain vectors) whose item n is the
+    // reference to asset n % 3 at offset n.
+    const auto reference = [](int item) {
+        return SdfReference("asset" + std::to_string(item % 3), SdfPath("/Model"), SdfLayerOffset(double(item)));
+    };
+    std::mt19937 random(5);
+    const auto pick = [&random](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+    const UsdListPosition positions[] = {UsdListPositionFrontOfPrependList, UsdListPositionBackOfPrependList,
+                                         UsdListPositionFrontOfAppendList, UsdListPositionBackOfAppendList};
+    SdfListOp<int> numbers;
+    SdfListOp<SdfReference> references;
+    const auto expectSame = [&](size_t number) {
+        SCOPED_TRACE(number);
+        const auto same = [&](const SdfListOp<int>::ItemList& left, const SdfListOp<SdfReference>::ItemList& right) {
+            std::vector<SdfReference> mapped;
+            for (const int item : left)
+                mapped.push_back(reference(item));
+            return mapped == std::vector<SdfReference>(right.begin(), right.end());
+        };
+        ASSERT_EQ(numbers.IsExplicit(), references.IsExplicit());
+        ASSERT_TRUE(same(numbers.GetExplicitItems(), references.GetExplicitItems()));
+        ASSERT_TRUE(same(numbers.GetPrependedItems(), references.GetPrependedItems()));
+        ASSERT_TRUE(same(numbers.GetAppendedItems(), references.GetAppendedItems()));
+        ASSERT_TRUE(same(numbers.GetDeletedItems(), references.GetDeletedItems()));
+        for (int item = 0; item < 2500; item += 11)
+            ASSERT_EQ(numbers.Holds(item), references.Holds(reference(item))) << item;
+    };
+    for (size_t number = 0; number < 12000; ++number) {
+        const int item = int(pick(2400));
+        SdfListOp<int>::Steps numberSteps;
+        SdfListOp<SdfReference>::Steps referenceSteps;
+        if (number == 8000) {
+            std::vector<int> items;
+            for (size_t i = 0; i < 700; ++i)
+                items.push_back(int(pick(600)));
+            std::vector<SdfReference> mapped;
+            for (const int each : items)
+                mapped.push_back(reference(each));
+            numbers.SetExplicitItems(items);
+            references.SetExplicitItems(mapped);
+        } else if (pick(4) != 0 || number < 4000) {
+            const UsdListPosition position = positions[pick(4)];
+            numbers.Add(item, position, &numberSteps);
+            references.Add(reference(item), position, &referenceSteps);
+        } else {
+            numbers.Remove(item, &numberSteps);
+            references.Remove(reference(item), &referenceSteps);
+        }
+        ASSERT_EQ(numberSteps.size(), referenceSteps.size()) << number;
+        for (size_t i = 0; i < numberSteps.size(); ++i) {
+            ASSERT_EQ(numberSteps[i].list, referenceSteps[i].list) << number;
+            ASSERT_EQ(numberSteps[i].inserted, referenceSteps[i].inserted) << number;
+            ASSERT_EQ(numberSteps[i].index, referenceSteps[i].index) << number;
+            ASSERT_TRUE(reference(numberSteps[i].item) == referenceSteps[i].item) << number;
+        }
+        if (number % 211 == 0)
+            expectSame(number);
+    }
+    expectSame(12000);
+    std::vector<SdfReference> applied;
+    references.ApplyOperations(&applied);
+    std::vector<int> numbered;
+    numbers.ApplyOperations(&numbered);
+    ASSERT_EQ(applied.size(), numbered.size());
+    for (size_t i = 0; i < applied.size(); ++i)
+        ASSERT_TRUE(applied[i] == reference(numbered[i])) << i;
 }

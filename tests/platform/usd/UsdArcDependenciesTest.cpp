@@ -2463,3 +2463,67 @@ TEST(UsdArcDependenciesTest, ArcsPutInAmongManyOthersKeepTheStrengthOrderOfAFres
         sharedChildrenComposeAsAFreshStage<PayloadEdits>(sources, where);
     }
 }
+
+TEST(UsdArcDependenciesTest, InstancesWhoseArcsComeAndGoInPlaceAreThoseOfAFreshStage)
+{
+    // A prim is an instance when it is instanceable and has arcs of its
+    // own. Its first reference put in and its last taken out, with
+    // `instanceable` authored before, after or by the reference's target, in
+    // the edited record or in a sublayer's; /Holder/Inner (a child the
+    // holder defines) and the children the references bring are read too.
+    // Every step is compared with a fresh stage.
+    struct Case
+    {
+        const char* steps;
+    };
+    // i/I: instanceable true/false in the edited record, s/S in the
+    // sublayer's; +n/-n: the reference to source n added/removed (source 1
+    // authors instanceable itself); m/M: instanceable true/false on source
+    // 0's target; c: the child /Holder/Inner defined.
+    for (const Case& test : {Case{"i +0 -0"}, Case{"+0 i -0 I"}, Case{"i +0 +1 -0 -1"}, Case{"s +0 -0"},
+                             Case{"+1 -1"}, Case{"i +1 -1 +0 -0"}, Case{"c i +0 -0 +0"}, Case{"+0 -0 i +0"},
+                             Case{"i +0 I -0 i"}, Case{"s +0 S -0 s +1 -1"}, Case{"+0 m -0 M"},
+                             Case{"+0 -0 +0 m M"}, Case{"m +0 -0 +1 M -1"}}) {
+        SCOPED_TRACE(test.steps);
+        UsdStageRefPtr plain = UsdStage::CreateInMemory("instances-plain");
+        plain->SetDefaultPrim(plain->DefinePrim(SdfPath("/Model")));
+        plain->DefinePrim(SdfPath("/Model/Part"));
+        UsdStageRefPtr marked = UsdStage::CreateInMemory("instances-marked");
+        marked->SetDefaultPrim(marked->DefinePrim(SdfPath("/Model")));
+        marked->GetPrimAtPath(SdfPath("/Model")).SetInstanceable(true);
+        marked->DefinePrim(SdfPath("/Model/Piece"));
+        const std::vector<UsdStageRefPtr> sources{plain, marked};
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("instances-editing");
+        const UsdStageRefPtr weaker = UsdStage::CreateInMemory("instances-editing-sublayer");
+        weaker->OverridePrim(SdfPath("/Holder"));
+        stage->GetRootLayer()->InsertSubLayerPath(identifier(weaker), 0);
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        std::istringstream steps(test.steps);
+        for (std::string step; steps >> step;) {
+            if (step == "i" || step == "I")
+                holder.SetInstanceable(step == "i");
+            else if (step == "s" || step == "S")
+                weaker->GetPrimAtPath(SdfPath("/Holder")).SetInstanceable(step == "s");
+            else if (step == "m" || step == "M")
+                sources[0]->GetPrimAtPath(SdfPath("/Model")).SetInstanceable(step == "m");
+            else if (step == "c")
+                stage->DefinePrim(SdfPath("/Holder/Inner"));
+            else if (step[0] == '+')
+                holder.GetReferences().AddReference(SdfReference(identifier(sources[size_t(step[1] - '0')])),
+                                                    UsdListPositionBackOfAppendList);
+            else
+                holder.GetReferences().RemoveReference(SdfReference(identifier(sources[size_t(step[1] - '0')])));
+            const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            for (const char* path : {"/Holder", "/Holder/Inner", "/Holder/Part", "/Holder/Piece"}) {
+                const UsdPrim edited = stage->GetPrimAtPath(SdfPath(path));
+                const UsdPrim composed = fresh->GetPrimAtPath(SdfPath(path));
+                ASSERT_EQ(edited.IsValid(), composed.IsValid()) << path << " after " << step;
+                if (!composed)
+                    continue;
+                EXPECT_EQ(edited.IsInstance(), composed.IsInstance()) << path << " after " << step;
+                EXPECT_EQ(edited.IsInstanceProxy(), composed.IsInstanceProxy()) << path << " after " << step;
+                EXPECT_EQ(edited.IsInstanceable(), composed.IsInstanceable()) << path << " after " << step;
+            }
+        }
+    }
+}
