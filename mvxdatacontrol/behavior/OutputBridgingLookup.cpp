@@ -204,7 +204,8 @@ void OutputBridgingLookup::takeFormer(OutputBridging* bridging, const Modificati
 
 void OutputBridgingLookup::add(Entries& entries, OutputBridging* bridging)
 {
-    if (std::find(entries.begin(), entries.end(), bridging) == entries.end()) {
+    const auto same = [bridging](const auto& entry) { return entry.get() == bridging; };
+    if (std::find_if(entries.begin(), entries.end(), same) == entries.end()) {
         entries.emplace_back(bridging);
         ++m_entries;
     }
