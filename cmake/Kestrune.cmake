@@ -11,6 +11,23 @@ set(KESTRUNE_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
 option(KESTRUNE_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(KESTRUNE_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
 
+# How long one test program may run. A sanitizer's build runs the long
+# single-threaded comparisons many times slower than a plain one (the stage's
+# fresh-stage comparisons take about a minute plain, twenty under the
+# thread sanitizer), so such builds get a limit of their own: the limit is
+# there to end a program that hangs, not to time it.
+set(KESTRUNE_TEST_TIMEOUT 0 CACHE STRING
+  "Seconds a test program may run before CTest stops it (0: 900, or 3600 in a sanitizer's build)")
+string(TOUPPER "${CMAKE_BUILD_TYPE}" _kestrune_build_type)
+set(_kestrune_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_kestrune_build_type}} ${CMAKE_EXE_LINKER_FLAGS}")
+if(KESTRUNE_TEST_TIMEOUT GREATER 0)
+  set(_kestrune_timeout "${KESTRUNE_TEST_TIMEOUT}")
+elseif(KESTRUNE_FUZZ OR _kestrune_flags MATCHES "-fsanitize=")
+  set(_kestrune_timeout 3600)
+else()
+  set(_kestrune_timeout 900)
+endif()
+
 function(kestrune_common_options target)
   if(KESTRUNE_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES
@@ -130,5 +147,5 @@ function(kestrune_tests name)
     KESTRUNE_TEST_CORPUS_DIR="${CMAKE_SOURCE_DIR}/tests/corpus"
     KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${_kestrune_timeout})
 endfunction()
