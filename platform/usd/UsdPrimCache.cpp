@@ -102,8 +102,14 @@ void LayerStack::forgetList(const SdfLayer* layer)
         return;
     auto identifier = layer->SubLayerPaths().begin();
     for (auto mark = marks->second.begin(); mark != marks->second.end(); ++mark, ++identifier) {
-        if (*mark)
+        if (*mark == unopenedMark) {
             forget(*identifier);
+        } else if (*mark == leftOutMark) {
+            const SdfLayerHandle named = SdfLayer::Find(identifier->GetString());
+            const auto count = leftOut.find(named.get());
+            if (count != leftOut.end() && --count->second == 0)
+                leftOut.erase(count);
+        }
     }
     unopened.erase(marks);
 }
@@ -227,30 +233,54 @@ void PrimCache::appendStack(LayerStack& stack, SdfLayerRefPtr top, uint32_t dept
 {
     // Depth first, strongest first, with a list of layers still to visit
     // rather than recursion: a chain of sublayers may be deeper than the
-    // stack. A layer met again is left out.
-    std::vector<std::pair<SdfLayerRefPtr, uint32_t>> pending{{std::move(top), depth}};
+    // stack. A layer met again is left out, its listing marked.
+    struct Pending
+    {
+        SdfLayerRefPtr layer;
+        uint32_t level = 0;
+        /// The layer listing it, its index and the listing's.
+        const SdfLayer* owner = nullptr;
+        size_t ownerAt = 0;
+        size_t listing = 0;
+    };
+    std::vector<Pending> pending;
+    pending.push_back(Pending{std::move(top), depth});
     while (!pending.empty()) {
-        auto [current, level] = std::move(pending.back());
+        Pending next = std::move(pending.back());
         pending.pop_back();
+        SdfLayerRefPtr& current = next.layer;
+        const uint32_t level = next.level;
         if (!current)
             continue;
         if (!stack.members.insert(current.get()).second) {
             stack.repeats = true;
+            if (next.owner) {
+                auto marks = stack.unopened.find(next.owner);
+                if (marks == stack.unopened.end()) {
+                    marks = stack.unopened.emplace(next.owner, LayerStack::UnopenedMarks()).first;
+                    marks->second.assignDefault(next.owner->GetNumSubLayerPaths());
+                    stack.wholeLists[next.ownerAt] = false;
+                }
+                marks->second.set(next.listing, LayerStack::leftOutMark);
+                ++stack.leftOut[current.get()];
+            }
             continue;
         }
         const SdfLayer::SubLayerList& subLayers = current->SubLayerPaths();
         bool whole = true;
+        size_t listing = subLayers.size();
         for (auto identifier = subLayers.rbegin(); identifier != subLayers.rend(); ++identifier) {
-            pending.emplace_back(SdfLayer::FindOrOpen(identifier->GetString()), level + 1);
-            whole = whole && pending.back().first;
+            pending.push_back(Pending{SdfLayer::FindOrOpen(identifier->GetString()), level + 1, current.get(),
+                                      stack.layers.size(), --listing});
+            whole = whole && pending.back().layer;
         }
         if (!whole) {
             // The list's first identifier was pushed last.
             LayerStack::UnopenedMarks marks;
             auto identifier = subLayers.begin();
             for (size_t i = 0; i < subLayers.size(); ++i, ++identifier) {
-                const bool opened = bool(pending[pending.size() - 1 - i].first);
-                marks.push_back(opened ? 0 : 1);
+                const bool opened = bool(pending[pending.size() - 1 - i].layer);
+                marks.push_back(opened ? 0 : LayerStack::unopenedMark);
                 if (!opened)
                     stack.await(*identifier);
             }
@@ -1155,7 +1185,7 @@ void PrimCache::countRootNames(const LayerStack& stack)
 
 bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& change, SublayerStep* step)
 {
-    if (change.subLayerIndex < 0 || !change.subLayerPath || stack.repeats)
+    if (change.subLayerIndex < 0 || !change.subLayerPath)
         return false;
     const SdfLayer* edited = change.layer;
     const size_t at = stack.indexOf(edited);
@@ -1197,7 +1227,8 @@ bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& ch
     // The layers listed before the entry, and in all.
     const size_t before = marks ? index - marks->weightBefore(index) : index;
     const size_t held = marks ? listed - marks->weightBefore(listed) : listed;
-    const bool unopenedTaken = !inserted && marks && (*marks)[index] != 0;
+    const unsigned char takenMark = !inserted && marks ? (*marks)[index] : 0;
+    const bool unopenedTaken = takenMark == LayerStack::unopenedMark;
     const uint32_t childDepth = stack.depths[at] + 1;
     size_t position = 0;
     if (at == 0) {
@@ -1223,9 +1254,20 @@ bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& ch
     // date.
     LayerStack& part = step->part;
     SdfLayerRefPtr entry = SdfLayer::FindOrOpen(*change.subLayerPath);
+    const SdfLayer* leftOut = nullptr;
     if (unopenedTaken) {
         if (entry)
             return false;
+    } else if (takenMark == LayerStack::leftOutMark) {
+        if (!entry || !stack.holds(entry.get()))
+            return false;
+        leftOut = entry.get();
+    } else if (inserted && entry && stack.holds(entry.get())) {
+        // Listed again: left out when the stack meets it before the place
+        // (a cycle too); else it would move here.
+        if (stack.indexOf(entry.get()) >= position)
+            return false;
+        leftOut = entry.get();
     } else if (inserted) {
         if (entry) {
             appendStack(part, entry, childDepth);
@@ -1241,13 +1283,18 @@ bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& ch
             return false;
         const size_t end = stack.subtreeEnd(position);
         auto layer = stack.layers.iteratorAt(position);
-        for (size_t i = position; i < end; ++i, ++layer)
+        for (size_t i = position; i < end; ++i, ++layer) {
+            // A listing left out elsewhere would take the layer's place.
+            if (stack.leftOut.count(layer->get()))
+                return false;
             part.layers.push_back(*layer);
+        }
     }
     step->position = position;
     step->at = at;
     step->named = entry != nullptr;
     step->unopened = unopenedTaken;
+    step->leftOut = leftOut;
     return true;
 }
 
@@ -1292,15 +1339,16 @@ void PrimCache::takeSublayerStep(LayerStack& stack, const LayerChange& change, c
     // listed before it named layers); one such taken out may leave none,
     // which a stack built anew finds.
     const size_t index = size_t(change.subLayerIndex);
+    const unsigned char mark = !step.named ? LayerStack::unopenedMark : step.leftOut ? LayerStack::leftOutMark : 0;
     auto marks = stack.unopened.find(edited);
-    if (inserted && !step.named && marks == stack.unopened.end()) {
+    if (inserted && mark != 0 && marks == stack.unopened.end()) {
         marks = stack.unopened.emplace(edited, LayerStack::UnopenedMarks()).first;
         marks->second.assignDefault(edited->GetNumSubLayerPaths() - 1);
         stack.wholeLists[at] = false;
     }
     if (marks != stack.unopened.end()) {
         if (inserted)
-            marks->second.insert(index, step.named ? 0 : 1);
+            marks->second.insert(index, mark);
         else
             marks->second.erase(index);
     }
@@ -1308,6 +1356,14 @@ void PrimCache::takeSublayerStep(LayerStack& stack, const LayerChange& change, c
         stack.await(TfToken(*change.subLayerPath));
     if (step.unopened)
         stack.forget(TfToken(*change.subLayerPath));
+    if (step.leftOut) {
+        if (inserted) {
+            ++stack.leftOut[step.leftOut];
+        } else if (const auto count = stack.leftOut.find(step.leftOut);
+                   count != stack.leftOut.end() && --count->second == 0) {
+            stack.leftOut.erase(count);
+        }
+    }
     stack.currentAt = edits;
 }
 
@@ -1324,7 +1380,7 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
     const LayerStackPtr held = cached->second;
     LayerStack& stack = const_cast<LayerStack&>(*held);
     const SdfLayer* edited = change.layer;
-    if (stack.repeats || !m_dependencies.rootRangeAloneHolds(edited, &stack))
+    if (!m_dependencies.rootRangeAloneHolds(edited, &stack))
         return false;
     SublayerStep step;
     if (!placeSublayerStep(stack, change, &step))

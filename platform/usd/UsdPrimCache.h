@@ -53,13 +53,20 @@ struct LayerStack
     /// Counts the identifiers of a list that opened no layer.
     struct Unopened
     {
-        size_t operator()(unsigned char unopened) const { return unopened; }
+        size_t operator()(unsigned char mark) const { return mark != 0 ? 1 : 0; }
     };
     using UnopenedMarks = Ptv::Platform::BlockedSequence<unsigned char, void, Unopened>;
-    /// For each layer whose list is not whole: per listed identifier, 1 for
-    /// one that opened no layer, 0 for a layer of the stack; the layers
-    /// listed before a place of the list are counted over the blocks.
+    /// The marks of an identifier that opened no layer and of one naming a
+    /// layer the stack met before (left out).
+    static constexpr unsigned char unopenedMark = 1;
+    static constexpr unsigned char leftOutMark = 2;
+    /// For each layer whose list is not whole: per listed identifier, a mark
+    /// for one that takes no place in the stack, 0 for a layer of the
+    /// stack; the layers listed before a place of the list are counted over
+    /// the blocks.
     std::unordered_map<const SdfLayer*, UnopenedMarks> unopened;
+    /// The number of listings left out naming each layer.
+    std::unordered_map<const SdfLayer*, size_t> leftOut;
     /// The identifiers listed that opened no layer and may open one made
     /// later, by the count of layers made with it (`SdfLayer::MadeAs`).
     mutable std::multimap<uint64_t, TfToken> awaited;
@@ -68,7 +75,8 @@ struct LayerStack
     size_t nested = 0;
     /// The layers held, for lookups.
     std::unordered_set<const SdfLayer*> members;
-    /// A sublayer was met again (twice listed, or a cycle) and left out.
+    /// A sublayer was met again (twice listed, or a cycle) and left out
+    /// (its listing marked).
     bool repeats = false;
     /// The count of sublayer edits in the process when the stack was last
     /// known current.
@@ -87,7 +95,8 @@ struct LayerStack
     /// longer listed.
     void await(const TfToken& identifier);
     void forget(const TfToken& identifier);
-    /// Forgets the identifiers that opened no layer in the layer's list.
+    /// Forgets the identifiers that opened no layer, and the listings left
+    /// out, in the layer's list.
     void forgetList(const SdfLayer* layer);
     /// The index of the layer, or the number of layers for none.
     size_t indexOf(const SdfLayer* layer) const;
@@ -404,6 +413,9 @@ private:
         bool named = false;
         /// The identifier taken out had opened no layer.
         bool unopened = false;
+        /// The layer listed (put in or taken out) is one the stack meets
+        /// before the listing, which is left out.
+        const SdfLayer* leftOut = nullptr;
     };
     /// Finds the step of the change in the stack, which holds each layer
     /// once and whose other layers' lists are as they were; false when it

@@ -1543,14 +1543,17 @@ TEST(UsdArcDependenciesTest, LongSublayerListsNamingIdentifiersThatOpenNoLayerCo
 {
     // Lists of hundreds of sublayers that also name identifiers opening no
     // layer: one at the front, one before every tenth part wherever it
-    // goes, one name listed at several places; in the root's list or in a
-    // nested layer's (the root's second sublayer). The parts go in one by
+    // goes, one name listed at several places; or that name again, before
+    // every tenth part, a layer the stack holds (a part listed already, a
+    // layer of the root's list, the stage's own layer or the nested one: a
+    // cycle), which a fresh stage meets first where it is listed first; in
+    // the root's list or in a nested layer's (the root's second sublayer). The parts go in one by
     // one and come out one by one, the names that open nothing with them,
     // at the middle or at random places, some while a listener edits the
     // root's list as it is told. After every step the stage composes as a
     // fresh one of the same layers.
     enum class Place { Middle, Random };
-    enum class Missing { Front, Spread, Repeated };
+    enum class Missing { Front, Spread, Repeated, Again };
     struct Run
     {
         const char* name;
@@ -1581,13 +1584,14 @@ TEST(UsdArcDependenciesTest, LongSublayerListsNamingIdentifiersThatOpenNoLayerCo
         return lines;
     };
     for (const Run& run : {Run{"front, middle", Place::Middle, Missing::Front, false, false, false},
-                           Run{"spread, middle, nested parts", Place::Middle, Missing::Spread, false, true, false},
+                           Run{"spread, middle", Place::Middle, Missing::Spread, false, false, false},
                            Run{"spread, random, edited while told", Place::Random, Missing::Spread, false, true, true},
                            Run{"repeated, random", Place::Random, Missing::Repeated, false, false, false},
                            Run{"nested list, front, random", Place::Random, Missing::Front, true, true, false},
                            Run{"nested list, spread, random, edited while told", Place::Random, Missing::Spread, true,
                                false, true},
-                           Run{"nested list, repeated, middle", Place::Middle, Missing::Repeated, true, false, false}}) {
+                           Run{"again, random, edited while told", Place::Random, Missing::Again, false, true, true},
+                           Run{"nested list, again, middle", Place::Middle, Missing::Again, true, false, false}}) {
         SCOPED_TRACE(run.name);
         std::mt19937 random(31);
         const LongSublayerParts parts(600, run.nestedParts, random);
@@ -1625,8 +1629,15 @@ TEST(UsdArcDependenciesTest, LongSublayerListsNamingIdentifiersThatOpenNoLayerCo
             edited.InsertSubLayerPath("missing-front.usda", 0);
         for (size_t i = 0; i < parts.parts.size(); ++i) {
             if (run.missing != Missing::Front && i % 10 == 0) {
-                const std::string missing =
+                std::string missing =
                     run.missing == Missing::Spread ? "missing-" + std::to_string(i) + ".usda" : "missing.usda";
+                if (run.missing == Missing::Again) {
+                    const std::vector<std::string> held = {root.GetIdentifier(), between->GetIdentifier(),
+                                                           outer.parts[0]->GetIdentifier(),
+                                                           outer.parts[1]->GetIdentifier()};
+                    const size_t which = random() % (i + held.size());
+                    missing = which < i ? parts.parts[which]->GetIdentifier() : held[which - i];
+                }
                 const size_t at = place(edited.GetNumSubLayerPaths());
                 edited.InsertSubLayerPath(missing, int(at));
                 compare(missing + " put in at " + std::to_string(at) + told());
