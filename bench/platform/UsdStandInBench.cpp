@@ -40,6 +40,16 @@
 //    from its middle (the place of a nested layer's sublayer in the stack);
 //  - sublayers-middle-unresolved: as sublayers-middle, the root layer's
 //    list naming first an identifier that opens no layer;
+//  - sublayers-spread-unresolved: as sublayers-middle, an identifier that
+//    opens no layer put in before every tenth sublayer (each at the middle
+//    too) and removed with them;
+//  - sublayers-random-unresolved: the same at random places;
+//  - sublayers-repeated-unresolved: as sublayers-spread-unresolved, the
+//    same identifier each time;
+//  - sublayers-nested-unresolved: as sublayers-nested-middle, the nested
+//    layer's list naming first an identifier that opens no layer;
+//  - sublayers-layer-twice: as sublayers-middle, the root layer's list
+//    naming one layer twice first (the second left out);
 //  - set-arcs-growing: one prim holding N references and N payloads set
 //    whole 50 times each, with one item more each time (each set passes
 //    the whole list: its cost follows the list's length);
@@ -543,9 +553,13 @@ enum class Places { End, Middle, Random };
 /// N sublayers, each with a prim of its own under `parent` (and, with
 /// `nested`, one to three sublayers of its own, each with a prim), inserted
 /// one by one into the layer and then removed one by one, at the places
-/// given; `countNames` counts the prims they bring.
+/// given; `countNames` counts the prims they bring. With `extra`, the
+/// identifier it names for a sublayer's number (none when empty) is
+/// inserted before that sublayer, at a place of its own, and removed with
+/// the others.
 double sublayerEditsAt(int n, Places places, bool nested, const SdfLayerHandle& edited, const std::string& parent,
-                       const std::function<size_t()>& countNames)
+                       const std::function<size_t()>& countNames,
+                       const std::function<std::string(int)>& extra = nullptr)
 {
     std::vector<SdfLayerRefPtr> layers;
     std::vector<SdfLayerRefPtr> inner;
@@ -573,13 +587,20 @@ double sublayerEditsAt(int n, Places places, bool nested, const SdfLayerHandle& 
         }
         return -1;
     };
+    const size_t listedBefore = edited->GetNumSubLayerPaths();
     Ptv::Bench::TimedRegion region;
-    for (const SdfLayerRefPtr& layer : layers)
-        edited->InsertSubLayerPath(layer->GetIdentifier(), place(edited->GetNumSubLayerPaths()));
+    for (int i = 0; i < n; ++i) {
+        if (extra) {
+            if (const std::string identifier = extra(i); !identifier.empty())
+                edited->InsertSubLayerPath(identifier, place(edited->GetNumSubLayerPaths()));
+        }
+        edited->InsertSubLayerPath(layers[size_t(i)]->GetIdentifier(), place(edited->GetNumSubLayerPaths()));
+    }
     const double inserting = region.seconds();
     check(countNames() == size_t(n) + inner.size(), "inserting", n);
+    const size_t inserted = edited->GetNumSubLayerPaths() - listedBefore;
     Ptv::Bench::TimedRegion removal;
-    for (int i = 0; i < n; ++i) {
+    for (size_t i = 0; i < inserted; ++i) {
         const size_t count = edited->GetNumSubLayerPaths();
         edited->RemoveSubLayerPath(places == Places::End ? 0 : int(size_t(place(count - 1)) % count));
     }
@@ -667,6 +688,71 @@ double sublayersMiddleUnresolved(int n)
     stage->DefinePrim(SdfPath("/Top"));
     PrimLookup lookup(stage, SdfPath("/Top"));
     stage->GetRootLayer()->InsertSubLayerPath("no-such-layer.usda");
+    const double seconds = sublayerEditsAt(n, Places::Middle, false, stage->GetRootLayer(), "", [&stage] {
+        return stage->GetPseudoRoot().GetAllChildrenNames().size() - 1;
+    });
+    check(lookup.found > 0, "looking up", n);
+    return seconds;
+}
+
+/// The root layer's sublayers edited at the places given, an identifier
+/// that opens no layer named for every tenth (`repeated`: the same one each
+/// time).
+double sublayersSpreadUnresolved(int n, Places places, bool repeated)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const double seconds = sublayerEditsAt(
+        n, places, false, stage->GetRootLayer(), "",
+        [&stage] { return stage->GetPseudoRoot().GetAllChildrenNames().size() - 1; },
+        [repeated](int i) {
+            if (i % 10 != 0)
+                return std::string();
+            return repeated ? std::string("no-such-layer.usda") : "no-such-layer-" + std::to_string(i) + ".usda";
+        });
+    check(lookup.found > 0, "looking up", n);
+    return seconds;
+}
+
+double sublayersSpreadUnresolvedMiddle(int n)
+{
+    return sublayersSpreadUnresolved(n, Places::Middle, false);
+}
+
+double sublayersSpreadUnresolvedRandom(int n)
+{
+    return sublayersSpreadUnresolved(n, Places::Random, false);
+}
+
+double sublayersRepeatedUnresolved(int n)
+{
+    return sublayersSpreadUnresolved(n, Places::Middle, true);
+}
+
+double sublayersNestedUnresolved(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const SdfLayerRefPtr between = SdfLayer::CreateAnonymous("between");
+    stage->GetRootLayer()->InsertSubLayerPath(between->GetIdentifier());
+    between->InsertSubLayerPath("no-such-layer.usda");
+    const double seconds = sublayerEditsAt(n, Places::Middle, false, between, "", [&stage] {
+        return stage->GetPseudoRoot().GetAllChildrenNames().size() - 1;
+    });
+    check(lookup.found > 0, "looking up", n);
+    return seconds;
+}
+
+double sublayersLayerTwice(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const SdfLayerRefPtr twice = SdfLayer::CreateAnonymous("twice");
+    stage->GetRootLayer()->InsertSubLayerPath(twice->GetIdentifier());
+    stage->GetRootLayer()->InsertSubLayerPath(twice->GetIdentifier());
     const double seconds = sublayerEditsAt(n, Places::Middle, false, stage->GetRootLayer(), "", [&stage] {
         return stage->GetPseudoRoot().GetAllChildrenNames().size() - 1;
     });
@@ -1020,6 +1106,11 @@ int main(int argc, char** argv)
                                     {"sublayers-removed-by-name", sublayersRemovedByName},
                                     {"sublayers-nested-middle", sublayersNestedMiddle},
                                     {"sublayers-middle-unresolved", sublayersMiddleUnresolved},
+                                    {"sublayers-spread-unresolved", sublayersSpreadUnresolvedMiddle},
+                                    {"sublayers-random-unresolved", sublayersSpreadUnresolvedRandom},
+                                    {"sublayers-repeated-unresolved", sublayersRepeatedUnresolved},
+                                    {"sublayers-nested-unresolved", sublayersNestedUnresolved},
+                                    {"sublayers-layer-twice", sublayersLayerTwice},
                                     {"set-arcs-growing", setArcsGrowing},
                                     {"sublayer-shared-payloads", sublayerSharedPayloads},
                                     {"front-and-back-arcs", frontAndBackArcs},
@@ -1058,6 +1149,11 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("sublayers-removed-by-name"), 200, sublayersRemovedByName);
     Ptv::Bench::printScaling(line("sublayers-nested-middle"), 200, sublayersNestedMiddle);
     Ptv::Bench::printScaling(line("sublayers-middle-unresolved"), 200, sublayersMiddleUnresolved);
+    Ptv::Bench::printScaling(line("sublayers-spread-unresolved"), 200, sublayersSpreadUnresolvedMiddle);
+    Ptv::Bench::printScaling(line("sublayers-random-unresolved"), 200, sublayersSpreadUnresolvedRandom);
+    Ptv::Bench::printScaling(line("sublayers-repeated-unresolved"), 200, sublayersRepeatedUnresolved);
+    Ptv::Bench::printScaling(line("sublayers-nested-unresolved"), 200, sublayersNestedUnresolved);
+    Ptv::Bench::printScaling(line("sublayers-layer-twice"), 200, sublayersLayerTwice);
     Ptv::Bench::printScaling(line("set-arcs-growing"), 200, setArcsGrowing);
     Ptv::Bench::printScaling(line("sublayer-shared-payloads"), 200, sublayerSharedPayloads);
     Ptv::Bench::printScaling(line("front-and-back-arcs"), 200, frontAndBackArcs);

@@ -42,11 +42,12 @@ bool isCompositionField(const TfToken& key)
 SdfLayer::SdfLayer(Token, const std::string& tag)
 {
     LayerRegistry& registry = layerRegistry();
+    m_prims[SdfPath::AbsoluteRootPath()].specifier = SdfSpecifierDef;
+    // Counted and registered at once: who sees the count finds the layer.
+    std::lock_guard<std::mutex> lock(registry.mutex);
     std::ostringstream identifier;
     identifier << "anon:" << std::hex << ++registry.counter << ':' << tag;
     m_identifier = identifier.str();
-    m_prims[SdfPath::AbsoluteRootPath()].specifier = SdfSpecifierDef;
-    std::lock_guard<std::mutex> lock(registry.mutex);
     registry.layers[m_identifier] = this;
 }
 
@@ -79,6 +80,35 @@ SdfLayerRefPtr SdfLayer::FindOrOpen(const std::string& identifier)
     // A layer whose last reference is going away is no longer found.
     std::shared_ptr<TfRefBase> shared = found->second->weak_from_this().lock();
     return SdfLayerRefPtr(std::static_pointer_cast<SdfLayer>(shared));
+}
+
+uint64_t SdfLayer::LayersMade()
+{
+    return layerRegistry().counter.load(std::memory_order_acquire);
+}
+
+uint64_t SdfLayer::MadeAs(const std::string& identifier)
+{
+    // "anon:" and the number in hexadecimal digits up to the next colon.
+    static const std::string prefix = "anon:";
+    if (identifier.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    uint64_t number = 0;
+    size_t i = prefix.size();
+    for (; i < identifier.size() && identifier[i] != ':'; ++i) {
+        const char digit = identifier[i];
+        uint64_t value = 0;
+        if (digit >= '0' && digit <= '9')
+            value = uint64_t(digit - '0');
+        else if (digit >= 'a' && digit <= 'f')
+            value = uint64_t(digit - 'a' + 10);
+        else
+            return 0;
+        if (number > (UINT64_MAX >> 4))
+            return 0; // beyond any count
+        number = number * 16 + value;
+    }
+    return i < identifier.size() && i > prefix.size() ? number : 0;
 }
 
 bool SdfLayer::IsEmpty() const

@@ -61,6 +61,14 @@ public:
     /// The live layer of that identifier as a counted reference, or null
     /// (there is no file to open).
     static SdfLayerRefPtr FindOrOpen(const std::string& identifier);
+    /// Counts the layers made in the process (library internal: an
+    /// identifier that opens no layer opens one later only once the count
+    /// reaches its `MadeAs`).
+    static uint64_t LayersMade();
+    /// The count of layers made with the layer given the identifier, or 0
+    /// for an identifier no layer is given ("anon:<n>:<tag>" is the n-th
+    /// layer's; library internal).
+    static uint64_t MadeAs(const std::string& identifier);
 
     const std::string& GetIdentifier() const { return m_identifier; }
     bool IsAnonymous() const { return true; }

@@ -62,6 +62,58 @@ bool LayerStack::current() const
     return true;
 }
 
+bool LayerStack::noAwaitedOpens() const
+{
+    // A layer counted among those made is found by its identifier while it
+    // lives: an identifier due that opens nothing opens nothing ever after.
+    const uint64_t made = SdfLayer::LayersMade();
+    while (!awaited.empty() && awaited.begin()->first <= made) {
+        if (SdfLayer::Find(awaited.begin()->second.GetString()))
+            return false;
+        awaited.erase(awaited.begin());
+    }
+    return true;
+}
+
+void LayerStack::await(const TfToken& identifier)
+{
+    if (const uint64_t made = SdfLayer::MadeAs(identifier.GetString()))
+        awaited.emplace(made, identifier);
+}
+
+void LayerStack::forget(const TfToken& identifier)
+{
+    const uint64_t made = SdfLayer::MadeAs(identifier.GetString());
+    if (made == 0)
+        return;
+    const auto [first, last] = awaited.equal_range(made);
+    for (auto entry = first; entry != last; ++entry) {
+        if (entry->second == identifier) {
+            awaited.erase(entry);
+            return;
+        }
+    }
+}
+
+void LayerStack::forgetList(const SdfLayer* layer)
+{
+    const auto marks = unopened.find(layer);
+    if (marks == unopened.end())
+        return;
+    auto identifier = layer->SubLayerPaths().begin();
+    for (auto mark = marks->second.begin(); mark != marks->second.end(); ++mark, ++identifier) {
+        if (*mark == unopenedMark) {
+            forget(*identifier);
+        } else if (*mark == leftOutMark) {
+            const SdfLayerHandle named = SdfLayer::Find(identifier->GetString());
+            const auto count = leftOut.find(named.get());
+            if (count != leftOut.end() && --count->second == 0)
+                leftOut.erase(count);
+        }
+    }
+    unopened.erase(marks);
+}
+
 size_t LayerStack::indexOf(const SdfLayer* layer) const
 {
     if (!holds(layer))
@@ -181,22 +233,58 @@ void PrimCache::appendStack(LayerStack& stack, SdfLayerRefPtr top, uint32_t dept
 {
     // Depth first, strongest first, with a list of layers still to visit
     // rather than recursion: a chain of sublayers may be deeper than the
-    // stack. A layer met again is left out.
-    std::vector<std::pair<SdfLayerRefPtr, uint32_t>> pending{{std::move(top), depth}};
+    // stack. A layer met again is left out, its listing marked.
+    struct Pending
+    {
+        SdfLayerRefPtr layer;
+        uint32_t level = 0;
+        /// The layer listing it, its index and the listing's.
+        const SdfLayer* owner = nullptr;
+        size_t ownerAt = 0;
+        size_t listing = 0;
+    };
+    std::vector<Pending> pending;
+    pending.push_back(Pending{std::move(top), depth});
     while (!pending.empty()) {
-        auto [current, level] = std::move(pending.back());
+        Pending next = std::move(pending.back());
         pending.pop_back();
+        SdfLayerRefPtr& current = next.layer;
+        const uint32_t level = next.level;
         if (!current)
             continue;
         if (!stack.members.insert(current.get()).second) {
             stack.repeats = true;
+            if (next.owner) {
+                auto marks = stack.unopened.find(next.owner);
+                if (marks == stack.unopened.end()) {
+                    marks = stack.unopened.emplace(next.owner, LayerStack::UnopenedMarks()).first;
+                    marks->second.assignDefault(next.owner->GetNumSubLayerPaths());
+                    stack.wholeLists[next.ownerAt] = false;
+                }
+                marks->second.set(next.listing, LayerStack::leftOutMark);
+                ++stack.leftOut[current.get()];
+            }
             continue;
         }
         const SdfLayer::SubLayerList& subLayers = current->SubLayerPaths();
         bool whole = true;
+        size_t listing = subLayers.size();
         for (auto identifier = subLayers.rbegin(); identifier != subLayers.rend(); ++identifier) {
-            pending.emplace_back(SdfLayer::FindOrOpen(identifier->GetString()), level + 1);
-            whole = whole && pending.back().first;
+            pending.push_back(Pending{SdfLayer::FindOrOpen(identifier->GetString()), level + 1, current.get(),
+                                      stack.layers.size(), --listing});
+            whole = whole && pending.back().layer;
+        }
+        if (!whole) {
+            // The list's first identifier was pushed last.
+            LayerStack::UnopenedMarks marks;
+            auto identifier = subLayers.begin();
+            for (size_t i = 0; i < subLayers.size(); ++i, ++identifier) {
+                const bool opened = bool(pending[pending.size() - 1 - i].layer);
+                marks.push_back(opened ? 0 : LayerStack::unopenedMark);
+                if (!opened)
+                    stack.await(*identifier);
+            }
+            stack.unopened.insert_or_assign(current.get(), std::move(marks));
         }
         stack.wholeLists.push_back(whole);
         stack.nested += level > 1 ? 1 : 0;
@@ -1097,7 +1185,7 @@ void PrimCache::countRootNames(const LayerStack& stack)
 
 bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& change, SublayerStep* step)
 {
-    if (change.subLayerIndex < 0 || !change.subLayerPath || stack.repeats)
+    if (change.subLayerIndex < 0 || !change.subLayerPath)
         return false;
     const SdfLayer* edited = change.layer;
     const size_t at = stack.indexOf(edited);
@@ -1115,61 +1203,50 @@ bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& ch
         }
     }
     // Where the entry's sublayers begin in the stack: after the sublayers
-    // of the stack listed before it (counted from the nearer end of the
-    // list). Each layer held once, the layers the list names that the
-    // stack holds are the edited layer's own sublayers.
+    // of the layers listed before it. Each layer held once, the layers the
+    // list names are the edited layer's own sublayers, in its order; an
+    // identifier that opened no layer has no place in the stack, and the
+    // list's marks count those before a place over the blocks.
     const SdfLayer::SubLayerList& list = edited->SubLayerPaths();
     const size_t index = size_t(change.subLayerIndex);
     const bool inserted = change.subLayerInserted;
-    const auto heldLayer = [&stack](const std::string& identifier) {
-        const SdfLayerHandle layer = SdfLayer::Find(identifier);
-        return layer && stack.holds(layer.get());
-    };
-    const uint32_t childDepth = stack.depths[at] + 1;
-    const bool whole = stack.wholeLists[at];
-    const size_t after = index + (inserted ? 1 : 0);
-    size_t position = 0;
-    // Found among the layers one deeper after the edited one: between two
-    // of its sublayers or after its last one.
-    bool amongSublayers = false;
-    if (whole && at == 0) {
-        // The root's sublayers are the layers one deep, each listed once.
-        position = stack.nested == 0 ? 1 + index : stack.depths.positionOfWeight(index);
-    } else if (whole) {
-        // Each listed once, its sublayers are the layers one deeper that
-        // follow it before any layer as shallow as it: its n-th is the n-th
-        // layer one deeper after it, and a place after its last one is
-        // where that one's own sublayers end.
-        const size_t before = inserted ? list.size() - 1 : list.size() + 1;
-        if (index < before) {
-            position = stack.depths.positionOf(childDepth, at + 1, index);
-        } else if (index == 0) {
-            position = at + 1;
-        } else {
-            const size_t last = stack.depths.positionOf(childDepth, at + 1, index - 1);
-            position = last < stack.layers.size() ? stack.subtreeEnd(last) : 0;
-        }
-        if (index < before && position >= stack.layers.size())
+    const size_t listed = inserted ? list.size() - 1 : list.size() + 1;
+    if (index > listed || (!inserted && index == listed))
+        return false;
+    const LayerStack::UnopenedMarks* marks = nullptr;
+    if (!stack.wholeLists[at]) {
+        const auto found = stack.unopened.find(edited);
+        if (found == stack.unopened.end() || found->second.size() != listed)
             return false;
-        amongSublayers = true;
-    } else if (index <= list.size() - index) {
+        marks = &found->second;
+    }
+    // An identifier that opened no layer may open one made since: a stack
+    // built anew holds it then.
+    if (!stack.noAwaitedOpens())
+        return false;
+    // The layers listed before the entry, and in all.
+    const size_t before = marks ? index - marks->weightBefore(index) : index;
+    const size_t held = marks ? listed - marks->weightBefore(listed) : listed;
+    const unsigned char takenMark = !inserted && marks ? (*marks)[index] : 0;
+    const bool unopenedTaken = takenMark == LayerStack::unopenedMark;
+    const uint32_t childDepth = stack.depths[at] + 1;
+    size_t position = 0;
+    if (at == 0) {
+        // The root's sublayers are the layers one deep.
+        position = stack.nested == 0 ? 1 + before : stack.depths.positionOfWeight(before);
+    } else if (before < held) {
+        // Its sublayers are the layers one deeper that follow it before any
+        // layer as shallow as it: its n-th is the n-th layer one deeper
+        // after it.
+        position = stack.depths.positionOf(childDepth, at + 1, before);
+        if (position >= stack.layers.size())
+            return false;
+    } else if (before == 0) {
         position = at + 1;
-        for (size_t i = 0; i < index && position < stack.layers.size(); ++i) {
-            if (whole || heldLayer(list[i].GetString()))
-                position = stack.subtreeEnd(position);
-        }
     } else {
-        // Back over the sublayers listed after the entry, and over the
-        // entry itself when it is taken out (the stack still holds it).
-        position = stack.subtreeEnd(at);
-        const bool held = !inserted && heldLayer(*change.subLayerPath);
-        for (size_t i = after; i < list.size() + (held ? 1 : 0); ++i) {
-            if (i < list.size() && !whole && !heldLayer(list[i].GetString()))
-                continue;
-            do
-                --position;
-            while (position > at && stack.depths[position] != childDepth);
-        }
+        // After its last one: where that one's own sublayers end.
+        const size_t last = stack.depths.positionOf(childDepth, at + 1, before - 1);
+        position = last < stack.layers.size() ? stack.subtreeEnd(last) : 0;
     }
     if (position <= at || position > stack.layers.size())
         return false;
@@ -1177,10 +1254,21 @@ bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& ch
     // date.
     LayerStack& part = step->part;
     SdfLayerRefPtr entry = SdfLayer::FindOrOpen(*change.subLayerPath);
-    if (inserted) {
-        // The place lies between two sublayers of the edited layer.
-        if (!amongSublayers && position < stack.subtreeEnd(at) && stack.depths[position] != childDepth)
+    const SdfLayer* leftOut = nullptr;
+    if (unopenedTaken) {
+        if (entry)
             return false;
+    } else if (takenMark == LayerStack::leftOutMark) {
+        if (!entry || !stack.holds(entry.get()))
+            return false;
+        leftOut = entry.get();
+    } else if (inserted && entry && stack.holds(entry.get())) {
+        // Listed again: left out when the stack meets it before the place
+        // (a cycle too); else it would move here.
+        if (stack.indexOf(entry.get()) >= position)
+            return false;
+        leftOut = entry.get();
+    } else if (inserted) {
         if (entry) {
             appendStack(part, entry, childDepth);
             if (part.repeats)
@@ -1190,17 +1278,23 @@ bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& ch
                     return false; // met twice: the stack is built again
             }
         }
-    } else if (entry && stack.holds(entry.get())) {
-        if (position >= stack.layers.size() || stack.layers[position] != entry)
+    } else {
+        if (!entry || position >= stack.layers.size() || stack.layers[position] != entry)
             return false;
         const size_t end = stack.subtreeEnd(position);
         auto layer = stack.layers.iteratorAt(position);
-        for (size_t i = position; i < end; ++i, ++layer)
+        for (size_t i = position; i < end; ++i, ++layer) {
+            // A listing left out elsewhere would take the layer's place.
+            if (stack.leftOut.count(layer->get()))
+                return false;
             part.layers.push_back(*layer);
+        }
     }
     step->position = position;
     step->at = at;
     step->named = entry != nullptr;
+    step->unopened = unopenedTaken;
+    step->leftOut = leftOut;
     return true;
 }
 
@@ -1222,6 +1316,9 @@ void PrimCache::takeSublayerStep(LayerStack& stack, const LayerChange& change, c
         for (const SdfLayerRefPtr& layer : part.layers)
             stack.members.insert(layer.get());
         stack.nested += part.nested;
+        for (const auto& [layer, marks] : part.unopened)
+            stack.unopened.insert_or_assign(layer, marks);
+        stack.awaited.insert(part.awaited.begin(), part.awaited.end());
     } else {
         if (from < to) {
             auto depth = stack.depths.iteratorAt(from);
@@ -1232,14 +1329,41 @@ void PrimCache::takeSublayerStep(LayerStack& stack, const LayerChange& change, c
         stack.versions.erase(from, to);
         stack.depths.erase(from, to);
         stack.wholeLists.erase(from, to);
-        for (const SdfLayerRefPtr& layer : part.layers)
+        for (const SdfLayerRefPtr& layer : part.layers) {
             stack.members.erase(layer.get());
+            stack.forgetList(layer.get());
+        }
     }
     stack.versions[at] = edited->GetSubLayerVersion();
-    // An identifier that names no layer makes the list one to look up; one
-    // such taken out may leave none, which a stack built anew finds.
-    if (inserted && !step.named)
+    // An identifier that names no layer makes the list one with marks (all
+    // listed before it named layers); one such taken out may leave none,
+    // which a stack built anew finds.
+    const size_t index = size_t(change.subLayerIndex);
+    const unsigned char mark = !step.named ? LayerStack::unopenedMark : step.leftOut ? LayerStack::leftOutMark : 0;
+    auto marks = stack.unopened.find(edited);
+    if (inserted && mark != 0 && marks == stack.unopened.end()) {
+        marks = stack.unopened.emplace(edited, LayerStack::UnopenedMarks()).first;
+        marks->second.assignDefault(edited->GetNumSubLayerPaths() - 1);
         stack.wholeLists[at] = false;
+    }
+    if (marks != stack.unopened.end()) {
+        if (inserted)
+            marks->second.insert(index, mark);
+        else
+            marks->second.erase(index);
+    }
+    if (inserted && !step.named)
+        stack.await(TfToken(*change.subLayerPath));
+    if (step.unopened)
+        stack.forget(TfToken(*change.subLayerPath));
+    if (step.leftOut) {
+        if (inserted) {
+            ++stack.leftOut[step.leftOut];
+        } else if (const auto count = stack.leftOut.find(step.leftOut);
+                   count != stack.leftOut.end() && --count->second == 0) {
+            stack.leftOut.erase(count);
+        }
+    }
     stack.currentAt = edits;
 }
 
@@ -1256,7 +1380,7 @@ bool PrimCache::stepRootStack(const LayerChange& change, std::vector<MappedChang
     const LayerStackPtr held = cached->second;
     LayerStack& stack = const_cast<LayerStack&>(*held);
     const SdfLayer* edited = change.layer;
-    if (stack.repeats || !m_dependencies.rootRangeAloneHolds(edited, &stack))
+    if (!m_dependencies.rootRangeAloneHolds(edited, &stack))
         return false;
     SublayerStep step;
     if (!placeSublayerStep(stack, change, &step))

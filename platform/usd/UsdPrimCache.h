@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,12 +50,33 @@ struct LayerStack
     /// Whether every identifier of each layer's sublayer list named a layer
     /// of the stack (then the layer's n-th sublayer is its n-th listed).
     Ptv::Platform::BlockedSequence<unsigned char> wholeLists;
+    /// Counts the identifiers of a list that opened no layer.
+    struct Unopened
+    {
+        size_t operator()(unsigned char mark) const { return mark != 0 ? 1 : 0; }
+    };
+    using UnopenedMarks = Ptv::Platform::BlockedSequence<unsigned char, void, Unopened>;
+    /// The marks of an identifier that opened no layer and of one naming a
+    /// layer the stack met before (left out).
+    static constexpr unsigned char unopenedMark = 1;
+    static constexpr unsigned char leftOutMark = 2;
+    /// For each layer whose list is not whole: per listed identifier, a mark
+    /// for one that takes no place in the stack, 0 for a layer of the
+    /// stack; the layers listed before a place of the list are counted over
+    /// the blocks.
+    std::unordered_map<const SdfLayer*, UnopenedMarks> unopened;
+    /// The number of listings left out naming each layer.
+    std::unordered_map<const SdfLayer*, size_t> leftOut;
+    /// The identifiers listed that opened no layer and may open one made
+    /// later, by the count of layers made with it (`SdfLayer::MadeAs`).
+    mutable std::multimap<uint64_t, TfToken> awaited;
     /// The number of layers deeper than the root's own sublayers (none: the
     /// root's n-th sublayer is the stack's n-th layer after the root).
     size_t nested = 0;
     /// The layers held, for lookups.
     std::unordered_set<const SdfLayer*> members;
-    /// A sublayer was met again (twice listed, or a cycle) and left out.
+    /// A sublayer was met again (twice listed, or a cycle) and left out
+    /// (its listing marked).
     bool repeats = false;
     /// The count of sublayer edits in the process when the stack was last
     /// known current.
@@ -64,6 +86,18 @@ struct LayerStack
     bool holds(const SdfLayer* layer) const { return members.count(layer) > 0; }
     /// Whether no layer's sublayers changed since the stack was built.
     bool current() const;
+    /// Whether every identifier listed that opened no layer opens none
+    /// still (a layer made under one since would be in a stack built anew):
+    /// a look at those whose layer has been made since they were last
+    /// looked at, each dropped once its layer is made and gone.
+    bool noAwaitedOpens() const;
+    /// Records an identifier listed that opened no layer, or one such no
+    /// longer listed.
+    void await(const TfToken& identifier);
+    void forget(const TfToken& identifier);
+    /// Forgets the identifiers that opened no layer, and the listings left
+    /// out, in the layer's list.
+    void forgetList(const SdfLayer* layer);
     /// The index of the layer, or the number of layers for none.
     size_t indexOf(const SdfLayer* layer) const;
     /// The index after the layer's own sublayers (and theirs).
@@ -370,13 +404,18 @@ private:
     /// A sublayer put into or taken out of a layer of a stack: the layers
     /// that come or go (the sublayer and its own sublayers), where they lie
     /// in the stack, the edited layer's index, and whether the sublayer's
-    /// identifier names a layer.
+    /// identifier names a layer (or, taken out, had named none).
     struct SublayerStep
     {
         LayerStack part;
         size_t position = 0;
         size_t at = 0;
         bool named = false;
+        /// The identifier taken out had opened no layer.
+        bool unopened = false;
+        /// The layer listed (put in or taken out) is one the stack meets
+        /// before the listing, which is left out.
+        const SdfLayer* leftOut = nullptr;
     };
     /// Finds the step of the change in the stack, which holds each layer
     /// once and whose other layers' lists are as they were; false when it

@@ -1539,6 +1539,216 @@ TEST(UsdArcDependenciesTest, LongSublayerListsOfANestedLayerEditedInTheMiddleAnd
     }
 }
 
+TEST(UsdArcDependenciesTest, LongSublayerListsNamingIdentifiersThatOpenNoLayerComposeAsAFreshStage)
+{
+    // Lists of hundreds of sublayers that also name identifiers opening no
+    // layer: one at the front, one before every tenth part wherever it
+    // goes, one name listed at several places; or that name again, before
+    // every tenth part, a layer the stack holds (a part listed already, a
+    // layer of the root's list, the stage's own layer or the nested one: a
+    // cycle), which a fresh stage meets first where it is listed first; in
+    // the root's list or in a nested layer's (the root's second sublayer). The parts go in one by
+    // one and come out one by one, the names that open nothing with them,
+    // at the middle or at random places, some while a listener edits the
+    // root's list as it is told. After every step the stage composes as a
+    // fresh one of the same layers.
+    enum class Place { Middle, Random };
+    enum class Missing { Front, Spread, Repeated, Again };
+    struct Run
+    {
+        const char* name;
+        Place place;
+        Missing missing;
+        bool nestedList;
+        bool nestedParts;
+        bool toggling;
+    };
+    const TfToken v("v");
+    const SdfPath shared("/Shared");
+    const auto stackOf = [](const UsdStageRefPtr& stage) {
+        std::vector<std::string> identifiers;
+        for (const SdfLayerHandle& layer : stage->GetLayerStack())
+            identifiers.push_back(layer->GetIdentifier());
+        return identifiers;
+    };
+    const auto sharedOf = [&](const UsdStageRefPtr& stage) {
+        std::vector<std::string> lines;
+        const UsdPrim prim = stage->GetPrimAtPath(shared);
+        if (!prim)
+            return lines;
+        float value = -1;
+        prim.GetAttribute(v).Get(&value);
+        lines.push_back("v=" + std::to_string(int(value)));
+        for (const TfToken& name : prim.GetAllChildrenNames())
+            lines.push_back(name.GetString());
+        return lines;
+    };
+    for (const Run& run : {Run{"front, middle", Place::Middle, Missing::Front, false, false, false},
+                           Run{"spread, middle", Place::Middle, Missing::Spread, false, false, false},
+                           Run{"spread, random, edited while told", Place::Random, Missing::Spread, false, true, true},
+                           Run{"repeated, random", Place::Random, Missing::Repeated, false, false, false},
+                           Run{"nested list, front, random", Place::Random, Missing::Front, true, true, false},
+                           Run{"nested list, spread, random, edited while told", Place::Random, Missing::Spread, true,
+                               false, true},
+                           Run{"again, random, edited while told", Place::Random, Missing::Again, false, true, true},
+                           Run{"nested list, again, middle", Place::Middle, Missing::Again, true, false, false}}) {
+        SCOPED_TRACE(run.name);
+        std::mt19937 random(31);
+        const LongSublayerParts parts(600, run.nestedParts, random);
+        const LongSublayerParts outer(2, false, random);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+        stage->DefinePrim(SdfPath("/Top"));
+        stage->DefinePrim(shared.AppendChild(TfToken("Own")));
+        SdfLayer& root = *stage->GetRootLayer();
+        const SdfLayerRefPtr between = SdfLayer::CreateAnonymous("between");
+        if (run.nestedList) {
+            root.InsertSubLayerPath(outer.parts[0]->GetIdentifier());
+            root.InsertSubLayerPath(between->GetIdentifier());
+            root.InsertSubLayerPath(outer.parts[1]->GetIdentifier());
+        }
+        SdfLayer& edited = run.nestedList ? *between : root;
+        std::unique_ptr<SublayerToggler> toggler;
+        if (run.toggling)
+            toggler = std::make_unique<SublayerToggler>(stage, random);
+        const auto place = [&](size_t count) {
+            return run.place == Place::Middle ? count / 2 : size_t(random() % (count + 1));
+        };
+        const auto compare = [&](const std::string& step) {
+            UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            ASSERT_EQ(stackOf(stage), stackOf(fresh)) << step;
+            ASSERT_EQ(stage->GetPseudoRoot().GetAllChildrenNames(), fresh->GetPseudoRoot().GetAllChildrenNames())
+                << step;
+            ASSERT_EQ(sharedOf(stage), sharedOf(fresh)) << step;
+            ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << step;
+        };
+        const auto told = [&toggler] { return toggler ? ", " + toggler->done : std::string(); };
+        // The name at the front stays there while the parts come and go
+        // after it.
+        const size_t front = run.missing == Missing::Front ? 1 : 0;
+        if (front)
+            edited.InsertSubLayerPath("missing-front.usda", 0);
+        for (size_t i = 0; i < parts.parts.size(); ++i) {
+            if (run.missing != Missing::Front && i % 10 == 0) {
+                std::string missing =
+                    run.missing == Missing::Spread ? "missing-" + std::to_string(i) + ".usda" : "missing.usda";
+                if (run.missing == Missing::Again) {
+                    const std::vector<std::string> held = {root.GetIdentifier(), between->GetIdentifier(),
+                                                           outer.parts[0]->GetIdentifier(),
+                                                           outer.parts[1]->GetIdentifier()};
+                    const size_t which = random() % (i + held.size());
+                    missing = which < i ? parts.parts[which]->GetIdentifier() : held[which - i];
+                }
+                const size_t at = place(edited.GetNumSubLayerPaths());
+                edited.InsertSubLayerPath(missing, int(at));
+                compare(missing + " put in at " + std::to_string(at) + told());
+                if (HasFatalFailure())
+                    return;
+            }
+            const size_t at = front + place(edited.GetNumSubLayerPaths() - front);
+            edited.InsertSubLayerPath(parts.parts[i]->GetIdentifier(), int(at));
+            compare("put in " + std::to_string(i) + " at " + std::to_string(at) + told());
+            if (HasFatalFailure())
+                return;
+        }
+        while (edited.GetNumSubLayerPaths() > front) {
+            const size_t count = edited.GetNumSubLayerPaths() - front;
+            const size_t at = front + std::min(place(count - 1), count - 1);
+            const std::string removed = edited.GetSubLayerPaths()[at];
+            edited.RemoveSubLayerPath(int(at));
+            compare("taken out " + removed + " at " + std::to_string(at) + told());
+            if (HasFatalFailure())
+                return;
+        }
+        if (front) {
+            edited.RemoveSubLayerPath(0);
+            compare("the name at the front taken out");
+        }
+    }
+}
+
+TEST(UsdArcDependenciesTest, AnIdentifierOpeningNoLayerInALongListOpensTheLayerMadeUnderItAfterwards)
+{
+    // A long list names, in its middle, the identifier the next layer made
+    // will have; that layer made, the next edit of a sublayer list of the
+    // stack (this list, another list of the stack, or the name taken out)
+    // composes as a fresh stage, which opens it.
+    const auto stackOf = [](const UsdStageRefPtr& stage) {
+        std::vector<std::string> identifiers;
+        for (const SdfLayerHandle& layer : stage->GetLayerStack())
+            identifiers.push_back(layer->GetIdentifier());
+        return identifiers;
+    };
+    // The identifier of the next layer made: its number follows the last.
+    const auto nextIdentifier = [](const std::string& tag) {
+        const std::string last = SdfLayer::CreateAnonymous("probe")->GetIdentifier();
+        const size_t end = last.find(':', 5);
+        std::ostringstream next;
+        next << "anon:" << std::hex << (std::stoull(last.substr(5, end - 5), nullptr, 16) + 1) << ':' << tag;
+        return next.str();
+    };
+    enum class Then { EditTheList, EditAnotherList, TakeItOut };
+    for (const bool nestedList : {false, true}) {
+        for (const Then then : {Then::EditTheList, Then::EditAnotherList, Then::TakeItOut}) {
+            SCOPED_TRACE(std::string(nestedList ? "nested list, " : "root list, ") + std::to_string(int(then)));
+            std::mt19937 random(37);
+            const LongSublayerParts parts(600, true, random);
+            const LongSublayerParts outer(2, false, random);
+            UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+            stage->DefinePrim(SdfPath("/Top"));
+            SdfLayer& root = *stage->GetRootLayer();
+            const SdfLayerRefPtr between = SdfLayer::CreateAnonymous("between");
+            root.InsertSubLayerPath(outer.parts[0]->GetIdentifier());
+            root.InsertSubLayerPath(between->GetIdentifier());
+            root.InsertSubLayerPath(outer.parts[1]->GetIdentifier());
+            SdfLayer& edited = nestedList ? *between : root;
+            SdfLayer& other = nestedList ? root : *between;
+            const auto compare = [&](const std::string& step) {
+                UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+                ASSERT_EQ(stackOf(stage), stackOf(fresh)) << step;
+                ASSERT_EQ(stage->GetPseudoRoot().GetAllChildrenNames(), fresh->GetPseudoRoot().GetAllChildrenNames())
+                    << step;
+                ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << step;
+            };
+            for (size_t i = 0; i + 1 < parts.parts.size(); ++i)
+                edited.InsertSubLayerPath(parts.parts[i]->GetIdentifier(), int(edited.GetNumSubLayerPaths() / 2));
+            const std::string later = nextIdentifier("later");
+            const int listed = int(edited.GetNumSubLayerPaths() / 2);
+            edited.InsertSubLayerPath(later, listed);
+            compare("the name put in");
+            edited.RemoveSubLayerPath(int(edited.GetNumSubLayerPaths() / 3));
+            compare("a part taken out before it is made");
+            if (HasFatalFailure())
+                return;
+            const SdfLayerRefPtr made = SdfLayer::CreateAnonymous("later");
+            ASSERT_EQ(made->GetIdentifier(), later);
+            made->CreatePrimSpec(SdfPath("/Later"), SdfSpecifierDef);
+            switch (then) {
+            case Then::EditTheList:
+                edited.InsertSubLayerPath(parts.parts.back()->GetIdentifier(), int(edited.GetNumSubLayerPaths() / 2));
+                break;
+            case Then::EditAnotherList:
+                other.InsertSubLayerPath(parts.parts.back()->GetIdentifier(), 0);
+                break;
+            case Then::TakeItOut:
+                ASSERT_EQ(edited.GetSubLayerPaths()[size_t(edited.FindSubLayerPath(later))], later);
+                edited.RemoveSubLayerPath(edited.FindSubLayerPath(later));
+                break;
+            }
+            compare("an edit after the layer was made");
+            if (HasFatalFailure())
+                return;
+            EXPECT_EQ(bool(stage->GetPrimAtPath(SdfPath("/Later"))), then != Then::TakeItOut);
+            for (size_t taken = 0; edited.GetNumSubLayerPaths() > 0; ++taken) {
+                edited.RemoveSubLayerPath(int(edited.GetNumSubLayerPaths() / 2));
+                if (taken % 8 == 0 || edited.GetNumSubLayerPaths() == 0)
+                    compare("taken out from the middle");
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
 TEST(UsdArcDependenciesTest, SublayersFoundAndTakenOutByNameAreTheFirstListedAndComposeAsAFreshStage)
 {
     // A name is found at its first place in the list and counted as often

@@ -198,6 +198,27 @@ TEST(SdfLayerTest, TextListsSublayersOfALongListInOrder)
     EXPECT_EQ(listed, model);
 }
 
+TEST(SdfLayerTest, AnIdentifierTellsTheCountOfLayersMadeWithTheLayerGivenIt)
+{
+    // A layer made is the count's last: its identifier tells the count; an
+    // identifier no layer is given tells none.
+    const SdfLayerRefPtr made = SdfLayer::CreateAnonymous("counted");
+    const uint64_t count = SdfLayer::LayersMade();
+    EXPECT_EQ(SdfLayer::MadeAs(made->GetIdentifier()), count);
+    const SdfLayerRefPtr next = SdfLayer::CreateAnonymous("with:colons");
+    EXPECT_EQ(SdfLayer::LayersMade(), count + 1);
+    EXPECT_EQ(SdfLayer::MadeAs(next->GetIdentifier()), count + 1);
+    const struct
+    {
+        const char* identifier;
+        uint64_t made;
+    } cases[] = {{"anon:1f:", 31},       {"anon:a0:part", 160}, {"anon:0:gone", 0},  {"anon:1f", 0},
+                 {"anon::part", 0},      {"anon:1F:part", 0},   {"anon:g:part", 0},  {"part.usda", 0},
+                 {"anon:11111111111111111:part", 0},            {"", 0},             {"xanon:1:part", 0}};
+    for (const auto& [identifier, expected] : cases)
+        EXPECT_EQ(SdfLayer::MadeAs(identifier), expected) << identifier;
+}
+
 // The layer text holds its numbers in the classic form also under a locale
 // whose decimal point is a comma and whose digit groups are marked by a point.
 TEST(SdfLayerTest, TextHoldsTheSameNumbersUnderEveryLocale)
