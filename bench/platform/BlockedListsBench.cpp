@@ -6,13 +6,17 @@
 //    places of weights; timed from the erasures on. The searches, and the
 //    same searches over a sequence of the same N entries filled anew, are
 //    timed beside it (not counted) and printed: the two take alike when
-//    worn blocks are taken in.
+//    worn blocks are taken in;
+//  - list-op-applied-whole: a list op of N items prepended, N appended and
+//    N deleted, most of them met in the weaker list of 2N items it is
+//    applied over, set whole and applied 4 times.
 // Limits: every case at 10N within 15 times N on instructions.
 //
 // Run: bench_blocked_lists                 (a summary)
 //      bench_blocked_lists --once=CASE:N   (one run, for bench/instruction-ratios.sh)
 
 #include "platform/BlockedSequence.h"
+#include "platform/usd/SdfListOp.h"
 
 #include "bench/support/BenchSupport.h"
 
@@ -20,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,9 +95,44 @@ double wornBlocks(int n)
     return seconds;
 }
 
+double listOpAppliedWhole(int n)
+{
+    // Items i: the weaker list holds 0 .. 2N - 1 (each twice over half of
+    // it); the op prepends N of them and some new, appends N and deletes N.
+    const auto item = [](std::size_t i) { return "/World/asset_" + std::to_string(i); };
+    const std::size_t count = std::size_t(n);
+    std::vector<std::string> weaker;
+    for (std::size_t i = 0; i < 2 * count; ++i)
+        weaker.push_back(item(i));
+    for (std::size_t i = 0; i < count; ++i)
+        weaker.push_back(item(2 * i));
+    std::vector<std::string> prepended;
+    std::vector<std::string> appended;
+    std::vector<std::string> deleted;
+    for (std::size_t i = 0; i < count; ++i) {
+        prepended.push_back(item(i % 2 == 0 ? i : 3 * count + i));
+        appended.push_back(item(count + i));
+        deleted.push_back(item(i % 3 == 0 ? 2 * count - 1 - i : 5 * count + i));
+    }
+    Ptv::Bench::TimedRegion region;
+    std::size_t total = 0;
+    for (int round = 0; round < 4; ++round) {
+        Ptv::Usd::SdfListOp<std::string> listOp;
+        listOp.SetDeletedItems(deleted);
+        listOp.SetPrependedItems(prepended);
+        listOp.SetAppendedItems(appended);
+        std::vector<std::string> items = weaker;
+        listOp.ApplyOperations(&items);
+        total += items.size();
+    }
+    const double seconds = region.seconds();
+    check(total > 0, "applying", n);
+    return seconds;
+}
+
 std::vector<Ptv::Bench::LinearCase> cases()
 {
-    return {{"worn-blocks", 8000, wornBlocks}};
+    return {{"worn-blocks", 8000, wornBlocks}, {"list-op-applied-whole", 300, listOpAppliedWhole}};
 }
 
 } // namespace
