@@ -36,7 +36,13 @@ struct IntegerHash
 /// insertions in the middle of thousands of items (an undo putting erased
 /// items back one by one) costs what each insertion touches. Reading a
 /// position looks for its block from the last one read, so reading the
-/// positions in order costs one pass over the blocks.
+/// positions in order costs one pass over the blocks. A block that
+/// erasures wear below a quarter of its length joins a neighbour when the
+/// two fit in one, so that the blocks stay as few as the entries need.
+///
+/// An insertion or an erasure may move entries to other blocks and places:
+/// iterators and references to entries hold until the next one, and what
+/// is kept across edits is a position.
 ///
 /// With a `Hash` (a functor giving an entry's hash), the sequence keeps how
 /// many entries of each hash it holds, in all and in each block, so that
@@ -416,6 +422,15 @@ public:
                 m_cursorBlock = 0;
                 m_cursorStart = 0;
             }
+        } else if (entries.size() < targetLength / 4) {
+            // A block worn down takes in the next one, or is taken in by
+            // the one before, when the two fit in one: the blocks stay as
+            // few as the entries need, and a read or a search walks those.
+            if (block + 1 < m_blocks.size() && entries.size() + m_blocks[block + 1].size() <= targetLength) {
+                takeInNext(block);
+            } else if (block > 0 && m_blocks[block - 1].size() + entries.size() <= targetLength) {
+                takeInNext(block - 1);
+            }
         }
     }
 
@@ -425,6 +440,9 @@ public:
         while (last-- > first)
             erase(first);
     }
+
+    /// How many blocks hold the entries.
+    std::size_t blockCount() const { return m_blocks.size(); }
 
     /// The sum of the weights of the entries before the position (at most
     /// `size()`).
@@ -590,6 +608,33 @@ private:
             const std::size_t hash = Hash()(entry);
             ++kept.total[hash];
             ++kept.blocks[block][hash];
+        }
+    }
+
+    /// Puts the entries of the block after the given one at the end of
+    /// its own, with their weights and hash counts, and takes that block
+    /// out. The cursor stays on the entry it was on.
+    void takeInNext(std::size_t block)
+    {
+        Block& into = m_blocks[block];
+        Block& from = m_blocks[block + 1];
+        if (m_cursorBlock == block + 1) {
+            m_cursorBlock = block;
+            m_cursorStart -= into.size();
+        } else if (m_cursorBlock > block + 1 && m_cursorBlock < m_blocks.size()) {
+            --m_cursorBlock;
+        }
+        into.slots.insert(into.slots.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+        m_blocks.erase(m_blocks.begin() + std::ptrdiff_t(block + 1));
+        if constexpr (weighed) {
+            m_weights[block] += m_weights[block + 1];
+            m_weights.erase(m_weights.begin() + std::ptrdiff_t(block + 1));
+        }
+        if constexpr (hashed) {
+            Index& kept = index();
+            for (const auto& [hash, count] : kept.blocks[block + 1])
+                kept.blocks[block][hash] += count;
+            kept.blocks.erase(kept.blocks.begin() + std::ptrdiff_t(block + 1));
         }
     }
 

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/BlockedSequence.h"
@@ -46,6 +48,20 @@ template <class T>
 struct ListItemHasher
 {
     size_t operator()(const T& item) const { return listItemHash(item); }
+};
+
+/// `listItemHash` of the item pointed to.
+template <class T>
+struct PointedItemHasher
+{
+    size_t operator()(const T* item) const { return listItemHash(*item); }
+};
+
+/// Whether the items pointed to are equal.
+template <class T>
+struct PointedItemsEqual
+{
+    bool operator()(const T* a, const T* b) const { return *a == *b; }
 };
 
 } // namespace Detail
@@ -167,12 +183,20 @@ public:
             items->assign(m_explicitItems.begin(), m_explicitItems.end());
             return;
         }
-        for (const T& item : m_deleted)
-            erase(*items, item);
-        for (const T& item : m_prepended)
-            erase(*items, item);
-        for (const T& item : m_appended)
-            erase(*items, item);
+        if (!m_deleted.empty() || !m_prepended.empty() || !m_appended.empty()) {
+            // Every copy of an item deleted, prepended or appended goes from
+            // the weaker items, in one pass over them: the items of the
+            // three lists are looked up by hash.
+            std::unordered_set<const T*, Detail::PointedItemHasher<T>, Detail::PointedItemsEqual<T>> placed;
+            placed.reserve(m_deleted.size() + m_prepended.size() + m_appended.size());
+            for (const ItemList* list : {&m_deleted, &m_prepended, &m_appended}) {
+                for (const T& item : *list)
+                    placed.insert(&item);
+            }
+            items->erase(std::remove_if(items->begin(), items->end(),
+                                        [&placed](const T& item) { return placed.count(&item) > 0; }),
+                         items->end());
+        }
         items->insert(items->begin(), m_prepended.begin(), m_prepended.end());
         items->insert(items->end(), m_appended.begin(), m_appended.end());
     }
@@ -190,7 +214,6 @@ public:
     }
 
 private:
-    static void erase(ItemVector& items, const T& item) { items.erase(std::remove(items.begin(), items.end(), item), items.end()); }
     /// Erases every copy of the item, each told as a step at the index it
     /// had once the copies before it were gone.
     static void erase(ItemList& items, const T& item, typename Detail::ListOpStep<T>::List list, Steps* steps)

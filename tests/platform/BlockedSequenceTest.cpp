@@ -1,6 +1,6 @@
 // A blocked sequence must read, insert and erase at every position as a
-// plain vector does, across block splits and emptied blocks, whatever order
-// the positions are reached in.
+// plain vector does, across block splits, emptied blocks and worn blocks
+// joined, whatever order the positions are reached in.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -405,6 +405,9 @@ void randomEditsFindAsAVector(const char* hashName)
     // each edit the entry at a random place is read through a const view,
     // through an iterator walked both ways from there, and found by value,
     // as a vector reads and finds it, and its n-th place from a place on.
+    // Erasures wear blocks down at their fronts, backs and middles, so that
+    // worn blocks join the blocks before and after them, at the first and
+    // the last block and in between.
     SCOPED_TRACE(hashName);
     using Indexed = BlockedSequence<int, Hash, ThirdsWeigh>;
     constexpr int values = 400;
@@ -455,6 +458,9 @@ void randomEditsFindAsAVector(const char* hashName)
             model.assign(count, 0);
         }
         ASSERT_EQ(sequence.size(), model.size()) << step;
+        // No two blocks side by side are both worn below a quarter of their
+        // length: the blocks stay as few as the entries need.
+        ASSERT_LE(sequence.blockCount(), 2 * (model.size() / 64) + 1) << step;
         if (!model.empty()) {
             const Indexed& view = sequence;
             const std::size_t read = random() % model.size();
@@ -497,4 +503,160 @@ TEST(BlockedSequence, HundredThousandRandomEditsFindEntriesWhereAVectorDoes)
 {
     randomEditsFindAsAVector<Ptv::Platform::IntegerHash>("one-to-one hash");
     randomEditsFindAsAVector<FiveHashes>("five hashes");
+}
+
+TEST(BlockedSequence, BlocksWornDownAreTakenInByTheirNeighbours)
+{
+    // Each round fills the last block past a split, then erases all but a
+    // few of its entries: blocks left nearly empty join their neighbours,
+    // so that the blocks stay as few as the entries need and a search, a
+    // read or a place found walks those only. The entries read, found and
+    // erased as a vector's, whatever way the blocks were worn (from the
+    // back, the front or the middle of what a round put in).
+    for (const Where where : {Where::Back, Where::Front, Where::Middle}) {
+        SCOPED_TRACE(int(where));
+        BlockedSequence<std::string, FullHash> sequence;
+        std::vector<std::string> model;
+        std::mt19937 random(3);
+        std::size_t next = 0;
+        for (std::size_t round = 0; round < 120; ++round) {
+            const std::size_t from = model.size();
+            for (std::size_t i = 0; i < 600; ++i) {
+                sequence.push_back("e" + std::to_string(next));
+                model.push_back("e" + std::to_string(next++));
+            }
+            for (std::size_t i = 0; i < 597; ++i) {
+                const std::size_t left = model.size() - from;
+                const std::size_t at = from + (where == Where::Back ? left - 2 : where == Where::Front ? 1 : left / 2);
+                sequence.erase(at);
+                model.erase(model.begin() + std::ptrdiff_t(at));
+            }
+        }
+        ASSERT_EQ(sequence.size(), model.size());
+        EXPECT_LE(sequence.blockCount(), model.size() / 64 + 2);
+        ASSERT_TRUE(std::equal(sequence.begin(), sequence.end(), model.begin(), model.end()));
+        for (std::size_t i = 0; i < model.size(); i += 7) {
+            ASSERT_EQ(sequence[i], model[i]) << i;
+            ASSERT_EQ(sequence.positionOf(model[i]), i) << i;
+        }
+        EXPECT_EQ(sequence.positionOf("e" + std::to_string(next)), sequence.npos);
+        while (!model.empty()) {
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(0, model.size() - 1)(random);
+            ASSERT_EQ(sequence.positionOf(model[at]), at);
+            sequence.erase(at);
+            model.erase(model.begin() + std::ptrdiff_t(at));
+            if (model.size() % 31 == 0) {
+                ASSERT_TRUE(std::equal(sequence.begin(), sequence.end(), model.begin(), model.end()));
+            }
+        }
+        EXPECT_EQ(sequence.blockCount(), 0u);
+    }
+}
+
+namespace {
+
+/// One block of a sequence of full blocks worn down to a few entries, from
+/// a place in it, and how many blocks the sequence is left with.
+struct Wearing
+{
+    std::size_t block;
+    Where where;
+    std::size_t blocksLeft;
+};
+
+template <typename Hash>
+void wornBlocksJoinAtEveryBoundary(const char* hashName)
+{
+    // Eight blocks of 256 entries (values repeated across blocks), worn one
+    // by one: a block worn while both its neighbours are full stays, one
+    // whose next block fits takes it in, one whose next block does not fit
+    // is taken in by the one before; at the first block, the last one and
+    // in between, worn at its front, its back and its middle, an iterator
+    // walked and a read made between the erasures. After each erasure the
+    // entries, their weights and their places are a vector's.
+    SCOPED_TRACE(hashName);
+    using Indexed = BlockedSequence<int, Hash, ThirdsWeigh>;
+    constexpr int values = 700;
+    const std::vector<Wearing> wearings{
+        {1, Where::Back, 8},   // both neighbours full: stays
+        {0, Where::Front, 7},  // the first block takes in the worn one after it
+        {2, Where::Middle, 6}, // the next is full: taken in by the one before
+        {7, Where::Back, 6},   // the last block, the one before full: stays
+        {6, Where::Front, 5},  // takes in the last block
+        {3, Where::Random, 4}, // the next is full: taken in by the one before
+        {4, Where::Back, 3},   // the next is full: taken in by the one before
+        {5, Where::Middle, 1}, // takes in the last block, then is taken in
+    };
+    Indexed sequence;
+    std::vector<int> model;
+    std::mt19937 random(41);
+    for (std::size_t i = 0; i < 8 * 256; ++i) {
+        const int value = int(random() % values);
+        sequence.push_back(value);
+        model.push_back(value);
+    }
+    ASSERT_EQ(sequence.blockCount(), 8u);
+    // Each block's start, as the entries stand before it is worn.
+    std::vector<std::size_t> starts{0, 256, 512, 768, 1024, 1280, 1536, 1792};
+    std::vector<std::size_t> lengths(8, 256);
+    for (const Wearing& wearing : wearings) {
+        SCOPED_TRACE(testing::Message() << "block " << wearing.block << " worn from " << int(wearing.where));
+        const std::size_t start = starts[wearing.block];
+        while (lengths[wearing.block] > 10) {
+            const std::size_t length = lengths[wearing.block];
+            std::size_t at = start;
+            if (wearing.where == Where::Back)
+                at = start + length - 1;
+            else if (wearing.where == Where::Middle)
+                at = start + length / 2;
+            else if (wearing.where == Where::Random)
+                at = start + random() % length;
+            const Indexed& view = sequence;
+            const std::size_t read = random() % model.size();
+            ASSERT_EQ(view[read], model[read]);
+            sequence.erase(at);
+            model.erase(model.begin() + std::ptrdiff_t(at));
+            --lengths[wearing.block];
+            for (std::size_t& later : starts)
+                later -= later > at ? 1 : 0;
+            // The entries around the erased one, walked both ways.
+            const std::size_t from = at > 20 ? at - 20 : 0;
+            auto entry = view.iteratorAt(from);
+            for (std::size_t i = from; i < std::min(model.size(), at + 20); ++i, ++entry)
+                ASSERT_EQ(*entry, model[i]) << i;
+            if (at < model.size()) {
+                ASSERT_EQ(view.positionOf(model[at]), placeIn(model, std::find(model.begin(), model.end(), model[at])));
+                ASSERT_EQ(view.weightBefore(at + 1), view.weightBefore(at) + ThirdsWeigh()(model[at]));
+            }
+            if (length % 40 == 0)
+                expectSameIndexed(view, model, values, "wearing");
+        }
+        expectSameIndexed(sequence, model, values, "worn");
+        EXPECT_EQ(sequence.blockCount(), wearing.blocksLeft);
+        // Edits go on at their places through the joined blocks.
+        const std::size_t at = start + lengths[wearing.block] / 2;
+        sequence.insert(at, values);
+        model.insert(model.begin() + std::ptrdiff_t(at), values);
+        sequence.set(at + 1 < model.size() ? at + 1 : at, 3);
+        model[at + 1 < model.size() ? at + 1 : at] = 3;
+        expectSameIndexed(sequence, model, values, "edited");
+        sequence.erase(at);
+        model.erase(model.begin() + std::ptrdiff_t(at));
+    }
+    while (!model.empty()) {
+        const std::size_t at = random() % model.size();
+        sequence.erase(at);
+        model.erase(model.begin() + std::ptrdiff_t(at));
+        if (model.size() % 101 == 0)
+            expectSameIndexed(sequence, model, values, "emptying");
+    }
+    EXPECT_EQ(sequence.blockCount(), 0u);
+}
+
+} // namespace
+
+TEST(BlockedSequence, WornBlocksJoinTheirNeighboursAtEveryBoundary)
+{
+    wornBlocksJoinAtEveryBoundary<Ptv::Platform::IntegerHash>("one-to-one hash");
+    wornBlocksJoinAtEveryBoundary<FiveHashes>("five hashes");
 }

@@ -283,3 +283,118 @@ TEST(SdfListOpTest, ItemsSharingAHashEditAsItemsOfTheirOwn)
     for (size_t i = 0; i < applied.size(); ++i)
         ASSERT_TRUE(applied[i] == reference(numbered[i])) << i;
 }
+
+namespace {
+
+/// A list op's lists, the weaker items it is applied over and what that
+/// composes.
+struct Applying
+{
+    const char* name;
+    std::vector<int> weaker;
+    bool isExplicit;
+    std::vector<int> explicitItems;
+    std::vector<int> prepended;
+    std::vector<int> appended;
+    std::vector<int> deleted;
+    std::vector<int> composed;
+};
+
+SdfListOp<int> listOpOf(const Applying& row)
+{
+    SdfListOp<int> listOp;
+    if (row.isExplicit) {
+        listOp.SetExplicitItems(row.explicitItems);
+        return listOp;
+    }
+    listOp.SetPrependedItems(row.prepended);
+    listOp.SetAppendedItems(row.appended);
+    listOp.SetDeletedItems(row.deleted);
+    return listOp;
+}
+
+} // namespace
+
+TEST(SdfListOpTest, AppliedOverWeakerItemsComposesInItsOrder)
+{
+    // Every copy of an item the op deletes, prepends or appends goes from
+    // the weaker items; the prepended items then come first and the
+    // appended ones last, as listed (with their own duplicates); an
+    // explicit list replaces the weaker items.
+    const std::vector<Applying> rows{
+        {"no edits", {1, 2, 2, 3}, false, {}, {}, {}, {}, {1, 2, 2, 3}},
+        {"deleted, every copy", {1, 2, 3, 2, 1}, false, {}, {}, {}, {2, 9}, {1, 3, 1}},
+        {"prepended to the front", {1, 2, 3, 2}, false, {}, {2, 5}, {}, {}, {2, 5, 1, 3}},
+        {"appended to the back", {3, 1, 3, 2}, false, {}, {}, {3, 4}, {}, {1, 2, 3, 4}},
+        {"duplicates in the op's lists", {1, 2}, false, {}, {7, 7, 1}, {8, 2, 8}, {}, {7, 7, 1, 8, 2, 8}},
+        {"prepended and appended", {1, 2, 3}, false, {}, {2}, {2}, {}, {2, 1, 3, 2}},
+        {"deleted and prepended", {1, 2, 3}, false, {}, {2}, {3}, {2}, {2, 1, 3}},
+        {"deleted over nothing", {}, false, {}, {}, {2}, {1}, {2}},
+        {"all at once", {5, 1, 5, 2, 3, 4, 3}, false, {}, {3, 9, 3}, {1, 8}, {4, 6}, {3, 9, 3, 5, 5, 2, 1, 8}},
+        {"explicit", {1, 2}, true, {4, 4, 1}, {}, {}, {}, {4, 4, 1}},
+        {"explicit and empty", {1, 2}, true, {}, {}, {}, {}, {}},
+    };
+    for (const Applying& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SdfListOp<int> listOp = listOpOf(row);
+        std::vector<int> items = row.weaker;
+        listOp.ApplyOperations(&items);
+        EXPECT_EQ(items, row.composed);
+        VectorListOp model;
+        if (row.isExplicit) {
+            model.set(Step::Explicit, row.explicitItems);
+        } else {
+            model.set(Step::Prepended, row.prepended);
+            model.set(Step::Appended, row.appended);
+            model.set(Step::Deleted, row.deleted);
+        }
+        EXPECT_EQ(model.applied(row.weaker), row.composed);
+        EXPECT_EQ(listOp.GetAppliedItems(), model.applied({}));
+    }
+    // Long lists with many duplicates, in the weaker items and in the op's
+    // lists, compose as the plain vectors do.
+    std::mt19937 random(13);
+    for (const size_t length : {size_t(10), size_t(300), size_t(2000)}) {
+        SCOPED_TRACE(length);
+        const auto draw = [&](size_t count) {
+            std::vector<int> drawn;
+            for (size_t i = 0; i < count; ++i)
+                drawn.push_back(int(random() % (2 * length)));
+            return drawn;
+        };
+        for (int round = 0; round < 6; ++round) {
+            VectorListOp model;
+            model.set(Step::Prepended, draw(random() % length));
+            model.set(Step::Appended, draw(random() % length));
+            model.set(Step::Deleted, draw(random() % length));
+            SdfListOp<int> listOp;
+            listOp.SetPrependedItems(model.lists[Step::Prepended]);
+            listOp.SetAppendedItems(model.lists[Step::Appended]);
+            listOp.SetDeletedItems(model.lists[Step::Deleted]);
+            const std::vector<int> weaker = draw(2 * length);
+            std::vector<int> items = weaker;
+            listOp.ApplyOperations(&items);
+            ASSERT_EQ(items, model.applied(weaker)) << round;
+        }
+    }
+}
+
+TEST(SdfListOpTest, AppliedOverWeakerItemsTellsItemsSharingAHashApart)
+{
+    // References that differ in their offsets only share a hash: the op's
+    // items take out the weaker items equal to them, not those of their
+    // hash.
+    const auto reference = [](int asset, double offset) {
+        return SdfReference("asset" + std::to_string(asset), SdfPath("/Model"), SdfLayerOffset(offset));
+    };
+    const std::vector<SdfReference> weaker{reference(1, 0), reference(1, 1), reference(2, 0), reference(1, 2),
+                                           reference(1, 1)};
+    SdfListOp<SdfReference> listOp;
+    listOp.SetDeletedItems({reference(1, 1)});
+    listOp.SetPrependedItems({reference(1, 2)});
+    listOp.SetAppendedItems({reference(2, 5)});
+    std::vector<SdfReference> items = weaker;
+    listOp.ApplyOperations(&items);
+    const std::vector<SdfReference> composed{reference(1, 2), reference(1, 0), reference(2, 0), reference(2, 5)};
+    EXPECT_TRUE(items == composed);
+}
