@@ -95,6 +95,8 @@ cases=(
   "instanced_interface rename-instanced-outputs-several 300 15"
   "instanced_interface rename-instanced-inputs 300 15"
   "instanced_interface add-instanced-outputs 300 15"
+  "instanced_interface add-instanced-inputs 300 15"
+  "instanced_interface remove-instanced-inputs-one-by-one 300 15"
   "parameter_edit set-new-constants 1000"
   "parameter_edit change-constants 1000"
   "parameter_edit drive-by-input 1000"

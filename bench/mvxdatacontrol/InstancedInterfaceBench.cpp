@@ -49,6 +49,8 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/ParamInput.h"
+#include "mvxdata/desc/Parameter.h"
+#include "mvxdata/desc/ParametersSet.h"
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
@@ -302,6 +304,25 @@ double timeRenameInstancedOutputsSeveral(int n)
     return renameInstancedOutputs(n, 4, true);
 }
 
+/// The instance node's parameters against the instanced graph's inputs,
+/// one each, in order.
+bool parametersFollowInputs(const InstancedServices& services)
+{
+    auto* controller = services.userController ? dynamic_cast<Ptv::MVXDataControl::CompInstanceNodeController*>(
+                                                     services.userController->findNodeController(services.node->uid.value()))
+                                               : nullptr;
+    const auto description = controller ? controller->getFilterDesc() : nullptr;
+    const auto main = description ? description->getMainParametersSet() : nullptr;
+    const auto& inputs = services.instanced->paramInputs;
+    if (!main || main->parameters.size() != inputs.size())
+        return false;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (main->parameters[i]->identifier != inputs.itemAt(i)->identifier.value())
+            return false;
+    }
+    return true;
+}
+
 double timeRenameInstancedInputs(int n)
 {
     InstancedServices services(0, n);
@@ -321,6 +342,50 @@ double timeRenameInstancedInputs(int n)
         if (input->identifier.value().rfind("b_", 0) != 0)
             Ptv::Bench::failAt("the instanced graph's inputs after", n);
     }
+    if (!parametersFollowInputs(services))
+        Ptv::Bench::failAt("the instance node's parameters after", n);
+    return seconds;
+}
+
+/// Adds N value inputs to the instanced graph, one edit each, each in the
+/// middle of those there.
+double timeAddInstancedInputs(int n)
+{
+    InstancedServices services(0, 0);
+    Ptv::Bench::TimedRegion timed;
+    for (int i = 0; i < n; ++i) {
+        services.edit([&services, i](ModificationContext& context) {
+            auto& inputs = services.instanced->paramInputs;
+            inputs.insert(context, inputs.size() / 2,
+                          Ptv::MVXData::Content::createParamInput(QStringLiteral("a_%1").arg(i), 256u, false,
+                                                                  std::uint32_t(i + 1)));
+            return true;
+        });
+    }
+    const double seconds = timed.seconds();
+    if (int(services.instanced->paramInputs.size()) != n || !parametersFollowInputs(services))
+        Ptv::Bench::failAt("the instance node's parameters after", n);
+    return seconds;
+}
+
+/// Removes the N value inputs of the instanced graph one edit each, in a
+/// fixed shuffle.
+double timeRemoveInstancedInputsOneByOne(int n)
+{
+    InstancedServices services(0, n);
+    std::vector<Ptv::MVXData::Content::ParamInput*> order(services.instanced->paramInputs.items().begin(),
+                                                            services.instanced->paramInputs.items().end());
+    std::mt19937 random(11);
+    std::shuffle(order.begin(), order.end(), random);
+    Ptv::Bench::TimedRegion timed;
+    for (Ptv::MVXData::Content::ParamInput* input : order) {
+        services.edit([&services, input](ModificationContext& context) {
+            return services.instanced->paramInputs.eraseObject(context, input);
+        });
+    }
+    const double seconds = timed.seconds();
+    if (!services.instanced->paramInputs.empty() || !parametersFollowInputs(services))
+        Ptv::Bench::failAt("the instance node's parameters after", n);
     return seconds;
 }
 
@@ -354,6 +419,8 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
         {"rename-instanced-outputs-several", 300, timeRenameInstancedOutputsSeveral},
         {"rename-instanced-inputs", 300, timeRenameInstancedInputs},
         {"add-instanced-outputs", 300, timeAddInstancedOutputs},
+        {"add-instanced-inputs", 300, timeAddInstancedInputs},
+        {"remove-instanced-inputs-one-by-one", 300, timeRemoveInstancedInputsOneByOne},
     };
     return all;
 }

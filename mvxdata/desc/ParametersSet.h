@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,22 @@ public:
     /// MAIN_INPUT flag. Returns this set.
     ParametersSet& addParameter(Parameter* parameter);
 
+    /// Puts the parameter (owned from here on; null is ignored) at the
+    /// position among the others, indexed when its identifier is not yet,
+    /// and makes it the main input as `addParameter` does. Returns this set.
+    ParametersSet& insertParameter(std::size_t position, Parameter* parameter);
+    /// Takes the parameter at the position out of the set and hands it
+    /// over; its identifier leaves the index when it was filed under it,
+    /// without another parameter of that identifier taking its place (an
+    /// index then counting fewer identifiers than there are parameters
+    /// tells of an identifier repeated or not indexed).
+    std::unique_ptr<Parameter> takeParameter(std::size_t position);
+    /// Puts the parameter (owned from here on) in the place of the one at
+    /// the position, indexed and made the main input as `insertParameter`
+    /// does, and hands the one it replaces over as `takeParameter` does
+    /// (null, the parameter then deleted, for a position past the end).
+    std::unique_ptr<Parameter> replaceParameter(std::size_t position, Parameter* parameter);
+
     /// The first parameter added under `identifier`; null when none.
     Parameter* getParameter(const std::string& identifier) const;
 
@@ -44,6 +62,12 @@ public:
     Parameter* mainInput = nullptr; ///< not owning
     int flags = 0;
     std::string structName;
+
+private:
+    /// Makes the parameter the main input when it is one.
+    void fileMainInput(Parameter* parameter);
+    /// Takes the parameter out of the index and out of the main input.
+    void unfile(const Parameter* parameter);
 };
 
 } // namespace Ptv::MVXData::Desc

@@ -19,6 +19,7 @@
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/Graph.h"
+#include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdata/desc/ParametersSet.h"
@@ -63,6 +64,37 @@ namespace {
 QString instanceNodeText(const char* text)
 {
     return QCoreApplication::translate("Ptv::MVXData::Desc::Filters", text);
+}
+
+/// Whether a message heard on a list of the watched graph, the one the
+/// description was built from, tells of edits that can be followed: edits
+/// of its elements, the list not ending.
+bool followableListMessage(const Ptv::Data::DataMessage& message, const Graph* watched, const Graph* indexed,
+                           const Ptv::Data::BaseObject* list)
+{
+    return watched && watched == indexed && message.object.get() == list && !message.items.empty()
+           && !message.has(Ptv::Data::MessageKind::AboutToBeDeleted);
+}
+
+/// The element of the list an item heard on it is about: the one put in or
+/// taken out (not moved), or the one an attribute inside it changed; null
+/// for any other item.
+Ptv::Data::BaseObject* listElementOf(const Ptv::Data::ModificationItem* item, const Ptv::Data::BaseObject* list)
+{
+    if (!item || !item->object)
+        return nullptr;
+    if (item->object == list)
+        return !item->moved
+                       && (item->type == Ptv::Data::ModificationItem::Removed
+                           || item->type == Ptv::Data::ModificationItem::Inserted)
+                   ? item->child
+                   : nullptr;
+    if (item->type != Ptv::Data::ModificationItem::AttributeChanged)
+        return nullptr;
+    const Ptv::Data::BaseObject* child = item->object;
+    while (child->parent() && child->parent() != list)
+        child = child->parent();
+    return child->parent() == list ? const_cast<Ptv::Data::BaseObject*>(child) : nullptr;
 }
 
 bool instanceVariableType(const ConnectorTypeRecord& record)
@@ -148,10 +180,7 @@ CompInstanceNodeController::CompInstanceNodeController(const CompNodeBox& node, 
 {
     m_bridgingsListener.connect(this, &CompInstanceNodeController::onBridgingsChanged);
     buildInstanceDescription();
-    m_inputsListener.connect([this](const Ptv::Data::DataMessage&) {
-        if (isNodeAlive())
-            markDescriptionOutOfDate();
-    });
+    m_inputsListener.connect(this, &CompInstanceNodeController::onInputsListChanged);
     m_graphListener.connect([this](const Ptv::Data::DataMessage&) {
         const Ptv::Core::LifeGuard alive(this);
         refreshDescription();
@@ -274,6 +303,7 @@ void CompInstanceNodeController::buildInstanceDescription()
     m_description = Ptv::MVXDataControl::buildInstanceDescription(graph, *data);
     m_ghost = graph == nullptr;
     indexGraphOutputs(graph);
+    indexDescribedParameters(graph);
     markBridgingsInStep();
     if (m_ghost) {
         const QString path = getGraphPath();
@@ -339,6 +369,10 @@ void CompInstanceNodeController::markDescriptionOutOfDate()
     m_removedOutputs.clear();
     m_outputEditsKnown = false;
     m_touchedIdentifiers.clear();
+    m_inputEditsKnown = false;
+    m_inputsAdded.clear();
+    m_inputsRemoved.clear();
+    m_inputsEdited.clear();
 }
 
 void CompInstanceNodeController::onOutputsListChanged(const Ptv::Data::DataMessage& message)
@@ -352,40 +386,29 @@ void CompInstanceNodeController::onOutputsListChanged(const Ptv::Data::DataMessa
     const bool onlyRemovals = fresh || m_onlyOutputsRemoved;
     const bool known = fresh || m_outputEditsKnown;
     m_pendingUpdate = true;
+    if (fresh)
+        m_inputEditsKnown = true;
     Graph* graph = m_watchedGraph.get();
-    if (!known || !graph || graph != m_indexedGraph.get() || message.object.get() != &graph->graphOutputs
-        || message.items.empty() || message.has(Ptv::Data::MessageKind::AboutToBeDeleted)) {
+    const Ptv::Data::BaseObject* outputs = graph ? &graph->graphOutputs : nullptr;
+    if (!known || !followableListMessage(message, graph, m_indexedGraph.get(), outputs)) {
         markDescriptionOutOfDate();
         return;
     }
-    const Ptv::Data::BaseObject* outputs = &graph->graphOutputs;
     bool removal = onlyRemovals && message.kind == Ptv::Data::MessageKind::ChildrenRemoved;
     std::vector<std::string> identifiers;
     std::vector<const Ptv::MVXData::Content::GraphOutput*> touched;
     for (const Ptv::Data::ModificationItem* item : message.items) {
-        const Ptv::MVXData::Content::GraphOutput* output = nullptr;
-        if (item && item->object == outputs) {
-            if (!item->moved
-                && (item->type == Ptv::Data::ModificationItem::Removed
-                    || item->type == Ptv::Data::ModificationItem::Inserted))
-                output = dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(item->child);
-            if (output && item->type == Ptv::Data::ModificationItem::Removed)
-                identifiers.push_back(output->identifier.value());
-            else
-                removal = false;
-        } else if (item && item->type == Ptv::Data::ModificationItem::AttributeChanged && item->object) {
-            // An attribute of a graph output (or of a part of one).
-            removal = false;
-            const Ptv::Data::BaseObject* child = item->object;
-            while (child->parent() && child->parent() != outputs)
-                child = child->parent();
-            if (child->parent() == outputs)
-                output = dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(child);
-        }
+        // An output put in or taken out, or an attribute of one (or of a
+        // part of one).
+        const auto* output = dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(listElementOf(item, outputs));
         if (!output) {
             markDescriptionOutOfDate();
             return;
         }
+        if (item->object == outputs && item->type == Ptv::Data::ModificationItem::Removed)
+            identifiers.push_back(output->identifier.value());
+        else
+            removal = false;
         touched.push_back(output);
     }
     m_outputEditsKnown = true;
@@ -394,6 +417,178 @@ void CompInstanceNodeController::onOutputsListChanged(const Ptv::Data::DataMessa
     m_onlyOutputsRemoved = removal;
     if (removal)
         m_removedOutputs.insert(m_removedOutputs.end(), identifiers.begin(), identifiers.end());
+}
+
+void CompInstanceNodeController::onInputsListChanged(const Ptv::Data::DataMessage& message)
+{
+    if (!isNodeAlive())
+        return;
+    // Inputs added, removed or edited inside since the description was last
+    // brought up to date are kept for the next refresh, which describes
+    // only theirs again; the outputs side stands as it was.
+    if (!m_pendingUpdate) {
+        m_pendingUpdate = true;
+        m_onlyOutputsRemoved = true;
+        m_outputEditsKnown = true;
+        m_inputEditsKnown = true;
+    }
+    using Ptv::MVXData::Content::ParamInput;
+    Graph* graph = m_watchedGraph.get();
+    const Ptv::Data::BaseObject* inputs = graph ? &graph->paramInputs : nullptr;
+    if (!m_inputEditsKnown || !followableListMessage(message, graph, m_indexedGraph.get(), inputs)) {
+        markDescriptionOutOfDate();
+        return;
+    }
+    for (const Ptv::Data::ModificationItem* item : message.items) {
+        // An input put in or taken out, or an attribute of one (or of a
+        // part of one) but its uid and type, which decide which input is
+        // the primary one.
+        auto* input = dynamic_cast<ParamInput*>(listElementOf(item, inputs));
+        if (!input || item->object == &input->uid || item->object == &input->type) {
+            markDescriptionOutOfDate();
+            return;
+        }
+        if (item->object != inputs)
+            m_inputsEdited.emplace_back(input);
+        else if (item->type == Ptv::Data::ModificationItem::Removed)
+            m_inputsRemoved.push_back(input);
+        else
+            m_inputsAdded.emplace_back(Ptv::Data::DataPointerBox<ParamInput>(input), item->newIndex);
+    }
+}
+
+void CompInstanceNodeController::indexDescribedParameters(const Graph* graph)
+{
+    m_parameterOfInput.clear();
+    m_primaryInputUid = 0;
+    const auto main = graph && m_description ? m_description->getMainParametersSet() : nullptr;
+    if (!main || main->parameters.size() != graph->paramInputs.size())
+        return;
+    std::size_t position = 0;
+    for (const Ptv::Data::BaseObject* child : graph->paramInputs) {
+        const auto* input = static_cast<const Ptv::MVXData::Content::ParamInput*>(child);
+        const Ptv::MVXData::Desc::Parameter* parameter = main->parameters[position++];
+        m_parameterOfInput.emplace(input, parameter);
+        // The primary input's parameter is flagged (no input is, without
+        // an image input, and the primary uid is then 0).
+        if (parameter->flags & InstancePrimaryInput)
+            m_primaryInputUid = input->uid.value();
+    }
+}
+
+bool CompInstanceNodeController::updateDescribedParameters(
+    std::vector<ParameterChange>& changes, std::vector<std::unique_ptr<Ptv::MVXData::Desc::Parameter>>& retired)
+{
+    using Ptv::MVXData::Content::ParamInput;
+    using Ptv::MVXData::Desc::Parameter;
+    if (m_inputsAdded.empty() && m_inputsRemoved.empty() && m_inputsEdited.empty())
+        return true;
+    // Changed where it stands only while this controller alone holds the
+    // description (its parameters controller aside), for the graph it was
+    // built from.
+    Graph* graph = getInstancedGraph();
+    const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet> main =
+        m_description ? m_description->getMainParametersSet() : nullptr;
+    if (!main || m_ghost || !graph || graph != m_indexedGraph.get()
+        || m_description.use_count() != (m_indexedDescription == m_description ? 2 : 1) || main.use_count() > 3
+        || m_inStepRollbacks != Ptv::Data::ModificationContext::unheardRollbackCount()
+        || m_parameterOfInput.size() != main->parameters.size()
+        || main->byIdentifier.size() != main->parameters.size())
+        return false;
+    const auto& inputs = graph->paramInputs;
+    // An image input coming or going may change which input is primary.
+    auto imageType = [](int type) { return type == 1 || type == 2; };
+    std::unordered_set<const ParamInput*> removed;
+    for (const ParamInput* input : m_inputsRemoved) {
+        const auto described = m_parameterOfInput.find(input);
+        if (described == m_parameterOfInput.end() || imageType(described->second->type)
+            || !removed.insert(input).second)
+            return false;
+    }
+    std::vector<std::pair<std::int64_t, ParamInput*>> added;
+    std::unordered_set<const ParamInput*> adding;
+    // A single input added, and none removed, stands where it was put (a
+    // move would have left the edits unknown): its place is not looked for
+    // in a list whose record of places the insertion made stale.
+    const bool single = m_inputsAdded.size() == 1 && m_inputsRemoved.empty();
+    for (const auto& [box, put] : m_inputsAdded) {
+        ParamInput* input = box.get();
+        const std::int64_t index = !input ? -1 : single ? std::int64_t(put) : inputs.indexOf(input);
+        if (index < 0 || removed.count(input) || m_parameterOfInput.count(input) || imageType(int(input->type.value()))
+            || !adding.insert(input).second)
+            return false;
+        added.emplace_back(index, input);
+    }
+    std::sort(added.begin(), added.end());
+    std::vector<ParamInput*> edited;
+    std::unordered_set<const ParamInput*> editing;
+    for (const auto& box : m_inputsEdited) {
+        ParamInput* input = box.get();
+        // Edited and then removed, or added: seen there.
+        if (!input || removed.count(input))
+            return false;
+        if (adding.count(input) || !editing.insert(input).second)
+            continue;
+        edited.push_back(input);
+    }
+    auto describe = [this](ParamInput* input) {
+        return buildParameterDescFromInput(ParamInputStruct(Ptv::Data::DataPointerBox<ParamInput>(input)),
+                                           m_primaryInputUid);
+    };
+    const bool indexed = m_indexedDescription == m_description;
+    auto unindexImage = [this, indexed](const Parameter* parameter) {
+        if (!indexed)
+            return;
+        if (const auto found = m_imageParameters.find(parameter->identifier);
+            found != m_imageParameters.end() && found->second == parameter)
+            m_imageParameters.erase(found);
+    };
+    for (const ParamInput* input : m_inputsRemoved) {
+        const Parameter* parameter = m_parameterOfInput[input];
+        const auto place = std::find(main->parameters.begin(), main->parameters.end(), parameter);
+        if (place == main->parameters.end())
+            return false;
+        unindexImage(parameter);
+        retired.push_back(main->takeParameter(std::size_t(place - main->parameters.begin())));
+        m_parameterOfInput.erase(input);
+        changes.push_back({parameter, 0, false});
+    }
+    // Put in the order of their places: each goes where it stands.
+    std::vector<ParameterChange> placed;
+    for (const auto& [index, input] : added) {
+        if (std::size_t(index) > main->parameters.size())
+            return false;
+        Parameter* parameter = describe(input);
+        main->insertParameter(std::size_t(index), parameter);
+        m_parameterOfInput.emplace(input, parameter);
+        placed.push_back({nullptr, std::size_t(index), true});
+    }
+    for (ParamInput* input : edited) {
+        const std::int64_t index = inputs.indexOf(input);
+        const auto described = m_parameterOfInput.find(input);
+        if (index < 0 || std::size_t(index) >= main->parameters.size() || described == m_parameterOfInput.end()
+            || main->parameters[std::size_t(index)] != described->second)
+            return false;
+        unindexImage(described->second);
+        Parameter* parameter = describe(input);
+        retired.push_back(main->replaceParameter(std::size_t(index), parameter));
+        described->second = parameter;
+        changes.push_back({retired.back().get(), std::size_t(index), true});
+    }
+    changes.insert(changes.end(), placed.begin(), placed.end());
+    if (main->parameters.size() != inputs.size() || main->byIdentifier.size() != main->parameters.size())
+        return false;
+    if (indexed) {
+        for (const ParameterChange& change : changes) {
+            const Parameter* parameter = change.placed ? main->parameters[change.position] : nullptr;
+            if (parameter && (parameter->type & 3) != 0)
+                m_imageParameters.emplace(parameter->identifier, parameter);
+        }
+    }
+    m_inputsAdded.clear();
+    m_inputsRemoved.clear();
+    m_inputsEdited.clear();
+    return true;
 }
 
 void CompInstanceNodeController::indexGraphOutputs(const Graph* graph)
@@ -784,29 +979,43 @@ bool CompInstanceNodeController::refreshDescription()
     m_removedOutputs.clear();
     const bool onlyRemovals = std::exchange(m_onlyOutputsRemoved, false);
     const bool editsKnown = std::exchange(m_outputEditsKnown, false);
+    const bool inputEditsKnown = std::exchange(m_inputEditsKnown, false);
     // Outputs removed from the graph leave the description, their
     // connectors and the nodes that read them; outputs added or renamed
-    // come or change where they stand; the rest stands as it was.
+    // come or change where they stand, and so do the parameters of inputs
+    // added, removed or edited; the rest stands as it was. The parameters
+    // taken out live until their controllers have gone.
     std::vector<std::uint32_t> gone;
     std::vector<std::pair<std::int64_t, std::uint32_t>> added;
     std::vector<std::uint32_t> changed;
+    std::vector<ParameterChange> parameterChanges;
+    std::vector<std::unique_ptr<Ptv::MVXData::Desc::Parameter>> retired;
     bool removing = onlyRemovals && removeDescribedOutputs(removed, gone);
     const bool updating = !removing && editsKnown && updateDescribedOutputs(gone, added, changed);
     m_touchedIdentifiers.clear();
-    if (!removing && !updating) {
+    if ((!removing && !updating) || !inputEditsKnown || !updateDescribedParameters(parameterChanges, retired)) {
         gone.clear();
         added.clear();
         changed.clear();
+        parameterChanges.clear();
+        removing = false;
         buildInstanceDescription();
+    } else {
+        removing = true;
     }
-    removing = removing || updating;
+    m_inputsAdded.clear();
+    m_inputsRemoved.clear();
+    m_inputsEdited.clear();
     followEntryInputs();
     // The connectors, the parameter controllers and the sub-graph listener
     // announce what changed: a slot may close the graph.
     const Ptv::Core::LifeGuard alive(this);
     std::vector<QPointer<BaseNodeController>> readers;
     if (removing) {
-        updatePrimaryInputProperties();
+        if (parameterChanges.empty())
+            updatePrimaryInputProperties();
+        else
+            updatePrimaryInputProperties(parameterChanges);
         if (!removeOutputConnectors(gone, readers) || !placeOutputConnectors(added, changed, readers))
             return false;
     } else {
@@ -815,11 +1024,28 @@ bool CompInstanceNodeController::refreshDescription()
     if (!alive)
         return false;
     if (ParametersController* parameters = getParametersController(); parameters && m_description) {
-        parameters->rebuildParameterControllers(
-            {m_description->getParametersSet("__common__"), m_description->getMainParametersSet()},
-            m_description->hasMainInput());
-        if (!alive)
-            return false;
+        // Only the controllers of the parameters changed in place go and
+        // come, each where it stands; anything else rebuilds them all.
+        const auto main = m_description->getMainParametersSet();
+        bool inStep = removing;
+        for (std::size_t k = 0; inStep && k < parameterChanges.size(); ++k) {
+            const ParameterChange& change = parameterChanges[k];
+            inStep = parameters->replaceParameterController(change.former, main,
+                                                            change.placed ? change.position : main->parameters.size(),
+                                                            m_description->hasMainInput());
+            if (!alive)
+                return false;
+            parameters = getParametersController();
+            if (!parameters || !m_description || m_description->getMainParametersSet() != main)
+                break;
+        }
+        if (!inStep && parameters && m_description) {
+            parameters->rebuildParameterControllers(
+                {m_description->getParametersSet("__common__"), m_description->getMainParametersSet()},
+                m_description->hasMainInput());
+            if (!alive)
+                return false;
+        }
     }
     if (CompNode* data = getCompNodeData()) {
         if (SubGraphListener* listener = SubGraphListener::getOrAttach(data))
@@ -828,7 +1054,8 @@ bool CompInstanceNodeController::refreshDescription()
             return false;
     }
     watchInstancedGraph();
-    if (!removing) {
+    // A parameter changed changes what the node gives.
+    if (!removing || !parameterChanges.empty()) {
         invalidate();
         return bool(alive);
     }
@@ -865,6 +1092,22 @@ void CompInstanceNodeController::onPathChanged(const Ptv::Data::DataMessage& mes
 }
 
 // ---- Connectors ------------------------------------------------------------------------
+
+void CompInstanceNodeController::updatePrimaryInputProperties(const std::vector<ParameterChange>& changes)
+{
+    const std::shared_ptr<Ptv::MVXData::Desc::Filter> description = m_description;
+    const auto main = description ? description->getMainParametersSet() : nullptr;
+    if (!main)
+        return;
+    for (const ParameterChange& change : changes) {
+        const Ptv::MVXData::Desc::Parameter* parameter =
+            change.placed && change.position < main->parameters.size() ? main->parameters[change.position] : nullptr;
+        if (!parameter || !parameter->isConnectable)
+            continue;
+        if (InputConnectorController* input = getInputConnectorController(parameter->identifier))
+            input->setProperty(QStringLiteral("isPrimaryInput"), unsigned(parameter->flags & InstancePrimaryInput));
+    }
+}
 
 void CompInstanceNodeController::updatePrimaryInputProperties()
 {

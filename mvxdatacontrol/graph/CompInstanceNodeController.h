@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
@@ -24,6 +25,7 @@ class CompInstance;
 class Graph;
 class GraphOutput;
 class OutputBridging;
+class ParamInput;
 } // namespace Ptv::MVXData::Content
 
 namespace Ptv::MVXDataControl {
@@ -116,12 +118,44 @@ private:
     /// Sets "isPrimaryInput" on the input connectors of the connectable
     /// main parameters.
     void updatePrimaryInputProperties();
+    struct ParameterChange;
+    /// The same for the parameters the changes placed only.
+    void updatePrimaryInputProperties(const std::vector<ParameterChange>& changes);
     /// The description is out of date in a way only a whole rebuild mends.
     void markDescriptionOutOfDate();
     /// Hears a change of the instanced graph's output list: outputs only
     /// removed are kept, by identifier, for the next refresh; outputs
     /// added, removed or edited inside are followed in the outputs index.
     void onOutputsListChanged(const Ptv::Data::DataMessage& message);
+    /// Hears a change of the instanced graph's input list: inputs added,
+    /// removed or edited inside (their uid or type aside) are kept for the
+    /// next refresh, which changes only their parameters; anything else
+    /// leaves the description to be built whole.
+    void onInputsListChanged(const Ptv::Data::DataMessage& message);
+    /// A change of what the parameter side follows, for the refresh: the
+    /// parameter described before (null for an input added) and the place
+    /// of the one describing the input now (none for an input removed).
+    struct ParameterChange
+    {
+        const Ptv::MVXData::Desc::Parameter* former = nullptr;
+        std::size_t position = 0;
+        bool placed = false;
+    };
+    /// Brings the main parameters in step with the inputs followed since
+    /// the description last was, where they stand: those of removed inputs
+    /// go, those of added ones come, and those of inputs edited inside are
+    /// described again, in `changes` (removals, then the others in the
+    /// order of their places); the parameters taken out are kept alive in
+    /// `retired` for the controllers made from them. False when the edits
+    /// are not known or the result would not be the one a build makes (an
+    /// image input added or removed, an input added and removed, shared
+    /// identifiers, a count that does not match); the description may then
+    /// be half changed and is to be built whole.
+    bool updateDescribedParameters(std::vector<ParameterChange>& changes,
+                                   std::vector<std::unique_ptr<Ptv::MVXData::Desc::Parameter>>& retired);
+    /// Files each main parameter of a description just built under the
+    /// graph input it describes.
+    void indexDescribedParameters(const Ptv::MVXData::Content::Graph* graph);
     /// Takes the outputs of the removed graph outputs out of the
     /// description, when that leaves it as a rebuild would (one output per
     /// output bridging); their uids in `gone`. False, changing nothing,
@@ -239,6 +273,19 @@ private:
     /// The count of modifications rolled back unheard when the description
     /// was last in step.
     std::uint64_t m_inStepRollbacks = 0;
+    /// Whether every edit of the graph's inputs since the description was
+    /// brought up to date is followed: the inputs added, removed and edited
+    /// inside, and each input's parameter in the description (its main
+    /// parameters are one per input, in order) with the uid of the primary
+    /// input they were described for.
+    bool m_inputEditsKnown = false;
+    /// (The inputs added with the place each was put at.)
+    std::vector<std::pair<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ParamInput>, std::uint64_t>> m_inputsAdded;
+    std::vector<const Ptv::MVXData::Content::ParamInput*> m_inputsRemoved;
+    std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ParamInput>> m_inputsEdited;
+    std::unordered_map<const Ptv::MVXData::Content::ParamInput*, const Ptv::MVXData::Desc::Parameter*>
+        m_parameterOfInput;
+    std::uint32_t m_primaryInputUid = 0;
     /// The first main parameter of an image type of each identifier.
     mutable std::unordered_map<std::string, const Ptv::MVXData::Desc::Parameter*> m_imageParameters;
     bool m_ghost = true;

@@ -298,27 +298,36 @@ bool InputsController::removeSlots(const std::vector<std::size_t>& positions)
     std::size_t entriesSeen = countBefore(Kind::Entry, kept);
     std::size_t tweaksKept = tweaksSeen;
     std::size_t entriesKept = entriesSeen;
-    for (std::size_t at = kept; at < m_kinds.size(); ++at) {
+    // Each run of inputs between two removed ones moves down at once, its
+    // kinds and the slots of each kind: an input removed one edit each
+    // from the middle of thousands moves those after it in a few copies.
+    for (; next < positions.size(); ++next) {
+        const std::size_t at = positions[next];
         const Kind kind = m_kinds[at];
-        std::size_t* seen = kind == Kind::Tweak ? &tweaksSeen : kind == Kind::Entry ? &entriesSeen : nullptr;
-        std::size_t* keptOfKind = kind == Kind::Tweak ? &tweaksKept : kind == Kind::Entry ? &entriesKept : nullptr;
-        if (next < positions.size() && positions[next] == at) {
-            ++next;
-            if (seen) {
-                Slot& slot = slotsOf(kind)[*seen];
-                controllers.emplace_back(slot.controller());
-                // The place the step by step replay announces: the typed
-                // position less the earlier removals of the kind.
-                removals.push_back({kind, *keptOfKind});
-                ++*seen;
-            }
-            continue;
+        if (std::size_t* seen = kind == Kind::Tweak ? &tweaksSeen : kind == Kind::Entry ? &entriesSeen : nullptr) {
+            Slot& slot = slotsOf(kind)[*seen];
+            controllers.emplace_back(slot.controller());
+            // The place the step by step replay announces: the typed
+            // position less the earlier removals of the kind.
+            removals.push_back({kind, kind == Kind::Tweak ? tweaksKept : entriesKept});
+            ++*seen;
         }
-        m_kinds[kept++] = kind;
-        if (seen) {
-            std::vector<Slot>& slots = slotsOf(kind);
-            slots[(*keptOfKind)++] = slots[(*seen)++];
-        }
+        const auto from = m_kinds.begin() + std::ptrdiff_t(at + 1);
+        const auto to = next + 1 < positions.size() ? m_kinds.begin() + std::ptrdiff_t(positions[next + 1])
+                                                    : m_kinds.end();
+        const auto tweaks = std::size_t(std::count(from, to, Kind::Tweak));
+        const auto entries = std::size_t(std::count(from, to, Kind::Entry));
+        std::move(from, to, m_kinds.begin() + std::ptrdiff_t(kept));
+        kept += std::size_t(to - from);
+        auto moveDown = [](std::vector<Slot>& slots, std::size_t& seen, std::size_t& keptOfKind, std::size_t count) {
+            if (seen != keptOfKind)
+                std::move(slots.begin() + std::ptrdiff_t(seen), slots.begin() + std::ptrdiff_t(seen + count),
+                          slots.begin() + std::ptrdiff_t(keptOfKind));
+            seen += count;
+            keptOfKind += count;
+        };
+        moveDown(m_tweaks, tweaksSeen, tweaksKept, tweaks);
+        moveDown(m_entries, entriesSeen, entriesKept, entries);
     }
     m_kinds.resize(kept);
     m_tweaks.resize(tweaksKept);

@@ -208,6 +208,126 @@ void ParametersController::rebuildParameterControllers(const Sets& sets, bool us
     createParameterControllers(sets, useSecondRelativeMode);
 }
 
+ParameterController* ParametersController::controllerOf(const Ptv::MVXData::Desc::Parameter* description,
+                                                        qsizetype& place, qsizetype guess) const
+{
+    place = -1;
+    if (!description)
+        return nullptr;
+    ParameterController* found = getParameterController(description->identifier);
+    if (found && found->getParameterDesc() == description) {
+        // The place a set of one controller per parameter, the last set,
+        // gives it is looked at first.
+        if (guess >= 0 && guess < m_controllers.size() && m_controllers.at(guess) == found)
+            place = guess;
+        else
+            place = m_controllers.indexOf(found);
+        return place >= 0 ? found : nullptr;
+    }
+    // Another controller of the identifier comes first (one of another set).
+    for (qsizetype i = 0; i < m_controllers.size(); ++i) {
+        if (m_controllers.at(i)->getParameterDesc() == description) {
+            place = i;
+            return m_controllers.at(i);
+        }
+    }
+    return nullptr;
+}
+
+bool ParametersController::replaceParameterController(const Ptv::MVXData::Desc::Parameter* former,
+                                                      const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>& set,
+                                                      std::size_t position, bool useSecondRelativeMode)
+{
+    if (!set || std::find(m_heldSets.begin(), m_heldSets.end(), set) == m_heldSets.end())
+        return false;
+    const Ptv::MVXData::Desc::Parameter* description =
+        position < set->parameters.size() ? set->parameters[position] : nullptr;
+    if (description && (description->flags & Ptv::MVXData::Desc::HIDDEN)
+        && !description->properties.count("showInProperties"))
+        return false;
+    qsizetype place = -1;
+    ParameterController* leaving = nullptr;
+    if (former) {
+        leaving = controllerOf(former, place,
+                               m_controllers.size() - qsizetype(set->parameters.size()) + qsizetype(position));
+        if (!leaving)
+            return false;
+    }
+    if (description) {
+        // At most one "__main__" controller of each identifier.
+        const ParameterController* holder = getParameterController(description->identifier);
+        if (set->kind == 1 && holder && holder != leaving && holder->getParametersSetKind() == 1)
+            return false;
+        if (!leaving) {
+            // After the controller of the closest parameter before it that
+            // has one, else before that of the closest after it.
+            // (Its neighbours' places looked at first where a set of one
+            // controller per parameter, the last set, gives them.)
+            const qsizetype first = m_controllers.size() - qsizetype(set->parameters.size()) + 1;
+            qsizetype neighbour = -1;
+            for (std::size_t k = position; k-- > 0 && neighbour < 0;) {
+                if (controllerOf(set->parameters[k], neighbour, first + qsizetype(k)))
+                    ++neighbour;
+            }
+            for (std::size_t k = position + 1; k < set->parameters.size() && neighbour < 0; ++k)
+                controllerOf(set->parameters[k], neighbour, first + qsizetype(k) - 1);
+            if (neighbour < 0) {
+                // The set's first controller: only after every other set's.
+                if (m_heldSets.back() != set)
+                    return false;
+                neighbour = m_controllers.size();
+            }
+            place = neighbour;
+        }
+    }
+    const Ptv::Core::LifeGuard alive(m_life);
+    const std::uint64_t rebuild = ++m_rebuilds;
+    if (leaving) {
+        if (leaving != m_announcedRemoval) {
+            m_announcedRemoval = leaving;
+            const auto announced = qScopeGuard([this, &alive] {
+                if (alive)
+                    m_announcedRemoval = nullptr;
+            });
+            parameterControllerAboutToBeRemoved(unsigned(place));
+            if (!alive || m_rebuilds != rebuild)
+                return false;
+        }
+        // The first controller of the identifier is looked up again only
+        // when another controller may have it.
+        const std::string identifier = former->identifier;
+        if (m_indexed) {
+            const auto filed = m_byIdentifier.find(identifier);
+            if (filed != m_byIdentifier.end() && filed->second == leaving) {
+                m_byIdentifier.erase(filed);
+                for (const auto& held : m_heldSets) {
+                    const Ptv::MVXData::Desc::Parameter* other = held->getParameter(identifier);
+                    if (other && other != former && other != description)
+                        m_indexed = false;
+                }
+            }
+        }
+        if (!description)
+            m_controllers.removeAt(place);
+        delete leaving;
+    }
+    if (!description)
+        return true;
+    auto* controller = new ParameterController(description, useSecondRelativeMode, set->kind, m_parameters);
+    if (controller->getModifier()) {
+        controller->m_owner = this;
+        controller->m_ownerIdentifier = description->identifier;
+    }
+    if (leaving)
+        m_controllers[place] = controller;
+    else
+        m_controllers.insert(place, controller);
+    if (m_indexed && !m_byIdentifier.try_emplace(description->identifier, controller).second)
+        m_indexed = false;
+    parameterControllerAdded(unsigned(place));
+    return alive && m_rebuilds == rebuild;
+}
+
 void ParametersController::holdSet(const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>& set)
 {
     // Controllers of one set come one after the other: the last set held

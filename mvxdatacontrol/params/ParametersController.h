@@ -21,7 +21,8 @@ class Parameter;
 
 namespace Ptv::MVXData::Desc {
 class ParametersSet;
-}
+struct Parameter;
+} // namespace Ptv::MVXData::Desc
 
 namespace Ptv::MVXDataControl {
 
@@ -58,6 +59,21 @@ public:
     /// object ends the rebuild there.
     void rebuildParameterControllers(const Sets& sets, bool useSecondRelativeMode);
 
+    /// The controllers of a set changed in place (a parameter of it taken
+    /// out, put in or described again, the others left as they were)
+    /// follow it where they stand: the controller of `former` goes, and the
+    /// set's parameter at `position` gets one at the place a build of the
+    /// sets gives it (either may be null / none: a parameter only taken
+    /// out, or only put in). Each controller that goes or comes is
+    /// announced at its place. False when the change is not one this
+    /// follows (no controller of `former`, a parameter a build would give
+    /// no controller, an identifier another "__main__" controller has, a
+    /// set not held), or when a slot rebuilt the controllers or destroyed
+    /// this object meanwhile: the owner then rebuilds them whole.
+    bool replaceParameterController(const Ptv::MVXData::Desc::Parameter* former,
+                                    const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>& set,
+                                    std::size_t position, bool useSecondRelativeMode);
+
     const QList<ParameterController*>& getParameterControllers() const { return m_controllers; }
     /// The first controller whose description has the identifier.
     ParameterController* getParameterController(const std::string& identifier) const;
@@ -76,6 +92,10 @@ public:
     Ptv::Core::LazySignal<void(const std::string&)> parameterChanged;
 
 private:
+    /// The controller made from the description and its place (`guess`
+    /// looked at first); null when none.
+    ParameterController* controllerOf(const Ptv::MVXData::Desc::Parameter* description, qsizetype& place,
+                                      qsizetype guess = -1) const;
     /// Keeps the set alive while controllers made from it exist.
     void holdSet(const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>& set);
 

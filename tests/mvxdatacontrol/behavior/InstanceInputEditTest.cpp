@@ -1,0 +1,432 @@
+// Graph-instance nodes whose instanced graph's inputs are renamed, added,
+// removed or edited one edit each follow every change where it stands:
+// after every step (renames in a shuffled order, a rename to a name another
+// input had, inputs added and removed among the others, undo, redo, a
+// listener renaming another input from inside the delivery of a rename, an
+// edit cancelled after its delivery) the node's parameters, their
+// controllers and lookups are those a whole build from the data gives, and
+// its connectors and links those of a controller built afresh.
+#include <algorithm>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/AttachedListener.h"
+#include "data/ListenerBridge.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompInstance.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdata/desc/DescFlags.h"
+#include "mvxdata/desc/Filter.h"
+#include "mvxdata/desc/Parameter.h"
+#include "mvxdata/desc/ParametersSet.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/GraphControllerListener.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/InstanceDescription.h"
+#include "mvxdatacontrol/params/ParameterController.h"
+#include "mvxdatacontrol/params/ParametersController.h"
+
+#include "../graph/ControllerTreeText.h"
+#include "BehaviorFixture.h"
+
+namespace InstanceInputEditTest {
+
+using namespace Ptv::MVXData::Content;
+using namespace Ptv::MVXDataControl;
+using Ptv::Data::ModificationContext;
+using Ptv::MVXData::Desc::Parameter;
+using Ptv::MVXData::Desc::ParametersSet;
+
+namespace {
+
+/// Package B holds "gb" with the value inputs v1..v8 (uids 100..107) and
+/// the image inputs i1, i2 and i3 (uids 200..202); package A holds "ga"
+/// with an instance node of gb whose input i3 reads the filter node 900 (a
+/// link the data names by the input's identifier: i3 is never renamed).
+struct InputFixture : ::testing::Test
+{
+    InputFixture()
+    {
+        b = BehaviorTest::newPackage("b");
+        std::vector<BehaviorTest::Port> inputs;
+        for (std::uint32_t i = 1; i <= 8; ++i)
+            inputs.push_back({"v" + std::to_string(i), 99 + i, 256, false});
+        inputs.push_back({"i1", 200, 1, true});
+        inputs.push_back({"i2", 201, 2, true});
+        inputs.push_back({"i3", 202, 1, true});
+        gb = BehaviorTest::addGraph(*b, "gb", 1, {{"o1", 10, 1}}, inputs);
+        services.addPackage(b, 22, QStringLiteral("/tmp/instance-inputs/b.mvx"));
+        a = BehaviorTest::newPackage("a");
+        ga = BehaviorTest::addGraph(*a, "ga", 3, {});
+        services.addPackage(a, 11, QStringLiteral("/tmp/instance-inputs/a.mvx"));
+        node = BehaviorTest::addInstanceNode(services, *ga, *gb);
+        BehaviorTest::addFilterNode(*ga, 900, "blend", {});
+        BehaviorTest::addLink(*node, "i3", 900, 901);
+        links = linkCount();
+    }
+
+    ParamInput* input(const std::string& identifier) const
+    {
+        for (ParamInput* candidate : gb->paramInputs.items()) {
+            if (candidate->identifier.value() == identifier)
+                return candidate;
+        }
+        return nullptr;
+    }
+    void rename(const std::string& from, const std::string& to)
+    {
+        services.edit([&](ModificationContext& context) {
+            ParamInput* renamed = input(from);
+            ASSERT_NE(renamed, nullptr) << from;
+            renamed->identifier.setValue(context, to);
+        });
+    }
+    static ParamInput* newInput(const std::string& identifier, std::uint32_t uid, std::uint32_t type = 256)
+    {
+        auto* made = new ParamInput();
+        made->identifier.setValueNoHistory(identifier);
+        made->uid.setValueNoHistory(uid);
+        made->type.setValueNoHistory(type);
+        made->isConnectable.setValueNoHistory(type == 1 || type == 2);
+        return made;
+    }
+    std::size_t linkCount() const
+    {
+        std::size_t count = 0;
+        for (const CompNode* candidate : ga->compNodes.items())
+            count += candidate->connections.size();
+        return count;
+    }
+    CompGraphController* graphController() const
+    {
+        return CompGraphController::fromGraphBox(CompGraphController::GraphBox(ga));
+    }
+    CompInstanceNodeController* controller() const
+    {
+        return dynamic_cast<CompInstanceNodeController*>(graphController()->findNodeController(node->uid.value()));
+    }
+
+    static std::string describe(const ParametersSet& set)
+    {
+        std::ostringstream text;
+        for (const Parameter* parameter : set.parameters)
+            text << parameter->identifier << ' ' << parameter->type << ' ' << parameter->isConnectable << ' '
+                 << parameter->flags << " [" << parameter->label << "] (" << parameter->description << ") "
+                 << parameter->enumItems.size() << '\n';
+        return text.str();
+    }
+    /// The controllers a build of the description makes: kind and
+    /// identifier of each offered parameter, in order.
+    static std::string describeControllers(const Ptv::MVXData::Desc::Filter& description)
+    {
+        std::ostringstream text;
+        for (const auto& set : {description.getParametersSet("__common__"), description.getMainParametersSet()}) {
+            if (!set)
+                continue;
+            for (const Parameter* parameter : set->parameters) {
+                if ((parameter->flags & Ptv::MVXData::Desc::HIDDEN) && !parameter->properties.count("showInProperties"))
+                    continue;
+                text << set->kind << ' ' << parameter->identifier << '\n';
+            }
+        }
+        return text.str();
+    }
+
+    /// The live node's parameters, their lookups and controllers against a
+    /// whole build from the data.
+    void expectAsBuiltWhole(const std::string& step) const
+    {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(linkCount(), links);
+        CompInstanceNodeController* live = controller();
+        ASSERT_NE(live, nullptr);
+        const auto whole = buildInstanceDescription(gb, *node);
+        const auto description = live->getFilterDesc();
+        ASSERT_NE(description, nullptr);
+        const auto main = description->getMainParametersSet();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(describe(*main), describe(*whole->getMainParametersSet()));
+        EXPECT_EQ(main->byIdentifier.size(), main->parameters.size());
+        EXPECT_EQ(main->mainInput, whole->getMainParametersSet()->mainInput
+                                       ? main->getParameter(whole->getMainParametersSet()->mainInput->identifier)
+                                       : nullptr);
+        std::set<const Parameter*> held(main->parameters.begin(), main->parameters.end());
+        if (const auto common = description->getParametersSet("__common__"))
+            held.insert(common->parameters.begin(), common->parameters.end());
+        for (const Parameter* parameter : main->parameters) {
+            EXPECT_EQ(live->getParameterDesc(parameter->identifier), parameter) << parameter->identifier;
+            EXPECT_EQ(main->getParameter(parameter->identifier), parameter) << parameter->identifier;
+            EXPECT_EQ(live->isPrimaryInputConnector(parameter->identifier),
+                      (parameter->flags & InstancePrimaryInput) != 0)
+                << parameter->identifier;
+        }
+        ParametersController* parameters = live->getParametersController();
+        ASSERT_NE(parameters, nullptr);
+        std::ostringstream controllers;
+        for (const ParameterController* made : parameters->getParameterControllers()) {
+            // Every controller reads a description of the node's own.
+            ASSERT_EQ(held.count(made->getParameterDesc()), 1u);
+            controllers << made->getParametersSetKind() << ' ' << made->getParameterDesc()->identifier << '\n';
+        }
+        EXPECT_EQ(controllers.str(), describeControllers(*whole));
+        for (const Parameter* parameter : main->parameters) {
+            const ParameterController* found = parameters->getParameterController(parameter->identifier);
+            ASSERT_NE(found, nullptr) << parameter->identifier;
+            EXPECT_EQ(found->getParameterDesc(), parameter) << parameter->identifier;
+        }
+    }
+    /// The same, and the controller of the graph against one built afresh
+    /// (which then stays).
+    void expectAll(const std::string& step)
+    {
+        expectAsBuiltWhole(step);
+        SCOPED_TRACE(step);
+        const std::string live = GraphTest::describeTree(*graphController());
+        std::ostringstream inputs;
+        for (const InputConnectorController* connector : controller()->getInputConnectorControllers())
+            inputs << connector->getIdentifier() << ' ' << connector->getProperty(QStringLiteral("isPrimaryInput")).toUInt()
+                   << '\n';
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(ga)) {
+            ga->removeListener(listener);
+            delete listener;
+        }
+        EXPECT_EQ(live, GraphTest::describeTree(*graphController()));
+        std::ostringstream fresh;
+        for (const InputConnectorController* connector : controller()->getInputConnectorControllers())
+            fresh << connector->getIdentifier() << ' ' << connector->getProperty(QStringLiteral("isPrimaryInput")).toUInt()
+                  << '\n';
+        EXPECT_EQ(inputs.str(), fresh.str());
+        expectAsBuiltWhole(step + ", afresh");
+    }
+
+    BehaviorTest::Services services;
+    Package* a = nullptr;
+    Package* b = nullptr;
+    Graph* ga = nullptr;
+    Graph* gb = nullptr;
+    CompNode* node = nullptr;
+    std::size_t links = 0;
+};
+
+} // namespace
+
+// Every input renamed in a shuffled order, each to the name the one renamed
+// before it had, with an undo, a redo and an undo of the first; then every
+// input renamed back, four undone and redone.
+TEST_F(InputFixture, InputsRenamedOneEditEachAreFollowedWhereTheyStand)
+{
+    ASSERT_NE(controller(), nullptr);
+    expectAll("at the start");
+    std::vector<std::string> order = {"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "i1", "i2"};
+    std::mt19937 random(13);
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<std::string> taken;
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        const std::string to = step == 0 ? std::string("w0") : order[step - 1];
+        rename(order[step], to);
+        expectAsBuiltWhole("renamed " + order[step] + " to " + to);
+        if (step == 0) {
+            ASSERT_TRUE(services.undoLast());
+            expectAsBuiltWhole("undone");
+            ASSERT_TRUE(services.redoLast());
+            expectAsBuiltWhole("redone");
+            ASSERT_TRUE(services.undoLast());
+            expectAsBuiltWhole("undone again");
+            rename(order[step], to);
+            expectAsBuiltWhole("renamed again");
+        }
+        taken.push_back(to);
+    }
+    expectAll("all renamed");
+    for (std::size_t step = order.size(); step-- > 0;) {
+        rename(taken[step], order[step]);
+        expectAsBuiltWhole("renamed back " + order[step]);
+    }
+    for (int undo = 0; undo < 4; ++undo)
+        ASSERT_TRUE(services.undoLast());
+    expectAsBuiltWhole("four undone");
+    for (int redo = 0; redo < 4; ++redo)
+        ASSERT_TRUE(services.redoLast());
+    expectAll("four redone");
+}
+
+// Inputs added, removed and edited inside among the others, alone and
+// mixed in one edit (an input added and removed in the same edit, and an
+// image input coming or going, which take the whole road), with undo and
+// redo.
+TEST_F(InputFixture, InputsAddedRemovedAndEditedAmongOthersAreFollowed)
+{
+    ASSERT_NE(controller(), nullptr);
+    services.edit([&](ModificationContext& context) { gb->paramInputs.insert(context, 3, newInput("n1", 300)); });
+    expectAsBuiltWhole("n1 added in the middle");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.insert(context, 0, newInput("n2", 301)); });
+    expectAsBuiltWhole("n2 added in front");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.eraseObject(context, input("v5")); });
+    expectAsBuiltWhole("v5 removed");
+    services.edit([&](ModificationContext& context) {
+        gb->paramInputs.eraseObject(context, input("v2"));
+        gb->paramInputs.insert(context, 5, newInput("n3", 302));
+        input("v7")->identifier.setValue(context, std::string("v2"));
+        input("v8")->attributes.label.setValue(context, std::string("Eighth"));
+    });
+    expectAsBuiltWhole("v2 removed, n3 added, v7 renamed v2, v8 labelled");
+    services.edit([&](ModificationContext& context) {
+        input("v3")->attributes.description.setValue(context, std::string("Third"));
+        gb->paramInputs.pushBack(context, newInput("n4", 303));
+        gb->paramInputs.pushBack(context, newInput("n5", 304));
+        gb->paramInputs.eraseObject(context, input("n1"));
+        gb->paramInputs.eraseObject(context, input("n2"));
+    });
+    expectAll("two added, two removed, v3 described");
+    services.edit([&](ModificationContext& context) {
+        ParamInput* made = newInput("n6", 305);
+        gb->paramInputs.insert(context, 2, made);
+        gb->paramInputs.eraseObject(context, made);
+    });
+    expectAsBuiltWhole("n6 added and removed");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.insert(context, 0, newInput("n7", 306, 1)); });
+    expectAll("image input n7 added in front (the primary one now)");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.eraseObject(context, input("n7")); });
+    expectAsBuiltWhole("n7 removed");
+    services.edit([&](ModificationContext& context) { input("i1")->identifier.setValue(context, std::string("i1x")); });
+    expectAsBuiltWhole("i1 renamed");
+    for (int undo = 0; undo < 9; ++undo) {
+        ASSERT_TRUE(services.undoLast());
+        expectAsBuiltWhole("undo " + std::to_string(undo));
+    }
+    for (int redo = 0; redo < 9; ++redo) {
+        ASSERT_TRUE(services.redoLast());
+        expectAsBuiltWhole("redo " + std::to_string(redo));
+    }
+    for (int undo = 0; undo < 5; ++undo)
+        ASSERT_TRUE(services.undoLast());
+    expectAll("five undone");
+}
+
+// A listener of an input renames another input from inside the delivery of
+// its rename, in the same edit: to a fresh name, and to the name the first
+// one left.
+TEST_F(InputFixture, InputRenamedFromInsideARenameIsFollowed)
+{
+    ASSERT_NE(controller(), nullptr);
+    Ptv::Data::ListenerBridge<5, 2> follower;
+    std::string nestedFrom = "v6";
+    std::string nestedTo = "v6x";
+    int nested = 0;
+    follower.connect([&](const Ptv::Data::DataMessage& message) {
+        ModificationContext* context = ModificationContext::ofCommand(message.context);
+        ParamInput* other = input(nestedFrom);
+        if (!context || nested > 0 || !other)
+            return;
+        ++nested;
+        other->identifier.setValue(*context, nestedTo);
+        --nested;
+    });
+    ParamInput* watched = input("v2");
+    watched->identifier.addListener(follower);
+    rename("v2", "v2x");
+    EXPECT_EQ(input("v6"), nullptr);
+    EXPECT_NE(input("v6x"), nullptr);
+    expectAsBuiltWhole("v2 renamed, v6 with it");
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_NE(input("v6"), nullptr);
+    expectAsBuiltWhole("both undone");
+    ASSERT_TRUE(services.redoLast());
+    expectAsBuiltWhole("both redone");
+    nestedFrom = "v7";
+    nestedTo = "v2x";
+    rename("v2x", "v2");
+    expectAsBuiltWhole("v2 renamed back, v7 takes the name it left");
+    watched->identifier.removeListener(&follower);
+    expectAll("at the end");
+}
+
+// An edit whose renames were delivered before it was cancelled: the next
+// edit leaves the node as a whole build makes it.
+TEST_F(InputFixture, RenamesRolledBackAfterTheirDeliveryAreNotFollowedFurther)
+{
+    ASSERT_NE(controller(), nullptr);
+    services.edit([&](ModificationContext& context) {
+        input("v2")->identifier.setValue(context, std::string("v2z"));
+        gb->paramInputs.insert(context, 1, newInput("n1", 300));
+        context.deliverDataMessages();
+        context.cancel();
+    });
+    ASSERT_NE(input("v2"), nullptr);
+    ASSERT_EQ(input("n1"), nullptr);
+    rename("v3", "v3y");
+    expectAll("v3 renamed after the cancelled edit");
+}
+
+// Random edits of the inputs (renames to fresh or freed names, value inputs
+// added and removed anywhere, labels changed, several in one edit), undos
+// and redos, against a whole build after every step and against a
+// controller built afresh now and then.
+TEST_F(InputFixture, RandomInputEditsAreFollowed)
+{
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        std::uint32_t made = 0;
+        int undoable = 0;
+        int redoable = 0;
+        for (int step = 0; step < 40; ++step) {
+            const int kind = int(random() % 10);
+            if (kind == 0 && undoable > 0) {
+                ASSERT_TRUE(services.undoLast());
+                --undoable;
+                ++redoable;
+            } else if (kind == 1 && redoable > 0) {
+                ASSERT_TRUE(services.redoLast());
+                --redoable;
+                ++undoable;
+            } else {
+                services.edit([&](ModificationContext& context) {
+                    const int edits = 1 + int(random() % 3);
+                    for (int k = 0; k < edits; ++k) {
+                        auto& inputs = gb->paramInputs;
+                        const std::size_t count = inputs.size();
+                        const int what = int(random() % 4);
+                        if (what == 0 || count < 3) {
+                            const std::uint32_t uid = 1000 + seed * 100 + made++;
+                            inputs.insert(context, random() % (count + 1), newInput("n" + std::to_string(uid), uid));
+                        } else if (what == 1) {
+                            ParamInput* gone = inputs.itemAt(random() % count);
+                            if (gone->type.value() == 256)
+                                inputs.eraseObject(context, gone);
+                        } else if (what == 2) {
+                            // To a fresh name, or to one an input left.
+                            ParamInput* renamed = inputs.itemAt(random() % count);
+                            const std::string name = "r" + std::to_string(random() % 12);
+                            if (!input(name) && renamed->identifier.value() != "i3")
+                                renamed->identifier.setValue(context, name);
+                        } else {
+                            inputs.itemAt(random() % count)
+                                ->attributes.label.setValue(context, "L" + std::to_string(random() % 5));
+                        }
+                    }
+                });
+                ++undoable;
+                redoable = 0;
+            }
+            if (step % 10 == 9)
+                expectAll("step " + std::to_string(step));
+            else
+                expectAsBuiltWhole("step " + std::to_string(step));
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+} // namespace InstanceInputEditTest
