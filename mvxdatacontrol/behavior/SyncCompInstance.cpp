@@ -42,8 +42,7 @@ namespace {
 /// The instances, filed by the graph their path names.
 ReferenceArrivals& syncCompInstanceArrivals()
 {
-    static ReferenceArrivals arrivals;
-    return arrivals;
+    return ReferenceArrivals::compGraphs();
 }
 
 CompOutput* syncOutputWithUid(CompNode& node, std::uint32_t uid)
