@@ -379,4 +379,60 @@ TEST_F(LifecycleFixture, NodeRemovedThroughTheControllerAndUndoneKeepsItsSynchro
     }
 }
 
+// A nested edit removes a graph output and fails: once it is taken back the
+// links that read the output, the bridgings and their uids are what they
+// were, and the instance still follows the graph.
+TEST_F(LifecycleFixture, FailedNestedRemovalOfAGraphOutputLeavesLinksAndBridgings)
+{
+    ASSERT_NE(controller(), nullptr);
+    const std::string before = dataText();
+    services.edit([&](ModificationContext& context) {
+        gb->attributes.description.setValue(context, "outer");
+        const auto nested = Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+            [&](ModificationContext& inner) {
+                gb->graphOutputs.eraseObject(inner, graphOutput("o1"));
+                return false;
+            },
+            QStringLiteral("Nested")));
+        EXPECT_FALSE(services.commands->execute(nested));
+    });
+    EXPECT_EQ(dataText(), before);
+    expectSynchronised("after the rollback");
+    expectAsBuiltWhole("after the rollback");
+    rename("o1", "o1b");
+    expectSynchronised("o1 renamed");
+    expectAsBuiltWhole("o1 renamed");
+    ASSERT_TRUE(services.undoLast());
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(dataText(), before);
+    expectAsBuiltAfresh("both undone");
+}
+
+// The same for a graph input the instance's node is linked at, removed by a
+// nested edit that throws: the link stays, and goes with a removal that
+// holds.
+TEST_F(LifecycleFixture, FailedNestedRemovalOfAGraphInputKeepsTheLinkAtIt)
+{
+    BehaviorTest::addLink(*node, "img", 900, 901);
+    ASSERT_NE(controller(), nullptr);
+    const std::string before = dataText();
+    services.edit([&](ModificationContext& context) {
+        gb->attributes.description.setValue(context, "outer");
+        const auto nested = Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+            [&](ModificationContext& inner) -> bool {
+                gb->paramInputs.eraseObject(inner, gb->paramInputs.itemAt(0));
+                throw std::runtime_error("refused");
+            },
+            QStringLiteral("Nested")));
+        EXPECT_THROW(services.commands->execute(nested), std::runtime_error);
+    });
+    EXPECT_EQ(dataText(), before);
+    expectSynchronised("after the rollback");
+    expectAsBuiltWhole("after the rollback");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.eraseObject(context, gb->paramInputs.itemAt(0)); });
+    EXPECT_TRUE(node->connections.empty());
+    expectSynchronised("removed");
+    expectAsBuiltWhole("removed");
+}
+
 } // namespace InstanceLifecycleTest
