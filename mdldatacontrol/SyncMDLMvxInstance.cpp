@@ -24,6 +24,7 @@
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/UidGenerator.h"
+#include "mvxdatacontrol/behavior/ListChanges.h"
 #include "mvxdatacontrol/behavior/OutputBridgingLookup.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 
@@ -250,10 +251,12 @@ void SyncMDLMvxInstance::Impl::onInputsChanged(const DataMessage& message)
             return;
         inputs.insert(inputs.begin() + std::ptrdiff_t(at), createInputRecord(*input, context));
     };
-    steps.remove = [this, context](std::size_t at) {
+    steps.remove = [this, context, current](std::size_t at) {
         if (at >= inputs.size())
             return;
-        if (context)
+        // An input put back before the change was told keeps what stands
+        // for it.
+        if (context && !Ptv::MVXDataControl::isBackInList(inputs[at]->input.get(), current->paramInputs))
             removeInputRecord(*inputs[at], *context);
         inputs.erase(inputs.begin() + std::ptrdiff_t(at));
     };
@@ -436,10 +439,12 @@ void SyncMDLMvxInstance::Impl::onOutputsChanged(const DataMessage& message)
             return;
         outputs.insert(outputs.begin() + std::ptrdiff_t(at), createOutputRecord(*output, content, context));
     };
-    steps.remove = [this, context](std::size_t at) {
+    steps.remove = [this, context, current](std::size_t at) {
         if (at >= outputs.size())
             return;
-        if (context)
+        // An output put back before the change was told (a nested edit
+        // taken back) keeps its bridging and links.
+        if (context && !Ptv::MVXDataControl::isBackInList(outputs[at]->output.get(), current->graphOutputs))
             removeOutputRecord(*outputs[at], *context);
         outputs.erase(outputs.begin() + std::ptrdiff_t(at));
     };

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/BaseObject.h"
 #include "data/ChildChangeList.h"
 #include "data/ChildChangeReplay.h"
 #include "data/ContainerListBase.h"
@@ -47,6 +48,15 @@ public:
     virtual bool takeUp(std::uint32_t oldIndex, std::uint32_t cursorIndex, std::uint32_t former,
                         std::uint32_t target) = 0;
 };
+
+/// Whether the element of a mirror entry that a change of the list removed
+/// is in the list again: taken out and put back before the change was told
+/// (a nested edit that failed and was taken back), it still stands for what
+/// the behaviour made for it, which then stays.
+inline bool isBackInList(const Ptv::Data::BaseObject* element, const Ptv::Data::ContainerListBase& list)
+{
+    return element && element->parent() == &list;
+}
 
 /// Walks a change list for a mirror of `mirrorSize` entries and a container
 /// that now holds `containerSize` elements. The walk stops where either list

@@ -8,6 +8,12 @@ namespace Ptv::MVXDataControl::Behavior {
 
 ReferenceArrivals::Subscriber::~Subscriber() = default;
 
+ReferenceArrivals& ReferenceArrivals::compGraphs()
+{
+    static ReferenceArrivals arrivals;
+    return arrivals;
+}
+
 QString ReferenceArrivals::keyOfUrl(const QString& url)
 {
     UrlTools::ParsedUrl parsed;

@@ -47,6 +47,13 @@ public:
 
     std::size_t size() const { return std::size_t(m_keys.size()); }
 
+    /// The compositing graphs entering the live tree (a package loaded, an
+    /// undo bringing one back), told by the instance synchronisation, which
+    /// looks at every object the data notifier hands over: what follows the
+    /// graph an instance's path names (its synchronisation, its node's
+    /// controller) waits here for it to come back.
+    static ReferenceArrivals& compGraphs();
+
 private:
     /// The subscribers of one key in filing order; those that left are
     /// null until the bucket is packed, so that leaving reads no other

@@ -42,8 +42,7 @@ namespace {
 /// The instances, filed by the graph their path names.
 ReferenceArrivals& syncCompInstanceArrivals()
 {
-    static ReferenceArrivals arrivals;
-    return arrivals;
+    return ReferenceArrivals::compGraphs();
 }
 
 CompOutput* syncOutputWithUid(CompNode& node, std::uint32_t uid)
@@ -656,8 +655,12 @@ void SyncCompInstance::onGraphOutputsChanged(const DataMessage& message)
             removals.drop();
         return entry;
     };
-    hooks.dispose = [this, &removals](std::unique_ptr<SyncGraphOutput>& entry, ModificationContext* disposeContext) {
-        if (!disposeContext)
+    hooks.dispose = [this, graph, &removals](std::unique_ptr<SyncGraphOutput>& entry,
+                                             ModificationContext* disposeContext) {
+        // An output taken out and put back before the change was told (a
+        // nested edit that failed and was taken back) still stands for its
+        // bridging: that and its links stay, and its new entry adopts them.
+        if (!disposeContext || isBackInList(entry->output.get(), graph->graphOutputs))
             return;
         removeOutputConnections(*disposeContext, entry->bridgingUid, removals);
         removeInstanceOutput(*disposeContext, entry->identifier, removals);
@@ -697,8 +700,11 @@ void SyncCompInstance::onParamInputsChanged(const DataMessage& message)
         return;
     ListMirrorHooks<std::unique_ptr<SyncParamInput>> hooks;
     hooks.create = [this](BaseObject* element) { return createSyncParamInput(static_cast<ParamInput*>(element)); };
-    hooks.dispose = [this](std::unique_ptr<SyncParamInput>& entry, ModificationContext* context) {
-        removeParamInput(*entry, context);
+    hooks.dispose = [this, graph](std::unique_ptr<SyncParamInput>& entry, ModificationContext* context) {
+        // An input put back before the change was told keeps the
+        // instance's value or link.
+        if (!isBackInList(entry->input.get(), graph->paramInputs))
+            removeParamInput(*entry, context);
     };
     applyListChanges(message.changes, graph->paramInputs, m_inputs, hooks, message.context);
 }

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 
 #include "core/ComponentsTable.h"
@@ -23,6 +24,7 @@
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdata/desc/ParametersSet.h"
+#include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/ChainedWork.h"
@@ -105,7 +107,9 @@ bool instanceVariableType(const ConnectorTypeRecord& record)
 /// The ghost instances waiting for a package, by the uid of the package
 /// their path names (0 for a path that names none). Loading a package
 /// looks again only at the ghosts that package may resolve, so that the
-/// other instances pay nothing for it.
+/// other instances pay nothing for it. Each ghost also waits for the graph
+/// its path names to enter the tree (an undo of its deletion brings it
+/// back, no package arriving), among the instances that wait for it.
 class GhostInstanceWaitList
 {
 public:
@@ -115,16 +119,31 @@ public:
         return list;
     }
 
-    void wait(CompInstanceNodeController* controller, std::uint32_t packageUid)
+    void wait(CompInstanceNodeController* controller, std::uint32_t packageUid, const QString& path)
     {
         leave(controller);
         m_waiting[packageUid].insert(controller);
         m_keys[controller] = packageUid;
+        const QString graphKey = Behavior::ReferenceArrivals::keyOfUrl(path);
+        if (!graphKey.isEmpty()) {
+            auto arrival = std::make_unique<GraphArrival>(*this, controller);
+            Behavior::ReferenceArrivals::compGraphs().subscribe(arrival.get(), graphKey);
+            m_arrivals[controller] = std::move(arrival);
+        }
         connectToPackages();
     }
 
     void leave(CompInstanceNodeController* controller)
     {
+        if (const auto arrival = m_arrivals.find(controller); arrival != m_arrivals.end()) {
+            Behavior::ReferenceArrivals::compGraphs().unsubscribe(arrival->second.get());
+            // Left while a ghost is told of its graph (its look found it):
+            // the subscriber may be the one told, and goes once the telling
+            // is over.
+            if (m_telling > 0)
+                m_leftArrivals.push_back(std::move(arrival->second));
+            m_arrivals.erase(arrival);
+        }
         const auto key = m_keys.find(controller);
         if (key == m_keys.end())
             return;
@@ -140,6 +159,37 @@ public:
     std::size_t size() const { return m_keys.size(); }
 
 private:
+    /// A ghost waiting for its graph to enter the tree.
+    class GraphArrival : public Behavior::ReferenceArrivals::Subscriber
+    {
+    public:
+        GraphArrival(GhostInstanceWaitList& list, CompInstanceNodeController* ghost)
+            : m_list(list)
+            , m_ghost(ghost)
+        {
+        }
+        void referenceArrived(Ptv::Data::BaseObject*) override { m_list.onGraphArrived(m_ghost); }
+
+    private:
+        GhostInstanceWaitList& m_list;
+        CompInstanceNodeController* m_ghost;
+    };
+
+    void onGraphArrived(CompInstanceNodeController* ghost)
+    {
+        // Told once per arrival: the subscribers that left meanwhile are
+        // no longer told, and go after it.
+        ++m_telling;
+        {
+            const auto done = qScopeGuard([this] {
+                if (--m_telling == 0)
+                    m_leftArrivals.clear();
+            });
+            if (m_keys.count(ghost))
+                ghost->onPackageAdded();
+        }
+    }
+
     void connectToPackages()
     {
         const QSharedPointer<PackagesListManager> manager =
@@ -170,6 +220,9 @@ private:
 
     std::unordered_map<std::uint32_t, std::unordered_set<CompInstanceNodeController*>> m_waiting;
     std::unordered_map<CompInstanceNodeController*, std::uint32_t> m_keys;
+    std::unordered_map<CompInstanceNodeController*, std::unique_ptr<GraphArrival>> m_arrivals;
+    std::vector<std::unique_ptr<GraphArrival>> m_leftArrivals;
+    int m_telling = 0;
     QPointer<PackagesListManager> m_manager;
 };
 
@@ -307,7 +360,7 @@ void CompInstanceNodeController::buildInstanceDescription()
     markBridgingsInStep();
     if (m_ghost) {
         const QString path = getGraphPath();
-        GhostInstanceWaitList::instance().wait(this, path.isEmpty() ? 0u : UrlTools::getDependencyUid(path));
+        GhostInstanceWaitList::instance().wait(this, path.isEmpty() ? 0u : UrlTools::getDependencyUid(path), path);
     } else {
         GhostInstanceWaitList::instance().leave(this);
     }

@@ -42,7 +42,8 @@ class OutputController;
 /// follow the description's outputs, and texts and types read from the
 /// graph. When the graph cannot be found the node is a ghost ("Ghost
 /// Instance") that keeps its outputs and links; it turns back into an
-/// instance when a package holding the graph is loaded. The instanced graph
+/// instance when a package holding the graph is loaded, or when the graph
+/// enters the tree again (an undo of its deletion). The instanced graph
 /// is looked up again whenever something may have changed what the path
 /// names, never kept across changes.
 class CompInstanceNodeController : public CompNodeController
@@ -92,7 +93,8 @@ public:
     /// Emitted after each check of the instanced graph.
     Ptv::Core::LazySignal<void()> instancedGraphChanged;
 
-    /// A package was loaded: a ghost looks for its graph again.
+    /// A package was loaded, or the graph the path names entered the tree:
+    /// a ghost looks for its graph again.
     void onPackageAdded();
 
 private:

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 
+#include "data/CommandDataModification.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
 #include "iray/materials/FunctionDefinitionMgr.h"
@@ -24,6 +26,7 @@
 #include "mdldatacontrol/SyncMDLMvxInstance.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/ParamInput.h"
@@ -591,3 +594,50 @@ TEST_P(MvxInstanceSlots, TheConnectorsFollowEditsOfSlotsDuringTheReplay)
 INSTANTIATE_TEST_SUITE_P(Slots, MvxInstanceSlots,
                          testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
                          TestSupport::mirrorSlotEditName);
+
+// A nested edit removes the first output, or the bridged input, of the
+// compositing graph and fails (answering false, or throwing): once it is
+// taken back the bridgings, their uids and the links are what they were,
+// and a removal that holds still takes them.
+TEST_F(MvxInstanceTest, FailedNestedRemovalsLeaveBridgingsAndLinks)
+{
+    const auto state = [this] {
+        QString text = world.graphXml();
+        for (const auto* bridging : mvx.instance->outputBridgings.items())
+            text += QStringLiteral("\n%1 %2").arg(QString::fromStdString(bridging->identifier.value())).arg(bridging->uid.value());
+        return text;
+    };
+    const QString before = state();
+    for (const bool throwing : {false, true}) {
+        for (const bool output : {true, false}) {
+            SCOPED_TRACE(std::string(throwing ? "throwing " : "false ") + (output ? "output" : "input"));
+            mvx.edit([&](Ptv::Data::ModificationContext& context) {
+                mvx.comp->attributes.description.setValue(context, "outer");
+                Ptv::Data::CommandDataModification nested(
+                    [&](Ptv::Data::ModificationContext& inner) {
+                        if (output)
+                            mvx.comp->graphOutputs.eraseObject(inner, mvx.comp->graphOutputs.itemAt(0));
+                        else
+                            mvx.comp->paramInputs.eraseObject(inner, mvx.input("A"));
+                        if (throwing)
+                            throw std::runtime_error("refused");
+                        return false;
+                    },
+                    QStringLiteral("Nested"));
+                try {
+                    EXPECT_FALSE(nested.execute());
+                } catch (const std::runtime_error&) {
+                }
+                mvx.comp->attributes.description.setValue(context, "");
+            });
+            EXPECT_EQ(state(), before);
+        }
+    }
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        mvx.comp->graphOutputs.eraseObject(context, mvx.comp->graphOutputs.itemAt(0));
+        mvx.comp->paramInputs.eraseObject(context, mvx.input("A"));
+    });
+    EXPECT_EQ(mvx.instance->outputBridgings.size(), 1u);
+    EXPECT_EQ(mvx.reader->connections.size(), 0u);
+    EXPECT_TRUE(mvx.node->connections.empty());
+}

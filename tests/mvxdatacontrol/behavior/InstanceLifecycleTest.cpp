@@ -1,0 +1,438 @@
+// A graph-instance node, its controller and its synchronisation through the
+// removal of the instanced graph or of the node and the undo of it, a
+// nested edit that fails and a cancelled edit: after each step the
+// controller is what one built afresh on the data is, the node has its
+// synchronisation as a freshly loaded one has, and both follow later edits.
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/CommandManager.h"
+#include "data/AttachedListener.h"
+#include "data/CommandDataModification.h"
+#include "data/ListenerBridge.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompInstance.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/CompOutput.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/OutputBridging.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdata/desc/Filter.h"
+#include "mvxdatacontrol/behavior/SyncCompInstance.h"
+#include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/GraphControllerListener.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/InstanceDescription.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/io/DataDynamicFactory.h"
+
+#include "../graph/ControllerTreeText.h"
+#include "BehaviorFixture.h"
+
+namespace InstanceLifecycleTest {
+
+using namespace Ptv::MVXData::Content;
+using namespace Ptv::MVXDataControl;
+using Ptv::Data::ModificationContext;
+
+namespace {
+
+/// Package B holds "gb" with outputs o1..o3 (uids 10..12) and the entry
+/// inputs img and mask (20, 21); package A holds "ga" with an instance node
+/// of gb whose outputs o1 and o2 a blend node (900) reads.
+struct LifecycleFixture : ::testing::Test
+{
+    LifecycleFixture()
+    {
+        b = BehaviorTest::newPackage("b");
+        gb = BehaviorTest::addGraph(*b, "gb", 1, {{"o1", 10, 1}, {"o2", 11, 2}, {"o3", 12, 1}},
+                                    {{"img", 20, 1, true}, {"mask", 21, 2, true}});
+        services.addPackage(b, 22, QStringLiteral("/tmp/instance-lifecycle/b.mvx"));
+        a = BehaviorTest::newPackage("a");
+        ga = BehaviorTest::addGraph(*a, "ga", 3, {});
+        services.addPackage(a, 11, QStringLiteral("/tmp/instance-lifecycle/a.mvx"));
+        node = BehaviorTest::addInstanceNode(services, *ga, *gb);
+        reader = BehaviorTest::addFilterNode(*ga, 900, "blend", {});
+        BehaviorTest::addLink(*reader, "source", node->uid.value(), bridgingUid("o1"));
+        BehaviorTest::addLink(*reader, "destination", node->uid.value(), bridgingUid("o2"));
+        services.executed.clear();
+    }
+
+    CompInstance* instance() const { return static_cast<CompInstance*>(node->compImplementation.child()); }
+    Behavior::SyncCompInstance* behaviour() const { return services.compInstances->behaviourOf(instance()); }
+    std::uint32_t bridgingUid(const std::string& identifier) const
+    {
+        for (const OutputBridging* bridging : instance()->outputBridgings.items()) {
+            if (bridging->identifier.value() == identifier)
+                return bridging->uid.value();
+        }
+        return 0;
+    }
+    GraphOutput* graphOutput(const std::string& identifier) const
+    {
+        for (GraphOutput* output : gb->graphOutputs.items()) {
+            if (output->identifier.value() == identifier)
+                return output;
+        }
+        return nullptr;
+    }
+    CompGraphController* graphController() const
+    {
+        return CompGraphController::fromGraphBox(CompGraphController::GraphBox(ga));
+    }
+    CompInstanceNodeController* controller() const
+    {
+        CompGraphController* graph = graphController();
+        return graph ? dynamic_cast<CompInstanceNodeController*>(graph->findNodeController(node->uid.value()))
+                     : nullptr;
+    }
+    /// The bridgings (identifier and uid) and the links of the graph, as
+    /// text.
+    std::string dataText() const
+    {
+        std::ostringstream text;
+        for (const OutputBridging* bridging : instance()->outputBridgings.items())
+            text << "bridging " << bridging->identifier.value() << " " << bridging->uid.value() << "\n";
+        for (const CompOutput* output : node->compOutputs.items())
+            text << "output " << output->uid.value() << "\n";
+        for (const CompNode* candidate : ga->compNodes.items()) {
+            for (const Connection* link : candidate->connections.items())
+                text << "link " << candidate->uid.value() << "." << link->identifier.value() << " <- "
+                     << link->connRef.value() << ":" << link->connRefOutput.value() << "\n";
+        }
+        return text.str();
+    }
+    /// What the instance controller shows: ghost or not, its description's
+    /// outputs, its connectors.
+    static std::string controllerText(const CompInstanceNodeController& instanceController)
+    {
+        std::ostringstream text;
+        text << (instanceController.isGhost() ? "ghost" : "instance") << "\n";
+        if (const auto description = instanceController.getFilterDesc()) {
+            text << description->label << "\n";
+            for (const auto& output : description->outputs)
+                text << "desc " << output.uid << " " << output.identifier << " " << output.type << "\n";
+        }
+        for (const InputConnectorController* input : instanceController.getInputConnectorControllers())
+            text << "in " << input->getIdentifier() << "\n";
+        for (const OutputConnectorController* output : instanceController.getOutputConnectorControllers())
+            text << "out " << output->getOutputUid() << " " << output->getIdentifier() << " "
+                 << output->getConnectedNodes().size() << "\n";
+        return text.str();
+    }
+    /// The live controller against a whole build of the description from
+    /// the data and the graph's connectable inputs.
+    void expectAsBuiltWhole(const std::string& step) const
+    {
+        SCOPED_TRACE(step);
+        CompInstanceNodeController* live = controller();
+        ASSERT_NE(live, nullptr);
+        EXPECT_FALSE(live->isGhost());
+        EXPECT_EQ(live->getInstancedGraph(), gb);
+        const auto whole = buildInstanceDescription(gb, *node);
+        ASSERT_NE(live->getFilterDesc(), nullptr);
+        std::ostringstream expected;
+        for (const auto& output : whole->outputs)
+            expected << output.uid << " " << output.identifier << " " << output.type << "\n";
+        std::ostringstream seen;
+        for (const auto& output : live->getFilterDesc()->outputs)
+            seen << output.uid << " " << output.identifier << " " << output.type << "\n";
+        EXPECT_EQ(seen.str(), expected.str());
+        std::vector<std::string> inputs;
+        for (const InputConnectorController* input : live->getInputConnectorControllers())
+            inputs.push_back(input->getIdentifier());
+        std::vector<std::string> entries;
+        for (const ParamInput* input : gb->paramInputs.items()) {
+            if (input->isConnectable.value())
+                entries.push_back(input->identifier.value());
+        }
+        EXPECT_EQ(inputs, entries);
+        const QList<OutputConnectorController*> connectors = live->getOutputConnectorControllers();
+        ASSERT_EQ(std::size_t(connectors.size()), whole->outputs.size());
+        auto output = whole->outputs.begin();
+        for (const OutputConnectorController* connector : connectors) {
+            EXPECT_EQ(connector->getOutputUid(), std::uint32_t(output->uid));
+            ++output;
+        }
+    }
+    /// The live controller tree against one built afresh on the data
+    /// (which then stays).
+    void expectAsBuiltAfresh(const std::string& step)
+    {
+        SCOPED_TRACE(step);
+        CompInstanceNodeController* live = controller();
+        ASSERT_NE(live, nullptr);
+        const std::string liveTree = GraphTest::describeTree(*graphController());
+        const std::string liveInstance = controllerText(*live);
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(ga)) {
+            ga->removeListener(listener);
+            delete listener;
+        }
+        CompInstanceNodeController* fresh = controller();
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(liveTree, GraphTest::describeTree(*graphController()));
+        EXPECT_EQ(liveInstance, controllerText(*fresh));
+    }
+    /// The synchronisation against a freshly loaded one: it follows gb and
+    /// stands for each of its outputs with the bridging of its identifier.
+    void expectSynchronised(const std::string& step) const
+    {
+        SCOPED_TRACE(step);
+        Behavior::SyncCompInstance* sync = behaviour();
+        ASSERT_NE(sync, nullptr);
+        EXPECT_EQ(sync->graph(), gb);
+        std::vector<std::uint32_t> expected;
+        for (const GraphOutput* output : gb->graphOutputs.items())
+            expected.push_back(bridgingUid(output->identifier.value()));
+        EXPECT_EQ(sync->outputBridgingUids(), expected);
+        std::vector<std::string> inputs;
+        for (const ParamInput* input : gb->paramInputs.items())
+            inputs.push_back(input->identifier.value());
+        EXPECT_EQ(sync->inputIdentifiers(), inputs);
+    }
+    void removeGraph()
+    {
+        services.edit([&](ModificationContext& context) { b->content.eraseObject(context, gb); });
+    }
+    void removeNode()
+    {
+        services.edit([&](ModificationContext& context) { ga->compNodes.eraseObject(context, node); });
+    }
+    void rename(const std::string& from, const std::string& to)
+    {
+        services.edit([&](ModificationContext& context) {
+            GraphOutput* output = graphOutput(from);
+            ASSERT_NE(output, nullptr) << from;
+            output->identifier.setValue(context, to);
+        });
+    }
+
+    BehaviorTest::Services services;
+    Package* a = nullptr;
+    Package* b = nullptr;
+    Graph* ga = nullptr;
+    Graph* gb = nullptr;
+    CompNode* node = nullptr;
+    CompNode* reader = nullptr;
+};
+
+} // namespace
+
+// The instanced graph is deleted and the deletion undone: the controller is
+// an instance of it again at once (no package arrives), as one built
+// afresh, and follows the outputs and inputs removed, renamed and added
+// afterwards.
+TEST_F(LifecycleFixture, ControllerOfAnInstanceWhoseGraphCameBackFollowsIt)
+{
+    ASSERT_NE(controller(), nullptr);
+    expectAsBuiltWhole("at the start");
+    removeGraph();
+    ASSERT_NE(controller(), nullptr);
+    EXPECT_TRUE(controller()->isGhost());
+    ASSERT_TRUE(services.undoLast());
+    expectAsBuiltWhole("deletion undone");
+
+    services.edit([&](ModificationContext& context) { gb->graphOutputs.eraseObject(context, graphOutput("o3")); });
+    expectAsBuiltWhole("o3 removed");
+    rename("o2", "o2b");
+    expectAsBuiltWhole("o2 renamed");
+    services.edit([&](ModificationContext& context) {
+        DataController::createGraphOutput(context, *gb, QStringLiteral("o4"), 13, DataController::AppendIndex);
+    });
+    expectAsBuiltWhole("o4 added");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.eraseObject(context, gb->paramInputs.itemAt(1)); });
+    expectAsBuiltWhole("mask removed");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.itemAt(0)->identifier.setValue(context, "image"); });
+    expectAsBuiltWhole("img renamed");
+    expectAsBuiltAfresh("at the end");
+}
+
+// Deleted, undone, redone and undone again, with a listener that edits the
+// graph while the undo is delivered: after each step the controller is as
+// one built afresh, which then stays (the old one goes first).
+TEST_F(LifecycleFixture, GraphDeletionUndoneRedoneAndUndoneAgain)
+{
+    ASSERT_NE(controller(), nullptr);
+    removeGraph();
+    ASSERT_TRUE(services.undoLast());
+    expectAsBuiltWhole("undone");
+    expectAsBuiltAfresh("undone");
+    // Redone: a ghost again, which keeps its connectors and their links.
+    ASSERT_TRUE(services.redoLast());
+    ASSERT_NE(controller(), nullptr);
+    EXPECT_TRUE(controller()->isGhost());
+    EXPECT_EQ(controller()->getOutputConnectorControllers().size(), 3);
+    // Brought back by the undo, the graph loses o3 in the same delivery.
+    bool removing = false;
+    Ptv::Data::ListenerBridge<2, 8> arrivals;
+    arrivals.connect([&](const Ptv::Data::DataMessage& message) {
+        if (removing || !message.context || !gb->isAttachedToRoot() || !graphOutput("o3"))
+            return;
+        removing = true;
+        gb->graphOutputs.eraseObject(*message.context, graphOutput("o3"));
+    });
+    b->content.addListener(arrivals);
+    ASSERT_TRUE(services.undoLast());
+    b->content.removeListener(&arrivals);
+    EXPECT_TRUE(removing);
+    EXPECT_EQ(graphOutput("o3"), nullptr);
+    expectAsBuiltWhole("undone again");
+    services.edit([&](ModificationContext& context) { gb->graphOutputs.eraseObject(context, graphOutput("o1")); });
+    expectAsBuiltWhole("o1 removed");
+    expectAsBuiltAfresh("o1 removed");
+}
+
+// The controller that waits for its graph goes first (its graph's view is
+// closed) and the undo then brings the graph back; or a slot of the
+// controller, woken by the graph coming back, closes the view while it is
+// told: nothing reaches a controller that went, and one built afterwards
+// is an instance of the graph.
+TEST_F(LifecycleFixture, ControllerGoneBeforeOrWhileItsGraphComesBack)
+{
+    auto closeView = [this] {
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(ga)) {
+            ga->removeListener(listener);
+            delete listener;
+        }
+    };
+    // A second instance of gb waits beside the first, so that the view
+    // closes with another ghost still to be told.
+    ASSERT_NE(BehaviorTest::addInstanceNode(services, *ga, *gb), nullptr);
+    ASSERT_NE(controller(), nullptr);
+    removeGraph();
+    closeView();
+    ASSERT_TRUE(services.undoLast());
+    expectAsBuiltWhole("undone after the view closed");
+
+    ASSERT_TRUE(services.redoLast());
+    ASSERT_NE(controller(), nullptr);
+    ASSERT_TRUE(controller()->isGhost());
+    int told = 0;
+    controller()->instancedGraphChanged.connect([&told, &closeView] {
+        if (told++ == 0)
+            closeView();
+    });
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(told, 1);
+    expectAsBuiltWhole("undone while the view closed");
+    services.edit([&](ModificationContext& context) { gb->graphOutputs.eraseObject(context, graphOutput("o3")); });
+    expectAsBuiltWhole("o3 removed");
+}
+
+// The instance node is removed and the removal undone: the node has its
+// synchronisation again, which carries a rename of an output to its
+// bridging; the same after a redo and a second undo.
+TEST_F(LifecycleFixture, NodeRemovalUndoneKeepsTheInstanceSynchronised)
+{
+    expectSynchronised("at the start");
+    removeNode();
+    EXPECT_EQ(behaviour(), nullptr);
+    ASSERT_TRUE(services.undoLast());
+    expectSynchronised("removal undone");
+    const std::uint32_t first = bridgingUid("o1");
+    rename("o1", "o1b");
+    EXPECT_EQ(bridgingUid("o1b"), first);
+    expectSynchronised("o1 renamed");
+    ASSERT_TRUE(services.undoLast());
+    ASSERT_TRUE(services.redoLast());
+    expectSynchronised("rename redone");
+
+    removeNode();
+    ASSERT_TRUE(services.undoLast());
+    ASSERT_TRUE(services.redoLast());
+    EXPECT_EQ(behaviour(), nullptr);
+    ASSERT_TRUE(services.undoLast());
+    expectSynchronised("removal undone again");
+    rename("o1b", "o1c");
+    EXPECT_EQ(bridgingUid("o1c"), first);
+    expectSynchronised("renamed again");
+    expectAsBuiltWhole("renamed again");
+}
+
+// The same through the graph controller's removal (with flow kept and not),
+// the controllers built first.
+TEST_F(LifecycleFixture, NodeRemovedThroughTheControllerAndUndoneKeepsItsSynchronisation)
+{
+    for (const bool keepFlow : {false, true}) {
+        SCOPED_TRACE(keepFlow ? "flow kept" : "flow not kept");
+        ASSERT_NE(controller(), nullptr);
+        expectSynchronised("at the start");
+        graphController()->removeNode(controller(), keepFlow);
+        ASSERT_EQ(node->parent(), nullptr);
+        ASSERT_TRUE(services.undoLast());
+        expectSynchronised("removal undone");
+        const std::uint32_t first = bridgingUid(graphOutput("o1") ? "o1" : "o1b");
+        rename(graphOutput("o1") ? "o1" : "o1b", graphOutput("o1") ? "o1b" : "o1");
+        EXPECT_NE(first, 0u);
+        EXPECT_EQ(bridgingUid(graphOutput("o1") ? "o1" : "o1b"), first);
+        expectSynchronised("renamed");
+        expectAsBuiltWhole("renamed");
+    }
+}
+
+// A nested edit removes a graph output and fails: once it is taken back the
+// links that read the output, the bridgings and their uids are what they
+// were, and the instance still follows the graph.
+TEST_F(LifecycleFixture, FailedNestedRemovalOfAGraphOutputLeavesLinksAndBridgings)
+{
+    ASSERT_NE(controller(), nullptr);
+    const std::string before = dataText();
+    services.edit([&](ModificationContext& context) {
+        gb->attributes.description.setValue(context, "outer");
+        const auto nested = Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+            [&](ModificationContext& inner) {
+                gb->graphOutputs.eraseObject(inner, graphOutput("o1"));
+                return false;
+            },
+            QStringLiteral("Nested")));
+        EXPECT_FALSE(services.commands->execute(nested));
+    });
+    EXPECT_EQ(dataText(), before);
+    expectSynchronised("after the rollback");
+    expectAsBuiltWhole("after the rollback");
+    rename("o1", "o1b");
+    expectSynchronised("o1 renamed");
+    expectAsBuiltWhole("o1 renamed");
+    ASSERT_TRUE(services.undoLast());
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_EQ(dataText(), before);
+    expectAsBuiltAfresh("both undone");
+}
+
+// The same for a graph input the instance's node is linked at, removed by a
+// nested edit that throws: the link stays, and goes with a removal that
+// holds.
+TEST_F(LifecycleFixture, FailedNestedRemovalOfAGraphInputKeepsTheLinkAtIt)
+{
+    BehaviorTest::addLink(*node, "img", 900, 901);
+    ASSERT_NE(controller(), nullptr);
+    const std::string before = dataText();
+    services.edit([&](ModificationContext& context) {
+        gb->attributes.description.setValue(context, "outer");
+        const auto nested = Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+            [&](ModificationContext& inner) -> bool {
+                gb->paramInputs.eraseObject(inner, gb->paramInputs.itemAt(0));
+                throw std::runtime_error("refused");
+            },
+            QStringLiteral("Nested")));
+        EXPECT_THROW(services.commands->execute(nested), std::runtime_error);
+    });
+    EXPECT_EQ(dataText(), before);
+    expectSynchronised("after the rollback");
+    expectAsBuiltWhole("after the rollback");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.eraseObject(context, gb->paramInputs.itemAt(0)); });
+    EXPECT_TRUE(node->connections.empty());
+    expectSynchronised("removed");
+    expectAsBuiltWhole("removed");
+}
+
+} // namespace InstanceLifecycleTest
