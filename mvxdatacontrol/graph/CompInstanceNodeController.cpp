@@ -549,6 +549,11 @@ bool CompInstanceNodeController::updateDescribedParameters(
         || main->byIdentifier.size() != main->parameters.size())
         return false;
     const auto& inputs = graph->paramInputs;
+    // Each input that comes or goes moves the parameters and controllers
+    // after it: many of them in one go are left to the whole build, whose
+    // cost is that of the inputs once.
+    if (m_inputsAdded.size() + m_inputsRemoved.size() > 16)
+        return false;
     // An image input coming or going may change which input is primary.
     auto imageType = [](int type) { return type == 1 || type == 2; };
     std::unordered_set<const ParamInput*> removed;
@@ -601,10 +606,11 @@ bool CompInstanceNodeController::updateDescribedParameters(
         const auto place = std::find(main->parameters.begin(), main->parameters.end(), parameter);
         if (place == main->parameters.end())
             return false;
+        const auto at = std::size_t(place - main->parameters.begin());
         unindexImage(parameter);
-        retired.push_back(main->takeParameter(std::size_t(place - main->parameters.begin())));
+        retired.push_back(main->takeParameter(at));
         m_parameterOfInput.erase(input);
-        changes.push_back({parameter, 0, false});
+        changes.push_back({parameter, at, false});
     }
     // Put in the order of their places: each goes where it stands.
     std::vector<ParameterChange> placed;
@@ -1032,7 +1038,10 @@ bool CompInstanceNodeController::refreshDescription()
     m_removedOutputs.clear();
     const bool onlyRemovals = std::exchange(m_onlyOutputsRemoved, false);
     const bool editsKnown = std::exchange(m_outputEditsKnown, false);
-    const bool inputEditsKnown = std::exchange(m_inputEditsKnown, false);
+    // A modification taken back after its messages came leaves the inputs
+    // followed unknown (read before the outputs side is brought in step).
+    const bool inputsInStep = std::exchange(m_inputEditsKnown, false)
+                              && m_inStepRollbacks == Ptv::Data::ModificationContext::unheardRollbackCount();
     // Outputs removed from the graph leave the description, their
     // connectors and the nodes that read them; outputs added or renamed
     // come or change where they stand, and so do the parameters of inputs
@@ -1046,7 +1055,7 @@ bool CompInstanceNodeController::refreshDescription()
     bool removing = onlyRemovals && removeDescribedOutputs(removed, gone);
     const bool updating = !removing && editsKnown && updateDescribedOutputs(gone, added, changed);
     m_touchedIdentifiers.clear();
-    if ((!removing && !updating) || !inputEditsKnown || !updateDescribedParameters(parameterChanges, retired)) {
+    if ((!removing && !updating) || !inputsInStep || !updateDescribedParameters(parameterChanges, retired)) {
         gone.clear();
         added.clear();
         changed.clear();
@@ -1083,9 +1092,11 @@ bool CompInstanceNodeController::refreshDescription()
         bool inStep = removing;
         for (std::size_t k = 0; inStep && k < parameterChanges.size(); ++k) {
             const ParameterChange& change = parameterChanges[k];
-            inStep = parameters->replaceParameterController(change.former, main,
-                                                            change.placed ? change.position : main->parameters.size(),
-                                                            m_description->hasMainInput());
+            inStep = change.placed ? parameters->replaceParameterController(change.former, main, change.position,
+                                                                            m_description->hasMainInput())
+                                   : parameters->replaceParameterController(change.former, main, main->parameters.size(),
+                                                                            m_description->hasMainInput(),
+                                                                            change.position);
             if (!alive)
                 return false;
             parameters = getParametersController();

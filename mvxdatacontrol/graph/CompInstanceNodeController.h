@@ -136,7 +136,8 @@ private:
     void onInputsListChanged(const Ptv::Data::DataMessage& message);
     /// A change of what the parameter side follows, for the refresh: the
     /// parameter described before (null for an input added) and the place
-    /// of the one describing the input now (none for an input removed).
+    /// of the one describing the input now (`placed`), or the place the
+    /// parameter of a removed input had.
     struct ParameterChange
     {
         const Ptv::MVXData::Desc::Parameter* former = nullptr;

@@ -315,8 +315,10 @@ bool InputsController::removeSlots(const std::vector<std::size_t>& positions)
         const auto from = m_kinds.begin() + std::ptrdiff_t(at + 1);
         const auto to = next + 1 < positions.size() ? m_kinds.begin() + std::ptrdiff_t(positions[next + 1])
                                                     : m_kinds.end();
-        const auto tweaks = std::size_t(std::count(from, to, Kind::Tweak));
-        const auto entries = std::size_t(std::count(from, to, Kind::Entry));
+        // The last run holds every slot after those seen.
+        const bool last = to == m_kinds.end();
+        const auto tweaks = last ? m_tweaks.size() - tweaksSeen : std::size_t(std::count(from, to, Kind::Tweak));
+        const auto entries = last ? m_entries.size() - entriesSeen : std::size_t(std::count(from, to, Kind::Entry));
         std::move(from, to, m_kinds.begin() + std::ptrdiff_t(kept));
         kept += std::size_t(to - from);
         auto moveDown = [](std::vector<Slot>& slots, std::size_t& seen, std::size_t& keptOfKind, std::size_t count) {

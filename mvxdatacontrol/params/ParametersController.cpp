@@ -236,7 +236,8 @@ ParameterController* ParametersController::controllerOf(const Ptv::MVXData::Desc
 
 bool ParametersController::replaceParameterController(const Ptv::MVXData::Desc::Parameter* former,
                                                       const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>& set,
-                                                      std::size_t position, bool useSecondRelativeMode)
+                                                      std::size_t position, bool useSecondRelativeMode,
+                                                      std::size_t formerPosition)
 {
     if (!set || std::find(m_heldSets.begin(), m_heldSets.end(), set) == m_heldSets.end())
         return false;
@@ -248,8 +249,11 @@ bool ParametersController::replaceParameterController(const Ptv::MVXData::Desc::
     qsizetype place = -1;
     ParameterController* leaving = nullptr;
     if (former) {
+        // (A parameter only taken out is no longer counted in the set.)
+        const std::size_t formerPlace = formerPosition != std::size_t(-1) ? formerPosition : position;
         leaving = controllerOf(former, place,
-                               m_controllers.size() - qsizetype(set->parameters.size()) + qsizetype(position));
+                               m_controllers.size() - qsizetype(set->parameters.size()) - (description ? 0 : 1)
+                                   + qsizetype(formerPlace));
         if (!leaving)
             return false;
     }

@@ -70,9 +70,12 @@ public:
     /// no controller, an identifier another "__main__" controller has, a
     /// set not held), or when a slot rebuilt the controllers or destroyed
     /// this object meanwhile: the owner then rebuilds them whole.
+    /// `formerPosition`, when given, is the place `former` had in the set:
+    /// its controller is looked for where that puts it first.
     bool replaceParameterController(const Ptv::MVXData::Desc::Parameter* former,
                                     const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet>& set,
-                                    std::size_t position, bool useSecondRelativeMode);
+                                    std::size_t position, bool useSecondRelativeMode,
+                                    std::size_t formerPosition = std::size_t(-1));
 
     const QList<ParameterController*>& getParameterControllers() const { return m_controllers; }
     /// The first controller whose description has the identifier.

@@ -1,6 +1,8 @@
 // Value types and the parameter, parameter-set and filter records.
 
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,50 @@ TEST(ParametersSetRecord, DuplicatesAndMainInput)
     EXPECT_EQ(set.getParameter(""), nullptr);
     // The set deletes all four, the duplicate included (checked by the
     // sanitizer builds and leak checkers).
+}
+
+// Parameters put in, taken out and replaced where they stand keep the
+// index of identifiers and the main input as a set built in the new order
+// has them (an identifier left unindexed shows as one fewer entry).
+TEST(ParametersSetRecord, ParametersChangedInPlace)
+{
+    ParametersSet set(1, "Filters_parameters", "Specific Parameters", "");
+    auto* a = new Parameter("a", Type::FLOAT1, "A", "");
+    auto* b = new Parameter("b", Type::FLOAT1, "B", "");
+    set.addParameter(a).addParameter(b);
+    auto* image = new Parameter("image", 0x1, true, MAIN_INPUT, "Image", "");
+    set.insertParameter(1, image);
+    ASSERT_EQ(set.parameters, (std::vector<Parameter*>{a, image, b}));
+    EXPECT_EQ(set.mainInput, image);
+    EXPECT_EQ(set.getParameter("image"), image);
+
+    auto* renamed = new Parameter("image2", 0x1, true, MAIN_INPUT, "Image", "");
+    const std::unique_ptr<Parameter> former = set.replaceParameter(1, renamed);
+    EXPECT_EQ(former.get(), image);
+    ASSERT_EQ(set.parameters, (std::vector<Parameter*>{a, renamed, b}));
+    EXPECT_EQ(set.getParameter("image"), nullptr);
+    EXPECT_EQ(set.getParameter("image2"), renamed);
+    EXPECT_EQ(set.mainInput, renamed);
+    EXPECT_EQ(set.byIdentifier.size(), set.parameters.size());
+
+    const std::unique_ptr<Parameter> taken = set.takeParameter(1);
+    EXPECT_EQ(taken.get(), renamed);
+    ASSERT_EQ(set.parameters, (std::vector<Parameter*>{a, b}));
+    EXPECT_EQ(set.mainInput, nullptr);
+    EXPECT_EQ(set.getParameter("image2"), nullptr);
+    EXPECT_EQ(set.takeParameter(2), nullptr);
+
+    // A second parameter of an identifier: taking the first out leaves it
+    // unindexed, taking the second out leaves the first filed.
+    auto* again = new Parameter("a", Type::FLOAT1, "A again", "");
+    set.insertParameter(5, again);
+    ASSERT_EQ(set.parameters, (std::vector<Parameter*>{a, b, again}));
+    EXPECT_EQ(set.getParameter("a"), a);
+    EXPECT_EQ(set.byIdentifier.size(), 2u);
+    EXPECT_EQ(set.takeParameter(2).get(), again);
+    EXPECT_EQ(set.getParameter("a"), a);
+    EXPECT_EQ(set.replaceParameter(2, new Parameter("c", Type::FLOAT1, "C", "")), nullptr);
+    ASSERT_EQ(set.parameters.size(), 2u);
 }
 
 TEST(FilterRecord, SetsLookupAndMainInput)

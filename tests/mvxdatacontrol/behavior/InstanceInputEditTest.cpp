@@ -368,6 +368,21 @@ TEST_F(InputFixture, RenamesRolledBackAfterTheirDeliveryAreNotFollowedFurther)
     expectAll("v3 renamed after the cancelled edit");
 }
 
+// The same for an edit that only renamed, so that the count of inputs
+// stays: the rename taken back unheard is not followed further.
+TEST_F(InputFixture, RenameRolledBackAfterItsDeliveryIsNotFollowedFurther)
+{
+    ASSERT_NE(controller(), nullptr);
+    services.edit([&](ModificationContext& context) {
+        input("v2")->identifier.setValue(context, std::string("v2z"));
+        context.deliverDataMessages();
+        context.cancel();
+    });
+    ASSERT_NE(input("v2"), nullptr);
+    rename("v3", "v3y");
+    expectAll("v3 renamed after the cancelled edit");
+}
+
 // Random edits of the inputs (renames to fresh or freed names, value inputs
 // added and removed anywhere, labels changed, several in one edit), undos
 // and redos, against a whole build after every step and against a
