@@ -51,7 +51,11 @@ bool CommandDataModification::execute()
     // Declared after the context: should the function throw, the current
     // pointer is cleared first and the context then rolls back.
     CurrentModificationScope scope(&context);
-    const bool result = m_function(context);
+    // A function (or a listener of what a nested command delivered) that
+    // cancelled the context has its edit rolled back whatever it answers:
+    // the command failed, and keeps no history that would bring the edit
+    // back.
+    const bool result = m_function(context) && !context.isCancelled();
     if (result) {
         m_undoHistory = history;
         m_redoHistory.reset();

@@ -27,6 +27,11 @@ class ModificationContext;
 /// `undo` or `redo` leaves the undo or redo done and its history in place;
 /// the first exception is rethrown once it has ended.
 ///
+/// A command whose context was cancelled while it ran (by its function, or
+/// by a listener of what a nested command delivered) fails: its edit is
+/// rolled back, counted as unheard when messages went out
+/// (`ModificationContext::unheardRollbackCount`), and no history is kept.
+///
 /// A command executed while another modification runs joins it; when it
 /// answers false or throws, it takes back what it did (at any depth), as
 /// it would alone, and what the running modification did stays.

@@ -258,10 +258,16 @@ std::exception_ptr ModificationContext::finish()
         return {};
     m_finished = true;
     if (m_cancelled) {
-        // What it delivered is taken back without a message.
-        if (m_delivered)
-            ++s_unheardRollbacks;
         m_history->rollback(*this);
+        // What it delivered (through a nested command) is taken back with
+        // the messages of the rollback, so that the listeners that kept
+        // something of those messages hear it go; what they change in
+        // reaction stays. It still counts, for what was kept without a
+        // listener.
+        if (m_delivered) {
+            ++s_unheardRollbacks;
+            deliverDataMessages();
+        }
     } else {
         deliverDataMessages();
         m_history->finalize(*this);

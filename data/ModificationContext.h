@@ -25,7 +25,8 @@ struct ObjectAccess;
 /// data messages queued on the tree. When the context ends it commits
 /// (delivers the messages, finalises the history) or, when it was cancelled
 /// or ends because an exception is unwinding, rolls every change back and
-/// drops the messages.
+/// drops the messages; one that delivered messages already (a nested
+/// command's) delivers those of the rollback too.
 ///
 /// While it delivers, the context is the current one, so that listeners
 /// editing in reaction join this modification (its history, its undo step).
@@ -108,9 +109,9 @@ public:
     /// drawn, so answers read from the data can be kept across passes.
     static std::uint64_t lastContextNumber();
     /// How many modifications were rolled back after delivering messages
-    /// (their listeners heard edits that no longer hold, and hear nothing
-    /// of the rollback): what was kept from such messages is read again
-    /// when the count has moved.
+    /// (their listeners heard edits that no longer hold; the rollback's
+    /// messages reach only those that still listen): what was kept from
+    /// such messages is read again when the count has moved.
     static std::uint64_t unheardRollbackCount();
 
 private:

@@ -1,5 +1,8 @@
 #include "mvxdatacontrol/behavior/SyncFunctionInstance.h"
 
+#include <string>
+#include <unordered_set>
+
 #include <QString>
 
 #include "data/DataMessage.h"
@@ -104,9 +107,28 @@ void SyncFunctionInstance::onParamInputsChanged(const Ptv::Data::DataMessage& me
         return;
     ListMirrorHooks<std::string> hooks;
     hooks.create = [](BaseObject* element) { return static_cast<ParamInput*>(element)->identifier.value(); };
-    hooks.dispose = [this](std::string& identifier, Ptv::Data::ModificationContext* context) {
+    // The identifiers of the inputs the change put in that are in the list
+    // (read once, at the first removal): an input taken out and put back
+    // before the change was told (a nested edit taken back) keeps the
+    // caller's links.
+    std::unordered_set<std::string> putBack;
+    bool putBackRead = false;
+    hooks.dispose = [this, function, &message, &putBack, &putBackRead](std::string& identifier,
+                                                                     Ptv::Data::ModificationContext* context) {
         FuncNode* node = m_node.get();
         if (!node || !context)
+            return;
+        if (!putBackRead) {
+            putBackRead = true;
+            for (const Ptv::Data::ModificationItem* item : message.items) {
+                if (item && item->type == Ptv::Data::ModificationItem::Inserted
+                    && isBackInList(item->child, function->paramInputs)) {
+                    if (const auto* input = dynamic_cast<const ParamInput*>(item->child))
+                        putBack.insert(input->identifier.value());
+                }
+            }
+        }
+        if (putBack.count(identifier))
             return;
         std::vector<Ptv::Data::DataPointerBox<Connection>> links;
         for (Connection* connection : node->connections.items()) {

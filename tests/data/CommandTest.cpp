@@ -946,3 +946,57 @@ TEST_F(ReactingFixture, RefusedNestedCommandTakesBackItsEdit)
         EXPECT_TRUE(root.extras.empty());
     }
 }
+
+// A top-level edit whose nested command delivered its messages, then
+// cancelled (answering false, throwing, or cancelling its context, or the
+// nested one cancelling it, and answering true): the command fails, the
+// rollback is delivered to the listeners that heard the edit and counted,
+// and the command keeps no history that would bring the edit back.
+TEST_F(CommandFixture, CancelledEditThatDeliveredThroughANestedCommandIsAnnouncedAsRolledBack)
+{
+    enum class Ending { AnswersFalse, CancelsAndAnswersTrue, Throws, NestedCancelsAndAnswersTrue };
+    for (const Ending ending : {Ending::AnswersFalse, Ending::Throws, Ending::CancelsAndAnswersTrue,
+                                Ending::NestedCancelsAndAnswersTrue}) {
+        SCOPED_TRACE(int(ending));
+        log.clear();
+        const std::uint64_t before = ModificationContext::unheardRollbackCount();
+        QSharedPointer<CommandDataModification> command(new CommandDataModification(
+            [&](ModificationContext& outer) {
+                modifier.executeModification(
+                    [&](ModificationContext& inner) {
+                        root.count.setValue(inner, 4u);
+                        if (ending == Ending::NestedCancelsAndAnswersTrue)
+                            inner.cancel();
+                        return true;
+                    },
+                    QStringLiteral("Inner"));
+                root.label.setValue(outer, "cancelled");
+                if (ending == Ending::Throws)
+                    throw std::runtime_error("cancelled by throwing");
+                if (ending == Ending::CancelsAndAnswersTrue) {
+                    outer.cancel();
+                    return true;
+                }
+                return false;
+            },
+            QStringLiteral("Cancelled")));
+        bool answered = true;
+        try {
+            answered = command->execute();
+        } catch (const std::runtime_error&) {
+            answered = false;
+        }
+        EXPECT_FALSE(answered);
+        // The nested command's delivery, then the rollback's.
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0].kind & MessageKind::ValueChanged, MessageKind::ValueChanged);
+        EXPECT_EQ(log[1].kind & MessageKind::ValueChanged, MessageKind::ValueChanged);
+        EXPECT_EQ(root.count.value(), 0u);
+        EXPECT_EQ(root.label.value(), "");
+        EXPECT_EQ(ModificationContext::unheardRollbackCount(), before + 1);
+        EXPECT_FALSE(command->hasUndoHistory());
+        command->undo();
+        EXPECT_EQ(root.count.value(), 0u);
+        EXPECT_EQ(root.label.value(), "");
+    }
+}

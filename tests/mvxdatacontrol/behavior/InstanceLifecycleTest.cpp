@@ -435,4 +435,57 @@ TEST_F(LifecycleFixture, FailedNestedRemovalOfAGraphInputKeepsTheLinkAtIt)
     expectAsBuiltWhole("removed");
 }
 
+
+// A top-level edit whose nested command removed a graph output and
+// delivered, then cancelled (answering false, or cancelling and answering
+// true): the rollback is counted as unheard, the edit keeps no undo step,
+// the data is what it was, and the instance's synchronisation and
+// controller follow a rename and a removal of that output afterwards as a
+// fresh build does.
+TEST_F(LifecycleFixture, CancelledEditThatDeliveredANestedRemovalLeavesTheInstanceInStep)
+{
+    for (const bool answersTrue : {false, true}) {
+        SCOPED_TRACE(answersTrue ? "cancels and answers true" : "answers false");
+        ASSERT_NE(controller(), nullptr);
+        const std::string before = dataText();
+        const std::uint64_t rollbacks = ModificationContext::unheardRollbackCount();
+        const qsizetype steps = services.executed.size();
+        services.modifier->executeModification(
+            [&](ModificationContext& context) {
+                const auto nested = Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+                    [&](ModificationContext& inner) {
+                        gb->graphOutputs.eraseObject(inner, graphOutput("o1"));
+                        return true;
+                    },
+                    QStringLiteral("Nested")));
+                EXPECT_TRUE(services.commands->execute(nested));
+                EXPECT_EQ(graphOutput("o1"), nullptr);
+                context.cancel();
+                return answersTrue;
+            },
+            QStringLiteral("Cancelled"));
+        EXPECT_EQ(ModificationContext::unheardRollbackCount(), rollbacks + 1);
+        EXPECT_EQ(services.executed.size(), steps);
+        EXPECT_EQ(dataText(), before);
+        expectSynchronised("rolled back");
+        expectAsBuiltWhole("rolled back");
+        const std::uint32_t first = bridgingUid("o1");
+        rename("o1", "o1b");
+        EXPECT_EQ(bridgingUid("o1b"), first);
+        expectSynchronised("renamed");
+        expectAsBuiltWhole("renamed");
+        services.edit([&](ModificationContext& context) { gb->graphOutputs.eraseObject(context, graphOutput("o1b")); });
+        EXPECT_EQ(bridgingUid("o1b"), 0u);
+        EXPECT_EQ(reader->connections.size(), 1u);
+        expectSynchronised("removed");
+        expectAsBuiltWhole("removed");
+        for (int undo = 0; undo < 2; ++undo) {
+            ASSERT_TRUE(services.undoLast());
+            services.executed.removeLast();
+        }
+        EXPECT_EQ(dataText(), before);
+        expectAsBuiltAfresh("undone");
+    }
+}
+
 } // namespace InstanceLifecycleTest

@@ -2,6 +2,8 @@
 // the inputs of the functions they call.
 #include <gtest/gtest.h>
 
+#include "data/CommandDataModification.h"
+
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/FuncData.h"
@@ -163,6 +165,26 @@ TEST_F(FunctionInstanceFixture, RemovedInputTakesTheCallersLinksAlong)
     services.edit([&](ModificationContext& context) { fb->paramInputs.move(context, 3, -2); });
     EXPECT_EQ(behaviour->inputIdentifiers(), (std::vector<std::string>{"p", "s", "q", "r"}));
     services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 2, 1); });
+    EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"p", "r"}));
+}
+
+// A nested edit removes an input and fails: once it is taken back the
+// caller's links at it are all there; a removal that holds still takes them.
+TEST_F(FunctionInstanceFixture, FailedNestedRemovalOfAnInputKeepsTheCallersLinks)
+{
+    build(true);
+    services.edit([&](ModificationContext& context) {
+        fb->identifier.setValue(context, "fb");
+        Ptv::Data::CommandDataModification nested(
+            [&](ModificationContext& inner) {
+                fb->paramInputs.eraseRange(inner, 1, 1);
+                return false;
+            },
+            QStringLiteral("Nested"));
+        EXPECT_FALSE(nested.execute());
+    });
+    EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"p", "q", "q", "r"}));
+    services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 1, 1); });
     EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"p", "r"}));
 }
 
