@@ -380,12 +380,17 @@ public:
             }
             m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(block + 1), std::move(upper));
             if constexpr (hashed) {
+                // The upper half's hashes are counted, and taken from the
+                // lower half's counts.
                 Index& kept = index();
                 kept.blocks.insert(kept.blocks.begin() + std::ptrdiff_t(block + 1), Counts());
-                kept.blocks[block].clear();
-                for (std::size_t half : {block, block + 1}) {
-                    for (const T& entry : m_blocks[half])
-                        ++kept.blocks[half][Hash()(entry)];
+                Counts& lower = kept.blocks[block];
+                Counts& upperCounts = kept.blocks[block + 1];
+                for (const T& entry : m_blocks[block + 1]) {
+                    const std::size_t hash = Hash()(entry);
+                    ++upperCounts[hash];
+                    if (const auto found = lower.find(hash); --found->second == 0)
+                        lower.erase(found);
                 }
             }
         }
