@@ -445,3 +445,38 @@ TEST(SdfListOpTest, ArcsDifferingInTheirOffsetsHashApart)
     std::sort(hashes.begin(), hashes.end());
     EXPECT_GT(std::unique(hashes.begin(), hashes.end()) - hashes.begin(), 990);
 }
+
+TEST(SdfListOpTest, AnItemReadFromTheOpsOwnListsIsAddedAndRemovedAsItself)
+{
+    // Lists of several blocks: erasing the item first moves the entries
+    // after it, the one read among them.
+    std::vector<int> items(700);
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i] = int(i);
+    for (const size_t k : {size_t(0), size_t(255), size_t(256), size_t(350), size_t(699)}) {
+        SCOPED_TRACE(k);
+        const int wanted = int(k);
+        SdfListOp<int> added;
+        added.SetPrependedItems(items);
+        added.Add(added.GetPrependedItems()[k], UsdListPositionBackOfAppendList);
+        ASSERT_EQ(added.GetAppendedItems().size(), 1u);
+        EXPECT_EQ(added.GetAppendedItems()[0], wanted);
+        EXPECT_EQ(added.GetPrependedItems().size(), items.size() - 1);
+        EXPECT_FALSE(added.GetPrependedItems().contains(wanted));
+
+        SdfListOp<int> removed;
+        removed.SetPrependedItems(items);
+        removed.Remove(removed.GetPrependedItems()[k]);
+        ASSERT_EQ(removed.GetDeletedItems().size(), 1u);
+        EXPECT_EQ(removed.GetDeletedItems()[0], wanted);
+        EXPECT_FALSE(removed.GetPrependedItems().contains(wanted));
+        EXPECT_EQ(removed.GetPrependedItems().size(), items.size() - 1);
+
+        SdfListOp<int> moved;
+        moved.SetExplicitItems(items);
+        moved.Add(moved.GetExplicitItems()[k], UsdListPositionFrontOfPrependList);
+        ASSERT_EQ(moved.GetExplicitItems().size(), items.size());
+        EXPECT_EQ(moved.GetExplicitItems()[0], wanted);
+        EXPECT_EQ(std::count(moved.GetExplicitItems().begin(), moved.GetExplicitItems().end(), wanted), 1);
+    }
+}
