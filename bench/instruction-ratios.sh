@@ -193,6 +193,7 @@ cases=(
   "usd_standin diamond-references 6 15"
   "blocked_lists worn-blocks 8000 15"
   "blocked_lists list-op-applied-whole 300 15"
+  "blocked_lists list-op-offsets 300 15"
   "shader_plugin_desc nodes 200"
   "shader_plugin_desc wide-node 2000"
   "material_mgr scan 2000"

@@ -37,8 +37,9 @@ struct IntegerHash
 /// items back one by one) costs what each insertion touches. Reading a
 /// position looks for its block from the last one read, so reading the
 /// positions in order costs one pass over the blocks. A block that
-/// erasures wear below a quarter of its length joins a neighbour when the
-/// two fit in one, so that the blocks stay as few as the entries need.
+/// erasures wear below a quarter of its length joins a neighbour as soon as
+/// erasures in either leave the two fitting in one, so that the blocks stay
+/// as few as the entries need.
 ///
 /// An insertion or an erasure may move entries to other blocks and places:
 /// iterators and references to entries hold until the next one, and what
@@ -379,12 +380,17 @@ public:
             }
             m_blocks.insert(m_blocks.begin() + std::ptrdiff_t(block + 1), std::move(upper));
             if constexpr (hashed) {
+                // The upper half's hashes are counted, and taken from the
+                // lower half's counts.
                 Index& kept = index();
                 kept.blocks.insert(kept.blocks.begin() + std::ptrdiff_t(block + 1), Counts());
-                kept.blocks[block].clear();
-                for (std::size_t half : {block, block + 1}) {
-                    for (const T& entry : m_blocks[half])
-                        ++kept.blocks[half][Hash()(entry)];
+                Counts& lower = kept.blocks[block];
+                Counts& upperCounts = kept.blocks[block + 1];
+                for (const T& entry : m_blocks[block + 1]) {
+                    const std::size_t hash = Hash()(entry);
+                    ++upperCounts[hash];
+                    if (const auto found = lower.find(hash); --found->second == 0)
+                        lower.erase(found);
                 }
             }
         }
@@ -422,15 +428,20 @@ public:
                 m_cursorBlock = 0;
                 m_cursorStart = 0;
             }
-        } else if (entries.size() < targetLength / 4) {
+        } else {
             // A block worn down takes in the next one, or is taken in by
-            // the one before, when the two fit in one: the blocks stay as
+            // the one before, when the two fit in one, also once it is the
+            // neighbour that erasures wear down to fit (a worn block left
+            // beside a full one would stay otherwise): the blocks stay as
             // few as the entries need, and a read or a search walks those.
-            if (block + 1 < m_blocks.size() && entries.size() + m_blocks[block + 1].size() <= targetLength) {
+            const auto joins = [this](std::size_t lower) {
+                const std::size_t sizes[] = {m_blocks[lower].size(), m_blocks[lower + 1].size()};
+                return std::min(sizes[0], sizes[1]) < targetLength / 4 && sizes[0] + sizes[1] <= targetLength;
+            };
+            if (block + 1 < m_blocks.size() && joins(block))
                 takeInNext(block);
-            } else if (block > 0 && m_blocks[block - 1].size() + entries.size() <= targetLength) {
+            else if (block > 0 && joins(block - 1))
                 takeInNext(block - 1);
-            }
         }
     }
 

@@ -9,7 +9,10 @@
 //    worn blocks are taken in;
 //  - list-op-applied-whole: a list op of N items prepended, N appended and
 //    N deleted, most of them met in the weaker list of 2N items it is
-//    applied over, set whole and applied 4 times.
+//    applied over, set whole and applied 4 times;
+//  - list-op-offsets: the same shape of references to one prim of one layer
+//    that differ in their offsets only, set whole and applied 4 times, and
+//    each item of the op looked for in it.
 // Limits: every case at 10N within 15 times N on instructions.
 //
 // Run: bench_blocked_lists                 (a summary)
@@ -17,6 +20,7 @@
 
 #include "platform/BlockedSequence.h"
 #include "platform/usd/SdfListOp.h"
+#include "platform/usd/SdfReference.h"
 
 #include "bench/support/BenchSupport.h"
 
@@ -130,9 +134,54 @@ double listOpAppliedWhole(int n)
     return seconds;
 }
 
+double listOpOffsets(int n)
+{
+    // As list-op-applied-whole, item i being the reference at offset i.
+    using Ptv::Usd::SdfReference;
+    const auto item = [](std::size_t i) {
+        return SdfReference("asset.usda", Ptv::Usd::SdfPath("/Model"), Ptv::Usd::SdfLayerOffset(double(i)));
+    };
+    const std::size_t count = std::size_t(n);
+    std::vector<SdfReference> weaker;
+    for (std::size_t i = 0; i < 2 * count; ++i)
+        weaker.push_back(item(i));
+    for (std::size_t i = 0; i < count; ++i)
+        weaker.push_back(item(2 * i));
+    std::vector<SdfReference> prepended;
+    std::vector<SdfReference> appended;
+    std::vector<SdfReference> deleted;
+    for (std::size_t i = 0; i < count; ++i) {
+        prepended.push_back(item(i % 2 == 0 ? i : 3 * count + i));
+        appended.push_back(item(count + i));
+        deleted.push_back(item(i % 3 == 0 ? 2 * count - 1 - i : 5 * count + i));
+    }
+    Ptv::Bench::TimedRegion region;
+    std::size_t total = 0;
+    for (int round = 0; round < 4; ++round) {
+        Ptv::Usd::SdfListOp<SdfReference> listOp;
+        listOp.SetDeletedItems(deleted);
+        listOp.SetPrependedItems(prepended);
+        listOp.SetAppendedItems(appended);
+        std::vector<SdfReference> items = weaker;
+        listOp.ApplyOperations(&items);
+        total += items.size();
+        if (round == 0) {
+            for (const std::vector<SdfReference>* list : {&prepended, &appended, &deleted}) {
+                for (const SdfReference& listed : *list)
+                    check(listOp.Holds(listed), "looking for an item", n);
+            }
+        }
+    }
+    const double seconds = region.seconds();
+    check(total > 0, "applying", n);
+    return seconds;
+}
+
 std::vector<Ptv::Bench::LinearCase> cases()
 {
-    return {{"worn-blocks", 8000, wornBlocks}, {"list-op-applied-whole", 300, listOpAppliedWhole}};
+    return {{"worn-blocks", 8000, wornBlocks},
+            {"list-op-applied-whole", 300, listOpAppliedWhole},
+            {"list-op-offsets", 300, listOpOffsets}};
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 namespace Ptv::Usd {
 
 /// Time offset and scale of a sublayer, reference or payload. Recorded on
@@ -18,6 +21,13 @@ public:
     void SetOffset(double offset) { m_offset = offset; }
     void SetScale(double scale) { m_scale = scale; }
     bool IsIdentity() const { return m_offset == 0.0 && m_scale == 1.0; }
+
+    /// A hash that equal offsets share (-0 and 0 alike, as they compare).
+    size_t GetHash() const
+    {
+        const auto hashOf = [](double value) { return std::hash<double>()(value == 0.0 ? 0.0 : value); };
+        return hashOf(m_offset) * 31 + hashOf(m_scale);
+    }
 
     friend bool operator==(const SdfLayerOffset& a, const SdfLayerOffset& b)
     {

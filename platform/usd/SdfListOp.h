@@ -133,8 +133,9 @@ public:
 
     /// Adds an item at a position (into the explicit list when the op is
     /// explicit); an item already there moves. `steps`, when given, is told
-    /// each change made.
-    void Add(const T& item, UsdListPosition position, Steps* steps = nullptr)
+    /// each change made. The item is taken as a copy: one read from this
+    /// op's own lists would move under the erasures that come first.
+    void Add(T item, UsdListPosition position, Steps* steps = nullptr)
     {
         using Step = Detail::ListOpStep<T>;
         if (m_explicit) {
@@ -162,8 +163,8 @@ public:
         }
     }
     /// Removes an item from the lists; a non-explicit op also deletes it from
-    /// what weaker layers say.
-    void Remove(const T& item, Steps* steps = nullptr)
+    /// what weaker layers say. The item is taken as a copy, as `Add` takes it.
+    void Remove(T item, Steps* steps = nullptr)
     {
         using Step = Detail::ListOpStep<T>;
         if (m_explicit) {

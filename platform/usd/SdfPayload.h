@@ -29,7 +29,10 @@ public:
     void SetLayerOffset(const SdfLayerOffset& offset) { m_layerOffset = offset; }
 
     /// A hash that equal arcs share.
-    size_t GetHash() const { return std::hash<std::string>()(m_assetPath) * 31 + m_primPath.GetHash(); }
+    size_t GetHash() const
+    {
+        return (std::hash<std::string>()(m_assetPath) * 31 + m_primPath.GetHash()) * 31 + m_layerOffset.GetHash();
+    }
 
     friend bool operator==(const SdfPayload& a, const SdfPayload& b)
     {

@@ -36,7 +36,10 @@ public:
     bool IsInternal() const { return m_assetPath.empty(); }
 
     /// A hash that equal arcs share.
-    size_t GetHash() const { return std::hash<std::string>()(m_assetPath) * 31 + m_primPath.GetHash(); }
+    size_t GetHash() const
+    {
+        return (std::hash<std::string>()(m_assetPath) * 31 + m_primPath.GetHash()) * 31 + m_layerOffset.GetHash();
+    }
 
     friend bool operator==(const SdfReference& a, const SdfReference& b)
     {

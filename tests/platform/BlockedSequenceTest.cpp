@@ -461,6 +461,10 @@ void randomEditsFindAsAVector(const char* hashName)
         // No two blocks side by side are both worn below a quarter of their
         // length: the blocks stay as few as the entries need.
         ASSERT_LE(sequence.blockCount(), 2 * (model.size() / 64) + 1) << step;
+        // Nor does a worn block lie beside one it fits in with: two blocks
+        // side by side hold more than a whole block's length when either is
+        // worn, and at least half of one otherwise.
+        ASSERT_LE(sequence.blockCount(), 2 * (model.size() / 128) + 1) << step;
         if (!model.empty()) {
             const Indexed& view = sequence;
             const std::size_t read = random() % model.size();
@@ -654,6 +658,45 @@ void wornBlocksJoinAtEveryBoundary(const char* hashName)
 }
 
 } // namespace
+
+TEST(BlockedSequence, WornBlocksJoinNeighboursWornDownToFit)
+{
+    // Every other one of 40 full blocks worn down to an entry while both
+    // its neighbours are full stays; the blocks between, then worn down to
+    // a quarter of their length, take in the worn block after them as soon
+    // as the two fit in one: the blocks are not left as many, half of them
+    // holding an entry each, and the entries, their weights and their
+    // places are a vector's.
+    using Indexed = BlockedSequence<int, Ptv::Platform::IntegerHash, ThirdsWeigh>;
+    constexpr int blocks = 40;
+    Indexed sequence;
+    std::vector<int> model;
+    for (int i = 0; i < blocks * 256; ++i) {
+        sequence.push_back(i);
+        model.push_back(i);
+    }
+    ASSERT_EQ(sequence.blockCount(), std::size_t(blocks));
+    const auto eraseValue = [&](int value) {
+        const std::size_t at = placeIn(model, std::lower_bound(model.begin(), model.end(), value));
+        ASSERT_EQ(sequence.positionOf(value), at) << value;
+        sequence.erase(at);
+        model.erase(model.begin() + std::ptrdiff_t(at));
+    };
+    for (int block = 1; block < blocks; block += 2) {
+        for (int i = 1; i < 256; ++i)
+            eraseValue(block * 256 + i);
+    }
+    EXPECT_EQ(sequence.blockCount(), std::size_t(blocks));
+    for (int block = 0; block < blocks; block += 2) {
+        for (int i = 64; i < 256; ++i) {
+            eraseValue(block * 256 + i);
+            if (i % 61 == 0)
+                expectSameIndexed(sequence, model, blocks * 256, "wearing the blocks between");
+        }
+    }
+    expectSameIndexed(sequence, model, blocks * 256, "worn");
+    EXPECT_EQ(sequence.blockCount(), std::size_t(blocks / 2));
+}
 
 TEST(BlockedSequence, WornBlocksJoinTheirNeighboursAtEveryBoundary)
 {

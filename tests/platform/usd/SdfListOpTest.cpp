@@ -5,7 +5,10 @@
 #include "platform/usd/SdfListOp.h"
 #include "platform/usd/SdfLayerOffset.h"
 #include "platform/usd/SdfPath.h"
+#include "platform/usd/SdfPayload.h"
 #include "platform/usd/SdfReference.h"
+#include "platform/usd/VtDictionary.h"
+#include "platform/usd/VtValue.h"
 
 #include <gtest/gtest.h>
 
@@ -214,13 +217,15 @@ TEST(SdfListOpTest, EditsAndStepsMatchPlainVectors)
 
 TEST(SdfListOpTest, ItemsSharingAHashEditAsItemsOfTheirOwn)
 {
-    // References that differ in their offsets only share a hash: a list op
-    // of them, long enough that its blocks split and empty, edits as one of
-    // numbers (checked above against plain vectors) whose item n is the
-    // reference to asset n % 3 at offset n.
+    // References that differ in their custom data only share a hash: a list
+    // op of them, long enough that its blocks split and empty, edits as one
+    // of numbers (checked above against plain vectors) whose item n is the
+    // reference to asset n % 3 with custom data n.
     const auto reference = [](int item) {
-        return SdfReference("asset" + std::to_string(item % 3), SdfPath("/Model"), SdfLayerOffset(double(item)));
+        return SdfReference("asset" + std::to_string(item % 3), SdfPath("/Model"), SdfLayerOffset(),
+                            VtDictionary{{"item", VtValue(item)}});
     };
+    ASSERT_EQ(Detail::listItemHash(reference(0)), Detail::listItemHash(reference(3)));
     std::mt19937 random(5);
     const auto pick = [&random](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
     const UsdListPosition positions[] = {UsdListPositionFrontOfPrependList, UsdListPositionBackOfPrependList,
@@ -381,12 +386,14 @@ TEST(SdfListOpTest, AppliedOverWeakerItemsComposesInItsOrder)
 
 TEST(SdfListOpTest, AppliedOverWeakerItemsTellsItemsSharingAHashApart)
 {
-    // References that differ in their offsets only share a hash: the op's
-    // items take out the weaker items equal to them, not those of their
-    // hash.
-    const auto reference = [](int asset, double offset) {
-        return SdfReference("asset" + std::to_string(asset), SdfPath("/Model"), SdfLayerOffset(offset));
+    // References that differ in their custom data only share a hash: the
+    // op's items take out the weaker items equal to them, not those of
+    // their hash.
+    const auto reference = [](int asset, int copy) {
+        return SdfReference("asset" + std::to_string(asset), SdfPath("/Model"), SdfLayerOffset(),
+                            VtDictionary{{"copy", VtValue(copy)}});
     };
+    ASSERT_EQ(Detail::listItemHash(reference(1, 0)), Detail::listItemHash(reference(1, 1)));
     const std::vector<SdfReference> weaker{reference(1, 0), reference(1, 1), reference(2, 0), reference(1, 2),
                                            reference(1, 1)};
     SdfListOp<SdfReference> listOp;
@@ -397,4 +404,79 @@ TEST(SdfListOpTest, AppliedOverWeakerItemsTellsItemsSharingAHashApart)
     listOp.ApplyOperations(&items);
     const std::vector<SdfReference> composed{reference(1, 2), reference(1, 0), reference(2, 0), reference(2, 5)};
     EXPECT_TRUE(items == composed);
+}
+
+TEST(SdfListOpTest, ArcsDifferingInTheirOffsetsHashApart)
+{
+    // An arc's offset is compared, so it is hashed too: references or
+    // payloads to one prim that differ in their offsets only are looked up
+    // among each other by hash, not each against all; arcs equal as
+    // compared (offsets of 0 and -0) share their hash.
+    struct Offsets
+    {
+        SdfLayerOffset a;
+        SdfLayerOffset b;
+        bool equal;
+    };
+    const Offsets rows[] = {
+        {SdfLayerOffset(1.0), SdfLayerOffset(2.0), false},
+        {SdfLayerOffset(0.0, 1.0), SdfLayerOffset(0.0, 2.0), false},
+        {SdfLayerOffset(1.0, 2.0), SdfLayerOffset(2.0, 1.0), false},
+        {SdfLayerOffset(0.0), SdfLayerOffset(-0.0), true},
+        {SdfLayerOffset(-0.0, 0.0), SdfLayerOffset(0.0, -0.0), true},
+        {SdfLayerOffset(2.5, 0.5), SdfLayerOffset(2.5, 0.5), true},
+    };
+    for (const Offsets& row : rows) {
+        SCOPED_TRACE(row.a.GetOffset());
+        SCOPED_TRACE(row.b.GetScale());
+        const SdfReference referenceA("asset", SdfPath("/Model"), row.a);
+        const SdfReference referenceB("asset", SdfPath("/Model"), row.b);
+        const SdfPayload payloadA("asset", SdfPath("/Model"), row.a);
+        const SdfPayload payloadB("asset", SdfPath("/Model"), row.b);
+        EXPECT_EQ(referenceA == referenceB, row.equal);
+        EXPECT_EQ(payloadA == payloadB, row.equal);
+        EXPECT_EQ(Detail::listItemHash(referenceA) == Detail::listItemHash(referenceB), row.equal);
+        EXPECT_EQ(Detail::listItemHash(payloadA) == Detail::listItemHash(payloadB), row.equal);
+    }
+    // A thousand references at offsets 0 .. 999 take nearly as many hashes.
+    std::vector<size_t> hashes;
+    for (int i = 0; i < 1000; ++i)
+        hashes.push_back(Detail::listItemHash(SdfReference("asset", SdfPath("/Model"), SdfLayerOffset(double(i)))));
+    std::sort(hashes.begin(), hashes.end());
+    EXPECT_GT(std::unique(hashes.begin(), hashes.end()) - hashes.begin(), 990);
+}
+
+TEST(SdfListOpTest, AnItemReadFromTheOpsOwnListsIsAddedAndRemovedAsItself)
+{
+    // Lists of several blocks: erasing the item first moves the entries
+    // after it, the one read among them.
+    std::vector<int> items(700);
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i] = int(i);
+    for (const size_t k : {size_t(0), size_t(255), size_t(256), size_t(350), size_t(699)}) {
+        SCOPED_TRACE(k);
+        const int wanted = int(k);
+        SdfListOp<int> added;
+        added.SetPrependedItems(items);
+        added.Add(added.GetPrependedItems()[k], UsdListPositionBackOfAppendList);
+        ASSERT_EQ(added.GetAppendedItems().size(), 1u);
+        EXPECT_EQ(added.GetAppendedItems()[0], wanted);
+        EXPECT_EQ(added.GetPrependedItems().size(), items.size() - 1);
+        EXPECT_FALSE(added.GetPrependedItems().contains(wanted));
+
+        SdfListOp<int> removed;
+        removed.SetPrependedItems(items);
+        removed.Remove(removed.GetPrependedItems()[k]);
+        ASSERT_EQ(removed.GetDeletedItems().size(), 1u);
+        EXPECT_EQ(removed.GetDeletedItems()[0], wanted);
+        EXPECT_FALSE(removed.GetPrependedItems().contains(wanted));
+        EXPECT_EQ(removed.GetPrependedItems().size(), items.size() - 1);
+
+        SdfListOp<int> moved;
+        moved.SetExplicitItems(items);
+        moved.Add(moved.GetExplicitItems()[k], UsdListPositionFrontOfPrependList);
+        ASSERT_EQ(moved.GetExplicitItems().size(), items.size());
+        EXPECT_EQ(moved.GetExplicitItems()[0], wanted);
+        EXPECT_EQ(std::count(moved.GetExplicitItems().begin(), moved.GetExplicitItems().end(), wanted), 1);
+    }
 }
