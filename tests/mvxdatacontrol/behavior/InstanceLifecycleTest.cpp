@@ -529,6 +529,38 @@ TEST_F(LifecycleFixture, ControllerOfAnInstanceWhoseGraphWasRenamedAwayAndBackFo
     expectAsBuiltAfresh("o3 removed");
 }
 
+// A ghost that hears the graph it lost to a rename: the graph is deleted
+// and freed with the edit's history before the ghost goes, or the ghost
+// goes first and the graph is renamed back afterwards.
+TEST_F(LifecycleFixture, GhostHearingARenamedGraphOutlivedByEitherSide)
+{
+    auto closeView = [this] {
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(ga)) {
+            ga->removeListener(listener);
+            delete listener;
+        }
+    };
+    services.edit([&](ModificationContext& context) { gb->identifier.setValue(context, "gc"); });
+    ASSERT_NE(controller(), nullptr);
+    EXPECT_TRUE(controller()->isGhost());
+    closeView();
+    services.edit([&](ModificationContext& context) { gb->identifier.setValue(context, "gb"); });
+    expectAsBuiltWhole("renamed back after the ghost went");
+
+    services.edit([&](ModificationContext& context) { gb->identifier.setValue(context, "gc"); });
+    EXPECT_TRUE(controller()->isGhost());
+    const Ptv::Data::DataPointerBox<Graph> lost(gb);
+    removeGraph();
+    services.executed.clear(); // the graph goes with the deletion's history
+    gb = nullptr;
+    EXPECT_EQ(lost.get(), nullptr);
+    ASSERT_NE(controller(), nullptr);
+    EXPECT_TRUE(controller()->isGhost());
+    closeView();
+    ASSERT_NE(controller(), nullptr);
+    EXPECT_TRUE(controller()->isGhost());
+}
+
 // The instanced graph is deleted and another graph made where it was: the
 // controller instances the new graph, as one built afresh, and the
 // synchronisation follows it; undone, the node is a ghost again.
