@@ -263,9 +263,12 @@ std::exception_ptr ModificationContext::finish()
         // the messages of the rollback, so that the listeners that kept
         // something of those messages hear it go; what they change in
         // reaction stays. It still counts, for what was kept without a
-        // listener.
+        // listener. The rollback brings back what was recorded, the
+        // reactions to the edit included, as an undo does: it is heard as
+        // one, so that no reaction is made again with no step to undo it.
         if (m_delivered) {
             ++s_unheardRollbacks;
+            m_mode = HistoryMode;
             deliverDataMessages();
         }
     } else {

@@ -26,7 +26,7 @@ struct ObjectAccess;
 /// (delivers the messages, finalises the history) or, when it was cancelled
 /// or ends because an exception is unwinding, rolls every change back and
 /// drops the messages; one that delivered messages already (a nested
-/// command's) delivers those of the rollback too.
+/// command's) delivers those of the rollback too, in `HistoryMode`.
 ///
 /// While it delivers, the context is the current one, so that listeners
 /// editing in reaction join this modification (its history, its undo step).

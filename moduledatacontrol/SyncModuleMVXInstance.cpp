@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <QCoreApplication>
 
@@ -29,6 +30,7 @@
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Parameter.h"
+#include "mvxdatacontrol/behavior/ListChanges.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/GraphAtomic.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
@@ -355,12 +357,30 @@ void SyncModuleMVXInstance::Impl::onOutputsChanged(const DataMessage& message)
         const auto* output = dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(outputs.at(content));
         outputUids.insert(outputUids.begin() + std::ptrdiff_t(at), output ? output->uid.value() : 0);
     };
-    steps.remove = [this, &message](std::size_t at) {
+    // The uids of the outputs the change put in that are in the list (read
+    // once, at the first removal): an output taken out and put back before
+    // the change was told (a nested edit taken back) keeps its uid, and the
+    // links that read it stay.
+    std::unordered_set<std::uint32_t> putBack;
+    bool putBackRead = false;
+    steps.remove = [this, current, &message, &putBack, &putBackRead](std::size_t at) {
         if (at >= outputUids.size())
             return;
         // Undo and redo bring the connections back themselves.
-        if (ModificationContext* context = ModificationContext::ofCommand(message.context))
-            removeConnectionsFromOutput(outputUids[at], *context);
+        if (ModificationContext* context = ModificationContext::ofCommand(message.context)) {
+            if (!putBackRead) {
+                putBackRead = true;
+                for (const Ptv::Data::ModificationItem* item : message.items) {
+                    if (!item || item->type != Ptv::Data::ModificationItem::Inserted
+                        || !Ptv::MVXDataControl::isBackInList(item->child, current->graphOutputs))
+                        continue;
+                    if (const auto* output = dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(item->child))
+                        putBack.insert(output->uid.value());
+                }
+            }
+            if (!putBack.count(outputUids[at]))
+                removeConnectionsFromOutput(outputUids[at], *context);
+        }
         outputUids.erase(outputUids.begin() + std::ptrdiff_t(at));
     };
     steps.move = [this](std::size_t from, std::size_t to) {

@@ -15,6 +15,8 @@
 #include "core/ComponentsTable.h"
 #include "core/LifeGuard.h"
 #include "data/DataMessage.h"
+#include "data/DataPointerBox.h"
+#include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/GraphOutput.h"
@@ -109,7 +111,9 @@ bool instanceVariableType(const ConnectorTypeRecord& record)
 /// looks again only at the ghosts that package may resolve, so that the
 /// other instances pay nothing for it. Each ghost also waits for the graph
 /// its path names to enter the tree (an undo of its deletion brings it
-/// back, no package arriving), among the instances that wait for it.
+/// back, no package arriving), among the instances that wait for it; and
+/// one that lost its graph to a rename hears that graph's name change again
+/// (the rename undone or taken back).
 class GhostInstanceWaitList
 {
 public:
@@ -119,14 +123,18 @@ public:
         return list;
     }
 
-    void wait(CompInstanceNodeController* controller, std::uint32_t packageUid, const QString& path)
+    void wait(CompInstanceNodeController* controller, std::uint32_t packageUid, const QString& path,
+              Graph* former)
     {
+        // A ghost built again keeps hearing the graph it lost.
+        if (const auto waiting = m_arrivals.find(controller); !former && waiting != m_arrivals.end())
+            former = waiting->second->former();
         leave(controller);
         m_waiting[packageUid].insert(controller);
         m_keys[controller] = packageUid;
         const QString graphKey = Behavior::ReferenceArrivals::keyOfUrl(path);
-        if (!graphKey.isEmpty()) {
-            auto arrival = std::make_unique<GraphArrival>(*this, controller);
+        if (!graphKey.isEmpty() || (former && former->isAttachedToRoot())) {
+            auto arrival = std::make_unique<GraphArrival>(*this, controller, former);
             Behavior::ReferenceArrivals::compGraphs().subscribe(arrival.get(), graphKey);
             m_arrivals[controller] = std::move(arrival);
         }
@@ -137,6 +145,7 @@ public:
     {
         if (const auto arrival = m_arrivals.find(controller); arrival != m_arrivals.end()) {
             Behavior::ReferenceArrivals::compGraphs().unsubscribe(arrival->second.get());
+            arrival->second->stopListening();
             // Left while a ghost is told of its graph (its look found it):
             // the subscriber may be the one told, and goes once the telling
             // is over.
@@ -159,20 +168,42 @@ public:
     std::size_t size() const { return m_keys.size(); }
 
 private:
-    /// A ghost waiting for its graph to enter the tree.
+    /// A ghost waiting for its graph to enter the tree, or for the graph
+    /// it followed last (still in the tree) to change its name.
     class GraphArrival : public Behavior::ReferenceArrivals::Subscriber
     {
     public:
-        GraphArrival(GhostInstanceWaitList& list, CompInstanceNodeController* ghost)
+        GraphArrival(GhostInstanceWaitList& list, CompInstanceNodeController* ghost, Graph* former)
             : m_list(list)
             , m_ghost(ghost)
         {
+            if (!former || !former->isAttachedToRoot())
+                return;
+            m_renamed.connect([this](const Ptv::Data::DataMessage& message) {
+                if (!message.has(Ptv::Data::MessageKind::AboutToBeDeleted))
+                    m_list.onGraphArrived(m_ghost);
+            });
+            former->identifier.addListener(m_renamed);
+            m_former.reset(former);
         }
+        ~GraphArrival() override { stopListening(); }
+        GraphArrival(const GraphArrival&) = delete;
+        GraphArrival& operator=(const GraphArrival&) = delete;
+
         void referenceArrived(Ptv::Data::BaseObject*) override { m_list.onGraphArrived(m_ghost); }
+        Graph* former() const { return m_former.get(); }
+        void stopListening()
+        {
+            if (Graph* former = m_former.get())
+                former->identifier.removeListener(&m_renamed);
+            m_former.reset();
+        }
 
     private:
         GhostInstanceWaitList& m_list;
         CompInstanceNodeController* m_ghost;
+        Ptv::Data::DataPointerBox<Graph> m_former;
+        Ptv::Data::ListenerBridge<5, Ptv::Data::MessageKind::ValueChanged> m_renamed;
     };
 
     void onGraphArrived(CompInstanceNodeController* ghost)
@@ -360,7 +391,10 @@ void CompInstanceNodeController::buildInstanceDescription()
     markBridgingsInStep();
     if (m_ghost) {
         const QString path = getGraphPath();
-        GhostInstanceWaitList::instance().wait(this, path.isEmpty() ? 0u : UrlTools::getDependencyUid(path), path);
+        // The graph followed until now (renamed, say) is still watched:
+        // the ghost hears it take its name back.
+        GhostInstanceWaitList::instance().wait(this, path.isEmpty() ? 0u : UrlTools::getDependencyUid(path), path,
+                                               m_watchedGraph.get());
     } else {
         GhostInstanceWaitList::instance().leave(this);
     }

@@ -1000,3 +1000,85 @@ TEST_F(CommandFixture, CancelledEditThatDeliveredThroughANestedCommandIsAnnounce
         EXPECT_EQ(root.label.value(), "");
     }
 }
+
+// A listener that makes its reactions in a command's context only (as the
+// controllers do: an undo or redo brings back what the command recorded)
+// hears the rollback of a cancelled edit as it hears an undo: the rollback
+// brings back what was recorded, reactions included, and a reaction made
+// then would stay without an undo step. The failed command leaves the data
+// as it was, and the undo of the command before it still takes back exactly
+// what that command did; a listener editing through a nested command while
+// the rollback is delivered, or throwing, leaves the same.
+TEST_F(ReactingFixture, RollbackOfACancelledEditIsHeardAsAnUndo)
+{
+    const auto extraUids = [this] {
+        std::vector<unsigned> values;
+        for (const Item* item : root.extras.items())
+            values.push_back(item->uid.value());
+        return values;
+    };
+    enum class During { Nothing, NestedEdit, Throws };
+    for (const During during : {During::Nothing, During::NestedEdit, During::Throws}) {
+        SCOPED_TRACE(int(during));
+        ASSERT_TRUE(root.extras.empty());
+        unsigned next = 10;
+        bool rollingBack = false;
+        std::vector<std::uint8_t> rollbackModes;
+        reactor.hook = [&](const DataMessage& message) {
+            if (rollingBack) {
+                rollbackModes.push_back(message.context ? message.context->mode() : 255);
+                if (during == During::Throws)
+                    throw std::runtime_error("fails during the rollback");
+                if (during == During::NestedEdit) {
+                    // Answers false: a refused nested edit inside the
+                    // rollback's delivery takes itself back.
+                    EXPECT_FALSE(CommandDataModification(
+                                     [&](ModificationContext& context) {
+                                         root.extras.pushBack(context, new Item(77));
+                                         return false;
+                                     },
+                                     QStringLiteral("Refused"))
+                                     .execute());
+                }
+            }
+            if (ModificationContext* context = ModificationContext::ofCommand(message.context))
+                root.extras.pushBack(*context, new Item(next++));
+        };
+        auto first = run([&](ModificationContext& context) {
+            root.count.setValue(context, 3u);
+            return true;
+        });
+        ASSERT_EQ(extraUids(), (std::vector<unsigned>{10}));
+        CommandDataModification cancelled(
+            [&](ModificationContext&) {
+                modifier.executeModification(
+                    [&](ModificationContext& inner) {
+                        root.count.setValue(inner, 4u);
+                        return true;
+                    },
+                    QStringLiteral("Inner"));
+                rollingBack = true;
+                return false;
+            },
+            QStringLiteral("Cancelled"));
+        bool answered = true;
+        try {
+            answered = cancelled.execute();
+        } catch (const std::runtime_error&) {
+            answered = false;
+        }
+        rollingBack = false;
+        EXPECT_FALSE(answered);
+        EXPECT_EQ(rollbackModes, (std::vector<std::uint8_t>{ModificationContext::HistoryMode}));
+        EXPECT_EQ(root.count.value(), 3u);
+        EXPECT_EQ(extraUids(), (std::vector<unsigned>{10}));
+        reactor.hook = nullptr;
+        ASSERT_TRUE(first->undo());
+        EXPECT_EQ(root.count.value(), 0u);
+        EXPECT_TRUE(root.extras.empty());
+        ASSERT_TRUE(first->redo());
+        EXPECT_EQ(extraUids(), (std::vector<unsigned>{10}));
+        ASSERT_TRUE(first->undo());
+        EXPECT_TRUE(root.extras.empty());
+    }
+}

@@ -4,6 +4,7 @@
 // vanished outputs, path changes; every edit also undone and redone.
 #include "MVXInstanceFixture.h"
 
+#include "data/CommandDataModification.h"
 #include "data/Vec.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldata/content/MDLOperandValue.h"
@@ -316,6 +317,40 @@ TEST_F(SyncModuleMVXInstanceTest, LinksReadingAVanishedOutputGo)
     // The undone removals left the uids in order: a later removal finds them.
     edit([&](Ptv::Data::ModificationContext& c) { comp->graphOutputs.eraseRange(c, 0, 2); });
     EXPECT_EQ(links(reader), (QStringList{"y<-1/41", "z<-3/41"}));
+}
+
+// A nested edit that removes an output and fails puts it back before its
+// messages go out: the links that read it stay (the output keeps its uid),
+// alone or with the running edit removing the other output; a removal that
+// holds then takes them.
+TEST_F(SyncModuleMVXInstanceTest, LinksReadingAnOutputPutBackByAFailedNestedEditStay)
+{
+    touchInputs();
+    edit([&](Ptv::Data::ModificationContext& c) {
+        link(c, reader, "x", 1, 40);
+        link(c, reader, "y", 1, 41);
+    });
+    const QStringList linked = links(reader);
+    const auto failedRemoval = [&] {
+        EXPECT_FALSE(Ptv::Data::CommandDataModification(
+                         [&](Ptv::Data::ModificationContext& c) {
+                             comp->graphOutputs.eraseRange(c, 0, 1);
+                             return false;
+                         },
+                         QStringLiteral("Refused"))
+                         .execute());
+    };
+    edit([&](Ptv::Data::ModificationContext&) { failedRemoval(); });
+    EXPECT_EQ(links(reader), linked);
+    edit([&](Ptv::Data::ModificationContext& c) {
+        failedRemoval();
+        comp->graphOutputs.eraseRange(c, 1, 1);
+    });
+    EXPECT_EQ(links(reader), QStringList{"x<-1/40"});
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(links(reader), linked);
+    edit([&](Ptv::Data::ModificationContext& c) { comp->graphOutputs.eraseRange(c, 0, 1); });
+    EXPECT_EQ(links(reader), QStringList{"y<-1/41"});
 }
 
 TEST_F(SyncModuleMVXInstanceTest, PathsNamingNoGraphChangeNothing)

@@ -488,4 +488,102 @@ TEST_F(LifecycleFixture, CancelledEditThatDeliveredANestedRemovalLeavesTheInstan
     }
 }
 
+// The instanced graph is renamed (the node becomes a ghost) and the rename
+// undone, redone and undone again, or renamed back by a later edit: the
+// graph never leaves the tree, and the controller is an instance of it
+// again at once, as one built afresh, and follows its outputs afterwards.
+TEST_F(LifecycleFixture, ControllerOfAnInstanceWhoseGraphWasRenamedAwayAndBackFollowsIt)
+{
+    const auto renameGraph = [this](const std::string& to) {
+        services.edit([&](ModificationContext& context) { gb->identifier.setValue(context, to); });
+    };
+    ASSERT_NE(controller(), nullptr);
+    renameGraph("gc");
+    ASSERT_NE(controller(), nullptr);
+    EXPECT_TRUE(controller()->isGhost());
+    ASSERT_TRUE(services.undoLast());
+    expectAsBuiltWhole("rename undone");
+    ASSERT_TRUE(services.redoLast());
+    EXPECT_TRUE(controller()->isGhost());
+    ASSERT_TRUE(services.undoLast());
+    expectAsBuiltWhole("rename undone again");
+    expectAsBuiltAfresh("rename undone again");
+
+    renameGraph("gc");
+    EXPECT_TRUE(controller()->isGhost());
+    // Its path edited away and back meanwhile: it still hears the graph it
+    // lost.
+    const std::string path = instance()->path.value();
+    for (const std::string& text : {std::string("pkg:///nowhere?dependency=22"), path}) {
+        services.edit([&](ModificationContext& context) { instance()->path.setValue(context, text); });
+        EXPECT_TRUE(controller()->isGhost());
+    }
+    renameGraph("gd");
+    EXPECT_TRUE(controller()->isGhost());
+    renameGraph("gb");
+    expectAsBuiltWhole("renamed back");
+    rename("o2", "o2b");
+    expectAsBuiltWhole("o2 renamed");
+    services.edit([&](ModificationContext& context) { gb->graphOutputs.eraseObject(context, graphOutput("o3")); });
+    expectAsBuiltWhole("o3 removed");
+    expectAsBuiltAfresh("o3 removed");
+}
+
+// A ghost that hears the graph it lost to a rename: the graph is deleted
+// and freed with the edit's history before the ghost goes, or the ghost
+// goes first and the graph is renamed back afterwards.
+TEST_F(LifecycleFixture, GhostHearingARenamedGraphOutlivedByEitherSide)
+{
+    auto closeView = [this] {
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(ga)) {
+            ga->removeListener(listener);
+            delete listener;
+        }
+    };
+    services.edit([&](ModificationContext& context) { gb->identifier.setValue(context, "gc"); });
+    ASSERT_NE(controller(), nullptr);
+    EXPECT_TRUE(controller()->isGhost());
+    closeView();
+    services.edit([&](ModificationContext& context) { gb->identifier.setValue(context, "gb"); });
+    expectAsBuiltWhole("renamed back after the ghost went");
+
+    services.edit([&](ModificationContext& context) { gb->identifier.setValue(context, "gc"); });
+    EXPECT_TRUE(controller()->isGhost());
+    const Ptv::Data::DataPointerBox<Graph> lost(gb);
+    removeGraph();
+    services.executed.clear(); // the graph goes with the deletion's history
+    gb = nullptr;
+    EXPECT_EQ(lost.get(), nullptr);
+    ASSERT_NE(controller(), nullptr);
+    EXPECT_TRUE(controller()->isGhost());
+    closeView();
+    ASSERT_NE(controller(), nullptr);
+    EXPECT_TRUE(controller()->isGhost());
+}
+
+// The instanced graph is deleted and another graph made where it was: the
+// controller instances the new graph, as one built afresh, and the
+// synchronisation follows it; undone, the node is a ghost again.
+TEST_F(LifecycleFixture, ControllerTakesUpAnotherGraphMadeAtItsPath)
+{
+    ASSERT_NE(controller(), nullptr);
+    removeGraph();
+    EXPECT_TRUE(controller()->isGhost());
+    Graph* second = nullptr;
+    services.edit([&](ModificationContext& context) {
+        second = BehaviorTest::addGraph(*a, "tmp", 7, {{"o1", 10, 1}, {"p2", 15, 2}}, {{"img", 20, 1, true}});
+        a->content.takeNoHistory(second);
+        second->identifier.setValueNoHistory("gb");
+        b->content.insert(context, 0, second);
+    });
+    Graph* first = gb;
+    gb = second;
+    expectAsBuiltWhole("another graph");
+    expectSynchronised("another graph");
+    expectAsBuiltAfresh("another graph");
+    ASSERT_TRUE(services.undoLast());
+    EXPECT_TRUE(controller()->isGhost());
+    gb = first;
+}
+
 } // namespace InstanceLifecycleTest

@@ -3,6 +3,8 @@
 // dictionary, and kept in step with edits.
 #include <gtest/gtest.h>
 
+#include "core/IUndoableCommand.h"
+#include "data/CommandDataModification.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompInputBridge.h"
@@ -348,6 +350,75 @@ TEST_F(RetrievalFixture, FunctionCallsAreRecordedAndUnknownFunctionsWarned)
     EXPECT_TRUE(RetrieveFunctionInstanceDependency::appliesTo(body->paramNodes.itemAt(3)));
     EXPECT_EQ(RetrieveFunctionInstanceDependency::callUrlOf(*body->paramNodes.itemAt(3)), nullptr);
     EXPECT_FALSE(RetrieveFunctionInstanceDependency::appliesTo(body->paramNodes.itemAt(1)));
+}
+
+// A nested edit that removes the watched parameter and fails puts it back
+// before its messages go out: the watch and its dictionary entry stay,
+// wherever the change list brings the parameter back (before an element
+// that the running edit removes, or after it), and follow the parameter's
+// text afterwards.
+TEST_F(RetrievalFixture, WatchedParameterPutBackByAFailedNestedEditStaysRecorded)
+{
+    CompNode* node = BehaviorTest::addFilterNode(*ga, 500, "bitmap",
+                                                 {{"x", kUrlC}, {"bitmapresourcepath", kUrlB}, {"y", kUrlC}});
+    registerA();
+    auto& parameters = static_cast<CompFilter*>(node->compImplementation.child())->parameters;
+    const auto failedRemoval = [&] {
+        EXPECT_FALSE(Ptv::Data::CommandDataModification(
+                         [&](ModificationContext& context) {
+                             parameters.eraseObject(context, parameterNamed(node, "bitmapresourcepath"));
+                             return false;
+                         },
+                         QStringLiteral("Refused"))
+                         .execute());
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(ModificationContext&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"alone", [&](ModificationContext&) { failedRemoval(); }},
+        {"then an element before it removed",
+         [&](ModificationContext& context) {
+             failedRemoval();
+             parameters.eraseObject(context, parameterNamed(node, "x"));
+         }},
+        {"after an element before it removed",
+         [&](ModificationContext& context) {
+             parameters.eraseObject(context, parameterNamed(node, "x"));
+             failedRemoval();
+         }},
+        {"then an element after it removed",
+         [&](ModificationContext& context) {
+             failedRemoval();
+             parameters.eraseObject(context, parameterNamed(node, "y"));
+         }},
+        {"then moved to the front",
+         [&](ModificationContext& context) {
+             failedRemoval();
+             parameters.move(context, 1, -1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.edit(c.edit);
+        EXPECT_EQ(entriesOfA(), QStringList{QString::fromStdString(kUrlB)});
+        setText(parameterNamed(node, "bitmapresourcepath"), kUrlC);
+        EXPECT_EQ(entriesOfA(), QStringList{QString::fromStdString(kUrlC)});
+        ASSERT_TRUE(services.undoLast());
+        EXPECT_EQ(entriesOfA(), QStringList{QString::fromStdString(kUrlB)});
+        // The edit itself undone, redone and undone again.
+        auto edit = services.executed[services.executed.size() - 2].dynamicCast<Ptv::Core::IUndoableCommand>();
+        ASSERT_TRUE(edit);
+        ASSERT_TRUE(edit->undo());
+        EXPECT_EQ(entriesOfA(), QStringList{QString::fromStdString(kUrlB)});
+        ASSERT_TRUE(edit->redo());
+        EXPECT_EQ(entriesOfA(), QStringList{QString::fromStdString(kUrlB)});
+        ASSERT_TRUE(edit->undo());
+        EXPECT_EQ(entriesOfA(), QStringList{QString::fromStdString(kUrlB)});
+        ASSERT_EQ(parameters.size(), 3u);
+    }
 }
 
 } // namespace RetrievalTest
