@@ -118,13 +118,10 @@ size_t LayerStack::indexOf(const SdfLayer* layer) const
 {
     if (!holds(layer))
         return layers.size();
-    size_t index = 0;
-    for (const SdfLayerRefPtr& held : layers) {
-        if (held.get() == layer)
-            return index;
-        ++index;
-    }
-    return layers.size();
+    // A reference that owns nothing, to look the address up by.
+    const SdfLayerRefPtr key(std::shared_ptr<SdfLayer>(std::shared_ptr<SdfLayer>(), const_cast<SdfLayer*>(layer)));
+    const size_t index = layers.positionOf(key);
+    return index == layers.npos ? layers.size() : index;
 }
 
 size_t LayerStack::subtreeEnd(size_t index) const

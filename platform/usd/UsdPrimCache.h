@@ -37,9 +37,16 @@ struct LayerStack
     {
         size_t operator()(uint32_t depth) const { return depth == 1 ? 1 : 0; }
     };
+    /// Gives each layer its own hash, its address.
+    struct LayerHash
+    {
+        static constexpr bool oneToOne = true;
+        size_t operator()(const SdfLayerRefPtr& layer) const { return size_t(reinterpret_cast<uintptr_t>(layer.get())); }
+    };
     /// (In blocks: a sublayer put in or taken out anywhere in the stack
-    /// moves the entries of a block only.)
-    Ptv::Platform::BlockedSequence<SdfLayerRefPtr> layers;
+    /// moves the entries of a block only; the place of a layer is found
+    /// in the blocks holding it.)
+    Ptv::Platform::BlockedSequence<SdfLayerRefPtr, LayerHash> layers;
     /// The sublayer version of each layer when the stack was built.
     Ptv::Platform::BlockedSequence<uint64_t> versions;
     /// The depth of each layer below the root (0) in the tree of sublayers:

@@ -2,6 +2,7 @@
 // the records around their targets, of default prims and of the load state,
 // made one by one, leave a stage as one composed fresh from the same layers.
 
+#include "platform/usd/SdfChangeBlock.h"
 #include "platform/usd/SdfFieldKeys.h"
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/SdfLayerOffset.h"
@@ -2736,4 +2737,164 @@ TEST(UsdArcDependenciesTest, InstancesWhoseArcsComeAndGoInPlaceAreThoseOfAFreshS
             }
         }
     }
+}
+
+namespace {
+
+/// Random sublayer edits of a stage's root layer, three layers it may list,
+/// and a layer a prim references: the identifiers put in name parts (often
+/// listed already), the edited layers themselves (so that lists name
+/// layers met before and cycles), identifiers that open no layer, that of
+/// a layer gone, of a layer made later (the count a few layers ahead), or
+/// of one made since; layers are made and dropped between the edits, two
+/// edits are delivered at once now and then, and a listener edits a list
+/// as it is told. A second stage lists the root layer and one of the
+/// others. With `listedFirst`, that many parts are listed by the root at
+/// random places first (so that its list and the stack span several
+/// blocks). After each step (and, once layers were made, an edit of every
+/// list, at which each stack opens them) both stages compose as fresh ones.
+void randomSublayerEditsComposeAsAFreshStage(unsigned seed, size_t partCount, size_t listedFirst, size_t steps)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const auto stackOf = [](const UsdStageRefPtr& stage) {
+        std::vector<std::string> identifiers;
+        for (const SdfLayerHandle& layer : stage->GetLayerStack())
+            identifiers.push_back(layer->GetIdentifier());
+        return identifiers;
+    };
+    // The count of the next layer made.
+    const auto nextCount = [] {
+        const std::string last = SdfLayer::CreateAnonymous("count")->GetIdentifier();
+        return std::stoull(last.substr(5, last.find(':', 5) - 5), nullptr, 16) + 1;
+    };
+    std::mt19937 random(seed);
+    const LongSublayerParts parts(partCount, true, random);
+    UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+    stage->DefinePrim(SdfPath("/Top"));
+    const SdfLayerRefPtr root = SdfLayer::FindOrOpen(stage->GetRootLayer()->GetIdentifier());
+    std::vector<SdfLayerRefPtr> editable{root};
+    for (int i = 0; i < 3; ++i) {
+        editable.push_back(SdfLayer::CreateAnonymous("list"));
+        editable.back()->CreatePrimSpec(SdfPath("/L" + std::to_string(i)), SdfSpecifierDef);
+    }
+    const SdfLayerRefPtr referenced = SdfLayer::CreateAnonymous("referenced");
+    referenced->CreatePrimSpec(SdfPath("/Top/R"), SdfSpecifierDef);
+    editable.push_back(referenced);
+    stage->DefinePrim(SdfPath("/Ref")).GetReferences().AddReference(
+        SdfReference(referenced->GetIdentifier(), SdfPath("/Top")));
+    UsdStageRefPtr other = UsdStage::CreateInMemory("other");
+    other->GetRootLayer()->InsertSubLayerPath(editable[1]->GetIdentifier());
+    other->GetRootLayer()->InsertSubLayerPath(root->GetIdentifier());
+    for (size_t i = 0; i < listedFirst; ++i) {
+        root->InsertSubLayerPath(parts.parts[i % parts.parts.size()]->GetIdentifier(),
+                                 int(random() % (root->GetNumSubLayerPaths() + 1)));
+    }
+    std::vector<std::string> gone;
+    for (int i = 0; i < 3; ++i)
+        gone.push_back(SdfLayer::CreateAnonymous("gone")->GetIdentifier());
+    std::vector<SdfLayerRefPtr> made;
+    const auto pick = [&]() -> std::string {
+        const unsigned kind = random() % 100;
+        if (kind < 45)
+            return parts.parts[random() % parts.parts.size()]->GetIdentifier();
+        if (kind < 60)
+            return editable[random() % editable.size()]->GetIdentifier();
+        if (kind < 70)
+            return "missing-" + std::to_string(random() % 5) + ".usda";
+        if (kind < 85) {
+            std::ostringstream ahead;
+            ahead << "anon:" << std::hex << (nextCount() + random() % 4) << ":later";
+            return ahead.str();
+        }
+        if (kind < 92 && !made.empty())
+            return made[random() % made.size()]->GetIdentifier();
+        return gone[random() % gone.size()];
+    };
+    std::string told;
+    const auto editOne = [&](const std::string& who) {
+        SdfLayer& layer = *editable[random() % editable.size()];
+        const size_t count = layer.GetNumSubLayerPaths();
+        if (count > 0 && random() % 2) {
+            const size_t at = random() % count;
+            told += who + "took " + std::string(layer.GetSubLayerPaths()[at]) + " at " + std::to_string(at) + " of "
+                    + layer.GetIdentifier();
+            layer.RemoveSubLayerPath(int(at));
+        } else {
+            const std::string identifier = pick();
+            const size_t at = random() % (count + 1);
+            told += who + "put " + identifier + " at " + std::to_string(at) + " of " + layer.GetIdentifier();
+            layer.InsertSubLayerPath(identifier, int(at));
+        }
+    };
+    /// Edits a list now and then as it is told.
+    struct Listener : TfWeakBase
+    {
+        std::function<void()> edit;
+        bool editing = false;
+        void onChanged(const UsdNotice::ObjectsChanged&, const UsdStageWeakPtr&)
+        {
+            if (editing)
+                return;
+            editing = true;
+            edit();
+            editing = false;
+        }
+    } listener;
+    listener.edit = [&] {
+        if (random() % 6 == 0)
+            editOne(", while told ");
+    };
+    TfNotice::Key key =
+        TfNotice::Register(TfWeakPtr<Listener>(&listener), &Listener::onChanged, UsdStageWeakPtr(stage));
+    QuietWarnings quiet;
+    for (size_t step = 0; step < steps && !::testing::Test::HasFatalFailure(); ++step) {
+        const unsigned op = random() % 100;
+        told.clear();
+        bool madeNow = false;
+        if (op < 5) {
+            for (unsigned k = 1 + random() % 3; k-- > 0;) {
+                SdfLayerRefPtr layer = SdfLayer::CreateAnonymous("later");
+                layer->CreatePrimSpec(SdfPath("/M" + std::to_string(made.size())), SdfSpecifierDef);
+                if (random() % 2)
+                    layer->InsertSubLayerPath(parts.parts[random() % parts.parts.size()]->GetIdentifier());
+                made.push_back(std::move(layer));
+            }
+            told = "layers made";
+            madeNow = true;
+        } else if (op < 8 && !made.empty()) {
+            made.erase(made.begin() + long(random() % made.size()));
+            told = "a layer dropped";
+        } else if (op < 11) {
+            SdfChangeBlock block;
+            editOne("at once: ");
+            editOne(", ");
+        } else {
+            editOne("");
+        }
+        if (madeNow) {
+            for (const SdfLayerRefPtr& layer : editable) {
+                layer->InsertSubLayerPath("touch.usda", 0);
+                layer->RemoveSubLayerPath(0);
+            }
+            other->GetRootLayer()->InsertSubLayerPath("touch.usda", 0);
+            other->GetRootLayer()->RemoveSubLayerPath(0);
+        }
+        for (const UsdStageRefPtr& edited : {stage, other}) {
+            const UsdStageRefPtr fresh = UsdStage::Open(edited->GetRootLayer());
+            ASSERT_EQ(stackOf(edited), stackOf(fresh)) << "step " << step << ": " << told;
+            ASSERT_EQ(describe(edited), describe(fresh)) << "step " << step << ": " << told;
+            ASSERT_EQ(usedLayers(edited), usedLayers(fresh)) << "step " << step << ": " << told;
+        }
+    }
+    TfNotice::Revoke(key);
+}
+
+} // namespace
+
+TEST(UsdArcDependenciesTest, SublayerListsNamingLayersAgainAndIdentifiersThatOpenLaterComposeAsAFreshStage)
+{
+    for (unsigned seed = 0; seed < 12 && !HasFatalFailure(); ++seed)
+        randomSublayerEditsComposeAsAFreshStage(seed, 60, 0, 300);
+    // A list of hundreds, over several blocks, that lists its layers again.
+    randomSublayerEditsComposeAsAFreshStage(100, 300, 600, 60);
 }
