@@ -173,6 +173,7 @@ cases=(
   "usd_standin sublayers-layer-twice 200 15"
   "usd_standin sublayers-relisted-back 200 15"
   "usd_standin sublayers-nested-back 200 15"
+  "usd_standin sublayers-relisted-front 200 15"
   "usd_standin set-arcs-growing 200 15"
   "usd_standin sublayer-shared-payloads 200 15"
   "usd_standin front-and-back-arcs 200 15"

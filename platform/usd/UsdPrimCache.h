@@ -423,10 +423,22 @@ private:
         /// The layer listed (put in or taken out) is one the stack meets
         /// before the listing, which is left out.
         const SdfLayer* leftOut = nullptr;
+        /// The layer listed is held by another listing of the same list
+        /// next to it (no layer between them): the listing put in takes it
+        /// over, or the one taken out hands it over; the index of the
+        /// other listing after the edit, whose mark changes (npos: none).
+        size_t handedAt = size_t(-1);
+        const SdfLayer* handed = nullptr;
     };
     /// Finds the step of the change in the stack, which holds each layer
     /// once and whose other layers' lists are as they were; false when it
     /// cannot (the stack is to be built again).
+    /// The index, after the edit, of the listing of the identifier next to
+    /// the one put in (which takes the layer it holds over) or taken out
+    /// (which hands the layer over to it), with only listings taking no
+    /// place between; npos for none.
+    static size_t handedListing(const SdfLayer::SubLayerList& list, const LayerStack::UnopenedMarks* marks, size_t index,
+                                bool inserted, const std::string& identifier);
     static bool placeSublayerStep(const LayerStack& stack, const LayerChange& change, SublayerStep* step);
     /// Takes the step found into the stack.
     static void takeSublayerStep(LayerStack& stack, const LayerChange& change, const SublayerStep& step);

@@ -2746,7 +2746,8 @@ namespace {
 /// listed already), the edited layers themselves (so that lists name
 /// layers met before and cycles), identifiers that open no layer, that of
 /// a layer gone, of a layer made later (the count a few layers ahead), or
-/// of one made since; layers are made and dropped between the edits, two
+/// of one made since, the parts' own sublayers; layers are made and
+/// dropped between the edits, two
 /// edits are delivered at once now and then, and a listener edits a list
 /// as it is told. A second stage lists the root layer and one of the
 /// others. With `listedFirst`, that many parts are listed by the root at
@@ -2795,8 +2796,10 @@ void randomSublayerEditsComposeAsAFreshStage(unsigned seed, size_t partCount, si
     std::vector<SdfLayerRefPtr> made;
     const auto pick = [&]() -> std::string {
         const unsigned kind = random() % 100;
-        if (kind < 45)
+        if (kind < 38)
             return parts.parts[random() % parts.parts.size()]->GetIdentifier();
+        if (kind < 45 && !parts.inner.empty())
+            return parts.inner[random() % parts.inner.size()]->GetIdentifier();
         if (kind < 60)
             return editable[random() % editable.size()]->GetIdentifier();
         if (kind < 70)
@@ -2897,4 +2900,98 @@ TEST(UsdArcDependenciesTest, SublayerListsNamingLayersAgainAndIdentifiersThatOpe
         randomSublayerEditsComposeAsAFreshStage(seed, 60, 0, 300);
     // A list of hundreds, over several blocks, that lists its layers again.
     randomSublayerEditsComposeAsAFreshStage(100, 300, 600, 60);
+}
+
+TEST(UsdArcDependenciesTest, ALayerListedAgainNextToItsListingTakesItsPlaceAsInAFreshStage)
+{
+    // A layer listed in the middle of a long list (of the root or of a
+    // nested layer) is listed again just before its listing, or with
+    // listings between that take no place (a name opening no layer, a
+    // listing of a layer met before, of the layer's own sublayer): the new
+    // listing holds it where it was. Then the listing holding it is taken
+    // out while the other still lists it. The stage composes as a fresh one
+    // after every step.
+    const auto stackOf = [](const UsdStageRefPtr& stage) {
+        std::vector<std::string> identifiers;
+        for (const SdfLayerHandle& layer : stage->GetLayerStack())
+            identifiers.push_back(layer->GetIdentifier());
+        return identifiers;
+    };
+    struct Case
+    {
+        const char* name;
+        bool nestedList;
+        bool ownSublayer;
+        /// Put in before the layer's listing, in order: "m" a name opening
+        /// nothing, "f" the list's first layer (met before), "q" the
+        /// layer's own sublayer, "l" the layer.
+        const char* between;
+    };
+    for (const Case& test : {Case{"next to it", false, false, "l"}, Case{"next to it, own sublayer", false, true, "l"},
+                             Case{"a name between", false, true, "lm"}, Case{"a layer met before between", false, false, "lf"},
+                             Case{"its own sublayer between", false, true, "lq"},
+                             Case{"nested list, its own sublayer and a name between", true, true, "lmq"},
+                             Case{"nested list, several between", true, false, "lmfm"}}) {
+        SCOPED_TRACE(test.name);
+        std::mt19937 random(41);
+        const LongSublayerParts parts(600, false, random);
+        const LongSublayerParts outer(2, false, random);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+        stage->DefinePrim(SdfPath("/Top"));
+        SdfLayer& root = *stage->GetRootLayer();
+        const SdfLayerRefPtr between = SdfLayer::CreateAnonymous("between");
+        if (test.nestedList) {
+            root.InsertSubLayerPath(outer.parts[0]->GetIdentifier());
+            root.InsertSubLayerPath(between->GetIdentifier());
+            root.InsertSubLayerPath(outer.parts[1]->GetIdentifier());
+        }
+        SdfLayer& edited = test.nestedList ? *between : root;
+        const SdfLayerRefPtr layer = SdfLayer::CreateAnonymous("twice");
+        layer->CreatePrimSpec(SdfPath("/Twice"), SdfSpecifierDef);
+        const SdfLayerRefPtr own = SdfLayer::CreateAnonymous("own");
+        own->CreatePrimSpec(SdfPath("/Own"), SdfSpecifierDef);
+        if (test.ownSublayer)
+            layer->InsertSubLayerPath(own->GetIdentifier());
+        const SdfLayerRefPtr after = SdfLayer::CreateAnonymous("after");
+        after->CreatePrimSpec(SdfPath("/After"), SdfSpecifierDef);
+        const auto compareOnce = [&](const std::string& step) {
+            const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            ASSERT_EQ(stackOf(stage), stackOf(fresh)) << step;
+            ASSERT_EQ(describe(stage), describe(fresh)) << step;
+            ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << step;
+        };
+        // Each step is followed by a layer put in a little further down the
+        // list and taken out again, placed by what the step left.
+        const auto compare = [&](const std::string& step) {
+            compareOnce(step);
+            const int further = std::min(int(edited.GetNumSubLayerPaths()), int(edited.GetNumSubLayerPaths() / 2) + 8);
+            edited.InsertSubLayerPath(after->GetIdentifier(), further);
+            compareOnce(step + ", then a layer put in further down");
+            edited.RemoveSubLayerPath(further);
+            compareOnce(step + ", then taken out");
+        };
+        for (const SdfLayerRefPtr& part : parts.parts)
+            edited.InsertSubLayerPath(part->GetIdentifier(), int(edited.GetNumSubLayerPaths() / 2));
+        const int middle = int(edited.GetNumSubLayerPaths() / 2);
+        edited.InsertSubLayerPath(layer->GetIdentifier(), middle);
+        compare("listed");
+        // The listings between go in just before the layer's, the layer's
+        // own last, each at the place of the one before.
+        const std::string order = test.between;
+        for (auto kind = order.rbegin(); kind != order.rend() && !HasFatalFailure(); ++kind) {
+            const std::string identifier = *kind == 'm' ? std::string("missing.usda")
+                                         : *kind == 'f' ? std::string(edited.GetSubLayerPaths()[0])
+                                         : *kind == 'q' ? own->GetIdentifier()
+                                                        : layer->GetIdentifier();
+            edited.InsertSubLayerPath(identifier, middle);
+            compare(std::string("put in ") + *kind);
+        }
+        ASSERT_EQ(std::string(edited.GetSubLayerPaths()[size_t(middle)]), layer->GetIdentifier());
+        // The new listing holds it now, and is taken out: the first holds it
+        // again. Then the others between go, and the first.
+        for (size_t i = 0; i <= order.size() && !HasFatalFailure(); ++i) {
+            edited.RemoveSubLayerPath(middle);
+            compare("taken out " + std::to_string(i));
+        }
+    }
 }
