@@ -50,6 +50,13 @@
 //    layer's list naming first an identifier that opens no layer;
 //  - sublayers-layer-twice: as sublayers-middle, the root layer's list
 //    naming one layer twice first (the second left out);
+//  - sublayers-relisted-back: N sublayers listed, then N listings of the
+//    last one put in at the end of the list (each left out) and taken out;
+//  - sublayers-relisted-front: N sublayers listed, then N listings of the
+//    first one put in at the front (each taking the layer from the one
+//    after it) and taken out from the front;
+//  - sublayers-nested-back: as sublayers-nested-middle, the nested layer
+//    listed last after N others;
 //  - set-arcs-growing: one prim holding N references and N payloads set
 //    whole 50 times each, with one item more each time (each set passes
 //    the whole list: its cost follows the list's length);
@@ -760,6 +767,87 @@ double sublayersLayerTwice(int n)
     return seconds;
 }
 
+/// N sublayers listed at the root first (not timed); then N listings of
+/// the last of them put in at the end of the root's list (each left out,
+/// the layer met before) and taken out again.
+double sublayersRelistedBack(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const SdfLayerHandle root = stage->GetRootLayer();
+    std::vector<SdfLayerRefPtr> layers;
+    for (int i = 0; i < n; ++i) {
+        layers.push_back(SdfLayer::CreateAnonymous("part"));
+        layers.back()->CreatePrimSpec(SdfPath("/P" + std::to_string(i)), SdfSpecifierDef);
+        root->InsertSubLayerPath(layers.back()->GetIdentifier());
+    }
+    check(stage->GetPseudoRoot().GetAllChildrenNames().size() == size_t(n) + 1, "listing", n);
+    const std::string last = layers.back()->GetIdentifier();
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < n; ++i)
+        root->InsertSubLayerPath(last, -1);
+    check(stage->GetLayerStack().size() == size_t(n) + 1, "relisting", n);
+    for (int i = 0; i < n; ++i)
+        root->RemoveSubLayerPath(int(root->GetNumSubLayerPaths()) - 1);
+    const double seconds = region.seconds();
+    check(stage->GetPseudoRoot().GetAllChildrenNames().size() == size_t(n) + 1 && lookup.found > 0, "taking out", n);
+    return seconds;
+}
+
+/// N sublayers listed at the root first (not timed); then N listings of
+/// the first of them put in at the front of the root's list (each taking
+/// the layer from the one after it, which is left out) and taken out from
+/// the front.
+double sublayersRelistedFront(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const SdfLayerHandle root = stage->GetRootLayer();
+    std::vector<SdfLayerRefPtr> layers;
+    for (int i = 0; i < n; ++i) {
+        layers.push_back(SdfLayer::CreateAnonymous("part"));
+        layers.back()->CreatePrimSpec(SdfPath("/P" + std::to_string(i)), SdfSpecifierDef);
+        root->InsertSubLayerPath(layers.back()->GetIdentifier());
+    }
+    check(stage->GetPseudoRoot().GetAllChildrenNames().size() == size_t(n) + 1, "listing", n);
+    const std::string first = layers.front()->GetIdentifier();
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < n; ++i)
+        root->InsertSubLayerPath(first, 0);
+    check(stage->GetLayerStack().size() == size_t(n) + 1, "relisting", n);
+    for (int i = 0; i < n; ++i)
+        root->RemoveSubLayerPath(0);
+    const double seconds = region.seconds();
+    check(stage->GetPseudoRoot().GetAllChildrenNames().size() == size_t(n) + 1 && lookup.found > 0, "taking out", n);
+    return seconds;
+}
+
+/// N sublayers listed at the root first, and last a layer whose own list
+/// then takes N sublayers at its middle one by one and gives them up (the
+/// edited layer lies at the back of the stack).
+double sublayersNestedBack(int n)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->DefinePrim(SdfPath("/Top"));
+    PrimLookup lookup(stage, SdfPath("/Top"));
+    const SdfLayerHandle root = stage->GetRootLayer();
+    std::vector<SdfLayerRefPtr> front;
+    for (int i = 0; i < n; ++i) {
+        front.push_back(SdfLayer::CreateAnonymous("front"));
+        front.back()->CreatePrimSpec(SdfPath("/F" + std::to_string(i)), SdfSpecifierDef);
+        root->InsertSubLayerPath(front.back()->GetIdentifier());
+    }
+    const SdfLayerRefPtr back = SdfLayer::CreateAnonymous("back");
+    root->InsertSubLayerPath(back->GetIdentifier());
+    const double seconds = sublayerEditsAt(n, Places::Middle, false, back, "", [&stage, n] {
+        return stage->GetPseudoRoot().GetAllChildrenNames().size() - 1 - size_t(n);
+    });
+    check(lookup.found > 0, "looking up", n);
+    return seconds;
+}
+
 double sublayersInserted(int n)
 {
     return sublayerEdits(n, false);
@@ -1111,6 +1199,9 @@ int main(int argc, char** argv)
                                     {"sublayers-repeated-unresolved", sublayersRepeatedUnresolved},
                                     {"sublayers-nested-unresolved", sublayersNestedUnresolved},
                                     {"sublayers-layer-twice", sublayersLayerTwice},
+                                    {"sublayers-relisted-back", sublayersRelistedBack},
+                                    {"sublayers-nested-back", sublayersNestedBack},
+                                    {"sublayers-relisted-front", sublayersRelistedFront},
                                     {"set-arcs-growing", setArcsGrowing},
                                     {"sublayer-shared-payloads", sublayerSharedPayloads},
                                     {"front-and-back-arcs", frontAndBackArcs},
@@ -1154,6 +1245,9 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("sublayers-repeated-unresolved"), 200, sublayersRepeatedUnresolved);
     Ptv::Bench::printScaling(line("sublayers-nested-unresolved"), 200, sublayersNestedUnresolved);
     Ptv::Bench::printScaling(line("sublayers-layer-twice"), 200, sublayersLayerTwice);
+    Ptv::Bench::printScaling(line("sublayers-relisted-back"), 200, sublayersRelistedBack);
+    Ptv::Bench::printScaling(line("sublayers-nested-back"), 200, sublayersNestedBack);
+    Ptv::Bench::printScaling(line("sublayers-relisted-front"), 200, sublayersRelistedFront);
     Ptv::Bench::printScaling(line("set-arcs-growing"), 200, setArcsGrowing);
     Ptv::Bench::printScaling(line("sublayer-shared-payloads"), 200, sublayerSharedPayloads);
     Ptv::Bench::printScaling(line("front-and-back-arcs"), 200, frontAndBackArcs);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 namespace Ptv::Usd {
 
@@ -39,16 +40,10 @@ bool isCompositionField(const TfToken& key)
 
 } // namespace
 
-SdfLayer::SdfLayer(Token, const std::string& tag)
+SdfLayer::SdfLayer(Token, std::string identifier)
+    : m_identifier(std::move(identifier))
 {
-    LayerRegistry& registry = layerRegistry();
     m_prims[SdfPath::AbsoluteRootPath()].specifier = SdfSpecifierDef;
-    // Counted and registered at once: who sees the count finds the layer.
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    std::ostringstream identifier;
-    identifier << "anon:" << std::hex << ++registry.counter << ':' << tag;
-    m_identifier = identifier.str();
-    registry.layers[m_identifier] = this;
 }
 
 SdfLayer::~SdfLayer()
@@ -62,7 +57,19 @@ SdfLayer::~SdfLayer()
 
 SdfLayerRefPtr SdfLayer::CreateAnonymous(const std::string& tag)
 {
-    return TfCreateRefPtr<SdfLayer>(Token{}, tag);
+    LayerRegistry& registry = layerRegistry();
+    // Made, registered and counted under one lock, the count last: who sees
+    // the count reach a layer's finds it live (not yet shared, it would not
+    // be found). Released after the lock should the registration fail.
+    SdfLayerRefPtr layer;
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    const unsigned long long number = registry.counter.load(std::memory_order_relaxed) + 1;
+    std::ostringstream identifier;
+    identifier << "anon:" << std::hex << number << ':' << tag;
+    layer = TfCreateRefPtr<SdfLayer>(Token{}, identifier.str());
+    registry.layers[layer->GetIdentifier()] = layer.get();
+    registry.counter.store(number, std::memory_order_release);
+    return layer;
 }
 
 SdfLayerHandle SdfLayer::Find(const std::string& identifier)

@@ -50,7 +50,8 @@ public:
     struct Token
     {
     };
-    explicit SdfLayer(Token, const std::string& tag);
+    /// (Made by `CreateAnonymous`, which gives the identifier.)
+    explicit SdfLayer(Token, std::string identifier);
     ~SdfLayer() override;
     SdfLayer(const SdfLayer&) = delete;
     SdfLayer& operator=(const SdfLayer&) = delete;

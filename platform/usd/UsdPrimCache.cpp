@@ -118,13 +118,10 @@ size_t LayerStack::indexOf(const SdfLayer* layer) const
 {
     if (!holds(layer))
         return layers.size();
-    size_t index = 0;
-    for (const SdfLayerRefPtr& held : layers) {
-        if (held.get() == layer)
-            return index;
-        ++index;
-    }
-    return layers.size();
+    // A reference that owns nothing, to look the address up by.
+    const SdfLayerRefPtr key(std::shared_ptr<SdfLayer>(std::shared_ptr<SdfLayer>(), const_cast<SdfLayer*>(layer)));
+    const size_t index = layers.positionOf(key);
+    return index == layers.npos ? layers.size() : index;
 }
 
 size_t LayerStack::subtreeEnd(size_t index) const
@@ -1183,6 +1180,26 @@ void PrimCache::countRootNames(const LayerStack& stack)
     m_rootNamesStack = &stack;
 }
 
+size_t PrimCache::handedListing(const SdfLayer::SubLayerList& list, const LayerStack::UnopenedMarks* marks,
+                                size_t index, bool inserted, const std::string& identifier)
+{
+    // The next listing of the identifier after the edited one, in the list
+    // as it is now, and where it lay before the edit.
+    const size_t now = list.positionOf(TfToken(identifier), inserted ? index + 1 : index, 0);
+    if (now == SdfLayer::SubLayerList::npos)
+        return size_t(-1);
+    const size_t was = inserted ? now - 1 : now + 1;
+    // Before the edit, the listings between took no place, and the next one
+    // held the layer (put in) or was left out (taken out).
+    const size_t from = inserted ? index : index + 1;
+    if (!marks)
+        return inserted && was == from ? now : size_t(-1);
+    if (marks->weightBefore(was) - marks->weightBefore(from) != was - from)
+        return size_t(-1);
+    const unsigned char mark = (*marks)[was];
+    return mark == (inserted ? 0 : LayerStack::leftOutMark) ? now : size_t(-1);
+}
+
 bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& change, SublayerStep* step)
 {
     if (change.subLayerIndex < 0 || !change.subLayerPath)
@@ -1264,10 +1281,21 @@ bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& ch
         leftOut = entry.get();
     } else if (inserted && entry && stack.holds(entry.get())) {
         // Listed again: left out when the stack meets it before the place
-        // (a cycle too); else it would move here.
-        if (stack.indexOf(entry.get()) >= position)
+        // (a cycle too); taken over from the listing after it when that
+        // holds it with only listings taking no place between; else it
+        // would move here.
+        const size_t held = stack.indexOf(entry.get());
+        if (held == position) {
+            const size_t other = handedListing(list, marks, index, true, *change.subLayerPath);
+            if (other == size_t(-1) || stack.depths[position] != childDepth)
+                return false;
+            step->handedAt = other;
+            step->handed = entry.get();
+        } else if (held > position) {
             return false;
-        leftOut = entry.get();
+        } else {
+            leftOut = entry.get();
+        }
     } else if (inserted) {
         if (entry) {
             appendStack(part, entry, childDepth);
@@ -1281,7 +1309,18 @@ bool PrimCache::placeSublayerStep(const LayerStack& stack, const LayerChange& ch
     } else {
         if (!entry || position >= stack.layers.size() || stack.layers[position] != entry)
             return false;
-        const size_t end = stack.subtreeEnd(position);
+        // Listed again next to it (only listings taking no place between):
+        // that listing takes the layer over where it is, unless a listing
+        // between names one of the layer's own sublayers, which it would
+        // meet first then.
+        if (stack.leftOut.count(entry.get())) {
+            const size_t other = handedListing(list, marks, index, false, *change.subLayerPath);
+            if (other != size_t(-1) && (other == index || stack.subtreeEnd(position) == position + 1)) {
+                step->handedAt = other;
+                step->handed = entry.get();
+            }
+        }
+        const size_t end = step->handed ? position : stack.subtreeEnd(position);
         auto layer = stack.layers.iteratorAt(position);
         for (size_t i = position; i < end; ++i, ++layer) {
             // A listing left out elsewhere would take the layer's place.
@@ -1341,7 +1380,7 @@ void PrimCache::takeSublayerStep(LayerStack& stack, const LayerChange& change, c
     const size_t index = size_t(change.subLayerIndex);
     const unsigned char mark = !step.named ? LayerStack::unopenedMark : step.leftOut ? LayerStack::leftOutMark : 0;
     auto marks = stack.unopened.find(edited);
-    if (inserted && mark != 0 && marks == stack.unopened.end()) {
+    if (inserted && (mark != 0 || step.handed) && marks == stack.unopened.end()) {
         marks = stack.unopened.emplace(edited, LayerStack::UnopenedMarks()).first;
         marks->second.assignDefault(edited->GetNumSubLayerPaths() - 1);
         stack.wholeLists[at] = false;
@@ -1351,6 +1390,17 @@ void PrimCache::takeSublayerStep(LayerStack& stack, const LayerChange& change, c
             marks->second.insert(index, mark);
         else
             marks->second.erase(index);
+        // The listing next to it was given the layer or gave it up.
+        if (step.handed)
+            marks->second.set(step.handedAt, inserted ? LayerStack::leftOutMark : 0);
+    }
+    if (step.handed) {
+        if (inserted) {
+            ++stack.leftOut[step.handed];
+        } else if (const auto count = stack.leftOut.find(step.handed);
+                   count != stack.leftOut.end() && --count->second == 0) {
+            stack.leftOut.erase(count);
+        }
     }
     if (inserted && !step.named)
         stack.await(TfToken(*change.subLayerPath));

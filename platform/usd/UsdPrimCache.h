@@ -37,9 +37,16 @@ struct LayerStack
     {
         size_t operator()(uint32_t depth) const { return depth == 1 ? 1 : 0; }
     };
+    /// Gives each layer its own hash, its address.
+    struct LayerHash
+    {
+        static constexpr bool oneToOne = true;
+        size_t operator()(const SdfLayerRefPtr& layer) const { return size_t(reinterpret_cast<uintptr_t>(layer.get())); }
+    };
     /// (In blocks: a sublayer put in or taken out anywhere in the stack
-    /// moves the entries of a block only.)
-    Ptv::Platform::BlockedSequence<SdfLayerRefPtr> layers;
+    /// moves the entries of a block only; the place of a layer is found
+    /// in the blocks holding it.)
+    Ptv::Platform::BlockedSequence<SdfLayerRefPtr, LayerHash> layers;
     /// The sublayer version of each layer when the stack was built.
     Ptv::Platform::BlockedSequence<uint64_t> versions;
     /// The depth of each layer below the root (0) in the tree of sublayers:
@@ -416,10 +423,22 @@ private:
         /// The layer listed (put in or taken out) is one the stack meets
         /// before the listing, which is left out.
         const SdfLayer* leftOut = nullptr;
+        /// The layer listed is held by another listing of the same list
+        /// next to it (no layer between them): the listing put in takes it
+        /// over, or the one taken out hands it over; the index of the
+        /// other listing after the edit, whose mark changes (npos: none).
+        size_t handedAt = size_t(-1);
+        const SdfLayer* handed = nullptr;
     };
     /// Finds the step of the change in the stack, which holds each layer
     /// once and whose other layers' lists are as they were; false when it
     /// cannot (the stack is to be built again).
+    /// The index, after the edit, of the listing of the identifier next to
+    /// the one put in (which takes the layer it holds over) or taken out
+    /// (which hands the layer over to it), with only listings taking no
+    /// place between; npos for none.
+    static size_t handedListing(const SdfLayer::SubLayerList& list, const LayerStack::UnopenedMarks* marks, size_t index,
+                                bool inserted, const std::string& identifier);
     static bool placeSublayerStep(const LayerStack& stack, const LayerChange& change, SublayerStep* step);
     /// Takes the step found into the stack.
     static void takeSublayerStep(LayerStack& stack, const LayerChange& change, const SublayerStep& step);

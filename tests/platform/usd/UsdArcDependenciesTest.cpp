@@ -2,6 +2,7 @@
 // the records around their targets, of default prims and of the load state,
 // made one by one, leave a stage as one composed fresh from the same layers.
 
+#include "platform/usd/SdfChangeBlock.h"
 #include "platform/usd/SdfFieldKeys.h"
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/SdfLayerOffset.h"
@@ -2734,6 +2735,263 @@ TEST(UsdArcDependenciesTest, InstancesWhoseArcsComeAndGoInPlaceAreThoseOfAFreshS
                 EXPECT_EQ(edited.IsInstanceProxy(), composed.IsInstanceProxy()) << path << " after " << step;
                 EXPECT_EQ(edited.IsInstanceable(), composed.IsInstanceable()) << path << " after " << step;
             }
+        }
+    }
+}
+
+namespace {
+
+/// Random sublayer edits of a stage's root layer, three layers it may list,
+/// and a layer a prim references: the identifiers put in name parts (often
+/// listed already), the edited layers themselves (so that lists name
+/// layers met before and cycles), identifiers that open no layer, that of
+/// a layer gone, of a layer made later (the count a few layers ahead), or
+/// of one made since, the parts' own sublayers; layers are made and
+/// dropped between the edits, two
+/// edits are delivered at once now and then, and a listener edits a list
+/// as it is told. A second stage lists the root layer and one of the
+/// others. With `listedFirst`, that many parts are listed by the root at
+/// random places first (so that its list and the stack span several
+/// blocks). After each step (and, once layers were made, an edit of every
+/// list, at which each stack opens them) both stages compose as fresh ones.
+void randomSublayerEditsComposeAsAFreshStage(unsigned seed, size_t partCount, size_t listedFirst, size_t steps)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const auto stackOf = [](const UsdStageRefPtr& stage) {
+        std::vector<std::string> identifiers;
+        for (const SdfLayerHandle& layer : stage->GetLayerStack())
+            identifiers.push_back(layer->GetIdentifier());
+        return identifiers;
+    };
+    // The count of the next layer made.
+    const auto nextCount = [] {
+        const std::string last = SdfLayer::CreateAnonymous("count")->GetIdentifier();
+        return std::stoull(last.substr(5, last.find(':', 5) - 5), nullptr, 16) + 1;
+    };
+    std::mt19937 random(seed);
+    const LongSublayerParts parts(partCount, true, random);
+    UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+    stage->DefinePrim(SdfPath("/Top"));
+    const SdfLayerRefPtr root = SdfLayer::FindOrOpen(stage->GetRootLayer()->GetIdentifier());
+    std::vector<SdfLayerRefPtr> editable{root};
+    for (int i = 0; i < 3; ++i) {
+        editable.push_back(SdfLayer::CreateAnonymous("list"));
+        editable.back()->CreatePrimSpec(SdfPath("/L" + std::to_string(i)), SdfSpecifierDef);
+    }
+    const SdfLayerRefPtr referenced = SdfLayer::CreateAnonymous("referenced");
+    referenced->CreatePrimSpec(SdfPath("/Top/R"), SdfSpecifierDef);
+    editable.push_back(referenced);
+    stage->DefinePrim(SdfPath("/Ref")).GetReferences().AddReference(
+        SdfReference(referenced->GetIdentifier(), SdfPath("/Top")));
+    UsdStageRefPtr other = UsdStage::CreateInMemory("other");
+    other->GetRootLayer()->InsertSubLayerPath(editable[1]->GetIdentifier());
+    other->GetRootLayer()->InsertSubLayerPath(root->GetIdentifier());
+    for (size_t i = 0; i < listedFirst; ++i) {
+        root->InsertSubLayerPath(parts.parts[i % parts.parts.size()]->GetIdentifier(),
+                                 int(random() % (root->GetNumSubLayerPaths() + 1)));
+    }
+    std::vector<std::string> gone;
+    for (int i = 0; i < 3; ++i)
+        gone.push_back(SdfLayer::CreateAnonymous("gone")->GetIdentifier());
+    std::vector<SdfLayerRefPtr> made;
+    const auto pick = [&]() -> std::string {
+        const unsigned kind = random() % 100;
+        if (kind < 38)
+            return parts.parts[random() % parts.parts.size()]->GetIdentifier();
+        if (kind < 45 && !parts.inner.empty())
+            return parts.inner[random() % parts.inner.size()]->GetIdentifier();
+        if (kind < 60)
+            return editable[random() % editable.size()]->GetIdentifier();
+        if (kind < 70)
+            return "missing-" + std::to_string(random() % 5) + ".usda";
+        if (kind < 85) {
+            std::ostringstream ahead;
+            ahead << "anon:" << std::hex << (nextCount() + random() % 4) << ":later";
+            return ahead.str();
+        }
+        if (kind < 92 && !made.empty())
+            return made[random() % made.size()]->GetIdentifier();
+        return gone[random() % gone.size()];
+    };
+    std::string told;
+    const auto editOne = [&](const std::string& who) {
+        SdfLayer& layer = *editable[random() % editable.size()];
+        const size_t count = layer.GetNumSubLayerPaths();
+        if (count > 0 && random() % 2) {
+            const size_t at = random() % count;
+            told += who + "took " + std::string(layer.GetSubLayerPaths()[at]) + " at " + std::to_string(at) + " of "
+                    + layer.GetIdentifier();
+            layer.RemoveSubLayerPath(int(at));
+        } else {
+            const std::string identifier = pick();
+            const size_t at = random() % (count + 1);
+            told += who + "put " + identifier + " at " + std::to_string(at) + " of " + layer.GetIdentifier();
+            layer.InsertSubLayerPath(identifier, int(at));
+        }
+    };
+    /// Edits a list now and then as it is told.
+    struct Listener : TfWeakBase
+    {
+        std::function<void()> edit;
+        bool editing = false;
+        void onChanged(const UsdNotice::ObjectsChanged&, const UsdStageWeakPtr&)
+        {
+            if (editing)
+                return;
+            editing = true;
+            edit();
+            editing = false;
+        }
+    } listener;
+    listener.edit = [&] {
+        if (random() % 6 == 0)
+            editOne(", while told ");
+    };
+    TfNotice::Key key =
+        TfNotice::Register(TfWeakPtr<Listener>(&listener), &Listener::onChanged, UsdStageWeakPtr(stage));
+    QuietWarnings quiet;
+    for (size_t step = 0; step < steps && !::testing::Test::HasFatalFailure(); ++step) {
+        const unsigned op = random() % 100;
+        told.clear();
+        bool madeNow = false;
+        if (op < 5) {
+            for (unsigned k = 1 + random() % 3; k-- > 0;) {
+                SdfLayerRefPtr layer = SdfLayer::CreateAnonymous("later");
+                layer->CreatePrimSpec(SdfPath("/M" + std::to_string(made.size())), SdfSpecifierDef);
+                if (random() % 2)
+                    layer->InsertSubLayerPath(parts.parts[random() % parts.parts.size()]->GetIdentifier());
+                made.push_back(std::move(layer));
+            }
+            told = "layers made";
+            madeNow = true;
+        } else if (op < 8 && !made.empty()) {
+            made.erase(made.begin() + long(random() % made.size()));
+            told = "a layer dropped";
+        } else if (op < 11) {
+            SdfChangeBlock block;
+            editOne("at once: ");
+            editOne(", ");
+        } else {
+            editOne("");
+        }
+        if (madeNow) {
+            for (const SdfLayerRefPtr& layer : editable) {
+                layer->InsertSubLayerPath("touch.usda", 0);
+                layer->RemoveSubLayerPath(0);
+            }
+            other->GetRootLayer()->InsertSubLayerPath("touch.usda", 0);
+            other->GetRootLayer()->RemoveSubLayerPath(0);
+        }
+        for (const UsdStageRefPtr& edited : {stage, other}) {
+            const UsdStageRefPtr fresh = UsdStage::Open(edited->GetRootLayer());
+            ASSERT_EQ(stackOf(edited), stackOf(fresh)) << "step " << step << ": " << told;
+            ASSERT_EQ(describe(edited), describe(fresh)) << "step " << step << ": " << told;
+            ASSERT_EQ(usedLayers(edited), usedLayers(fresh)) << "step " << step << ": " << told;
+        }
+    }
+    TfNotice::Revoke(key);
+}
+
+} // namespace
+
+TEST(UsdArcDependenciesTest, SublayerListsNamingLayersAgainAndIdentifiersThatOpenLaterComposeAsAFreshStage)
+{
+    for (unsigned seed = 0; seed < 12 && !HasFatalFailure(); ++seed)
+        randomSublayerEditsComposeAsAFreshStage(seed, 60, 0, 300);
+    // A list of hundreds, over several blocks, that lists its layers again.
+    randomSublayerEditsComposeAsAFreshStage(100, 300, 600, 60);
+}
+
+TEST(UsdArcDependenciesTest, ALayerListedAgainNextToItsListingTakesItsPlaceAsInAFreshStage)
+{
+    // A layer listed in the middle of a long list (of the root or of a
+    // nested layer) is listed again just before its listing, or with
+    // listings between that take no place (a name opening no layer, a
+    // listing of a layer met before, of the layer's own sublayer): the new
+    // listing holds it where it was. Then the listing holding it is taken
+    // out while the other still lists it. The stage composes as a fresh one
+    // after every step.
+    const auto stackOf = [](const UsdStageRefPtr& stage) {
+        std::vector<std::string> identifiers;
+        for (const SdfLayerHandle& layer : stage->GetLayerStack())
+            identifiers.push_back(layer->GetIdentifier());
+        return identifiers;
+    };
+    struct Case
+    {
+        const char* name;
+        bool nestedList;
+        bool ownSublayer;
+        /// Put in before the layer's listing, in order: "m" a name opening
+        /// nothing, "f" the list's first layer (met before), "q" the
+        /// layer's own sublayer, "l" the layer.
+        const char* between;
+    };
+    for (const Case& test : {Case{"next to it", false, false, "l"}, Case{"next to it, own sublayer", false, true, "l"},
+                             Case{"a name between", false, true, "lm"}, Case{"a layer met before between", false, false, "lf"},
+                             Case{"its own sublayer between", false, true, "lq"},
+                             Case{"nested list, its own sublayer and a name between", true, true, "lmq"},
+                             Case{"nested list, several between", true, false, "lmfm"}}) {
+        SCOPED_TRACE(test.name);
+        std::mt19937 random(41);
+        const LongSublayerParts parts(600, false, random);
+        const LongSublayerParts outer(2, false, random);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("root");
+        stage->DefinePrim(SdfPath("/Top"));
+        SdfLayer& root = *stage->GetRootLayer();
+        const SdfLayerRefPtr between = SdfLayer::CreateAnonymous("between");
+        if (test.nestedList) {
+            root.InsertSubLayerPath(outer.parts[0]->GetIdentifier());
+            root.InsertSubLayerPath(between->GetIdentifier());
+            root.InsertSubLayerPath(outer.parts[1]->GetIdentifier());
+        }
+        SdfLayer& edited = test.nestedList ? *between : root;
+        const SdfLayerRefPtr layer = SdfLayer::CreateAnonymous("twice");
+        layer->CreatePrimSpec(SdfPath("/Twice"), SdfSpecifierDef);
+        const SdfLayerRefPtr own = SdfLayer::CreateAnonymous("own");
+        own->CreatePrimSpec(SdfPath("/Own"), SdfSpecifierDef);
+        if (test.ownSublayer)
+            layer->InsertSubLayerPath(own->GetIdentifier());
+        const SdfLayerRefPtr after = SdfLayer::CreateAnonymous("after");
+        after->CreatePrimSpec(SdfPath("/After"), SdfSpecifierDef);
+        const auto compareOnce = [&](const std::string& step) {
+            const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+            ASSERT_EQ(stackOf(stage), stackOf(fresh)) << step;
+            ASSERT_EQ(describe(stage), describe(fresh)) << step;
+            ASSERT_EQ(usedLayers(stage), usedLayers(fresh)) << step;
+        };
+        // Each step is followed by a layer put in a little further down the
+        // list and taken out again, placed by what the step left.
+        const auto compare = [&](const std::string& step) {
+            compareOnce(step);
+            const int further = std::min(int(edited.GetNumSubLayerPaths()), int(edited.GetNumSubLayerPaths() / 2) + 8);
+            edited.InsertSubLayerPath(after->GetIdentifier(), further);
+            compareOnce(step + ", then a layer put in further down");
+            edited.RemoveSubLayerPath(further);
+            compareOnce(step + ", then taken out");
+        };
+        for (const SdfLayerRefPtr& part : parts.parts)
+            edited.InsertSubLayerPath(part->GetIdentifier(), int(edited.GetNumSubLayerPaths() / 2));
+        const int middle = int(edited.GetNumSubLayerPaths() / 2);
+        edited.InsertSubLayerPath(layer->GetIdentifier(), middle);
+        compare("listed");
+        // The listings between go in just before the layer's, the layer's
+        // own last, each at the place of the one before.
+        const std::string order = test.between;
+        for (auto kind = order.rbegin(); kind != order.rend() && !HasFatalFailure(); ++kind) {
+            const std::string identifier = *kind == 'm' ? std::string("missing.usda")
+                                         : *kind == 'f' ? std::string(edited.GetSubLayerPaths()[0])
+                                         : *kind == 'q' ? own->GetIdentifier()
+                                                        : layer->GetIdentifier();
+            edited.InsertSubLayerPath(identifier, middle);
+            compare(std::string("put in ") + *kind);
+        }
+        ASSERT_EQ(std::string(edited.GetSubLayerPaths()[size_t(middle)]), layer->GetIdentifier());
+        // The new listing holds it now, and is taken out: the first holds it
+        // again. Then the others between go, and the first.
+        for (size_t i = 0; i <= order.size() && !HasFatalFailure(); ++i) {
+            edited.RemoveSubLayerPath(middle);
+            compare("taken out " + std::to_string(i));
         }
     }
 }

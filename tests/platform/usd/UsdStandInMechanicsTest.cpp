@@ -22,11 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <new>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Ptv::Usd;
@@ -217,6 +219,38 @@ TEST(SdfLayerTest, AnIdentifierTellsTheCountOfLayersMadeWithTheLayerGivenIt)
                  {"anon:11111111111111111:part", 0},            {"", 0},             {"xanon:1:part", 0}};
     for (const auto& [identifier, expected] : cases)
         EXPECT_EQ(SdfLayer::MadeAs(identifier), expected) << identifier;
+}
+
+TEST(SdfLayerTest, ALayerMadeOnAnotherThreadIsFoundOnceTheCountOfLayersMadeReachesIt)
+{
+    // Who sees the count of layers made reach a layer's own finds that
+    // layer by its identifier while it lives (the maker keeps each), also
+    // while another thread is making it.
+    constexpr uint64_t count = 20000;
+    const uint64_t first = SdfLayer::LayersMade() + 1;
+    std::vector<SdfLayerRefPtr> made;
+    made.reserve(count);
+    std::atomic<bool> done{false};
+    std::thread maker([&] {
+        for (uint64_t k = 0; k < count; ++k)
+            made.push_back(SdfLayer::CreateAnonymous("t"));
+        done = true;
+    });
+    uint64_t seen = first - 1;
+    uint64_t missed = 0;
+    while (!done || seen < first + count - 1) {
+        const uint64_t now = SdfLayer::LayersMade();
+        if (now == seen)
+            continue;
+        seen = now;
+        std::ostringstream identifier;
+        identifier << "anon:" << std::hex << now << ":t";
+        if (!SdfLayer::Find(identifier.str()))
+            ++missed;
+    }
+    maker.join();
+    EXPECT_EQ(made.size(), count);
+    EXPECT_EQ(missed, 0u);
 }
 
 // The layer text holds its numbers in the classic form also under a locale
