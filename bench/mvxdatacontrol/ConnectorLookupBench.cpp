@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -173,11 +174,11 @@ QByteArray functionsText(int n)
     return QByteArray::fromStdString(text);
 }
 
-/// Builds the controller of "top"; answers its seconds and those of
-/// finding the node's n connectors by name.
-double functionInputs(int n)
+/// The package of `functionsText(n)` written in the folder, read and
+/// registered; its functions "wide" and "top".
+std::pair<Function*, Function*> registerFunctions(int n, const QTemporaryDir& folder,
+                                                  Ptv::Bench::PackagesListServices& services)
 {
-    QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("functions.mvx"));
     {
         QFile file(path);
@@ -185,17 +186,27 @@ double functionInputs(int n)
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
             Ptv::Bench::failAt("writing the package", n);
     }
-    Ptv::Bench::PackagesListServices services;
     Ptv::MVXDataControl::PackageReader reader;
     auto report = QSharedPointer<Ptv::Core::Msg>::create();
     Package* package = reader.read(QUrl::fromLocalFile(path), report, nullptr, {}, nullptr, nullptr,
                                    Ptv::MVXDataControl::PackageReader::NoBackup);
+    auto* wide = package && package->content.size() == 2 ? dynamic_cast<Function*>(package->content.at(0)) : nullptr;
     auto* top = package && package->content.size() == 2 ? dynamic_cast<Function*>(package->content.at(1)) : nullptr;
-    if (!top) {
+    if (!wide || !top) {
         std::fprintf(stderr, "%s\n", qPrintable(report->toString(2)));
         Ptv::Bench::failAt("reading the package", n);
     }
     services.registerPackage(package, path, kFunctionsPackageUid);
+    return {wide, top};
+}
+
+/// Builds the controller of "top"; answers its seconds and those of
+/// finding the node's n connectors by name.
+double functionInputs(int n)
+{
+    QTemporaryDir folder;
+    Ptv::Bench::PackagesListServices services;
+    Function* top = registerFunctions(n, folder, services).second;
 
     Ptv::Bench::TimedRegion timed;
     auto* controller = Ptv::MVXDataControl::FuncGraphController::fromGraphBox(
@@ -220,23 +231,8 @@ double functionInputs(int n)
 double renameFunctionInputs(int n)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("functions.mvx"));
-    {
-        QFile file(path);
-        const QByteArray text = functionsText(n);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
-            Ptv::Bench::failAt("writing the package", n);
-    }
     Ptv::Bench::PackagesListServices services;
-    Ptv::MVXDataControl::PackageReader reader;
-    auto report = QSharedPointer<Ptv::Core::Msg>::create();
-    Package* package = reader.read(QUrl::fromLocalFile(path), report, nullptr, {}, nullptr, nullptr,
-                                   Ptv::MVXDataControl::PackageReader::NoBackup);
-    auto* wide = package && package->content.size() == 2 ? dynamic_cast<Function*>(package->content.at(0)) : nullptr;
-    auto* top = package && package->content.size() == 2 ? dynamic_cast<Function*>(package->content.at(1)) : nullptr;
-    if (!wide || !top)
-        Ptv::Bench::failAt("reading the package", n);
-    services.registerPackage(package, path, kFunctionsPackageUid);
+    const auto [wide, top] = registerFunctions(n, folder, services);
     auto* controller = Ptv::MVXDataControl::FuncGraphController::fromGraphBox(
         Ptv::MVXDataControl::FuncGraphController::FuncGraphBox(top->paramValue.childAs<FuncGraph>()));
     auto* node = controller ? dynamic_cast<BaseNodeController*>(controller->findNodeController(1)) : nullptr;
