@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -551,6 +552,56 @@ TEST_F(FuncGraphFixture, InstancesFollowTheEditsOfTheFunctionsInputsWhereTheySta
                 return;
         }
     }
+}
+
+// Slots that end the graph's controllers while a renamed input's connector
+// goes or comes: the controller built afresh then follows the next renames.
+TEST_F(FuncGraphFixture, ASlotEndingTheControllersDuringARenameLeavesAFreshBuild)
+{
+    Function* fn = function("fn");
+    FuncNodeController* made = controller("caller")->addFuncInstanceNode(FuncGraphController::FunctionBox(fn));
+    ASSERT_NE(made, nullptr);
+    const std::uint32_t uid = made->getNodeUid();
+    auto rename = [fn](std::size_t position, const std::string& identifier) {
+        return GraphEdits::run(
+            [fn, position, identifier](Ptv::Data::ModificationContext& context) {
+                fn->paramInputs.itemAt(position)->identifier.setValue(context, identifier);
+                return true;
+            },
+            QStringLiteral("rename"));
+    };
+    auto endControllers = [this] {
+        FuncGraph* graph = graphOf("caller");
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(graph)) {
+            graph->removeListener(listener);
+            delete listener;
+        }
+    };
+    // A first rename, built whole, leaves the description the node's own.
+    ASSERT_TRUE(rename(0, "a1"));
+    bool armed = true;
+    node(uid, "caller")->inputConnectorAboutToBeRemoved.connect([&](NodeController::Index) {
+        if (std::exchange(armed, false))
+            endControllers();
+    });
+    ASSERT_TRUE(rename(0, "a2"));
+    EXPECT_FALSE(armed);
+    ASSERT_TRUE(rename(1, "b2"));
+    ASSERT_TRUE(rename(1, "b3"));
+    expectInStepWithData("caller");
+    armed = true;
+    node(uid, "caller")->inputConnectorInserted.connect([&](NodeController::Index) {
+        if (std::exchange(armed, false))
+            endControllers();
+    });
+    ASSERT_TRUE(rename(1, "b4"));
+    EXPECT_FALSE(armed);
+    ASSERT_TRUE(rename(0, "a3"));
+    ASSERT_TRUE(rename(0, "a4"));
+    expectInStepWithData("caller");
+    ASSERT_EQ(node(uid, "caller")->getInputConnectorControllers().size(), 2);
+    EXPECT_EQ(node(uid, "caller")->getInputConnectorControllers().at(0)->getIdentifier(), "a4");
+    EXPECT_EQ(node(uid, "caller")->getInputConnectorControllers().at(1)->getIdentifier(), "b4");
 }
 
 TEST_F(FuncGraphFixture, MissingFunctionsGiveGhostDescriptions)
