@@ -15,6 +15,9 @@
 //   of N inputs, read from a package file; timed: building the graph's
 //   controller, whose node places a connector for each input of the
 //   function, and the N connectors found by name.
+// - rename-function-inputs: the same package, the controller built first;
+//   timed: the N inputs of the function renamed one modification each, the
+//   last first (within 15 times at 10N, 300 -> 3,000).
 // Each must stay linear: the time for 10N within 12 times the time for N.
 //
 // Run: bench_connector_lookup                 (Google Benchmark runs, then a summary)
@@ -24,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +39,9 @@
 #include <QUrl>
 
 #include "core/Msg.h"
+#include "data/DataModifierAsync.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/FuncGraph.h"
 #include "mvxdata/content/Function.h"
@@ -167,11 +174,11 @@ QByteArray functionsText(int n)
     return QByteArray::fromStdString(text);
 }
 
-/// Builds the controller of "top"; answers its seconds and those of
-/// finding the node's n connectors by name.
-double functionInputs(int n)
+/// The package of `functionsText(n)` written in the folder, read and
+/// registered; its functions "wide" and "top".
+std::pair<Function*, Function*> registerFunctions(int n, const QTemporaryDir& folder,
+                                                  Ptv::Bench::PackagesListServices& services)
 {
-    QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("functions.mvx"));
     {
         QFile file(path);
@@ -179,17 +186,27 @@ double functionInputs(int n)
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
             Ptv::Bench::failAt("writing the package", n);
     }
-    Ptv::Bench::PackagesListServices services;
     Ptv::MVXDataControl::PackageReader reader;
     auto report = QSharedPointer<Ptv::Core::Msg>::create();
     Package* package = reader.read(QUrl::fromLocalFile(path), report, nullptr, {}, nullptr, nullptr,
                                    Ptv::MVXDataControl::PackageReader::NoBackup);
+    auto* wide = package && package->content.size() == 2 ? dynamic_cast<Function*>(package->content.at(0)) : nullptr;
     auto* top = package && package->content.size() == 2 ? dynamic_cast<Function*>(package->content.at(1)) : nullptr;
-    if (!top) {
+    if (!wide || !top) {
         std::fprintf(stderr, "%s\n", qPrintable(report->toString(2)));
         Ptv::Bench::failAt("reading the package", n);
     }
     services.registerPackage(package, path, kFunctionsPackageUid);
+    return {wide, top};
+}
+
+/// Builds the controller of "top"; answers its seconds and those of
+/// finding the node's n connectors by name.
+double functionInputs(int n)
+{
+    QTemporaryDir folder;
+    Ptv::Bench::PackagesListServices services;
+    Function* top = registerFunctions(n, folder, services).second;
 
     Ptv::Bench::TimedRegion timed;
     auto* controller = Ptv::MVXDataControl::FuncGraphController::fromGraphBox(
@@ -205,6 +222,37 @@ double functionInputs(int n)
     const double seconds = timed.seconds();
     if (missing != 0)
         Ptv::Bench::failAt("placing the connectors of the function's inputs", n);
+    return seconds;
+}
+
+/// Builds the controller of "top", then renames each of the n inputs of
+/// "wide" one edit each, the last first; answers the seconds of the
+/// renames.
+double renameFunctionInputs(int n)
+{
+    QTemporaryDir folder;
+    Ptv::Bench::PackagesListServices services;
+    const auto [wide, top] = registerFunctions(n, folder, services);
+    auto* controller = Ptv::MVXDataControl::FuncGraphController::fromGraphBox(
+        Ptv::MVXDataControl::FuncGraphController::FuncGraphBox(top->paramValue.childAs<FuncGraph>()));
+    auto* node = controller ? dynamic_cast<BaseNodeController*>(controller->findNodeController(1)) : nullptr;
+    if (!node)
+        Ptv::Bench::failAt("building the function graph", n);
+    Ptv::Bench::TimedRegion timed;
+    for (int i = n; i-- > 0;) {
+        services.modifier->executeModification(
+            [wide, i](Ptv::Data::ModificationContext& context) {
+                auto* input = wide->paramInputs.itemAt(std::size_t(i));
+                input->identifier.setValue(context, "r_" + input->identifier.value());
+                return true;
+            },
+            QString());
+    }
+    const double seconds = timed.seconds();
+    for (int i = 0; i < n; ++i) {
+        if (node->getInputConnectorIndex("r_" + inputName(i)) != i)
+            Ptv::Bench::failAt("the connectors of the renamed inputs", n);
+    }
     return seconds;
 }
 
@@ -245,7 +293,9 @@ int main(int argc, char** argv)
     if (Ptv::Bench::runOnceIfAsked(argc, argv,
                                    {{"replace-inputs", [](int n) { std::printf("%.6f\n", replaceUnlinked(n)); }},
                                     {"replace-linked-inputs", [](int n) { std::printf("%.6f\n", replaceLinked(n)); }},
-                                    {"function-inputs", [](int n) { std::printf("%.6f\n", functionInputs(n)); }}}))
+                                    {"function-inputs", [](int n) { std::printf("%.6f\n", functionInputs(n)); }},
+                                    {"rename-function-inputs",
+                                     [](int n) { std::printf("%.6f\n", renameFunctionInputs(n)); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({"replace inputs", 26}, 1000, replaceUnlinked);

@@ -23,6 +23,16 @@
 //   modification each in a shuffled order;
 // - add-instanced-outputs: an instanced graph of no output gains N outputs
 //   one modification each (the node gains an output and a bridging each).
+// - add-instanced-inputs, add-instanced-inputs-in-front: an instanced
+//   graph of no input gains N value inputs one modification each, each in
+//   the middle or in front of those there;
+// - remove-instanced-inputs-one-by-one, -from-front, -from-back: the N
+//   value inputs removed one modification each, in a shuffled order, the
+//   front one first or the back one first;
+// - rename-instanced-inputs-several: the N value inputs of a graph
+//   instanced by four nodes renamed one modification each, shuffled;
+// - label-instanced-inputs: the N value inputs given a label one
+//   modification each, shuffled.
 // Each within 15 times at 10N.
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -368,6 +378,96 @@ double timeAddInstancedInputs(int n)
     return seconds;
 }
 
+/// Adds N value inputs one edit each, each in front of those there.
+double timeAddInstancedInputsInFront(int n)
+{
+    InstancedServices services(0, 0);
+    Ptv::Bench::TimedRegion timed;
+    for (int i = 0; i < n; ++i) {
+        services.edit([&services, i](ModificationContext& context) {
+            services.instanced->paramInputs.insert(
+                context, 0,
+                Ptv::MVXData::Content::createParamInput(QStringLiteral("a_%1").arg(i), 256u, false, std::uint32_t(i + 1)));
+            return true;
+        });
+    }
+    const double seconds = timed.seconds();
+    if (int(services.instanced->paramInputs.size()) != n || !parametersFollowInputs(services))
+        Ptv::Bench::failAt("the instance node's parameters after", n);
+    return seconds;
+}
+
+/// Removes the N value inputs one edit each, the front one first or the
+/// back one first.
+double removeInstancedInputsFromEnd(int n, bool front)
+{
+    InstancedServices services(0, n);
+    Ptv::Bench::TimedRegion timed;
+    for (int i = 0; i < n; ++i) {
+        services.edit([&services, front](ModificationContext& context) {
+            auto& inputs = services.instanced->paramInputs;
+            return inputs.eraseObject(context, front ? inputs.itemAt(0) : inputs.back());
+        });
+    }
+    const double seconds = timed.seconds();
+    if (!services.instanced->paramInputs.empty() || !parametersFollowInputs(services))
+        Ptv::Bench::failAt("the instance node's parameters after", n);
+    return seconds;
+}
+
+double timeRemoveInstancedInputsFromFront(int n)
+{
+    return removeInstancedInputsFromEnd(n, true);
+}
+
+double timeRemoveInstancedInputsFromBack(int n)
+{
+    return removeInstancedInputsFromEnd(n, false);
+}
+
+/// Renames the N value inputs of a graph instanced by four nodes, one
+/// edit each in a shuffled order.
+double timeRenameInstancedInputsSeveral(int n)
+{
+    InstancedServices services(0, n, 4);
+    std::vector<Ptv::MVXData::Content::ParamInput*> order(services.instanced->paramInputs.items().begin(),
+                                                            services.instanced->paramInputs.items().end());
+    std::mt19937 random(9);
+    std::shuffle(order.begin(), order.end(), random);
+    Ptv::Bench::TimedRegion timed;
+    for (Ptv::MVXData::Content::ParamInput* input : order) {
+        services.edit([input](ModificationContext& context) {
+            input->identifier.setValue(context, "b_" + input->identifier.value());
+            return true;
+        });
+    }
+    const double seconds = timed.seconds();
+    if (!parametersFollowInputs(services))
+        Ptv::Bench::failAt("the instance node's parameters after", n);
+    return seconds;
+}
+
+/// Labels the N value inputs one edit each in a shuffled order.
+double timeLabelInstancedInputs(int n)
+{
+    InstancedServices services(0, n);
+    std::vector<Ptv::MVXData::Content::ParamInput*> order(services.instanced->paramInputs.items().begin(),
+                                                            services.instanced->paramInputs.items().end());
+    std::mt19937 random(9);
+    std::shuffle(order.begin(), order.end(), random);
+    Ptv::Bench::TimedRegion timed;
+    for (Ptv::MVXData::Content::ParamInput* input : order) {
+        services.edit([input](ModificationContext& context) {
+            input->attributes.label.setValue(context, "L " + input->identifier.value());
+            return true;
+        });
+    }
+    const double seconds = timed.seconds();
+    if (!parametersFollowInputs(services))
+        Ptv::Bench::failAt("the instance node's parameters after", n);
+    return seconds;
+}
+
 /// Removes the N value inputs of the instanced graph one edit each, in a
 /// fixed shuffle.
 double timeRemoveInstancedInputsOneByOne(int n)
@@ -421,6 +521,11 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
         {"add-instanced-outputs", 300, timeAddInstancedOutputs},
         {"add-instanced-inputs", 300, timeAddInstancedInputs},
         {"remove-instanced-inputs-one-by-one", 300, timeRemoveInstancedInputsOneByOne},
+        {"add-instanced-inputs-in-front", 300, timeAddInstancedInputsInFront},
+        {"remove-instanced-inputs-from-front", 300, timeRemoveInstancedInputsFromFront},
+        {"remove-instanced-inputs-from-back", 300, timeRemoveInstancedInputsFromBack},
+        {"rename-instanced-inputs-several", 300, timeRenameInstancedInputsSeveral},
+        {"label-instanced-inputs", 300, timeLabelInstancedInputs},
     };
     return all;
 }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <unordered_set>
+
 #include "core/ComponentsTable.h"
 #include "core/LifeGuard.h"
 #include "data/DataMessage.h"
@@ -12,6 +14,7 @@
 #include "mvxdata/content/FuncGraph.h"
 #include "mvxdata/content/FuncNode.h"
 #include "mvxdata/content/Function.h"
+#include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Function.h"
 #include "mvxdata/desc/Functions.h"
 #include "mvxdata/desc/Type.h"
@@ -74,7 +77,7 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
     : BaseNodeController(graphController, NodeBox(node.get()))
     , m_node(node)
 {
-    m_functionInputsListener.connect([this](const Ptv::Data::DataMessage&) { m_pendingUpdate = true; });
+    m_functionInputsListener.connect(this, &FuncNodeController::onFunctionInputsChanged);
     m_functionListener.connect(this, &FuncNodeController::onFunctionChanged);
     m_typeListener.connect(this, &FuncNodeController::onTypeAttributeChanged);
 
@@ -134,9 +137,17 @@ void FuncNodeController::updateFunctionDesc()
 {
     FuncNode* data = m_node.get();
     FunctionDesc description = data ? getFunctionDesc(*data) : FunctionDesc();
-    if (!description)
+    m_ownDescription = nullptr;
+    if (!description) {
         description = buildInstanceFunctionDesc();
+        // Built from a function found: its inputs' edits can be followed.
+        const Function* function = m_watchedFunction.get();
+        if (description && function && function->isAttachedToRoot() && getInstancedFunction().get() == function
+            && description->inputs.size() == function->paramInputs.size())
+            m_ownDescription = const_cast<Ptv::MVXData::Desc::Function*>(description.get());
+    }
     m_description = std::move(description);
+    m_inStepRollbacks = Ptv::Data::ModificationContext::unheardRollbackCount();
 }
 
 FuncNodeController::FunctionDesc FuncNodeController::buildInstanceFunctionDesc() const
@@ -158,7 +169,8 @@ FuncNodeController::FunctionDesc FuncNodeController::buildInstanceFunctionDesc()
                                 label.empty() ? input->identifier.value() : label,
                                 input->attributes.description.value());
         }
-        return std::make_shared<const Function>(identifier, kind, int(function->type.value()), inputs,
+        // Made mutable: the inputs' edits are followed in it.
+        return std::make_shared<Function>(identifier, kind, int(function->type.value()), inputs,
                                                 function->identifier.value(),
                                                 function->attributes.description.value());
     }
@@ -402,22 +414,32 @@ void FuncNodeController::onFunctionChanged(const Ptv::Data::DataMessage& message
 {
     Function* function = m_watchedFunction.get();
     const bool alive = function && function->isAttachedToRoot();
+    bool whole = false;
     if (alive && m_description) {
         if (m_description->label != function->identifier.value())
-            m_pendingUpdate = true;
+            m_pendingUpdate = whole = true;
         if (int(function->type.value()) != getNodeType().typeFlags) {
             onConnectedOutputTypeChanged(ConnectorTypeRecord::fromFlags(std::int32_t(function->type.value())),
                                          message.context);
-            m_pendingUpdate = true;
+            m_pendingUpdate = whole = true;
         }
     }
     if (m_pendingUpdate) {
         if (isNodeAlive())
             invalidate();
         m_pendingUpdate = false;
-        updateFunctionDesc();
-        if (!updateConnectors())
-            return;
+        // Inputs only renamed or described again change where they stand;
+        // anything else builds the description and the connectors again.
+        const bool known = std::exchange(m_inputEditsKnown, false) && !whole;
+        bool living = true;
+        if (!known || !followInputEdits(living)) {
+            if (!living)
+                return;
+            updateFunctionDesc();
+            if (!updateConnectors())
+                return;
+        }
+        m_editedInputs.clear();
         if (FuncNode* data = m_node.get(); data && isNodeAlive()) {
             if (SubGraphListener* listener = SubGraphListener::find(data))
                 listener->subGraphChanged(SubGraphChangeDesc{0, Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(data)});
@@ -427,6 +449,111 @@ void FuncNodeController::onFunctionChanged(const Ptv::Data::DataMessage& message
                                  : QSharedPointer<FunctionController>());
     if (isNodeAlive())
         functionChanged();
+}
+
+void FuncNodeController::onFunctionInputsChanged(const Ptv::Data::DataMessage& message)
+{
+    if (!m_pendingUpdate) {
+        m_inputEditsKnown = true;
+        m_editedInputs.clear();
+    }
+    m_pendingUpdate = true;
+    Function* function = m_watchedFunction.get();
+    const Ptv::Data::BaseObject* inputs = function ? &function->paramInputs : nullptr;
+    bool known = m_inputEditsKnown && inputs && message.object.get() == inputs && !message.items.empty()
+                 && !message.has(Ptv::Data::MessageKind::AboutToBeDeleted);
+    for (std::size_t k = 0; known && k < message.items.size(); ++k) {
+        const Ptv::Data::ModificationItem* item = message.items[k];
+        known = item && item->object && item->type == Ptv::Data::ModificationItem::AttributeChanged;
+        if (!known)
+            break;
+        // The input the attribute is in, and which attribute: only those
+        // the description reads but the type.
+        const Ptv::Data::BaseObject* child = item->object;
+        while (child->parent() && child->parent() != inputs)
+            child = child->parent();
+        auto* input = child->parent() == inputs
+                          ? dynamic_cast<Ptv::MVXData::Content::ParamInput*>(const_cast<Ptv::Data::BaseObject*>(child))
+                          : nullptr;
+        known = input
+                && (item->object == &input->identifier || item->object == &input->attributes.label
+                    || item->object == &input->attributes.description);
+        if (known)
+            m_editedInputs.emplace_back(input);
+    }
+    if (!known) {
+        m_inputEditsKnown = false;
+        m_editedInputs.clear();
+    }
+}
+
+bool FuncNodeController::followInputEdits(bool& alive)
+{
+    alive = true;
+    const std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ParamInput>> edited = std::move(m_editedInputs);
+    m_editedInputs.clear();
+    Function* function = m_watchedFunction.get();
+    Ptv::MVXData::Desc::Function* description = m_ownDescription;
+    // The description this node built, held by nothing else, for the
+    // function it reads, its inputs one per input of the function, and no
+    // modification taken back unheard since it was in step.
+    if (!function || !function->isAttachedToRoot() || getInstancedFunction().get() != function || !description
+        || m_description.get() != description || m_description.use_count() != 1
+        || description->inputs.size() != function->paramInputs.size()
+        || m_inStepRollbacks != Ptv::Data::ModificationContext::unheardRollbackCount() || edited.size() > 16)
+        return false;
+    const Ptv::Core::LifeGuard living(this);
+    std::unordered_set<const Ptv::MVXData::Content::ParamInput*> seen;
+    for (const auto& box : edited) {
+        const Ptv::MVXData::Content::ParamInput* input = box.get();
+        if (!input)
+            return false;
+        if (!seen.insert(input).second)
+            continue;
+        const std::int64_t index = function->paramInputs.indexOf(input);
+        if (index < 0 || std::size_t(index) >= description->inputs.size())
+            return false;
+        Ptv::MVXData::Desc::Function::Input& entry = description->inputs[std::size_t(index)];
+        InputConnectorController* former = getInputConnectorController(entry.identifier);
+        if (!former || getInputConnectorIndex(entry.identifier) != int(index))
+            return false;
+        const std::string& identifier = input->identifier.value();
+        // A build gives inputs of one identifier one connector.
+        if (identifier != entry.identifier && getInputConnectorController(identifier))
+            return false;
+        const std::string& label = input->attributes.label.value();
+        entry.label = label.empty() ? identifier : label;
+        entry.description = input->attributes.description.value();
+        InputConnectorController* connector = former;
+        if (identifier != entry.identifier) {
+            // Renamed: the connector of the former identifier goes with its
+            // links, and one of the new identifier comes in its place (into
+            // the slot it left in the connectors' index of positions).
+            entry.identifier = identifier;
+            if (!deleteInputConnectorController(former)) {
+                alive = false;
+                return false;
+            }
+            if (int(index) > getInputConnectorControllers().size())
+                return false;
+            connector = new InputConnectorController(this, identifier);
+            insertInputConnectorController(connector, int(index));
+            if (!living) {
+                alive = false;
+                return false;
+            }
+            if (!holdsConnector(connector))
+                return false;
+        }
+        connector->setLabel(functionsText(entry.label));
+        connector->setDescription(functionsText(entry.description));
+        if (!living) {
+            alive = false;
+            return false;
+        }
+    }
+    m_inStepRollbacks = Ptv::Data::ModificationContext::unheardRollbackCount();
+    return true;
 }
 
 void FuncNodeController::onTypeAttributeChanged(const Ptv::Data::DataMessage& message)

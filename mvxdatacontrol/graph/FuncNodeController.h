@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/any.hpp>
 #include <boost/signals2/connection.hpp>
@@ -16,6 +17,7 @@
 namespace Ptv::MVXData::Content {
 class FuncNode;
 class Function;
+class ParamInput;
 } // namespace Ptv::MVXData::Content
 
 namespace Ptv::MVXData::Desc {
@@ -132,6 +134,19 @@ private:
     void initFuncDataModifier();
     void holdFunctionController(const QSharedPointer<FunctionController>& controller);
     void onFunctionChanged(const Ptv::Data::DataMessage& message);
+    /// Keeps the inputs of the function whose identifier, label or
+    /// description changed since the description was brought up to date;
+    /// any other change of the inputs leaves them unknown.
+    void onFunctionInputsChanged(const Ptv::Data::DataMessage& message);
+    /// Describes again, where they stand, the inputs kept by
+    /// `onFunctionInputsChanged`, and gives a renamed input a connector of
+    /// its new identifier in the place of the former one, as a build does.
+    /// False when that would not be what a build gives (the description
+    /// not this node's own, shared or out of step, an identifier another
+    /// input has, a connector not where its input stands), the description
+    /// and connectors then to be built whole, or when a slot ended this
+    /// node (`alive` then false).
+    bool followInputEdits(bool& alive);
     void onTypeAttributeChanged(const Ptv::Data::DataMessage& message);
     void onFuncDataChanged(const Ptv::Data::DataMessage& message);
     ConnectorTypeRecord resolveTemplateInputType(const std::string& identifier) const;
@@ -144,6 +159,16 @@ private:
     InputConnectorController* m_disconnecting = nullptr;
     FuncNodeBox m_node;
     FunctionDesc m_description;
+    /// The description when it was built here from the instanced function
+    /// (changed in place while nothing else holds it); null otherwise.
+    Ptv::MVXData::Desc::Function* m_ownDescription = nullptr;
+    /// Whether every change of the function's inputs since the description
+    /// was brought up to date is one of `m_editedInputs`.
+    bool m_inputEditsKnown = false;
+    std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ParamInput>> m_editedInputs;
+    /// The count of modifications rolled back unheard when the description
+    /// was last in step.
+    std::uint64_t m_inStepRollbacks = 0;
     std::unique_ptr<BaseFuncDataModifier> m_modifier;
     /// Made while validation runs: the output node type check.
     std::unique_ptr<Errors::FuncNodeErrorProviderOutputNodeType> m_outputTypeErrors;

@@ -3,7 +3,10 @@
 // after every step (renames in a shuffled order, a rename to a name another
 // input had, inputs added and removed among the others, undo, redo, a
 // listener renaming another input from inside the delivery of a rename, an
-// edit cancelled after its delivery) the node's parameters, their
+// edit cancelled after its delivery, slots of the parameters controller
+// that edit the inputs or end the controllers while a controller comes or
+// goes, names swapped in one edit, inputs added and removed at either end,
+// two instance nodes) the node's parameters, their
 // controllers and lookups are those a whole build from the data gives, and
 // its connectors and links those of a controller built afresh.
 #include <algorithm>
@@ -23,6 +26,7 @@
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/Parameter.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/DescFlags.h"
 #include "mvxdata/desc/Filter.h"
@@ -442,6 +446,233 @@ TEST_F(InputFixture, RandomInputEditsAreFollowed)
                 return;
         }
     }
+}
+
+// A slot of the parameters controller renames another input (an edit of
+// its own) when a controller is announced.
+TEST_F(InputFixture, ASlotRenamingAnInputWhenAControllerComesIsFollowed)
+{
+    ASSERT_NE(controller(), nullptr);
+    ParametersController* parameters = controller()->getParametersController();
+    ASSERT_NE(parameters, nullptr);
+    int nested = 0;
+    std::string from = "v6", to = "v6x";
+    auto connection = parameters->parameterControllerAdded.connect([&](unsigned) {
+        if (nested > 0 || !input(from))
+            return;
+        ++nested;
+        rename(from, to);
+        --nested;
+    });
+    rename("v2", "v2x");
+    EXPECT_NE(input("v6x"), nullptr);
+    expectAsBuiltWhole("v2 renamed, v6 from the slot");
+    from = "v7"; to = "v2";
+    rename("v2x", "v9");
+    expectAsBuiltWhole("v2x renamed, v7 to v2 from the slot");
+    from = "v1"; to = "v1x";
+    services.edit([&](ModificationContext& context) { gb->paramInputs.insert(context, 2, newInput("n1", 300)); });
+    expectAsBuiltWhole("n1 added, v1 renamed from the slot");
+    connection.disconnect();
+    ASSERT_TRUE(services.undoLast());
+    expectAsBuiltWhole("undone");
+    expectAll("at the end");
+}
+
+// A slot removes an input when a controller is about to go.
+TEST_F(InputFixture, ASlotRemovingAnInputWhenAControllerGoesIsFollowed)
+{
+    ASSERT_NE(controller(), nullptr);
+    ParametersController* parameters = controller()->getParametersController();
+    int nested = 0;
+    std::string gone = "v6";
+    auto connection = parameters->parameterControllerAboutToBeRemoved.connect([&](unsigned) {
+        if (nested > 0 || !input(gone))
+            return;
+        ++nested;
+        services.edit([&](ModificationContext& context) { gb->paramInputs.eraseObject(context, input(gone)); });
+        --nested;
+    });
+    rename("v2", "v2x");
+    EXPECT_EQ(input("v6"), nullptr);
+    expectAsBuiltWhole("v2 renamed, v6 removed from the slot");
+    gone = "v1";
+    services.edit([&](ModificationContext& context) { gb->paramInputs.eraseObject(context, input("v4")); });
+    expectAsBuiltWhole("v4 removed, v1 from the slot");
+    connection.disconnect();
+    expectAll("at the end");
+}
+
+// A slot ends the graph's controllers when a controller comes.
+TEST_F(InputFixture, ASlotEndingTheControllersWhenAControllerComesLeavesAFreshBuild)
+{
+    ASSERT_NE(controller(), nullptr);
+    ParametersController* parameters = controller()->getParametersController();
+    bool fire = true;
+    parameters->parameterControllerAdded.connect([&](unsigned) {
+        if (!fire)
+            return;
+        fire = false;
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(ga)) {
+            ga->removeListener(listener);
+            delete listener;
+        }
+    });
+    rename("v2", "v2x");
+    expectAll("after the controller went");
+    rename("v3", "v3x");
+    expectAll("renamed again");
+}
+
+// A slot ends the graph's controllers when a controller goes.
+TEST_F(InputFixture, ASlotEndingTheControllersWhenAControllerGoesLeavesAFreshBuild)
+{
+    ASSERT_NE(controller(), nullptr);
+    ParametersController* parameters = controller()->getParametersController();
+    bool fire = true;
+    parameters->parameterControllerAboutToBeRemoved.connect([&](unsigned) {
+        if (!fire)
+            return;
+        fire = false;
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(ga)) {
+            ga->removeListener(listener);
+            delete listener;
+        }
+    });
+    services.edit([&](ModificationContext& context) {
+        gb->paramInputs.eraseObject(context, input("v4"));
+        input("v5")->identifier.setValue(context, std::string("v5x"));
+    });
+    expectAll("after the controller went");
+}
+
+// Two names swapped in one edit, and a rename through a name the other had.
+TEST_F(InputFixture, NamesSwappedInOneEditAreFollowed)
+{
+    ASSERT_NE(controller(), nullptr);
+    services.edit([&](ModificationContext& context) {
+        ParamInput* one = input("v1");
+        ParamInput* two = input("v2");
+        one->identifier.setValue(context, std::string("tmp"));
+        two->identifier.setValue(context, std::string("v1"));
+        one->identifier.setValue(context, std::string("v2"));
+    });
+    expectAll("swapped");
+    services.edit([&](ModificationContext& context) {
+        input("v3")->identifier.setValue(context, std::string("v4"));
+        input("v4")->identifier.setValue(context, std::string("v3"));
+    });
+    expectAll("v3 and v4 share then swap");
+    ASSERT_TRUE(services.undoLast());
+    expectAll("undone");
+    ASSERT_TRUE(services.redoLast());
+    expectAll("redone");
+    ASSERT_TRUE(services.undoLast());
+    expectAll("undone again");
+}
+
+// Value inputs made connectable, and an image input renamed and edited.
+TEST_F(InputFixture, ConnectabilityAndImageInputEditsAreFollowed)
+{
+    ASSERT_NE(controller(), nullptr);
+    services.edit([&](ModificationContext& context) { input("v3")->isConnectable.setValue(context, true); });
+    expectAll("v3 connectable");
+    services.edit([&](ModificationContext& context) { input("i1")->attributes.label.setValue(context, std::string("First")); });
+    expectAll("i1 labelled");
+    rename("i2", "i2x");
+    expectAll("i2 renamed");
+    services.edit([&](ModificationContext& context) { gb->primaryInput.setValue(context, 201u); });
+    expectAll("i2 primary");
+    rename("i2x", "i2y");
+    expectAll("i2 renamed again");
+    ASSERT_TRUE(services.undoLast());
+    ASSERT_TRUE(services.undoLast());
+    expectAll("undone");
+}
+
+// Inputs added at the front, removed from the front and the back, one
+// edit each, with undo, redo, undo.
+TEST_F(InputFixture, InputsAddedAndRemovedAtEitherEndAreFollowed)
+{
+    ASSERT_NE(controller(), nullptr);
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        services.edit([&](ModificationContext& context) { gb->paramInputs.insert(context, 0, newInput("f" + std::to_string(i), 400 + i)); });
+        expectAsBuiltWhole("added in front " + std::to_string(i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        services.edit([&](ModificationContext& context) { gb->paramInputs.eraseObject(context, gb->paramInputs.itemAt(0)); });
+        expectAsBuiltWhole("removed the front");
+    }
+    services.edit([&](ModificationContext& context) { gb->paramInputs.pushBack(context, newInput("b0", 500)); });
+    expectAsBuiltWhole("added at the back");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.eraseObject(context, gb->paramInputs.back()); });
+    expectAsBuiltWhole("removed the back");
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(services.undoLast());
+        expectAsBuiltWhole("undo");
+        ASSERT_TRUE(services.redoLast());
+        expectAsBuiltWhole("redo");
+        ASSERT_TRUE(services.undoLast());
+        expectAsBuiltWhole("undo again");
+    }
+    expectAll("at the end");
+}
+
+// Values kept on the instance for inputs: the controllers read the same
+// values as those of a controller built afresh, through renames to names
+// whose values are kept.
+TEST_F(InputFixture, ControllersReadTheValuesOfAFreshBuildThroughRenames)
+{
+    ASSERT_NE(controller(), nullptr);
+    auto* instance = node->compImplementation.childAs<CompInstance>();
+    ASSERT_NE(instance, nullptr);
+    services.edit([&](ModificationContext& context) {
+        for (const char* name : {"v3", "w9"}) {
+            auto* value = new Ptv::MVXData::Content::Parameter();
+            value->name.setValueNoHistory(name);
+            instance->parameters.pushBack(context, value);
+        }
+    });
+    auto values = [&]() {
+        std::ostringstream text;
+        for (const ParameterController* made : controller()->getParametersController()->getParameterControllers())
+            text << made->getParameterDesc()->identifier << ' ' << (made->getParameterValueBox().get() != nullptr) << '\n';
+        return text.str();
+    };
+    rename("v3", "v3x");
+    rename("v4", "w9");
+    const std::string live = values();
+    if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(ga)) {
+        ga->removeListener(listener);
+        delete listener;
+    }
+    EXPECT_EQ(live, values());
+    expectAll("at the end");
+}
+
+// Two instance nodes of the graph, a listener renaming from inside the
+// delivery.
+TEST_F(InputFixture, TwoInstanceNodesFollowTheSameEdits)
+{
+    CompNode* second = BehaviorTest::addInstanceNode(services, *ga, *gb);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(controller(), nullptr);
+    std::mt19937 random(3);
+    for (int step = 0; step < 30; ++step) {
+        const auto& inputs = gb->paramInputs;
+        ParamInput* renamed = inputs.itemAt(random() % 8);
+        rename(renamed->identifier.value(), "q" + std::to_string(step));
+        if (step % 7 == 3)
+            services.edit([&](ModificationContext& context) { gb->paramInputs.insert(context, random() % 8, newInput("m" + std::to_string(step), 600 + step)); });
+        if (step % 5 == 4)
+            ASSERT_TRUE(services.undoLast());
+        auto* other = dynamic_cast<CompInstanceNodeController*>(graphController()->findNodeController(second->uid.value()));
+        ASSERT_NE(other, nullptr);
+        const auto whole = buildInstanceDescription(gb, *second);
+        EXPECT_EQ(describe(*other->getFilterDesc()->getMainParametersSet()), describe(*whole->getMainParametersSet()));
+        expectAsBuiltWhole("step " + std::to_string(step));
+    }
+    expectAll("at the end");
 }
 
 } // namespace InstanceInputEditTest

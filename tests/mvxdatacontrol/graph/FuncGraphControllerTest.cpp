@@ -3,8 +3,11 @@
 // constants, generic type resolution, variable readers, and the function and
 // folder controllers.
 #include <functional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -13,14 +16,18 @@
 #include "support/TestSupport.h"
 #include "../PackagesListFixture.h"
 #include "data/AttachedListener.h"
+#include "data/DataMessage.h"
+#include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
 #include "data/XmlDataWriter.h"
 #include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/ContentFactories.h"
 #include "mvxdata/content/FuncGraph.h"
 #include "mvxdata/content/FuncNode.h"
 #include "mvxdata/content/Function.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Function.h"
 #include "mvxdata/desc/FunctionsEnum.h"
 #include "mvxdatacontrol/data/UrlTools.h"
@@ -387,6 +394,214 @@ TEST_F(FuncGraphFixture, InstancesDescribeTheCalledFunctionAndFollowItsInputs)
         QStringLiteral("remove"));
     ASSERT_EQ(instance->getInputConnectorControllers().size(), 1);
     EXPECT_EQ(instance->getInputConnectorControllers().at(0)->getIdentifier(), "a");
+}
+
+// An instance node follows the renames, labels and descriptions of its
+// function's inputs, alone and several in one edit (two names swapped, names
+// other inputs left), with undo and redo, a listener renaming another input
+// from inside the delivery of a rename, and an edit cancelled after its
+// delivery: after every step its description and connectors are those of
+// the function's inputs (a renamed input's connector is a new one, without
+// the links of the former name), and now and then its graph's controller is
+// the one built afresh from the data.
+TEST_F(FuncGraphFixture, InstancesFollowTheEditsOfTheFunctionsInputsWhereTheyStand)
+{
+    using Ptv::MVXData::Content::ParamInput;
+    Function* fn = function("fn");
+    ASSERT_TRUE(GraphEdits::run(
+        [fn](Ptv::Data::ModificationContext& context) {
+            for (std::uint32_t i = 0; i < 6; ++i)
+                fn->paramInputs.pushBack(context, Ptv::MVXData::Content::createParamInput(
+                                                      QStringLiteral("c%1").arg(i), 256u, false, 40u + i));
+            return true;
+        },
+        QStringLiteral("add")));
+    FuncNodeController* made = controller("caller")->addFuncInstanceNode(FuncGraphController::FunctionBox(fn));
+    ASSERT_NE(made, nullptr);
+    const std::uint32_t uid = made->getNodeUid();
+    ASSERT_TRUE(link(node(22, "caller"), made, "a"));
+    auto named = [fn](const std::string& identifier) -> ParamInput* {
+        for (ParamInput* input : fn->paramInputs.items()) {
+            if (input->identifier.value() == identifier)
+                return input;
+        }
+        return nullptr;
+    };
+    auto inStep = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        FuncNodeController* instance = node(uid, "caller");
+        ASSERT_NE(instance, nullptr);
+        const auto description = instance->getFunctionDesc();
+        ASSERT_NE(description, nullptr);
+        ASSERT_EQ(description->inputs.size(), fn->paramInputs.size());
+        const QList<InputConnectorController*> connectors = instance->getInputConnectorControllers();
+        ASSERT_EQ(connectors.size(), qsizetype(fn->paramInputs.size()));
+        for (std::size_t i = 0; i < fn->paramInputs.size(); ++i) {
+            const ParamInput* input = fn->paramInputs.itemAt(i);
+            const std::string& identifier = input->identifier.value();
+            const std::string label =
+                input->attributes.label.value().empty() ? identifier : input->attributes.label.value();
+            EXPECT_EQ(description->inputs[i].identifier, identifier);
+            EXPECT_EQ(description->inputs[i].label, label);
+            EXPECT_EQ(description->inputs[i].description, input->attributes.description.value());
+            EXPECT_EQ(connectors.at(qsizetype(i))->getIdentifier(), identifier);
+            EXPECT_EQ(connectors.at(qsizetype(i))->getLabel().toStdString(), label);
+            EXPECT_EQ(connectors.at(qsizetype(i))->getDescription().toStdString(), input->attributes.description.value());
+            EXPECT_EQ(instance->getInputConnectorIndex(identifier), int(i));
+            EXPECT_EQ(instance->getInputConnectorController(identifier), connectors.at(qsizetype(i)));
+        }
+    };
+    inStep("at the start");
+    auto rename = [](ParamInput* input, const std::string& identifier) {
+        return GraphEdits::run(
+            [input, identifier](Ptv::Data::ModificationContext& context) {
+                input->identifier.setValue(context, identifier);
+                return true;
+            },
+            QStringLiteral("rename"));
+    };
+    ASSERT_TRUE(rename(named("a"), "a2"));
+    inStep("a renamed");
+    expectInStepWithData("caller");
+
+    // A listener of an input renames another from inside the delivery.
+    Ptv::Data::ListenerBridge<5, 2> follower;
+    int nested = 0;
+    follower.connect([&](const Ptv::Data::DataMessage& message) {
+        Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::ofCommand(message.context);
+        ParamInput* other = named("c3");
+        if (!context || nested > 0 || !other)
+            return;
+        ++nested;
+        other->identifier.setValue(*context, std::string("c3x"));
+        --nested;
+    });
+    ParamInput* watched = named("c1");
+    watched->identifier.addListener(follower);
+    ASSERT_TRUE(rename(watched, "c1x"));
+    watched->identifier.removeListener(&follower);
+    EXPECT_NE(named("c3x"), nullptr);
+    inStep("c1 renamed, c3 with it");
+
+    // Renames delivered, then cancelled; then another rename.
+    GraphEdits::run(
+        [&](Ptv::Data::ModificationContext& context) {
+            named("c0")->identifier.setValue(context, std::string("c0z"));
+            context.deliverDataMessages();
+            context.cancel();
+            return true;
+        },
+        QStringLiteral("cancelled"));
+    ASSERT_NE(named("c0"), nullptr);
+    ASSERT_TRUE(rename(named("c2"), "c2y"));
+    inStep("c2 renamed after the cancelled rename of c0");
+    expectInStepWithData("caller");
+
+    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        int undoable = 0;
+        int redoable = 0;
+        for (int step = 0; step < 30; ++step) {
+            const int kind = int(random() % 8);
+            if (kind == 0 && undoable > 0) {
+                ASSERT_TRUE(services.undoLast());
+                --undoable;
+                ++redoable;
+            } else if (kind == 1 && redoable > 0) {
+                ASSERT_TRUE(services.redoLast());
+                --redoable;
+                ++undoable;
+            } else {
+                ASSERT_TRUE(GraphEdits::run(
+                    [&](Ptv::Data::ModificationContext& context) {
+                        const int edits = 1 + int(random() % 3);
+                        for (int k = 0; k < edits; ++k) {
+                            const std::size_t count = fn->paramInputs.size();
+                            ParamInput* input = fn->paramInputs.itemAt(random() % count);
+                            const int what = int(random() % 4);
+                            if (what == 0) {
+                                // To a name of a small pool, when free: names
+                                // other inputs left come back.
+                                const std::string name = "n" + std::to_string(random() % 10);
+                                if (!named(name))
+                                    input->identifier.setValue(context, name);
+                            } else if (what == 1) {
+                                ParamInput* other = fn->paramInputs.itemAt(random() % count);
+                                const std::string first = input->identifier.value();
+                                const std::string second = other->identifier.value();
+                                input->identifier.setValue(context, std::string("swapping"));
+                                other->identifier.setValue(context, first);
+                                input->identifier.setValue(context, second);
+                            } else if (what == 2) {
+                                input->attributes.label.setValue(context, "L" + std::to_string(random() % 4));
+                            } else {
+                                input->attributes.description.setValue(context, "D" + std::to_string(random() % 4));
+                            }
+                        }
+                        return true;
+                    },
+                    QStringLiteral("edit")));
+                ++undoable;
+                redoable = 0;
+            }
+            inStep("step " + std::to_string(step));
+            if (step % 10 == 9)
+                expectInStepWithData("caller");
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Slots that end the graph's controllers while a renamed input's connector
+// goes or comes: the controller built afresh then follows the next renames.
+TEST_F(FuncGraphFixture, ASlotEndingTheControllersDuringARenameLeavesAFreshBuild)
+{
+    Function* fn = function("fn");
+    FuncNodeController* made = controller("caller")->addFuncInstanceNode(FuncGraphController::FunctionBox(fn));
+    ASSERT_NE(made, nullptr);
+    const std::uint32_t uid = made->getNodeUid();
+    auto rename = [fn](std::size_t position, const std::string& identifier) {
+        return GraphEdits::run(
+            [fn, position, identifier](Ptv::Data::ModificationContext& context) {
+                fn->paramInputs.itemAt(position)->identifier.setValue(context, identifier);
+                return true;
+            },
+            QStringLiteral("rename"));
+    };
+    auto endControllers = [this] {
+        FuncGraph* graph = graphOf("caller");
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(graph)) {
+            graph->removeListener(listener);
+            delete listener;
+        }
+    };
+    // A first rename, built whole, leaves the description the node's own.
+    ASSERT_TRUE(rename(0, "a1"));
+    bool armed = true;
+    node(uid, "caller")->inputConnectorAboutToBeRemoved.connect([&](NodeController::Index) {
+        if (std::exchange(armed, false))
+            endControllers();
+    });
+    ASSERT_TRUE(rename(0, "a2"));
+    EXPECT_FALSE(armed);
+    ASSERT_TRUE(rename(1, "b2"));
+    ASSERT_TRUE(rename(1, "b3"));
+    expectInStepWithData("caller");
+    armed = true;
+    node(uid, "caller")->inputConnectorInserted.connect([&](NodeController::Index) {
+        if (std::exchange(armed, false))
+            endControllers();
+    });
+    ASSERT_TRUE(rename(1, "b4"));
+    EXPECT_FALSE(armed);
+    ASSERT_TRUE(rename(0, "a3"));
+    ASSERT_TRUE(rename(0, "a4"));
+    expectInStepWithData("caller");
+    ASSERT_EQ(node(uid, "caller")->getInputConnectorControllers().size(), 2);
+    EXPECT_EQ(node(uid, "caller")->getInputConnectorControllers().at(0)->getIdentifier(), "a4");
+    EXPECT_EQ(node(uid, "caller")->getInputConnectorControllers().at(1)->getIdentifier(), "b4");
 }
 
 TEST_F(FuncGraphFixture, MissingFunctionsGiveGhostDescriptions)
