@@ -105,13 +105,21 @@ void LayerStack::forgetList(const SdfLayer* layer)
         if (*mark == unopenedMark) {
             forget(*identifier);
         } else if (*mark == leftOutMark) {
-            const SdfLayerHandle named = SdfLayer::Find(identifier->GetString());
-            const auto count = leftOut.find(named.get());
-            if (count != leftOut.end() && --count->second == 0)
-                leftOut.erase(count);
+            countLeftOut(SdfLayer::Find(identifier->GetString()).get(), false);
         }
     }
     unopened.erase(marks);
+}
+
+void LayerStack::countLeftOut(const SdfLayer* layer, bool inserted)
+{
+    if (inserted) {
+        ++leftOut[layer];
+        return;
+    }
+    const auto count = leftOut.find(layer);
+    if (count != leftOut.end() && --count->second == 0)
+        leftOut.erase(count);
 }
 
 size_t LayerStack::indexOf(const SdfLayer* layer) const
@@ -259,7 +267,7 @@ void PrimCache::appendStack(LayerStack& stack, SdfLayerRefPtr top, uint32_t dept
                     stack.wholeLists[next.ownerAt] = false;
                 }
                 marks->second.set(next.listing, LayerStack::leftOutMark);
-                ++stack.leftOut[current.get()];
+                stack.countLeftOut(current.get(), true);
             }
             continue;
         }
@@ -1394,26 +1402,14 @@ void PrimCache::takeSublayerStep(LayerStack& stack, const LayerChange& change, c
         if (step.handed)
             marks->second.set(step.handedAt, inserted ? LayerStack::leftOutMark : 0);
     }
-    if (step.handed) {
-        if (inserted) {
-            ++stack.leftOut[step.handed];
-        } else if (const auto count = stack.leftOut.find(step.handed);
-                   count != stack.leftOut.end() && --count->second == 0) {
-            stack.leftOut.erase(count);
-        }
-    }
+    if (step.handed)
+        stack.countLeftOut(step.handed, inserted);
     if (inserted && !step.named)
         stack.await(TfToken(*change.subLayerPath));
     if (step.unopened)
         stack.forget(TfToken(*change.subLayerPath));
-    if (step.leftOut) {
-        if (inserted) {
-            ++stack.leftOut[step.leftOut];
-        } else if (const auto count = stack.leftOut.find(step.leftOut);
-                   count != stack.leftOut.end() && --count->second == 0) {
-            stack.leftOut.erase(count);
-        }
-    }
+    if (step.leftOut)
+        stack.countLeftOut(step.leftOut, inserted);
     stack.currentAt = edits;
 }
 

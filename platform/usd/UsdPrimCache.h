@@ -105,6 +105,8 @@ struct LayerStack
     /// Forgets the identifiers that opened no layer, and the listings left
     /// out, in the layer's list.
     void forgetList(const SdfLayer* layer);
+    /// Counts a listing left out naming the layer, put in or taken out.
+    void countLeftOut(const SdfLayer* layer, bool inserted);
     /// The index of the layer, or the number of layers for none.
     size_t indexOf(const SdfLayer* layer) const;
     /// The index after the layer's own sublayers (and theirs).

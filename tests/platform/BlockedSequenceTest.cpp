@@ -141,8 +141,9 @@ void expectSameWeighed(const Weighed& sequence, const std::vector<int>& model, c
         ASSERT_EQ(sequence[i], model[i]) << i;
         ASSERT_EQ(*sequence.iteratorAt(i), model[i]) << i;
         // Sampled: the weight before every position costs a pass each.
-        if (i % 37 == 0)
+        if (i % 37 == 0) {
             ASSERT_EQ(sequence.weightBefore(i), weight) << i;
+        }
         if (ThirdsWeigh()(model[i]) == 1)
             weighing.push_back(i);
         weight += ThirdsWeigh()(model[i]);
