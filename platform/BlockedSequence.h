@@ -162,10 +162,13 @@ public:
             , m_offset(offset)
         {
         }
-        template <bool C = Constant, std::enable_if_t<!C, int> = 0>
-        operator Iterator<true>() const
+        /// A constant iterator from a writable one.
+        template <bool C = Constant, std::enable_if_t<C, int> = 0>
+        Iterator(const Iterator<false>& writable)
+            : m_blocks(writable.m_blocks)
+            , m_block(writable.m_block)
+            , m_offset(writable.m_offset)
         {
-            return Iterator<true>(m_blocks, m_block, m_offset);
         }
 
         reference operator*() const { return (*m_blocks)[m_block][m_offset]; }
@@ -205,6 +208,8 @@ public:
         }
 
     private:
+        friend class Iterator<!Constant>;
+
         Blocks* m_blocks = nullptr;
         std::size_t m_block = 0;
         std::size_t m_offset = 0;

@@ -673,7 +673,7 @@ void PrimCache::linkNodeAfter(PrimEntry& entry, uint32_t after, uint32_t node)
     // all, a number of keys in the order of the logarithm of the nodes per
     // node put in, wherever the nodes go.
     constexpr uint64_t end = uint64_t(1) << 62;
-    const auto keyOf = [&entry, end](uint32_t i) { return i == PrimNode::none ? end : entry.nodes[i].order; };
+    const auto keyOf = [&entry](uint32_t i) { return i == PrimNode::none ? end : entry.nodes[i].order; };
     const auto following = [&entry](uint32_t i) { return i == PrimNode::none ? entry.firstNode : entry.nodes[i].next; };
     const uint64_t base = after == PrimNode::none ? 0 : entry.nodes[after].order;
     const uint32_t first = following(after);
