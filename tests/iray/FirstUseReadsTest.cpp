@@ -22,7 +22,8 @@ using namespace Ptv::IRay;
 namespace {
 
 /// A module whose parameters have types of its own (a struct, an enum, an
-/// array of the struct), so that reading them registers those types in it.
+/// array of the struct), so that reading them registers those types in it,
+/// and a texture default, which each controller copies under a unique name.
 std::string readsModule(const std::string& name)
 {
     return "mdl 1.7;\n"
@@ -31,14 +32,14 @@ std::string readsModule(const std::string& name)
            "export enum shade { dark = 1, light = 3 };\n"
            "export struct holder { pair p = pair(); shade s = light; };\n"
            "export float f(pair p = pair(), shade s = light, holder h = holder(), pair[2] ps = pair[2](pair(), pair()),"
-           " float x = 0.5) [[ ::anno::description(\"f of "
+           " float x = 0.5, uniform texture_2d map = texture_2d(\"a.png\")) [[ ::anno::description(\"f of "
            + name + "\") ]] = x;\n"
                     "export float g$1.6(float a) = a;\n"
                     "export float g$1.7(float a) = a;\n"
                     "export material m(pair p = pair(), shade s = dark, color c = color(0.25)) = material();\n";
 }
 
-const char* const FunctionSignature = "f(::%1::pair,::%1::shade,::%1::holder,::%1::pair[2],float)";
+const char* const FunctionSignature = "f(::%1::pair,::%1::shade,::%1::holder,::%1::pair[2],float,texture_2d)";
 
 /// The names, types and defaults of the controller's parameters.
 std::string describeDefaults(const ParametersController& controller)
@@ -83,6 +84,12 @@ class FirstUseReadsTest : public RendererTest::MDLFixture
 {
 public:
     using MDLFixture::context;
+
+    void SetUp() override
+    {
+        MDLFixture::SetUp();
+        m_folder.write("a.png", "a");
+    }
 
     /// A module imported afresh under a name of its own, and the names of
     /// its function and material.
@@ -289,6 +296,16 @@ std::vector<Row> rows()
                  const std::string text = describeReturn(first);
                  return text + (&definition.getReturnValue() == &first ? " kept" : " moved")
                         + (describeReturn(first) == text ? "" : " changed");
+             });
+         }},
+        {"FunctionDefinition::FunctionDefinition",
+         [](Fixture& test) {
+             // A wrapper per thread of an element no wrapper holds yet (a
+             // function wrapper of a material): the wrappers share one
+             // right to remove it, kept in the context's register.
+             return test.onFreshModule([&test](MDLModule&, const auto& fresh) {
+                 const FunctionDefinition definition(test.context(), fresh.material);
+                 return definition.getModuleName() + (definition.isExported() ? " exported" : " not a function");
              });
          }},
         {"MaterialDefinition::MaterialDefinition",
