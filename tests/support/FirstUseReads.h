@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct FirstUseRead
     std::string operation;
     std::function<std::function<std::string()>()> fresh;
 };
+
+// A row shows as its operation in test output.
+inline void PrintTo(const FirstUseRead& row, std::ostream* out)
+{
+    *out << row.operation;
+}
 
 // Runs the read on `threads` threads, released together once all have
 // started; the answers in the order of the threads. A read that throws
