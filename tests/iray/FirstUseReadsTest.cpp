@@ -6,6 +6,7 @@
 
 #include "iray/materials/AnnotationsController.h"
 #include "iray/materials/FunctionDefinition.h"
+#include "iray/materials/FunctionDefinitionMgr.h"
 #include "iray/materials/MaterialDefinition.h"
 #include "iray/materials/ParametersController.h"
 #include "iray/modules/saver/NameTranslationTable.h"
@@ -84,6 +85,7 @@ class FirstUseReadsTest : public RendererTest::MDLFixture
 {
 public:
     using MDLFixture::context;
+    using MDLFixture::modules;
 
     void SetUp() override
     {
@@ -243,6 +245,33 @@ std::vector<Row> rows()
                      text += (found ? found->getName() : "-") + ";";
                  }
                  return text;
+             });
+         }},
+        {"MDLModuleMgr::getModule",
+         [](Fixture& test) {
+             // A module the database holds and the manager's table does not
+             // (taken out, the taken object kept): the first look-up loads
+             // it again.
+             const auto fresh = test.freshModule();
+             const auto taken = test.modules()->takeModule(fresh.module->getDatabaseName());
+             const auto manager = test.modules();
+             return std::function<std::string()>([manager, taken, name = fresh.module->getDatabaseName()] {
+                 const auto first = manager->getModule(name);
+                 const auto again = manager->getModule(name);
+                 return sameForEveryModule(
+                     (first ? first->getDatabaseName() : std::string("-")) + (first == again ? " kept" : " replaced")
+                     + (first && first != taken ? " new" : " taken") + " "
+                     + std::to_string(first ? first->getFunctionDefinitions().size() : 0));
+             });
+         }},
+        {"FunctionDefinitionMgr::getFunctionDefinition",
+         [](Fixture& test) {
+             const auto fresh = test.freshModule();
+             const auto taken = test.modules()->takeModule(fresh.module->getDatabaseName());
+             const auto functions = test.context().getFunctionDefinitionMgr().lock();
+             return std::function<std::string()>([functions, taken, name = fresh.function] {
+                 const auto found = functions->getFunctionDefinition(name);
+                 return sameForEveryModule(found ? found->getName() : std::string("-"));
              });
          }},
         {"FunctionDefinition::getParametersController",
