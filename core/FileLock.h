@@ -22,10 +22,12 @@ namespace Ptv::Core {
 /// of one file that do not resolve to one path (hard links) share one
 /// lock; only the locks taken together (`takeTogether`) through several
 /// names of one file share it among themselves. A taking never waits for a
-/// lock while it holds another (it lets go of what it holds, waits, and
-/// takes it all again), so that takers of crossed files, in whatever order
-/// their saves renumber the files, never wait for each other for ever.
-/// Plain C++; AdvisoryLock is its Qt face.
+/// lock while it holds another of its own (it lets go of what it holds,
+/// waits, and takes it all again), so that takers of crossed files, in
+/// whatever order their saves renumber the files, never wait for each
+/// other for ever; a holder that needs several files takes them together,
+/// since one that waits for a lock while it holds an earlier one can wait
+/// for ever. Plain C++; AdvisoryLock is its Qt face.
 class FileLock
 {
 public:

@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include <cstdint>
 #include <vector>
 
@@ -27,12 +29,46 @@ std::uint64_t fileNumberOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? std::uint64_t(status.st_ino) : 0;
 }
 
+// Gives the file at the path a number past the other file's, as a save
+// does (a new file with its bytes put at its name), unless it has one
+// already. A file system that gives numbers back may give a new file a
+// lower one, but the files made and kept meanwhile use the free numbers
+// up, so that one comes past the other's within a bounded number of tries.
+// False when none did.
+bool renumberPast(const QString& path, const QString& other)
+{
+    const std::uint64_t past = fileNumberOf(other);
+    if (fileNumberOf(path) > past)
+        return true;
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    QStringList made;
+    bool renumbered = false;
+    for (int attempt = 0; attempt < 10000 && !renumbered; ++attempt) {
+        const QString candidate = QStringLiteral("%1.renumbered-%2").arg(path).arg(attempt);
+        QFile file(candidate);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            break;
+        file.close();
+        if (fileNumberOf(candidate) > past)
+            renumbered = ::rename(QFile::encodeName(candidate).constData(), QFile::encodeName(path).constData()) == 0;
+        else
+            made.append(candidate);
+    }
+    for (const QString& candidate : made)
+        QFile::remove(candidate);
+    return renumbered;
+}
+
 } // namespace
 
 // Two in-place edits of x.mvx and y.mvx, each removing its own preset. The
 // first edit has looked at both files and stops before it locks the one of
-// the lower number; in-place saves of that file (another run) give it a
-// number past the other's; the second edit, which sees them in the other
+// the lower number; an in-place save of that file (another run) gives it a
+// new number, and one past the other's (where the save's is not, the test
+// saves it once more so); the second edit, which sees them in the other
 // order, stops before it locks that file too. Resumed, runs that took
 // their locks in the order of the numbers they read would each hold one
 // file and wait for the other for ever. Both end, each with its edit in
@@ -55,10 +91,8 @@ TEST(RunsThatMeet, InPlaceEditsOfFilesThatASaveRenumberedBothEnd)
         {Kind::Start, 0, QStringList{"edit", "x.mvx", "y.mvx", "--remove-preset", "Plain"} + inPlace, beforeLower},
         {Kind::Settle, 0},
         {Kind::Do, 0, {}, {}, [&] {
-             for (int save = 0; save < 50 && !renumbered && !schedule.pastBound(); ++save) {
-                 schedule.runToEnd(QStringList{"update", lower} + inPlace);
-                 renumbered = fileNumberOf(folder.path(lower)) > fileNumberOf(folder.path(higher));
-             }
+             schedule.runToEnd(QStringList{"update", lower} + inPlace);
+             renumbered = renumberPast(folder.path(lower), folder.path(higher));
          }},
         {Kind::Start, 1, QStringList{"edit", "x.mvx", "y.mvx", "--remove-preset", "Empty"} + inPlace, beforeLower},
         {Kind::Settle, 1},
@@ -70,7 +104,7 @@ TEST(RunsThatMeet, InPlaceEditsOfFilesThatASaveRenumberedBothEnd)
 
     ASSERT_EQ(played.settled.size(), 3u);
     EXPECT_EQ(played.settled[0], RunSchedule::State::Stopped) << "the first edit did not stop before its lock";
-    EXPECT_TRUE(renumbered) << "no save gave " << lower.toStdString() << " a number past " << higher.toStdString();
+    ASSERT_TRUE(renumbered) << "nothing gave " << lower.toStdString() << " a number past " << higher.toStdString();
     ASSERT_EQ(played.runs.size(), 2u);
     for (const ProgramRun& run : played.runs)
         EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
