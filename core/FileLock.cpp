@@ -209,6 +209,8 @@ std::vector<std::unique_ptr<FileLock>> FileLock::takeTogether(const std::vector<
                                                               std::size_t reserve)
 {
     std::vector<std::unique_ptr<FileLock>> locks;
+    if (wanted.empty())
+        return locks;
     locks.reserve(wanted.size());
     for (const Wanted& one : wanted)
         locks.push_back(std::unique_ptr<FileLock>(new FileLock(one.lockFilePath, -1, true)));
