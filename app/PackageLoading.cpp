@@ -72,6 +72,13 @@ int loadPackage(PackageToLoad& item, PackagesListManager& packagesList, const Lo
         item.package = known;
         return 0;
     }
+    // Nor is a file the package list holds already (an output merged into
+    // that an input depends on): a second copy of it would only be
+    // discarded when registered.
+    if (const PackagesListManager::PackageBox held = packagesList.findPackageByFilePath(item.path)) {
+        item.package = held;
+        return 0;
+    }
 
     PackagesListManager::ConverterList converters;
     for (const QString& name : aliases.getAliasNames()) {
