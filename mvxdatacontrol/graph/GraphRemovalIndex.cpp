@@ -42,6 +42,31 @@ void removalIndexEveryConnection(CompNode& node, const Visit& visit)
     }
 }
 
+/// A child put in or taken out of one of the graph's own lists (its nodes,
+/// its GUI objects), whose length the index counts; false for a change it
+/// cannot follow. A moved child changes nothing the index holds.
+template <class Child, class In, class Out>
+bool removalIndexFollowChild(const Ptv::Data::ModificationItem& item, std::size_t& count, const In& in,
+                             const Out& out)
+{
+    if (item.type == Ptv::Data::ModificationItem::Moved)
+        return true;
+    auto* child = dynamic_cast<Child*>(item.child);
+    if (!child)
+        return false;
+    if (item.type == Ptv::Data::ModificationItem::Inserted) {
+        ++count;
+        in(*child);
+        return true;
+    }
+    if (item.type != Ptv::Data::ModificationItem::Removed)
+        return false;
+    if (count > 0)
+        --count;
+    out(*child);
+    return true;
+}
+
 } // namespace
 
 template <class T>
@@ -235,36 +260,14 @@ bool GraphRemovalIndex::follow(const Ptv::Data::ModificationItem& item)
     // A removed child is kept by the modification's history until its
     // messages are delivered: it can still be read here.
     if (item.object == &graph->compNodes) {
-        auto* node = dynamic_cast<CompNode*>(item.child);
-        if (moved)
-            return true;
-        if (!node || !(inserted || removed))
-            return false;
-        if (inserted) {
-            ++m_nodeCount;
-            refreshNode(*node);
-        } else {
-            if (m_nodeCount > 0)
-                --m_nodeCount;
-            dropNodeConnections(*node);
-        }
-        return true;
+        return removalIndexFollowChild<CompNode>(
+            item, m_nodeCount, [this](CompNode& node) { refreshNode(node); },
+            [this](CompNode& node) { dropNodeConnections(node); });
     }
     if (item.object == &graph->guiObjects) {
-        auto* object = dynamic_cast<GUIObject*>(item.child);
-        if (moved)
-            return true;
-        if (!object || !(inserted || removed))
-            return false;
-        if (inserted) {
-            ++m_guiObjectCount;
-            refreshGuiObject(object);
-        } else {
-            if (m_guiObjectCount > 0)
-                --m_guiObjectCount;
-            m_pinned.drop(object);
-        }
-        return true;
+        return removalIndexFollowChild<GUIObject>(
+            item, m_guiObjectCount, [this](GUIObject& object) { refreshGuiObject(&object); },
+            [this](GUIObject& object) { m_pinned.drop(&object); });
     }
     // Below a node or a GUI object: what changed, and under which of them.
     Connection* connection = nullptr;
