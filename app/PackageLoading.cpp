@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QQueue>
 #include <QSet>
 
@@ -80,14 +81,16 @@ int loadPackage(PackageToLoad& item, PackagesListManager& packagesList, const Lo
         return 0;
     }
 
-    PackagesListManager::ConverterList converters;
+    // One converter for every alias, each URL's alias found by its name.
+    QHash<QString, QDir> folders;
     for (const QString& name : aliases.getAliasNames()) {
         const QString folder = aliases.getAliasPath(name);
-        if (folder.isEmpty())
-            continue;
-        converters.append(QSharedPointer<Ptv::Core::XmlValueConverterURLPrefixReplacement>::create(
-            name, QList<QDir>{QDir(QDir(folder).absolutePath())}));
+        if (!folder.isEmpty())
+            folders.insert(name, QDir(QDir(folder).absolutePath()));
     }
+    PackagesListManager::ConverterList converters;
+    if (!folders.isEmpty())
+        converters.append(QSharedPointer<Ptv::Core::XmlValueConverterURLPrefixReplacement>::create(folders));
 
     const auto report = std::make_shared<Ptv::Core::Msg>();
     bool failed = false;
