@@ -528,8 +528,9 @@ TEST_P(KeptRemovalIndex, FollowsLinksAndNodesWithoutWalking)
             GraphRemovalIndex fresh(*graph, false);
             fresh.prepare();
             ASSERT_EQ(removalIndexEntries(*kept, *graph), removalIndexEntries(fresh, *graph));
-            if (!linksWaiting)
+            if (!linksWaiting) {
                 EXPECT_EQ(kept->walks(), walks) << "the change was followed";
+            }
         }
         expectInStepWithData();
     }
