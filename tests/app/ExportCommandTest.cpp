@@ -442,6 +442,21 @@ TEST_F(ExportCommand, ASharedDependencyAndACycleAreExportedOnce)
     }
 }
 
+// An archive whose name would pass the system's limit of a name (the
+// package's name and the date): the failure says why.
+TEST_F(ExportCommand, AnArchiveNamePastTheLimitSaysWhy)
+{
+    const QString name(233, QLatin1Char('w'));
+    write("in/" + name + ".mvx", packageXml("long"));
+    const ProgramRun result = run({"export", "in/" + name + ".mvx", "--output-path", "out", "--build-archive"});
+    EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains(QRegularExpression("Fail to write archive [^\\n]*_\\d{4}_\\d{2}_\\d{2}_\\d{2}-\\d{2}-"
+                                                       "\\d{2}\\.7z: [^\\n]*File name too long")))
+        << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains("Failed to generate archive.")) << ::testing::PrintToString(result);
+    EXPECT_FALSE(QFileInfo::exists(path("out")));
+}
+
 TEST_F(ExportCommand, PreservedAliasesAreNeitherCopiedNorRedirected)
 {
     write("shared/base.mvx", packageXml("base"));
