@@ -10,10 +10,12 @@
 #include "core/UVTileCoordinate.h"
 #include "core/UrlUtils.h"
 #include "core/XmlValueConverterURLPrefixReplacement.h"
+#include "mvxdata/content/Dependency.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/data/UrlAttributes.h"
 #include "mvxdatacontrol/io/PackageReader.h"
 #include "mvxdatacontrol/io/PackageWriter.h"
+#include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdatacontrol/resources/UdimTileFiles.h"
 
 #include <QDir>
@@ -78,6 +80,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
                                       const QStringList& preservedAliases, QString* exportFolder)
 {
     releaseEntries();
+    m_fileKeys.clear();
     m_takenFiles.clear();
     m_problems.clear();
     m_problemSet.clear();
@@ -88,7 +91,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
 
     m_packageName = QFileInfo(packagePath).fileName();
     const ExportEntry::SPtr root = std::make_shared<ExportEntry>(packagePath);
-    m_entries.insert(root->sourceFilePath(), root);
+    m_entries.insert(fileKey(root->sourceFilePath()), root);
 
     // Paths are compared in resolved form: a target reached through a link
     // is the folder the link leads to.
@@ -286,7 +289,7 @@ bool PackageExportJob::collectDependencies(ExportEntry* root, Cache& cache)
             continue;
         }
         const ExportEntry::SPtr entry = std::make_shared<ExportEntry>(reference);
-        m_entries.insert(entry->sourceFilePath(), entry);
+        m_entries.insert(fileKey(entry->sourceFilePath()), entry);
         if (current->addChild(entry))
             entry->owner = current;
         if (!readReferences(entry.get(), cache, references)) {
@@ -298,11 +301,23 @@ bool PackageExportJob::collectDependencies(ExportEntry* root, Cache& cache)
     return true;
 }
 
-ExportEntry::SPtr PackageExportJob::findEntry(const QString& path) const
+ExportEntry::SPtr PackageExportJob::findEntry(const QString& path)
 {
     // Every source file has exactly one entry, all reachable from the root,
     // so the index answers what a search of the graph would.
-    return m_entries.value(path);
+    return m_entries.value(fileKey(path));
+}
+
+QString PackageExportJob::fileKey(const QString& path)
+{
+    // The file a path names, links resolved, as the loaded packages are
+    // told apart: a file reached through a link is the file itself.
+    const auto known = m_fileKeys.constFind(path);
+    if (known != m_fileKeys.constEnd())
+        return known.value();
+    const QString key = resolvedLocalFilePath(path);
+    m_fileKeys.insert(path, key);
+    return key;
 }
 
 QList<ExportEntry::SPtr> PackageExportJob::orderEntries(const ExportEntry::SPtr& root) const
@@ -450,8 +465,20 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
             const ExportEntry::SPtr target = findEntry(path);
             if (!target || target->destination.isEmpty())
                 continue;
-            text.replace(target->sourceFilePath(), target->destinationFilePath());
+            // Named through a link, the file's entry holds another path than
+            // the reference: the reference becomes the copy's path whole.
+            if (text.contains(target->sourceFilePath()))
+                text.replace(target->sourceFilePath(), target->destinationFilePath());
+            else
+                text = target->destinationFilePath();
             attribute->setValueNoHistory(text.toStdString());
+        }
+        // A dependency on the package's own file (by its name or through a
+        // link) is the package itself, as loading makes it: "?himself".
+        for (Ptv::MVXData::Content::Dependency* dependency : package->dependencies.items()) {
+            const QString file = QString::fromStdString(dependency->filename.value());
+            if (isFileReference(file) && ExportEntry::absoluteCleaned(file) == destinationPath)
+                dependency->filename.setValueNoHistory(Ptv::MVXData::Content::Dependency::selfFileName());
         }
 
         Ptv::Core::UrlAliases preserved;

@@ -442,6 +442,29 @@ TEST_F(ExportCommand, ASharedDependencyAndACycleAreExportedOnce)
     }
 }
 
+// A package that depends on itself through a link, and on another package
+// by its name and through a link to it: each file is copied once, the
+// dependency on itself written as "?himself", as loading makes it, and
+// both dependencies on the other package name its one copy.
+TEST_F(ExportCommand, FilesNamedThroughLinksAreExportedOnce)
+{
+    write("in/loop/b.mvx", packageXml("b"));
+    ASSERT_TRUE(QFile::link("a.mvx", path("in/loop/alink.mvx")));
+    ASSERT_TRUE(QFile::link("b.mvx", path("in/loop/blink.mvx")));
+    ASSERT_TRUE(QFile::link("loop", path("in/viaFolder")));
+    write("in/loop/a.mvx", packageXml("a", {{"alink.mvx", 71}, {"b.mvx", 72}, {"../viaFolder/blink.mvx", 73}}));
+
+    const ProgramRun result = run({"export", "in/loop/a.mvx", "--output-path", "out"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    EXPECT_EQ(filesBelow(path("out/a")), folderLayout({"a.mvx", "dependencies/b.mvx"}));
+    const QStringList named = values(readText(path("out/a/a.mvx")), "filename");
+    EXPECT_EQ(named, (QStringList{"?himself", "dependencies/b.mvx", "dependencies/b.mvx"}));
+
+    // The export reads as the source does: no second copy of a package.
+    const ProgramRun info = run({"info", "out/a/a.mvx"});
+    EXPECT_EQ(info.exitCode, 0) << ::testing::PrintToString(info);
+}
+
 // An archive whose name would pass the system's limit of a name (the
 // package's name and the date): the failure says why.
 TEST_F(ExportCommand, AnArchiveNamePastTheLimitSaysWhy)
