@@ -17,8 +17,16 @@ namespace Ptv::MVXDataControl {
 
 namespace {
 
-// First line of a marker; a file without it is not taken for a marker.
+// First line of a marker. A marker of the first version holds one name a
+// line as it is; the second writes each name through `encodedName`, so
+// that a name holding a newline is one name.
 const QByteArray& exportMarkerSignature()
+{
+    static const QByteArray signature = QByteArrayLiteral("kestrune export 2");
+    return signature;
+}
+
+const QByteArray& firstExportMarkerSignature()
 {
     static const QByteArray signature = QByteArrayLiteral("kestrune export 1");
     return signature;
@@ -30,8 +38,15 @@ constexpr qint64 MaxExportMarkerBytes = qint64(64) << 20;
 
 // First line of a journal; then one line a file written: device, number,
 // size, seconds and nanoseconds of its last change and of its birth,
-// relative path.
+// relative path (in the second version through `encodedName`, in the
+// first as it is).
 const QByteArray& exportJournalSignature()
+{
+    static const QByteArray signature = QByteArrayLiteral("kestrune export journal 2");
+    return signature;
+}
+
+const QByteArray& firstExportJournalSignature()
 {
     static const QByteArray signature = QByteArrayLiteral("kestrune export journal 1");
     return signature;
@@ -39,6 +54,57 @@ const QByteArray& exportJournalSignature()
 
 // A journal notes each file once, with its identity.
 constexpr qint64 MaxExportJournalBytes = MaxExportMarkerBytes * 2;
+
+// The version of a marker or journal text (1 or 2) by its first line; 0
+// when it has neither signature.
+int versionOf(const QByteArray& text, const QByteArray& first, const QByteArray& second)
+{
+    for (const auto& [signature, version] : {std::pair{&second, 2}, std::pair{&first, 1}}) {
+        if (text.startsWith(*signature + '\n') || text == *signature)
+            return version;
+    }
+    return 0;
+}
+
+// A relative path as a line of a marker or journal: the bytes the system
+// takes for it, a backslash written "\\" and a newline "\n", so that any
+// name fits on one line and reads back whole.
+QByteArray encodedName(const QString& name)
+{
+    // Backslashes first: the newlines' escapes are not escaped again.
+    QByteArray line = QFile::encodeName(name);
+    line.replace('\\', QByteArrayLiteral("\\\\"));
+    line.replace('\n', QByteArrayLiteral("\\n"));
+    return line;
+}
+
+// The name a line of `encodedName` holds; false for a line it cannot have
+// written. A line of a first version is the name as it is.
+bool decodedName(QByteArrayView line, int version, QString& name)
+{
+    if (version < 2) {
+        name = QString::fromUtf8(line);
+        return true;
+    }
+    QByteArray bytes;
+    bytes.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i) != '\\') {
+            bytes += line.at(i);
+            continue;
+        }
+        if (++i == line.size())
+            return false;
+        if (line.at(i) == '\\')
+            bytes += '\\';
+        else if (line.at(i) == 'n')
+            bytes += '\n';
+        else
+            return false;
+    }
+    name = QFile::decodeName(bytes);
+    return true;
+}
 
 // Calls `line` with each line of the text after the first and, when `complete` is set, not with a last one that no newline
 // ends. Views into the text: a file of empty lines costs no more than its
@@ -573,7 +639,7 @@ bool ExportFolder::isSafeTarget(const QString& filePath) const
 
 Ptv::Core::FileDoor::BeforePlacing ExportFolder::journalOf(const QString& filePath) const
 {
-    const std::string relative = QDir(m_path).relativeFilePath(QDir::cleanPath(filePath)).toUtf8().toStdString();
+    const std::string relative = encodedName(QDir(m_path).relativeFilePath(QDir::cleanPath(filePath))).toStdString();
     // The journal opened when the export began, for as long as a save may
     // call this: each note is on disk before its file is placed.
     std::shared_ptr<Ptv::Core::JournalFile> journal = m_journal;
@@ -640,8 +706,10 @@ QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileD
     const QFileInfo info(path);
     QByteArray text;
     if (standing.isEmpty() || info.isSymLink() || !info.isFile()
-        || !Ptv::Core::FileDoorQt::readFile(path, MaxExportJournalBytes, text)
-        || !text.startsWith(exportJournalSignature() + '\n'))
+        || !Ptv::Core::FileDoorQt::readFile(path, MaxExportJournalBytes, text))
+        return noted;
+    const int version = versionOf(text, firstExportJournalSignature(), exportJournalSignature());
+    if (version == 0 || !text.contains('\n'))
         return noted;
     // The last line is complete only when a newline ends it: one cut short
     // by a kill is no note. Only the files that stand at the names asked
@@ -681,9 +749,11 @@ QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileD
         const std::uint64_t bornNanoseconds = unsignedField();
         identity.modifiedNanoseconds = std::uint32_t(modifiedNanoseconds);
         identity.bornNanoseconds = std::uint32_t(bornNanoseconds);
-        if (!ok || modifiedNanoseconds != identity.modifiedNanoseconds || bornNanoseconds != identity.bornNanoseconds)
+        QString relative;
+        if (!ok || modifiedNanoseconds != identity.modifiedNanoseconds || bornNanoseconds != identity.bornNanoseconds
+            || !decodedName(line.sliced(start), version, relative))
             return;
-        const auto file = standing.constFind(QString::fromUtf8(line.sliced(start)));
+        const auto file = standing.constFind(relative);
         if (file != standing.constEnd() && identity == file.value())
             noted.insert(file.key());
     });
@@ -747,13 +817,14 @@ bool ExportFolder::readMarker(QStringList& listed) const
     QByteArray text;
     if (!Ptv::Core::FileDoorQt::readFile(path, MaxExportMarkerBytes, text))
         return false;
-    if (!text.startsWith(exportMarkerSignature() + '\n') && text != exportMarkerSignature())
+    const int version = versionOf(text, firstExportMarkerSignature(), exportMarkerSignature());
+    if (version == 0)
         return false;
     QSet<QString> seen;
     forEachLine(text, false, [&](QByteArrayView line) {
-        if (line.isEmpty())
+        QString relative;
+        if (line.isEmpty() || !decodedName(line, version, relative))
             return;
-        const QString relative = QString::fromUtf8(line);
         if (isPlainRelativePath(relative) && !seen.contains(relative)) {
             seen.insert(relative);
             listed.append(relative);
@@ -767,9 +838,9 @@ bool ExportFolder::writeMarker(const QStringList& files, QString* error, bool un
     const QString path = m_path + QLatin1Char('/') + markerFileName();
     QByteArray text = exportMarkerSignature() + '\n';
     if (underWay)
-        text += underWayFlagName().toUtf8() + '\n';
+        text += encodedName(underWayFlagName()) + '\n';
     for (const QString& file : files)
-        text += file.toUtf8() + '\n';
+        text += encodedName(file) + '\n';
     QString reason;
     if (Ptv::Core::FileDoorQt::writeFile(path, text, &reason))
         return true;

@@ -18,7 +18,8 @@ namespace Ptv::MVXDataControl {
 
 /// The folder one export writes into, guarded so that an export never
 /// destroys what it did not write. A marker file at its top lists, one
-/// relative path a line, every file the export writes there; it is written
+/// relative path a line (a backslash and a newline in a name written "\\"
+/// and "\n"), every file the export writes there; it is written
 /// before the first of them, so that a later export can take back what an
 /// interrupted one left. An existing folder is reused only when it is empty
 /// or carries a marker, and then only the files listed are replaced; files
@@ -40,7 +41,8 @@ namespace Ptv::MVXDataControl {
 /// appears at its name: an export killed on its way is taken back file by
 /// file, only where its own file stands, never a file put at one of its
 /// names afterwards. A marker of an earlier version, which has no such
-/// word, is taken back by its names as before.
+/// word, is taken back by its names as before; a marker or journal of the
+/// first version, whose names are written as they are, is read as such.
 class ExportFolder
 {
 public:

@@ -465,6 +465,25 @@ TEST_F(ExportCommand, FilesNamedThroughLinksAreExportedOnce)
     EXPECT_EQ(info.exitCode, 0) << ::testing::PrintToString(info);
 }
 
+// A bitmap whose name holds a newline: the export and every later export
+// into the folder keep it as one name.
+TEST_F(ExportCommand, ANameWithANewlineIsOneName)
+{
+    write("in/textures/pl\nanks.png", "planks");
+    QString xml = packageXml("lined", {}, {{"planks", "textures/pl@anks.png", ""}});
+    xml.replace("pl@anks", "pl&#10;anks");
+    write("in/lined.mvx", xml);
+    for (const char* round : {"first", "again"}) {
+        SCOPED_TRACE(round);
+        const ProgramRun result = run({"export", "in/lined.mvx", "--output-path", "out"});
+        ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+        EXPECT_EQ(filesBelow(path("out/lined")), folderLayout({"dependencies/pl\nanks.png", "lined.mvx"}));
+        EXPECT_EQ(readText(path("out/lined/dependencies/pl\nanks.png")), "planks");
+        // As the XML holds a newline in an attribute.
+        EXPECT_EQ(firstValue(readText(path("out/lined/lined.mvx")), "filepath"), "dependencies/pl&#10;anks.png");
+    }
+}
+
 // An archive whose name would pass the system's limit of a name (the
 // package's name and the date): the failure says why.
 TEST_F(ExportCommand, AnArchiveNamePastTheLimitSaysWhy)

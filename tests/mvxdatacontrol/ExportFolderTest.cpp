@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "core/FileDoorQt.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
 #include "support/ThreadSanitizer.h"
 
@@ -99,7 +100,7 @@ TEST(ExportFolder, ResolvedPathsFollowLinksAndKeepMissingParts)
     EXPECT_FALSE(QFileInfo::exists(folder + "/old.mvx"));
     ASSERT_TRUE(exportFolder.commit(&error)) << error.toStdString();
     EXPECT_EQ(readAll(real + "/outside.txt"), "mine");
-    EXPECT_EQ(readAll(folder + "/" + ExportFolder::markerFileName()), "kestrune export 1\nnew.mvx\n");
+    EXPECT_EQ(readAll(folder + "/" + ExportFolder::markerFileName()), "kestrune export 2\nnew.mvx\n");
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{ExportFolder::markerFileName()});
 }
@@ -139,7 +140,7 @@ TEST(ExportFolder, ARolledBackExportLeavesTheFolderAsItFoundIt)
     // An earlier export comes back, with its marker, beside the user's file.
     const QString folder = real + "/export";
     ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
-    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\na.mvx\ndependencies/t.png\n");
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 2\na.mvx\ndependencies/t.png\n");
     writeAll(folder + "/a.mvx", "old a");
     writeAll(folder + "/dependencies/t.png", "old t");
     writeAll(folder + "/notes.txt", "mine");
@@ -244,7 +245,7 @@ TEST(ExportFolder, AKilledExportTakesBackOnlyTheFilesItWrote)
     const QString real = QFileInfo(dir.path()).canonicalFilePath();
     const QString folder = real + "/export";
     ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
-    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\na.mvx\ndependencies/t.png\n");
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 2\na.mvx\ndependencies/t.png\n");
     writeAll(folder + "/a.mvx", "old a");
     writeAll(folder + "/dependencies/t.png", "old t");
     const QMap<QString, QByteArray> earlier = exportFolderContent(folder);
@@ -318,7 +319,7 @@ TEST(ExportFolder, AFileMadeWhereAKilledExportsFileWasRemovedIsTheUsers)
     const QString real = QFileInfo(dir.path()).canonicalFilePath();
     const QString folder = real + "/export";
     ASSERT_TRUE(QDir().mkpath(folder));
-    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\na.mvx\n");
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 2\na.mvx\n");
     writeAll(folder + "/a.mvx", "old a");
     const QMap<QString, QByteArray> earlier = exportFolderContent(folder);
     writeAll(real + "/source.png", "new v");
@@ -511,7 +512,7 @@ TEST(ExportFolder, AFileIsNotedInTheJournalWhenItsPlacingIsAllowed)
         ASSERT_TRUE(running.journalOf(folder + "/" + relative)(identity, reason)) << reason;
         ++notes;
         const QByteArray text = readAll(journal);
-        EXPECT_TRUE(text.startsWith("kestrune export journal 1\n")) << text.constData();
+        EXPECT_TRUE(text.startsWith("kestrune export journal 2\n")) << text.constData();
         EXPECT_TRUE(text.endsWith(QStringLiteral("11 22 33 0 0 0 0 %1\n").arg(relative).toUtf8())) << text.constData();
         EXPECT_EQ(text.count('\n'), notes + 1) << text.constData();
     }
@@ -579,4 +580,80 @@ TEST(ExportFolder, AnEndedExportHoldsNoDescriptor)
         EXPECT_FALSE(target.journalOf(folder + "/b.png")(Ptv::Core::FileDoor::FileIdentity{}, reason));
         EXPECT_FALSE(QFileInfo::exists(folder + "/" + ExportFolder::journalFileName()));
     }
+}
+
+// A name holds any byte but the separator: the marker and the journal keep
+// each name whole, a newline and a backslash included, and read back
+// exactly what they wrote. Markers and journals of the first version, one
+// name a line as it is, still read.
+TEST(ExportFolder, MarkersAndJournalsKeepEveryNameWhole)
+{
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    writeAll(real + "/source.png", "new");
+    const QStringList names{"a.mvx", "dependencies/pl\nanks.png", "dependencies/back\\slash.png",
+                            "dependencies/not\\na newline.png", "dependencies/\n", "dependencies/ends\\"};
+    QString error;
+    const auto exportNames = [&](const QByteArray& content) {
+        ExportFolder target(folder);
+        if (!target.prepare(names, &error))
+            return false;
+        writeAll(real + "/source.png", content);
+        EXPECT_TRUE(QDir().mkpath(folder + "/dependencies"));
+        for (const QString& name : names) {
+            if (!target.copyFileInto(real + "/source.png", folder + "/" + name, &error))
+                return false;
+        }
+        return target.commit(&error);
+    };
+    ASSERT_TRUE(exportNames("first")) << error.toStdString();
+    QStringList expected = names;
+    expected.append(ExportFolder::markerFileName());
+    expected.sort();
+    EXPECT_EQ(exportFolderContent(folder).keys(), expected);
+    // A second export takes the first one's files for an export's.
+    ASSERT_TRUE(exportNames("second")) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder).keys(), expected);
+    for (const QString& name : names)
+        EXPECT_EQ(readAll(folder + "/" + name), "second") << name.toStdString();
+
+    // An export killed once it had written two of the names: the next one
+    // takes back exactly what it wrote, through its journal.
+    {
+        ExportFolder killed(folder);
+        ASSERT_TRUE(killed.prepare(names, &error)) << error.toStdString();
+        ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+        for (const QString& name : {names.at(1), names.at(3)})
+            ASSERT_TRUE(killed.copyFileInto(real + "/source.png", folder + "/" + name, &error)) << error.toStdString();
+    }
+    ExportFolder next(folder);
+    ASSERT_TRUE(next.prepare({"b.mvx"}, &error)) << error.toStdString();
+    ASSERT_TRUE(next.rollBack({}, &error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder).keys(), expected);
+    for (const QString& name : names)
+        EXPECT_EQ(readAll(folder + "/" + name), "second") << name.toStdString();
+
+    // A marker and a journal of the first version: an export under way
+    // that had set the earlier a.mvx aside and written c.png, the journal
+    // noting it as that version did.
+    const QString older = real + "/older";
+    ASSERT_TRUE(QDir().mkpath(older + "/" + ExportFolder::earlierExportFolderName()));
+    writeAll(older + "/" + ExportFolder::earlierExportFolderName() + "/a.mvx", "earlier a");
+    writeAll(older + "/c.png", "half");
+    Ptv::Core::FileDoor::FileIdentity identity;
+    ASSERT_TRUE(Ptv::Core::FileDoorQt::identityOf(older + "/c.png", identity));
+    const QByteArray note = QByteArray::number(qulonglong(identity.device)) + ' '
+        + QByteArray::number(qulonglong(identity.inode)) + ' ' + QByteArray::number(qulonglong(identity.size)) + ' '
+        + QByteArray::number(qlonglong(identity.modifiedSeconds)) + ' '
+        + QByteArray::number(identity.modifiedNanoseconds) + ' ' + QByteArray::number(qlonglong(identity.bornSeconds))
+        + ' ' + QByteArray::number(identity.bornNanoseconds) + " c.png\n";
+    writeAll(older + "/" + ExportFolder::markerFileName(),
+             "kestrune export 1\n.kestrune-export-under-way\n.kestrune-export-earlier/a.mvx\na.mvx\nc.png\n");
+    writeAll(older + "/" + ExportFolder::journalFileName(), "kestrune export journal 1\n" + note);
+    ExportFolder recovering(older);
+    ASSERT_TRUE(recovering.prepare({"a.mvx"}, &error)) << error.toStdString();
+    ASSERT_TRUE(recovering.rollBack({}, &error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(older).keys(), (QStringList{ExportFolder::markerFileName(), "a.mvx"}));
+    EXPECT_EQ(readAll(older + "/a.mvx"), "earlier a");
 }
