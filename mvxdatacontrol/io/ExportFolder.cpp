@@ -345,34 +345,55 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
     return true;
 }
 
-bool ExportFolder::commit(QString* error)
+bool ExportFolder::commit(QString* error, QString* leftOver)
 {
+    if (!m_prepared) {
+        if (error)
+            *error = QStringLiteral("No export into %1 is under way").arg(m_path);
+        return false;
+    }
     QStringList setAside;
     for (const QString& file : std::as_const(m_setAside))
         setAside.append(setAsidePath(file));
-    QString reason;
+    // The one write that makes the export complete: the marker names its
+    // files without the word "under way". Until it is on disk nothing has
+    // changed, and a failure leaves the export to be taken back (by
+    // `rollBack`, or by the next export). With an earlier export set aside
+    // the marker says besides that it is replaced: killed while the earlier
+    // export goes, this one is not taken for an interrupted one whose
+    // earlier export is to come back.
+    QStringList marked;
     if (!setAside.isEmpty()) {
-        // The marker says first that the export is complete: killed while
-        // the earlier export goes, it is not taken for an interrupted one
-        // whose earlier export is to come back. Without that word the
-        // earlier export stays set aside, and the next export restores it.
-        QStringList marked{replacedFlagName()};
+        marked.append(replacedFlagName());
         marked.append(setAside);
-        marked.append(m_planned);
-        if (!writeMarker(marked, error))
-            return false;
-        removeListed(setAside, &reason);
     }
+    marked.append(m_planned);
+    if (!writeMarker(marked, error))
+        return false;
+
+    // Complete: what is left is tidying, which the next export finishes
+    // when it cannot be done now.
+    m_prepared = false;
     m_setAside.clear();
     m_earlier.clear();
     m_createdFolders.clear();
-    m_prepared = false;
-    if (!writeMarker(m_planned, error))
-        return false;
-    // Complete, the export needs no journal: what it wrote is its marker's.
     // Nothing more is noted: the descriptors close.
-    removeJournal();
     m_journal.reset();
+    // (A marker that still names the earlier export's files once they are
+    // gone says as much as one without them.)
+    QString reason;
+    if (!setAside.isEmpty()) {
+        if (!removeListed(setAside, &reason)) {
+            if (leftOver)
+                *leftOver = QStringLiteral("%1; the earlier export set aside in %2 goes at the next export into the "
+                                           "folder")
+                                .arg(reason, m_path + QLatin1Char('/') + earlierExportFolderName());
+        } else {
+            writeMarker(m_planned, nullptr);
+        }
+    }
+    // What the export wrote is its marker's: it needs no journal.
+    removeJournal();
     return true;
 }
 

@@ -81,11 +81,16 @@ public:
     /// False with `error` set when it refuses or fails; the folder is then
     /// as it was, or holds the earlier export put back.
     bool prepare(const QStringList& plannedFiles, QString* error);
-    /// The export is complete: the earlier export set aside is removed and
-    /// the marker names the planned files alone. False when the marker
-    /// cannot be written (it then still names every file of the folder's
-    /// exports).
-    bool commit(QString* error);
+    /// The export is complete: the marker names the planned files as a
+    /// complete export, then the earlier export set aside is removed.
+    /// False with `error` set when the export cannot be
+    /// made complete (the marker cannot be written, as on a full disk):
+    /// nothing has changed then, the export is still under way, and
+    /// `rollBack` takes it back (the next export does, when that fails
+    /// too). Once true, the export stands; what could not be tidied (the
+    /// earlier export, when its files cannot be removed) is named in
+    /// `leftOver` and goes at the next export into the folder.
+    bool commit(QString* error, QString* leftOver = nullptr);
     /// The export failed: removes the planned files written since
     /// `prepare`, puts the earlier export back with its marker (or removes
     /// the marker and the folders `prepare` created). False with `error` set

@@ -179,18 +179,33 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
         Ptv::Core::Log::error(exporterCategory,
                               QStringLiteral("The journal of the export into %1 was replaced while the export ran")
                                   .arg(folder));
-    if (m_problemSet.contains(root->sourceFilePath()) || m_undoneAsIncomplete || journalReplaced) {
+    // What a failed export wrote goes and the earlier export comes back;
+    // what cannot go now stays named by the marker and its journal, and the
+    // next export into the folder takes it back first.
+    const auto takeBack = [&] {
         QString reason;
-        if (!target.rollBack(m_written, &reason))
+        const bool undone = target.rollBack(m_written, &reason);
+        if (!undone)
             Ptv::Core::Log::error(exporterCategory, reason);
         Ptv::Core::Log::error(exporterCategory,
-                              QStringLiteral("Export of %1 failed; what it wrote into %2 is removed")
+                              (undone ? QStringLiteral("Export of %1 failed; what it wrote into %2 is removed")
+                                      : QStringLiteral("Export of %1 failed; what it wrote into %2 is removed at the "
+                                                       "next export into that folder"))
                                   .arg(root->sourceFilePath(), folder));
         return false;
-    }
+    };
+    if (m_problemSet.contains(root->sourceFilePath()) || m_undoneAsIncomplete || journalReplaced)
+        return takeBack();
+    // Complete only once the commit is on disk: an export whose commit
+    // fails (a full disk) is taken back, and the earlier export stays.
     QString reason;
-    if (!target.commit(&reason))
-        Ptv::Core::Log::warning(exporterCategory, reason);
+    QString leftOver;
+    if (!target.commit(&reason, &leftOver)) {
+        Ptv::Core::Log::error(exporterCategory, reason);
+        return takeBack();
+    }
+    if (!leftOver.isEmpty())
+        Ptv::Core::Log::warning(exporterCategory, leftOver);
     if (exportFolder)
         *exportFolder = root->destinationFolder();
     return true;

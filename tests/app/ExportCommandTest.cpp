@@ -872,3 +872,100 @@ TEST_F(InterruptedExport, AFailedExportAfterAKilledFirstExportLeavesNoExport)
     EXPECT_GT(leftNothing, 5);
     EXPECT_GT(leftComplete, 0);
 }
+
+// Runs of `kestrune export` whose writes below the export folder fail from
+// the nth on (through the preloaded library), as on a disk that is full or
+// a device that fails: a run ends with 0 only where the export is in place
+// and complete, a failure names its cause, and the next export follows what
+// the run said: after a failure a failing export leaves the earlier export
+// (or none), after a success the new one.
+TEST_F(InterruptedExport, AFailingWriteIsAFailureThatTheNextExportFollows)
+{
+    // A smaller material, so that every write can fail in turn: the
+    // package, the planks and, in the export replacing the earlier one,
+    // the knots.
+    const auto smallMaterial = [](bool knots) {
+        QList<Resource> resources{{"planks", "textures/planks.png", ""}};
+        if (knots)
+            resources.append({"knots", "textures/knots.png", ""});
+        return packageXml("material", {}, resources);
+    };
+    write("in/material.mvx", smallMaterial(true));
+    ASSERT_EQ(exportInto("reference").exitCode, 0);
+    const FolderContent replacing = contentOf(path("reference/material"));
+    ASSERT_TRUE(QDir(path("reference")).removeRecursively());
+    write("in/material.mvx", smallMaterial(false));
+    ASSERT_EQ(exportInto("out").exitCode, 0);
+    const FolderContent earlier = contentOf(path("out/material"));
+    write("in/material.mvx", smallMaterial(true));
+
+    struct Case
+    {
+        const char* error;
+        const char* failing; // how many writes fail from the nth on; 0: all
+        const char* reason;
+        bool firstExport;
+    };
+    for (const Case& failure : {Case{"ENOSPC", "0", "No space left on device", false},
+                                Case{"EIO", "1", "Input/output error", false},
+                                Case{"ENOSPC", "0", "No space left on device", true}}) {
+        SCOPED_TRACE(::testing::Message() << failure.error << ", writes failing: " << failure.failing
+                                          << (failure.firstExport ? ", first export" : ""));
+        const FolderContent before = failure.firstExport ? FolderContent() : earlier;
+        int failed = 0;
+        bool completed = false;
+        for (int writes = 1; writes < 400 && !completed; ++writes) {
+            SCOPED_TRACE(::testing::Message() << "failing from write " << writes);
+            if (failure.firstExport) {
+                ASSERT_TRUE(QDir(path("out/material")).removeRecursively());
+                ASSERT_TRUE(QDir().mkpath(path("out")));
+            } else {
+                putBack(earlier);
+            }
+            write("in/textures/planks.png", "planks");
+            const ProgramRun run = exportInto(
+                "out", {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                        {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                        {"KESTRUNE_FAIL_FOLDER", QFileInfo(path("out")).canonicalFilePath() + "/material"},
+                        {"KESTRUNE_FAIL_WRITE", QString::number(writes)},
+                        {"KESTRUNE_FAIL_WRITES", failure.failing},
+                        {"KESTRUNE_FAIL_ERRNO", failure.error}});
+            completed = run.exitCode == 0;
+            const FolderContent left = contentOf(path("out/material"));
+            if (completed) {
+                // In place and complete: nothing of the earlier export, nor
+                // of the export's own working files, and a marker that
+                // names a complete export (tidied by the next export when
+                // the last write failed).
+                FolderContent files = left;
+                files.remove(".kestrune-export");
+                FolderContent expected = replacing;
+                expected.remove(".kestrune-export");
+                EXPECT_EQ(files, expected) << "left:\n" << describe(left) << ::testing::PrintToString(run);
+                EXPECT_TRUE(left.contains(".kestrune-export"));
+                EXPECT_FALSE(left.value(".kestrune-export").contains("under-way")) << describe(left);
+            } else {
+                ++failed;
+                ASSERT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+                EXPECT_TRUE(run.err.contains(failure.reason)) << ::testing::PrintToString(run);
+                EXPECT_TRUE(run.err.contains("Failed to export package.") || run.err.contains("Export incomplete"))
+                    << ::testing::PrintToString(run);
+            }
+
+            // A failing export (a bitmap is gone) leaves what the run said
+            // it left.
+            ASSERT_TRUE(QFile::remove(path("in/textures/planks.png")));
+            const ProgramRun next = exportInto("out");
+            ASSERT_EQ(next.exitCode, 1) << ::testing::PrintToString(next);
+            const FolderContent after = contentOf(path("out/material"));
+            EXPECT_EQ(after, completed ? replacing : before) << "after:\n" << describe(after);
+            EXPECT_FALSE(QFileInfo::exists(path("out/material/.kestrune-export-earlier")));
+            if (::testing::Test::HasFailure())
+                break;
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_GT(failed, 5);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
