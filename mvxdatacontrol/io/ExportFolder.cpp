@@ -1,7 +1,9 @@
 #include "mvxdatacontrol/io/ExportFolder.h"
 
+#include "core/AdvisoryLock.h"
 #include "core/FileDoorQt.h"
 #include "core/JournalFile.h"
+#include "core/Log.h"
 #include "core/UrlUtils.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 
@@ -12,6 +14,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 
 namespace Ptv::MVXDataControl {
 
@@ -192,7 +197,126 @@ ExportFolder::ExportFolder(const QString& path)
 {
 }
 
+ExportFolder::~ExportFolder()
+{
+    unlock();
+}
+
+QString ExportFolder::lockFilePath() const
+{
+    const QFileInfo folder(m_path);
+    return folder.path() + QLatin1Char('/')
+        + Ptv::Core::AdvisoryLock::lockFileNameOf(folder.fileName() + QStringLiteral(".kestrune-export"));
+}
+
+namespace {
+
+// The export folders whose locks threads of this process hold, each with
+// its thread: a thread waiting for a lock it holds itself would wait for
+// ever.
+struct HeldExportFolders
+{
+    std::mutex mutex;
+    std::unordered_map<QString, std::thread::id> holders;
+};
+
+HeldExportFolders& heldExportFolders()
+{
+    static HeldExportFolders held;
+    return held;
+}
+
+const QString& exportFolderCategory()
+{
+    static const QString category = QStringLiteral("PackageExporter");
+    return category;
+}
+
+} // namespace
+
+bool ExportFolder::lock(QString* error)
+{
+    if (m_lock)
+        return true;
+    const QString path = lockFilePath();
+    const QString folder = QFileInfo(path).path();
+    {
+        HeldExportFolders& held = heldExportFolders();
+        const std::lock_guard<std::mutex> guard(held.mutex);
+        const auto holder = held.holders.find(path);
+        if (holder != held.holders.end() && holder->second == std::this_thread::get_id()) {
+            if (error)
+                *error = QStringLiteral("Export folder %1 is being written by another export of this thread; it is "
+                                        "left untouched")
+                             .arg(m_path);
+            return false;
+        }
+    }
+    QString reason;
+    // The folder of the lock file may go while we wait: an export that
+    // made it removes it as it ends, when it is left empty. We then make it
+    // again and wait on.
+    constexpr int MaxTries = 16;
+    bool told = false;
+    for (int tries = 0; tries < MaxTries; ++tries) {
+        const QStringList created = missingFolders(folder);
+        if (!QDir().mkpath(folder)) {
+            removeEmptyFolders(created);
+            reason = QStringLiteral("cannot create folder %1").arg(folder);
+            break;
+        }
+        auto held = std::make_unique<Ptv::Core::AdvisoryLock>(path, [this, &told] {
+            if (!told)
+                Ptv::Core::Log::warning(exportFolderCategory(),
+                                        QStringLiteral("Waiting for another export into %1...").arg(m_path));
+            told = true;
+        });
+        if (held->isLocked()) {
+            m_lock = std::move(held);
+            m_lockFolders = created;
+            HeldExportFolders& folders = heldExportFolders();
+            const std::lock_guard<std::mutex> guard(folders.mutex);
+            folders.holders[path] = std::this_thread::get_id();
+            return true;
+        }
+        reason = held->errorString();
+        held.reset();
+        if (QFileInfo(folder).isDir())
+            break;
+    }
+    if (error)
+        *error = QStringLiteral("Export folder %1 cannot be locked: %2; it is left untouched").arg(m_path, reason);
+    return false;
+}
+
+void ExportFolder::unlock()
+{
+    if (!m_lock)
+        return;
+    {
+        HeldExportFolders& held = heldExportFolders();
+        const std::lock_guard<std::mutex> guard(held.mutex);
+        held.holders.erase(m_lock->lockFilePath());
+    }
+    m_lock.reset();
+    removeEmptyFolders(m_lockFolders);
+    m_lockFolders.clear();
+}
+
 bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
+{
+    // Whoever drives the export, one export at a time writes into the
+    // folder, from here to its commit or roll-back: another one's prepare
+    // would take an export under way for a killed one and take it back.
+    if (!lock(error))
+        return false;
+    const bool prepared = prepareLocked(plannedFiles, error);
+    if (!prepared)
+        unlock();
+    return prepared;
+}
+
+bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error)
 {
     const auto fail = [error](const QString& text) {
         if (error)
@@ -394,6 +518,7 @@ bool ExportFolder::commit(QString* error, QString* leftOver)
     }
     // What the export wrote is its marker's: it needs no journal.
     removeJournal();
+    unlock();
     return true;
 }
 
@@ -470,6 +595,7 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
     removeEmptyFolders(m_createdFolders);
     m_createdFolders.clear();
     m_earlier.clear();
+    unlock();
     return complete;
 }
 
