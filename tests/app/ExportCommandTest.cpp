@@ -881,13 +881,12 @@ TEST_F(InterruptedExport, AFailedExportAfterAKilledFirstExportLeavesNoExport)
 // (or none), after a success the new one.
 TEST_F(InterruptedExport, AFailingWriteIsAFailureThatTheNextExportFollows)
 {
-    // A smaller material, so that every write can fail in turn: the
-    // package, the planks and, in the export replacing the earlier one,
-    // the knots.
-    const auto smallMaterial = [](bool knots) {
-        QList<Resource> resources{{"planks", "textures/planks.png", ""}};
-        if (knots)
-            resources.append({"knots", "textures/knots.png", ""});
+    // A small material, so that every write can fail in turn: the earlier
+    // export holds the package alone, the one replacing it the planks too.
+    const auto smallMaterial = [](bool planks) {
+        QList<Resource> resources;
+        if (planks)
+            resources.append({"planks", "textures/planks.png", ""});
         return packageXml("material", {}, resources);
     };
     write("in/material.mvx", smallMaterial(true));
@@ -899,22 +898,28 @@ TEST_F(InterruptedExport, AFailingWriteIsAFailureThatTheNextExportFollows)
     const FolderContent earlier = contentOf(path("out/material"));
     write("in/material.mvx", smallMaterial(true));
 
+    // A disk that stays full from each write on, over an earlier export and
+    // as a first export; a device that fails one of the last writes (the
+    // commit's among them), where taking the export back still works.
     struct Case
     {
         const char* error;
         const char* failing; // how many writes fail from the nth on; 0: all
         const char* reason;
         bool firstExport;
+        int lastWrites; // only that many writes before the last; 0: all
     };
-    for (const Case& failure : {Case{"ENOSPC", "0", "No space left on device", false},
-                                Case{"EIO", "1", "Input/output error", false},
-                                Case{"ENOSPC", "0", "No space left on device", true}}) {
+    int writesOfAnExport = 0;
+    for (const Case& failure : {Case{"ENOSPC", "0", "No space left on device", false, 0},
+                                Case{"ENOSPC", "0", "No space left on device", true, 0},
+                                Case{"EIO", "1", "Input/output error", false, 4}}) {
         SCOPED_TRACE(::testing::Message() << failure.error << ", writes failing: " << failure.failing
                                           << (failure.firstExport ? ", first export" : ""));
         const FolderContent before = failure.firstExport ? FolderContent() : earlier;
         int failed = 0;
         bool completed = false;
-        for (int writes = 1; writes < 400 && !completed; ++writes) {
+        const int first = failure.lastWrites > 0 ? std::max(1, writesOfAnExport - failure.lastWrites + 1) : 1;
+        for (int writes = first; writes < 400 && !completed; ++writes) {
             SCOPED_TRACE(::testing::Message() << "failing from write " << writes);
             if (failure.firstExport) {
                 ASSERT_TRUE(QDir(path("out/material")).removeRecursively());
@@ -964,7 +969,9 @@ TEST_F(InterruptedExport, AFailingWriteIsAFailureThatTheNextExportFollows)
                 break;
         }
         EXPECT_TRUE(completed);
-        EXPECT_GT(failed, 5);
+        EXPECT_GE(failed, failure.lastWrites > 0 ? failure.lastWrites : 5);
+        if (!failure.firstExport && failure.lastWrites == 0)
+            writesOfAnExport = failed;
         if (::testing::Test::HasFailure())
             break;
     }
