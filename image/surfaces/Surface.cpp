@@ -163,7 +163,7 @@ bool scanAlpha(const Surface& surface, Opaque isOpaque)
         const auto* row = reinterpret_cast<const T*>(surface.row(y));
         for (std::uint32_t x = 0; x < surface.desc.width; ++x) {
             T alpha;
-            std::memcpy(&alpha, row + x * 4 + 3, sizeof(T));
+            std::memcpy(&alpha, row + std::size_t(x) * 4 + 3, sizeof(T));
             if (!isOpaque(alpha))
                 return true;
         }

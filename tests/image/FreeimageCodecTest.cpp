@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTemporaryFile>
+#include <QtEndian>
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
@@ -620,6 +621,23 @@ TEST(FreeimageCodecTest, MetadataRoundTrip)
     emptyProfile.setValue("ICCProfile", QByteArray());
     const Decoded none = decode(factory, encode(factory, source, "tif", &emptyProfile), "tif");
     EXPECT_FALSE(none.metadata.hasICCProfile());
+}
+
+// The dots a metre of a row of more than 2^32 / 100 pixels: the product of
+// its width and 100 does not fit 32 bits.
+TEST(FreeimageCodecTest, DotsPerMetreOfAVeryWideImage)
+{
+    FreeimageSurfaceCodecFactory factory;
+    constexpr std::uint32_t Width = 42949673; // 100 dots a metre over as many centimetres
+    Surface::SPtr wide = makeSharedSurface(Surface(SurfaceDesc(Width, 1, Gray8), Surface::DefaultAlignment));
+    ASSERT_TRUE(wide);
+    std::memset(wide->pixels, 0x40, Width);
+    SurfaceCodecOptions options;
+    options.setValue("physical_size", QSizeF(Width, 1.0));
+    const QByteArray bmp = encode(factory, wide, "bmp", &options);
+    ASSERT_GE(bmp.size(), 46);
+    EXPECT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 38), 100u); // horizontal dots a metre
+    EXPECT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 42), 100u); // vertical: one pixel in a centimetre
 }
 
 TEST(FreeimageCodecTest, XmpPacketText)

@@ -3,6 +3,9 @@
 #include <limits>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "image/surfaces/CpuFeatures.h"
@@ -200,6 +203,37 @@ TEST(SurfaceTest, TransparencyScan)
     EXPECT_FALSE(halves.hasTransparency());
     h[3] = 0x3BFF;
     EXPECT_TRUE(halves.hasTransparency());
+}
+
+// A row wider than 2^30 RGBA8 pixels takes more than 2^32 bytes: one mebibyte
+// of opaque pixels mapped over and over gives such a row without its memory.
+TEST(SurfaceTest, TransparencyScanReachesPastFourGibibytesOfRow)
+{
+    constexpr std::size_t Chunk = std::size_t(1) << 20;
+    constexpr std::uint32_t Width = (std::uint32_t(1) << 30) + 1;
+    constexpr std::size_t Opaque = std::size_t(Width - 1) * 4;
+    const std::size_t span = Opaque + Chunk;
+    const int chunk = memfd_create("opaque-pixels", 0);
+    ASSERT_GE(chunk, 0);
+    ASSERT_EQ(ftruncate(chunk, off_t(Chunk)), 0);
+    void* opaque = mmap(nullptr, Chunk, PROT_READ | PROT_WRITE, MAP_SHARED, chunk, 0);
+    ASSERT_NE(opaque, MAP_FAILED);
+    std::memset(opaque, 255, Chunk);
+    munmap(opaque, Chunk);
+    auto* base = static_cast<std::uint8_t*>(mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+    ASSERT_NE(static_cast<void*>(base), MAP_FAILED);
+    for (std::size_t at = 0; at < Opaque; at += Chunk)
+        ASSERT_NE(mmap(base + at, Chunk, PROT_READ, MAP_SHARED | MAP_FIXED, chunk, 0), MAP_FAILED);
+    close(chunk);
+    ASSERT_NE(mmap(base + Opaque, Chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0), MAP_FAILED);
+    base[Opaque + 0] = base[Opaque + 1] = base[Opaque + 2] = 255;
+    base[Opaque + 3] = 0; // the last pixel, x = 2^30, is clear
+
+    const Surface row(base, SurfaceDesc(Width, 1, RGBA8));
+    EXPECT_TRUE(row.hasTransparency());
+    base[Opaque + 3] = 255;
+    EXPECT_FALSE(row.hasTransparency());
+    munmap(base, span);
 }
 
 TEST(HalfFloatTest, Conversions)
