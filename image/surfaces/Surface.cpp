@@ -127,6 +127,11 @@ std::pair<std::uint8_t*, std::uint64_t> Surface::memoryRange() const
     return {start, byteSize()};
 }
 
+bool Surface::holds(std::uint32_t rows, std::uint64_t length) const
+{
+    return pixels && rows <= desc.height && length <= rowBytes();
+}
+
 void Surface::flipVertically()
 {
     if (desc.height > 0)
