@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageTestSupport.h"
+#include "image/codec/RawSurfaceCodecFactory.h"
 #include "image/plugins/FreeimageContext.h"
 #include "image/surfaces/HalfFloat.h"
 #include "image/plugins/FreeimageSurfaceCodec.h"
@@ -638,6 +639,32 @@ TEST(FreeimageCodecTest, DotsPerMetreOfAVeryWideImage)
     ASSERT_GE(bmp.size(), 46);
     EXPECT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 38), 100u); // horizontal dots a metre
     EXPECT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 42), 100u); // vertical: one pixel in a centimetre
+}
+
+// A codec kept after its device went reads and writes nothing.
+TEST(FreeimageCodecTest, CodecsOutlivingTheirDeviceRefuse)
+{
+    FreeimageSurfaceCodecFactory freeimage;
+    RawSurfaceCodecFactory raw;
+    const QByteArray png = encode(freeimage, patternSurface(4, 4, RGBA8), "png");
+    struct Case
+    {
+        const char* name;
+        SurfaceCodecFactory* factory;
+        QByteArray format;
+    };
+    for (const Case& c : {Case{"FreeImage", &freeimage, "png"}, Case{"raw surface", &raw, "surface"}}) {
+        SCOPED_TRACE(c.name);
+        auto* device = new QBuffer;
+        device->setData(png);
+        device->open(QIODevice::ReadWrite);
+        const SurfaceCodec::SPtr codec = c.factory->create(device, c.format);
+        ASSERT_TRUE(codec);
+        delete device;
+        Surface::SPtr read;
+        EXPECT_FALSE(codec->read(read, nullptr));
+        EXPECT_FALSE(codec->write(patternSurface(4, 4, RGBA8), nullptr));
+    }
 }
 
 TEST(FreeimageCodecTest, XmpPacketText)
