@@ -535,6 +535,8 @@ bool tiffImagesAreSound(FileBytes& bytes, JpegWork& work)
 // file's scans against its own frame, which must be no larger than a tile
 // (libjpeg allocates by the frame, LibRaw checks it against nothing), and
 // counted in the file's work: tiles that name one place are walked once.
+// JPEG data the file cuts short inside its scans is refused: LibRaw gives
+// up on it without ending libjpeg's decode, whose memory stays taken.
 bool cameraRawJpegWithinBound(QIODevice* device, FileBytes& bytes, JpegWork& work)
 {
     CameraRawJpeg jpeg;
@@ -542,7 +544,7 @@ bool cameraRawJpegWithinBound(QIODevice* device, FileBytes& bytes, JpegWork& wor
         return false;
     for (const std::uint64_t at : jpeg.streams) {
         const JpegWork::Stream* stream = work.decode(bytes, at, bytes.size());
-        if (!stream || !stream->scans.withinBound
+        if (!stream || !stream->scans.withinBound || stream->scans.cut
             || (stream->header.hasFrame()
                 && (stream->header.width() > jpeg.tileWidth || stream->header.height() > jpeg.tileLength)))
             return false;
