@@ -535,6 +535,9 @@ bool tiffImagesAreSound(FileBytes& bytes, JpegWork& work)
 // file's scans against its own frame, which must be no larger than a tile
 // (libjpeg allocates by the frame, LibRaw checks it against nothing), and
 // counted in the file's work: tiles that name one place are walked once.
+// JPEG data that libjpeg cannot decode to its end (no frame or no scan
+// where the table points, or scans the file cuts short) is refused: LibRaw
+// gives up on it without ending libjpeg's decode, whose memory stays taken.
 bool cameraRawJpegWithinBound(QIODevice* device, FileBytes& bytes, JpegWork& work)
 {
     CameraRawJpeg jpeg;
@@ -542,9 +545,9 @@ bool cameraRawJpegWithinBound(QIODevice* device, FileBytes& bytes, JpegWork& wor
         return false;
     for (const std::uint64_t at : jpeg.streams) {
         const JpegWork::Stream* stream = work.decode(bytes, at, bytes.size());
-        if (!stream || !stream->scans.withinBound
-            || (stream->header.hasFrame()
-                && (stream->header.width() > jpeg.tileWidth || stream->header.height() > jpeg.tileLength)))
+        if (!stream || !stream->scans.withinBound || !stream->header.hasFrame() || stream->header.scanAt() == 0
+            || stream->scans.cut || stream->header.width() > jpeg.tileWidth
+            || stream->header.height() > jpeg.tileLength)
             return false;
     }
     return true;

@@ -875,8 +875,8 @@ bool FreeimageSurfaceCodec::write(const std::shared_ptr<Surface>& surface, Surfa
         unsigned xPerMeter = 2834;
         unsigned yPerMeter = 2834;
         if (physicalSize(*options, size)) {
-            xPerMeter = unsigned(wholeResolution(FreeImage_GetWidth(dib.get()) * 100 / size.width()));
-            yPerMeter = unsigned(wholeResolution(FreeImage_GetHeight(dib.get()) * 100 / size.height()));
+            xPerMeter = unsigned(wholeResolution(double(FreeImage_GetWidth(dib.get())) * 100 / size.width()));
+            yPerMeter = unsigned(wholeResolution(double(FreeImage_GetHeight(dib.get())) * 100 / size.height()));
         }
         FreeImage_SetDotsPerMeterX(dib.get(), xPerMeter);
         FreeImage_SetDotsPerMeterY(dib.get(), yPerMeter);

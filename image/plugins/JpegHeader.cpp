@@ -206,9 +206,13 @@ JpegHeader::Scans JpegHeader::scans(FileBytes& bytes) const
         found.end = at;
         return found;
     };
+    const auto cutShort = [&found, &stop]() {
+        found.cut = true;
+        return stop();
+    };
     while (true) {
         if (byte(at + 2) < 0)
-            return stop();
+            return cutShort();
         const std::uint64_t length = std::uint64_t(byte(at)) << 8 | std::uint64_t(byte(at + 1));
         const int components = byte(at + 2);
         if (components < 1 || components > 4 || length != 6 + 2 * std::uint64_t(components) || length > end - at)
@@ -281,7 +285,7 @@ JpegHeader::Scans JpegHeader::scans(FileBytes& bytes) const
                 ++at;
             marker = byte(at++);
             if (marker < 0)
-                return stop();
+                return cutShort();
             if (marker == 0 || (marker >= 0xD0 && marker <= 0xD7))
                 continue;
             if (marker == 0xDA)
@@ -291,7 +295,7 @@ JpegHeader::Scans JpegHeader::scans(FileBytes& bytes) const
                 return stop(); // the end of the image, or one libjpeg refuses
             if (kind == MarkerKind::Segment) {
                 if (byte(at + 1) < 0)
-                    return stop();
+                    return cutShort();
                 const std::uint64_t segment = std::uint64_t(byte(at)) << 8 | std::uint64_t(byte(at + 1));
                 auto* kept = marker == 0xE0 ? &found.app0 : marker == 0xE1 ? &found.app1 : nullptr;
                 if (kept && segment >= 2 && segment <= end - at)

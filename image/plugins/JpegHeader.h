@@ -91,6 +91,9 @@ public:
         /// Where the walk stopped: libjpeg reads the stream at least that
         /// far.
         std::uint64_t end = 0;
+        /// The bytes ended inside the scans, before a marker that ends the
+        /// image: the stream is cut short.
+        bool cut = false;
         /// The APP0 and APP1 segments libjpeg meets between the scans
         /// (which it keeps for FreeImage as it keeps those of the header).
         std::vector<std::pair<std::uint64_t, std::uint64_t>> app0;

@@ -26,9 +26,10 @@ class FileBytes;
 /// every coefficient alone (`JpegHeader::MostScansOfACoefficient` scans
 /// of one coefficient), in Huffman coding; the scans weighed by their
 /// coding (`JpegHeader::Scans::work`), so that an arithmetic-coded file
-/// costs no more time than the costliest Huffman-coded one of its size. And libjpeg may read at most 16
-/// times the file's bytes, and a mebibyte, over all the decodes: a stream
-/// is read from its start to where its walk stops.
+/// costs no more time than the costliest Huffman-coded one of its size.
+/// And libjpeg may read at most 16 times the file's bytes, and a
+/// mebibyte, over all the decodes: a stream is read from its start to
+/// where its walk stops.
 class JpegWork
 {
 public:

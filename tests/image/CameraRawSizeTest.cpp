@@ -115,6 +115,15 @@ TEST(CameraRawSizeTest, TheJpegDataOfALossyDngIsHeldToTheScanBound)
     QByteArray cut = soundDng;
     cut.truncate(200);
     EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, cut));
+    // JPEG data libjpeg cannot decode to its end: the file ends inside the
+    // scans of its last tile, or a tile holds no JPEG data.
+    ASSERT_TRUE(soundDng.endsWith(sound));
+    for (const qsizetype missing : {qsizetype(100), sound.size() / 2}) {
+        SCOPED_TRACE(missing);
+        EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, soundDng.left(soundDng.size() - missing)));
+    }
+    const QByteArray notJpeg = ImageTests::lossyDng(512, 256, 256, {sound, QByteArray(sound.size(), '\x55')});
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, notJpeg));
 
     FreeimageSurfaceCodecFactory factory;
     for (const QByteArray& file : {soundDng, oneStream}) {
@@ -123,5 +132,7 @@ TEST(CameraRawSizeTest, TheJpegDataOfALossyDngIsHeldToTheScanBound)
         EXPECT_GT(out->desc.width, 200u);
     }
     ImageTests::readRefused(factory, {{"dng whose tile repeats its last scan 1000 times", hostileDng, "dng"},
-                                      {"dng whose tile's frame is twice the tile", largeFrame, "dng"}});
+                                      {"dng whose tile's frame is twice the tile", largeFrame, "dng"},
+                                      {"dng cut inside its last tile's scans", soundDng.left(soundDng.size() - 100), "dng"},
+                                      {"dng whose tile holds no JPEG data", notJpeg, "dng"}});
 }
