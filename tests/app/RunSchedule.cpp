@@ -1,10 +1,15 @@
 #include "RunSchedule.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <csignal>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 
 namespace AppTest {
@@ -81,6 +86,41 @@ bool RunSchedule::waitingForLock(const Run& run) const
             return true;
     }
     return false;
+}
+
+int RunSchedule::locksHeld(int index) const
+{
+    // The files of the run's open descriptors below the working folder, by
+    // device and number as the system lists locks ("fe:00:1234", hex
+    // major and minor).
+    const qint64 process = processId(index);
+    const QString folder = QFileInfo(m_workingFolder).canonicalFilePath() + QLatin1Char('/');
+    QSet<QByteArray> files;
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(process);
+    for (const QString& name : QDir(descriptors).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(descriptors + QLatin1Char('/') + name);
+        struct stat status {};
+        if (!target.startsWith(folder) || ::stat(QFile::encodeName(descriptors + QLatin1Char('/') + name).constData(), &status) != 0)
+            continue;
+        files.insert(QStringLiteral("%1:%2:%3")
+                         .arg(major(status.st_dev), 2, 16, QLatin1Char('0'))
+                         .arg(minor(status.st_dev), 2, 16, QLatin1Char('0'))
+                         .arg(status.st_ino)
+                         .toLatin1());
+    }
+    // A held lock is listed with its process right after its kind, a
+    // waiting one after "->".
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray pid = QByteArray::number(process);
+    int held = 0;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && !fields.contains("->") && fields[4] == pid && files.contains(fields[5]))
+            ++held;
+    }
+    return held;
 }
 
 RunSchedule::State RunSchedule::settle(int index)

@@ -58,6 +58,10 @@ public:
     // The run started, through the end, within the bound.
     ProgramRun runToEnd(const QStringList& arguments);
 
+    // The locks the run holds now (not those it waits for) of files below
+    // the working folder, as the system lists them: the run's locks of its
+    // own (of its temporary folder) are no one else's to wait for.
+    int locksHeld(int run) const;
     // Whether the bound passed.
     bool pastBound() const;
     qint64 processId(int run) const;
