@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace ProgramCommand {
 
 QString OutputLock::lockFilePath(const QString& outputPath)
@@ -29,7 +32,7 @@ bool OutputLock::makeFolderOf(const QString& lockFile)
     m_createdFolders = Ptv::MVXDataControl::ExportFolder::missingFolders(folder);
     if (QDir().mkpath(folder))
         return true;
-    m_error = QStringLiteral("cannot create folder %1").arg(folder);
+    m_error = QStringLiteral("cannot create folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
     Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
     m_createdFolders.clear();
     return false;

@@ -14,6 +14,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -298,7 +300,7 @@ bool ExportFolder::lock(QString* error)
         const QStringList created = missingFolders(folder);
         if (!QDir().mkpath(folder)) {
             removeEmptyFolders(created);
-            reason = QStringLiteral("cannot create folder %1").arg(folder);
+            reason = QStringLiteral("cannot create folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
             break;
         }
         auto held = std::make_unique<Ptv::Core::AdvisoryLock>(path, [this, &told] {
@@ -422,7 +424,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
         if (!QDir().mkpath(m_path)) {
             removeEmptyFolders(m_createdFolders);
             m_createdFolders.clear();
-            return fail(QStringLiteral("Fail to create directory %1").arg(m_path));
+            return fail(QStringLiteral("Fail to create directory %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
         }
     }
     if (QFileInfo(m_path).canonicalFilePath() != m_path) {
