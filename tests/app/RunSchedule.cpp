@@ -31,14 +31,16 @@ RunSchedule::~RunSchedule()
     }
 }
 
-int RunSchedule::start(const QStringList& arguments, const StopPoint& stop)
+int RunSchedule::start(const QStringList& arguments, const StopPoint& stop,
+                       const QList<QPair<QString, QString>>& extra)
 {
     QList<QPair<QString, QString>> environment;
+    if (!stop.file.isEmpty() || !extra.isEmpty())
+        environment = {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
     if (!stop.file.isEmpty())
-        environment = {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
-                       {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                       {"KESTRUNE_STOP_ON_READ", stop.file},
-                       {"KESTRUNE_STOP_ON_READ_COUNT", QString::number(stop.reading)}};
+        environment += {{"KESTRUNE_STOP_ON_READ", stop.file},
+                        {"KESTRUNE_STOP_ON_READ_COUNT", QString::number(stop.reading)}};
+    environment += extra;
     Run run;
     run.process = startKestrune(arguments, m_workingFolder, environment);
     run.process->waitForStarted();
@@ -191,7 +193,7 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
     Played played;
     for (const Step& step : steps) {
         if (step.kind == Step::Kind::Start) {
-            runs.push_back(start(step.arguments, step.stop));
+            runs.push_back(start(step.arguments, step.stop, step.environment));
             continue;
         }
         if (step.kind == Step::Kind::Do) {
@@ -203,6 +205,7 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
         switch (step.kind) {
         case Step::Kind::Settle:
             played.settled.push_back(settle(run));
+            played.held.push_back(played.settled.back() == State::Ended ? 0 : locksHeld(run));
             break;
         case Step::Kind::Resume:
             resume(run);

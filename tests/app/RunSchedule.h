@@ -45,8 +45,10 @@ public:
     RunSchedule(const RunSchedule&) = delete;
     RunSchedule& operator=(const RunSchedule&) = delete;
 
-    // Starts a run of the program; its index.
-    int start(const QStringList& arguments, const StopPoint& stop = {});
+    // Starts a run of the program; its index. `environment` is set for the
+    // run (the kill-point shim's variables preload it).
+    int start(const QStringList& arguments, const StopPoint& stop = {},
+              const QList<QPair<QString, QString>>& environment = {});
     // Waits until the run stopped itself, waits for a lock another holds
     // or ended; Running when the bound passed first.
     State settle(int run);
@@ -77,13 +79,16 @@ public:
         QStringList arguments = {};
         StopPoint stop = {};
         std::function<void()> action = {};
+        QList<QPair<QString, QString>> environment = {};
     };
     // What a schedule came to: the state each Settle step found, in order,
-    // and the result of each of its runs, by number (every run finished at
-    // the end).
+    // with the locks the run held then below the working folder (see
+    // `locksHeld`), and the result of each of its runs, by number (every run
+    // finished at the end).
     struct Played
     {
         std::vector<State> settled;
+        std::vector<int> held;
         std::vector<ProgramRun> runs;
     };
     // Plays the steps in order.
