@@ -14,6 +14,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -202,22 +204,29 @@ ExportFolder::~ExportFolder()
     unlock();
 }
 
-QString ExportFolder::lockFilePath() const
+QString ExportFolder::lockFilePathOf(const QString& folder)
 {
-    const QFileInfo folder(m_path);
-    return folder.path() + QLatin1Char('/')
-        + Ptv::Core::AdvisoryLock::lockFileNameOf(folder.fileName() + QStringLiteral(".kestrune-export"));
+    const QFileInfo info(folder);
+    return info.path() + QLatin1Char('/')
+        + Ptv::Core::AdvisoryLock::lockFileNameOf(info.fileName() + QStringLiteral(".kestrune-export"));
 }
 
 namespace {
 
-// The export folders whose locks threads of this process hold, each with
-// its thread: a thread waiting for a lock it holds itself would wait for
-// ever.
+// The export folders whose locks threads of this process hold (by lock
+// file), each with its thread: a thread waiting for a lock it holds itself
+// would wait for ever. A lock lent to the thread by its driver is used by
+// one export at a time.
 struct HeldExportFolders
 {
+    struct Holder
+    {
+        std::thread::id thread;
+        bool lent = false;
+        bool inUse = true;
+    };
     std::mutex mutex;
-    std::unordered_map<QString, std::thread::id> holders;
+    std::unordered_map<QString, Holder> holders;
 };
 
 HeldExportFolders& heldExportFolders()
@@ -234,17 +243,46 @@ const QString& exportFolderCategory()
 
 } // namespace
 
+ExportFolder::LentLock::LentLock(const QString& folder, std::unique_ptr<Ptv::Core::AdvisoryLock> lock)
+    : m_lockFile(lockFilePathOf(folder))
+    , m_lock(std::move(lock))
+{
+    if (!m_lock || !m_lock->isLocked())
+        return;
+    HeldExportFolders& held = heldExportFolders();
+    const std::lock_guard<std::mutex> guard(held.mutex);
+    m_lent = held.holders.emplace(m_lockFile, HeldExportFolders::Holder{std::this_thread::get_id(), true, false}).second;
+}
+
+ExportFolder::LentLock::~LentLock()
+{
+    if (m_lent) {
+        HeldExportFolders& held = heldExportFolders();
+        const std::lock_guard<std::mutex> guard(held.mutex);
+        held.holders.erase(m_lockFile);
+    }
+    m_lock.reset();
+}
+
 bool ExportFolder::lock(QString* error)
 {
-    if (m_lock)
+    if (m_lock || m_borrowedLock)
         return true;
-    const QString path = lockFilePath();
+    const QString path = lockFilePathOf(m_path);
     const QString folder = QFileInfo(path).path();
     {
         HeldExportFolders& held = heldExportFolders();
         const std::lock_guard<std::mutex> guard(held.mutex);
         const auto holder = held.holders.find(path);
-        if (holder != held.holders.end() && holder->second == std::this_thread::get_id()) {
+        if (holder != held.holders.end() && holder->second.thread == std::this_thread::get_id()) {
+            // Lent by the driver, which took it together with its own
+            // locks: waiting for it here would be waiting while holding
+            // them.
+            if (holder->second.lent && !holder->second.inUse) {
+                holder->second.inUse = true;
+                m_borrowedLock = true;
+                return true;
+            }
             if (error)
                 *error = QStringLiteral("Export folder %1 is being written by another export of this thread; it is "
                                         "left untouched")
@@ -262,7 +300,7 @@ bool ExportFolder::lock(QString* error)
         const QStringList created = missingFolders(folder);
         if (!QDir().mkpath(folder)) {
             removeEmptyFolders(created);
-            reason = QStringLiteral("cannot create folder %1").arg(folder);
+            reason = QStringLiteral("cannot create folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
             break;
         }
         auto held = std::make_unique<Ptv::Core::AdvisoryLock>(path, [this, &told] {
@@ -276,7 +314,7 @@ bool ExportFolder::lock(QString* error)
             m_lockFolders = created;
             HeldExportFolders& folders = heldExportFolders();
             const std::lock_guard<std::mutex> guard(folders.mutex);
-            folders.holders[path] = std::this_thread::get_id();
+            folders.holders[path] = HeldExportFolders::Holder{std::this_thread::get_id(), false, true};
             return true;
         }
         reason = held->errorString();
@@ -291,6 +329,16 @@ bool ExportFolder::lock(QString* error)
 
 void ExportFolder::unlock()
 {
+    if (m_borrowedLock) {
+        // The lender keeps the lock; the next export of its thread uses it.
+        HeldExportFolders& held = heldExportFolders();
+        const std::lock_guard<std::mutex> guard(held.mutex);
+        const auto holder = held.holders.find(lockFilePathOf(m_path));
+        if (holder != held.holders.end() && holder->second.lent)
+            holder->second.inUse = false;
+        m_borrowedLock = false;
+        return;
+    }
     if (!m_lock)
         return;
     {
@@ -376,7 +424,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
         if (!QDir().mkpath(m_path)) {
             removeEmptyFolders(m_createdFolders);
             m_createdFolders.clear();
-            return fail(QStringLiteral("Fail to create directory %1").arg(m_path));
+            return fail(QStringLiteral("Fail to create directory %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
         }
     }
     if (QFileInfo(m_path).canonicalFilePath() != m_path) {

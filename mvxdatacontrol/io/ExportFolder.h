@@ -52,9 +52,41 @@ namespace Ptv::MVXDataControl {
 /// export (or the object goes). A waiting export says so once, as a
 /// warning in the log category "PackageExporter". A thread that prepares
 /// a folder it is writing already is refused: it would wait for itself.
+/// A driver that holds locks of its own takes the folder's lock together
+/// with them, never waiting while it holds any, and lends it to its
+/// exports (`LentLock`).
 class ExportFolder
 {
 public:
+    /// The folder's lock, taken by whoever drives exports into the folder
+    /// together with locks of its own (see
+    /// Ptv::Core::AdvisoryLock::takeTogether, which never waits while it
+    /// holds any): while the object lives, `prepare` of this thread's
+    /// exports into the folder takes its turn through it rather than
+    /// waiting for the lock again, which would be waiting while holding
+    /// the driver's locks. One export at a time uses it; the object
+    /// outlives them.
+    class LentLock
+    {
+    public:
+        /// `folder` in resolved form; `lock` taken on `lockFilePathOf`
+        /// it (a lock that is not held lends nothing).
+        LentLock(const QString& folder, std::unique_ptr<Ptv::Core::AdvisoryLock> lock);
+        ~LentLock();
+
+        LentLock(const LentLock&) = delete;
+        LentLock& operator=(const LentLock&) = delete;
+
+    private:
+        QString m_lockFile;
+        bool m_lent = false;
+        std::unique_ptr<Ptv::Core::AdvisoryLock> m_lock;
+    };
+
+    /// The lock file of the export folder at the path (in resolved form):
+    /// beside it, ".<name>.kestrune-export.lock" (shortened as lock files
+    /// are), apart from the lock file a program takes of it as its output.
+    static QString lockFilePathOf(const QString& folder);
     /// The path given, made absolute with every existing part of it
     /// resolved (links, "." and ".."); a folder that does not exist yet is
     /// named as it will be once created.
@@ -152,11 +184,8 @@ public:
     static bool moveFile(const QString& from, const QString& to, QString* error);
 
 private:
-    /// The lock file of the folder: beside it, ".<name>.kestrune-export.lock"
-    /// (shortened as lock files are).
-    QString lockFilePath() const;
-    /// Waits for the folder's lock and takes it; false with `error` set when
-    /// it cannot be taken.
+    /// Waits for the folder's lock and takes it (or uses the lock lent to
+    /// this thread); false with `error` set when it cannot be taken.
     bool lock(QString* error);
     /// Releases the lock (when held) and removes the folders made for its
     /// file, when left empty.
@@ -235,6 +264,8 @@ private:
     /// folders made for its lock file.
     std::unique_ptr<Ptv::Core::AdvisoryLock> m_lock;
     QStringList m_lockFolders;
+    /// Whether the export uses the lock lent to its thread instead.
+    bool m_borrowedLock = false;
 };
 
 } // namespace Ptv::MVXDataControl

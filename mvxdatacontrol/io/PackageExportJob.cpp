@@ -22,6 +22,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+
 namespace Ptv::MVXDataControl {
 
 namespace {
@@ -446,7 +449,8 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
     // link.
     const auto makeTargetFolder = [&] {
         if (!QDir().mkpath(destinationFolder)) {
-            Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to create directory %1").arg(destinationFolder));
+            Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to create directory %1: %2")
+                                                        .arg(destinationFolder, QString::fromLocal8Bit(std::strerror(errno))));
             return false;
         }
         if (!folder.isSafeTarget(destinationPath)) {

@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace Ptv::MVXDataControl {
 
 namespace {
@@ -171,7 +174,8 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
     const QStringList created = ExportFolder::missingFolders(destinationDir.path());
     if (!destinationDir.exists() && !QDir().mkpath(destinationDir.path())) {
         Ptv::Core::Log::error(kPackageExporterCategory,
-                              QStringLiteral("Fail to create directory %1").arg(destinationDir.path()));
+                              QStringLiteral("Fail to create directory %1: %2")
+                                  .arg(destinationDir.path(), QString::fromLocal8Bit(std::strerror(errno))));
         ExportFolder::removeEmptyFolders(created);
         return false;
     }

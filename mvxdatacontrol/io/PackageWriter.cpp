@@ -13,6 +13,9 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace Ptv::MVXDataControl {
 
 namespace {
@@ -38,7 +41,8 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
     const QString folder = QFileInfo(resolvedFile).path();
     QDir dir(folder);
     if (!dir.isRoot() && !dir.mkpath(QStringLiteral("."))) {
-        Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to create directory %1").arg(folder));
+        Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to create directory %1: %2")
+                                                 .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
 

@@ -17,8 +17,18 @@
  *                         fdatasync of a descriptor opened for writing
  *                         there (an unnamed file made in such a folder
  *                         included) count, one call each
- *   KESTRUNE_FAIL_ERRNO   the error of the failing writes: ENOSPC (the
- *                         default), EIO, EDQUOT or EFBIG
+ *   KESTRUNE_FAIL_ERRNO   the error of the failing writes and steps:
+ *                         ENOSPC (the default), EIO, EDQUOT, EFBIG, EMFILE
+ *                         or ENFILE
+ *   KESTRUNE_FAIL_STEP    N: the Nth change below that folder (a change as
+ *                         KESTRUNE_KILL_AFTER counts them: a file created
+ *                         or opened for writing, a rename, a link, a
+ *                         removal, a folder made or removed) fails before
+ *                         it is made, with the error of KESTRUNE_FAIL_ERRNO
+ *                         (as on a full disk, a failing device, a process
+ *                         out of descriptors); KESTRUNE_FAIL_STEPS tells
+ *                         how many fail from the Nth on, as
+ *                         KESTRUNE_FAIL_WRITES does for writes
  *   KESTRUNE_FAIL_WRITES  how many writes fail from the Nth on, 1 when not
  *                         set; 0 for every later one (a disk that stays
  *                         full)
@@ -110,7 +120,30 @@ static int failureErrno(void)
         return EDQUOT;
     if (name && strcmp(name, "EFBIG") == 0)
         return EFBIG;
+    if (name && strcmp(name, "EMFILE") == 0)
+        return EMFILE;
+    if (name && strcmp(name, "ENFILE") == 0)
+        return ENFILE;
     return ENOSPC;
+}
+
+/* Whether the change of the paths about to be made fails (the Nth change
+ * below the folder of failing calls, and as many after it as asked); sets
+ * errno when it does. */
+static int stepFails(int dirfd1, const char* path1, int dirfd2, const char* path2)
+{
+    static long count = 0;
+    const char* text = getenv("KESTRUNE_FAIL_STEP");
+    const long first = text ? atol(text) : 0;
+    if (first <= 0 || !(isBelow(failFolder(), dirfd1, path1) || isBelow(failFolder(), dirfd2, path2)))
+        return 0;
+    const char* many = getenv("KESTRUNE_FAIL_STEPS");
+    const long failing = many && *many ? atol(many) : 1;
+    const long number = __atomic_add_fetch(&count, 1, __ATOMIC_SEQ_CST);
+    if (number < first || (failing > 0 && number >= first + failing))
+        return 0;
+    errno = failureErrno();
+    return 1;
 }
 
 /* Whether this write of the descriptor fails; sets errno when it does. */
@@ -201,7 +234,7 @@ typedef int (*MkdirCall)(const char*, mode_t);
     int name(const char* path, int flags, ...)                                                                       \
     {                                                                                                                \
         REAL(#name, OpenCall);                                                                 \
-        if (refusedUnnamed(flags))                                                                                   \
+        if (refusedUnnamed(flags) || (writes(flags) && stepFails(AT_FDCWD, path, AT_FDCWD, NULL)))                   \
             return -1;                                                                                               \
         mode_t mode = 0;                                                                                             \
         if (flags & (O_CREAT | O_TMPFILE)) {                                                                         \
@@ -224,7 +257,7 @@ typedef int (*MkdirCall)(const char*, mode_t);
     int name(int dirfd, const char* path, int flags, ...)                                                            \
     {                                                                                                                \
         REAL(#name, OpenAtCall);                                                            \
-        if (refusedUnnamed(flags))                                                                                   \
+        if (refusedUnnamed(flags) || (writes(flags) && stepFails(dirfd, path, AT_FDCWD, NULL)))                      \
             return -1;                                                                                               \
         mode_t mode = 0;                                                                                             \
         if (flags & (O_CREAT | O_TMPFILE)) {                                                                         \
@@ -251,6 +284,8 @@ OPENAT_SHIM(openat64)
 int rename(const char* from, const char* to)
 {
     REAL("rename", TwoPathCall);
+    if (stepFails(AT_FDCWD, from, AT_FDCWD, to))
+        return -1;
     const int result = real(from, to);
     if (result == 0)
         changed(AT_FDCWD, from, AT_FDCWD, to);
@@ -260,6 +295,8 @@ int rename(const char* from, const char* to)
 int renameat(int fromfd, const char* from, int tofd, const char* to)
 {
     REAL("renameat", TwoPathAtCall);
+    if (stepFails(fromfd, from, tofd, to))
+        return -1;
     const int result = real(fromfd, from, tofd, to);
     if (result == 0)
         changed(fromfd, from, tofd, to);
@@ -269,6 +306,8 @@ int renameat(int fromfd, const char* from, int tofd, const char* to)
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags)
 {
     REAL("renameat2", RenameAt2Call);
+    if (stepFails(fromfd, from, tofd, to))
+        return -1;
     const int result = real(fromfd, from, tofd, to, flags);
     if (result == 0)
         changed(fromfd, from, tofd, to);
@@ -278,6 +317,8 @@ int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned i
 int link(const char* from, const char* to)
 {
     REAL("link", TwoPathCall);
+    if (stepFails(AT_FDCWD, from, AT_FDCWD, to))
+        return -1;
     const int result = real(from, to);
     if (result == 0)
         changed(AT_FDCWD, from, AT_FDCWD, to);
@@ -287,6 +328,8 @@ int link(const char* from, const char* to)
 int unlink(const char* path)
 {
     REAL("unlink", PathCall);
+    if (stepFails(AT_FDCWD, path, AT_FDCWD, NULL))
+        return -1;
     const int result = real(path);
     if (result == 0)
         changed(AT_FDCWD, path, AT_FDCWD, NULL);
@@ -296,6 +339,8 @@ int unlink(const char* path)
 int unlinkat(int dirfd, const char* path, int flags)
 {
     REAL("unlinkat", PathAtCall);
+    if (stepFails(dirfd, path, AT_FDCWD, NULL))
+        return -1;
     const int result = real(dirfd, path, flags);
     if (result == 0)
         changed(dirfd, path, AT_FDCWD, NULL);
@@ -305,6 +350,10 @@ int unlinkat(int dirfd, const char* path, int flags)
 int mkdir(const char* path, mode_t mode)
 {
     REAL("mkdir", MkdirCall);
+    /* A folder that exists is no change: the system answers EEXIST first. */
+    struct stat existing;
+    if (stat(path, &existing) != 0 && stepFails(AT_FDCWD, path, AT_FDCWD, NULL))
+        return -1;
     const int result = real(path, mode);
     if (result == 0)
         changed(AT_FDCWD, path, AT_FDCWD, NULL);
@@ -314,6 +363,8 @@ int mkdir(const char* path, mode_t mode)
 int rmdir(const char* path)
 {
     REAL("rmdir", PathCall);
+    if (stepFails(AT_FDCWD, path, AT_FDCWD, NULL))
+        return -1;
     const int result = real(path);
     if (result == 0)
         changed(AT_FDCWD, path, AT_FDCWD, NULL);

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/AdvisoryLock.h"
 #include "core/FileDoorQt.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
 #include "support/ThreadSanitizer.h"
@@ -787,4 +788,34 @@ TEST(ExportFolder, ExportsIntoOneFolderTakeTurnsWhoeverDrivesThem)
     ASSERT_TRUE(writing.rollBack({}, &error)) << error.toStdString();
     ASSERT_TRUE(again.prepare({"a.mvx"}, &error)) << error.toStdString();
     ASSERT_TRUE(again.rollBack({}, &error)) << error.toStdString();
+}
+
+// A driver that took the folder's lock with its own lends it to its exports:
+// each prepare of the thread uses it in turn, none waits for it (which would
+// be waiting for itself), a second export at once is refused, and the lock
+// is held until the lender goes.
+TEST(ExportFolder, ExportsUseTheLockTheirDriverLends)
+{
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    const QString lockFile = ExportFolder::lockFilePathOf(folder);
+    auto lent = std::make_unique<ExportFolder::LentLock>(folder, std::make_unique<Ptv::Core::AdvisoryLock>(lockFile));
+    QString error;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ExportFolder writing(folder);
+        ASSERT_TRUE(writing.prepare({"a.mvx"}, &error)) << error.toStdString();
+        ExportFolder again(folder);
+        EXPECT_FALSE(again.prepare({"a.mvx"}, &error));
+        EXPECT_TRUE(error.contains("another export of this thread")) << error.toStdString();
+        writeAll(folder + "/a.mvx", "a");
+        ASSERT_TRUE(writing.commit(&error)) << error.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(lockFile));
+    }
+    lent.reset();
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
+    ExportFolder after(folder);
+    ASSERT_TRUE(after.prepare({"a.mvx"}, &error)) << error.toStdString();
+    ASSERT_TRUE(after.rollBack({}, &error)) << error.toStdString();
 }
