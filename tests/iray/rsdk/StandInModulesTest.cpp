@@ -41,6 +41,21 @@ protected:
         const rsdk::Handle<const rsdk::IInterface> found(transaction->access(name.c_str()));
         return found.as<const T>();
     }
+    /// The texture that the default of the parameter holds as a constant;
+    /// null when it holds none.
+    static rsdk::Handle<const rsdk::ITexture> defaultTexture(rsdk::ITransaction* transaction,
+                                                             const rsdk::IExpression_list& defaults,
+                                                             const char* parameter)
+    {
+        const auto constant = rsdk::Handle<const rsdk::IExpression>(defaults.get_expression(parameter))
+                                  .as<const rsdk::IExpression_constant>();
+        if (!constant)
+            return {};
+        const auto texture = rsdk::Handle<const rsdk::IValue>(constant->get_value()).as<const rsdk::IValue_texture>();
+        if (!texture || !texture->get_value())
+            return {};
+        return element<rsdk::ITexture>(transaction, texture->get_value());
+    }
     static std::vector<std::string> texts(const rsdk::IArray* array)
     {
         std::vector<std::string> result;
@@ -249,12 +264,7 @@ TEST_F(StandInModulesTest, DefaultsMakeTexturesAndCalls)
     ASSERT_TRUE(material);
     rsdk::Handle<const rsdk::IExpression_list> defaults(material->get_defaults());
     ASSERT_EQ(defaults->get_size(), 3u);
-    const auto map = rsdk::Handle<const rsdk::IExpression>(defaults->get_expression("map"))
-                         .as<const rsdk::IExpression_constant>();
-    ASSERT_TRUE(map);
-    const auto texture = rsdk::Handle<const rsdk::IValue>(map->get_value()).as<const rsdk::IValue_texture>();
-    ASSERT_TRUE(texture && texture->get_value());
-    const auto stored = element<rsdk::ITexture>(transaction.get(), texture->get_value());
+    const auto stored = defaultTexture(transaction.get(), *defaults, "map");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->get_gamma(), 1.0f);
     EXPECT_NE(std::string(stored->get_image()).find("res/a.png"), std::string::npos);
@@ -312,12 +322,7 @@ TEST_F(StandInModulesTest, ResourceConstructorsTakeTheirArgumentsByName)
             transaction.get(), std::string("mdl::named::") + c.name + "::f(texture_2d)");
         ASSERT_TRUE(function);
         rsdk::Handle<const rsdk::IExpression_list> defaults(function->get_defaults());
-        const auto map = rsdk::Handle<const rsdk::IExpression>(defaults->get_expression("map"))
-                             .as<const rsdk::IExpression_constant>();
-        ASSERT_TRUE(map);
-        const auto texture = rsdk::Handle<const rsdk::IValue>(map->get_value()).as<const rsdk::IValue_texture>();
-        ASSERT_TRUE(texture && texture->get_value());
-        const auto stored = element<rsdk::ITexture>(transaction.get(), texture->get_value());
+        const auto stored = defaultTexture(transaction.get(), *defaults, "map");
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->get_gamma(), c.gamma);
         EXPECT_NE(std::string(stored->get_image()).find("named/a.png"), std::string::npos);
