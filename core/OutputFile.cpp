@@ -790,19 +790,27 @@ bool OutputFile::placeOverOpened(std::string& reason)
     if (::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) == 0) {
         if (const auto hook = outputExchangeHook.load())
             hook(m_temporary);
-        if (isOpenedFile(m_temporary) && ::unlink(m_temporary.c_str()) == 0) {
+        // What came out is the file found at the open, or another writer's.
+        const bool found = isOpenedFile(m_temporary);
+        if (found && ::unlink(m_temporary.c_str()) == 0) {
             m_temporary.clear();
             return true;
         }
+        // The file found cannot be removed (a failing device): the save
+        // fails with that reason, and the file goes back to its place.
+        const std::string unremovable = found ? "cannot write " + FileDoorPaths::quoted(m_name)
+                + ": the file it replaces cannot be removed: " + outputErrorText(errno)
+                                               : std::string();
         if (::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) != 0) {
-            // Nothing can be put back: ours stays at the target, theirs
+            // Nothing can be put back: ours stays at the target, the other
             // beside it, and the save fails saying where.
-            reason = FileDoorPaths::quoted(m_name) + " was replaced by another writer while it was saved; that file is now "
+            reason = (found ? unremovable + "; it is now "
+                            : FileDoorPaths::quoted(m_name) + " was replaced by another writer while it was saved; that file is now ")
                 + FileDoorPaths::quoted(m_temporary);
             m_temporary.clear();
             return false;
         }
-        reason = replaced;
+        reason = found ? unremovable : replaced;
         return false;
     }
     if (errno == ENOENT) {

@@ -1082,10 +1082,16 @@ bool ExportFolder::moveListed(const QString& from, const QString& to, bool* move
     const QFileInfo taken(target);
     // A rename moves a link itself, never what it points to, and replaces
     // nothing: the place must be free.
-    if (!QDir().mkpath(folder) || !isSafeTarget(target) || taken.exists() || taken.isSymLink()
-        || !Ptv::Core::FileDoorQt::moveFile(source, target)) {
+    QString reason;
+    if (!QDir().mkpath(folder))
+        reason = QStringLiteral("cannot create folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    else if (!isSafeTarget(target) || taken.exists() || taken.isSymLink())
+        reason = QStringLiteral("the place is taken or lies through a link");
+    else if (!Ptv::Core::FileDoorQt::moveFile(source, target, &reason) && reason.isEmpty())
+        reason = QStringLiteral("the move failed");
+    if (!reason.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Fail to move %1 of an export to %2").arg(source, target);
+            *error = QStringLiteral("Fail to move %1 of an export to %2: %3").arg(source, target, reason);
         return false;
     }
     *moved = true;
