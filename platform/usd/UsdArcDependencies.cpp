@@ -5,6 +5,7 @@
 #include "platform/usd/SdfPayload.h"
 #include "platform/usd/SdfReference.h"
 #include "platform/usd/SdfSpecData.h"
+#include "platform/usd/UsdLayerStack.h"
 #include "platform/usd/UsdPrimCache.h"
 
 #include <algorithm>
@@ -21,6 +22,24 @@
 #include <utility>
 
 namespace Ptv::Usd::Detail {
+
+std::vector<ArcSite> ArcSite::movedTo(const std::vector<ArcSite>& sites, const SdfPath& root, const SdfPath& path)
+{
+    if (path == root)
+        return sites;
+    std::vector<ArcSite> moved;
+    moved.reserve(sites.size() + 1);
+    for (const ArcSite& site : sites)
+        moved.push_back(ArcSite{site.layer, path.ReplacePrefix(root, site.path)});
+    return moved;
+}
+
+bool ArcSite::cycles(const std::vector<ArcSite>& through, const SdfLayer* layer, const SdfPath& target)
+{
+    return std::any_of(through.begin(), through.end(), [&](const ArcSite& site) {
+        return site.layer == layer && (site.path.HasPrefix(target) || target.HasPrefix(site.path));
+    });
+}
 
 UsdArcDependencies::Arc UsdArcDependencies::Arc::authored(bool payload, const std::string& assetPath,
                                                           const SdfPath& primPath)

@@ -29,9 +29,25 @@ template <class T>
 struct ListOpStep;
 
 class PrimCache;
-struct ArcSite;
 struct LayerStack;
 using LayerStackPtr = std::shared_ptr<const LayerStack>;
+
+/// A place opinions come from: a layer stack (told by its root layer) and a
+/// path of its namespace.
+struct ArcSite
+{
+    const SdfLayer* layer = nullptr;
+    SdfPath path;
+
+    /// The sites, given at the depth of `root`, at the depth of `path` (a
+    /// path at or below `root`).
+    static std::vector<ArcSite> movedTo(const std::vector<ArcSite>& sites, const SdfPath& root, const SdfPath& path);
+    /// Whether an arc to the target site, reached through the sites (its own
+    /// site last), would compose a prim of one of them into its own
+    /// namespace: the target lies at, above or below one of them in the same
+    /// layer stack.
+    static bool cycles(const std::vector<ArcSite>& through, const SdfLayer* layer, const SdfPath& target);
+};
 
 /// Where the namespace of a layer lands on the stage through one range:
 /// `sourceRoot` and what lies below it, moved to `targetRoot`.

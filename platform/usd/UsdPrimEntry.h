@@ -1,0 +1,178 @@
+#pragma once
+
+// A composed prim of a stage (library internal): its sources of opinions
+// (nodes) in strength order, the opinions composition read from them, and
+// its child names and composed children.
+
+#include "platform/usd/OrderedTokenSet.h"
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/SdfTypes.h"
+#include "platform/usd/TfToken.h"
+#include "platform/usd/UsdLayerStack.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Ptv::Usd::Detail {
+
+/// The place of a node of a prim: a stack (told by its root layer) and a
+/// path of its namespace.
+struct NodeKey
+{
+    const SdfLayer* layer = nullptr;
+    SdfPath path;
+    friend bool operator==(const NodeKey& a, const NodeKey& b) { return a.layer == b.layer && a.path == b.path; }
+};
+struct NodeKeyHash
+{
+    size_t operator()(const NodeKey& key) const;
+};
+/// The places a prim's nodes reached.
+using ReachedNodes = std::unordered_set<NodeKey, NodeKeyHash>;
+
+/// One source of opinions of a prim: a layer stack at a path of its own
+/// namespace, mapped into the stage's namespace by replacing `sourceRoot`
+/// with `targetRoot`, within one range of the stage's arc bookkeeping
+/// (`UsdArcDependencies`), whose arcs composition follows.
+struct PrimNode
+{
+    /// Null for a node taken out (its arc was removed): passed over.
+    LayerStackPtr stack;
+    SdfPath path;
+    SdfPath sourceRoot;
+    SdfPath targetRoot;
+    uint64_t range = 0;
+    /// The id of the node whose arc made it; -1 for a node carried down
+    /// from the parent prim.
+    int32_t madeBy = -1;
+    /// Its records author payloads.
+    bool payloads = false;
+    /// Its place in the strength order: a smaller key is stronger. The
+    /// keys leave room between them, so that a node put in among others
+    /// changes the keys of its neighbours only, now and then.
+    uint64_t order = 0;
+    /// The ids of the next weaker and the next stronger node; `none` at
+    /// either end.
+    uint32_t next = none;
+    uint32_t previous = none;
+
+    static constexpr uint32_t none = UINT32_MAX;
+
+    bool removed() const { return !stack; }
+    bool isIdentity() const { return sourceRoot == targetRoot; }
+    /// A path of the node's namespace in the stage's namespace; empty when
+    /// it lies outside the arc.
+    SdfPath mapToStage(const SdfPath& nodePath) const
+    {
+        if (isIdentity())
+            return nodePath;
+        return nodePath.HasPrefix(sourceRoot) ? nodePath.ReplacePrefix(sourceRoot, targetRoot) : SdfPath();
+    }
+};
+
+/// A composed prim, or the record that no prim exists at a path whose
+/// parent does.
+struct PrimEntry
+{
+    PrimEntry() = default;
+    /// Destroys the descendants without recursion.
+    ~PrimEntry();
+    PrimEntry(const PrimEntry&) = delete;
+    PrimEntry& operator=(const PrimEntry&) = delete;
+
+    SdfPath path;
+    PrimEntry* parent = nullptr;
+    bool exists = false;
+    /// The nodes by id, in the order they were made: a node keeps its id
+    /// and its address while the prim lives, wherever it goes in the
+    /// strength order, so that what names a node names its id. In strength
+    /// order (strongest first, a node's arcs following it depth first) the
+    /// nodes are linked from `firstNode`.
+    std::deque<PrimNode> nodes;
+    uint32_t firstNode = PrimNode::none;
+    uint32_t lastNode = PrimNode::none;
+    size_t removedNodes = 0;
+    /// The id of the last node carried down from the parent: the nodes
+    /// after it are made by its arcs.
+    size_t lastCarried = 0;
+    /// Whether node `a` is stronger than node `b`.
+    bool stronger(uint32_t a, uint32_t b) const { return nodes[a].order < nodes[b].order; }
+    /// The places the nodes reached (kept once arcs added nodes), and
+    /// whether an arc reached a place reached already.
+    ReachedNodes reached;
+    bool reachedTwice = false;
+    uint32_t flags = 0;
+    bool activeOwn = true;
+    SdfSpecifier specifier = SdfSpecifierOver;
+    TfToken typeName;
+    bool instanceable = false;
+    bool directArcs = false;
+    bool hasPayload = false;
+    /// The ids of the nodes of the strongest opinions read: the defining
+    /// specifier, the type, `active`, `instanceable`; -1 for none.
+    int32_t specifierFrom = -1;
+    int32_t typeFrom = -1;
+    int32_t activeFrom = -1;
+    int32_t instanceableFrom = -1;
+    /// The child names and the nodes listing each are kept (made when
+    /// first asked for), and whether the names are in order: an edit that
+    /// moves a name leaves the order to be made again when asked for.
+    bool childrenValid = false;
+    bool childOrderValid = false;
+    OrderedTokenSet childNames;
+    /// With valid child names: the ids of the nodes whose records list
+    /// each of them, in strength order.
+    std::unordered_map<TfToken, std::vector<uint32_t>, TfToken::HashFunctor> childSources;
+    std::unordered_map<TfToken, std::unique_ptr<PrimEntry>, TfToken::HashFunctor> children;
+    /// The node of each range, made when a prim of many nodes is first
+    /// asked which of its nodes hold a layer, and kept as nodes come and
+    /// go; unusable when two nodes share a range.
+    std::unordered_map<uint64_t, uint32_t> nodeOfRange;
+    enum class NodeIndex : uint8_t
+    {
+        None,
+        Kept,
+        Unusable
+    };
+    NodeIndex nodeIndex = NodeIndex::None;
+
+    /// Appends a node, and takes one out, keeping the node index.
+    void appendNode(PrimNode node);
+    void takeOutNode(size_t node);
+    /// Moves the last nodes made, from the id `from` on, before the node
+    /// `place` in the strength order; ids stay, so nothing that names a
+    /// node changes.
+    void moveNodes(uint32_t from, uint32_t place);
+    /// Links the node in after the node `after` (none: first) and gives it
+    /// an order key between its neighbours', spreading the keys of the
+    /// nodes after it when they leave no room.
+    void linkNodeAfter(uint32_t after, uint32_t node);
+    /// The node after the last node made, directly or not, by the node's
+    /// arcs; none when those come last.
+    uint32_t arcsEnd(uint32_t node) const;
+    /// Makes the node index of a prim of many nodes, once.
+    void indexNodes();
+    /// The node of the range, not taken out; the number of nodes for none.
+    size_t nodeOf(uint64_t range);
+    /// The nodes, not taken out, whose stacks hold the layer at the path,
+    /// in strength order: through the node index, given the ranges whose
+    /// stacks hold the layer, when the prim has many nodes.
+    std::vector<uint32_t> nodesHolding(const SdfLayer* layer, const SdfPath& path,
+                                       const std::unordered_set<uint64_t>* ranges);
+};
+
+/// The kinds of a prim's opinions that composition reads.
+struct OpinionSet
+{
+    bool specifier = true;
+    bool type = true;
+    bool active = true;
+    bool instanceable = true;
+};
+
+} // namespace Ptv::Usd::Detail
