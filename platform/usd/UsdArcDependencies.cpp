@@ -1,5 +1,7 @@
 #include "platform/usd/UsdArcDependencies.h"
 
+#include "platform/usd/UsdCompositionWork.h"
+
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/SdfListOp.h"
 #include "platform/usd/SdfPayload.h"
@@ -408,6 +410,7 @@ void UsdArcDependencies::countChain(Range& reached, const Range& parent, const S
     // A range without sites has no arcs that the sites change: they are
     // counted in at once (those of a chain through the parent's root in
     // their order).
+    countCompositionWork(parent.origins.size() + 1);
     if (in && reached.sites.empty() && sitePath == parent.sourceRoot) {
         reached.origins.countIn(own, parent.origins);
         return;
@@ -428,6 +431,7 @@ void UsdArcDependencies::countOrigin(Range& range, const ArcSite& site, bool in)
 {
     // A range without sites has no arcs to bring up to date (when it gets
     // some, they are followed with the origins it has then).
+    countCompositionWork();
     if (!range.origins.count(site, in) || range.sites.empty())
         return;
     // A site that comes into or goes out of a range's origins comes into or
@@ -450,6 +454,7 @@ void UsdArcDependencies::countOrigin(Range& range, const ArcSite& site, bool in)
             std::sort(reached.begin(), reached.end());
             reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
             const ArcSite moved = movedTo(origin, counted->sourceRoot, path);
+            countCompositionWork(reached.size() + 1);
             for (const uint64_t id : reached) {
                 Range* next = this->range(id);
                 if (next && next->origins.count(moved, in) && !next->sites.empty())
@@ -493,6 +498,7 @@ void UsdArcDependencies::chainSitesChanged(Range& owner)
         if (found == owner.sites.end())
             continue;
         Site& site = found->second;
+        countCompositionWork(site.arcs.size());
         for (size_t i = 0; i < site.arcs.size(); ++i) {
             Arc& arc = site.arcs[i];
             if (!arc.resolved)
@@ -560,6 +566,7 @@ UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, co
                                                           Arcs* kept)
 {
     Arcs arcs;
+    countCompositionWork(owner.stack->layers.size());
     for (const SdfReference& reference : owner.stack->composedListOp(path, &PrimSpecData::references))
         arcs.push_back(Arc::authored(false, reference.GetAssetPath(), reference.GetPrimPath()));
     const std::vector<SdfPayload> payloads = owner.stack->composedListOp(path, &PrimSpecData::payloads);
@@ -571,6 +578,7 @@ UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, co
     }
     // The arcs before and after what an edit changed keep what they
     // resolved to and the range they reach.
+    countCompositionWork(arcs.size());
     std::vector<bool> known(arcs.size(), false);
     if (kept) {
         const auto moveOn = [&](size_t to, size_t from) {
@@ -605,6 +613,7 @@ UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, co
 
 void UsdArcDependencies::resolve(const Range& owner, const SdfPath& path, Arc& arc)
 {
+    countCompositionWork();
     arc.resolved = m_cache.resolveArc(arc.assetPath, arc.primPath, owner.stack, &arc.stack, &arc.target,
                                       &arc.viaDefaultPrim);
     // Told when the default prim changes, also while there is none.
@@ -629,6 +638,7 @@ void UsdArcDependencies::followArcs(Range& owner, const SdfPath& path, Site& sit
 
 void UsdArcDependencies::followArc(Range& owner, const SdfPath& path, Site& site, Arc& arc)
 {
+    countCompositionWork();
     // The arc is reached through the sites of the chains that led to its
     // range (moved down to the site when it lies below the range's root)
     // and through the site itself.
@@ -689,6 +699,7 @@ void UsdArcDependencies::dropRanges(std::vector<uint64_t> ranges)
         ranges.pop_back();
         if (found == m_ranges.end())
             continue;
+        countCompositionWork();
         const std::unique_ptr<Range> dropped = std::move(found->second);
         m_ranges.erase(found);
         m_rangesByKey.erase(dropped->key());
@@ -705,14 +716,23 @@ void UsdArcDependencies::dropRanges(std::vector<uint64_t> ranges)
     }
 }
 
-void UsdArcDependencies::reworkSite(Range& owner, const SdfPath& path, bool resolveAgain)
+void UsdArcDependencies::reworkSite(Range& owner, const SdfPath& path, bool resolveAgain, SiteEdit* edit)
 {
     const auto found = owner.sites.find(path);
     const bool authored = owner.followsArcs() && owner.stack->hasArcSite(path);
     if (found == owner.sites.end()) {
-        if (authored)
+        if (authored) {
             addSite(owner, path);
+            if (edit) {
+                for (size_t i = 0; i < owner.sites[path].arcs.size(); ++i)
+                    edit->insertedAt.push_back(i);
+            }
+        }
     } else if (!authored) {
+        if (edit) {
+            for (const Arc& arc : found->second.arcs)
+                edit->erasedArcs.push_back(arc.serial);
+        }
         dropSite(owner, path);
     } else {
         Site& site = found->second;
@@ -720,6 +740,21 @@ void UsdArcDependencies::reworkSite(Range& owner, const SdfPath& path, bool reso
         const bool hadPayloads = site.payloads;
         Arcs before = std::move(site.arcs);
         site.arcs = authoredArcs(owner, path, site, resolveAgain ? nullptr : &before);
+        // The arcs that went, and the places of those that came: the arcs
+        // kept keep their serials.
+        if (edit) {
+            std::unordered_set<uint64_t> kept;
+            for (const Arc& arc : before) {
+                if (arc.movedOn)
+                    kept.insert(arc.serial);
+                else
+                    edit->erasedArcs.push_back(arc.serial);
+            }
+            for (size_t i = 0; i < site.arcs.size(); ++i) {
+                if (!kept.count(site.arcs[i].serial))
+                    edit->insertedAt.push_back(i);
+            }
+        }
         // What the arcs that went reached is let go before new arcs link
         // (a range reached again with a new stack is made anew).
         for (Arc& arc : before) {
@@ -759,10 +794,13 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
         if (payloadSteps && stepSite(*owner, path, layer, *payloadSteps))
             continue;
         // Working a site over (also one that took some of the steps) may
-        // drop the range itself.
+        // drop the range itself. A site worked over whole tells what its
+        // arcs became, unless steps given were not taken (some may have
+        // been: the site is not told as edited then).
         if (Range* live = range(id)) {
             m_siteEdits.erase(SiteKey{id, path});
-            reworkSite(*live, path, false);
+            const bool stepsLeft = referenceSteps || payloadSteps;
+            reworkSite(*live, path, false, stepsLeft ? nullptr : &m_siteEdits[SiteKey{id, path}]);
         }
     }
 }
@@ -917,6 +955,7 @@ std::unique_ptr<StackLists<T>> stackLists(const LayerStack& stack, const SdfPath
         record.isExplicit = listOp.IsExplicit();
         for (size_t list = 0; list < 4; ++list) {
             const auto each = [&](const auto& items) {
+                countCompositionWork(items.size());
                 record.sizes[list] = items.size();
                 for (const T& item : items)
                     ++s.listers[item][s.records.size()];
@@ -1093,7 +1132,6 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
         const size_t at = base + place;
         if (at >= arcs.size() || !arcs[at].sameArc(Arc::authored(payload, item.GetAssetPath(), item.GetPrimPath())))
             return false;
-        edit.erasedRanges.push_back(arcs[at].range);
         edit.erasedArcs.push_back(arcs[at].serial);
         release(owner, path, arcs[at]);
         arcs.erase(at);
@@ -1113,6 +1151,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
             const SdfListOp<T>& otherOp = arcListOf<T>(*other.layer->GetPrimData(path));
             for (const typename Step::List list : {Step::Explicit, Step::Prepended, Step::Appended}) {
                 size_t i = 0;
+                countCompositionWork(listOf(otherOp, list).size());
                 for (const T& held : listOf(otherOp, list))
                     other.copies[held].emplace_back(list, i++);
             }
@@ -1141,6 +1180,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
         record.indexed = false;
     }
     const bool composes = edited < s.composing;
+    countCompositionWork(steps.size());
     for (const Step& step : steps) {
         const size_t strongest = s.strongest(step.item);
         if (step.list != Step::Deleted) {
@@ -1201,7 +1241,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     return true;
 }
 
-const UsdArcDependencies::SiteEdit* UsdArcDependencies::steppedEdit(uint64_t id, const SdfPath& path) const
+const UsdArcDependencies::SiteEdit* UsdArcDependencies::siteEdit(uint64_t id, const SdfPath& path) const
 {
     const auto found = m_siteEdits.find(SiteKey{id, path});
     return found == m_siteEdits.end() ? nullptr : &found->second;

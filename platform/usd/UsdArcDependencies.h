@@ -145,18 +145,18 @@ public:
     void arcsChanged(const SdfLayer* layer, const SdfPath& path,
                      const std::vector<ListOpStep<SdfReference>>* referenceSteps = nullptr,
                      const std::vector<ListOpStep<SdfPayload>>* payloadSteps = nullptr);
-    /// What the last `arcsChanged` did to a site that took its steps one by
-    /// one: the ranges the arcs taken out reached (0 for none) and their
-    /// serials, and where the arcs put in are now.
+    /// What the last `arcsChanged` did to a site, taken step by step or
+    /// worked over whole: the serials of the arcs taken out, and where the
+    /// arcs put in are now.
     struct SiteEdit
     {
-        std::vector<uint64_t> erasedRanges;
         std::vector<uint64_t> erasedArcs;
         std::vector<size_t> insertedAt;
     };
     /// The edit of the range's site at the path, or null when the last
-    /// `arcsChanged` worked it over whole (or did not touch it).
-    const SiteEdit* steppedEdit(uint64_t range, const SdfPath& path) const;
+    /// `arcsChanged` did not touch it (or worked it over after steps it
+    /// could not take).
+    const SiteEdit* siteEdit(uint64_t range, const SdfPath& path) const;
     /// Records of the layer at and below the path came or went (or were
     /// replaced): every site at or below the path, in each range that holds
     /// the layer, is worked over.
@@ -293,7 +293,8 @@ private:
     /// Works the site of the range at the path over (dropping it when the
     /// range's stack authors no arcs there any more): arcs that the records
     /// still author keep their links unless `resolveAgain`; then completes.
-    void reworkSite(Range& range, const SdfPath& path, bool resolveAgain);
+    /// With `edit`, tells there what its arcs became.
+    void reworkSite(Range& range, const SdfPath& path, bool resolveAgain, SiteEdit* edit = nullptr);
     /// Takes an edit of the site's references or payloads step by step,
     /// then completes. The site keeps the lists of all the records of the
     /// range's stack that author it, as far as composing needs them: for
@@ -368,7 +369,7 @@ private:
     std::map<size_t, std::set<uint64_t>> m_relinked;
     std::vector<const SdfLayer*> m_changedLayers;
     uint64_t m_chainChanges = 0;
-    /// The sites the last `arcsChanged` took step by step.
+    /// The sites the last `arcsChanged` edited.
     std::unordered_map<SiteKey, SiteEdit, SiteKeyHash> m_siteEdits;
 };
 

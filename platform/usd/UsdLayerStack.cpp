@@ -1,5 +1,7 @@
 #include "platform/usd/UsdLayerStack.h"
 
+#include "platform/usd/UsdCompositionWork.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -136,6 +138,7 @@ void LayerStack::append(SdfLayerRefPtr top, uint32_t depth)
     while (!pending.empty()) {
         Pending next = std::move(pending.back());
         pending.pop_back();
+        countCompositionWork();
         SdfLayerRefPtr& current = next.layer;
         const uint32_t level = next.level;
         if (!current)

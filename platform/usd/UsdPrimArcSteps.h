@@ -4,10 +4,13 @@
 // of one of a composed prim's nodes brought into the prim in place.
 
 #include "platform/usd/SdfPath.h"
+#include "platform/usd/TfToken.h"
 #include "platform/usd/UsdArcDependencies.h"
 #include "platform/usd/UsdPrimEntry.h"
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Ptv::Usd {
 class SdfLayer;
@@ -33,12 +36,22 @@ public:
     /// their nodes, the arcs gone take theirs, the arcs added go at their
     /// place among the holder's arcs (an edit the bookkeeping took step by
     /// step tells which arcs went and came and where; else the arcs are
-    /// matched against the nodes, and those added come last). False when
-    /// the prim is to be composed afresh (the edit reached further, or
-    /// changed what the prim is).
+    /// matched against the nodes by their serials). A place that several
+    /// nodes reach is held by the strongest, as in a fresh composition: a
+    /// node put in before it takes it over, and the next one takes it over
+    /// when it goes. False when the prim is to be composed afresh (the edit
+    /// changed what the prim is, or whether it has payloads).
     bool update(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath);
 
 private:
+    class Edit;
+
+    /// Drops the children whose nodes changed, and brings the names up to
+    /// date: the names the nodes that ceased to hold opinions listed, and
+    /// those of the nodes that came to (strongest first).
+    void updateChildren(PrimEntry& entry, const std::vector<TfToken>& namesGone,
+                        const std::vector<uint32_t>& holding);
+
     UsdArcDependencies& m_dependencies;
     PrimComposer& m_composer;
     std::function<void(PrimEntry&)> m_forget;

@@ -1,5 +1,7 @@
 #include "platform/usd/UsdPrimCache.h"
 
+#include "platform/usd/UsdCompositionWork.h"
+
 #include "platform/usd/SdfFieldKeys.h"
 #include "platform/usd/UsdPrimFlags.h"
 
@@ -149,6 +151,7 @@ PrimEntry* PrimCache::childEntry(PrimEntry& parent, const TfToken& name)
     auto found = parent.children.find(name);
     if (found != parent.children.end())
         return found->second.get();
+    countCompositionWork();
     auto child = std::make_unique<PrimEntry>();
     child->path = parent.path.AppendChild(name);
     child->parent = &parent;
@@ -215,6 +218,7 @@ void PrimCache::forgetIndex(PrimEntry& entry)
     while (!pending.empty()) {
         const PrimEntry* current = pending.back();
         pending.pop_back();
+        countCompositionWork();
         m_index.erase(current->path);
         for (const auto& [name, child] : current->children)
             pending.push_back(child.get());
@@ -245,6 +249,7 @@ void PrimCache::invalidate(const SdfPath& stagePath, const LayerChange* recordsC
 
 void PrimCache::invalidateAll()
 {
+    countCompositionWork(m_index.size());
     m_index.clear();
     m_root.reset();
     m_stackSteps.forgetRootNames();
@@ -303,15 +308,15 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
     // Where the layer landed before the change and where it lands after
     // it: both namespaces may hold what the change altered.
     std::vector<LayerMapping> mappings = m_dependencies.mappings(change.layer);
-    // An edit of a record's references or payloads, made step by step, that
-    // touched no other site of the bookkeeping leaves the prims holding the record to be brought up to
-    // date in place.
+    // An edit of a record's references or payloads that touched no other
+    // site of the bookkeeping leaves the prims holding the record to be
+    // brought up to date in place.
     bool arcsInPlace = false;
     if (change.composition) {
         if (change.field == SdfFieldKeys->References || change.field == SdfFieldKeys->Payload) {
             const uint64_t before = m_dependencies.chainChanges();
             m_dependencies.arcsChanged(change.layer, change.path, change.referenceSteps, change.payloadSteps);
-            arcsInPlace = (change.field == SdfFieldKeys->References || change.payloadSteps) && m_dependencies.chainChanges() == before;
+            arcsInPlace = m_dependencies.chainChanges() == before;
         } else {
             m_dependencies.recordsChanged(change.layer, change.path);
         }

@@ -1,5 +1,7 @@
 #include "platform/usd/UsdPrimChildNames.h"
 
+#include "platform/usd/UsdCompositionWork.h"
+
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/UsdArcDependencies.h"
 
@@ -16,7 +18,7 @@ PrimChildNames::PrimChildNames(const UsdArcDependencies& dependencies)
 std::vector<TfToken> PrimChildNames::nodeChildNames(const PrimNode& node)
 {
     std::vector<TfToken> names;
-    if (node.removed())
+    if (node.passive())
         return names;
     for (const SdfLayerRefPtr& layer : node.stack->layers) {
         if (const PrimSpecData* data = layer->GetPrimData(node.path))
@@ -27,7 +29,7 @@ std::vector<TfToken> PrimChildNames::nodeChildNames(const PrimNode& node)
 
 bool PrimChildNames::nodeListsChild(const PrimNode& node, const TfToken& name)
 {
-    if (node.removed())
+    if (node.passive())
         return false;
     for (const SdfLayerRefPtr& layer : node.stack->layers) {
         if (const PrimSpecData* data = layer->GetPrimData(node.path); data && data->children.contains(name))
@@ -44,7 +46,9 @@ const OrderedTokenSet& PrimChildNames::of(PrimEntry& entry)
     entry.childSources.clear();
     if (entry.exists && entry.activeOwn) {
         for (uint32_t i = entry.firstNode; i != PrimNode::none; i = entry.nodes[i].next) {
+            countChildNameWork();
             for (const TfToken& name : nodeChildNames(entry.nodes[i])) {
+                countChildNameWork();
                 entry.childNames.insert(name);
                 std::vector<uint32_t>& sources = entry.childSources[name];
                 if (sources.empty() || sources.back() != i)
@@ -59,7 +63,7 @@ const OrderedTokenSet& PrimChildNames::of(PrimEntry& entry)
 
 bool PrimChildNames::listsLast(const PrimNode& node, const TfToken& name)
 {
-    if (node.removed())
+    if (node.passive())
         return false;
     bool listed = false;
     for (const SdfLayerRefPtr& layer : node.stack->layers) {

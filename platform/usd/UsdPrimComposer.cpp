@@ -1,5 +1,7 @@
 #include "platform/usd/UsdPrimComposer.h"
 
+#include "platform/usd/UsdCompositionWork.h"
+
 #include "platform/usd/SdfFieldKeys.h"
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/TfDiagnostic.h"
@@ -35,10 +37,9 @@ void PrimComposer::warnCycle(const PrimEntry& entry, const PrimNode& node, const
            + " composes the prim into its own namespace; the arc is left out.");
 }
 
-bool PrimComposer::expandArcs(size_t index, PrimEntry& entry)
+const UsdArcDependencies::Arcs* PrimComposer::arcsOf(PrimEntry& entry, uint32_t index) const
 {
-    // A copy: the nodes may move as arcs add more.
-    const PrimNode node = entry.nodes[index];
+    const PrimNode& node = entry.nodes[index];
     bool payloads = false;
     const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
     // At the depth limit the bookkeeping lists no site: payloads there still
@@ -48,26 +49,48 @@ bool PrimComposer::expandArcs(size_t index, PrimEntry& entry)
             && !node.stack->composedListOp(node.path, &PrimSpecData::payloads).empty();
     entry.nodes[index].payloads = payloads;
     entry.hasPayload = entry.hasPayload || payloads;
+    return arcs;
+}
+
+bool PrimComposer::makesNode(const PrimEntry& entry, const PrimNode& from, const UsdArcDependencies::Arc& arc)
+{
+    if (!arc.resolved || !arc.stack->hasPrimSpec(arc.target))
+        return false;
+    if (arc.cycle) {
+        warnCycle(entry, from, arc);
+        return false;
+    }
+    // A chain of arcs ends at the depth limit.
+    return arc.range != 0;
+}
+
+PrimNode PrimComposer::arcNode(const PrimEntry& entry, uint32_t from, const UsdArcDependencies::Arc& arc)
+{
+    PrimNode node{arc.stack, arc.target, arc.target, entry.path, arc.range, int32_t(from)};
+    node.arc = arc.serial;
+    return node;
+}
+
+bool PrimComposer::expandArcs(uint32_t index, PrimEntry& entry, ReachedNodes& reached) const
+{
+    const UsdArcDependencies::Arcs* arcs = arcsOf(entry, index);
     if (!arcs)
         return false;
+    // A copy: the nodes may move as arcs add more.
+    const PrimNode node = entry.nodes[index];
     bool added = false;
     for (const UsdArcDependencies::Arc& arc : *arcs) {
-        if (!arc.resolved || !arc.stack->hasPrimSpec(arc.target))
+        if (!makesNode(entry, node, arc))
             continue;
-        if (arc.cycle) {
-            warnCycle(entry, node, arc);
+        // A place reached already is held by the node that reached it first.
+        PrimNode made = arcNode(entry, index, arc);
+        made.inert = !reached.insert(NodeKey{arc.stack->root(), arc.target}).second;
+        const uint32_t id = entry.appendNode(std::move(made));
+        if (entry.nodes[id].inert)
             continue;
-        }
-        if (arc.range == 0)
-            continue; // a chain of arcs ends at the depth limit
-        if (!entry.reached.insert(NodeKey{arc.stack->root(), arc.target}).second) {
-            entry.reachedTwice = true;
-            continue; // the same site reached twice
-        }
-        entry.appendNode(PrimNode{arc.stack, arc.target, arc.target, entry.path, arc.range, int32_t(index)});
         added = true;
         // As deep as the arc depth limit, which bounds the recursion.
-        expandArcs(entry.nodes.size() - 1, entry);
+        expandArcs(id, entry, reached);
     }
     return added;
 }
@@ -113,8 +136,9 @@ void PrimComposer::readOpinions(PrimEntry& entry, uint32_t from, OpinionSet want
             || (wanted.active && entry.activeFrom < 0) || (wanted.instanceable && entry.instanceableFrom < 0);
     };
     for (uint32_t i = from; i != PrimNode::none && missing(); i = entry.nodes[i].next) {
+        countCompositionWork();
         const PrimNode& node = entry.nodes[i];
-        if (node.removed())
+        if (node.passive())
             continue;
         for (auto layer = node.stack->layers.begin(); layer != node.stack->layers.end() && missing(); ++layer) {
             const PrimSpecData* data = (*layer)->GetPrimData(node.path);
@@ -165,21 +189,19 @@ void PrimComposer::compose(PrimEntry& child, PrimEntry& parent)
     if (kept == parent.childSources.end())
         return;
     const std::vector<uint32_t> sources = kept->second;
+    ReachedNodes reached;
     for (const uint32_t index : sources) {
         const PrimNode& parentNode = parent.nodes[index];
-        if (parentNode.removed())
+        if (parentNode.passive())
             continue;
-        child.appendNode(PrimNode{parentNode.stack, parentNode.path.AppendChild(name), parentNode.sourceRoot,
-                                   parentNode.targetRoot, parentNode.range});
-        child.reached.insert(NodeKey{child.nodes.back().stack->root(), child.nodes.back().path});
-        if (expandArcs(child.nodes.size() - 1, child))
+        const uint32_t carried = child.appendNode(PrimNode{parentNode.stack, parentNode.path.AppendChild(name),
+                                                           parentNode.sourceRoot, parentNode.targetRoot,
+                                                           parentNode.range});
+        reached.insert(child.keyOf(carried));
+        if (expandArcs(carried, child, reached))
             child.directArcs = true;
     }
     child.exists = !child.nodes.empty();
-    // The places reached are kept for arcs added later; a prim without
-    // arcs needs none.
-    if (child.nodes.size() < 2)
-        child.reached.clear();
     if (!child.exists)
         return;
     readOpinions(child, child.firstNode);
@@ -194,8 +216,9 @@ void PrimComposer::overrideOpinions(PrimEntry& entry, uint32_t begin, uint32_t e
         return from < 0 || (end != PrimNode::none && !entry.stronger(uint32_t(from), end));
     };
     for (uint32_t i = begin; i != end; i = entry.nodes[i].next) {
+        countCompositionWork();
         const PrimNode& node = entry.nodes[i];
-        if (node.removed())
+        if (node.passive())
             continue;
         for (const SdfLayerRefPtr& layer : node.stack->layers) {
             const PrimSpecData* data = layer->GetPrimData(node.path);

@@ -27,9 +27,19 @@ public:
     /// records list it, each followed by the nodes of its arcs.
     void compose(PrimEntry& child, PrimEntry& parent);
     /// Adds the nodes of the arcs the bookkeeping follows from the node of
-    /// that index, and theirs in turn (as deep as the arc depth limit);
-    /// true when it added some.
-    bool expandArcs(size_t node, PrimEntry& entry);
+    /// that id, and theirs in turn (as deep as the arc depth limit), each
+    /// inert when its place was reached already; true when it added nodes
+    /// that hold opinions.
+    bool expandArcs(uint32_t node, PrimEntry& entry, ReachedNodes& reached) const;
+    /// The arcs the bookkeeping follows from the node of that id, or null;
+    /// notes whether the node's records author payloads (the prim's too).
+    const UsdArcDependencies::Arcs* arcsOf(PrimEntry& entry, uint32_t node) const;
+    /// Whether the arc of the node makes a node: it reaches a prim through
+    /// a range the bookkeeping follows. An arc left out as a cycle is told
+    /// to the warning handler.
+    static bool makesNode(const PrimEntry& entry, const PrimNode& from, const UsdArcDependencies::Arc& arc);
+    /// The node the arc of the node of that id makes.
+    static PrimNode arcNode(const PrimEntry& entry, uint32_t from, const UsdArcDependencies::Arc& arc);
     /// Tells the warning handler of an arc left out as a cycle.
     static void warnCycle(const PrimEntry& entry, const PrimNode& node, const UsdArcDependencies::Arc& arc);
     /// Reads the strongest opinions of the nodes from the node of that id on

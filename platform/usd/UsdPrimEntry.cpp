@@ -1,5 +1,7 @@
 #include "platform/usd/UsdPrimEntry.h"
 
+#include "platform/usd/UsdCompositionWork.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -30,23 +32,9 @@ size_t NodeKeyHash::operator()(const NodeKey& key) const
     return std::hash<const void*>()(key.layer) * 31 + key.path.GetHash();
 }
 
-void PrimEntry::moveNodes(uint32_t from, uint32_t place)
+bool StrongerNode::operator()(uint32_t a, uint32_t b) const
 {
-    PrimEntry& entry = *this;
-    // The nodes from `from` on were made last: they end the strength order,
-    // in the order of their ids. They are unlinked there and linked in
-    // before the place, one after the other.
-    const uint32_t before = entry.nodes[from].previous;
-    entry.lastNode = before;
-    if (before == PrimNode::none)
-        entry.firstNode = PrimNode::none;
-    else
-        entry.nodes[before].next = PrimNode::none;
-    uint32_t after = entry.nodes[place].previous;
-    for (uint32_t node = from; node < entry.nodes.size(); ++node) {
-        linkNodeAfter(after, node);
-        after = node;
-    }
+    return entry->stronger(a, b);
 }
 
 void PrimEntry::linkNodeAfter(uint32_t after, uint32_t node)
@@ -102,8 +90,9 @@ void PrimEntry::linkNodeAfter(uint32_t after, uint32_t node)
         entry.nodes[first].previous = node;
 }
 
-void PrimEntry::appendNode(PrimNode node)
+uint32_t PrimEntry::appendNode(PrimNode node)
 {
+    countCompositionWork();
     PrimEntry& entry = *this;
     if (node.madeBy < 0)
         entry.lastCarried = entry.nodes.size();
@@ -126,21 +115,68 @@ void PrimEntry::appendNode(PrimNode node)
     } else {
         linkNodeAfter(last, id);
     }
-    if (entry.nodeIndex == PrimEntry::NodeIndex::Kept
-        && !entry.nodeOfRange.emplace(entry.nodes.back().range, uint32_t(entry.nodes.size() - 1)).second) {
-        entry.nodeIndex = PrimEntry::NodeIndex::Unusable;
-        entry.nodeOfRange.clear();
+    if (!entry.nodes.back().inert)
+        setInert(id, false);
+    return id;
+}
+
+uint32_t PrimEntry::insertNode(PrimNode node, uint32_t after)
+{
+    if (after == lastNode)
+        return appendNode(std::move(node));
+    countCompositionWork();
+    if (node.madeBy < 0)
+        lastCarried = nodes.size();
+    nodes.push_back(std::move(node));
+    const uint32_t id = uint32_t(nodes.size() - 1);
+    linkNodeAfter(after, id);
+    if (!nodes.back().inert)
+        setInert(id, false);
+    return id;
+}
+
+void PrimEntry::setInert(uint32_t node, bool inert)
+{
+    PrimNode& set = nodes[node];
+    set.inert = inert;
+    if (nodeIndex != NodeIndex::Kept)
+        return;
+    if (inert) {
+        if (const auto indexed = nodeOfRange.find(set.range); indexed != nodeOfRange.end() && indexed->second == node)
+            nodeOfRange.erase(indexed);
+    } else if (!nodeOfRange.emplace(set.range, node).second) {
+        nodeIndex = NodeIndex::Unusable;
+        nodeOfRange.clear();
     }
 }
 
 void PrimEntry::takeOutNode(size_t node)
 {
+    countCompositionWork();
     PrimEntry& entry = *this;
-    PrimNode& taken = entry.nodes[node];
-    if (entry.nodeIndex == PrimEntry::NodeIndex::Kept)
-        entry.nodeOfRange.erase(taken.range);
-    taken.stack = nullptr;
+    if (!entry.nodes[node].inert)
+        setInert(uint32_t(node), true);
+    entry.nodes[node].stack = nullptr;
     ++entry.removedNodes;
+}
+
+void PrimEntry::keepReach()
+{
+    if (reachKept)
+        return;
+    reachKept = true;
+    countCompositionWork(nodes.size());
+    for (uint32_t i = firstNode; i != PrimNode::none; i = nodes[i].next) {
+        const PrimNode& node = nodes[i];
+        if (node.removed())
+            continue;
+        Reach& reach = reached.try_emplace(keyOf(i), this).first->second;
+        reach.nodes.insert(i);
+        if (!node.inert && node.madeBy >= 0)
+            reach.holder = i;
+        if (node.arc != 0)
+            nodeOfArc[node.arc] = i;
+    }
 }
 
 void PrimEntry::indexNodes()
@@ -151,27 +187,12 @@ void PrimEntry::indexNodes()
         return;
     entry.nodeIndex = PrimEntry::NodeIndex::Kept;
     for (size_t i = 0; i < entry.nodes.size(); ++i) {
-        if (!entry.nodes[i].removed() && !entry.nodeOfRange.emplace(entry.nodes[i].range, uint32_t(i)).second) {
+        if (!entry.nodes[i].passive() && !entry.nodeOfRange.emplace(entry.nodes[i].range, uint32_t(i)).second) {
             entry.nodeIndex = PrimEntry::NodeIndex::Unusable;
             entry.nodeOfRange.clear();
             return;
         }
     }
-}
-
-size_t PrimEntry::nodeOf(uint64_t range)
-{
-    PrimEntry& entry = *this;
-    indexNodes();
-    if (entry.nodeIndex == PrimEntry::NodeIndex::Kept) {
-        const auto found = entry.nodeOfRange.find(range);
-        return found == entry.nodeOfRange.end() ? entry.nodes.size() : found->second;
-    }
-    for (uint32_t i = entry.firstNode; i != PrimNode::none; i = entry.nodes[i].next) {
-        if (!entry.nodes[i].removed() && entry.nodes[i].range == range)
-            return i;
-    }
-    return entry.nodes.size();
 }
 
 std::vector<uint32_t> PrimEntry::nodesHolding(const SdfLayer* layer, const SdfPath& path,
@@ -181,7 +202,7 @@ std::vector<uint32_t> PrimEntry::nodesHolding(const SdfLayer* layer, const SdfPa
     std::vector<uint32_t> found;
     const auto holds = [&](size_t i) {
         const PrimNode& node = entry.nodes[i];
-        return !node.removed() && node.path == path && node.stack->holds(layer);
+        return !node.passive() && node.path == path && node.stack->holds(layer);
     };
     // A node lies in one range of the bookkeeping; on a prim of many nodes
     // the ranges that hold the layer tell its nodes.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -34,6 +35,16 @@ struct NodeKeyHash
 };
 /// The places a prim's nodes reached.
 using ReachedNodes = std::unordered_set<NodeKey, NodeKeyHash>;
+
+struct PrimEntry;
+/// Orders the nodes of a prim by strength, strongest first.
+struct StrongerNode
+{
+    const PrimEntry* entry = nullptr;
+    bool operator()(uint32_t a, uint32_t b) const;
+};
+/// The nodes of a prim, in strength order.
+using NodeSet = std::set<uint32_t, StrongerNode>;
 
 /// One source of opinions of a prim: a layer stack at a path of its own
 /// namespace, mapped into the stage's namespace by replacing `sourceRoot`
@@ -60,10 +71,19 @@ struct PrimNode
     /// either end.
     uint32_t next = none;
     uint32_t previous = none;
+    /// Made by an arc to a place a stronger node reaches: it keeps its place
+    /// in the strength order, to take the place over when that node goes,
+    /// and holds no opinions, children or arcs meanwhile.
+    bool inert = false;
+    /// The serial of the arc that made it (`UsdArcDependencies::Arc`); 0
+    /// for a node carried down.
+    uint64_t arc = 0;
 
     static constexpr uint32_t none = UINT32_MAX;
 
     bool removed() const { return !stack; }
+    /// Taken out, or inert: it holds nothing.
+    bool passive() const { return !stack || inert; }
     bool isIdentity() const { return sourceRoot == targetRoot; }
     /// A path of the node's namespace in the stage's namespace; empty when
     /// it lies outside the arc.
@@ -102,10 +122,22 @@ struct PrimEntry
     size_t lastCarried = 0;
     /// Whether node `a` is stronger than node `b`.
     bool stronger(uint32_t a, uint32_t b) const { return nodes[a].order < nodes[b].order; }
-    /// The places the nodes reached (kept once arcs added nodes), and
-    /// whether an arc reached a place reached already.
-    ReachedNodes reached;
-    bool reachedTwice = false;
+    /// The nodes reaching each place, and the one made by an arc that holds
+    /// it (the strongest, unless a stronger node carried down holds it):
+    /// the others are inert. Kept, with the node each arc made, once an arc
+    /// edit reaches the prim (made from the nodes then).
+    struct Reach
+    {
+        explicit Reach(const PrimEntry* entry)
+            : nodes(StrongerNode{entry})
+        {
+        }
+        NodeSet nodes;
+        uint32_t holder = PrimNode::none;
+    };
+    std::unordered_map<NodeKey, Reach, NodeKeyHash> reached;
+    std::unordered_map<uint64_t, uint32_t> nodeOfArc;
+    bool reachKept = false;
     uint32_t flags = 0;
     bool activeOwn = true;
     SdfSpecifier specifier = SdfSpecifierOver;
@@ -129,9 +161,9 @@ struct PrimEntry
     /// each of them, in strength order.
     std::unordered_map<TfToken, std::vector<uint32_t>, TfToken::HashFunctor> childSources;
     std::unordered_map<TfToken, std::unique_ptr<PrimEntry>, TfToken::HashFunctor> children;
-    /// The node of each range, made when a prim of many nodes is first
-    /// asked which of its nodes hold a layer, and kept as nodes come and
-    /// go; unusable when two nodes share a range.
+    /// The node of each range that holds opinions, made when a prim of
+    /// many nodes is first asked which of its nodes hold a layer, and kept
+    /// as nodes come and go; unusable when two such nodes share a range.
     std::unordered_map<uint64_t, uint32_t> nodeOfRange;
     enum class NodeIndex : uint8_t
     {
@@ -141,13 +173,14 @@ struct PrimEntry
     };
     NodeIndex nodeIndex = NodeIndex::None;
 
-    /// Appends a node, and takes one out, keeping the node index.
-    void appendNode(PrimNode node);
+    /// Appends a node, puts one in after the node `after` (none: first),
+    /// and takes one out, keeping the node index; answers the new node's id.
+    uint32_t appendNode(PrimNode node);
+    uint32_t insertNode(PrimNode node, uint32_t after);
     void takeOutNode(size_t node);
-    /// Moves the last nodes made, from the id `from` on, before the node
-    /// `place` in the strength order; ids stay, so nothing that names a
-    /// node changes.
-    void moveNodes(uint32_t from, uint32_t place);
+    /// Makes an inert node hold opinions, or one holding them inert,
+    /// keeping the node index.
+    void setInert(uint32_t node, bool inert);
     /// Links the node in after the node `after` (none: first) and gives it
     /// an order key between its neighbours', spreading the keys of the
     /// nodes after it when they leave no room.
@@ -157,9 +190,11 @@ struct PrimEntry
     uint32_t arcsEnd(uint32_t node) const;
     /// Makes the node index of a prim of many nodes, once.
     void indexNodes();
-    /// The node of the range, not taken out; the number of nodes for none.
-    size_t nodeOf(uint64_t range);
-    /// The nodes, not taken out, whose stacks hold the layer at the path,
+    /// Makes `reached` and `nodeOfArc` from the nodes, once.
+    void keepReach();
+    /// The place a node reaches.
+    NodeKey keyOf(uint32_t node) const { return NodeKey{nodes[node].stack->root(), nodes[node].path}; }
+    /// The nodes holding opinions whose stacks hold the layer at the path,
     /// in strength order: through the node index, given the ranges whose
     /// stacks hold the layer, when the prim has many nodes.
     std::vector<uint32_t> nodesHolding(const SdfLayer* layer, const SdfPath& path,

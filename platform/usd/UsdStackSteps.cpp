@@ -169,7 +169,7 @@ bool StackSteps::stepArcStack(const LayerChange& change, std::vector<MappedChang
         size_t node = entry.nodes.size();
         size_t count = 0;
         for (size_t i = 0; i < entry.nodes.size() && count < 2; ++i) {
-            if (!entry.nodes[i].removed() && entry.nodes[i].range == place.id) {
+            if (!entry.nodes[i].passive() && entry.nodes[i].range == place.id) {
                 node = count == 0 ? i : node;
                 ++count;
             }
