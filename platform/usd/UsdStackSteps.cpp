@@ -164,6 +164,12 @@ bool StackSteps::stepArcStack(const LayerChange& change, std::vector<MappedChang
         if (found == m_cache.m_index.end())
             continue;
         PrimEntry& entry = *found->second;
+        // The layers that went held the only records of the range's root:
+        // its node goes, with the nodes its arcs made.
+        if (!inserted && !stack.hasPrimSpec(place.sourceRoot)) {
+            m_cache.invalidate(place.targetRoot);
+            continue;
+        }
         // The one node of the range (a prim reaching it twice is composed
         // afresh).
         size_t node = entry.nodes.size();

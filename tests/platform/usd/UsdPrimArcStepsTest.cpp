@@ -276,3 +276,23 @@ TEST(UsdPrimArcStepsTest, DefaultPrimsOfStagesThatReferenceOneLibraryStageComeAn
         }
     }
 }
+
+TEST(UsdPrimArcStepsTest, ASublayerTakenOutWithTheOnlyRecordsOfAnArcsTargetDropsItsNode)
+{
+    // The library's "/Lib" reaches "/M" of its own stack, which only its
+    // sublayer defines; the sublayer authors no arcs.
+    const UsdStageRefPtr part = modelStage("sublayer-part", {"A"});
+    const UsdStageRefPtr library = UsdStage::CreateInMemory("sublayer-library");
+    library->GetRootLayer()->GetSubLayerPaths().push_back(layerName(part));
+    library->DefinePrim(SdfPath("/Lib")).GetReferences().AddInternalReference(SdfPath("/M"));
+    const UsdStageRefPtr stage = UsdStage::CreateInMemory("sublayer-user");
+    stage->DefinePrim(SdfPath("/P")).GetReferences().AddReference(layerName(library), SdfPath("/Lib"));
+    SteppedStage stepped(stage, UINT64_MAX);
+    ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/P/A")));
+    stepped.step("the sublayer taken out", [&] { library->GetRootLayer()->RemoveSubLayerPath(0); });
+    EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/P/A")));
+    stepped.step("the sublayer put back", [&] {
+        library->GetRootLayer()->InsertSubLayerPath(layerName(part), 0);
+    });
+    EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/A")));
+}
