@@ -789,18 +789,18 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
         Range* owner = range(id);
         if (!owner || !path.HasPrefix(owner->sourceRoot))
             continue;
-        if (referenceSteps && stepSite(*owner, path, layer, *referenceSteps))
+        bool begun = false;
+        if (referenceSteps && stepSite(*owner, path, layer, *referenceSteps, &begun))
             continue;
-        if (payloadSteps && stepSite(*owner, path, layer, *payloadSteps))
+        if (payloadSteps && stepSite(*owner, path, layer, *payloadSteps, &begun))
             continue;
         // Working a site over (also one that took some of the steps) may
         // drop the range itself. A site worked over whole tells what its
-        // arcs became, unless steps given were not taken (some may have
-        // been: the site is not told as edited then).
+        // arcs became, unless some of the steps were taken before one
+        // could not be (the site is not told as edited then).
         if (Range* live = range(id)) {
             m_siteEdits.erase(SiteKey{id, path});
-            const bool stepsLeft = referenceSteps || payloadSteps;
-            reworkSite(*live, path, false, stepsLeft ? nullptr : &m_siteEdits[SiteKey{id, path}]);
+            reworkSite(*live, path, false, begun ? nullptr : &m_siteEdits[SiteKey{id, path}]);
         }
     }
 }
@@ -1023,7 +1023,7 @@ struct UsdArcDependencies::SiteSurroundings
 
 template <class T>
 bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLayer* layer,
-                                  const std::vector<ListOpStep<T>>& steps)
+                                  const std::vector<ListOpStep<T>>& steps, bool* begun)
 {
     using Step = ListOpStep<T>;
     constexpr bool payload = std::is_same_v<T, SdfPayload>;
@@ -1181,6 +1181,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     }
     const bool composes = edited < s.composing;
     countCompositionWork(steps.size());
+    *begun = true;
     for (const Step& step : steps) {
         const size_t strongest = s.strongest(step.item);
         if (step.list != Step::Deleted) {

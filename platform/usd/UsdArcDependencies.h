@@ -311,8 +311,10 @@ private:
     /// long), and goes when the site is worked over.
     /// False when the steps do not lead to the record's lists (the site is
     /// then to be worked over whole: what was done is a state of it).
+    /// `*begun` tells whether steps were taken before one could not be.
     template <class T>
-    bool stepSite(Range& range, const SdfPath& path, const SdfLayer* layer, const std::vector<ListOpStep<T>>& steps);
+    bool stepSite(Range& range, const SdfPath& path, const SdfLayer* layer, const std::vector<ListOpStep<T>>& steps,
+                  bool* begun);
     /// Follows or leaves out one arc of the site (see `followArcs`).
     void followArc(Range& owner, const SdfPath& path, Site& site, Arc& arc);
     /// Resolves an arc authored at the site, noting its use of a default

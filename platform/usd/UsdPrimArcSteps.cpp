@@ -1,10 +1,12 @@
 #include "platform/usd/UsdPrimArcSteps.h"
 
 #include "platform/usd/SdfLayer.h"
+#include "platform/usd/TfDiagnostic.h"
 #include "platform/usd/UsdPrimChildNames.h"
 #include "platform/usd/UsdPrimComposer.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -68,8 +70,9 @@ public:
     /// ceased to listed.
     std::vector<uint32_t> holding;
     std::vector<TfToken> namesGone;
-    /// A node that ceased to hold opinions had payloads.
-    bool payloadsGone = false;
+    /// The warnings of arcs left out as cycles, told once the edit is kept
+    /// (a prim composed afresh tells them itself).
+    std::vector<std::string> cycles;
 
 private:
     /// Gives the place to its strongest node, which holds it unless it was
@@ -91,6 +94,7 @@ private:
     uint32_t take(uint32_t node)
     {
         m_entry.setInert(node, false);
+        countDirect(node, true);
         holding.push_back(node);
         const UsdArcDependencies::Arcs* arcs = m_composer.arcsOf(m_entry, node);
         if (!arcs)
@@ -98,7 +102,7 @@ private:
         const PrimNode from = m_entry.nodes[node];
         uint32_t after = node;
         for (const UsdArcDependencies::Arc& arc : *arcs) {
-            if (!PrimComposer::makesNode(m_entry, from, arc))
+            if (!PrimComposer::makesNode(m_entry, from, arc, &cycles))
                 continue;
             const uint32_t made = putIn(node, arc, after);
             after = made;
@@ -120,14 +124,22 @@ private:
         PrimNode& released = m_entry.nodes[node];
         for (TfToken& name : PrimChildNames::nodeChildNames(released))
             namesGone.push_back(std::move(name));
-        payloadsGone = payloadsGone || released.payloads;
+        m_entry.setPayloads(node, false);
         const uint32_t end = m_entry.arcsEnd(node);
         for (uint32_t i = released.next; i != end; i = m_entry.nodes[i].next) {
             if (!m_entry.nodes[i].removed())
                 takeOutOne(i);
         }
         m_entry.setInert(node, true);
-        released.payloads = false;
+        countDirect(node, false);
+    }
+    /// Counts a node made by an arc of a node carried down that comes to
+    /// hold opinions, or ceases to.
+    void countDirect(uint32_t node, bool holds)
+    {
+        const int32_t madeBy = m_entry.nodes[node].madeBy;
+        if (madeBy >= 0 && m_entry.nodes[size_t(madeBy)].madeBy < 0)
+            m_entry.directArcs += holds ? 1 : uint32_t(-1);
     }
     void takeOutOne(uint32_t node)
     {
@@ -135,7 +147,8 @@ private:
         if (!taken.inert) {
             for (TfToken& name : PrimChildNames::nodeChildNames(taken))
                 namesGone.push_back(std::move(name));
-            payloadsGone = payloadsGone || taken.payloads;
+            m_entry.setPayloads(node, false);
+            countDirect(node, false);
         }
         const auto reach = m_entry.reached.find(m_entry.keyOf(node));
         if (reach != m_entry.reached.end()) {
@@ -172,7 +185,7 @@ PrimArcSteps::PrimArcSteps(UsdArcDependencies& dependencies, PrimComposer& compo
 
 bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath)
 {
-    if (!entry.exists || entry.instanceable || !entry.parent)
+    if (!entry.exists || !entry.parent)
         return false;
     // The one node whose records hold the list edited.
     const std::vector<uint32_t> holders = entry.nodesHolding(layer, recordPath, m_dependencies.rangesOf(layer));
@@ -182,8 +195,15 @@ bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath
     const PrimNode node = entry.nodes[holder];
     bool payloads = false;
     const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
-    if (payloads != node.payloads)
-        return false;
+    const SdfSpecifier specifier = entry.specifier;
+    const TfToken typeName = entry.typeName;
+    const bool active = entry.activeOwn;
+    const bool instanceable = entry.instanceable;
+    const bool hasPayload = entry.hasPayload();
+    const uint32_t flags = entry.flags;
+    // Whether the holder's records author payloads may change (its payloads
+    // are followed when loaded, with the others).
+    entry.setPayloads(holder, payloads);
     static const UsdArcDependencies::Arcs none;
     if (!arcs)
         arcs = &none;
@@ -206,11 +226,6 @@ bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath
             return false;
         gone.push_back(made->second);
     }
-    const SdfSpecifier specifier = entry.specifier;
-    const TfToken typeName = entry.typeName;
-    const bool active = entry.activeOwn;
-    const bool instanceable = entry.instanceable;
-    const bool hasPayload = entry.hasPayload;
     Edit edit(entry, m_composer);
     for (const uint32_t taken : gone)
         edit.takeOut(taken);
@@ -219,7 +234,7 @@ bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath
     // holder's last arc's nodes.
     for (auto at = inserted.rbegin(); at != inserted.rend(); ++at) {
         const UsdArcDependencies::Arc& arc = (*arcs)[*at];
-        if (!PrimComposer::makesNode(entry, node, arc))
+        if (!PrimComposer::makesNode(entry, node, arc, &edit.cycles))
             continue;
         uint32_t place = PrimNode::none;
         bool found = false;
@@ -243,8 +258,6 @@ bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath
         edit.putIn(holder, arc, place == PrimNode::none ? entry.lastNode : entry.nodes[place].previous);
     }
     edit.settle();
-    if (edit.payloadsGone)
-        return false; // whether the prim has payloads may change
     // The opinions of the nodes that ceased to hold any are read again from
     // those nodes on (the ones before held none); the nodes that came to
     // hold opinions take those no node before them holds, first, so that an
@@ -297,14 +310,19 @@ bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath
         PrimComposer::readOpinions(entry, readFrom, reset);
     }
     if (entry.specifier != specifier || entry.typeName != typeName || entry.activeOwn != active
-        || entry.instanceable != instanceable || entry.hasPayload != hasPayload)
+        || entry.instanceable != instanceable || entry.hasPayload() != hasPayload
+        || m_composer.stateFlags(entry) != flags)
         return false;
     // An inactive prim has no children, whatever its nodes list.
     if (entry.activeOwn)
         updateChildren(entry, edit.namesGone, holding);
     // Nodes taken out are closed up by composing afresh once they outnumber
     // the others.
-    return entry.removedNodes <= entry.nodes.size() / 2 + 8;
+    if (entry.removedNodes > entry.nodes.size() / 2 + 8)
+        return false;
+    for (const std::string& cycle : edit.cycles)
+        TfWarn(cycle);
+    return true;
 }
 
 void PrimArcSteps::updateChildren(PrimEntry& entry, const std::vector<TfToken>& namesGone,

@@ -341,9 +341,16 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
     // next needed.
     if (records && change.path.IsRootPrimPath())
         m_stackSteps.forgetRootNames();
+    // Two places the layer lands may put the record at one stage path: its
+    // prim takes the edit once.
+    std::unordered_set<SdfPath, SdfPath::Hash> stepped;
     for (const LayerMapping& mapping : mappings) {
         if (change.path.HasPrefix(mapping.sourceRoot)) {
             const SdfPath stagePath = change.path.ReplacePrefix(mapping.sourceRoot, mapping.targetRoot);
+            if (arcsInPlace && !stepped.insert(stagePath).second) {
+                out->push_back(MappedChange{stagePath, resync});
+                continue;
+            }
             // The records of an arc's target itself are not the ones that
             // list the name of the prim it lands on.
             const auto cached = arcsInPlace ? m_index.find(stagePath) : m_index.end();

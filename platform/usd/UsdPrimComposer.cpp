@@ -30,11 +30,11 @@ PrimComposer::PrimComposer(UsdArcDependencies& dependencies, const UsdLoadRules&
 {
 }
 
-void PrimComposer::warnCycle(const PrimEntry& entry, const PrimNode& node, const UsdArcDependencies::Arc& arc)
+std::string PrimComposer::cycleText(const PrimEntry& entry, const PrimNode& node, const UsdArcDependencies::Arc& arc)
 {
-    TfWarn("Composition cycle at <" + entry.path.GetString() + ">: the " + (arc.payload ? "payload" : "reference") + " of "
-           + siteText(node.stack->root(), node.path) + " to " + siteText(arc.stack->root(), arc.target)
-           + " composes the prim into its own namespace; the arc is left out.");
+    return "Composition cycle at <" + entry.path.GetString() + ">: the " + (arc.payload ? "payload" : "reference") + " of "
+        + siteText(node.stack->root(), node.path) + " to " + siteText(arc.stack->root(), arc.target)
+        + " composes the prim into its own namespace; the arc is left out.";
 }
 
 const UsdArcDependencies::Arcs* PrimComposer::arcsOf(PrimEntry& entry, uint32_t index) const
@@ -47,17 +47,20 @@ const UsdArcDependencies::Arcs* PrimComposer::arcsOf(PrimEntry& entry, uint32_t 
     if (!arcs)
         payloads = node.stack->hasArcSite(node.path)
             && !node.stack->composedListOp(node.path, &PrimSpecData::payloads).empty();
-    entry.nodes[index].payloads = payloads;
-    entry.hasPayload = entry.hasPayload || payloads;
+    entry.setPayloads(index, payloads);
     return arcs;
 }
 
-bool PrimComposer::makesNode(const PrimEntry& entry, const PrimNode& from, const UsdArcDependencies::Arc& arc)
+bool PrimComposer::makesNode(const PrimEntry& entry, const PrimNode& from, const UsdArcDependencies::Arc& arc,
+                             std::vector<std::string>* cycles)
 {
     if (!arc.resolved || !arc.stack->hasPrimSpec(arc.target))
         return false;
     if (arc.cycle) {
-        warnCycle(entry, from, arc);
+        if (cycles)
+            cycles->push_back(cycleText(entry, from, arc));
+        else
+            TfWarn(cycleText(entry, from, arc));
         return false;
     }
     // A chain of arcs ends at the depth limit.
@@ -71,14 +74,14 @@ PrimNode PrimComposer::arcNode(const PrimEntry& entry, uint32_t from, const UsdA
     return node;
 }
 
-bool PrimComposer::expandArcs(uint32_t index, PrimEntry& entry, ReachedNodes& reached) const
+uint32_t PrimComposer::expandArcs(uint32_t index, PrimEntry& entry, ReachedNodes& reached) const
 {
     const UsdArcDependencies::Arcs* arcs = arcsOf(entry, index);
     if (!arcs)
-        return false;
+        return 0;
     // A copy: the nodes may move as arcs add more.
     const PrimNode node = entry.nodes[index];
-    bool added = false;
+    uint32_t added = 0;
     for (const UsdArcDependencies::Arc& arc : *arcs) {
         if (!makesNode(entry, node, arc))
             continue;
@@ -88,7 +91,7 @@ bool PrimComposer::expandArcs(uint32_t index, PrimEntry& entry, ReachedNodes& re
         const uint32_t id = entry.appendNode(std::move(made));
         if (entry.nodes[id].inert)
             continue;
-        added = true;
+        ++added;
         // As deep as the arc depth limit, which bounds the recursion.
         expandArcs(id, entry, reached);
     }
@@ -155,7 +158,7 @@ uint32_t PrimComposer::stateFlags(const PrimEntry& entry) const
     uint32_t flags = 0;
     if (entry.activeOwn && (parentFlags & Usd_PrimActiveFlag))
         flags |= Usd_PrimActiveFlag;
-    const bool loadedOwn = !entry.hasPayload || m_loadRules.isLoaded(entry.path);
+    const bool loadedOwn = !entry.hasPayload() || m_loadRules.isLoaded(entry.path);
     if (loadedOwn && (parentFlags & Usd_PrimLoadedFlag))
         flags |= Usd_PrimLoadedFlag;
     if (entry.specifier != SdfSpecifierOver) {
@@ -165,9 +168,9 @@ uint32_t PrimComposer::stateFlags(const PrimEntry& entry) const
     }
     if (entry.specifier == SdfSpecifierClass || (parentFlags & Usd_PrimAbstractFlag))
         flags |= Usd_PrimAbstractFlag;
-    if (entry.instanceable && entry.directArcs)
+    if (entry.instanceable && entry.directArcs > 0)
         flags |= Usd_PrimInstanceFlag;
-    if (entry.hasPayload)
+    if (entry.hasPayload())
         flags |= Usd_PrimHasPayloadFlag;
     if (parentFlags & (Usd_PrimInstanceFlag | Usd_PrimInstanceProxyFlag))
         flags |= Usd_PrimInstanceProxyFlag;
@@ -198,8 +201,7 @@ void PrimComposer::compose(PrimEntry& child, PrimEntry& parent)
                                                            parentNode.sourceRoot, parentNode.targetRoot,
                                                            parentNode.range});
         reached.insert(child.keyOf(carried));
-        if (expandArcs(carried, child, reached))
-            child.directArcs = true;
+        child.directArcs += expandArcs(carried, child, reached);
     }
     child.exists = !child.nodes.empty();
     if (!child.exists)

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Ptv::Usd::Detail {
 
@@ -28,20 +30,22 @@ public:
     void compose(PrimEntry& child, PrimEntry& parent);
     /// Adds the nodes of the arcs the bookkeeping follows from the node of
     /// that id, and theirs in turn (as deep as the arc depth limit), each
-    /// inert when its place was reached already; true when it added nodes
-    /// that hold opinions.
-    bool expandArcs(uint32_t node, PrimEntry& entry, ReachedNodes& reached) const;
+    /// inert when its place was reached already; answers how many nodes
+    /// holding opinions its own arcs made.
+    uint32_t expandArcs(uint32_t node, PrimEntry& entry, ReachedNodes& reached) const;
     /// The arcs the bookkeeping follows from the node of that id, or null;
     /// notes whether the node's records author payloads (the prim's too).
     const UsdArcDependencies::Arcs* arcsOf(PrimEntry& entry, uint32_t node) const;
     /// Whether the arc of the node makes a node: it reaches a prim through
     /// a range the bookkeeping follows. An arc left out as a cycle is told
-    /// to the warning handler.
-    static bool makesNode(const PrimEntry& entry, const PrimNode& from, const UsdArcDependencies::Arc& arc);
+    /// to the warning handler, or added to `cycles` when given (to be told
+    /// once the edit is sure to be kept).
+    static bool makesNode(const PrimEntry& entry, const PrimNode& from, const UsdArcDependencies::Arc& arc,
+                          std::vector<std::string>* cycles = nullptr);
     /// The node the arc of the node of that id makes.
     static PrimNode arcNode(const PrimEntry& entry, uint32_t from, const UsdArcDependencies::Arc& arc);
-    /// Tells the warning handler of an arc left out as a cycle.
-    static void warnCycle(const PrimEntry& entry, const PrimNode& node, const UsdArcDependencies::Arc& arc);
+    /// The warning telling of an arc left out as a cycle.
+    static std::string cycleText(const PrimEntry& entry, const PrimNode& node, const UsdArcDependencies::Arc& arc);
     /// Reads the strongest opinions of the nodes from the node of that id on
     /// (none: no node) that composition reads, of the kinds wanted, where
     /// none was found before.

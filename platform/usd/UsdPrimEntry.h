@@ -143,8 +143,21 @@ struct PrimEntry
     SdfSpecifier specifier = SdfSpecifierOver;
     TfToken typeName;
     bool instanceable = false;
-    bool directArcs = false;
-    bool hasPayload = false;
+    /// The nodes holding opinions that the arcs of nodes carried down made
+    /// (the prim has arcs of its own).
+    uint32_t directArcs = 0;
+    /// The nodes holding opinions whose records author payloads (whether
+    /// the prim has payloads).
+    uint32_t payloadNodes = 0;
+    bool hasPayload() const { return payloadNodes > 0; }
+    /// Notes whether the records of a node holding opinions author
+    /// payloads.
+    void setPayloads(uint32_t node, bool payloads)
+    {
+        if (payloads != nodes[node].payloads)
+            payloadNodes += payloads ? 1 : uint32_t(-1);
+        nodes[node].payloads = payloads;
+    }
     /// The ids of the nodes of the strongest opinions read: the defining
     /// specifier, the type, `active`, `instanceable`; -1 for none.
     int32_t specifierFrom = -1;
