@@ -295,4 +295,17 @@ TEST(UsdPrimArcStepsTest, ASublayerTakenOutWithTheOnlyRecordsOfAnArcsTargetDrops
         library->GetRootLayer()->InsertSubLayerPath(layerName(part), 0);
     });
     EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/A")));
+
+    // The same within a stage's own layer stack.
+    const UsdStageRefPtr own = UsdStage::CreateInMemory("sublayer-own");
+    own->GetRootLayer()->GetSubLayerPaths().push_back(layerName(part));
+    own->DefinePrim(SdfPath("/Lib")).GetReferences().AddInternalReference(SdfPath("/M"));
+    SteppedStage ownStepped(own, UINT64_MAX);
+    ASSERT_TRUE(own->GetPrimAtPath(SdfPath("/Lib/A")));
+    ownStepped.step("the stage's own sublayer taken out", [&] { own->GetRootLayer()->RemoveSubLayerPath(0); });
+    EXPECT_FALSE(own->GetPrimAtPath(SdfPath("/Lib/A")));
+    ownStepped.step("the stage's own sublayer put back", [&] {
+        own->GetRootLayer()->InsertSubLayerPath(layerName(part), 0);
+    });
+    EXPECT_TRUE(own->GetPrimAtPath(SdfPath("/Lib/A")));
 }
