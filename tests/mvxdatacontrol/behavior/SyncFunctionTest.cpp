@@ -198,4 +198,43 @@ TEST_F(FunctionInstanceFixture, FunctionLoadedAfterTheCallerIsFollowed)
     EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"q", "q", "r"}));
 }
 
+// The caller node, or the function it calls, is removed in every frame an
+// edit can have: where the removal does not hold, and once a removal that
+// holds is undone, the caller follows the function's inputs as a fresh
+// synchronisation does.
+TEST_F(FunctionInstanceFixture, CallerOrCalledFunctionRemovedInEveryFrame)
+{
+    build(true);
+    const std::vector<std::string> all{"p", "q", "q", "r"};
+    for (const bool function : {false, true}) {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            SCOPED_TRACE(std::string(function ? "function " : "caller ") + BehaviorTest::frameName(frame));
+            const bool holds = BehaviorTest::runInFrame(
+                services, frame,
+                [&](ModificationContext& context) {
+                    if (function)
+                        b->content.eraseObject(context, fb);
+                    else
+                        bodyOf(fa)->paramNodes.eraseObject(context, caller);
+                },
+                &fa->attributes.description);
+            if (holds) {
+                ASSERT_TRUE(services.undoLast());
+            }
+            ASSERT_TRUE(fb->isAttachedToRoot());
+            ASSERT_TRUE(caller->isAttachedToRoot());
+            SyncFunctionInstance* behaviour = services.functionInstances->behaviourOf(caller);
+            ASSERT_NE(behaviour, nullptr);
+            EXPECT_EQ(behaviour->function(), fb);
+            EXPECT_EQ(behaviour->inputIdentifiers(), (std::vector<std::string>{"p", "q", "r"}));
+            EXPECT_EQ(linkedInputs(), all);
+            services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 1, 1); });
+            EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"p", "r"}));
+            ASSERT_TRUE(services.undoLast());
+            services.executed.removeLast();
+            EXPECT_EQ(linkedInputs(), all);
+        }
+    }
+}
+
 } // namespace SyncFunctionTest
