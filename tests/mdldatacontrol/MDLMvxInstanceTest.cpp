@@ -641,3 +641,44 @@ TEST_F(MvxInstanceTest, FailedNestedRemovalsLeaveBridgingsAndLinks)
     EXPECT_EQ(mvx.reader->connections.size(), 0u);
     EXPECT_TRUE(mvx.node->connections.empty());
 }
+
+// One edit renames an instanced output and then runs a nested removal of it
+// that fails: the bridging is renamed, of the same uid, the reader's link
+// stays on it, and undone the output has its bridging back.
+TEST_F(MvxInstanceTest, RenameThenFailedNestedRemovalOfTheSameOutput)
+{
+    const auto state = [this] {
+        QString text;
+        for (const auto* bridging : mvx.instance->outputBridgings.items())
+            text += QStringLiteral("%1 %2\n").arg(QString::fromStdString(bridging->identifier.value())).arg(bridging->uid.value());
+        for (const auto* connection : mvx.reader->connections.items())
+            text += QStringLiteral("link %1\n").arg(connection->connRefOutput.value());
+        return text;
+    };
+    const QString before = state();
+    const std::uint32_t first = mvx.instance->outputBridgings.itemAt(0)->uid.value();
+    Ptv::MVXData::Content::GraphOutput* out = mvx.comp->graphOutputs.itemAt(0);
+    const qsizetype mark = world.mark();
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        out->identifier.setValue(context, "colour");
+        Ptv::Data::CommandDataModification nested(
+            [&](Ptv::Data::ModificationContext& inner) {
+                mvx.comp->graphOutputs.eraseObject(inner, out);
+                return false;
+            },
+            QStringLiteral("Nested"));
+        EXPECT_FALSE(nested.execute());
+    });
+    QString renamed = before;
+    renamed.replace(QStringLiteral("out %1").arg(first), QStringLiteral("colour %1").arg(first));
+    EXPECT_EQ(state(), renamed);
+    QStringList subGraph;
+    for (const auto* output : mvx.controller->getSubGraphController()->getOutputControllers())
+        subGraph.append(output->getIdentifier());
+    EXPECT_EQ(subGraph, (QStringList{"colour", "mask"}));
+    world.undoSince(mark);
+    EXPECT_EQ(state(), before);
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.comp->graphOutputs.eraseObject(context, out); });
+    EXPECT_EQ(mvx.instance->outputBridgings.size(), 1u);
+    EXPECT_EQ(mvx.reader->connections.size(), 0u);
+}

@@ -709,4 +709,35 @@ TEST_F(FrameFixture, InstancedGraphBroughtBackWhileAListenerEdits)
     }
 }
 
+// One edit renames an instanced output and then runs a nested removal of it
+// that fails: the output keeps its bridging (renamed, of the same uid), the
+// link stays on it, no other bridging comes; undone, the output has its
+// bridging back under its old identifier.
+TEST_F(FrameFixture, RenameThenFailedNestedRemovalOfTheSameOutput)
+{
+    ASSERT_NE(controller(), nullptr);
+    before = dataText();
+    const std::uint32_t first = bridgingUid("o1");
+    const std::size_t bridgings = instance()->outputBridgings.size();
+    services.edit([&](ModificationContext& context) {
+        graphOutput("o1")->identifier.setValue(context, "o1b");
+        const auto nested = Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+            [&](ModificationContext& inner) {
+                gb->graphOutputs.eraseObject(inner, graphOutput("o1b"));
+                return false;
+            },
+            QStringLiteral("Nested")));
+        EXPECT_FALSE(services.commands->execute(nested));
+    });
+    EXPECT_EQ(instance()->outputBridgings.size(), bridgings);
+    EXPECT_EQ(bridgingUid("o1b"), first);
+    EXPECT_EQ(bridgingUid("o1"), 0u);
+    EXPECT_EQ(reader->connections.itemAt(0)->connRefOutput.value(), first);
+    expectSynchronised("renamed, removal failed");
+    expectAsBuiltWhole("renamed, removal failed");
+    ASSERT_TRUE(services.undoLast());
+    services.executed.removeLast();
+    expectInStepAndFollowing("undone");
+}
+
 } // namespace InstanceLifecycleTest

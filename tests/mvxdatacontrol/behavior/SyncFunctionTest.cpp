@@ -237,4 +237,29 @@ TEST_F(FunctionInstanceFixture, CallerOrCalledFunctionRemovedInEveryFrame)
     }
 }
 
+// One edit renames an input of the called function and then runs a nested
+// removal of it that fails: the caller keeps every link, and the
+// synchronisation is as after the rename alone (which it does not follow);
+// a removal that holds takes the links of the input removed.
+TEST_F(FunctionInstanceFixture, RenameThenFailedNestedRemovalOfTheSameInput)
+{
+    build(true);
+    services.edit([&](ModificationContext& context) {
+        fb->paramInputs.itemAt(1)->identifier.setValue(context, "q2");
+        Ptv::Data::CommandDataModification nested(
+            [&](ModificationContext& inner) {
+                fb->paramInputs.eraseRange(inner, 1, 1);
+                return false;
+            },
+            QStringLiteral("Nested"));
+        EXPECT_FALSE(nested.execute());
+    });
+    EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"p", "q", "q", "r"}));
+    SyncFunctionInstance* behaviour = services.functionInstances->behaviourOf(caller);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->inputIdentifiers(), (std::vector<std::string>{"p", "q", "r"}));
+    services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 0, 1); });
+    EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"q", "q", "r"}));
+}
+
 } // namespace SyncFunctionTest
