@@ -67,6 +67,9 @@ struct SyncParamInput
     bool connectable = false;
     /// The node-local identifier of the input's bridging (connectable).
     std::string localIdentifier;
+    /// The instance's parameter of the input (a value input), as last
+    /// found: two inputs that swap names in one edit each keep their own.
+    DataPointerBox<Parameter> parameter;
     Ptv::Data::ListenerBridge<1, 1> inputListener;
     std::unique_ptr<Ptv::Data::ListenerBridge<1, 1>> defaultListener;
 };
@@ -95,7 +98,10 @@ public:
     void onInputsChanged(const DataMessage& message);
     void onOutputsChanged(const DataMessage& message);
     std::unique_ptr<SyncParamInput> createInputRecord(ParamInput& input, ModificationContext* context);
-    void removeInputRecord(const SyncParamInput& record, ModificationContext& context);
+    /// The parameter standing for the value input: the one it was found
+    /// with while it stays in the instance, else the first of its name.
+    Parameter* parameterOf(SyncParamInput& record, MDLGraphNodeImplementationMVXInstance& data);
+    void removeInputRecord(SyncParamInput& record, ModificationContext& context);
     void reorder(ModificationContext& context);
     void onInputChanged(SyncParamInput& record, ModificationContext* context);
     void onDefaultChanged(SyncParamInput& record, ModificationContext* context);
@@ -190,8 +196,8 @@ std::unique_ptr<SyncParamInput> SyncMDLMvxInstance::Impl::createInputRecord(Para
     if (!data)
         return record;
     if (!record->connectable) {
-        if (!findParameterNamed(data->mvxParameters, record->identifier) && context)
-            makeParameterFromInput(*data, input, *context);
+        if (!parameterOf(*record, *data) && context && makeParameterFromInput(*data, input, *context))
+            record->parameter = DataPointerBox<Parameter>(data->mvxParameters.itemAt(data->mvxParameters.size() - 1));
         return record;
     }
     const std::string& identifier = record->identifier;
@@ -209,13 +215,23 @@ std::unique_ptr<SyncParamInput> SyncMDLMvxInstance::Impl::createInputRecord(Para
     return record;
 }
 
-void SyncMDLMvxInstance::Impl::removeInputRecord(const SyncParamInput& record, ModificationContext& context)
+Parameter* SyncMDLMvxInstance::Impl::parameterOf(SyncParamInput& record, MDLGraphNodeImplementationMVXInstance& data)
+{
+    Parameter* parameter = record.parameter.get();
+    if (!parameter || parameter->parent() != &data.mvxParameters) {
+        parameter = findParameterNamed(data.mvxParameters, record.identifier);
+        record.parameter = DataPointerBox<Parameter>(parameter);
+    }
+    return parameter;
+}
+
+void SyncMDLMvxInstance::Impl::removeInputRecord(SyncParamInput& record, ModificationContext& context)
 {
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
     if (!data)
         return;
     if (!record.connectable) {
-        if (Parameter* parameter = findParameterNamed(data->mvxParameters, record.identifier))
+        if (Parameter* parameter = parameterOf(record, *data))
             data->mvxParameters.eraseObject(context, parameter);
         return;
     }
@@ -316,7 +332,7 @@ void SyncMDLMvxInstance::Impl::onInputChanged(SyncParamInput& record, Modificati
                 }))
                 bridging->identifier.setValue(*context, identifier);
         } else if (!record.connectable && (identifier != record.identifier || typeFlag != record.typeFlag)) {
-            if (Parameter* parameter = findParameterNamed(data->mvxParameters, record.identifier))
+            if (Parameter* parameter = parameterOf(record, *data))
                 refreshParameterFromInput(*parameter, *input, *context);
         }
     }
@@ -331,7 +347,7 @@ void SyncMDLMvxInstance::Impl::onDefaultChanged(SyncParamInput& record, Modifica
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
     if (!context || !input || !data)
         return;
-    Parameter* parameter = findParameterNamed(data->mvxParameters, record.identifier);
+    Parameter* parameter = parameterOf(record, *data);
     const Ptv::Data::BaseObject* constant = input->defaultValue.child();
     if (parameter && constant && parameter->isDefaultValue.value())
         setParameterFromConstant(*parameter, *constant, *context);
