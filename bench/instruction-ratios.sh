@@ -51,6 +51,7 @@ cases=(
   "module_graph wide-plugin-node 1000"
   "module_graph chain-build 300 15"
   "module_graph remove-instanced-inputs 300 15"
+  "module_graph remove-instanced-outputs-at-once 300"
   "mvx_plugin_desc follow 100"
   "mdl_graph expose 500"
   "mdl_graph instance-wide 1000"
