@@ -104,6 +104,7 @@ cases=(
   "instanced_interface remove-instanced-inputs-from-back 300 15"
   "instanced_interface rename-instanced-inputs-several 300 15"
   "instanced_interface label-instanced-inputs 300 15"
+  "instanced_interface rename-over-stale-bridgings 2000"
   "parameter_edit set-new-constants 1000"
   "parameter_edit change-constants 1000"
   "parameter_edit drive-by-input 1000"
