@@ -53,8 +53,6 @@
 namespace Ptv::MVXDataControl {
 
 using Ptv::MVXData::Content::CompInstance;
-using Ptv::MVXData::Content::CompNode;
-using Ptv::MVXData::Content::CompOutput;
 using Ptv::MVXData::Content::Graph;
 using Ptv::MVXData::Desc::Filter;
 
