@@ -144,6 +144,21 @@ public:
     std::atomic<int> count{0};
 };
 
+/// A counting delegate pushed for the object's life; at its end every
+/// message logged meanwhile has reached it once (40 a round of four
+/// threads, 10 alone).
+struct PushedDelegate
+{
+    PushedDelegate() { Log::LogDispatcher::instance().pushDelegate(delegate); }
+    ~PushedDelegate()
+    {
+        Log::LogDispatcher::instance().removeDelegate(delegate);
+        const int count = static_cast<CountingDelegate&>(*delegate).count;
+        EXPECT_TRUE(count == 10 || count == 40) << count << " messages reached the delegate";
+    }
+    QSharedPointer<Log::AbstractDelegate> delegate{new CountingDelegate};
+};
+
 /// A profiler that sums what it is told, by name.
 class SummingProfiler : public Profiler
 {
@@ -289,21 +304,15 @@ std::vector<FirstUseRead> rows()
                     return text + std::to_string(built.builds);
                 }),
         // Messages come from any thread: each reaches the delegate once.
-        onFresh("LogDispatcher::dispatch",
-                [] {
-                    auto delegate = std::make_shared<CountingDelegate>();
-                    return delegate;
-                },
-                [](CountingDelegate& delegate) {
-                    // The delegate is shared with the dispatcher for this read.
-                    QSharedPointer<Log::AbstractDelegate> held(&delegate, [](Log::AbstractDelegate*) {});
-                    Log::LogDispatcher::instance().pushDelegate(held);
-                    const int before = delegate.count;
+        // A message logged while another thread delivers is delivered by
+        // that thread, maybe after this one's call returned: the read checks
+        // that the calls return, and the delegate's end that every message
+        // reached it once.
+        onFresh("LogDispatcher::dispatch", std::make_shared<PushedDelegate>,
+                [](PushedDelegate&) {
                     for (int i = 0; i < 10; ++i)
                         Log::LogDispatcher::instance().dispatch(0, "FirstUseReads", "a message");
-                    const bool reached = delegate.count - before >= 10;
-                    Log::LogDispatcher::instance().removeDelegate(held);
-                    return std::string(reached ? "reached" : "lost");
+                    return std::string("dispatched");
                 }),
         // Measurements are kept per thread: each thread's reaches the
         // profiler once.
