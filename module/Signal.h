@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CallsUnderWay.h"
+#include "core/CallsUnderWay.h"
 
 #include <atomic>
 #include <functional>
@@ -33,7 +33,7 @@ namespace Ptv::Module {
 /// handle is dropped; a slot that drops its own handle is not waited for,
 /// nor is a call on a thread that itself waits (directly or through others)
 /// for a callback under way on the dropping thread
-/// (`Ptv::Platform::CallsUnderWay`).
+/// (`Ptv::Core::CallsUnderWay`).
 template <typename... Args>
 class Signal
 {
@@ -151,7 +151,7 @@ private:
         /// either sees the call or is seen by it.
         bool run(Args&... args)
         {
-            const Ptv::Platform::CallsUnderWay::Running running(this);
+            const Ptv::Core::CallsUnderWay::Running running(this);
             if (revoked.load())
                 return false;
             connection->slot(args...);
@@ -163,7 +163,7 @@ private:
             revoked.store(true);
             // A call on this thread (the slot dropping its own handle, or
             // one of its callees doing so) is not waited for.
-            Ptv::Platform::CallsUnderWay::waitForOthers(this);
+            Ptv::Core::CallsUnderWay::waitForOthers(this);
         }
 
         const std::shared_ptr<Connection> connection;

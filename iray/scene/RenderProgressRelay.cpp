@@ -1,6 +1,6 @@
 #include "iray/scene/RenderProgressRelay.h"
 
-#include "platform/CallsUnderWay.h"
+#include "core/CallsUnderWay.h"
 
 #include <algorithm>
 #include <optional>
@@ -46,14 +46,14 @@ private:
 void RenderProgressRelay::progress(double value, const char* area, const char* message)
 {
     const KeptForRound kept(this);
-    const Ptv::Platform::CallsUnderWay::RunningAlone round(this);
+    const Ptv::Core::CallsUnderWay::RunningAlone round(this);
     callEach([&](RenderProgressListener& listener) { listener.progress(value, area, message); });
 }
 
 void RenderProgressRelay::start()
 {
     const KeptForRound kept(this);
-    const Ptv::Platform::CallsUnderWay::RunningAlone round(this);
+    const Ptv::Core::CallsUnderWay::RunningAlone round(this);
     {
         std::lock_guard lock(m_mutex);
         if (m_started)
@@ -66,7 +66,7 @@ void RenderProgressRelay::start()
 void RenderProgressRelay::finish()
 {
     const KeptForRound kept(this);
-    const Ptv::Platform::CallsUnderWay::RunningAlone round(this);
+    const Ptv::Core::CallsUnderWay::RunningAlone round(this);
     {
         std::lock_guard lock(m_mutex);
         if (!m_started)
@@ -103,10 +103,10 @@ void RenderProgressRelay::remove(RenderProgressListener* listener)
     // A call on another thread ends before the removal returns. A listener
     // that removes one from inside a call does not wait: the call it would
     // wait for may be its own. Nor is a call waited for on a thread that
-    // waits for this one (`Ptv::Platform::CallsUnderWay`).
+    // waits for this one (`Ptv::Core::CallsUnderWay`).
     if (!isCallingOnThisThread()) {
         for (const std::shared_ptr<Entry>& entry : removed)
-            Ptv::Platform::CallsUnderWay::waitForOthers(entry.get());
+            Ptv::Core::CallsUnderWay::waitForOthers(entry.get());
     }
     removed.clear(); // the listeners may go outside the lock
 }
@@ -129,7 +129,7 @@ void RenderProgressRelay::callEach(const std::function<void(RenderProgressListen
     }
     const CallingScope scope(this);
     for (const std::shared_ptr<Entry>& entry : entries) {
-        std::optional<Ptv::Platform::CallsUnderWay::Running> underWay;
+        std::optional<Ptv::Core::CallsUnderWay::Running> underWay;
         {
             std::lock_guard lock(m_mutex);
             if (entry->removed)

@@ -24,7 +24,7 @@ namespace Ptv::IRay {
 /// orders on two threads (a listener of this relay starts a round of
 /// another relay whose listener, on another thread, starts one of this),
 /// the one whose wait would close the cycle does not wait and runs
-/// alongside (`Ptv::Platform::CallsUnderWay::RunningAlone`). Start and
+/// alongside (`Ptv::Core::CallsUnderWay::RunningAlone`). Start and
 /// finish are told once per change of the running state. A listener
 /// removed during a round is not called once its removal has returned; a
 /// removal from another thread than the one calling it waits for that call

@@ -28,7 +28,7 @@ namespace Ptv::USDTools {
 /// removed callback is not called any more, and a removal returns once no
 /// other thread runs it, unless that thread waits (directly or through
 /// others) for a callback under way on the removing thread: then it returns
-/// at once (`Ptv::Platform::CallsUnderWay`).
+/// at once (`Ptv::Core::CallsUnderWay`).
 class USDObjectChangeDispatcher : public TfWeakBase, public std::enable_shared_from_this<USDObjectChangeDispatcher>
 {
 public:
