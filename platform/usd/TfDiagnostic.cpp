@@ -1,6 +1,6 @@
 #include "platform/usd/TfDiagnostic.h"
 
-#include "platform/CallsUnderWay.h"
+#include "core/CallsUnderWay.h"
 
 #include <cstdio>
 #include <memory>
@@ -47,7 +47,7 @@ TfWarningHandler TfSetWarningHandler(TfWarningHandler handler)
     // under way on other threads end first (a call on this thread, a
     // handler replacing itself, goes on, and so does one on a thread that
     // waits for this one).
-    Ptv::Platform::CallsUnderWay::waitForOthers(replaced.get());
+    Ptv::Core::CallsUnderWay::waitForOthers(replaced.get());
     return replaced->handler;
 }
 
@@ -55,7 +55,7 @@ void TfWarn(const std::string& text)
 {
     WarningSink& sink = warningSink();
     std::shared_ptr<InstalledHandler> installed;
-    std::optional<Ptv::Platform::CallsUnderWay::Running> underWay;
+    std::optional<Ptv::Core::CallsUnderWay::Running> underWay;
     {
         const std::lock_guard<std::mutex> lock(sink.mutex);
         installed = sink.installed;

@@ -1,6 +1,6 @@
 #include "platform/usd/TfNotice.h"
 
-#include "platform/CallsUnderWay.h"
+#include "core/CallsUnderWay.h"
 
 #include <algorithm>
 #include <map>
@@ -65,7 +65,7 @@ bool TfNotice::Revoke(Key& key)
     // No delivery starts any more; those under way on other threads end
     // before the listener may go, unless waiting for them would close a
     // cycle of waits.
-    Ptv::Platform::CallsUnderWay::waitForOthers(registration.get());
+    Ptv::Core::CallsUnderWay::waitForOthers(registration.get());
     return revoked;
 }
 
@@ -102,7 +102,7 @@ size_t TfNotice::deliver(const std::type_info& noticeType, const void* sender, c
     for (const auto& registration : matching) {
         // Revoked or dead listeners met during the delivery are passed over;
         // a delivery that starts is one a revocation waits for.
-        std::optional<Ptv::Platform::CallsUnderWay::Running> underWay;
+        std::optional<Ptv::Core::CallsUnderWay::Running> underWay;
         {
             const std::lock_guard<std::mutex> lock(registration->mutex);
             if (!registration->active)
