@@ -28,6 +28,8 @@ jobs="${KESTRUNE_JOBS:-$(nproc)}"
 "$root/scripts/install-deps.sh"
 # Every file of the product is read and written through the file door.
 "$root/scripts/check-file-door.sh"
+# The lowest layers name no layer above them.
+"$root/scripts/check-layers.sh"
 
 if "$root/scripts/fuzz.sh" --probe; then
   build="${KESTRUNE_CHECK_BUILD_DIR:-$root/build-check}"
