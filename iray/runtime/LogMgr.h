@@ -14,9 +14,17 @@ namespace Ptv::IRay {
 class Context;
 
 /// The one log manager of the renderer runtime: hands each message to the
-/// registered sinks in registration order under one lock, and serves as
-/// the SDK's receiving logger once attached, so that the SDK's messages
-/// reach the same sinks under the category "IRay SDK".
+/// registered sinks in registration order, and serves as the SDK's
+/// receiving logger once attached, so that the SDK's messages reach the
+/// same sinks under the category "IRay SDK". The sinks are called outside
+/// the lock, which guards the list alone: a sink may log through the same
+/// log manager, add and remove sinks (itself included) and end the log
+/// manager from inside a message. Adding or removing a sink takes effect
+/// from the next message: the one being delivered, on this thread or
+/// another, goes to the sinks registered when its delivery began, each kept
+/// alive by the delivery until it has heard it. A sink's exception leaves
+/// `log` (the later sinks do not hear that message); under the SDK's
+/// messages, which its threads deliver, it stops at the sink.
 class LogMgr
 {
 public:
@@ -26,7 +34,8 @@ public:
     virtual ~LogMgr();
 
     void addSink(std::shared_ptr<LogSink> sink);
-    /// 1 when the first entry holding the sink was removed, 0 when none.
+    /// 1 when the first entry holding the sink was removed, 0 when none. A
+    /// delivery under way may still reach the sink; none that begins later.
     int removeSink(LogSink* sink);
     /// Delivers the message to every sink; no filtering by level.
     void log(const char* text, const char* category, int level);
