@@ -133,7 +133,7 @@ std::shared_ptr<Surfaces::Surface> allocatePackedSurface(const Surfaces::Surface
 
 } // namespace
 
-void setCanvasMemoryObserver(CanvasMemoryObserver* observer)
+bool setCanvasMemoryObserver(CanvasMemoryObserver* observer)
 {
     ObserverSlot& slot = observerSlot();
     CanvasMemoryObserver* replaced = nullptr;
@@ -141,10 +141,11 @@ void setCanvasMemoryObserver(CanvasMemoryObserver* observer)
         std::lock_guard lock(slot.mutex);
         replaced = std::exchange(slot.observer, observer);
     }
-    // The caller may end the observer it replaced once this returns (an
-    // observer replacing itself from inside a call is not waited for).
-    if (replaced && replaced != observer)
-        Ptv::Core::CallsUnderWay::waitForOthers(replaced);
+    // The caller may end the observer it replaced once this returns true
+    // (an observer replacing itself from inside a call is not waited for).
+    if (!replaced || replaced == observer)
+        return true;
+    return Ptv::Core::CallsUnderWay::waitForOthers(replaced);
 }
 
 CanvasMemoryObserver* canvasMemoryObserver()
