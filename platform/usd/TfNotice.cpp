@@ -41,10 +41,12 @@ TfNotice::Key TfNotice::add(std::shared_ptr<Detail::NoticeRegistration> registra
     return Key(std::move(weak));
 }
 
-bool TfNotice::Revoke(Key& key)
+bool TfNotice::Revoke(Key& key, bool* waited)
 {
     std::shared_ptr<Detail::NoticeRegistration> registration = key.m_registration.lock();
     key.m_registration.reset();
+    if (waited)
+        *waited = true;
     if (!registration)
         return false;
     bool revoked = false;
@@ -65,7 +67,9 @@ bool TfNotice::Revoke(Key& key)
     // No delivery starts any more; those under way on other threads end
     // before the listener may go, unless waiting for them would close a
     // cycle of waits.
-    Ptv::Core::CallsUnderWay::waitForOthers(registration.get());
+    const bool noneLeft = Ptv::Core::CallsUnderWay::waitForOthers(registration.get());
+    if (waited)
+        *waited = noneLeft;
     return revoked;
 }
 

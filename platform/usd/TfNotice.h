@@ -117,8 +117,11 @@ public:
     /// under way on another thread (one on the calling thread, such as a
     /// listener revoking itself, goes on, and so does one on a thread that
     /// waits for the calling thread: see above); true when this call
-    /// revoked it.
-    static bool Revoke(Key& key);
+    /// revoked it. With `waited`, tells whether no delivery to it is left
+    /// on another thread: false when one is that could not be waited for,
+    /// and the caller keeps the listener alive until the callback under way
+    /// on its thread has returned.
+    static bool Revoke(Key& key, bool* waited = nullptr);
     static void Revoke(Keys* keys);
 
     /// Delivers the notice to the listeners of its type registered for this
