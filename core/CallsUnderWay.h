@@ -21,6 +21,11 @@ namespace Ptv::Core {
 /// returns), and whoever destroys what that call reaches must keep it alive
 /// until then. The other wait goes on and ends as usual.
 ///
+/// An operation that revokes through such a wait passes its answer on to
+/// its caller where it can (a destructor or a handle's deleter cannot) and
+/// says in its header what the caller must do on false; `waitForOthers` is
+/// `[[nodiscard]]`, so that a revocation dropping the answer is seen.
+///
 /// The record is plain C++ kept in the core, the lowest layer, so that the
 /// core and the stand-ins of platform/ use it alike.
 class CallsUnderWay
@@ -58,7 +63,7 @@ public:
 
     /// Waits until no other thread runs a call of the subject; false when
     /// it returned without that, as waiting would have closed a cycle.
-    static bool waitForOthers(const void* subject);
+    [[nodiscard]] static bool waitForOthers(const void* subject);
 };
 
 } // namespace Ptv::Core

@@ -101,7 +101,7 @@ void LogDispatcher::pushDelegate(const QSharedPointer<AbstractDelegate>& delegat
     m_delegates.append(delegate);
 }
 
-void LogDispatcher::removeDelegate(const QSharedPointer<AbstractDelegate>& delegate)
+bool LogDispatcher::removeDelegate(const QSharedPointer<AbstractDelegate>& delegate)
 {
     {
         const std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -115,7 +115,7 @@ void LogDispatcher::removeDelegate(const QSharedPointer<AbstractDelegate>& deleg
     }
     // Once this returns the delegate is not running on another thread,
     // unless that thread waits for this one.
-    Ptv::Core::CallsUnderWay::waitForOthers(delegate.data());
+    return Ptv::Core::CallsUnderWay::waitForOthers(delegate.data());
 }
 
 } // namespace Ptv::Core::Log

@@ -26,7 +26,7 @@ public:
 /// returns, so the caller keeps the replaced observer alive until then and
 /// may wait for it afterwards with `Ptv::Core::CallsUnderWay::waitForOthers`
 /// on the observer's address.
-[[nodiscard]] bool setCanvasMemoryObserver(CanvasMemoryObserver* observer);
+bool setCanvasMemoryObserver(CanvasMemoryObserver* observer);
 CanvasMemoryObserver* canvasMemoryObserver();
 
 } // namespace Ptv::IRay

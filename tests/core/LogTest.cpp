@@ -306,7 +306,7 @@ TEST(LogThreads, ARemovedDelegateIsNoLongerRunning)
         });
         while (delegate->calls == 0)
             std::this_thread::yield();
-        Log::removeDelegate(delegate);
+        EXPECT_TRUE(Log::removeDelegate(delegate)) << "no cycle of waits: the removal waited";
         const int heard = delegate->calls;
         EXPECT_FALSE(delegate->running);
         stop = true;
