@@ -156,6 +156,11 @@ void LogMgr::log(const char* text, const char* category, int level)
     m_data->deliver(text ? text : "", category, level);
 }
 
+void LogMgr::logContained(const char* text, const char* category, int level)
+{
+    m_data->deliver(text ? text : "", category, level, true);
+}
+
 void LogMgr::log(const std::string& text, const char* category)
 {
     log(text.c_str(), category, 2);

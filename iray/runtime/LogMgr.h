@@ -39,6 +39,10 @@ public:
     int removeSink(LogSink* sink);
     /// Delivers the message to every sink; no filtering by level.
     void log(const char* text, const char* category, int level);
+    /// The same for a caller that must not throw (a callback of the SDK's
+    /// threads, an operation that never throws): a sink's exception stops
+    /// at the sink, and the other sinks still hear the message.
+    void logContained(const char* text, const char* category, int level);
     /// The same at level 2 (fatal).
     void log(const std::string& text, const char* category);
 

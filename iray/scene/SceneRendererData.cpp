@@ -125,14 +125,10 @@ IRayRenderTarget* SceneRendererData::getRenderTarget() const
 
 void SceneRendererData::log(const std::string& text) const
 {
-    if (!m_context || !m_context->getLogMgr())
-        return;
     // Renderer operations never throw, and the ready callback logs on the
-    // SDK's thread: a sink's exception stops here.
-    try {
-        m_context->getLogMgr()->log(text.c_str(), nullptr, 1);
-    } catch (...) {
-    }
+    // SDK's thread.
+    if (m_context && m_context->getLogMgr())
+        m_context->getLogMgr()->logContained(text.c_str(), nullptr, 1);
 }
 
 bool SceneRendererData::reportListenerFailure(RenderProgressRelay& progress)
