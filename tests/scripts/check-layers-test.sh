@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layers' check (scripts/check-layers.sh): the tree itself passes; in a
-# copy of its lowest layers, the core including from platform/ or a layer
-# above, and platform/ including from a layer above the core, fail it,
+# tree of a file of its lowest layers, the core including from platform/ or
+# a layer above, and platform/ including from a layer above the core, fail it,
 # naming file and line; an include of the layer's own or an allowed folder,
 # and a folder name in a comment, do not.
 set -euo pipefail
@@ -21,15 +21,17 @@ if ! "$check" "$root" > "$work/out" 2>&1; then
   fail "the tree's lowest layers include from layers above them"
 fi
 
-# expect <case> <exit code> <file> <line to add> [text the output must hold]
+# expect <case> <exit code> <file> <line> [text the output must hold]: runs
+# the check on a tree of the four folders, the file holding the tree's own
+# first lines and the line.
 expect() {
   local name="$1" code="$2" file="$3" added="$4" text="${5:-}"
   rm -rf "$work/tree"
-  mkdir -p "$work/tree"
   for folder in core platform image module; do
     mkdir -p "$work/tree/$folder"
   done
-  (cd "$root" && tar cf - core platform) | (cd "$work/tree" && tar xf -)
+  mkdir -p "$(dirname "$work/tree/$file")"
+  head -n 20 "$root/$file" > "$work/tree/$file"
   printf '%s\n' "$added" >> "$work/tree/$file"
   local got=0
   "$check" "$work/tree" > "$work/out" 2>&1 || got=$?
