@@ -22,7 +22,9 @@ class Context;
 /// manager from inside a message. Adding or removing a sink takes effect
 /// from the next message: the one being delivered, on this thread or
 /// another, goes to the sinks registered when its delivery began, each kept
-/// alive by the delivery until it has heard it. A sink's exception leaves
+/// alive by the delivery until it has heard it. Deliveries on two threads
+/// (the SDK's and the program's) may reach a sink at once: a sink guards
+/// what it keeps. A sink's exception leaves
 /// `log` (the later sinks do not hear that message); under the SDK's
 /// messages, which its threads deliver, it stops at the sink.
 class LogMgr
