@@ -268,7 +268,10 @@ TEST_F(ArchiveManagerTest, ASlotMayWaitForAThreadAskingTheManager)
     };
     auto shared = std::make_shared<Round>();
     shared->manager.addProvider(std::make_shared<MemoryProvider>());
-    const auto waitForAsker = [shared](const QString&) {
+    // The slots hold the round weakly: it holds the manager, which holds
+    // them.
+    const auto waitForAsker = [weak = std::weak_ptr<Round>(shared)](const QString&) {
+        const std::shared_ptr<Round> shared = weak.lock();
         shared->otherReturned = false;
         shared->other = std::thread([shared] {
             (void)shared->manager.getUrls();
