@@ -272,6 +272,8 @@ TEST_F(ArchiveManagerTest, ASlotMayWaitForAThreadAskingTheManager)
     // them.
     const auto waitForAsker = [weak = std::weak_ptr<Round>(shared)](const QString&) {
         const std::shared_ptr<Round> shared = weak.lock();
+        if (!shared)
+            return;
         shared->otherReturned = false;
         shared->other = std::thread([shared] {
             (void)shared->manager.getUrls();
