@@ -33,6 +33,9 @@ jobs="${KESTRUNE_JOBS:-$(nproc)}"
 # Every mutable member of the layers read on several threads is a lock, an
 # atomic or listed with the reason it is safe.
 "$root/scripts/check-kept-state.sh"
+# Every emitter is listed with the tests that meet it with the slot-edit
+# tables, or as not yet met.
+"$root/scripts/check-emitters.sh"
 
 if "$root/scripts/fuzz.sh" --probe; then
   build="${KESTRUNE_CHECK_BUILD_DIR:-$root/build-check}"

@@ -3,7 +3,8 @@
 // that removes a listener later in the same round, and a cancel button
 // that stops the run from a progress report. Each runs on the blocking road
 // (the calls come on the caller's thread, inside `render`) and on the
-// asynchronous one (they come on the SDK's render thread).
+// asynchronous one (they come on the SDK's render thread). The renderer's
+// RenderProgressRelay makes these calls.
 #include "SceneRendererFixture.h"
 
 #include "iray/scene/RenderProgressListener.h"
