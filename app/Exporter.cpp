@@ -66,12 +66,16 @@ public:
         }
         // Exports into one folder take turns: one would set aside, replace
         // or take back what the other is writing. (An archive is built
-        // elsewhere and moved into its folder, never over a file.)
-        const OutputLock lock(exportFolder, [this, &exportFolder] { tellWaiting(exportFolder); });
-        if (!lock.isLocked())
+        // elsewhere and moved into its folder, never over a file.) The
+        // folder's own lock, which exports through the library take too,
+        // comes with the run's, so that the export never waits for it while
+        // the run holds its own.
+        const std::unique_ptr<OutputLock> lock =
+            OutputLock::ofExportFolder(exportFolder, [this, &exportFolder] { tellWaiting(exportFolder); });
+        if (!lock->isLocked())
             throw KestruneSingleProcessingError(QStringLiteral("Export folder \"%1\" cannot be locked: %2; it is left as "
                                                                "it is.")
-                                                    .arg(exportFolder, lock.errorString()));
+                                                    .arg(exportFolder, lock->errorString()));
 
         const auto handler = Ptv::Core::ComponentsTable::getComponent<Ptv::Core::ProgressHandler>();
         std::unique_ptr<Ptv::Core::ProgressTask> task;

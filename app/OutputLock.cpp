@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace ProgramCommand {
 
 QString OutputLock::lockFilePath(const QString& outputPath)
@@ -29,7 +32,7 @@ bool OutputLock::makeFolderOf(const QString& lockFile)
     m_createdFolders = Ptv::MVXDataControl::ExportFolder::missingFolders(folder);
     if (QDir().mkpath(folder))
         return true;
-    m_error = QStringLiteral("cannot create folder %1").arg(folder);
+    m_error = QStringLiteral("cannot create folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
     Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
     m_createdFolders.clear();
     return false;
@@ -77,8 +80,40 @@ std::vector<std::unique_ptr<OutputLock>> OutputLock::takeTogether(const QStringL
     return locks;
 }
 
+std::unique_ptr<OutputLock> OutputLock::ofExportFolder(const QString& folder, const std::function<void()>& onWait)
+{
+    using Ptv::MVXDataControl::ExportFolder;
+    std::unique_ptr<OutputLock> lock(new OutputLock);
+    const QString path = lockFilePath(folder);
+    if (!lock->makeFolderOf(path))
+        return lock;
+    const QString resolved = ExportFolder::resolvedPath(folder);
+    std::vector<std::unique_ptr<Ptv::Core::AdvisoryLock>> held = Ptv::Core::AdvisoryLock::takeTogether(
+        {path, ExportFolder::lockFilePathOf(resolved)}, {folder, QString()},
+        [&onWait](qsizetype) {
+            if (onWait)
+                onWait();
+        },
+        otherDescriptors);
+    lock->m_lock = std::move(held[0]);
+    if (!lock->m_lock->isLocked()) {
+        lock->m_error = lock->m_lock->errorString();
+        return lock;
+    }
+    if (!held[1]->isLocked()) {
+        lock->m_error = held[1]->errorString();
+        lock->m_lock.reset();
+        return lock;
+    }
+    lock->m_lent = std::make_unique<ExportFolder::LentLock>(resolved, std::move(held[1]));
+    return lock;
+}
+
 OutputLock::~OutputLock()
 {
+    // The export folder's lock first: its lock file goes with it, so that
+    // the folder made for the locks is left empty.
+    m_lent.reset();
     m_lock.reset();
     Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
 }

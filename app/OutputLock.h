@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "mvxdatacontrol/io/ExportFolder.h"
+
 namespace Ptv::Core {
 class AdvisoryLock;
 }
@@ -40,6 +42,15 @@ public:
     /// for are not locked, their error naming the limit.
     static std::vector<std::unique_ptr<OutputLock>> takeTogether(const QStringList& outputPaths,
                                                                  const std::function<void(const QString&)>& onWait = {});
+    /// The lock of an export folder as the run's output, taken together
+    /// with the folder's own lock (see Ptv::MVXDataControl::ExportFolder),
+    /// never waiting while it holds either; `isLocked` only when both are
+    /// held. The folder's lock is lent to this thread's exports into the
+    /// folder while this lock lives, so that no export waits for it while
+    /// the run holds the other: a run neither waits for itself nor waits
+    /// while holding. `onWait` is called once before waiting for another
+    /// holder.
+    static std::unique_ptr<OutputLock> ofExportFolder(const QString& folder, const std::function<void()>& onWait = {});
     ~OutputLock();
 
     OutputLock(const OutputLock&) = delete;
@@ -59,6 +70,9 @@ private:
     bool makeFolderOf(const QString& lockFile);
 
     std::unique_ptr<Ptv::Core::AdvisoryLock> m_lock;
+    /// An export folder's own lock, taken with `m_lock` and lent to the
+    /// exports into it.
+    std::unique_ptr<Ptv::MVXDataControl::ExportFolder::LentLock> m_lent;
     QStringList m_createdFolders;
     QString m_error;
 };

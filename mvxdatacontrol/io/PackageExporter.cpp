@@ -16,6 +16,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace Ptv::MVXDataControl {
 
 namespace {
@@ -154,8 +157,10 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
         m_progressTask->setMessage(QStringLiteral("Build Archive '%1' ...").arg(name));
 
     const QString workingArchive = QDir(workingFolder).absoluteFilePath(name);
-    if (!Ptv::Archive::writeArchiveOfFiles(folders, workingArchive, m_progressTask)) {
-        Ptv::Core::Log::error(kPackageExporterCategory, QStringLiteral("Fail to write archive %1").arg(workingArchive));
+    QString why;
+    if (!Ptv::Archive::writeArchiveOfFiles(folders, workingArchive, m_progressTask, &why)) {
+        Ptv::Core::Log::error(kPackageExporterCategory,
+                              QStringLiteral("Fail to write archive %1: %2").arg(workingArchive, why));
         return false;
     }
 
@@ -169,7 +174,8 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
     const QStringList created = ExportFolder::missingFolders(destinationDir.path());
     if (!destinationDir.exists() && !QDir().mkpath(destinationDir.path())) {
         Ptv::Core::Log::error(kPackageExporterCategory,
-                              QStringLiteral("Fail to create directory %1").arg(destinationDir.path()));
+                              QStringLiteral("Fail to create directory %1: %2")
+                                  .arg(destinationDir.path(), QString::fromLocal8Bit(std::strerror(errno))));
         ExportFolder::removeEmptyFolders(created);
         return false;
     }

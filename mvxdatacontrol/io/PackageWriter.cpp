@@ -13,6 +13,9 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace Ptv::MVXDataControl {
 
 namespace {
@@ -38,7 +41,8 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
     const QString folder = QFileInfo(resolvedFile).path();
     QDir dir(folder);
     if (!dir.isRoot() && !dir.mkpath(QStringLiteral("."))) {
-        Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to create directory %1").arg(folder));
+        Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to create directory %1: %2")
+                                                 .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
 
@@ -68,8 +72,10 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
     writer.addValueConverter(1, [&resolvedFile, filePathMgr](const QString& value) {
         return Ptv::Core::PathXmlFilter::toRelativeIfExists(resolvedFile, value, filePathMgr);
     });
-    writer.addValueConverter(1, [&aliases, &resolvedFolder, filePathMgr](const QString& value) {
-        return Ptv::Core::UrlAliases::makeAliasUrl(aliases, resolvedFolder, value, filePathMgr);
+    // The aliases' folders read once for every path of the package.
+    const Ptv::Core::UrlAliases::Folders aliasFolders(aliases);
+    writer.addValueConverter(1, [&aliasFolders, &resolvedFolder, filePathMgr](const QString& value) {
+        return Ptv::Core::UrlAliases::makeAliasUrl(aliasFolders, resolvedFolder, value, filePathMgr);
     });
 
     // The target is replaced only by a completely written document, every

@@ -10,6 +10,30 @@
  *   KESTRUNE_NO_UNNAMED_FILES  when set, a file without a name (O_TMPFILE)
  *                         is refused as by a file system that has none, so
  *                         that saves go through named temporary files
+ *   KESTRUNE_FAIL_WRITE   N: the Nth write to a file below the folder
+ *                         (KESTRUNE_FAIL_FOLDER, else KESTRUNE_KILL_FOLDER)
+ *                         fails, as on a full disk or a failing device:
+ *                         write, pwrite, writev, pwritev, fsync and
+ *                         fdatasync of a descriptor opened for writing
+ *                         there (an unnamed file made in such a folder
+ *                         included) count, one call each
+ *   KESTRUNE_FAIL_ERRNO   the error of the failing writes and steps:
+ *                         ENOSPC (the default), EIO, EDQUOT, EFBIG, EMFILE
+ *                         or ENFILE
+ *   KESTRUNE_FAIL_STEP    N: the Nth change below that folder (a change as
+ *                         KESTRUNE_KILL_AFTER counts them: a file created
+ *                         or opened for writing, a rename, a link, a
+ *                         removal, a folder made or removed) fails before
+ *                         it is made, with the error of KESTRUNE_FAIL_ERRNO
+ *                         (as on a full disk, a failing device, a process
+ *                         out of descriptors); KESTRUNE_FAIL_STEPS tells
+ *                         how many fail from the Nth on, as
+ *                         KESTRUNE_FAIL_WRITES does for writes
+ *   KESTRUNE_FAIL_WRITES  how many writes fail from the Nth on, 1 when not
+ *                         set; 0 for every later one (a disk that stays
+ *                         full)
+ *   KESTRUNE_FAIL_MATCH   when set, only writes to files whose path as
+ *                         opened holds this text count
  *   KESTRUNE_STOP_ON_READ  an absolute path: the process stops itself
  *                         (SIGSTOP) right after it opened that file for
  *                         reading the Nth time (KESTRUNE_STOP_ON_READ_COUNT,
@@ -30,6 +54,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 static long killAfter(void)
@@ -42,9 +67,8 @@ static long killAfter(void)
     return after;
 }
 
-static int isBelowFolder(int dirfd, const char* path)
+static int isBelow(const char* folder, int dirfd, const char* path)
 {
-    const char* folder = getenv("KESTRUNE_KILL_FOLDER");
     if (!folder || !*folder || !path)
         return 0;
     char absolute[PATH_MAX * 2];
@@ -59,6 +83,85 @@ static int isBelowFolder(int dirfd, const char* path)
     }
     const size_t length = strlen(folder);
     return strncmp(absolute, folder, length) == 0 && (absolute[length] == '/' || absolute[length] == '\0');
+}
+
+static int isBelowFolder(int dirfd, const char* path)
+{
+    return isBelow(getenv("KESTRUNE_KILL_FOLDER"), dirfd, path);
+}
+
+/* Descriptors opened for writing below the folder of failing writes. */
+enum { WatchedDescriptors = 65536 };
+static unsigned char watchedForWrites[WatchedDescriptors];
+
+static const char* failFolder(void)
+{
+    const char* folder = getenv("KESTRUNE_FAIL_FOLDER");
+    return folder && *folder ? folder : getenv("KESTRUNE_KILL_FOLDER");
+}
+
+/* Notes whether the descriptor just opened is one whose writes count. */
+static void opened(int descriptor, int forWriting, int dirfd, const char* path)
+{
+    if (descriptor < 0 || descriptor >= WatchedDescriptors)
+        return;
+    const char* match = getenv("KESTRUNE_FAIL_MATCH");
+    const int watched = forWriting && getenv("KESTRUNE_FAIL_WRITE") && isBelow(failFolder(), dirfd, path)
+        && (!match || !*match || strstr(path, match));
+    __atomic_store_n(&watchedForWrites[descriptor], (unsigned char)watched, __ATOMIC_SEQ_CST);
+}
+
+static int failureErrno(void)
+{
+    const char* name = getenv("KESTRUNE_FAIL_ERRNO");
+    if (name && strcmp(name, "EIO") == 0)
+        return EIO;
+    if (name && strcmp(name, "EDQUOT") == 0)
+        return EDQUOT;
+    if (name && strcmp(name, "EFBIG") == 0)
+        return EFBIG;
+    if (name && strcmp(name, "EMFILE") == 0)
+        return EMFILE;
+    if (name && strcmp(name, "ENFILE") == 0)
+        return ENFILE;
+    return ENOSPC;
+}
+
+/* Whether the change of the paths about to be made fails (the Nth change
+ * below the folder of failing calls, and as many after it as asked); sets
+ * errno when it does. */
+static int stepFails(int dirfd1, const char* path1, int dirfd2, const char* path2)
+{
+    static long count = 0;
+    const char* text = getenv("KESTRUNE_FAIL_STEP");
+    const long first = text ? atol(text) : 0;
+    if (first <= 0 || !(isBelow(failFolder(), dirfd1, path1) || isBelow(failFolder(), dirfd2, path2)))
+        return 0;
+    const char* many = getenv("KESTRUNE_FAIL_STEPS");
+    const long failing = many && *many ? atol(many) : 1;
+    const long number = __atomic_add_fetch(&count, 1, __ATOMIC_SEQ_CST);
+    if (number < first || (failing > 0 && number >= first + failing))
+        return 0;
+    errno = failureErrno();
+    return 1;
+}
+
+/* Whether this write of the descriptor fails; sets errno when it does. */
+static int writeFails(int descriptor)
+{
+    static long count = 0;
+    if (descriptor < 0 || descriptor >= WatchedDescriptors
+        || !__atomic_load_n(&watchedForWrites[descriptor], __ATOMIC_SEQ_CST))
+        return 0;
+    const char* text = getenv("KESTRUNE_FAIL_WRITE");
+    const long first = text ? atol(text) : 0;
+    const char* many = getenv("KESTRUNE_FAIL_WRITES");
+    const long failing = many && *many ? atol(many) : 1;
+    const long number = __atomic_add_fetch(&count, 1, __ATOMIC_SEQ_CST);
+    if (first <= 0 || number < first || (failing > 0 && number >= first + failing))
+        return 0;
+    errno = failureErrno();
+    return 1;
 }
 
 /* Counts one change of the paths and kills the process after the Nth. */
@@ -131,7 +234,7 @@ typedef int (*MkdirCall)(const char*, mode_t);
     int name(const char* path, int flags, ...)                                                                       \
     {                                                                                                                \
         REAL(#name, OpenCall);                                                                 \
-        if (refusedUnnamed(flags))                                                                                   \
+        if (refusedUnnamed(flags) || (writes(flags) && stepFails(AT_FDCWD, path, AT_FDCWD, NULL)))                   \
             return -1;                                                                                               \
         mode_t mode = 0;                                                                                             \
         if (flags & (O_CREAT | O_TMPFILE)) {                                                                         \
@@ -141,6 +244,8 @@ typedef int (*MkdirCall)(const char*, mode_t);
             va_end(arguments);                                                                                       \
         }                                                                                                            \
         const int result = real(path, flags, mode);                                                                  \
+        if (result >= 0)                                                                                             \
+            opened(result, writes(flags), AT_FDCWD, path);                                                           \
         if (result >= 0 && writes(flags))                                                                            \
             changed(AT_FDCWD, path, AT_FDCWD, NULL);                                                                 \
         else if (result >= 0)                                                                                        \
@@ -152,7 +257,7 @@ typedef int (*MkdirCall)(const char*, mode_t);
     int name(int dirfd, const char* path, int flags, ...)                                                            \
     {                                                                                                                \
         REAL(#name, OpenAtCall);                                                            \
-        if (refusedUnnamed(flags))                                                                                   \
+        if (refusedUnnamed(flags) || (writes(flags) && stepFails(dirfd, path, AT_FDCWD, NULL)))                      \
             return -1;                                                                                               \
         mode_t mode = 0;                                                                                             \
         if (flags & (O_CREAT | O_TMPFILE)) {                                                                         \
@@ -162,6 +267,8 @@ typedef int (*MkdirCall)(const char*, mode_t);
             va_end(arguments);                                                                                       \
         }                                                                                                            \
         const int result = real(dirfd, path, flags, mode);                                                           \
+        if (result >= 0)                                                                                             \
+            opened(result, writes(flags), dirfd, path);                                                              \
         if (result >= 0 && writes(flags))                                                                            \
             changed(dirfd, path, AT_FDCWD, NULL);                                                                    \
         else if (result >= 0)                                                                                        \
@@ -177,6 +284,8 @@ OPENAT_SHIM(openat64)
 int rename(const char* from, const char* to)
 {
     REAL("rename", TwoPathCall);
+    if (stepFails(AT_FDCWD, from, AT_FDCWD, to))
+        return -1;
     const int result = real(from, to);
     if (result == 0)
         changed(AT_FDCWD, from, AT_FDCWD, to);
@@ -186,6 +295,8 @@ int rename(const char* from, const char* to)
 int renameat(int fromfd, const char* from, int tofd, const char* to)
 {
     REAL("renameat", TwoPathAtCall);
+    if (stepFails(fromfd, from, tofd, to))
+        return -1;
     const int result = real(fromfd, from, tofd, to);
     if (result == 0)
         changed(fromfd, from, tofd, to);
@@ -195,6 +306,8 @@ int renameat(int fromfd, const char* from, int tofd, const char* to)
 int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags)
 {
     REAL("renameat2", RenameAt2Call);
+    if (stepFails(fromfd, from, tofd, to))
+        return -1;
     const int result = real(fromfd, from, tofd, to, flags);
     if (result == 0)
         changed(fromfd, from, tofd, to);
@@ -204,6 +317,8 @@ int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned i
 int link(const char* from, const char* to)
 {
     REAL("link", TwoPathCall);
+    if (stepFails(AT_FDCWD, from, AT_FDCWD, to))
+        return -1;
     const int result = real(from, to);
     if (result == 0)
         changed(AT_FDCWD, from, AT_FDCWD, to);
@@ -213,6 +328,8 @@ int link(const char* from, const char* to)
 int unlink(const char* path)
 {
     REAL("unlink", PathCall);
+    if (stepFails(AT_FDCWD, path, AT_FDCWD, NULL))
+        return -1;
     const int result = real(path);
     if (result == 0)
         changed(AT_FDCWD, path, AT_FDCWD, NULL);
@@ -222,6 +339,8 @@ int unlink(const char* path)
 int unlinkat(int dirfd, const char* path, int flags)
 {
     REAL("unlinkat", PathAtCall);
+    if (stepFails(dirfd, path, AT_FDCWD, NULL))
+        return -1;
     const int result = real(dirfd, path, flags);
     if (result == 0)
         changed(dirfd, path, AT_FDCWD, NULL);
@@ -231,6 +350,10 @@ int unlinkat(int dirfd, const char* path, int flags)
 int mkdir(const char* path, mode_t mode)
 {
     REAL("mkdir", MkdirCall);
+    /* A folder that exists is no change: the system answers EEXIST first. */
+    struct stat existing;
+    if (stat(path, &existing) != 0 && stepFails(AT_FDCWD, path, AT_FDCWD, NULL))
+        return -1;
     const int result = real(path, mode);
     if (result == 0)
         changed(AT_FDCWD, path, AT_FDCWD, NULL);
@@ -240,8 +363,75 @@ int mkdir(const char* path, mode_t mode)
 int rmdir(const char* path)
 {
     REAL("rmdir", PathCall);
+    if (stepFails(AT_FDCWD, path, AT_FDCWD, NULL))
+        return -1;
     const int result = real(path);
     if (result == 0)
         changed(AT_FDCWD, path, AT_FDCWD, NULL);
     return result;
+}
+
+/* Writes: the chosen ones fail before anything is written. */
+typedef ssize_t (*WriteCall)(int, const void*, size_t);
+typedef ssize_t (*PwriteCall)(int, const void*, size_t, off_t);
+typedef ssize_t (*Pwrite64Call)(int, const void*, size_t, off64_t);
+typedef ssize_t (*WritevCall)(int, const struct iovec*, int);
+typedef ssize_t (*PwritevCall)(int, const struct iovec*, int, off_t);
+typedef ssize_t (*Pwritev64Call)(int, const struct iovec*, int, off64_t);
+typedef int (*DescriptorCall)(int);
+
+ssize_t write(int descriptor, const void* data, size_t size)
+{
+    REAL("write", WriteCall);
+    return writeFails(descriptor) ? -1 : real(descriptor, data, size);
+}
+
+ssize_t pwrite(int descriptor, const void* data, size_t size, off_t offset)
+{
+    REAL("pwrite", PwriteCall);
+    return writeFails(descriptor) ? -1 : real(descriptor, data, size, offset);
+}
+
+ssize_t pwrite64(int descriptor, const void* data, size_t size, off64_t offset)
+{
+    REAL("pwrite64", Pwrite64Call);
+    return writeFails(descriptor) ? -1 : real(descriptor, data, size, offset);
+}
+
+ssize_t writev(int descriptor, const struct iovec* parts, int count)
+{
+    REAL("writev", WritevCall);
+    return writeFails(descriptor) ? -1 : real(descriptor, parts, count);
+}
+
+ssize_t pwritev(int descriptor, const struct iovec* parts, int count, off_t offset)
+{
+    REAL("pwritev", PwritevCall);
+    return writeFails(descriptor) ? -1 : real(descriptor, parts, count, offset);
+}
+
+ssize_t pwritev64(int descriptor, const struct iovec* parts, int count, off64_t offset)
+{
+    REAL("pwritev64", Pwritev64Call);
+    return writeFails(descriptor) ? -1 : real(descriptor, parts, count, offset);
+}
+
+int fsync(int descriptor)
+{
+    REAL("fsync", DescriptorCall);
+    return writeFails(descriptor) ? -1 : real(descriptor);
+}
+
+int fdatasync(int descriptor)
+{
+    REAL("fdatasync", DescriptorCall);
+    return writeFails(descriptor) ? -1 : real(descriptor);
+}
+
+int close(int descriptor)
+{
+    REAL("close", DescriptorCall);
+    if (descriptor >= 0 && descriptor < WatchedDescriptors)
+        __atomic_store_n(&watchedForWrites[descriptor], 0, __ATOMIC_SEQ_CST);
+    return real(descriptor);
 }

@@ -1,10 +1,15 @@
 #include "RunSchedule.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <csignal>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 
 namespace AppTest {
@@ -26,14 +31,16 @@ RunSchedule::~RunSchedule()
     }
 }
 
-int RunSchedule::start(const QStringList& arguments, const StopPoint& stop)
+int RunSchedule::start(const QStringList& arguments, const StopPoint& stop,
+                       const QList<QPair<QString, QString>>& extra)
 {
     QList<QPair<QString, QString>> environment;
+    if (!stop.file.isEmpty() || !extra.isEmpty())
+        environment = {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
     if (!stop.file.isEmpty())
-        environment = {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
-                       {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                       {"KESTRUNE_STOP_ON_READ", stop.file},
-                       {"KESTRUNE_STOP_ON_READ_COUNT", QString::number(stop.reading)}};
+        environment += {{"KESTRUNE_STOP_ON_READ", stop.file},
+                        {"KESTRUNE_STOP_ON_READ_COUNT", QString::number(stop.reading)}};
+    environment += extra;
     Run run;
     run.process = startKestrune(arguments, m_workingFolder, environment);
     run.process->waitForStarted();
@@ -81,6 +88,41 @@ bool RunSchedule::waitingForLock(const Run& run) const
             return true;
     }
     return false;
+}
+
+int RunSchedule::locksHeld(int index) const
+{
+    // The files of the run's open descriptors below the working folder, by
+    // device and number as the system lists locks ("fe:00:1234", hex
+    // major and minor).
+    const qint64 process = processId(index);
+    const QString folder = QFileInfo(m_workingFolder).canonicalFilePath() + QLatin1Char('/');
+    QSet<QByteArray> files;
+    const QString descriptors = QStringLiteral("/proc/%1/fd").arg(process);
+    for (const QString& name : QDir(descriptors).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(descriptors + QLatin1Char('/') + name);
+        struct stat status {};
+        if (!target.startsWith(folder) || ::stat(QFile::encodeName(descriptors + QLatin1Char('/') + name).constData(), &status) != 0)
+            continue;
+        files.insert(QStringLiteral("%1:%2:%3")
+                         .arg(major(status.st_dev), 2, 16, QLatin1Char('0'))
+                         .arg(minor(status.st_dev), 2, 16, QLatin1Char('0'))
+                         .arg(status.st_ino)
+                         .toLatin1());
+    }
+    // A held lock is listed with its process right after its kind, a
+    // waiting one after "->".
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray pid = QByteArray::number(process);
+    int held = 0;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && !fields.contains("->") && fields[4] == pid && files.contains(fields[5]))
+            ++held;
+    }
+    return held;
 }
 
 RunSchedule::State RunSchedule::settle(int index)
@@ -151,7 +193,7 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
     Played played;
     for (const Step& step : steps) {
         if (step.kind == Step::Kind::Start) {
-            runs.push_back(start(step.arguments, step.stop));
+            runs.push_back(start(step.arguments, step.stop, step.environment));
             continue;
         }
         if (step.kind == Step::Kind::Do) {
@@ -163,6 +205,7 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
         switch (step.kind) {
         case Step::Kind::Settle:
             played.settled.push_back(settle(run));
+            played.held.push_back(played.settled.back() == State::Ended ? 0 : locksHeld(run));
             break;
         case Step::Kind::Resume:
             resume(run);

@@ -45,8 +45,10 @@ public:
     RunSchedule(const RunSchedule&) = delete;
     RunSchedule& operator=(const RunSchedule&) = delete;
 
-    // Starts a run of the program; its index.
-    int start(const QStringList& arguments, const StopPoint& stop = {});
+    // Starts a run of the program; its index. `environment` is set for the
+    // run (the kill-point shim's variables preload it).
+    int start(const QStringList& arguments, const StopPoint& stop = {},
+              const QList<QPair<QString, QString>>& environment = {});
     // Waits until the run stopped itself, waits for a lock another holds
     // or ended; Running when the bound passed first.
     State settle(int run);
@@ -58,6 +60,10 @@ public:
     // The run started, through the end, within the bound.
     ProgramRun runToEnd(const QStringList& arguments);
 
+    // The locks the run holds now (not those it waits for) of files below
+    // the working folder, as the system lists them: the run's locks of its
+    // own (of its temporary folder) are no one else's to wait for.
+    int locksHeld(int run) const;
     // Whether the bound passed.
     bool pastBound() const;
     qint64 processId(int run) const;
@@ -73,13 +79,16 @@ public:
         QStringList arguments = {};
         StopPoint stop = {};
         std::function<void()> action = {};
+        QList<QPair<QString, QString>> environment = {};
     };
     // What a schedule came to: the state each Settle step found, in order,
-    // and the result of each of its runs, by number (every run finished at
-    // the end).
+    // with the locks the run held then below the working folder (see
+    // `locksHeld`), and the result of each of its runs, by number (every run
+    // finished at the end).
     struct Played
     {
         std::vector<State> settled;
+        std::vector<int> held;
         std::vector<ProgramRun> runs;
     };
     // Plays the steps in order.

@@ -6,6 +6,10 @@
 #include "RunSchedule.h"
 #include "edit/EditTestSupport.h"
 
+#include "core/AdvisoryLock.h"
+#include "mvxdatacontrol/io/ExportFolder.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -116,4 +120,32 @@ TEST(RunsThatMeet, InPlaceEditsOfFilesThatASaveRenumberedBothEnd)
         EXPECT_TRUE(labels.contains(QStringLiteral("Soft"))) << name << ": " << labels.join(", ").toStdString();
         EXPECT_FALSE(folder.exists(QStringLiteral(".%1.lock").arg(name))) << name;
     }
+}
+
+// An export of the program into a folder whose own lock another holds (an
+// export through the library, which takes that lock alone): the run waits
+// holding no lock of its own, so that nothing that waits for the folder as
+// the run's output waits behind it; once the lock is free, it exports and
+// leaves no lock file.
+TEST(RunsThatMeet, AnExportWaitingForTheFolderHoldsNoLock)
+{
+    EditTest::EditFolder folder;
+    ASSERT_TRUE(folder.write("in/material.mvx", packageXml("material")));
+    ASSERT_TRUE(QDir().mkpath(folder.path("out")));
+    const QString exportFolder = Ptv::MVXDataControl::ExportFolder::resolvedPath(folder.path("out/material"));
+    auto exporting = std::make_unique<Ptv::Core::AdvisoryLock>(
+        Ptv::MVXDataControl::ExportFolder::lockFilePathOf(exportFolder));
+    ASSERT_TRUE(exporting->isLocked()) << exporting->errorString().toStdString();
+
+    RunSchedule schedule(folder.path(""));
+    const int run = schedule.start({"export", "in/material.mvx", "--output-path", "out"});
+    ASSERT_EQ(schedule.settle(run), RunSchedule::State::Waiting);
+    EXPECT_EQ(schedule.locksHeld(run), 0) << "the export waits while it holds a lock";
+    exporting.reset();
+    const ProgramRun result = schedule.finish(run);
+    EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains("Waiting for another run")) << ::testing::PrintToString(result);
+    EXPECT_TRUE(folder.exists("out/material/material.mvx"));
+    EXPECT_FALSE(folder.exists("out/.material.lock"));
+    EXPECT_FALSE(folder.exists("out/.material.kestrune-export.lock"));
 }
