@@ -161,6 +161,8 @@ cases=(
   "module_desc property-front 10000"
   "module_desc enum-lookup 10000"
   "module_desc typelist-add 10000"
+  "signal connect-drop 100000"
+  "signal connect-all-drop-shuffled 100000"
   "mdl_text print-floats 100000"
   "mdl_text parse-floats 100000"
   "mdl_text print-float3 100000"

@@ -111,41 +111,28 @@ SceneMgr::~SceneMgr() = default;
 std::shared_ptr<SceneRegistrationToken> SceneMgr::registerScene(SceneId sceneId, std::shared_ptr<SceneHandler> handler)
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (sceneId.empty()) {
-        sceneMgrEmptyIdMessage();
-        return {};
-    }
-    const auto known = m_tokens.find(sceneId);
-    if (known != m_tokens.end()) {
-        if (std::shared_ptr<SceneRegistrationToken> token = known->token.lock())
-            return token;
-        m_tokens.erase(known);
-    }
-    auto token = std::make_shared<SceneRegistrationToken>(this, sceneId, handler);
-    m_tokens.insert(sceneId, TokenSlot{token, token.get()});
-    addSceneHandler(sceneId, handler);
-    return token;
-}
-
-void SceneMgr::addSceneHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler)
-{
+    std::shared_ptr<SceneRegistrationToken> token;
     {
         const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (sceneId.empty()) {
             sceneMgrEmptyIdMessage();
-            return;
+            return {};
         }
+        const auto known = m_tokens.find(sceneId);
+        if (known != m_tokens.end()) {
+            if (std::shared_ptr<SceneRegistrationToken> live = known->token.lock())
+                return live;
+            m_tokens.erase(known);
+        }
+        token = std::make_shared<SceneRegistrationToken>(this, sceneId, handler);
+        m_tokens.insert(sceneId, TokenSlot{token, token.get()});
         fileHandler(sceneId, handler);
+        storeSceneEntry(sceneId, {}, std::nullopt);
     }
-    setSceneEntry(sceneId, {}, std::nullopt);
-}
-
-void SceneMgr::setSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
-                             std::optional<std::uint64_t> revision)
-{
-    storeSceneEntry(sceneId, scene, revision);
+    // Told with the registry free: a listener may wait for a thread that
+    // asks it.
     Q_EMIT sceneIsLoadedChanged(sceneId, true);
+    return token;
 }
 
 void SceneMgr::storeSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
@@ -212,19 +199,22 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::currentScene(const SceneEntry&
 void SceneMgr::releaseToken(const SceneRegistrationToken& token)
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::unique_lock<std::recursive_mutex> lock(m_mutex);
     const auto slot = m_tokens.constFind(token.m_sceneId);
     // The registration ended already (the id was unregistered, perhaps
     // registered again with another token): nothing of it is left to drop.
     if (slot == m_tokens.constEnd() || slot->address != &token)
         return;
-    unregisterScene(token.m_sceneId);
+    const bool removed = dropRegistration(token.m_sceneId);
+    // Told with the registry free: a listener may wait for a thread that
+    // asks it.
+    lock.unlock();
+    if (removed)
+        Q_EMIT sceneIsLoadedChanged(token.m_sceneId, false);
 }
 
-void SceneMgr::unregisterScene(const SceneId& sceneId)
+bool SceneMgr::dropRegistration(const SceneId& sceneId)
 {
-    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // The registration ends with its handler: a live token must not keep
     // the id from being registered again.
     m_tokens.remove(sceneId);
@@ -233,18 +223,34 @@ void SceneMgr::unregisterScene(const SceneId& sceneId)
         unfileHandler(sceneId, handler->get());
         m_handlers.erase(handler);
     }
-    if (m_entries.remove(sceneId) > 0)
+    return m_entries.remove(sceneId) > 0;
+}
+
+void SceneMgr::unregisterScene(const SceneId& sceneId)
+{
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
+    bool removed = false;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        removed = dropRegistration(sceneId);
+    }
+    // Told with the registry free: a listener may wait for a thread that
+    // asks it.
+    if (removed)
         Q_EMIT sceneIsLoadedChanged(sceneId, false);
 }
 
 void SceneMgr::unregisterAllScenes()
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    // The ids of this moment, each unregistered and announced: an entry a
-    // listener makes meanwhile is neither dropped unannounced nor
-    // unregistered.
-    const QList<SceneId> ids = m_entries.keys();
+    // The ids of this moment, each unregistered and announced (with the
+    // registry free): an entry a listener makes meanwhile is neither
+    // dropped unannounced nor unregistered.
+    QList<SceneId> ids;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        ids = m_entries.keys();
+    }
     for (const SceneId& id : ids)
         unregisterScene(id);
 }
@@ -316,23 +322,33 @@ bool SceneMgr::isSceneLoaded(const SceneId& sceneId)
 void SceneMgr::invalidateScene(const SceneId& sceneId)
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
+    bool hadEntry = false;
     {
         const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
         if (!handler || !handler->isValid())
             return;
-        if (m_entries.contains(sceneId))
-            setSceneEntry(sceneId, {}, std::nullopt);
+        hadEntry = m_entries.contains(sceneId);
+        if (hadEntry)
+            storeSceneEntry(sceneId, {}, std::nullopt);
     }
+    // Told with the registry free: a listener may wait for a thread that
+    // asks it.
+    if (hadEntry)
+        Q_EMIT sceneIsLoadedChanged(sceneId, true);
     Q_EMIT sceneInvalidated(sceneId);
 }
 
 bool SceneMgr::releaseScene(const SceneId& sceneId)
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_entries.remove(sceneId) == 0)
-        return false;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_entries.remove(sceneId) == 0)
+            return false;
+    }
+    // Told with the registry free: a listener may wait for a thread that
+    // asks it.
     Q_EMIT sceneIsLoadedChanged(sceneId, false);
     return true;
 }
