@@ -142,6 +142,8 @@ std::vector<FirstUseRead> surfaceRows()
         onFresh("Surface::format", fresh, [](const S& s) { return std::to_string(s.format()); }),
         onFresh("Surface::row", fresh, [](const S& s) { return std::to_string(s.row(3)[4]); }),
         onFresh("Surface::rowBytes", fresh, [](const S& s) { return std::to_string(s.rowBytes()); }),
+        onFresh("Surface::holds", fresh,
+                [](const S& s) { return flag(s.holds(s.height(), s.rowBytes())) + flag(s.holds(s.height() + 1, s.rowBytes())); }),
         onFresh("Surface::byteSize", fresh, [](const S& s) { return std::to_string(s.byteSize()); }),
         onFresh("Surface::memoryRange", fresh, [](const S& s) { return std::to_string(s.memoryRange().second); }),
         onFresh("Surface::subSurface", fresh, [](const S& s) { return digest(s.subSurface(1, 1, 4, 2)); }),
