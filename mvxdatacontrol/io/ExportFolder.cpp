@@ -631,8 +631,10 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
     if (m_hadMarker || !complete) {
         if (!writeMarker(marked, &reason, !complete))
             failed(reason);
-    } else if (!Ptv::Core::FileDoorQt::removeFile(marker) && QFileInfo(marker).isFile()) {
-        failed(QStringLiteral("Fail to remove %1").arg(marker));
+    } else if (!Ptv::Core::FileDoorQt::removeFile(marker)) {
+        const int removeError = errno;
+        if (QFileInfo(marker).isFile())
+            failed(QStringLiteral("Fail to remove %1: %2").arg(marker, QString::fromLocal8Bit(std::strerror(removeError))));
     }
     if (complete)
         removeJournal();
@@ -727,7 +729,7 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
             const QString marker = m_path + QLatin1Char('/') + markerFileName();
             if (!Ptv::Core::FileDoorQt::removeFile(marker)) {
                 if (error)
-                    *error = QStringLiteral("Fail to remove %1").arg(marker);
+                    *error = QStringLiteral("Fail to remove %1: %2").arg(marker, QString::fromLocal8Bit(std::strerror(errno)));
                 return false;
             }
         } else if (!writeMarker(setAside, error)) {
@@ -1060,7 +1062,7 @@ bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
         // A link is removed itself, never what it points to.
         if (!Ptv::Core::FileDoorQt::removeFile(file)) {
             if (error)
-                *error = QStringLiteral("Fail to remove %1 of an export").arg(file);
+                *error = QStringLiteral("Fail to remove %1 of an export: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
     }
