@@ -186,6 +186,28 @@ QStringList ExportFolder::missingFolders(const QString& path)
     return missing;
 }
 
+bool ExportFolder::makeFolders(const QString& path, QString* reason)
+{
+    // One folder at a time, so that the reason is that of the one that
+    // could not be made.
+    const QStringList missing = missingFolders(path);
+    for (auto folder = missing.crbegin(); folder != missing.crend(); ++folder) {
+        if (QDir().mkdir(*folder))
+            continue;
+        const int error = errno;
+        if (QFileInfo(*folder).isDir())
+            continue;
+        if (reason)
+            *reason = QStringLiteral("cannot create folder %1: %2").arg(*folder, QString::fromLocal8Bit(std::strerror(error)));
+        return false;
+    }
+    if (QFileInfo(path).isDir())
+        return true;
+    if (reason)
+        *reason = QStringLiteral("cannot create folder %1: a file is in its way").arg(path);
+    return false;
+}
+
 void ExportFolder::removeEmptyFolders(const QStringList& folders)
 {
     for (const QString& folder : folders) {
@@ -298,9 +320,8 @@ bool ExportFolder::lock(QString* error)
     bool told = false;
     for (int tries = 0; tries < MaxTries; ++tries) {
         const QStringList created = missingFolders(folder);
-        if (!QDir().mkpath(folder)) {
+        if (!makeFolders(folder, &reason)) {
             removeEmptyFolders(created);
-            reason = QStringLiteral("cannot create folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
             break;
         }
         auto held = std::make_unique<Ptv::Core::AdvisoryLock>(path, [this, &told] {
@@ -421,10 +442,11 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
         }
     } else {
         m_createdFolders = missingFolders(m_path);
-        if (!QDir().mkpath(m_path)) {
+        QString reason;
+        if (!makeFolders(m_path, &reason)) {
             removeEmptyFolders(m_createdFolders);
             m_createdFolders.clear();
-            return fail(QStringLiteral("Fail to create directory %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+            return fail(QStringLiteral("Fail to create directory %1: %2").arg(m_path, reason));
         }
     }
     if (QFileInfo(m_path).canonicalFilePath() != m_path) {
@@ -1085,9 +1107,8 @@ bool ExportFolder::moveListed(const QString& from, const QString& to, bool* move
     // A rename moves a link itself, never what it points to, and replaces
     // nothing: the place must be free.
     QString reason;
-    if (!QDir().mkpath(folder))
-        reason = QStringLiteral("cannot create folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-    else if (!isSafeTarget(target) || taken.exists() || taken.isSymLink())
+    if (!makeFolders(folder, &reason)) {
+    } else if (!isSafeTarget(target) || taken.exists() || taken.isSymLink())
         reason = QStringLiteral("the place is taken or lies through a link");
     else if (!Ptv::Core::FileDoorQt::moveFile(source, target, &reason) && reason.isEmpty())
         reason = QStringLiteral("the move failed");
