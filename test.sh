@@ -31,6 +31,9 @@ jobs="${KESTRUNE_JOBS:-$(nproc)}"
 # Every mutable member of the layers read on several threads is a lock, an
 # atomic or listed with the reason it is safe.
 "$root/scripts/check-kept-state.sh"
+# Every public read of a shared object is run on several threads at once,
+# from the first use, by a row of its layer's table.
+"$root/scripts/check-first-use-reads.sh"
 
 if "$root/scripts/fuzz.sh" --probe; then
   build="${KESTRUNE_CHECK_BUILD_DIR:-$root/build-check}"

@@ -97,21 +97,74 @@ std::size_t skipOpeningParentheses(std::string_view text, std::size_t at)
     return at;
 }
 
-/// The position of the first argument's value, the arguments starting at
-/// `at`: the value itself, or the one the argument's name gives
-/// ("name: value"; "name::x" is a qualified name), parentheses around it
-/// passed over.
+/// The position just after the label of the argument that starts at `at`
+/// ("name: value"; "name::x" is a qualified name, no label), and the label;
+/// nullopt for an argument given by position.
+std::optional<std::pair<std::string_view, std::size_t>> argumentLabel(std::string_view text, std::size_t at)
+{
+    std::size_t wordEnd = at;
+    while (wordEnd < text.size() && isWordChar(text[wordEnd]))
+        ++wordEnd;
+    if (wordEnd == at)
+        return std::nullopt;
+    const std::size_t colon = skipBlanksAndComments(text, wordEnd);
+    if (colon >= text.size() || text[colon] != ':' || (colon + 1 < text.size() && text[colon + 1] == ':'))
+        return std::nullopt;
+    return std::pair{text.substr(at, wordEnd - at), colon + 1};
+}
+
+/// The position just after the comma that ends the argument starting at
+/// `at` (commas inside parentheses, brackets, braces, literals and comments
+/// passed over); npos when the argument list ends first.
+std::size_t nextArgument(std::string_view text, std::size_t at)
+{
+    std::size_t depth = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == '"') {
+            std::size_t end = 0;
+            if (!readLiteral(text, at, end))
+                return std::string_view::npos;
+            at = end;
+            continue;
+        }
+        if (const std::size_t after = skipComment(text, at); after != at) {
+            at = after;
+            continue;
+        }
+        if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            if (depth == 0)
+                return std::string_view::npos;
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            return at + 1;
+        }
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
+/// The position of the file name's value, the arguments starting at `at`:
+/// the first argument when it is given by position, else the one the
+/// parameter's name labels wherever it stands among the labelled ones
+/// (`texture_2d(gamma: g, name: "a.png")`), parentheses around it passed
+/// over; the end of the text when there is none.
 std::size_t pathArgument(std::string_view text, std::size_t at)
 {
     constexpr std::string_view parameter = "name";
-    const std::size_t first = skipBlanksAndComments(text, at);
-    if (text.substr(first, parameter.size()) != parameter
-        || (first + parameter.size() < text.size() && isWordChar(text[first + parameter.size()])))
-        return skipOpeningParentheses(text, first);
-    const std::size_t colon = skipBlanksAndComments(text, first + parameter.size());
-    if (colon >= text.size() || text[colon] != ':' || (colon + 1 < text.size() && text[colon + 1] == ':'))
-        return first;
-    return skipOpeningParentheses(text, colon + 1);
+    for (bool first = true;; first = false) {
+        const std::size_t start = skipBlanksAndComments(text, at);
+        const auto label = argumentLabel(text, start);
+        if (!label)
+            return first ? skipOpeningParentheses(text, start) : text.size();
+        if (label->first == parameter)
+            return skipOpeningParentheses(text, label->second);
+        at = nextArgument(text, label->second);
+        if (at == std::string_view::npos)
+            return text.size();
+    }
 }
 
 std::optional<Kind> constructorOf(std::string_view word)

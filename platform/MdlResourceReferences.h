@@ -13,9 +13,11 @@ namespace Ptv::Platform {
 
 /// The resource references MDL source text writes out: a resource
 /// constructor (`texture_2d`, `texture_3d`, `texture_cube`, `texture_ptex`,
-/// `light_profile`, `bsdf_measurement`) whose first argument is a string
-/// literal, given by position or by the parameter's name
-/// (`texture_2d(name: "a.png")`), in parentheses or not. Blanks, tabs, line breaks and comments
+/// `light_profile`, `bsdf_measurement`) whose file name is a string
+/// literal, given by position (the first argument) or by the parameter's
+/// name among the other named arguments, in any order
+/// (`texture_2d(gamma: ::tex::gamma_srgb, name: "a.png")`), in parentheses
+/// or not. Blanks, tabs, line breaks and comments
 /// may stand between the constructor's name, its parenthesis and the
 /// literal, as MDL allows;
 /// constructors inside comments or string literals, and names that only

@@ -1,14 +1,16 @@
 #pragma once
 
-#include "image/codec/SurfaceCodec.h"
+#include <QIODevice>
+#include <QPointer>
 
-class QIODevice;
+#include "image/codec/SurfaceCodec.h"
 
 namespace Ptv::Image::Codec {
 
 /// Codec of the raw surface file: stores a surface exactly as it lies in
 /// memory. Opens a closed device for one operation and closes it afterwards;
-/// a device that was open stays open.
+/// a device that was open stays open. A codec whose device is gone reads
+/// and writes nothing.
 class RawSurfaceCodec : public SurfaceCodec
 {
 public:
@@ -20,7 +22,7 @@ public:
 private:
     bool prepare(int mode);
 
-    QIODevice* m_device = nullptr;
+    QPointer<QIODevice> m_device;
     bool m_closeWhenDone = false;
 };
 

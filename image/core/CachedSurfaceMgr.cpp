@@ -8,23 +8,30 @@ namespace Ptv::Image::Core {
 
 thread_local const CachedSurface* CachedSurfaceMgr::s_heldHandle = nullptr;
 
-CachedSurfaceMgr::DummyMemory::DummyMemory(CachedSurfaceMgr* manager, std::uint64_t size)
-    : m_manager(manager), m_size(size)
+CachedSurfaceMgr::DummyMemory::DummyMemory(std::shared_ptr<Link> link, std::uint64_t size)
+    : m_link(std::move(link)), m_size(size)
 {
 }
 
 CachedSurfaceMgr::DummyMemory::~DummyMemory()
 {
-    if (m_manager)
-        m_manager->releaseMemory(m_size);
+    // The manager cannot finish going while its link is locked here.
+    const std::lock_guard<std::mutex> lock(m_link->mutex);
+    if (m_link->manager)
+        m_link->manager->releaseMemory(m_size);
 }
 
 CachedSurfaceMgr::CachedSurfaceMgr(std::shared_ptr<ISurfaceStore> storage)
-    : m_storage(std::move(storage))
+    : m_link(std::make_shared<Link>()), m_storage(std::move(storage))
 {
+    m_link->manager = this;
 }
 
-CachedSurfaceMgr::~CachedSurfaceMgr() = default;
+CachedSurfaceMgr::~CachedSurfaceMgr()
+{
+    const std::lock_guard<std::mutex> lock(m_link->mutex);
+    m_link->manager = nullptr;
+}
 
 std::shared_ptr<CachedSurfaceMgr::CacheItem> CachedSurfaceMgr::registerSurface(CachedSurface* owner)
 {
@@ -103,7 +110,7 @@ CachedSurfaceMgr::Stats CachedSurfaceMgr::getStats() const
 
 std::shared_ptr<CachedSurfaceMgr::DummyMemory> CachedSurfaceMgr::allocateDummyMemory(std::uint64_t bytes)
 {
-    auto reservation = std::make_shared<DummyMemory>(this, bytes);
+    auto reservation = std::make_shared<DummyMemory>(m_link, bytes);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stats.usedMemory += bytes;
     m_stats.inMemoryCount += 1;

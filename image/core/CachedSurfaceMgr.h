@@ -46,18 +46,26 @@ public:
         std::uint64_t unloadCount = 0;
     };
 
+    /// What a reservation reaches its manager through: the manager clears it
+    /// when it goes, so a reservation that outlives it gives back nothing.
+    struct Link
+    {
+        std::mutex mutex;
+        CachedSurfaceMgr* manager = nullptr;
+    };
+
     /// Memory reserved for something other than a surface while it lives.
     class DummyMemory
     {
     public:
-        DummyMemory(CachedSurfaceMgr* manager, std::uint64_t size);
+        DummyMemory(std::shared_ptr<Link> link, std::uint64_t size);
         ~DummyMemory();
         DummyMemory(const DummyMemory&) = delete;
         DummyMemory& operator=(const DummyMemory&) = delete;
         std::uint64_t size() const { return m_size; }
 
     private:
-        CachedSurfaceMgr* m_manager;
+        std::shared_ptr<Link> m_link;
         std::uint64_t m_size;
     };
 
@@ -73,8 +81,8 @@ public:
     /// Sets the limit and frees memory down to it at once.
     void setMaxMemory(std::uint64_t bytes);
     Stats getStats() const;
-    /// A reservation counted in the used memory until it is destroyed (it
-    /// must be destroyed before the manager).
+    /// A reservation counted in the used memory until it is destroyed; it may
+    /// outlive the manager.
     std::shared_ptr<DummyMemory> allocateDummyMemory(std::uint64_t bytes);
     /// Gives back bytes and one count taken by other means.
     void releaseMemory(std::uint64_t bytes);
@@ -93,6 +101,7 @@ private:
     static thread_local const CachedSurface* s_heldHandle;
 
     mutable std::mutex m_mutex;
+    const std::shared_ptr<Link> m_link;
     std::shared_ptr<ISurfaceStore> m_storage;
     std::list<std::weak_ptr<CacheItem>> m_queue;
     Stats m_stats;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
+#include <QPointer>
 #include <QWeakPointer>
 
 #include <FreeImage.h>
 
 #include "image/codec/SurfaceCodec.h"
-
-class QIODevice;
 
 namespace Ptv::Image::Plugins {
 
@@ -15,7 +15,8 @@ class FreeimageContext;
 
 /// Codec over FreeImage for one device and format name: decodes an image
 /// into a surface (bottom-up in memory, owning its FreeImage bitmap) with its
-/// metadata, and encodes a surface in a type the file format can hold.
+/// metadata, and encodes a surface in a type the file format can hold. A
+/// codec whose device is gone reads and writes nothing.
 class FreeimageSurfaceCodec : public Ptv::Image::Codec::SurfaceCodec
 {
 public:
@@ -28,7 +29,7 @@ public:
 
 private:
     QWeakPointer<FreeimageContext> m_context;
-    QIODevice* m_device = nullptr;
+    QPointer<QIODevice> m_device;
     QByteArray m_format;
 };
 

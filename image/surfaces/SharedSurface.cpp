@@ -64,6 +64,9 @@ bool Surface::swapRedBlue(SPtr& destination) const
 {
     if (!destination)
         destination = makeEmptySharedSurface();
+    // A destination too small for the swap is refused, as the plain form refuses it.
+    if (destination->pixels && !destination->holds(desc.height, rowBytes()))
+        return false;
     swapRedBlue(*destination);
     return true;
 }

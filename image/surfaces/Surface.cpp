@@ -127,6 +127,11 @@ std::pair<std::uint8_t*, std::uint64_t> Surface::memoryRange() const
     return {start, byteSize()};
 }
 
+bool Surface::holds(std::uint32_t rows, std::uint64_t length) const
+{
+    return pixels && rows <= desc.height && length <= rowBytes();
+}
+
 void Surface::flipVertically()
 {
     if (desc.height > 0)
@@ -163,7 +168,7 @@ bool scanAlpha(const Surface& surface, Opaque isOpaque)
         const auto* row = reinterpret_cast<const T*>(surface.row(y));
         for (std::uint32_t x = 0; x < surface.desc.width; ++x) {
             T alpha;
-            std::memcpy(&alpha, row + x * 4 + 3, sizeof(T));
+            std::memcpy(&alpha, row + std::size_t(x) * 4 + 3, sizeof(T));
             if (!isOpaque(alpha))
                 return true;
         }

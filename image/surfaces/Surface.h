@@ -70,6 +70,11 @@ public:
     std::uint64_t byteSize() const;
     /// Lowest address of the pixel block and its length.
     std::pair<std::uint8_t*, std::uint64_t> memoryRange() const;
+    /// True when `rows` rows of `length` bytes each, from the start of every
+    /// row, lie within this surface's pixels. Every operation that writes a
+    /// source's rows into a given destination asks it first and writes
+    /// nothing into a destination that is too small.
+    bool holds(std::uint32_t rows, std::uint64_t length) const;
 
     /// Reverses the row order without moving a pixel.
     void flipVertically();

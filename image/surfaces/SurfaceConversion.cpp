@@ -223,6 +223,8 @@ void Surface::swapRedBlue(Surface& destination) const
         if (!destination.pixels)
             return;
     }
+    if (!destination.holds(desc.height, rowBytes()))
+        return;
     const unsigned channels = channelCount(format);
     for (std::uint32_t y = 0; y < desc.height; ++y) {
         const std::uint8_t* in = row(y);
@@ -243,6 +245,11 @@ void Surface::convertComponentType(Surface& destination, SurfaceFormat type, con
     if (!pixels || !isKnown(desc.format) || type == componentType(desc.format))
         return;
     if (type != ComponentUInt8 && type != ComponentUInt16 && type != ComponentHalf && type != ComponentFloat)
+        return;
+    // Every sample of a row becomes one of the destination's component type.
+    if (destination.pixels
+        && !destination.holds(desc.height, std::uint64_t(desc.width) * channelCount(desc.format)
+                                               * bytesPerComponent(destination.desc.format)))
         return;
 
     const Surface* input = this;
@@ -284,6 +291,10 @@ void Surface::convertChannelCount(Surface& destination, unsigned channels) const
         if (!destination.pixels)
             return;
     }
+    // Every pixel becomes the destination's channels, of this component type.
+    if (!destination.holds(desc.height, std::uint64_t(desc.width) * channelCount(destination.desc.format)
+                                            * bytesPerComponent(desc.format)))
+        return;
     switch (componentType(desc.format)) {
     case ComponentUInt8:
         convertChannels<ByteSamples>(*this, destination);

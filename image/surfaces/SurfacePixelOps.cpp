@@ -41,9 +41,9 @@ std::uint32_t unitToInteger(float component, float scale)
 
 void Surface::copyTo(Surface& destination) const
 {
-    if (!pixels || !destination.pixels)
-        return;
     const std::uint64_t bytes = rowBytes();
+    if (!pixels || !destination.holds(desc.height, bytes))
+        return;
     for (std::uint32_t y = 0; y < desc.height; ++y)
         std::memcpy(destination.row(y), row(y), bytes);
 }
@@ -149,7 +149,7 @@ void Surface::premultiplyAlpha(Surface& destination) const
         if (!hasAlpha(desc.format))
             copyTo(destination);
     }
-    if (!hasAlpha(desc.format))
+    if (!hasAlpha(desc.format) || !destination.holds(desc.height, rowBytes()))
         return;
     const unsigned channels = channelCount(desc.format);
     const SurfaceFormat type = componentType(desc.format);
@@ -225,6 +225,8 @@ void Surface::copyChannel(unsigned sourceChannel, Surface& destination, unsigned
     const unsigned to = memoryChannel(destination.desc.format, destinationChannel);
     const unsigned sourceStep = channelCount(desc.format) * size;
     const unsigned destinationStep = channelCount(destination.desc.format) * size;
+    if (!destination.holds(desc.height, std::uint64_t(desc.width) * destinationStep))
+        return;
     for (std::uint32_t y = 0; y < desc.height; ++y) {
         const std::uint8_t* in = row(y) + from * size;
         std::uint8_t* out = destination.row(y) + to * size;

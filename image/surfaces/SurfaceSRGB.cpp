@@ -136,6 +136,8 @@ void srgbTransfer(const Surface& source, Surface& destination, float (*curve)(fl
         if (!destination.pixels)
             return;
     }
+    if (!destination.holds(source.desc.height, source.rowBytes()))
+        return;
     switch (componentType(source.desc.format)) {
     case ComponentUInt8:
         applySrgbCurve<std::uint8_t, SrgbSamples<std::uint8_t>>(source, destination, curve, &table);

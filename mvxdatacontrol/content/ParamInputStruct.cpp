@@ -8,6 +8,8 @@
 #include "mvxdatacontrol/graph/CompNodeController.h"
 #include "mvxdatacontrol/params/ParameterController.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 
 #include "data/Color.h"
@@ -17,6 +19,7 @@
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdata/desc/ParameterEditorId.h"
 #include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/params/ParameterValueDefaults.h"
 
 namespace Ptv::MVXDataControl {
@@ -186,6 +189,34 @@ bool ParamInputStruct::operator==(const ParamInputStruct& other) const
         && m_defaultValue.type() == other.m_defaultValue.type()
         && sameValueUnderType(m_type, m_defaultValue, other.m_defaultValue)
         && m_guiProperties == other.m_guiProperties;
+}
+
+QString unstorablePropertyOf(const ParamInputStruct::GuiProperties& properties)
+{
+    for (const auto& [key, value] : properties) {
+        const QString name = QString::fromStdString(key);
+        if (!isStorableText(key))
+            return QStringLiteral("the name of widget option \"%1\"").arg(name);
+        if (!isStorableText(value.toStdString()))
+            return key == kEditorId ? QStringLiteral("the widget name") : QStringLiteral("widget option \"%1\"").arg(name);
+    }
+    return {};
+}
+
+QString unstorableFieldOf(const ParamInputStruct& record)
+{
+    const std::pair<const char*, const QString*> texts[] = {
+        {"the identifier", &record.identifier()}, {"the description", &record.description()},
+        {"the user tags", &record.usertags()},    {"the visibility condition", &record.visibleIf()},
+        {"the label", &record.label()},           {"the group", &record.group()},
+    };
+    for (const auto& [name, text] : texts) {
+        if (!isStorableText(text->toStdString()))
+            return QString::fromLatin1(name);
+    }
+    if (!isStorableValue(record.defaultValue()))
+        return QStringLiteral("the default value");
+    return unstorablePropertyOf(record.guiProperties());
 }
 
 ParamInput* paramInputFromStruct(const ParamInputStruct& record)

@@ -109,6 +109,15 @@ private:
 ParamInputStruct paramInputStructOfNodeParameter(const std::string& identifier,
                                                  const Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode>& node);
 
+/// The first GUI property whose key or text a package cannot store as it
+/// is (`isStorableText`), named for a message ("the widget option
+/// \"min\""); empty when it can store them all.
+QString unstorablePropertyOf(const ParamInputStruct::GuiProperties& properties);
+/// The first field of the record whose text or value a package cannot
+/// store as it is (`isStorableText`, `isStorableValue`), named for a
+/// message ("the label"); empty when it can store them all. Every road
+/// that writes a record into a package asks it first.
+QString unstorableFieldOf(const ParamInputStruct& record);
 /// A new parameter filled from the record; the caller owns it.
 Ptv::MVXData::Content::ParamInput* paramInputFromStruct(const ParamInputStruct& record);
 /// Fills a parameter that is not in a package yet, without undo records.

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "core/DomTools.h"
+#include "core/Log.h"
 #include "data/Color.h"
 #include "data/Vec.h"
 
@@ -23,6 +24,14 @@ bool isStorableValue(const boost::any& value)
     if (const auto* rgba = boost::any_cast<Ptv::Data::Color<Ptv::Data::Vec<float, 4>>>(&value))
         return isStorableText(rgba->spotColorId);
     return true;
+}
+
+void warnUnstorable(const QString& what)
+{
+    Ptv::Core::Log::warning(QStringLiteral("StorableText"),
+                            QStringLiteral("%1 is refused: a package cannot store its text (it is no UTF-8 or holds "
+                                           "a character that XML cannot hold); nothing was changed")
+                                .arg(what));
 }
 
 } // namespace Ptv::MVXDataControl

@@ -4,6 +4,8 @@
 
 #include <boost/any.hpp>
 
+class QString;
+
 namespace Ptv::MVXDataControl {
 
 /// Whether a package can store the text (a name, a label, a description, an
@@ -16,5 +18,8 @@ bool isStorableText(const std::string& text);
 /// spot colour's name) that `isStorableText` refuses, true for any other
 /// value, which holds no text.
 bool isStorableValue(const boost::any& value);
+/// Says on the log, as a warning, that what was given (`what`: "the label
+/// of input \"x\"") is refused, a package being unable to store its text.
+void warnUnstorable(const QString& what);
 
 } // namespace Ptv::MVXDataControl

@@ -22,6 +22,7 @@
 #include "mvxdata/desc/InputInfo.h"
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/data/StorableText.h"
 #include "mvxdatacontrol/graph/FuncGraphController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
@@ -569,6 +570,13 @@ bool ParameterModifier::switchToConstantValueTyped(const T& value, const SpotCol
 
 bool ParameterModifier::switchToConstantValue(const boost::any& value)
 {
+    // A text (or a spot colour's name) the package cannot store is refused
+    // before anything changes: stored, it would fail every later save.
+    if (!isStorableValue(value)) {
+        warnUnstorable(QStringLiteral("The value given to parameter \"%1\"")
+                           .arg(m_description ? QString::fromStdString(m_description->identifier) : QString()));
+        return false;
+    }
     bool result = false;
     const bool typed = ParameterValueTypes::with(getType(), [&](auto tag) {
         using T = typename decltype(tag)::type;

@@ -26,6 +26,19 @@ QString tweakFilterText(const std::string& text)
     return QCoreApplication::translate("Ptv::MVXData::Desc::Filters", text.c_str());
 }
 
+/// The texts and the default an input takes from a node parameter's
+/// description, as `applyParameterDesc` writes them.
+ParamInputStruct recordOfDescription(const Ptv::MVXData::Desc::Parameter& description)
+{
+    ParamInputStruct record;
+    record.setIdentifier(tweakFilterText(description.identifier));
+    record.setDescription(tweakFilterText(description.description));
+    record.setLabel(tweakFilterText(description.label));
+    record.setDefaultValue(description.defaultValue);
+    record.guiProperties() = description.properties;
+    return record;
+}
+
 } // namespace
 
 TweakInputController::TweakInputController(const InputBox& input)
@@ -67,8 +80,23 @@ bool TweakInputController::setDefaultValue(const boost::any& value)
     });
 }
 
+/// A record, properties or a description holding a text the package cannot
+/// store is refused before any step is made, with the reason on the log:
+/// stored, it would fail every later save of the package.
+bool TweakInputController::isStorable(const QString& unstorable) const
+{
+    if (unstorable.isEmpty())
+        return true;
+    const ParamInput* input = getInput().get();
+    warnUnstorable(QStringLiteral("%1 given to input \"%2\"")
+                       .arg(unstorable, input ? QString::fromStdString(input->identifier.value()) : QString()));
+    return false;
+}
+
 bool TweakInputController::setGuiProperties(const Ptv::MVXData::Desc::Properties& properties)
 {
+    if (!isStorable(unstorablePropertyOf(properties)))
+        return false;
     return run([properties](Ptv::Data::ModificationContext& context, ParamInput& input) {
         applyGuiProperties(context, input, properties);
         return true;
@@ -77,6 +105,8 @@ bool TweakInputController::setGuiProperties(const Ptv::MVXData::Desc::Properties
 
 void TweakInputController::setTweakFromParamInputStruct(const ParamInputStruct& record)
 {
+    if (!isStorable(unstorableFieldOf(record)))
+        return;
     run([record](Ptv::Data::ModificationContext& context, ParamInput& input) {
         updateParamInputFromStruct(record, input, context);
         return true;
@@ -85,6 +115,8 @@ void TweakInputController::setTweakFromParamInputStruct(const ParamInputStruct& 
 
 void TweakInputController::setTweakFromParameterDesc(const Ptv::MVXData::Desc::Parameter& description)
 {
+    if (!isStorable(unstorableFieldOf(recordOfDescription(description))))
+        return;
     const Ptv::MVXData::Desc::Parameter copy = description;
     run([copy](Ptv::Data::ModificationContext& context, ParamInput& input) {
         applyParameterDesc(context, input, copy);

@@ -50,13 +50,17 @@ public:
     bool setDefaultValue(const boost::any& value);
     /// Applies GUI properties to the widget ("editorID" names the widget,
     /// other keys set, or for an empty text remove, widget options).
+    /// False, nothing changed and the reason logged, for a key or text a
+    /// package cannot store.
     bool setGuiProperties(const Ptv::MVXData::Desc::Properties& properties);
     /// The input takes every field of the record; the widget options become
-    /// exactly the record's GUI properties.
+    /// exactly the record's GUI properties. A record holding a text or value
+    /// a package cannot store changes nothing (the reason is logged).
     void setTweakFromParamInputStruct(const ParamInputStruct& record);
     /// Shapes the input after a node parameter description: identifier
     /// (made unique among the other inputs), texts, type for the mixed
-    /// types, default value, widget.
+    /// types, default value, widget. A description holding a text or value
+    /// a package cannot store changes nothing (the reason is logged).
     void setTweakFromParameterDesc(const Ptv::MVXData::Desc::Parameter& description);
 
     /// The default value; empty when the input is gone or not in the live
@@ -86,6 +90,9 @@ protected:
     void onFieldMessage(Field field) override;
 
 private:
+    /// True for an empty `unstorable` (what `unstorableFieldOf` answers);
+    /// else logs that it is refused and answers false.
+    bool isStorable(const QString& unstorable) const;
     bool run(const std::function<bool(Ptv::Data::ModificationContext&, Ptv::MVXData::Content::ParamInput&)>& edit);
 
     QString m_mergeKey;

@@ -111,7 +111,7 @@ SceneMgr::~SceneMgr() = default;
 std::shared_ptr<SceneRegistrationToken> SceneMgr::registerScene(SceneId sceneId, std::shared_ptr<SceneHandler> handler)
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (sceneId.empty()) {
         sceneMgrEmptyIdMessage();
         return {};
@@ -131,7 +131,7 @@ std::shared_ptr<SceneRegistrationToken> SceneMgr::registerScene(SceneId sceneId,
 void SceneMgr::addSceneHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (sceneId.empty()) {
             sceneMgrEmptyIdMessage();
             return;
@@ -151,7 +151,7 @@ void SceneMgr::setSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::
 void SceneMgr::storeSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
                                std::optional<std::uint64_t> revision)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const auto handler = m_handlers.constFind(sceneId);
     if (handler != m_handlers.constEnd() && *handler)
         listenToVersions(handler->get());
@@ -212,7 +212,7 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::currentScene(const SceneEntry&
 void SceneMgr::releaseToken(const SceneRegistrationToken& token)
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const auto slot = m_tokens.constFind(token.m_sceneId);
     // The registration ended already (the id was unregistered, perhaps
     // registered again with another token): nothing of it is left to drop.
@@ -224,7 +224,7 @@ void SceneMgr::releaseToken(const SceneRegistrationToken& token)
 void SceneMgr::unregisterScene(const SceneId& sceneId)
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // The registration ends with its handler: a live token must not keep
     // the id from being registered again.
     m_tokens.remove(sceneId);
@@ -240,7 +240,7 @@ void SceneMgr::unregisterScene(const SceneId& sceneId)
 void SceneMgr::unregisterAllScenes()
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     // The ids of this moment, each unregistered and announced: an entry a
     // listener makes meanwhile is neither dropped unannounced nor
     // unregistered.
@@ -258,7 +258,7 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getOrLoadScene(
     std::optional<std::uint64_t> revision;
     QThread* thread = QThread::currentThread();
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         handler = m_handlers.value(sceneId);
         if (!handler)
             return {};
@@ -278,13 +278,13 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getOrLoadScene(
     // leaves its load also when the load throws.
     const auto release = qScopeGuard([&handler] { releaseOnOwnThread(handler); });
     const auto endLoading = qScopeGuard([this, thread] {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_loadingThreads[thread] = false;
     });
     std::shared_ptr<Ptv::SceneGraph::Scene> scene = handler->loadScene(options, m_loaderMgr, progress);
     bool stored = false;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         // An id unregistered (or given another handler) while its scene
         // loaded gets no entry back from this load.
         if (m_handlers.value(sceneId) == handler) {
@@ -302,14 +302,14 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getOrLoadScene(
 
 std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getScene(const SceneId& sceneId)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const auto entry = m_entries.constFind(sceneId);
     return entry == m_entries.constEnd() ? nullptr : currentScene(*entry);
 }
 
 bool SceneMgr::isSceneLoaded(const SceneId& sceneId)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_entries.contains(sceneId);
 }
 
@@ -317,7 +317,7 @@ void SceneMgr::invalidateScene(const SceneId& sceneId)
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
         if (!handler || !handler->isValid())
             return;
@@ -330,7 +330,7 @@ void SceneMgr::invalidateScene(const SceneId& sceneId)
 bool SceneMgr::releaseScene(const SceneId& sceneId)
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_entries.remove(sceneId) == 0)
         return false;
     Q_EMIT sceneIsLoadedChanged(sceneId, false);
@@ -339,20 +339,20 @@ bool SceneMgr::releaseScene(const SceneId& sceneId)
 
 std::shared_ptr<SceneHandler> SceneMgr::getSceneHandler(const SceneId& sceneId)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_handlers.value(sceneId);
 }
 
 std::uint64_t SceneMgr::getSceneContentHash(const SceneId& sceneId)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
     return handler ? handler->computeContentHash() : 0;
 }
 
 bool SceneMgr::isSceneHandlerValid(const SceneId& sceneId)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
     return handler && handler->isValid();
 }
@@ -380,13 +380,13 @@ void SceneMgr::forEachSceneHandlerProvider(
 
 Ptv::SceneGraph::Options SceneMgr::getOptions()
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_options;
 }
 
 void SceneMgr::setOptions(const Ptv::SceneGraph::Options& options)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_options = options;
 }
 
@@ -406,7 +406,7 @@ void SceneMgr::onNewVersionOf(const SceneHandler* handler)
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     std::optional<SceneId> invalidated;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         // The handler's first id, found among its own ids.
         const auto filing = m_filings.find(handler);
         if (filing != m_filings.end() && !filing->second.ids.empty()

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,7 +12,6 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QSharedPointer>
 
 #include "scene/SceneGraph/Options.h"
@@ -209,7 +209,7 @@ private:
     QMap<SceneId, SceneEntry> m_entries;
     std::uint64_t m_revisionCounter = 0;
     Ptv::SceneGraph::Options m_options;
-    QRecursiveMutex m_mutex;
+    std::recursive_mutex m_mutex;
     std::unordered_map<QThread*, bool> m_loadingThreads;
     std::shared_ptr<SceneHandlerProviderMgr> m_providerMgr;
     QSharedPointer<SceneLoaderMgr> m_loaderMgr;

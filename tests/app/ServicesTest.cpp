@@ -131,12 +131,19 @@ TEST(Services, RegistersTheServicesAndReleasesThemAtExit)
 
 TEST(Services, RegistersInOrderAndJoinsTheNotifierToThePackagesBeforeTheMDLServices)
 {
+    // What the process registered before (tests of this program that run a
+    // command in the process leave their components) is no service of these.
+    const QList<QSharedPointer<QObject>> before = ComponentsTable::getComponents<QObject>();
     auto recorder = std::make_unique<ConstructionRecorder>();
     auto services = std::make_unique<Services>();
     const ConstructionRecorder& seen = *recorder;
 
     // The table holds the twelve services in the order they are made.
-    const QList<QSharedPointer<QObject>> registered = ComponentsTable::getComponents<QObject>();
+    QList<QSharedPointer<QObject>> registered;
+    for (const QSharedPointer<QObject>& component : ComponentsTable::getComponents<QObject>()) {
+        if (!before.contains(component))
+            registered.append(component);
+    }
     const std::vector<bool (*)(const QObject*)> order = {
         &isA<Ptv::Core::UrlAliasesMgr>,
         &isA<Ptv::SceneLoad::SceneLoaderMgr>,

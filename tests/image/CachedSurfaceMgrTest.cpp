@@ -1,10 +1,13 @@
 // The cached surface manager: accounting, unloading the oldest surfaces
 // nobody else holds, loading back, reservations, and handles used from
 // several threads.
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -227,4 +230,68 @@ TEST(CachedSurfaceMgrTest, AnUnregisteredItemIsNeverUnloaded)
     EXPECT_EQ(store->size(), 0u);
     EXPECT_TRUE(item->key.isEmpty());
     EXPECT_NE(owner.getSurface(false, false), nullptr);
+}
+
+namespace {
+
+// Blocks an allocator gave back, kept zeroed until the end of a test: what
+// writes into an object after its end shows there.
+struct KeptBlocks
+{
+    std::vector<std::pair<unsigned char*, std::size_t>> blocks;
+    ~KeptBlocks()
+    {
+        for (const auto& [block, size] : blocks)
+            ::operator delete(block);
+    }
+    bool allZero() const
+    {
+        for (const auto& [block, size] : blocks) {
+            if (std::any_of(block, block + size, [](unsigned char b) { return b != 0; }))
+                return false;
+        }
+        return true;
+    }
+};
+
+template <typename T>
+struct KeepingAllocator
+{
+    using value_type = T;
+    explicit KeepingAllocator(KeptBlocks* kept) : kept(kept) {}
+    template <typename U>
+    KeepingAllocator(const KeepingAllocator<U>& other) : kept(other.kept)
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n)
+    {
+        // A zeroed mutex is an unlocked one: a late locker does not hang.
+        std::memset(static_cast<void*>(p), 0, n * sizeof(T));
+        kept->blocks.push_back({reinterpret_cast<unsigned char*>(p), n * sizeof(T)});
+    }
+    template <typename U>
+    bool operator==(const KeepingAllocator<U>& other) const
+    {
+        return kept == other.kept;
+    }
+    KeptBlocks* kept;
+};
+
+} // namespace
+
+TEST(CachedSurfaceMgrTest, AReservationOutlivingItsManagerGivesBackNothing)
+{
+    KeptBlocks kept;
+    auto manager = std::allocate_shared<CachedSurfaceMgr>(KeepingAllocator<CachedSurfaceMgr>(&kept), nullptr);
+    auto early = manager->allocateDummyMemory(7);
+    auto late = manager->allocateDummyMemory(10);
+    early.reset();
+    EXPECT_EQ(manager->getStats().usedMemory, 10u);
+    EXPECT_EQ(manager->getStats().inMemoryCount, 1u);
+
+    manager.reset();
+    ASSERT_EQ(kept.blocks.size(), 1u);
+    late.reset();
+    EXPECT_TRUE(kept.allZero());
 }

@@ -7,11 +7,13 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTemporaryFile>
+#include <QtEndian>
 
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
 #include "ImageTestSupport.h"
+#include "image/codec/RawSurfaceCodecFactory.h"
 #include "image/plugins/FreeimageContext.h"
 #include "image/surfaces/HalfFloat.h"
 #include "image/plugins/FreeimageSurfaceCodec.h"
@@ -620,6 +622,49 @@ TEST(FreeimageCodecTest, MetadataRoundTrip)
     emptyProfile.setValue("ICCProfile", QByteArray());
     const Decoded none = decode(factory, encode(factory, source, "tif", &emptyProfile), "tif");
     EXPECT_FALSE(none.metadata.hasICCProfile());
+}
+
+// The dots a metre of a row of more than 2^32 / 100 pixels: the product of
+// its width and 100 does not fit 32 bits.
+TEST(FreeimageCodecTest, DotsPerMetreOfAVeryWideImage)
+{
+    FreeimageSurfaceCodecFactory factory;
+    constexpr std::uint32_t Width = 42949673; // 100 dots a metre over as many centimetres
+    Surface::SPtr wide = makeSharedSurface(Surface(SurfaceDesc(Width, 1, Gray8), Surface::DefaultAlignment));
+    ASSERT_TRUE(wide);
+    std::memset(wide->pixels, 0x40, Width);
+    SurfaceCodecOptions options;
+    options.setValue("physical_size", QSizeF(Width, 1.0));
+    const QByteArray bmp = encode(factory, wide, "bmp", &options);
+    ASSERT_GE(bmp.size(), 46);
+    EXPECT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 38), 100u); // horizontal dots a metre
+    EXPECT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 42), 100u); // vertical: one pixel in a centimetre
+}
+
+// A codec kept after its device went reads and writes nothing.
+TEST(FreeimageCodecTest, CodecsOutlivingTheirDeviceRefuse)
+{
+    FreeimageSurfaceCodecFactory freeimage;
+    RawSurfaceCodecFactory raw;
+    const QByteArray png = encode(freeimage, patternSurface(4, 4, RGBA8), "png");
+    struct Case
+    {
+        const char* name;
+        SurfaceCodecFactory* factory;
+        QByteArray format;
+    };
+    for (const Case& c : {Case{"FreeImage", &freeimage, "png"}, Case{"raw surface", &raw, "surface"}}) {
+        SCOPED_TRACE(c.name);
+        auto* device = new QBuffer;
+        device->setData(png);
+        device->open(QIODevice::ReadWrite);
+        const SurfaceCodec::SPtr codec = c.factory->create(device, c.format);
+        ASSERT_TRUE(codec);
+        delete device;
+        Surface::SPtr read;
+        EXPECT_FALSE(codec->read(read, nullptr));
+        EXPECT_FALSE(codec->write(patternSurface(4, 4, RGBA8), nullptr));
+    }
 }
 
 TEST(FreeimageCodecTest, XmpPacketText)

@@ -1,7 +1,12 @@
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +205,115 @@ TEST(SurfaceTest, TransparencyScan)
     EXPECT_FALSE(halves.hasTransparency());
     h[3] = 0x3BFF;
     EXPECT_TRUE(halves.hasTransparency());
+}
+
+// A row wider than 2^30 RGBA8 pixels takes more than 2^32 bytes: one mebibyte
+// of opaque pixels mapped over and over gives such a row without its memory.
+TEST(SurfaceTest, TransparencyScanReachesPastFourGibibytesOfRow)
+{
+    constexpr std::size_t Chunk = std::size_t(1) << 20;
+    constexpr std::uint32_t Width = (std::uint32_t(1) << 30) + 1;
+    constexpr std::size_t Opaque = std::size_t(Width - 1) * 4;
+    const std::size_t span = Opaque + Chunk;
+    const int chunk = memfd_create("opaque-pixels", 0);
+    ASSERT_GE(chunk, 0);
+    ASSERT_EQ(ftruncate(chunk, off_t(Chunk)), 0);
+    void* opaque = mmap(nullptr, Chunk, PROT_READ | PROT_WRITE, MAP_SHARED, chunk, 0);
+    ASSERT_NE(opaque, MAP_FAILED);
+    std::memset(opaque, 255, Chunk);
+    munmap(opaque, Chunk);
+    auto* base = static_cast<std::uint8_t*>(mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+    ASSERT_NE(static_cast<void*>(base), MAP_FAILED);
+    for (std::size_t at = 0; at < Opaque; at += Chunk)
+        ASSERT_NE(mmap(base + at, Chunk, PROT_READ, MAP_SHARED | MAP_FIXED, chunk, 0), MAP_FAILED);
+    close(chunk);
+    ASSERT_NE(mmap(base + Opaque, Chunk, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0), MAP_FAILED);
+    base[Opaque + 0] = base[Opaque + 1] = base[Opaque + 2] = 255;
+    base[Opaque + 3] = 0; // the last pixel, x = 2^30, is clear
+
+    const Surface row(base, SurfaceDesc(Width, 1, RGBA8));
+    EXPECT_TRUE(row.hasTransparency());
+    base[Opaque + 3] = 255;
+    EXPECT_FALSE(row.hasTransparency());
+    munmap(base, span);
+}
+
+// Every operation that writes a source's rows into a destination it is given
+// refuses one too small for them and writes nothing: the destination is a
+// view into a larger block whose every byte must stay as it was. One of the
+// right size takes the pixels and nothing beside it changes.
+TEST(SurfaceTest, DestinationsTooSmallAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        SurfaceFormat source;
+        SurfaceFormat destination;
+        std::function<void(const Surface&, Surface&)> run;
+    };
+    auto shared = [](Surface& destination) { return std::make_shared<Surface>(destination.view()); };
+    const std::uint8_t dither = 0xF;
+    const std::vector<Case> cases = {
+        {"copyTo", RGBA8, RGBA8, [](const Surface& s, Surface& d) { s.copyTo(d); }},
+        {"copyTo, shared destination", RGBA8, RGBA8,
+         [&](const Surface& s, Surface& d) { Surface::SPtr to = shared(d); s.copyTo(to); }},
+        {"convertTo, shared destination of its own format", RGBA8, RGBA16,
+         [&](const Surface& s, Surface& d) { Surface::SPtr to = shared(d); s.convertTo(to); }},
+        {"convertTo, shared destination of the same format", RGB8, RGB8,
+         [&](const Surface& s, Surface& d) { Surface::SPtr to = shared(d); s.convertTo(to); }},
+        {"convertPixels, blue-first and dithered", RGBAFloat, BGRA8,
+         [&](const Surface& s, Surface& d) { s.convertPixels(d, BGRA8, dither); }},
+        {"swapRedBlue", RGBA8, BGRA8, [](const Surface& s, Surface& d) { s.swapRedBlue(d); }},
+        {"swapRedBlue, shared destination", RGB8, BGR8,
+         [&](const Surface& s, Surface& d) {
+             Surface::SPtr to = shared(d);
+             EXPECT_EQ(s.swapRedBlue(to), d.rowBytes() >= s.rowBytes() && d.height() >= s.height());
+         }},
+        {"convertChannelCount", RGB8, RGBA8, [](const Surface& s, Surface& d) { s.convertChannelCount(d, 4); }},
+        {"convertChannelCount, floats", GrayFloat, RGBFloat,
+         [](const Surface& s, Surface& d) { s.convertChannelCount(d, 3); }},
+        {"convertComponentType", RGBA8, RGBA16,
+         [](const Surface& s, Surface& d) { s.convertComponentType(d, ComponentUInt16, 0); }},
+        {"convertComponentType, dithered", RGBA16, RGBA8,
+         [&](const Surface& s, Surface& d) { s.convertComponentType(d, ComponentUInt8, dither); }},
+        {"convertComponentType, blue-first", BGR8, RGBHalf,
+         [](const Surface& s, Surface& d) { s.convertComponentType(d, ComponentHalf, 0); }},
+        {"premultiplyAlpha", RGBA8, RGBA8, [](const Surface& s, Surface& d) { s.premultiplyAlpha(d); }},
+        {"extractChannel", RGBA16, Gray16, [](const Surface& s, Surface& d) { s.extractChannel(d, 2); }},
+        {"copyChannel", RGB8, GrayAlpha8, [](const Surface& s, Surface& d) { s.copyChannel(0, d, 1); }},
+        {"linearToSRGB", RGBA8, RGBA8, [](const Surface& s, Surface& d) { s.linearToSRGB(d); }},
+        {"sRGBToLinear", RGBFloat, RGBFloat, [](const Surface& s, Surface& d) { s.sRGBToLinear(d); }},
+    };
+    constexpr std::uint32_t Side = 8, Block = 24;
+    constexpr std::uint8_t Untouched = 0xA5;
+    // Destinations of 4 x 4, 8 x 4, 4 x 8 pixels, and 8 x 8 (the source's size).
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{4, 4}, {Side, 4}, {4, Side}, {Side, Side}};
+    for (const Case& c : cases) {
+        Surface source = makeSurface(Side, Side, c.source);
+        for (std::uint64_t i = 0; i < source.byteSize(); ++i)
+            source.pixels[i] = std::uint8_t(i * 37 + 11);
+        for (const auto& [width, height] : sizes) {
+            SCOPED_TRACE(testing::Message() << c.name << " into " << width << " x " << height);
+            Surface block = makeSurface(Block, Block, c.destination);
+            std::memset(block.pixels, Untouched, block.byteSize());
+            Surface destination = block.subSurface(2, 2, width, height);
+            c.run(source, destination);
+            std::uint64_t inside = 0, outside = 0;
+            for (std::uint32_t y = 0; y < Block; ++y) {
+                for (std::uint64_t x = 0; x < block.rowBytes(); ++x) {
+                    const bool within = y >= 2 && y < 2 + height && x >= 2 * bytesPerPixel(c.destination)
+                                        && x < (2 + std::uint64_t(width)) * bytesPerPixel(c.destination);
+                    if (block.row(y)[x] != Untouched)
+                        ++(within ? inside : outside);
+                }
+            }
+            EXPECT_EQ(outside, 0u);
+            if (width == Side && height == Side)
+                EXPECT_GT(inside, 0u);
+            else
+                EXPECT_EQ(inside, 0u);
+        }
+    }
 }
 
 TEST(HalfFloatTest, Conversions)

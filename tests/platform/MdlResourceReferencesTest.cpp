@@ -47,6 +47,13 @@ TEST(MdlResourceReferences, FindsEveryConstructorHoweverItIsSpaced)
         {"texture_2d(name: \"a.png\", gamma: ::tex::gamma_srgb)", {"texture_2d:a.png"}},
         {"light_profile( name /* the file */ :\n \"b.ies\") bsdf_measurement(name:\"c.mbsdf\")",
          {"light_profile:b.ies", "bsdf_measurement:c.mbsdf"}},
+        // The name among other named arguments, in any order: literals,
+        // calls, commas in comments and parentheses before it pass by.
+        {"texture_2d(gamma: ::tex::gamma_srgb, name: \"a.png\")", {"texture_2d:a.png"}},
+        {"texture_2d(selector: \"R\", name: \"a.png\")", {"texture_2d:a.png"}},
+        {"texture_2d(name: \"a.png\", selector: \"R\")", {"texture_2d:a.png"}},
+        {"texture_2d(selector: f(\"x,\", (1, 2)) /* , name: \"no.png\" */, gamma: g[0],\n name: (\"a.png\"))",
+         {"texture_2d:a.png"}},
         // A path in parentheses.
         {"texture_2d((\"a.png\")) light_profile(name: ( /* */ (\"b.ies\")))", {"texture_2d:a.png", "light_profile:b.ies"}},
         // No references: a comment, a string, another name, no literal
@@ -56,6 +63,8 @@ TEST(MdlResourceReferences, FindsEveryConstructorHoweverItIsSpaced)
         {"my_texture_2d(\"a.png\") texture_2dx(\"b.png\")", {}},
         {"texture_2d(name, \"a.png\") texture_2d t = x; texture_2d()", {}},
         {"texture_2d(gamma: \"a.png\") texture_2d(name::x, \"b.png\") texture_2d(name \"c.png\")", {}},
+        {"texture_2d(selector: \"R\", gamma: g) texture_2d(selector: \"R\"", {}},
+        {"texture_2d(x, name: \"a.png\") texture_2d(selector: f(name: \"b.png\"))", {}},
         {"texture_2d(\"a.png\n\") light_profile(\"b.ies", {}},
         {"texture_2d(/* never closed \"a.png\")", {}},
     };

@@ -9,10 +9,13 @@
 #include "platform/rsdk/src/TypeViews.h"
 #include "platform/rsdk/src/Values.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace rsdk::impl {
 
@@ -428,20 +431,44 @@ Handle<const IExpression> ModuleBuilder::resource(const Expression& expression, 
 {
     if (expression.arguments.empty())
         return constant(makeResource(type, nullptr));
-    const Handle<IValue> file =
-        valueOfConstant(evaluate(expression.arguments[0].value, simpleType(IType::TK_STRING), path));
+    // The arguments bound to the constructor's parameters by name or by
+    // position, as a call's are: the file name, and a texture's gamma mode
+    // and selector.
+    constexpr std::array<std::string_view, 3> parameters = {"name", "gamma", "selector"};
+    const std::size_t parameterCount = type->kind == IType::TK_TEXTURE ? parameters.size() : 1;
+    std::array<const Expression*, parameters.size()> bound{};
+    std::size_t position = 0;
+    for (const mdl::Argument& argument : expression.arguments) {
+        std::size_t index = position++;
+        if (!argument.name.empty()) {
+            index = std::size_t(std::find(parameters.begin(), parameters.begin() + parameterCount, argument.name) -
+                                parameters.begin());
+            if (index == parameterCount)
+                refuse(expression.line, "no parameter '" + argument.name + "'");
+        }
+        if (index >= parameterCount || bound[index])
+            refuse(expression.line, "too many arguments");
+        bound[index] = &argument.value;
+    }
+    if (!bound[0])
+        refuse(expression.line, "no argument for 'name'");
+    const Handle<IValue> file = valueOfConstant(evaluate(*bound[0], simpleType(IType::TK_STRING), path));
     const auto text = file.as<IValue_string>();
     if (!text)
         refuse(expression.line, "a resource needs a constant file name");
+    if (bound[2]) {
+        const Handle<IValue> selector = valueOfConstant(evaluate(*bound[2], simpleType(IType::TK_STRING), path));
+        if (!selector.as<IValue_string>())
+            refuse(expression.line, "a texture needs a constant selector");
+    }
     const std::string name = m_module->name + "::resource_" + std::to_string(m_resources++);
     std::shared_ptr<ElementData> element;
     if (type->kind == IType::TK_TEXTURE) {
         auto texture = std::make_shared<TextureElement>();
         texture->hasImage = true;
         texture->image = resolveFile(text->get_value());
-        if (expression.arguments.size() > 1) {
-            const Handle<IValue> gamma =
-                valueOfConstant(evaluate(expression.arguments[1].value, predefinedEnum(0), path));
+        if (bound[1]) {
+            const Handle<IValue> gamma = valueOfConstant(evaluate(*bound[1], predefinedEnum(0), path));
             const auto mode = gamma.as<IValue_enum>();
             if (!mode)
                 refuse(expression.line, "a texture needs a constant gamma mode");

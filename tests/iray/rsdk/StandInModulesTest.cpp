@@ -41,6 +41,21 @@ protected:
         const rsdk::Handle<const rsdk::IInterface> found(transaction->access(name.c_str()));
         return found.as<const T>();
     }
+    /// The texture that the default of the parameter holds as a constant;
+    /// null when it holds none.
+    static rsdk::Handle<const rsdk::ITexture> defaultTexture(rsdk::ITransaction* transaction,
+                                                             const rsdk::IExpression_list& defaults,
+                                                             const char* parameter)
+    {
+        const auto constant = rsdk::Handle<const rsdk::IExpression>(defaults.get_expression(parameter))
+                                  .as<const rsdk::IExpression_constant>();
+        if (!constant)
+            return {};
+        const auto texture = rsdk::Handle<const rsdk::IValue>(constant->get_value()).as<const rsdk::IValue_texture>();
+        if (!texture || !texture->get_value())
+            return {};
+        return element<rsdk::ITexture>(transaction, texture->get_value());
+    }
     static std::vector<std::string> texts(const rsdk::IArray* array)
     {
         std::vector<std::string> result;
@@ -249,12 +264,7 @@ TEST_F(StandInModulesTest, DefaultsMakeTexturesAndCalls)
     ASSERT_TRUE(material);
     rsdk::Handle<const rsdk::IExpression_list> defaults(material->get_defaults());
     ASSERT_EQ(defaults->get_size(), 3u);
-    const auto map = rsdk::Handle<const rsdk::IExpression>(defaults->get_expression("map"))
-                         .as<const rsdk::IExpression_constant>();
-    ASSERT_TRUE(map);
-    const auto texture = rsdk::Handle<const rsdk::IValue>(map->get_value()).as<const rsdk::IValue_texture>();
-    ASSERT_TRUE(texture && texture->get_value());
-    const auto stored = element<rsdk::ITexture>(transaction.get(), texture->get_value());
+    const auto stored = defaultTexture(transaction.get(), *defaults, "map");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->get_gamma(), 1.0f);
     EXPECT_NE(std::string(stored->get_image()).find("res/a.png"), std::string::npos);
@@ -268,6 +278,56 @@ TEST_F(StandInModulesTest, DefaultsMakeTexturesAndCalls)
                             .as<const rsdk::IExpression_constant>();
     EXPECT_TRUE(folded); // a constructor of constants is a constant
     transaction->commit();
+}
+
+// A resource constructor's arguments are bound by name or by position, as a
+// call's are: the file name, a texture's gamma mode and its selector in any
+// order. A name given twice, a parameter the constructor does not have, or
+// no file name at all is refused.
+TEST_F(StandInModulesTest, ResourceConstructorsTakeTheirArgumentsByName)
+{
+    struct Case
+    {
+        const char* name;
+        const char* constructor;
+        float gamma; ///< negative: the import is refused
+    };
+    const Case cases[] = {
+        {"positional", "texture_2d(\"a.png\", ::tex::gamma_srgb, \"R\")", 2.2f},
+        {"gamma_first", "texture_2d(gamma: ::tex::gamma_linear, name: \"a.png\")", 1.0f},
+        {"selector_first", "texture_2d(selector: \"R\", name: \"a.png\")", 0.0f},
+        {"selector_after", "texture_2d(name: \"a.png\", selector: \"R\")", 0.0f},
+        {"all_named", "texture_2d(selector: \"G\", gamma: ::tex::gamma_srgb, name: \"a.png\")", 2.2f},
+        {"no_name", "texture_2d(gamma: ::tex::gamma_linear)", -1},
+        {"twice", "texture_2d(name: \"a.png\", name: \"a.png\")", -1},
+        {"unknown", "texture_2d(name: \"a.png\", colour: \"R\")", -1},
+        {"too_many", "texture_2d(\"a.png\", ::tex::gamma_srgb, \"R\", \"S\")", -1},
+    };
+    m_folder.write("named/a.png", "png");
+    ASSERT_EQ(context().getMdlConfiguration()->add_mdl_path(m_folder.path().c_str()), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_folder.write(std::string("named/") + c.name + ".mdl",
+                       std::string("mdl 1.7;\nimport ::tex::*;\nexport float f(uniform texture_2d map = ") +
+                           c.constructor + ") = 0.0;\n");
+        std::vector<std::string> messages;
+        const std::int32_t loaded = load((std::string("::named::") + c.name).c_str(), &messages);
+        if (c.gamma < 0) {
+            EXPECT_LT(loaded, 0);
+            continue;
+        }
+        ASSERT_EQ(loaded, 0) << (messages.empty() ? "" : messages[0]);
+        auto transaction = open();
+        const auto function = element<rsdk::IFunction_definition>(
+            transaction.get(), std::string("mdl::named::") + c.name + "::f(texture_2d)");
+        ASSERT_TRUE(function);
+        rsdk::Handle<const rsdk::IExpression_list> defaults(function->get_defaults());
+        const auto stored = defaultTexture(transaction.get(), *defaults, "map");
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->get_gamma(), c.gamma);
+        EXPECT_NE(std::string(stored->get_image()).find("named/a.png"), std::string::npos);
+        transaction->commit();
+    }
 }
 
 // The number literals of defaults are read with the classic conventions, also

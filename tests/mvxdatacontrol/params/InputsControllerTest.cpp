@@ -17,6 +17,7 @@
 #include "mvxdata/content/Option.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Parameter.h"
+#include "mvxdata/desc/Type.h"
 #include "mvxdatacontrol/content/ParamInputStruct.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/params/EntryInputController.h"
@@ -620,6 +621,97 @@ TEST_F(InputsControllerTest, TweakShapesFromDescriptionsAndRecords)
     EXPECT_EQ(data->defaultWidget.name.value(), "slider");
     ASSERT_EQ(data->defaultWidget.options.size(), 1u);
     EXPECT_EQ(static_cast<Ptv::MVXData::Content::Option*>(data->defaultWidget.options.front())->name.value(), "max");
+}
+
+// A record, GUI properties or a node parameter's description holding a text
+// that a package cannot store (U+0001, or bytes that are no UTF-8) is
+// refused with the reason on the log, nothing changed and no step recorded:
+// stored, it failed every later save of the package.
+TEST_F(InputsControllerTest, ShapesHoldingTextsThatCannotBeStoredAreRefused)
+{
+    TweakInputController* amount = inputs->findInputByUid(31);
+    ASSERT_NE(amount, nullptr);
+    using Ptv::MVXData::Desc::Parameter;
+    const auto q = [](const std::string& text) { return QString::fromStdString(text); };
+    struct Shape
+    {
+        const char* name;
+        std::function<void(const std::string&)> give;
+        /// Whether the road takes the bytes of the text as they are (the
+        /// others hold it as a QString, which holds no bytes that are no
+        /// UTF-8).
+        bool bytes = false;
+    };
+    const auto fromRecord = [&](const std::function<void(ParamInputStruct&)>& change) {
+        ParamInputStruct record = amount->getParamInputStruct();
+        change(record);
+        amount->setTweakFromParamInputStruct(record);
+    };
+    const auto fromDescription = [&](const std::function<void(Parameter&)>& change) {
+        Parameter description("amount", 256, "Amount", "How much");
+        change(description);
+        amount->setTweakFromParameterDesc(description);
+    };
+    const std::vector<Shape> shapes = {
+        {"record identifier", [&](const std::string& t) { fromRecord([&](auto& r) { r.setIdentifier(q(t)); }); }},
+        {"record description", [&](const std::string& t) { fromRecord([&](auto& r) { r.setDescription(q(t)); }); }},
+        {"record user tags", [&](const std::string& t) { fromRecord([&](auto& r) { r.setUsertags(q(t)); }); }},
+        {"record visibility", [&](const std::string& t) { fromRecord([&](auto& r) { r.setVisibleIf(q(t)); }); }},
+        {"record label", [&](const std::string& t) { fromRecord([&](auto& r) { r.setLabel(q(t)); }); }},
+        {"record group", [&](const std::string& t) { fromRecord([&](auto& r) { r.setGroup(q(t)); }); }},
+        {"record default",
+         [&](const std::string& t) {
+             fromRecord([&](auto& r) {
+                 r.setType(0x4000);
+                 r.setDefaultValue(t);
+             });
+         },
+         true},
+        {"record option name",
+         [&](const std::string& t) { fromRecord([&](auto& r) { r.guiProperties()[t] = QStringLiteral("1"); }); },
+         true},
+        {"record option text",
+         [&](const std::string& t) { fromRecord([&](auto& r) { r.guiProperties()["min"] = q(t); }); }},
+        {"record widget", [&](const std::string& t) { fromRecord([&](auto& r) { r.guiProperties()["editorID"] = q(t); }); }},
+        {"GUI option name", [&](const std::string& t) { EXPECT_FALSE(amount->setGuiProperties({{t, QStringLiteral("1")}})); },
+         true},
+        {"GUI option text", [&](const std::string& t) { EXPECT_FALSE(amount->setGuiProperties({{"min", q(t)}})); }},
+        {"GUI widget", [&](const std::string& t) { EXPECT_FALSE(amount->setGuiProperties({{"editorID", q(t)}})); }},
+        {"description identifier", [&](const std::string& t) { fromDescription([&](auto& d) { d.identifier = t; }); }},
+        {"description label", [&](const std::string& t) { fromDescription([&](auto& d) { d.label = t; }); }},
+        {"description text", [&](const std::string& t) { fromDescription([&](auto& d) { d.description = t; }); }},
+        {"description default",
+         [&](const std::string& t) {
+             fromDescription([&](auto& d) {
+                 d.type = Ptv::MVXData::Desc::Type::STRING;
+                 d.defaultValue = t;
+             });
+         },
+         true},
+        {"description option", [&](const std::string& t) { fromDescription([&](auto& d) { d.properties["min"] = q(t); }); }},
+    };
+    for (const std::string& refused : {std::string("a\x01" "b"), std::string("latin \xe9")}) {
+        const bool utf8 = QString::fromStdString(refused).toStdString() == refused;
+        for (const Shape& shape : shapes) {
+            if (!utf8 && !shape.bytes)
+                continue;
+            SCOPED_TRACE(shape.name);
+            const QString before = graphXml();
+            const qsizetype commands = services.executed.size();
+            services.log->lines.clear();
+            shape.give(refused);
+            EXPECT_EQ(services.executed.size(), commands);
+            EXPECT_EQ(graphXml(), before);
+            const QStringList warnings = services.log->texts(1, QStringLiteral("StorableText"));
+            ASSERT_EQ(warnings.size(), 1);
+            EXPECT_TRUE(warnings[0].contains(QStringLiteral("\"amount\""))) << warnings[0].toStdString();
+        }
+    }
+    // Texts that can be stored are taken.
+    const qsizetype commands = services.executed.size();
+    fromRecord([](ParamInputStruct& record) { record.setLabel(QString::fromUtf8("a\tb <&> \xc3\xa9")); });
+    EXPECT_EQ(services.executed.size(), commands + 1);
+    EXPECT_EQ(input(31)->attributes.label.value(), "a\tb <&> \xc3\xa9");
 }
 
 TEST_F(InputsControllerTest, DefaultValuesAreStoredOnlyWhenTheyFit)

@@ -665,6 +665,42 @@ TEST_F(OddDescriptionsTest, CombinedWordsSelectTheirValueType)
     }
 }
 
+// A text that a package cannot store (U+0001, or bytes that are no UTF-8),
+// in a string parameter or in a spot colour's name, is refused where it is
+// given, with the reason on the log, nothing changed and no step recorded;
+// a preset's value the same. Stored, it failed every later save.
+TEST_F(OddDescriptionsTest, TextsThatCannotBeStoredAreRefusedAndThePackageStillSaves)
+{
+    DescParameter caption("caption", 0x4000, "Caption", "Caption");
+    ParameterModifier text(inputParameters(), &caption, false, {});
+    ParameterController* color = parameter(51, "outputcolor");
+    ASSERT_NE(color, nullptr);
+    const std::string savedText = savedParameters(52);
+    const std::string savedColor = savedParameters(51);
+    for (const std::string& refused : {std::string("a\x01" "b"), std::string("latin \xe9")}) {
+        SCOPED_TRACE(refused);
+        services.log->lines.clear();
+        EXPECT_FALSE(text.switchToConstantValue(refused));
+        EXPECT_FALSE(text.setValueFromPreset(PresetValue(refused)));
+        EXPECT_FALSE(color->switchToConstantValue(Color<Float4>(Float4(0.f, 1.f, 0.f, 1.f), 7, refused)));
+        EXPECT_FALSE(color->setValueFromPreset(PresetValue(Color<Float4>(Float4(0.f, 1.f, 0.f, 1.f), 7, refused))));
+        EXPECT_EQ(commandCount(), 0u);
+        const QStringList warnings = services.log->texts(1, QStringLiteral("StorableText"));
+        ASSERT_EQ(warnings.size(), 4);
+        EXPECT_TRUE(warnings[0].contains(QStringLiteral("\"caption\""))) << warnings[0].toStdString();
+        EXPECT_TRUE(warnings[2].contains(QStringLiteral("\"outputcolor\""))) << warnings[2].toStdString();
+        EXPECT_EQ(savedParameters(52), savedText);
+        EXPECT_EQ(savedParameters(51), savedColor);
+    }
+    // Texts that can be stored are taken.
+    EXPECT_TRUE(text.switchToConstantValue(std::string("a\tb <&> \xc3\xa9")));
+    EXPECT_TRUE(color->switchToConstantValue(Color<Float4>(Float4(0.f, 1.f, 0.f, 1.f), 7, "Green")));
+    EXPECT_EQ(commandCount(), 2u);
+    EXPECT_EQ(boost::any_cast<std::string>(text.getValue()), "a\tb <&> \xc3\xa9");
+    EXPECT_NE(savedParameters(52).find("<name v=\"caption\"/>"), std::string::npos);
+    EXPECT_NE(savedParameters(51).find("<spotColorId v=\"Green\"/>"), std::string::npos);
+}
+
 TEST_F(OddDescriptionsTest, DefaultsOfAnotherTypeAreRefusedWithAMessage)
 {
     DescParameter integer("n", 16, std::string("seven"), "N", "N");

@@ -196,6 +196,9 @@ TEST_F(MDLModuleSaverTest, TexturesWrittenAcrossBlanksLinesAndCommentsComeAlong)
         {"before", "texture_2d\n    (\"tex/a.png\", ::tex::gamma_default)"},
         {"comments", "texture_2d /* the map */ ( // its file\n        \"tex/a.png\", ::tex::gamma_default)"},
         {"named", "texture_2d(name: \"tex/a.png\", gamma: ::tex::gamma_default)"},
+        {"gamma_first", "texture_2d(gamma: ::tex::gamma_default, name: \"tex/a.png\")"},
+        {"selector_first", "texture_2d(selector: \"R\", name: \"tex/a.png\")"},
+        {"selector_after", "texture_2d(name: \"tex/a.png\", selector: \"R\")"},
         {"parenthesized", "texture_2d(( \"tex/a.png\"), ::tex::gamma_default)"},
     };
     for (const Case& c : cases) {
