@@ -340,8 +340,9 @@ void DrawnSchedules::playSeed(std::uint32_t seed)
 // The seeds the tests play.
 // Beside the first twelve, the seeds that found faults: 1022 (an in-place
 // save whose removal of the file it replaced failed blamed another
-// writer), 1060 (a move of an export that failed named no reason).
-const std::vector<std::uint32_t> fixedSeeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1022, 1060};
+// writer), 1060 (a move of an export that failed named no reason), 2005
+// (a removal of an export's marker or file that failed named none).
+const std::vector<std::uint32_t> fixedSeeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1022, 1060, 2005};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.
