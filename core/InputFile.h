@@ -35,6 +35,9 @@ public:
     std::uint64_t position() const { return m_readFromFile - (m_buffer.size() - m_position); }
     /// The permission bits the file had when it was opened.
     unsigned permissions() const { return m_permissions; }
+    /// The descriptor the file is open at (-1 when closed), for the calls
+    /// that take the file's rules from it.
+    int descriptor() const { return m_descriptor; }
 
     /// The whole file (what `readLine` left of it) into `bytes`, a
     /// std::string or QByteArray; `TooLarge` when it holds more than
