@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -875,6 +876,61 @@ TEST_P(OutputFileTest, EverySaveTakesAwayAnotherProcesssKilledSaves)
         EXPECT_EQ(theirs(running), QStringList()) << "round " << round;
         EXPECT_EQ(entries("in"), QStringList({"mine"})) << "round " << round;
     }
+}
+
+// Saves on several threads at once, into one folder (sharing its
+// descriptor and its sweep) and into folders of their own, some finished
+// long before their commits: each target ends holding one whole version
+// (on the target of all, a save that finds another's file put there
+// meanwhile fails, leaving it), and nothing else is left.
+TEST_P(OutputFileTest, SavesOnSeveralThreadsShareTheirFolders)
+{
+    constexpr int threads = 6;
+    constexpr int rounds = 20;
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("shared"));
+    for (int t = 0; t < threads; ++t)
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("own%1").arg(t)));
+    std::vector<std::thread> running;
+    std::vector<int> failures(threads, 0);
+    std::vector<std::string> reasons(threads);
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([this, t, &failures, &reasons] {
+            std::string reason;
+            std::vector<OutputFile> held(rounds);
+            for (int round = 0; round < rounds; ++round) {
+                const std::string version = std::to_string(t) + ":" + std::to_string(round);
+                const std::string own = "own" + std::to_string(t) + "/f" + std::to_string(round % 4);
+                // On the one target of all, a save may find another's file
+                // put there meanwhile, which it leaves.
+                if (!FileDoor::writeFile(path("shared/common"), version, reason)
+                    && reason.find("by another writer while it was saved") == std::string::npos) {
+                    ++failures[t];
+                    reasons[t] = reason;
+                }
+                if (!FileDoor::writeFile(path(own), version, reason)) {
+                    ++failures[t];
+                    reasons[t] = reason;
+                }
+                // Finished now, committed at the end.
+                const std::string late = "shared/late" + std::to_string(t) + "-" + std::to_string(round);
+                if (!held[round].open(path(late), reason) || !held[round].write(version) || !held[round].finish(reason))
+                    ++failures[t];
+            }
+            for (OutputFile& file : held) {
+                if (!file.commit(reason))
+                    ++failures[t];
+            }
+        });
+    }
+    for (std::thread& thread : running)
+        thread.join();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t << ": " << reasons[t];
+    const QByteArray common = bytesOf("shared/common");
+    EXPECT_TRUE(common.contains(':') && common.size() <= 5) << common.toStdString();
+    EXPECT_EQ(entries("shared").size(), 1 + threads * rounds);
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(entries("own" + std::to_string(t)).size(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, OutputFileTest, ::testing::Values(NewFile::Unnamed, NewFile::Named), formName);
