@@ -171,6 +171,11 @@ public:
     /// Counts the folder among the descriptors finished files keep, once,
     /// when the bound allows it; false when it does not.
     bool keepForFinished();
+    /// Held while a save of this process puts its file in place here: the
+    /// saves of one process never cross each other's exchanges (each would
+    /// take the other's file for one put there by another writer, and put
+    /// it back under its own name).
+    std::mutex& placing() { return m_placing; }
 
 private:
     using Key = std::pair<std::uint64_t, std::uint64_t>;
@@ -185,6 +190,7 @@ private:
     std::uint64_t m_device;
     std::uint64_t m_inode;
     std::atomic<bool> m_counted{false};
+    std::mutex m_placing;
 };
 
 HeldFolder::Held& HeldFolder::held()
@@ -961,8 +967,12 @@ bool OutputFile::commit(std::string& reason)
             return false;
         }
     }
-    const bool placed = m_targetExisted && m_existing == FileDoor::Existing::Replace ? placeOverOpened(reason)
-                                                                                    : placeWhereNothingIs(reason);
+    bool placed = false;
+    {
+        const std::lock_guard<std::mutex> guard(m_folder->placing());
+        placed = m_targetExisted && m_existing == FileDoor::Existing::Replace ? placeOverOpened(reason)
+                                                                             : placeWhereNothingIs(reason);
+    }
     if (!placed) {
         discard();
         return false;

@@ -28,7 +28,8 @@ class HeldFolder;
 /// file found at the target are held from the open to the commit: the new
 /// file goes into the folder the save was begun in, whatever is put at that
 /// folder's name meanwhile (another folder, a link), and no other file made
-/// at the target's name meanwhile is taken for the one found.
+/// at the target's name meanwhile is taken for the one found. The saves of
+/// one process into one folder put their files in place one at a time.
 ///
 /// The target must be a regular file the user may write, or absent; a link
 /// to a regular file is followed and the file it names replaced, keeping its

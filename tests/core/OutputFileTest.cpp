@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "core/FileDoor.h"
@@ -928,7 +929,7 @@ TEST_P(OutputFileTest, SavesOnSeveralThreadsShareTheirFolders)
         EXPECT_EQ(failures[t], 0) << "thread " << t << ": " << reasons[t];
     const QByteArray common = bytesOf("shared/common");
     EXPECT_TRUE(common.contains(':') && common.size() <= 5) << common.toStdString();
-    EXPECT_EQ(entries("shared").size(), 1 + threads * rounds);
+    EXPECT_EQ(entries("shared").size(), 1 + threads * rounds) << entries("shared").filter(QRegularExpression("^\\.")).join(' ').toStdString();
     for (int t = 0; t < threads; ++t)
         EXPECT_EQ(entries("own" + std::to_string(t)).size(), 4);
 }
