@@ -838,7 +838,8 @@ TEST_P(OutputFileTest, AnyNumberOfFilesFinishedBeforeTheirCommitsCommit)
     EXPECT_FALSE(QFileInfo::exists(qpath("moved/f")));
     EXPECT_EQ(entries("one").size(), together);
     files.clear();
-    EXPECT_EQ(descriptors(), before);
+    // None left open (one another test's thread held may have closed).
+    EXPECT_LE(descriptors(), before);
 }
 
 // Every save into a folder takes away the temporary files there of another
