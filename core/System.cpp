@@ -123,10 +123,8 @@ bool removeDirectoryRecursively(const QString& path)
     // An empty path would name the current working directory.
     if (path.isEmpty())
         return false;
-    // Nothing to remove is done.
-    const QFileInfo info(path);
-    if (!info.isDir() && !info.isSymLink())
-        return true;
+    // Nothing to remove is done; anything but a folder (a file, a link) is
+    // refused and left.
     std::string reason;
     return FileTree::remove(FileDoorQt::encodedPath(path), reason);
 }

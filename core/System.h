@@ -34,8 +34,9 @@ void forEachEntryBelow(const QString& folder, QDir::Filters filters, const std::
 bool copyDirectory(const QString& sourceDir, const QString& destinationDir);
 
 /// Removes the folder and everything in it (links are removed, not
-/// followed); true also when it did not exist. An empty path removes
-/// nothing and gives false.
+/// followed); true also when it did not exist. An empty path, or one that
+/// names something else than a folder (a file, a link), removes nothing
+/// and gives false.
 bool removeDirectoryRecursively(const QString& path);
 
 /// Whether a save may put a file at the path: nothing is there (a link to

@@ -56,7 +56,8 @@ bool copyFile(const std::string& source, const std::string& destination);
 bool copyRecursively(const std::string& source, const std::string& destination);
 bool removeFile(const std::string& path);
 /// Removes the directory tree; links are removed, never followed. True
-/// when nothing is left, also when nothing was there.
+/// when nothing is left, also when nothing was there; false when the path
+/// names something else than a folder (a file, a link), which is left.
 bool removeDirRecursively(const std::string& path);
 
 /// Appends the absolute paths of the directory's files whose names end in

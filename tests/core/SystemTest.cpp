@@ -137,6 +137,10 @@ TEST_F(SystemTest, CopyDirectoryEdgeCases)
 
 TEST_F(SystemTest, RemoveDirectoryRecursively)
 {
+    // A file given as the folder is no folder: it stays, and the answer is
+    // false.
+    EXPECT_FALSE(System::removeDirectoryRecursively(src("a.txt")));
+    EXPECT_EQ(TestSupport::readFile(src("a.txt")), "a");
     EXPECT_TRUE(System::removeDirectoryRecursively(src()));
     EXPECT_FALSE(QFileInfo::exists(src()));
     EXPECT_TRUE(System::removeDirectoryRecursively(dir.filePath("never-there")));

@@ -285,3 +285,26 @@ TEST(ModulePathsTest, RemovalKeepsTheBytesOfTheName)
     EXPECT_FALSE(std::filesystem::exists(raw));
     EXPECT_TRUE(std::filesystem::exists(replaced + "/sub/f.txt"));
 }
+
+// Only a folder is removed: a file, or a link (to a file, to a folder, to
+// nothing) given as the folder answers false and stays; nothing there is
+// done.
+TEST(ModulePathsTest, RemovalRefusesWhatIsNoFolder)
+{
+    const QTemporaryDir temp;
+    const std::string r = temp.path().toStdString();
+    pathsTestWrite(QString::fromStdString(r + "/file.txt"), "f");
+    pathsTestWrite(QString::fromStdString(r + "/folder/in.txt"), "i");
+    std::error_code error;
+    std::filesystem::create_symlink(r + "/file.txt", r + "/to-file", error);
+    std::filesystem::create_directory_symlink(r + "/folder", r + "/to-folder", error);
+    std::filesystem::create_symlink(r + "/none", r + "/to-nothing", error);
+    ASSERT_FALSE(error) << error.message();
+    for (const char* name : {"file.txt", "to-file", "to-folder", "to-nothing"}) {
+        EXPECT_FALSE(removeDirRecursively(r + "/" + name)) << name;
+        EXPECT_TRUE(std::filesystem::is_symlink(r + "/" + name) || std::filesystem::exists(r + "/" + name)) << name;
+    }
+    EXPECT_EQ(pathsTestRead(r + "/file.txt"), "f");
+    EXPECT_EQ(pathsTestRead(r + "/folder/in.txt"), "i");
+    EXPECT_TRUE(removeDirRecursively(r + "/missing"));
+}
