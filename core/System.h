@@ -27,7 +27,8 @@ void listFiles(QStringList& files, const QString& path, int flags);
 void forEachEntryBelow(const QString& folder, QDir::Filters filters, const std::function<void(const QFileInfo&)>& visit);
 
 /// Copies every file below the source folder to the same relative place
-/// below the destination folder, never overwriting. Every file is tried;
+/// below the destination folder, never overwriting; a folder reached again
+/// through links is copied once, where it is met first. Every file is tried;
 /// false when the source folder is missing, the destination is the source,
 /// lies inside it or holds it (links resolved), or any folder or file could
 /// not be made.

@@ -169,7 +169,8 @@ bool copyFile(const std::string& source, const std::string& destination)
 bool copyRecursively(const std::string& source, const std::string& destination)
 {
     // A file replaces its destination; a folder met again through links is
-    // copied once, and a link back to a folder the copy is in is left out.
+    // copied once, a link back to a folder the copy is in is left out, and a
+    // copy that fails takes back what it made.
     std::string reason;
     return Ptv::Core::FileTree::copy(source, destination, Ptv::Core::FileTree::CopyOptions{}, reason);
 }
