@@ -162,6 +162,9 @@ public:
     /// The folder held at `path`, shared with the saves already holding it;
     /// null with errno when it cannot be opened.
     static std::shared_ptr<HeldFolder> hold(const std::string& path);
+    /// The same for the folder open at the descriptor (which stays the
+    /// caller's).
+    static std::shared_ptr<HeldFolder> hold(int folder);
 
     /// A descriptor that only names the folder (O_PATH), for the calls
     /// relative to it.
@@ -185,6 +188,9 @@ private:
         std::map<Key, std::weak_ptr<HeldFolder>> folders;
     };
     static Held& held();
+    /// The folder of the descriptor, which it takes (closed when another
+    /// save holds the folder already).
+    static std::shared_ptr<HeldFolder> adopt(int descriptor);
 
     int m_descriptor;
     std::uint64_t m_device;
@@ -201,12 +207,22 @@ HeldFolder::Held& HeldFolder::held()
 
 std::shared_ptr<HeldFolder> HeldFolder::hold(const std::string& path)
 {
-    const int descriptor = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return adopt(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+std::shared_ptr<HeldFolder> HeldFolder::hold(int folder)
+{
+    return adopt(folder < 0 ? -1 : ::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+}
+
+std::shared_ptr<HeldFolder> HeldFolder::adopt(int descriptor)
+{
     if (descriptor < 0)
         return nullptr;
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        const int error = errno;
+    const bool examined = ::fstat(descriptor, &status) == 0;
+    if (!examined || !S_ISDIR(status.st_mode)) {
+        const int error = examined ? ENOTDIR : errno;
         ::close(descriptor);
         errno = error;
         return nullptr;
@@ -452,7 +468,6 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
         return false;
     const std::size_t slash = resolved.rfind('/');
     const std::string folderPath = resolved.substr(0, slash + 1);
-    const std::string leaf = resolved.substr(slash + 1);
     // From here on everything is done in the folder held: the file found
     // at the target, the new file, its name, its place.
     std::shared_ptr<HeldFolder> folder = HeldFolder::hold(folderPath);
@@ -460,6 +475,35 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
         reason = "cannot write " + FileDoorPaths::quoted(path) + ": " + outputErrorText(errno);
         return false;
     }
+    return openHeld(std::move(folder), folderPath, resolved.substr(slash + 1), path, resolved, reason, existing);
+}
+
+bool OutputFile::openIn(int folder, const std::string& name, const std::string& shown, std::string& reason,
+                        FileDoor::Existing existing)
+{
+    discard();
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        reason = FileDoorPaths::quoted(shown) + " names no file";
+        return false;
+    }
+    struct stat status {};
+    if (existing == FileDoor::Existing::Keep && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        reason = FileDoorPaths::quoted(shown) + " exists already";
+        return false;
+    }
+    std::shared_ptr<HeldFolder> held = HeldFolder::hold(folder);
+    if (!held) {
+        reason = "cannot write " + FileDoorPaths::quoted(shown) + ": " + outputErrorText(errno);
+        return false;
+    }
+    return openHeld(std::move(held), shown.substr(0, shown.rfind('/') + 1), name, shown, shown, reason, existing);
+}
+
+bool OutputFile::openHeld(std::shared_ptr<HeldFolder> folder, const std::string& folderPath, const std::string& leaf,
+                          const std::string& path, const std::string& resolved, std::string& reason,
+                          FileDoor::Existing existing)
+{
+    struct stat status {};
     bool existed = false;
     // The file found is held until the commit, so that its number is not
     // given to another file meanwhile and what is at the target then can

@@ -60,6 +60,14 @@ public:
     /// made there; with `Existing::Keep`, also when something is at the
     /// target.
     bool open(const std::string& path, std::string& reason, FileDoor::Existing existing = FileDoor::Existing::Replace);
+    /// Starts a save to the entry of that name (a name, not a path) in the
+    /// folder open at the descriptor, which the save holds from now on, as
+    /// `open` does the folder of its path: for a walk that holds its
+    /// folders open, whatever their path (which may be longer than the
+    /// system takes). The name itself is the target (a link there is not
+    /// followed: it is no regular file); `shown` names it in reasons.
+    bool openIn(int folder, const std::string& name, const std::string& shown, std::string& reason,
+                FileDoor::Existing existing = FileDoor::Existing::Replace);
     /// Whether a save is under way (opened, not committed nor discarded).
     bool isOpen() const { return m_descriptor >= 0 || m_finished; }
     /// The file the commit replaces or makes (links followed), as named at
@@ -134,6 +142,11 @@ public:
     const std::string& failure() const { return m_failure; }
 
 private:
+    /// The open once the target's folder is held: `leaf` in `folder`, found
+    /// at `folderPath`; `path` as the caller named it, `resolved` its path.
+    bool openHeld(std::shared_ptr<HeldFolder> folder, const std::string& folderPath, const std::string& leaf,
+                  const std::string& path, const std::string& resolved, std::string& reason,
+                  FileDoor::Existing existing);
     bool writeOut(const char* data, std::size_t size, std::uint64_t offset);
     bool flushBuffer();
     bool fail(const std::string& what, int error);
