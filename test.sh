@@ -28,6 +28,9 @@ jobs="${KESTRUNE_JOBS:-$(nproc)}"
 "$root/scripts/install-deps.sh"
 # Every file of the product is read and written through the file door.
 "$root/scripts/check-file-door.sh"
+# Every mutable member of the layers read on several threads is a lock, an
+# atomic or listed with the reason it is safe.
+"$root/scripts/check-kept-state.sh"
 
 if "$root/scripts/fuzz.sh" --probe; then
   build="${KESTRUNE_CHECK_BUILD_DIR:-$root/build-check}"

@@ -18,11 +18,10 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ProgramCommand {
@@ -39,6 +38,7 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
 {
     reset();
     m_options = options;
+    m_toldWaiting = false;
 
     try {
         processPresetsPathAndAliases();
@@ -158,44 +158,29 @@ void AbstractKestruneCommand_Impl::lockOutputsReadBeforeSaved(const QStringList&
         ++m_outputLocks[key].users;
         m_lockOfInput.insert(Ptv::MVXDataControl::canonicalPackageFilePath(inputPath), key);
     }
-    OutputLock::makeRoomFor(m_outputLocks.size());
-    // Taken in one order by every run, so that two runs waiting on each
-    // other's files cannot wait for ever: the files there are ordered by
-    // device and inode, which every name of one file shares (a lock is taken
-    // on the file itself, so two runs on crossed hard links of two files
-    // must meet them in one order), then the files still to be made by
-    // their resolved paths.
-    // An output that cannot be locked stops only the inputs saved there
-    // (see `refuseUnlockedOutput`): the others are processed.
-    struct Turn
-    {
-        bool exists = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        const QString* key = nullptr;
-    };
-    std::vector<Turn> turns;
-    turns.reserve(m_outputLocks.size());
-    for (auto& entry : m_outputLocks) {
-        Turn turn;
-        turn.key = &entry.first;
-        struct stat status {};
-        if (::stat(QFile::encodeName(entry.first).constData(), &status) == 0) {
-            turn.exists = true;
-            turn.device = status.st_dev;
-            turn.inode = status.st_ino;
-        }
-        turns.push_back(turn);
-    }
-    std::sort(turns.begin(), turns.end(), [](const Turn& a, const Turn& b) {
-        if (a.exists != b.exists)
-            return a.exists;
-        if (a.exists && (a.device != b.device || a.inode != b.inode))
-            return a.device != b.device ? a.device < b.device : a.inode < b.inode;
-        return *a.key < *b.key;
-    });
-    for (const Turn& turn : turns)
-        m_outputLocks[*turn.key].lock = std::make_unique<OutputLock>(*turn.key);
+    // Taken together, never waiting while holding one, so that runs that
+    // meet cannot wait for each other for ever, whatever the order of their
+    // files and however their saves renumber them: an order read from the
+    // files would change with each save. An output that cannot be locked
+    // stops only the inputs saved there (see `refuseUnlockedOutput`): the
+    // others are processed.
+    QStringList keys;
+    for (const auto& entry : m_outputLocks)
+        keys.append(entry.first);
+    std::vector<std::unique_ptr<OutputLock>> locks =
+        OutputLock::takeTogether(keys, [this](const QString& output) { tellWaiting(output); });
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        m_outputLocks[keys[i]].lock = std::move(locks[std::size_t(i)]);
+}
+
+void AbstractKestruneCommand_Impl::tellWaiting(const QString& output)
+{
+    // Once a run: a run that waits would look hung without it, and a run
+    // that takes its turn again after waiting says nothing new.
+    if (m_toldWaiting)
+        return;
+    m_toldWaiting = true;
+    logKestruneWarning(QStringLiteral("Waiting for another run that saves %1...").arg(output));
 }
 
 void AbstractKestruneCommand_Impl::refuseUnlockedOutput(const QString& inputKey) const

@@ -108,6 +108,9 @@ protected:
     /// input or one of their dependencies); the path as the package list
     /// names it goes to `package`.
     bool isLoadedPackage(const QString& output, QString* package = nullptr) const;
+    /// Says, once a run, that the run waits for another run that holds the
+    /// output's lock.
+    void tellWaiting(const QString& output);
     /// Notes the file at the path (links followed) as this run is about to
     /// read it, unless it was noted before: a save over it is refused once
     /// another file stands there or it was changed since (see
@@ -118,7 +121,7 @@ private:
     static KestruneSingleProcessingError outputIsInputError(const QString& output, const QString& input);
     /// Takes, before anything is read, the lock of every file the run
     /// saves over after reading it (an input saved in place, an output
-    /// merged into), in resolved path order.
+    /// merged into), all together.
     void lockOutputsReadBeforeSaved(const QStringList& inputs);
     /// Throws `KestruneSingleProcessingError` when the output of the input
     /// needs a lock that could not be taken: that input is skipped.
@@ -148,6 +151,8 @@ private:
     // this run saved them since.
     QHash<QString, Ptv::Core::FileDoor::FileIdentity> m_readFiles;
     QString m_currentInput;
+    // Whether this run said it waits for another.
+    bool m_toldWaiting = false;
     // The locks held for the run (by resolved output path), with the
     // number of inputs still to save there; the locked output of each
     // input (by its canonical path).

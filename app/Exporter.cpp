@@ -67,7 +67,7 @@ public:
         // Exports into one folder take turns: one would set aside, replace
         // or take back what the other is writing. (An archive is built
         // elsewhere and moved into its folder, never over a file.)
-        const OutputLock lock(exportFolder);
+        const OutputLock lock(exportFolder, [this, &exportFolder] { tellWaiting(exportFolder); });
         if (!lock.isLocked())
             throw KestruneSingleProcessingError(QStringLiteral("Export folder \"%1\" cannot be locked: %2; it is left as "
                                                                "it is.")

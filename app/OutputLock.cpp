@@ -1,15 +1,10 @@
 #include "app/OutputLock.h"
 
-#include "app/KestruneLog.h"
 #include "core/AdvisoryLock.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
 
 namespace ProgramCommand {
 
@@ -21,46 +16,71 @@ QString OutputLock::lockFilePath(const QString& outputPath)
     return output.absolutePath() + QLatin1Char('/') + Ptv::Core::AdvisoryLock::lockFileNameOf(output.fileName());
 }
 
-OutputLock::OutputLock(const QString& outputPath)
+namespace {
+
+/// The descriptors a run needs besides its locks.
+constexpr std::size_t otherDescriptors = 256;
+
+} // namespace
+
+bool OutputLock::makeFolderOf(const QString& lockFile)
+{
+    const QString folder = QFileInfo(lockFile).absolutePath();
+    m_createdFolders = Ptv::MVXDataControl::ExportFolder::missingFolders(folder);
+    if (QDir().mkpath(folder))
+        return true;
+    m_error = QStringLiteral("cannot create folder %1").arg(folder);
+    Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
+    m_createdFolders.clear();
+    return false;
+}
+
+OutputLock::OutputLock(const QString& outputPath, const std::function<void()>& onWait)
 {
     const QString path = lockFilePath(outputPath);
-    const QString folder = QFileInfo(path).absolutePath();
-    m_createdFolders = Ptv::MVXDataControl::ExportFolder::missingFolders(folder);
-    if (!QDir().mkpath(folder)) {
-        m_error = QStringLiteral("cannot create folder %1").arg(folder);
-        Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
-        m_createdFolders.clear();
+    if (!makeFolderOf(path))
         return;
-    }
-    m_lock = std::make_unique<Ptv::Core::AdvisoryLock>(path, [&outputPath] {
-        logKestruneInfo(QStringLiteral("Waiting for another run that saves %1...").arg(outputPath));
-    }, outputPath);
+    m_lock = std::make_unique<Ptv::Core::AdvisoryLock>(path, onWait, outputPath);
     if (!m_lock->isLocked())
         m_error = m_lock->errorString();
+}
+
+std::vector<std::unique_ptr<OutputLock>> OutputLock::takeTogether(const QStringList& outputPaths,
+                                                                  const std::function<void(const QString&)>& onWait)
+{
+    std::vector<std::unique_ptr<OutputLock>> locks;
+    QStringList lockFiles;
+    QStringList guardedFiles;
+    std::vector<std::size_t> taken;
+    for (const QString& outputPath : outputPaths) {
+        locks.push_back(std::unique_ptr<OutputLock>(new OutputLock));
+        const QString path = lockFilePath(outputPath);
+        if (!locks.back()->makeFolderOf(path))
+            continue;
+        lockFiles.append(path);
+        guardedFiles.append(outputPath);
+        taken.push_back(locks.size() - 1);
+    }
+    std::vector<std::unique_ptr<Ptv::Core::AdvisoryLock>> held = Ptv::Core::AdvisoryLock::takeTogether(
+        lockFiles, guardedFiles,
+        [&](qsizetype i) {
+            if (onWait)
+                onWait(guardedFiles[i]);
+        },
+        otherDescriptors);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        OutputLock& lock = *locks[taken[i]];
+        lock.m_lock = std::move(held[i]);
+        if (!lock.m_lock->isLocked())
+            lock.m_error = lock.m_lock->errorString();
+    }
+    return locks;
 }
 
 OutputLock::~OutputLock()
 {
     m_lock.reset();
     Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
-}
-
-void OutputLock::makeRoomFor(std::size_t count)
-{
-#ifdef Q_OS_UNIX
-    // The descriptors a run needs besides its locks.
-    constexpr rlim_t reserve = 256;
-    struct rlimit limit {};
-    if (count == 0 || ::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return;
-    const rlim_t wanted = rlim_t(count) + reserve;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
-        limit.rlim_cur = (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > wanted) ? wanted : limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
-#else
-    Q_UNUSED(count);
-#endif
 }
 
 bool OutputLock::isLocked() const

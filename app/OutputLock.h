@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstddef>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ptv::Core {
 class AdvisoryLock;
@@ -26,8 +27,19 @@ class OutputLock
 {
 public:
     /// Waits for the lock of the output file and takes it; `isLocked`
-    /// tells whether that worked.
-    explicit OutputLock(const QString& outputPath);
+    /// tells whether that worked. `onWait` (when given) is called once
+    /// before waiting for another holder.
+    explicit OutputLock(const QString& outputPath, const std::function<void()>& onWait = {});
+    /// Waits for the locks of the output files and takes them together,
+    /// never waiting while it holds any, so that runs whose outputs cross
+    /// cannot wait for each other for ever (see Ptv::Core::FileLock): one
+    /// lock for each, in order. `onWait` is called with an output once,
+    /// before the first wait for another holder of it. The limit of open
+    /// files is raised for the locks, beside what a run needs besides them,
+    /// as far as the system allows; the outputs past what it leaves room
+    /// for are not locked, their error naming the limit.
+    static std::vector<std::unique_ptr<OutputLock>> takeTogether(const QStringList& outputPaths,
+                                                                 const std::function<void(const QString&)>& onWait = {});
     ~OutputLock();
 
     OutputLock(const OutputLock&) = delete;
@@ -39,11 +51,13 @@ public:
 
     /// The lock file of an output file.
     static QString lockFilePath(const QString& outputPath);
-    /// Lets the process hold that many more locks at once (each keeps a
-    /// file open) as far as the system allows.
-    static void makeRoomFor(std::size_t count);
 
 private:
+    OutputLock() = default;
+    /// Makes the folder of the output's lock file when missing; false (the
+    /// error kept) when it cannot be made.
+    bool makeFolderOf(const QString& lockFile);
+
     std::unique_ptr<Ptv::Core::AdvisoryLock> m_lock;
     QStringList m_createdFolders;
     QString m_error;

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <string>
+#include <utility>
 
 namespace Ptv::Core {
 
@@ -28,6 +29,36 @@ AdvisoryLock::AdvisoryLock(const QString& lockFilePath, const std::function<void
                                         guardedFile.isEmpty() ? std::string() : QFile::encodeName(guardedFile).toStdString()))
 {
     m_error = QString::fromLocal8Bit(m_lock->errorText());
+}
+
+AdvisoryLock::AdvisoryLock(const QString& lockFilePath, std::unique_ptr<FileLock> lock)
+    : m_path(lockFilePath)
+    , m_lock(std::move(lock))
+{
+    m_error = QString::fromLocal8Bit(m_lock->errorText());
+}
+
+std::vector<std::unique_ptr<AdvisoryLock>> AdvisoryLock::takeTogether(const QStringList& lockFilePaths,
+                                                                      const QStringList& guardedFiles,
+                                                                      const std::function<void(qsizetype)>& onWait,
+                                                                      std::size_t reserve)
+{
+    std::vector<FileLock::Wanted> wanted;
+    wanted.reserve(std::size_t(lockFilePaths.size()));
+    for (qsizetype i = 0; i < lockFilePaths.size(); ++i) {
+        const QString guarded = guardedFiles.value(i);
+        wanted.push_back({QFile::encodeName(lockFilePaths[i]).toStdString(),
+                          guarded.isEmpty() ? std::string() : QFile::encodeName(guarded).toStdString()});
+    }
+    std::vector<std::unique_ptr<FileLock>> taken = FileLock::takeTogether(wanted, [&onWait](std::size_t i) {
+        if (onWait)
+            onWait(qsizetype(i));
+    }, reserve);
+    std::vector<std::unique_ptr<AdvisoryLock>> locks;
+    locks.reserve(taken.size());
+    for (std::size_t i = 0; i < taken.size(); ++i)
+        locks.push_back(std::unique_ptr<AdvisoryLock>(new AdvisoryLock(lockFilePaths[qsizetype(i)], std::move(taken[i]))));
+    return locks;
 }
 
 AdvisoryLock::~AdvisoryLock() = default;

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <cstddef>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ptv::Core {
 
@@ -17,8 +21,9 @@ class FileLock;
 /// (its lock file stays and is taken over). A lock file that is a link or
 /// not a regular file is refused, never followed. Given the file it
 /// guards, the lock also locks that file itself, so that its names that
-/// resolve to different paths (hard links) share one lock. The Qt face of
-/// the file door's FileLock.
+/// resolve to different paths (hard links) share one lock, between
+/// processes as between threads; the locks taken together share it among
+/// themselves. The Qt face of the file door's FileLock.
 class AdvisoryLock
 {
 public:
@@ -36,6 +41,16 @@ public:
     /// lock file is of), that file is locked as well when it exists.
     explicit AdvisoryLock(const QString& lockFilePath, const std::function<void()>& onWait = {},
                           const QString& guardedFile = QString());
+    /// Waits until each lock file's lock (with the file it guards, at the
+    /// same index, none when empty) is free and takes them all together,
+    /// never waiting while it holds any (see FileLock::takeTogether): one
+    /// lock for each, in order. `onWait` is called with the index of a lock
+    /// once, before the first wait for another holder of it; `reserve`
+    /// descriptors are left room for beside the locks.
+    static std::vector<std::unique_ptr<AdvisoryLock>> takeTogether(const QStringList& lockFilePaths,
+                                                                   const QStringList& guardedFiles,
+                                                                   const std::function<void(qsizetype)>& onWait = {},
+                                                                   std::size_t reserve = 0);
     /// Releases the lock: the lock file is removed while still held, so
     /// that a process waiting on it starts over on a fresh one.
     ~AdvisoryLock();
@@ -49,6 +64,8 @@ public:
     const QString& errorString() const { return m_error; }
 
 private:
+    AdvisoryLock(const QString& lockFilePath, std::unique_ptr<FileLock> lock);
+
     QString m_path;
     QString m_error;
     std::unique_ptr<FileLock> m_lock;

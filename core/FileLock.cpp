@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,41 +19,87 @@ namespace Ptv::Core {
 
 namespace {
 
-/// Locks the descriptor, waiting for another holder; `onWait` is called
-/// before the first wait of the lock (`told` remembers it across the
-/// locks of one taking). 0 or -1 with errno, as flock answers.
-int flockWaiting(int descriptor, const std::function<void()>& onWait, bool& told)
+/// Locks the descriptor, waiting for another holder when `wait`: 0, or -1
+/// with errno (EWOULDBLOCK: held by another), as flock answers.
+int lockDescriptor(int descriptor, bool wait)
 {
-    int locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
-    if (locked != 0 && errno == EWOULDBLOCK) {
-        if (onWait && !told)
-            onWait();
-        told = true;
-        do
-            locked = ::flock(descriptor, LOCK_EX);
-        while (locked != 0 && errno == EINTR);
-    }
+    int locked = -1;
+    do
+        locked = ::flock(descriptor, LOCK_EX | (wait ? 0 : LOCK_NB));
+    while (locked != 0 && errno == EINTR);
     return locked;
 }
 
-/// The guarded files this process holds locked, by device and inode: one
-/// descriptor holds the lock of each, shared by the locks taken through
-/// its several names.
-struct GuardedFiles
+/// The soft limit of open files of the process, and what it can be raised
+/// to.
+struct OpenFileLimit
 {
-    struct Held
-    {
-        int descriptor = -1;
-        int users = 0;
-    };
-    std::mutex mutex;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Held> held;
+    rlim_t soft = RLIM_INFINITY;
+    rlim_t hard = RLIM_INFINITY;
 };
 
-GuardedFiles& guardedFiles()
+OpenFileLimit openFileLimit()
 {
-    static GuardedFiles* files = new GuardedFiles;
-    return *files;
+    OpenFileLimit limit;
+    struct rlimit now {};
+    if (::getrlimit(RLIMIT_NOFILE, &now) == 0) {
+        limit.soft = now.rlim_cur;
+        limit.hard = now.rlim_max;
+    }
+    return limit;
+}
+
+std::string limitText(rlim_t limit)
+{
+    return limit == RLIM_INFINITY ? std::string("none") : std::to_string(static_cast<unsigned long long>(limit));
+}
+
+/// Why a file could not be opened, naming the limit where a limit of open
+/// files stopped it.
+std::string openErrorText(int error)
+{
+    if (error == EMFILE)
+        return std::string(std::strerror(error)) + " (the limit of open files of a process, ulimit -n, is "
+            + limitText(openFileLimit().soft) + ")";
+    if (error == ENFILE)
+        return std::string(std::strerror(error)) + " (the system's limit of open files is reached)";
+    return std::strerror(error);
+}
+
+/// The descriptors the process has open, as far as /proc tells (0 when it
+/// does not).
+std::size_t openDescriptors()
+{
+    DIR* listing = ::opendir("/proc/self/fd");
+    if (!listing)
+        return 0;
+    std::size_t count = 0;
+    while (const dirent* entry = ::readdir(listing))
+        if (entry->d_name[0] != '.')
+            ++count;
+    ::closedir(listing);
+    // The listing's own.
+    return count > 0 ? count - 1 : 0;
+}
+
+/// Raises the soft limit of open files so that `needed` more descriptors
+/// than are open now fit, as far as the hard limit allows; the number of
+/// them that fit.
+std::size_t makeRoomFor(std::size_t needed)
+{
+    const std::size_t open = openDescriptors();
+    OpenFileLimit limit = openFileLimit();
+    if (limit.soft == RLIM_INFINITY)
+        return needed;
+    const rlim_t wanted = rlim_t(open + needed);
+    if (limit.soft < wanted) {
+        struct rlimit raised {};
+        raised.rlim_max = limit.hard;
+        raised.rlim_cur = (limit.hard == RLIM_INFINITY || limit.hard > wanted) ? wanted : limit.hard;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit.soft = raised.rlim_cur;
+    }
+    return limit.soft >= wanted ? needed : limit.soft > open ? std::size_t(limit.soft) - open : 0;
 }
 
 /// FNV-1a, 64 bits.
@@ -68,6 +114,25 @@ std::uint64_t lockNameHash(const std::string& text)
 }
 
 } // namespace
+
+/// The lock of a guarded file: its descriptor, closed (and so released)
+/// with the last lock that shares it.
+struct FileLock::Guard
+{
+    int descriptor = -1;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    Guard(int held, std::uint64_t dev, std::uint64_t ino)
+        : descriptor(held)
+        , device(dev)
+        , inode(ino)
+    {
+    }
+    ~Guard() { ::close(descriptor); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+};
 
 std::string FileLock::lockFileNameOf(const std::string& name, std::size_t limit)
 {
@@ -133,126 +198,194 @@ std::unique_ptr<FileLock> FileLock::takeAbandoned(int folderDescriptor, const st
 FileLock::FileLock(const std::string& lockFilePath, const std::function<void()>& onWait, const std::string& guardedFile)
     : m_path(lockFilePath)
 {
-    bool told = false;
-    // The file first, then its lock file: a run that holds the file through
-    // one name never waits for the lock file of another name while a run
-    // that holds that lock file waits for the file.
-    if (!guardedFile.empty())
-        lockGuardedFile(guardedFile, onWait, told);
-    lockLockFile(onWait, told);
-    if (m_descriptor < 0)
-        releaseGuardedFile();
+    takeAll({this}, {guardedFile}, [&onWait](std::size_t) {
+        if (onWait)
+            onWait();
+    });
 }
 
-void FileLock::lockLockFile(const std::function<void()>& onWait, bool& told)
+std::vector<std::unique_ptr<FileLock>> FileLock::takeTogether(const std::vector<Wanted>& wanted,
+                                                              const std::function<void(std::size_t)>& onWait,
+                                                              std::size_t reserve)
+{
+    std::vector<std::unique_ptr<FileLock>> locks;
+    if (wanted.empty())
+        return locks;
+    locks.reserve(wanted.size());
+    for (const Wanted& one : wanted)
+        locks.push_back(std::unique_ptr<FileLock>(new FileLock(one.lockFilePath, -1, true)));
+    // What the limit of open files leaves room for, beside the reserve.
+    const std::size_t needed = wanted.size() * descriptorsPerLock;
+    const std::size_t room = makeRoomFor(needed + reserve);
+    const std::size_t fitting = room > reserve ? std::min(wanted.size(), (room - reserve) / descriptorsPerLock) : 0;
+    std::vector<FileLock*> taken;
+    std::vector<std::string> guardedFiles;
+    std::vector<std::size_t> indexes;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (i >= fitting) {
+            locks[i]->m_error = "too many files to lock at once: the limit of open files of a process (ulimit -n, "
+                + limitText(openFileLimit().soft) + " here) leaves room for the locks of " + std::to_string(fitting)
+                + " of these " + std::to_string(wanted.size()) + " files";
+            continue;
+        }
+        taken.push_back(locks[i].get());
+        guardedFiles.push_back(wanted[i].guardedFile);
+        indexes.push_back(i);
+    }
+    takeAll(taken, guardedFiles, [&](std::size_t i) {
+        if (onWait)
+            onWait(indexes[i]);
+    });
+    return locks;
+}
+
+void FileLock::takeAll(const std::vector<FileLock*>& locks, const std::vector<std::string>& guardedFiles,
+                       const std::function<void(std::size_t)>& onWait)
+{
+    // Each lock is the guarded file's (when there is one) and then its lock
+    // file's. Whatever is busy is waited for with nothing else held and kept;
+    // then the others are taken again, so that two takers never hold what
+    // the other waits for.
+    std::vector<bool> guarded(locks.size(), false);
+    std::vector<bool> told(locks.size(), false);
+    std::size_t i = 0;
+    while (i < locks.size()) {
+        FileLock& lock = *locks[i];
+        const bool done = guarded[i] && lock.m_descriptor >= 0;
+        if (done || !lock.m_error.empty()) {
+            ++i;
+            continue;
+        }
+        bool guardBusy = false;
+        Outcome outcome = Outcome::Held;
+        if (!guarded[i]) {
+            outcome = guardedFiles[i].empty() ? Outcome::Held : lock.takeGuard(guardedFiles[i], false, locks);
+            guarded[i] = outcome == Outcome::Held;
+            guardBusy = outcome == Outcome::Busy;
+        }
+        if (outcome == Outcome::Held && lock.m_descriptor < 0)
+            outcome = lock.takeLockFile(false);
+        if (outcome != Outcome::Busy) {
+            // Held, or failed: a lock that cannot be taken holds nothing and
+            // leaves the others to be taken.
+            if (outcome == Outcome::Failed)
+                lock.release();
+            ++i;
+            continue;
+        }
+        for (FileLock* other : locks)
+            other->release();
+        std::fill(guarded.begin(), guarded.end(), false);
+        if (!told[i] && onWait)
+            onWait(i);
+        told[i] = true;
+        outcome = guardBusy ? lock.takeGuard(guardedFiles[i], true, locks) : lock.takeLockFile(true);
+        if (outcome == Outcome::Failed)
+            lock.release();
+        guarded[i] = guardBusy && outcome == Outcome::Held;
+        i = 0;
+    }
+}
+
+FileLock::Outcome FileLock::takeLockFile(bool wait)
 {
     const char* name = m_path.c_str();
     while (true) {
         // Never through a link; without blocking on a FIFO.
         const int descriptor = ::open(name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
         if (descriptor < 0) {
-            m_error = errno == ELOOP ? "the lock file is a symbolic link" : std::strerror(errno);
-            return;
+            m_error = errno == ELOOP ? "the lock file is a symbolic link" : openErrorText(errno);
+            return Outcome::Failed;
         }
         struct stat opened {};
         if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             ::close(descriptor);
             m_error = "the lock file is not a regular file";
-            return;
+            return Outcome::Failed;
         }
-        const int locked = flockWaiting(descriptor, onWait, told);
-        if (locked != 0) {
+        if (lockDescriptor(descriptor, wait) != 0) {
             const int error = errno;
             ::close(descriptor);
+            if (error == EWOULDBLOCK)
+                return Outcome::Busy;
             m_error = std::strerror(error);
-            return;
+            return Outcome::Failed;
         }
         // The holder before us removes the file it locked once it is done:
         // a lock on a file that no longer has the name locks nothing.
         struct stat named {};
         if (::lstat(name, &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
             m_descriptor = descriptor;
-            return;
+            return Outcome::Held;
         }
         ::close(descriptor);
     }
 }
 
-void FileLock::lockGuardedFile(const std::string& path, const std::function<void()>& onWait, bool& told)
+FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const std::vector<FileLock*>& together)
 {
-    GuardedFiles& files = guardedFiles();
     while (true) {
-        // Nothing there (or nothing this user may read): the lock file
-        // alone guards it.
         const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (descriptor < 0)
-            return;
+        if (descriptor < 0) {
+            // Out of descriptors, the file is not guarded: a failure. Nothing
+            // there (or nothing this user may read): the lock file alone
+            // guards it.
+            if (errno == EMFILE || errno == ENFILE) {
+                m_error = openErrorText(errno);
+                return Outcome::Failed;
+            }
+            return Outcome::Held;
+        }
         struct stat opened {};
         if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             ::close(descriptor);
-            return;
+            return Outcome::Held;
         }
-        const std::pair<std::uint64_t, std::uint64_t> key(std::uint64_t(opened.st_dev), std::uint64_t(opened.st_ino));
-        {
-            const std::lock_guard<std::mutex> guard(files.mutex);
-            const auto found = files.held.find(key);
-            if (found != files.held.end()) {
-                // Held by this process through another name.
-                ++found->second.users;
+        const std::uint64_t device = std::uint64_t(opened.st_dev);
+        const std::uint64_t inode = std::uint64_t(opened.st_ino);
+        // Taken together through another name of the file: one lock.
+        for (const FileLock* other : together) {
+            if (other != this && other->m_guard && other->m_guard->device == device && other->m_guard->inode == inode) {
                 ::close(descriptor);
-                m_guardLocked = true;
-                m_guardDevice = key.first;
-                m_guardInode = key.second;
-                return;
+                m_guard = other->m_guard;
+                return Outcome::Held;
             }
         }
-        const int locked = flockWaiting(descriptor, onWait, told);
-        if (locked != 0) {
+        if (lockDescriptor(descriptor, wait) != 0) {
+            const int error = errno;
             ::close(descriptor);
-            return;
+            if (error == EWOULDBLOCK)
+                return Outcome::Busy;
+            m_error = "the file cannot be locked: " + std::string(std::strerror(error));
+            return Outcome::Failed;
         }
         // The holder before us may have saved over the name meanwhile: the
         // file there now is the one to lock.
         struct stat named {};
-        if (::stat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+        if (::stat(path.c_str(), &named) != 0 || std::uint64_t(named.st_dev) != device
+            || std::uint64_t(named.st_ino) != inode) {
             ::close(descriptor);
             continue;
         }
-        const std::lock_guard<std::mutex> guard(files.mutex);
-        GuardedFiles::Held& held = files.held[key];
-        if (held.users++ == 0)
-            held.descriptor = descriptor;
-        else
-            ::close(descriptor);
-        m_guardLocked = true;
-        m_guardDevice = key.first;
-        m_guardInode = key.second;
-        return;
+        m_guard = std::make_shared<Guard>(descriptor, device, inode);
+        return Outcome::Held;
     }
 }
 
-void FileLock::releaseGuardedFile()
+void FileLock::release()
 {
-    if (!m_guardLocked)
-        return;
-    m_guardLocked = false;
-    GuardedFiles& files = guardedFiles();
-    const std::lock_guard<std::mutex> guard(files.mutex);
-    const auto found = files.held.find({m_guardDevice, m_guardInode});
-    if (found != files.held.end() && --found->second.users == 0) {
-        ::close(found->second.descriptor);
-        files.held.erase(found);
+    m_guard.reset();
+    if (m_descriptor >= 0) {
+        if (m_removeAtRelease)
+            ::unlink(m_path.c_str());
+        ::close(m_descriptor);
+        m_descriptor = -1;
     }
 }
 
 FileLock::~FileLock()
 {
-    releaseGuardedFile();
-    if (m_descriptor >= 0) {
-        if (m_removeAtRelease)
-            ::unlink(m_path.c_str());
-        ::close(m_descriptor);
-    }
+    release();
 }
 
 } // namespace Ptv::Core

@@ -5,21 +5,29 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ptv::Core {
 
-/// An exclusive advisory lock between processes, taken through the file
-/// door (see FileDoor.h) on a lock file and held for the life of the
-/// object: processes that take the lock of the same file run one after the
-/// other. The lock file is made when missing and removed when the lock is
-/// released; the system drops the lock of a process that ends without
-/// releasing it, so a killed holder blocks no one (its lock file stays and
-/// is taken over). A lock file that is a link or not a regular file is
-/// refused, never followed. Given the file it guards, the lock also locks
-/// that file itself when it exists, so that the names of one file that do
-/// not resolve to one path (hard links) share one lock; within a process
-/// the locks of one file through several names share that lock instead of
-/// waiting for each other. Plain C++; AdvisoryLock is its Qt face.
+/// An exclusive advisory lock between processes and threads, taken through
+/// the file door (see FileDoor.h) on a lock file and held for the life of
+/// the object: whoever takes the lock of a file held by another waits for
+/// it, another process as another thread or another lock of the same
+/// thread (a lock is not recursive). The lock file is made when missing and
+/// removed when the lock is released; the system drops the lock of a
+/// process that ends without releasing it, so a killed holder blocks no one
+/// (its lock file stays and is taken over). A lock file that is a link or
+/// not a regular file is refused, never followed. Given the file it guards,
+/// the lock also locks that file itself when it exists, so that the names
+/// of one file that do not resolve to one path (hard links) share one
+/// lock; only the locks taken together (`takeTogether`) through several
+/// names of one file share it among themselves. A taking never waits for a
+/// lock while it holds another of its own (it lets go of what it holds,
+/// waits, and takes it all again), so that takers of crossed files, in
+/// whatever order their saves renumber the files, never wait for each
+/// other for ever; a holder that needs several files takes them together,
+/// since one that waits for a lock while it holds an earlier one can wait
+/// for ever. Plain C++; AdvisoryLock is its Qt face.
 class FileLock
 {
 public:
@@ -49,10 +57,36 @@ public:
     /// Waits until the lock of the lock file is free and takes it;
     /// `isLocked` tells whether that worked. `onWait` (when given) is called
     /// once before waiting for another holder. With `guardedFile`, the
-    /// regular file there (links followed) is locked as well, before the
-    /// lock file, when it exists.
+    /// regular file there (links followed) is locked as well, when it
+    /// exists.
     explicit FileLock(const std::string& lockFilePath, const std::function<void()>& onWait = {},
                       const std::string& guardedFile = {});
+
+    /// A lock to take together with others: its lock file and the file it
+    /// guards (none when empty).
+    struct Wanted
+    {
+        std::string lockFilePath;
+        std::string guardedFile;
+    };
+    /// Descriptors a lock keeps open at most: its lock file's and its
+    /// guarded file's.
+    static constexpr std::size_t descriptorsPerLock = 2;
+    /// Waits until each wanted lock is free and takes them all, one lock
+    /// object for each (in the order given): one that cannot be taken (its
+    /// `errorText` says why) leaves the others to be taken. It never waits
+    /// while it holds any: a busy lock is waited for with everything
+    /// released, then the others are taken again. The wanted locks whose
+    /// guarded files are one file share its lock. `onWait` (when given) is
+    /// called with the index of a wanted lock once, before the first wait
+    /// for another holder of it. The process's soft limit of open files is
+    /// raised, as far as its hard limit allows, so that the locks
+    /// (`descriptorsPerLock` each) fit beside the descriptors open now and
+    /// `reserve` more; the locks past what the limit leaves room for are not
+    /// taken, their error naming the limit.
+    static std::vector<std::unique_ptr<FileLock>> takeTogether(const std::vector<Wanted>& wanted,
+                                                               const std::function<void(std::size_t)>& onWait = {},
+                                                               std::size_t reserve = 0);
     /// Releases the lock: the lock file is removed while still held, so that
     /// a process waiting on it starts over on a fresh one.
     ~FileLock();
@@ -66,23 +100,33 @@ public:
     const std::string& errorText() const { return m_error; }
 
 private:
-    /// A lock held on the descriptor; the lock file is removed at release
-    /// when `removeAtRelease`.
+    struct Guard;
+    enum class Outcome { Held, Busy, Failed };
+
+    /// A lock not taken yet (or held on the descriptor); the lock file is
+    /// removed at release when `removeAtRelease`.
     FileLock(std::string path, int descriptor, bool removeAtRelease);
-    /// Locks the lock file, waiting for another holder.
-    void lockLockFile(const std::function<void()>& onWait, bool& told);
-    /// Locks the guarded file, waiting for another process holding it.
-    void lockGuardedFile(const std::string& path, const std::function<void()>& onWait, bool& told);
-    void releaseGuardedFile();
+    /// Takes the locks (of the guarded files given, empty for none), never
+    /// waiting while it holds any.
+    static void takeAll(const std::vector<FileLock*>& locks, const std::vector<std::string>& guardedFiles,
+                        const std::function<void(std::size_t)>& onWait);
+    /// Locks the lock file, waiting for another holder when `wait`.
+    Outcome takeLockFile(bool wait);
+    /// Locks the regular file at the path when there is one (sharing the
+    /// lock of one of `together` that holds that file), waiting for
+    /// another holder when `wait`.
+    Outcome takeGuard(const std::string& path, bool wait, const std::vector<FileLock*>& together);
+    /// Lets go of what is held, the lock file removed (while still held)
+    /// when `removeAtRelease`.
+    void release();
 
     std::string m_path;
     std::string m_error;
     int m_descriptor = -1;
     bool m_removeAtRelease = true;
-    /// The guarded file locked (device and inode), when it is.
-    bool m_guardLocked = false;
-    std::uint64_t m_guardDevice = 0;
-    std::uint64_t m_guardInode = 0;
+    /// The guarded file's lock, when it is held: shared by the locks taken
+    /// together through several names of that file.
+    std::shared_ptr<Guard> m_guard;
 };
 
 } // namespace Ptv::Core

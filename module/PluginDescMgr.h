@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,8 +52,9 @@ public:
 
 private:
     std::unordered_map<std::string, std::shared_ptr<PluginDesc>> m_pluginDescs;
-    /// Above zero while a signal of the registry is under way.
-    mutable int m_busy = 0;
+    /// Above zero while a signal of the registry, or a walk over it, is
+    /// under way; walks may run on several threads at once.
+    mutable std::atomic<int> m_busy{0};
     /// Expires with the registry: what runs its listeners checks it after.
     const std::shared_ptr<const void> m_life = std::make_shared<char>();
 };

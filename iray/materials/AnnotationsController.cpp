@@ -1,5 +1,6 @@
 #include "iray/materials/AnnotationsController.h"
 
+#include "core/BuiltOnceMap.h"
 #include "iray/materials/TransactionGuard.h"
 #include "iray/runtime/Context.h"
 #include "iray/types/AnnotationBlocks.h"
@@ -11,6 +12,7 @@
 
 #include <QPointer>
 
+#include <mutex>
 #include <unordered_map>
 
 namespace Ptv::IRay {
@@ -82,7 +84,10 @@ public:
     std::string parameter;
     std::unordered_map<std::string, AddedAnnotation> added;
     std::vector<std::string> addedOrder;
-    mutable std::unordered_map<std::string, bool> presence;
+    /// Presence read from the database per signature, once and whole: a
+    /// definition's controller is read on several threads.
+    mutable std::recursive_mutex mutex;
+    Core::BuiltOnceMap<std::string, bool> presence;
 };
 
 AnnotationsController::AnnotationsController(Context& context, Target target, const std::string& elementName,
@@ -135,12 +140,9 @@ bool AnnotationsController::hasAnnotation(const std::string& signature) const
 {
     if (d->added.count(signature))
         return true;
-    const auto remembered = d->presence.find(signature);
-    if (remembered != d->presence.end())
-        return remembered->second;
-    const bool present = d->withAnnotation(signature, false, [](const rsdk::IAnnotation&) {});
-    d->presence[signature] = present;
-    return present;
+    return d->presence.get(d->mutex, signature, [this, &signature] {
+        return d->withAnnotation(signature, false, [](const rsdk::IAnnotation&) {});
+    });
 }
 
 bool AnnotationsController::addAnnotation(const std::string& signature)

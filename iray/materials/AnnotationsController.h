@@ -17,8 +17,9 @@ class Context;
 /// named parameter. Standard annotations read as typed results, any other
 /// through the generic reads by signature and argument. Annotations added
 /// through the controller stay local: they only answer presence and name
-/// listings. Presence answers are remembered per signature; every other
-/// read opens its own plain transaction.
+/// listings. Presence answers are remembered per signature, each read once
+/// and whole whichever threads ask first; every other read opens its own
+/// plain transaction.
 class AnnotationsController
 {
 public:

@@ -26,7 +26,9 @@ public:
     virtual const std::string& getName() const = 0;
     /// Database name of the module that holds the definition.
     virtual std::string getModuleName() const = 0;
-    /// Made on first use; empty once the context is gone.
+    /// Made on first use, once and whole on any number of threads, then
+    /// kept for the definition's life: the references answered hold. Empty
+    /// once the context is gone, and when asked from inside its own making.
     virtual const std::shared_ptr<ParametersController>& getParametersController() const = 0;
     virtual const std::shared_ptr<AnnotationsController>& getAnnotationsController() const = 0;
     virtual const ReturnValue& getReturnValue() const = 0;

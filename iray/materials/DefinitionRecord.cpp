@@ -16,23 +16,36 @@ DefinitionRecord::~DefinitionRecord() = default;
 
 const std::shared_ptr<ParametersController>& DefinitionRecord::parameters() const
 {
-    if (!m_parameters && m_context)
-        m_parameters = std::make_shared<ParametersController>(*m_context, m_name);
-    return m_parameters;
+    return m_parameters.get(m_mutex, [this]() -> std::shared_ptr<ParametersController> {
+        Context* context = getContext();
+        return context ? std::make_shared<ParametersController>(*context, m_name) : nullptr;
+    });
 }
 
 const std::shared_ptr<AnnotationsController>& DefinitionRecord::annotations() const
 {
-    if (!m_annotations && m_context)
-        m_annotations = AnnotationsController::createForDefinition(*m_context, m_name);
-    return m_annotations;
+    return m_annotations.get(m_mutex, [this]() -> std::shared_ptr<AnnotationsController> {
+        Context* context = getContext();
+        return context ? AnnotationsController::createForDefinition(*context, m_name) : nullptr;
+    });
 }
 
 const std::shared_ptr<AnnotationsController>& DefinitionRecord::returnAnnotations() const
 {
-    if (!m_returnAnnotations && m_context)
-        m_returnAnnotations = AnnotationsController::createForReturnValue(*m_context, m_name);
-    return m_returnAnnotations;
+    return m_returnAnnotations.get(m_mutex, [this]() -> std::shared_ptr<AnnotationsController> {
+        Context* context = getContext();
+        return context ? AnnotationsController::createForReturnValue(*context, m_name) : nullptr;
+    });
+}
+
+const ReturnValue& DefinitionRecord::returnValue(const std::function<ReturnValue()>& build) const
+{
+    return m_returnValue.get(m_mutex, build);
+}
+
+bool DefinitionRecord::exported(const std::function<bool()>& build) const
+{
+    return m_exported.get(m_mutex, build);
 }
 
 } // namespace Ptv::IRay

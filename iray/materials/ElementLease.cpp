@@ -57,12 +57,8 @@ std::shared_ptr<ElementLease> ElementLease::acquire(Context& context, const std:
     const auto database = context.getDatabase().lock();
     if (!database)
         return std::make_shared<ElementLease>(context, name, kind);
-    const std::string key = leaseKey(name, kind);
-    if (auto held = database->findLease(key))
-        return held;
-    auto lease = std::make_shared<ElementLease>(context, name, kind);
-    database->keepLease(key, lease);
-    return lease;
+    return database->shareLease(leaseKey(name, kind),
+                                [&] { return std::make_shared<ElementLease>(context, name, kind); });
 }
 
 } // namespace Ptv::IRay

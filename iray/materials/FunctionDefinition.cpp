@@ -75,7 +75,7 @@ const std::shared_ptr<AnnotationsController>& FunctionDefinition::getAnnotations
 
 const ReturnValue& FunctionDefinition::getReturnValue() const
 {
-    if (!d->returnValue) {
+    return d->returnValue([this] {
         Type::SPtr type;
         if (Context* context = d->getContext()) {
             type = d->read([context](const rsdk::IFunction_definition* function) {
@@ -83,16 +83,14 @@ const ReturnValue& FunctionDefinition::getReturnValue() const
                 return convertIType(*context, returned.get());
             });
         }
-        d->returnValue = ReturnValue{std::move(type), d->returnAnnotations()};
-    }
-    return *d->returnValue;
+        return ReturnValue{std::move(type), d->returnAnnotations()};
+    });
 }
 
 bool FunctionDefinition::isExported() const
 {
-    if (!d->exported)
-        d->exported = d->read([](const rsdk::IFunction_definition* function) { return function->is_exported(); });
-    return *d->exported;
+    return d->exported(
+        [this] { return d->read([](const rsdk::IFunction_definition* function) { return function->is_exported(); }); });
 }
 
 std::shared_ptr<MDLModule> FunctionDefinition::getModule() const

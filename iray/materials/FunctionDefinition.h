@@ -12,8 +12,9 @@ class Context;
 class MDLModule;
 
 /// A function definition of a loaded MDL module. Its controllers, return
-/// value and exported flag are read from the database on first use and kept;
-/// the semantic tests ask the database each time. Every wrapper of one
+/// value and exported flag are read from the database on first use, once
+/// and whole whichever threads ask first, and kept; the semantic tests ask
+/// the database each time. Every wrapper of one
 /// definition shares the right to remove its element: the last one to go
 /// removes it (see `ElementLease`). The context is held weakly.
 class FunctionDefinition final : public Definition

@@ -49,12 +49,11 @@ const std::shared_ptr<AnnotationsController>& MaterialDefinition::getAnnotations
 
 const ReturnValue& MaterialDefinition::getReturnValue() const
 {
-    if (!d->returnValue) {
+    return d->returnValue([this] {
         Context* context = d->getContext();
         Type::SPtr type = context ? getPredefinedStructType(*context, MDLTypeStruct::Material, Type::None) : nullptr;
-        d->returnValue = ReturnValue{std::move(type), d->returnAnnotations()};
-    }
-    return *d->returnValue;
+        return ReturnValue{std::move(type), d->returnAnnotations()};
+    });
 }
 
 bool MaterialDefinition::isExported() const

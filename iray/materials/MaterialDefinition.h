@@ -8,8 +8,9 @@ class Context;
 
 /// A material definition of a loaded MDL module: it returns the predefined
 /// material structure. Its controllers and return value are made on first
-/// use; `isExported` asks the database each time. Wrappers share the right
-/// to remove the element as function definitions do.
+/// use, once and whole whichever threads ask first, and kept; `isExported`
+/// asks the database each time. Wrappers share the right to remove the
+/// element as function definitions do.
 class MaterialDefinition final : public Definition
 {
 public:

@@ -85,6 +85,7 @@ std::vector<std::string> definitionNames(const MDLModule::Data& data, bool mater
 
 void MDLModule::Data::loadMaterialDefinitions()
 {
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
     if (loadedTables & MaterialsBit)
         return;
     loadedTables |= MaterialsBit;
@@ -99,6 +100,7 @@ void MDLModule::Data::loadMaterialDefinitions()
 
 void MDLModule::Data::loadFunctionDefinitions()
 {
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
     if (loadedTables & FunctionsBit)
         return;
     loadedTables |= FunctionsBit;
@@ -113,6 +115,7 @@ void MDLModule::Data::loadFunctionDefinitions()
 
 void MDLModule::Data::loadTypes()
 {
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
     if (loadedTables & TypesBit)
         return;
     loadedTables |= TypesBit;
@@ -169,6 +172,7 @@ std::string MDLModule::Data::lookupKey(const std::string& name) const
 
 bool MDLModule::Data::hasType(const std::string& name)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
     loadTypes();
     return !types.lookup(lookupKey(name)).empty();
 }
@@ -251,6 +255,7 @@ FunctionDefinition::SPtr MDLModule::getFunctionDefinition(const std::string& nam
 {
     if (!d->ownsName(name))
         return nullptr;
+    const std::lock_guard<std::recursive_mutex> lock(d->mutex);
     const auto& found = d->functions.lookup(d->lookupKey(name));
     return found.empty() ? nullptr : found.front();
 }
@@ -268,23 +273,28 @@ bool MDLModule::appendFunctionDefinitions(std::vector<FunctionDefinition::SPtr>&
     if (!d->ownsName(name))
         return false;
     const std::string key = d->lookupKey(name);
-    const auto& exact = d->functions.lookup(key);
-    if (!exact.empty()) {
-        definitions.insert(definitions.end(), exact.begin(), exact.end());
-        return true;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(d->mutex);
+        const auto& exact = d->functions.lookup(key);
+        if (!exact.empty()) {
+            definitions.insert(definitions.end(), exact.begin(), exact.end());
+            return true;
+        }
     }
     if (hasSignature(key)) {
         // Definitions with a version suffix answer for the name without it;
         // they are indexed once, in load order.
-        if (!d->versionless) {
-            d->versionless.emplace();
+        const FunctionTable::Map& versionless = d->versionless.get(d->mutex, [this] {
+            const std::lock_guard<std::recursive_mutex> lock(d->mutex);
+            FunctionTable::Map index;
             for (const auto& definition : d->functions.all) {
                 if (getVersionSuffix(definition->getName()))
-                    (*d->versionless)[getNameWithoutVersion(definition->getName()).str()].push_back(definition);
+                    index[getNameWithoutVersion(definition->getName()).str()].push_back(definition);
             }
-        }
-        const auto versioned = d->versionless->find(key);
-        if (versioned != d->versionless->end()) {
+            return index;
+        });
+        const auto versioned = versionless.find(key);
+        if (versioned != versionless.end()) {
             definitions.insert(definitions.end(), versioned->second.begin(), versioned->second.end());
             return true;
         }
@@ -324,6 +334,7 @@ const MDLModule::FunctionTable::Map& MDLModule::getFunctionDefinitionsByName()
 
 MaterialDefinition::SPtr MDLModule::getMaterialDefinition(const std::string& name)
 {
+    const std::lock_guard<std::recursive_mutex> lock(d->mutex);
     d->loadMaterialDefinitions();
     const auto& found = d->materials.lookup(name);
     return found.empty() ? nullptr : found.front();
@@ -343,6 +354,7 @@ const MDLModule::MaterialTable::Map& MDLModule::getMaterialDefinitionsByName()
 
 Type::SPtr MDLModule::getType(const std::string& name)
 {
+    const std::lock_guard<std::recursive_mutex> lock(d->mutex);
     d->loadTypes();
     const auto& found = d->types.lookup(d->lookupKey(name));
     return found.empty() ? nullptr : found.front();
@@ -350,19 +362,22 @@ Type::SPtr MDLModule::getType(const std::string& name)
 
 bool MDLModule::addType(const Type::SPtr& type)
 {
+    const std::lock_guard<std::recursive_mutex> lock(d->mutex);
     if (type && !d->hasType(type->getName().str()))
         d->types.insert(type->getName().str(), type);
     return true;
 }
 
-const MDLModule::TypeTable::List& MDLModule::getTypes()
+MDLModule::TypeTable::List MDLModule::getTypes()
 {
+    const std::lock_guard<std::recursive_mutex> lock(d->mutex);
     d->loadTypes();
     return d->types.all;
 }
 
-const MDLModule::TypeTable::Map& MDLModule::getTypesByName()
+MDLModule::TypeTable::Map MDLModule::getTypesByName()
 {
+    const std::lock_guard<std::recursive_mutex> lock(d->mutex);
     d->loadTypes();
     return d->types.byName;
 }
@@ -374,7 +389,7 @@ FunctionDefinition::SPtr MDLModule::createFunctionDefinition(const std::string& 
 
 FunctionDefinition::SPtr MDLModule::getSpecialDefinition(SpecialDefinition role)
 {
-    if (!d->specials) {
+    const auto& specials = d->specials.get(d->mutex, [this] {
         d->loadFunctionDefinitions();
         std::array<FunctionDefinition::SPtr, 5> found;
         d->readModule(
@@ -402,9 +417,9 @@ FunctionDefinition::SPtr MDLModule::getSpecialDefinition(SpecialDefinition role)
                 return true;
             },
             false);
-        d->specials = found;
-    }
-    return (*d->specials)[static_cast<std::size_t>(role)];
+        return found;
+    });
+    return specials[static_cast<std::size_t>(role)];
 }
 
 } // namespace Ptv::IRay

@@ -52,6 +52,13 @@ struct DefinitionTable
 /// filled from the renderer on first use. The last wrapper of a module
 /// element removes it from the database (see `ElementLease`); the context
 /// is held weakly.
+///
+/// Its reads may run on several threads at once, from the first use: the
+/// tables and the indexes made on first use are filled once and whole under
+/// the module's lock, and the type table, which reads of definitions on any
+/// thread add to (a converted type is registered in its module), is read
+/// and written under it. The definition tables never change once filled, so
+/// the references to them hold; the type table is answered as a copy.
 class MDLModule
 {
 public:
@@ -112,8 +119,10 @@ public:
     Type::SPtr getType(const std::string& name);
     /// Adds the type unless its name is present; always true.
     bool addType(const Type::SPtr& type);
-    const TypeTable::List& getTypes();
-    const TypeTable::Map& getTypesByName();
+    /// Copies of the type table: reads of the module's definitions on other
+    /// threads may add types meanwhile.
+    TypeTable::List getTypes();
+    TypeTable::Map getTypesByName();
 
     /// The module's definitions of the renderer's overloads of a name (or of
     /// a definition of this module) that pass the filter, in the renderer's

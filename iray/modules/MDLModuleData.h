@@ -2,6 +2,7 @@
 
 // The private record of `MDLModule`, shared by its two source files.
 
+#include "core/BuiltOnce.h"
 #include "core/LifeMark.h"
 #include "iray/materials/ElementReadAccess.h"
 #include "iray/materials/TransactionGuard.h"
@@ -12,7 +13,7 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <mutex>
 
 namespace Ptv::IRay {
 
@@ -85,11 +86,14 @@ public:
     TypeTable types;
     std::vector<std::string> imports;
     std::shared_ptr<ElementLease> lease;
+    /// Guards the tables, their fills and the indexes built on first use:
+    /// reads of the module on several threads register types in it.
+    mutable std::recursive_mutex mutex;
     /// Definitions with a version suffix under their names without it,
     /// made on the first versioned lookup.
-    std::optional<FunctionTable::Map> versionless;
+    Core::BuiltOnce<FunctionTable::Map> versionless;
     /// The special definitions, found on first use.
-    std::optional<std::array<FunctionDefinition::SPtr, 5>> specials;
+    Core::BuiltOnce<std::array<FunctionDefinition::SPtr, 5>> specials;
     /// A slot of a counted transaction's announcement may end the module.
     Core::LifeMark life;
 };

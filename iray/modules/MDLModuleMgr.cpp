@@ -19,12 +19,33 @@ MDLModuleMgr::Data::Data(Context* owner) : context(owner)
 
 MDLModule::SPtr MDLModuleMgr::Data::findModule(const std::string& databaseName) const
 {
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
     const auto found = modules.find(databaseName == "mdl" ? getBuiltinsModuleDatabaseName() : databaseName);
     return found == modules.end() ? nullptr : found->second->module;
 }
 
 MDLModule::SPtr MDLModuleMgr::Data::getModule(const std::string& databaseName, bool announce)
 {
+    std::vector<MDLModule::SPtr> announced;
+    const MDLModule::SPtr module = loadModule(databaseName, announce, announced);
+    // Announced once the loads are done and the table is free: a slot may
+    // ask for modules on another thread, or end the manager (the modules
+    // not announced yet then stay unannounced).
+    const Core::LifeGuard alive(this);
+    for (const MDLModule::SPtr& loaded : announced) {
+        Q_EMIT signalMDLModuleAdded(loaded);
+        if (!alive)
+            break;
+    }
+    return module;
+}
+
+MDLModule::SPtr MDLModuleMgr::Data::loadModule(const std::string& databaseName, bool announce,
+                                               std::vector<MDLModule::SPtr>& announced)
+{
+    // Under the table's lock from the look-up to the end of the loads: the
+    // first use of a module on several threads at once loads it once.
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
     if (databaseName == "mdl" || modules.count(databaseName))
         return findModule(databaseName);
     if (!context)
@@ -66,14 +87,8 @@ MDLModule::SPtr MDLModuleMgr::Data::getModule(const std::string& databaseName, b
         const Loading done = std::move(top);
         stack.pop_back();
         done.module->finishLoad();
-        if (done.announce) {
-            // A slot may end the manager: the imports still loading stay
-            // unannounced.
-            const Core::LifeGuard alive(this);
-            Q_EMIT signalMDLModuleAdded(done.module);
-            if (!alive)
-                return module;
-        }
+        if (done.announce)
+            announced.push_back(done.module);
     }
     return module;
 }
@@ -121,6 +136,7 @@ bool MDLModuleMgr::Data::hasSearchPath(const std::string& path) const
 
 std::vector<MDLModule::SPtr> MDLModuleMgr::Data::getModules() const
 {
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
     std::vector<MDLModule::SPtr> list;
     list.reserve(order.size());
     for (const std::string& name : order)
@@ -130,6 +146,7 @@ std::vector<MDLModule::SPtr> MDLModuleMgr::Data::getModules() const
 
 bool MDLModuleMgr::Data::removeModule(const MDLModule::SPtr& module)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
     for (auto entry = modules.begin(); entry != modules.end(); ++entry) {
         if (entry->second->module == module) {
             order.erase(std::find(order.begin(), order.end(), entry->first));
@@ -176,6 +193,7 @@ std::vector<MDLModule::SPtr> MDLModuleMgr::getModules() const
 
 MDLModule::SPtr MDLModuleMgr::takeModule(const std::string& databaseName)
 {
+    const std::lock_guard<std::recursive_mutex> lock(d->mutex);
     MDLModule::SPtr module = d->getModule(databaseName, false);
     if (module)
         d->removeModule(module);
@@ -237,10 +255,15 @@ bool MDLModuleMgr::removeSearchPath(const std::string& path)
 
 void MDLModuleMgr::clearModules()
 {
-    // Moved out first: the modules' destructors run on an empty table.
-    auto modules = std::move(d->modules);
-    d->modules.clear();
-    d->order.clear();
+    // Moved out first: the modules' destructors run on an empty table, and
+    // without its lock.
+    std::unordered_map<std::string, std::shared_ptr<Data::MDLModuleInfo>> modules;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(d->mutex);
+        modules = std::move(d->modules);
+        d->modules.clear();
+        d->order.clear();
+    }
     modules.clear();
 }
 

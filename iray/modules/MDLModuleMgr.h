@@ -17,7 +17,10 @@ class Context;
 /// name and announces each newly registered module (imports before their
 /// importer). It also keeps the MDL search paths it registered with the
 /// context's path manager and imports the module files found below them.
-/// Created at the context's initialisation.
+/// Created at the context's initialisation. Look-ups (and the loads they
+/// make of modules the database holds and the table does not) may run on
+/// several threads at once: the table is kept under a lock, and the new
+/// modules are announced once loaded, outside it.
 class MDLModuleMgr : public QObject
 {
     Q_OBJECT

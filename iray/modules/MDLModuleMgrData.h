@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace Ptv::IRay {
 
@@ -27,8 +29,13 @@ public:
     /// The registered module of the name ("mdl" for the built-ins), or null.
     MDLModule::SPtr findModule(const std::string& databaseName) const;
     /// The registered module of the name, else the module loaded from the
-    /// database with the imports it brings; null when it is not there.
+    /// database with the imports it brings; null when it is not there. The
+    /// modules loaded are announced after the loads, outside the lock.
     MDLModule::SPtr getModule(const std::string& databaseName, bool announce);
+    /// The loads of `getModule` under the table's lock; the modules to
+    /// announce are appended in their order.
+    MDLModule::SPtr loadModule(const std::string& databaseName, bool announce,
+                               std::vector<MDLModule::SPtr>& announced);
     MDLModule::SPtr importModule(const MDLModuleLocation& location);
     void scanSearchPath(const std::string& folder);
     bool hasSearchPath(const std::string& path) const;
@@ -38,6 +45,9 @@ public:
     bool registerPath(const std::string& path) const;
 
     QPointer<Context> context;
+    /// Guards the table: reads of types and definitions on any thread look
+    /// modules up, and the first of a module the database holds loads it.
+    mutable std::recursive_mutex mutex;
     /// The modules by database name, and the names in registration order.
     std::unordered_map<std::string, std::shared_ptr<MDLModuleInfo>> modules;
     std::vector<std::string> order;

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,7 +69,9 @@ public:
     virtual bool getVersion(Version& version) = 0;
 
     const std::shared_ptr<LogMgr>& getLogMgr() const { return m_logMgr; }
-    std::uint32_t getTransactionTimeStamp() const { return m_timeStamp; }
+    /// Raised by every counted opening, on whichever thread opens it (reads
+    /// of definitions on several threads open some).
+    std::uint32_t getTransactionTimeStamp() const { return m_timeStamp.load(std::memory_order_relaxed); }
 
     /// The innermost pushed scope, else the global scope (not a new
     /// reference); null without a running SDK.
@@ -133,7 +136,7 @@ protected:
     void setMDLTypeFactory(std::shared_ptr<MDLTypeFactory> factory) { m_mdlTypeFactory = std::move(factory); }
 
 private:
-    std::uint32_t m_timeStamp = 0;
+    std::atomic<std::uint32_t> m_timeStamp{0};
     std::shared_ptr<MaterialDefinitionMgr> m_materialDefinitionMgr;
     std::shared_ptr<MaterialInstanceMgr> m_materialInstanceMgr;
     std::shared_ptr<ImageMgr> m_imageMgr;

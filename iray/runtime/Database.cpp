@@ -26,8 +26,7 @@ std::string Database::makeUniqueElementName(rsdk::ITransaction* transaction, con
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-        std::string candidate = prefix + "_" + std::to_string(seconds) + "_" + std::to_string(m_counter);
-        ++m_counter;
+        std::string candidate = prefix + "_" + std::to_string(seconds) + "_" + std::to_string(m_counter++);
         if (!transaction)
             return candidate;
         rsdk::Handle<const rsdk::IInterface> element(transaction->access(candidate.c_str()));
@@ -36,19 +35,21 @@ std::string Database::makeUniqueElementName(rsdk::ITransaction* transaction, con
     }
 }
 
-std::shared_ptr<ElementLease> Database::findLease(const std::string& key) const
+std::shared_ptr<ElementLease> Database::shareLease(const std::string& key,
+                                                 const std::function<std::shared_ptr<ElementLease>()>& make)
 {
-    const auto found = m_leases.find(key);
-    return found == m_leases.end() ? nullptr : found->second.lock();
-}
-
-void Database::keepLease(const std::string& key, const std::weak_ptr<ElementLease>& lease)
-{
-    m_leases[key] = lease;
+    const std::lock_guard<std::mutex> lock(m_leasesMutex);
+    std::weak_ptr<ElementLease>& kept = m_leases[key];
+    if (auto held = kept.lock())
+        return held;
+    auto lease = make();
+    kept = lease;
+    return lease;
 }
 
 void Database::forgetLease(const std::string& key)
 {
+    const std::lock_guard<std::mutex> lock(m_leasesMutex);
     const auto found = m_leases.find(key);
     if (found != m_leases.end() && found->second.expired())
         m_leases.erase(found);

@@ -4,8 +4,11 @@
 
 #include <QPointer>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -15,6 +18,9 @@ class Context;
 class ElementLease;
 
 /// The context's database service: makes element names no element uses.
+/// Both its counter and its register of leases serve reads on several
+/// threads at once (a definition's parameters copy textures under unique
+/// names; wrappers of definitions are made on any thread).
 class Database
 {
 public:
@@ -29,17 +35,21 @@ public:
     /// The same, probing in the given open transaction.
     std::string makeUniqueElementName(rsdk::ITransaction* transaction, const std::string& prefix);
 
-    std::uint64_t getCounter() const { return m_counter; }
+    std::uint64_t getCounter() const { return m_counter.load(std::memory_order_relaxed); }
 
     /// The register of the element leases alive (see `ElementLease`), by a
-    /// key of kind and name.
-    std::shared_ptr<ElementLease> findLease(const std::string& key) const;
-    void keepLease(const std::string& key, const std::weak_ptr<ElementLease>& lease);
+    /// key of kind and name: the lease alive under the key, else the one
+    /// `make` makes, kept; one look-up and keeping under the register's
+    /// lock, so that wrappers made at once share one lease.
+    std::shared_ptr<ElementLease> shareLease(const std::string& key,
+                                             const std::function<std::shared_ptr<ElementLease>()>& make);
+    /// Drops the key once its lease is gone.
     void forgetLease(const std::string& key);
 
 private:
     QPointer<Context> m_context;
-    std::uint64_t m_counter = 0;
+    std::atomic<std::uint64_t> m_counter{0};
+    std::mutex m_leasesMutex;
     std::unordered_map<std::string, std::weak_ptr<ElementLease>> m_leases;
 };
 

@@ -1,5 +1,6 @@
 #include "scene/SceneGraph/Scene.h"
 
+#include "scene/SceneGraph/SceneCachesLock.h"
 #include "scene/SceneGraph/SceneGraphNames.h"
 #include "scene/SceneGraph/SceneImpl.h"
 #include "scene/SceneGraph/SceneInfoComputation.h"
@@ -172,6 +173,7 @@ void Scene::addEntities(const std::vector<Entity::SPtr>& entities)
 
 void Scene::compactEntities() const
 {
+    const SceneCachesLock lock;
     if (m_removedSlots == 0)
         return;
     std::erase(m_entities, nullptr);
@@ -199,6 +201,7 @@ void Scene::forgetSlots() const
 
 size_t Scene::countOwnEntities() const
 {
+    const SceneCachesLock lock;
     return m_entities.size() - m_removedSlots;
 }
 
@@ -484,6 +487,7 @@ const std::vector<std::shared_ptr<Scene>>& Scene::getScenes() const
 
 void Scene::compactChildScenes() const
 {
+    const SceneCachesLock lock;
     if (m_removedChildren == 0)
         return;
     std::erase(m_childScenes, nullptr);

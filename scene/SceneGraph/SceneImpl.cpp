@@ -1,6 +1,7 @@
 #include "scene/SceneGraph/SceneImpl.h"
 
 #include "scene/SceneGraph/MaterialDefinition.h"
+#include "scene/SceneGraph/SceneCachesLock.h"
 #include "scene/SceneGraph/SceneGraphNames.h"
 #include "scene/SceneGraph/SceneWalk.h"
 #include "scene/entities/ComponentHash.h"
@@ -116,6 +117,7 @@ void Scene::Impl::initializeRootScene()
 
 size_t Scene::Impl::getEntityCount() const
 {
+    const SceneCachesLock lock;
     if (isEntityCountCurrent())
         return m_entityCount;
     // Counted again for the scenes below whose subtree changed, the lowest
@@ -154,6 +156,7 @@ void Scene::Impl::countEntities() const
 
 const Scene* Scene::Impl::findChildHolding(size_t& index) const
 {
+    const SceneCachesLock lock;
     getEntityCount();
     const auto end = std::upper_bound(m_childCountEnds.begin(), m_childCountEnds.end(), index);
     if (end == m_childCountEnds.end())

@@ -3,6 +3,7 @@
 // child scenes. Each goes on a stack of its own, as deep as scenes nest.
 
 #include "scene/SceneGraph/Scene.h"
+#include "scene/SceneGraph/SceneCachesLock.h"
 #include "scene/SceneGraph/SceneWalk.h"
 
 #include <QScopeGuard>
@@ -144,6 +145,7 @@ void Scene::markSubtreeChanged()
 
 std::uint64_t Scene::getSubtreeRevision() const
 {
+    const SceneCachesLock lock;
     if (!m_subtreeChanged)
         return m_subtreeRevision;
     // Made again from the marked scenes below, the lowest first; the others

@@ -1,5 +1,6 @@
 #include "scene/entities/LocationComponent.h"
 
+#include "scene/SceneGraph/SceneCachesLock.h"
 #include "scene/entities/ComponentHash.h"
 #include "scene/usdtools/TransformUtils.h"
 
@@ -216,6 +217,7 @@ void LocationComponent::computeCache(int index) const
 
 const LocationComponent::Matrices& LocationComponent::getGlobalTransforms(bool withGeometricTransform) const
 {
+    const SceneCachesLock lock;
     const int index = withGeometricTransform ? 0 : 1;
     if (m_caches[index].valid)
         return m_caches[index].transforms;

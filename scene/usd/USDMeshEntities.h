@@ -8,6 +8,7 @@
 #include "scene/SceneGraph/Entity.h"
 
 #include "platform/usd/SdfPath.h"
+#include "scene/usdtools/USDNamespace.h"
 
 #include <functional>
 #include <vector>

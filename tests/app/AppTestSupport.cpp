@@ -258,6 +258,16 @@ ProgramRun runKestruneWithFileSizeLimit(const QStringList& arguments, const QStr
     });
 }
 
+ProgramRun runKestruneWithOpenFileLimit(const QStringList& arguments, const QString& workingFolder, qint64 soft,
+                                        qint64 hard)
+{
+    // Runs in the child between fork and exec: async-signal-safe calls only.
+    struct rlimit value;
+    value.rlim_cur = static_cast<rlim_t>(soft);
+    value.rlim_max = static_cast<rlim_t>(hard);
+    return runProgram(arguments, workingFolder, kestruneProgram(), [value] { ::setrlimit(RLIMIT_NOFILE, &value); });
+}
+
 ProgramRun runKestruneWithStackLimit(const QStringList& arguments, const QString& workingFolder, qint64 stackBytes)
 {
     // Runs in the child between fork and exec: async-signal-safe calls only.

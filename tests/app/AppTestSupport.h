@@ -92,6 +92,11 @@ QList<ProgramRun> runKestruneTogether(const QList<QStringList>& argumentLists, c
 ProgramRun runKestruneWithFileSizeLimit(const QStringList& arguments, const QString& workingFolder,
                                         qint64 fileSizeLimit);
 
+// The same under a limit of open files (RLIMIT_NOFILE): the soft limit and
+// the hard limit it may be raised to.
+ProgramRun runKestruneWithOpenFileLimit(const QStringList& arguments, const QString& workingFolder, qint64 soft,
+                                        qint64 hard);
+
 // The same with the stack of the program's threads limited to the bytes
 // (RLIMIT_STACK): work that takes a stack frame per level of its input runs
 // out of it early.

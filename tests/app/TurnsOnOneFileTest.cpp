@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -162,14 +163,17 @@ TEST(TurnsOnOneFile, AnOutputThatCannotBeLockedSkipsItsInputOnly)
         // Written by hand: a save writes other bytes.
         ASSERT_TRUE(folder.write("tree/rw/a.mvx", packageXml("a")));
         ASSERT_TRUE(folder.write("tree/ro/b.mvx", packageXml("b")));
-        if (c.lockIsFolder)
+        if (c.lockIsFolder) {
             ASSERT_TRUE(QDir().mkpath(folder.path("tree/ro/.b.mvx.lock")));
-        if (c.lockIsDanglingLink)
+        }
+        if (c.lockIsDanglingLink) {
             ASSERT_TRUE(QFile::link(folder.path("tree/nowhere/lock"), folder.path("tree/ro/.b.mvx.lock")));
+        }
         const QByteArray before = folder.bytes("tree/ro/b.mvx");
         const QByteArray rwBefore = folder.bytes("tree/rw/a.mvx");
-        if (c.readOnlyFolder)
+        if (c.readOnlyFolder) {
             ASSERT_TRUE(QFile::setPermissions(folder.path("tree/ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
 
         const ProgramRun run =
             folder.run({"update", "-r", "tree", "--output-path", "{inputPath}", "--output-name", "{inputName}"});
@@ -188,9 +192,10 @@ TEST(TurnsOnOneFile, AnOutputThatCannotBeLockedSkipsItsInputOnly)
 
 // Two runs saving in place over crossed hard links of two files (the first
 // names X before Y, the second Y before X) while the test holds X's lock:
-// both wait, and once the lock is let go both end. Runs that took their
-// locks in the order of the names would hold one file each and wait for
-// the other for ever.
+// both wait, each saying so once on standard error (without --verbose),
+// and once the lock is let go both end. Runs that held what they took
+// while waiting for the rest would hold one file each and wait for the
+// other for ever.
 TEST(TurnsOnOneFile, RunsOnCrossedHardLinksOfTwoFilesDoNotWaitForEachOther)
 {
     EditTest::EditFolder folder;
@@ -211,8 +216,8 @@ TEST(TurnsOnOneFile, RunsOnCrossedHardLinksOfTwoFilesDoNotWaitForEachOther)
 
     const QStringList inPlace{"--output-path", "{inputPath}", "--output-name", "{inputName}"};
     std::vector<std::unique_ptr<QProcess>> runs;
-    runs.push_back(startKestrune(QStringList{"--verbose", "update", "ax.mvx", "by.mvx"} + inPlace, folder.path("")));
-    runs.push_back(startKestrune(QStringList{"--verbose", "update", "cy.mvx", "dx.mvx"} + inPlace, folder.path("")));
+    runs.push_back(startKestrune(QStringList{"update", "ax.mvx", "by.mvx"} + inPlace, folder.path("")));
+    runs.push_back(startKestrune(QStringList{"update", "cy.mvx", "dx.mvx"} + inPlace, folder.path("")));
     // Both are waiting (each has taken what it could) before the lock goes.
     std::vector<QString> told(runs.size());
     const auto waiting = [&] {
@@ -232,5 +237,87 @@ TEST(TurnsOnOneFile, RunsOnCrossedHardLinksOfTwoFilesDoNotWaitForEachOther)
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const ProgramRun run = finishKestrune(*runs[i], 60);
         EXPECT_EQ(run.exitCode, 0) << i << ": " << told[i].toStdString() << ::testing::PrintToString(run);
+        EXPECT_EQ((told[i] + run.err).count(QStringLiteral("Waiting for another run that saves")), 1)
+            << i << ": " << told[i].toStdString() << ::testing::PrintToString(run);
+    }
+}
+
+// One run saving in place over both names of a hard-linked file: the
+// locks it takes share the file's lock, so that it does not wait for
+// itself, and each name gets its save.
+TEST(TurnsOnOneFile, ARunOnBothNamesOfAHardLinkedFileDoesNotWaitForItself)
+{
+    EditTest::EditFolder folder;
+    ASSERT_TRUE(folder.write("x.mvx", packageXml("x")));
+    ASSERT_EQ(::link(QFile::encodeName(folder.path("x.mvx")).constData(), QFile::encodeName(folder.path("hx.mvx")).constData()),
+              0);
+    const QByteArray before = folder.bytes("x.mvx");
+    const ProgramRun run =
+        runKestruneWithin({"update", "x.mvx", "hx.mvx", "--output-path", ".", "--output-name", "{inputName}"},
+                          folder.path(""), 60);
+    EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+    EXPECT_NE(folder.bytes("x.mvx"), before);
+    EXPECT_NE(folder.bytes("hx.mvx"), before);
+    EXPECT_FALSE(folder.exists(".x.mvx.lock"));
+    EXPECT_FALSE(folder.exists(".hx.mvx.lock"));
+}
+
+// An in-place `update` of 600 small packages under the usual soft limit of
+// open files (1,024), each package's lock keeping two files open: under a
+// hard limit a login has (4,096) every package is saved; under a hard
+// limit as low as the soft one, the packages whose locks do not fit are
+// skipped with a message naming the limit, and the others are saved.
+TEST(TurnsOnOneFile, AnInPlaceRunOfManyFilesFitsTheLimitOfOpenFiles)
+{
+    constexpr int packages = 600;
+    struct rlimit own {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    struct Case
+    {
+        const char* name;
+        qint64 hard;
+        bool allSaved;
+    };
+    const QList<Case> cases{{"hard limit 4096", 4096, true}, {"hard limit 1024", 1024, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A hard limit can only be lowered.
+        if (own.rlim_max != RLIM_INFINITY && rlim_t(c.hard) > own.rlim_max) {
+            ADD_FAILURE() << "the test's own hard limit of open files is below " << c.hard;
+            continue;
+        }
+        EditTest::EditFolder folder;
+        QStringList names;
+        QList<QByteArray> written;
+        for (int i = 0; i < packages; ++i) {
+            names.append(QStringLiteral("p%1.mvx").arg(i, 3, 10, QLatin1Char('0')));
+            // Written by hand: a save writes other bytes.
+            ASSERT_TRUE(folder.write(names.back(), packageXml(QStringLiteral("p%1").arg(i))));
+            written.append(folder.bytes(names.back()));
+        }
+        const ProgramRun run = runKestruneWithOpenFileLimit(
+            QStringList{"update"} + names + QStringList{"--output-path", ".", "--output-name", "{inputName}"},
+            folder.path(""), 1024, c.hard);
+        int saved = 0;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString& name = names[i];
+            const bool changed = folder.bytes(name) != written[i];
+            saved += changed ? 1 : 0;
+            if (!changed) {
+                EXPECT_TRUE(run.err.contains(QStringLiteral("Skipping %1...").arg(name))) << name.toStdString();
+            }
+            EXPECT_FALSE(folder.exists("." + name + ".lock")) << name.toStdString();
+        }
+        if (c.allSaved) {
+            EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+            EXPECT_EQ(saved, packages);
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+            EXPECT_GT(saved, 0);
+            EXPECT_LT(saved, packages);
+            EXPECT_TRUE(run.err.contains(QStringLiteral("the limit of open files of a process (ulimit -n")))
+                << run.err.left(2000).toStdString();
+            EXPECT_FALSE(run.err.contains(QStringLiteral("At least one input file cannot be correctly loaded")));
+        }
     }
 }

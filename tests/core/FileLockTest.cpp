@@ -1,8 +1,10 @@
 // The lock of a file belongs to the file, whatever names it: the names of a
-// hard-linked file share one lock between processes (and within one process
-// the locks through its names share it instead of waiting for each other),
-// and a file whose name is as long as the system allows has a lock file too,
-// whose name stays within that limit.
+// hard-linked file share one lock between processes and between threads
+// (only the locks taken together share it among themselves), takers of
+// crossed files never wait for each other for ever however saves renumber
+// the files, as many locks are taken together as the limit of open files
+// leaves room for, and a file whose name is as long as the system allows has
+// a lock file too, whose name stays within that limit.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include "support/FileDoorTools.h"
 #include "support/TestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -21,6 +24,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +42,7 @@ class FileLockTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString lockFilePath(const QString& name) const { return AdvisoryLock::lockFilePathOf(path(name)); }
     static std::unique_ptr<AdvisoryLock> lockOf(const QString& file, const std::function<void()>& onWait = {})
     {
         return std::make_unique<AdvisoryLock>(AdvisoryLock::lockFilePathOf(file), onWait, file);
@@ -111,93 +119,201 @@ TEST_F(FileLockTest, TheNamesOfAHardLinkedFileShareItsLock)
     EXPECT_TRUE(locked);
 }
 
-// Within one process, the lock through the second name of a file held
-// through the first is taken at once: a run whose files are one file under
-// two names does not wait for itself. Released in either order, the lock
-// stays held until both are released.
-TEST_F(FileLockTest, OneProcessHoldsTheLockOfAFileThroughSeveralNames)
+// Two threads of one process take the lock of one file in turn, through
+// one name as through two (a hard link): the second waits until the first
+// lets go.
+TEST_F(FileLockTest, TwoThreadsTakeTheLockOfOneFileInTurnThroughAnyName)
 {
     ASSERT_TRUE(TestSupport::writeFile(path("one.mvx"), "package"));
     ASSERT_EQ(::link(path("one.mvx").toLocal8Bit().constData(), path("two.mvx").toLocal8Bit().constData()), 0);
-    // Another process, made before this one holds anything (a child shares
-    // the locks its parent holds), tries once told.
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
-        ::close(go[1]);
-        char told = 0;
-        if (::read(go[0], &told, 1) != 1)
-            ::_exit(2);
-        const auto lock = lockOf(path("one.mvx"), [] { ::_exit(0); });
-        ::_exit(1);
+    for (const char* second : {"one.mvx", "two.mvx"}) {
+        SCOPED_TRACE(second);
+        auto first = lockOf(path("one.mvx"));
+        ASSERT_TRUE(first->isLocked());
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool waiting = false;
+        bool locked = false;
+        std::atomic<bool> firstReleased{false};
+        bool lockedAfterRelease = false;
+        std::thread other([&] {
+            const auto lock = lockOf(path(second), [&] {
+                const std::lock_guard<std::mutex> guard(mutex);
+                waiting = true;
+                changed.notify_all();
+            });
+            const std::lock_guard<std::mutex> guard(mutex);
+            locked = lock->isLocked();
+            lockedAfterRelease = locked && firstReleased;
+            changed.notify_all();
+        });
+        bool waited = false;
+        {
+            // Bounded only so that a lock taken at once cannot hang the test.
+            std::unique_lock<std::mutex> guard(mutex);
+            waited = changed.wait_for(guard, std::chrono::seconds(30), [&] { return waiting || locked; }) && waiting
+                && !locked;
+        }
+        firstReleased = true;
+        first.reset();
+        other.join();
+        EXPECT_TRUE(waited) << "the second thread took the lock while the first held it";
+        EXPECT_TRUE(lockedAfterRelease);
     }
-    ::close(go[0]);
-    auto first = lockOf(path("one.mvx"));
-    ASSERT_TRUE(first->isLocked());
-    std::unique_ptr<AdvisoryLock> second;
-    // Bounded: a lock that waited for this process's own would wait for
-    // good; releasing the first lets it go.
-    EXPECT_TRUE(TestSupport::returnsWithin([&] { second = lockOf(path("two.mvx")); }, std::chrono::seconds(30),
-                                           [&] { first.reset(); }));
-    ASSERT_TRUE(second && second->isLocked());
-    first.reset();
-    // Still held through the second name: the other process waits for it.
-    ASSERT_EQ(::write(go[1], "g", 1), 1);
-    ::close(go[1]);
-    int status = -1;
-    ASSERT_EQ(::waitpid(other, &status, 0), other);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "taken while held";
-    second.reset();
-    EXPECT_TRUE(lockOf(path("one.mvx"))->isLocked());
 }
 
-// A run that holds one file through both its names, taking them one after
-// the other, and another run on one of the names: the second waits for the
-// file before it takes that name's lock file, so that the first, holding
-// the file, can still take the lock file.
-TEST_F(FileLockTest, RunsOnTheNamesOfOneFileDoNotWaitForEachOther)
+// The locks taken together through the two names of one file share its
+// lock: both are taken at once, and another process waits while either is
+// held, released in either order.
+TEST_F(FileLockTest, LocksTakenTogetherShareTheLockOfOneFileThroughItsNames)
 {
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir("x"));
-    ASSERT_TRUE(TestSupport::writeFile(path("x/one.mvx"), "package"));
-    ASSERT_EQ(::link(path("x/one.mvx").toLocal8Bit().constData(), path("two.mvx").toLocal8Bit().constData()), 0);
-    int go[2];
-    int waiting[2];
-    ASSERT_EQ(::pipe(go), 0);
-    ASSERT_EQ(::pipe(waiting), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
+    ASSERT_TRUE(TestSupport::writeFile(path("one.mvx"), "package"));
+    ASSERT_EQ(::link(path("one.mvx").toLocal8Bit().constData(), path("two.mvx").toLocal8Bit().constData()), 0);
+    for (const bool firstGoesFirst : {true, false}) {
+        SCOPED_TRACE(firstGoesFirst);
+        // Another process, made before this one holds anything (a child
+        // shares the locks its parent holds), tries once told.
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t other = ::fork();
+        if (other == 0) {
+            ::close(go[1]);
+            char told = 0;
+            if (::read(go[0], &told, 1) != 1)
+                ::_exit(2);
+            const auto lock = lockOf(path("one.mvx"), [] { ::_exit(0); });
+            ::_exit(1);
+        }
+        ::close(go[0]);
+        std::vector<std::unique_ptr<AdvisoryLock>> both;
+        // Bounded: a lock that waited for its companion would wait for good.
+        EXPECT_TRUE(TestSupport::returnsWithin(
+            [&] { both = AdvisoryLock::takeTogether({lockFilePath("one.mvx"), lockFilePath("two.mvx")},
+                                                    {path("one.mvx"), path("two.mvx")}); },
+            std::chrono::seconds(30), [&] {}));
+        ASSERT_EQ(both.size(), 2u);
+        ASSERT_TRUE(both[0]->isLocked() && both[1]->isLocked());
+        both[firstGoesFirst ? 0 : 1].reset();
+        // Still held through the other name: the other process waits for it.
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
         ::close(go[1]);
-        ::close(waiting[0]);
-        char told = 0;
-        if (::read(go[0], &told, 1) != 1)
-            ::_exit(2);
-        const auto lock = lockOf(path("x/one.mvx"), [&] {
-            if (::write(waiting[1], "w", 1) != 1)
-                ::_exit(3);
-        });
-        ::_exit(lock->isLocked() ? 0 : 1);
+        int status = -1;
+        ASSERT_EQ(::waitpid(other, &status, 0), other);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "taken while held";
+        both.clear();
+        EXPECT_TRUE(lockOf(path("one.mvx"))->isLocked());
     }
-    ::close(go[0]);
-    ::close(waiting[1]);
-    auto first = lockOf(path("two.mvx"));
-    ASSERT_TRUE(first->isLocked());
-    ASSERT_EQ(::write(go[1], "g", 1), 1);
-    char answer = 0;
-    ASSERT_EQ(::read(waiting[0], &answer, 1), 1) << "the other run did not wait";
-    std::unique_ptr<AdvisoryLock> second;
-    // Bounded: the two runs waiting for each other would wait for good;
-    // ending the other releases this one.
-    EXPECT_TRUE(TestSupport::returnsWithin([&] { second = lockOf(path("x/one.mvx")); }, std::chrono::seconds(30),
-                                           [&] { ::kill(other, SIGKILL); }));
-    EXPECT_TRUE(second && second->isLocked());
-    second.reset();
-    first.reset();
-    int status = -1;
-    ASSERT_EQ(::waitpid(other, &status, 0), other);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other run got the lock at last";
-    ::close(go[1]);
-    ::close(waiting[0]);
+}
+
+// Two processes take the locks of x and y together again and again, one
+// naming x first, the other y first, and each saves both files while it
+// holds them (a new file renamed over each name, so that the files'
+// numbers change at every turn): both end within the bound, and never do
+// both hold the locks at once.
+TEST_F(FileLockTest, TakersOfCrossedFilesNeverWaitForEachOther)
+{
+    ASSERT_TRUE(TestSupport::writeFile(path("x.mvx"), "x"));
+    ASSERT_TRUE(TestSupport::writeFile(path("y.mvx"), "y"));
+    const auto taker = [this](const char* first, const char* second) {
+        const pid_t child = ::fork();
+        if (child != 0)
+            return child;
+        const std::string inside = path("inside").toStdString();
+        for (int round = 0; round < 200; ++round) {
+            const auto locks = AdvisoryLock::takeTogether({lockFilePath(first), lockFilePath(second)},
+                                                          {path(first), path(second)});
+            if (!locks[0]->isLocked() || !locks[1]->isLocked())
+                ::_exit(2);
+            // Made exclusively: the other process holds the locks too when
+            // it is there.
+            const int mark = ::open(inside.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (mark < 0)
+                ::_exit(3);
+            ::close(mark);
+            for (const char* name : {first, second}) {
+                const std::string fresh = path(QStringLiteral("%1.new").arg(name)).toStdString();
+                const int file = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (file < 0 || ::close(file) != 0 || ::rename(fresh.c_str(), path(name).toLocal8Bit().constData()) != 0)
+                    ::_exit(4);
+            }
+            ::unlink(inside.c_str());
+        }
+        ::_exit(0);
+    };
+    const pid_t takers[] = {taker("x.mvx", "y.mvx"), taker("y.mvx", "x.mvx")};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (const pid_t child : takers) {
+        ASSERT_GT(child, 0);
+        int status = -1;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended == 0) {
+            for (const pid_t other : takers)
+                ::kill(other, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        EXPECT_NE(ended, 0) << "the takers waited for each other";
+        EXPECT_TRUE(ended == 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "exit " << WEXITSTATUS(status);
+    }
+    EXPECT_FALSE(QFileInfo::exists(lockFilePath("x.mvx")));
+    EXPECT_FALSE(QFileInfo::exists(lockFilePath("y.mvx")));
+}
+
+// As many locks are taken together as the limit of open files leaves room
+// for beside the reserve, the soft limit raised as far as the hard one
+// allows: under a hard limit of 256 all 40, under 64 the first ones, the
+// others refused naming the limit; the reserve stays free.
+TEST_F(FileLockTest, LocksTakenTogetherFitTheLimitOfOpenFiles)
+{
+    constexpr int files = 40;
+    constexpr int reserve = 8;
+    QStringList lockFiles;
+    QStringList guarded;
+    for (int i = 0; i < files; ++i) {
+        const QString name = QStringLiteral("f%1.mvx").arg(i);
+        ASSERT_TRUE(TestSupport::writeFile(path(name), "package"));
+        lockFiles.append(lockFilePath(name));
+        guarded.append(path(name));
+    }
+    struct Case
+    {
+        rlim_t hard;
+        bool all;
+    };
+    for (const Case c : {Case{256, true}, Case{64, false}}) {
+        SCOPED_TRACE(c.hard);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            struct rlimit limit {};
+            limit.rlim_cur = 32;
+            limit.rlim_max = c.hard;
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                ::_exit(10);
+            const auto locks = AdvisoryLock::takeTogether(lockFiles, guarded, {}, reserve);
+            int locked = 0;
+            for (const auto& lock : locks) {
+                if (lock->isLocked())
+                    ++locked;
+                else if (!lock->errorString().contains(QStringLiteral("the limit of open files of a process (ulimit -n")))
+                    ::_exit(11);
+            }
+            // The locks taken come first.
+            for (int i = 0; i < locked; ++i)
+                if (!locks[std::size_t(i)]->isLocked())
+                    ::_exit(12);
+            if (c.all != (locked == files) || locked == 0)
+                ::_exit(13);
+            for (int i = 0; i < reserve; ++i)
+                if (::open("/dev/null", O_RDONLY) < 0)
+                    ::_exit(14);
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit " << WEXITSTATUS(status);
+    }
 }
 
 // The lock file's name stays within the limit of a name: a file of a

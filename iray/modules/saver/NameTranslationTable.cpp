@@ -49,8 +49,20 @@ bool standsAlone(const std::string& line, std::size_t at, std::size_t size)
 
 void NameTranslationTable::append(std::string from, std::string to)
 {
+    const std::size_t index = m_pairs.size();
     m_pairs.push_back({std::move(from), std::move(to)});
-    m_indexed = false;
+    const std::string& added = m_pairs.back().from;
+    // An empty name (the simple name of a name ending in "::") stands
+    // nowhere; replaced, it would be inserted between every character
+    // without end.
+    if (added.empty())
+        return;
+    // A standalone occurrence of a "from" that ends in an identifier
+    // character ends a whole word of the line: that word is the key.
+    if (MDLModuleParser::isIdentifierChar(added.back()))
+        m_byKey[lastIdentifierRun(added)].push_back(index);
+    else
+        m_always.push_back(index);
 }
 
 std::shared_ptr<NameTranslationTable> NameTranslationTable::toSimpleNames() const
@@ -58,31 +70,8 @@ std::shared_ptr<NameTranslationTable> NameTranslationTable::toSimpleNames() cons
     auto simple = std::make_shared<NameTranslationTable>();
     simple->m_pairs.reserve(m_pairs.size());
     for (const Pair& pair : m_pairs)
-        simple->m_pairs.push_back({getSimpleNameWithoutSignature(toMDLDatabaseName(pair.from)), pair.to});
+        simple->append(getSimpleNameWithoutSignature(toMDLDatabaseName(pair.from)), pair.to);
     return simple;
-}
-
-void NameTranslationTable::index() const
-{
-    if (m_indexed)
-        return;
-    m_byKey.clear();
-    m_always.clear();
-    for (std::size_t i = 0; i < m_pairs.size(); ++i) {
-        const std::string& from = m_pairs[i].from;
-        // An empty name (the simple name of a name ending in "::") stands
-        // nowhere; replaced, it would be inserted between every character
-        // without end.
-        if (from.empty())
-            continue;
-        // A standalone occurrence of a "from" that ends in an identifier
-        // character ends a whole word of the line: that word is the key.
-        if (!from.empty() && MDLModuleParser::isIdentifierChar(from.back()))
-            m_byKey[lastIdentifierRun(from)].push_back(i);
-        else
-            m_always.push_back(i);
-    }
-    m_indexed = true;
 }
 
 bool NameTranslationTable::isTranslated(const std::string& line)
@@ -135,7 +124,6 @@ bool NameTranslationTable::applyToLine(std::string& line, std::vector<std::size_
 {
     if (m_pairs.empty() || !isTranslated(line))
         return false;
-    index();
     return translate(line, scratch);
 }
 

@@ -10,7 +10,9 @@ namespace Ptv::IRay {
 
 /// Names of an embedded module's definitions as other modules spell them
 /// ("::ptv::a::f", "ptv::a::f") and the flat local names they get once
-/// embedded ("mdl_ptv_a_0_f"). Overloads give repeated pairs.
+/// embedded ("mdl_ptv_a_0_f"). Overloads give repeated pairs. The index of
+/// the pairs grows with each one appended: a table handed on is read
+/// (possibly on several threads) without changing.
 class NameTranslationTable
 {
 public:
@@ -39,15 +41,13 @@ public:
     static bool isTranslated(const std::string& line);
 
 private:
-    void index() const;
     bool translate(std::string& line, std::vector<std::size_t>& candidates) const;
 
     std::vector<Pair> m_pairs;
     /// Pair indexes by the last identifier run of "from"; pairs whose
     /// "from" ends otherwise are always tried.
-    mutable std::unordered_map<std::string, std::vector<std::size_t>> m_byKey;
-    mutable std::vector<std::size_t> m_always;
-    mutable bool m_indexed = false;
+    std::unordered_map<std::string, std::vector<std::size_t>> m_byKey;
+    std::vector<std::size_t> m_always;
 };
 
 /// Applies the table to the lines (see `NameTranslationTable::apply`).

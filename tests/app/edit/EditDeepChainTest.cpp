@@ -38,7 +38,7 @@ QString chainGraphXml(int level, const QString& instancedPath)
         .arg(nodes);
 }
 
-QString dependencyXml(const QString& filename, unsigned uid)
+QString chainDependencyXml(const QString& filename, unsigned uid)
 {
     return QStringLiteral("<dependency><filename v=\"%1\"/><uid v=\"%2\"/><type v=\"package\"/><fileUID v=\"0\"/>"
                           "<versionUID v=\"0\"/></dependency>")
@@ -52,7 +52,7 @@ QString writePackageChain(const EditFolder& folder)
 {
     for (int level = 0; level < chainLevels; ++level) {
         const bool last = level + 1 == chainLevels;
-        const QString dependencies = last ? QString() : dependencyXml(QStringLiteral("p%1.mvx").arg(level + 1), 7);
+        const QString dependencies = last ? QString() : chainDependencyXml(QStringLiteral("p%1.mvx").arg(level + 1), 7);
         const QString path = last ? QString() : QStringLiteral("pkg:///g%1?dependency=7").arg(level + 1);
         EXPECT_TRUE(folder.write(QStringLiteral("p%1.mvx").arg(level),
                                  packageXml(QStringLiteral("p%1").arg(level), chainGraphXml(level, path), dependencies)));
@@ -69,7 +69,7 @@ QString writeGraphChain(const EditFolder& folder)
         graphs += chainGraphXml(level, last ? QString() : QStringLiteral("pkg:///g%1?dependency=5").arg(level + 1));
     }
     EXPECT_TRUE(folder.write(QStringLiteral("many.mvx"), packageXml(QStringLiteral("many"), graphs,
-                                                                    dependencyXml(QStringLiteral("?himself"), 5))));
+                                                                    chainDependencyXml(QStringLiteral("?himself"), 5))));
     return QStringLiteral("many.mvx");
 }
 

@@ -1,0 +1,110 @@
+// Runs of the real program that meet, driven through a schedule: a run
+// started with a stop point stops itself there (the kill-point shim,
+// KillPointShim.c), and the schedule waits until a run has settled (stopped,
+// waiting for a file lock that another holds, or ended), resumes it
+// (SIGCONT) or kills it (SIGKILL). Every wait of one schedule shares one
+// bound, so that a run that waits for ever fails its test and never hangs
+// it. A schedule is a list of steps (`Step`), so that schedules can be
+// written as tables or drawn from a seed and replayed.
+#pragma once
+
+#include "AppTestSupport.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace AppTest {
+
+// Where a run stops itself: right after it opened the file (an absolute
+// path, links resolved) for reading the `reading`th time. None when the
+// file is empty.
+struct StopPoint
+{
+    QString file;
+    int reading = 1;
+};
+
+class RunSchedule
+{
+public:
+    enum class State { Running, Stopped, Waiting, Ended };
+
+    // Runs in the working folder; every wait of the schedule together ends
+    // at the bound.
+    explicit RunSchedule(const QString& workingFolder, std::chrono::seconds bound = std::chrono::seconds(120));
+    // Every run still there is resumed and killed.
+    ~RunSchedule();
+
+    RunSchedule(const RunSchedule&) = delete;
+    RunSchedule& operator=(const RunSchedule&) = delete;
+
+    // Starts a run of the program; its index.
+    int start(const QStringList& arguments, const StopPoint& stop = {});
+    // Waits until the run stopped itself, waits for a lock another holds
+    // or ended; Running when the bound passed first.
+    State settle(int run);
+    void resume(int run);
+    void kill(int run);
+    // Resumes the run and waits for its end; past the bound it is killed,
+    // and its result (exit code -1) says so.
+    ProgramRun finish(int run);
+    // The run started, through the end, within the bound.
+    ProgramRun runToEnd(const QStringList& arguments);
+
+    // Whether the bound passed.
+    bool pastBound() const;
+    qint64 processId(int run) const;
+
+    // One step of a schedule: start a run (its arguments and stop point),
+    // settle, resume, kill or finish the run of that number (the runs
+    // numbered in the order of the schedule's Start steps), or do something
+    // between (`action`).
+    struct Step
+    {
+        enum class Kind { Start, Settle, Resume, Kill, Finish, Do } kind;
+        int run = 0;
+        QStringList arguments = {};
+        StopPoint stop = {};
+        std::function<void()> action = {};
+    };
+    // What a schedule came to: the state each Settle step found, in order,
+    // and the result of each of its runs, by number (every run finished at
+    // the end).
+    struct Played
+    {
+        std::vector<State> settled;
+        std::vector<ProgramRun> runs;
+    };
+    // Plays the steps in order.
+    Played play(const std::vector<Step>& steps);
+
+private:
+    struct Run
+    {
+        std::unique_ptr<QProcess> process;
+        bool ended = false;
+        ProgramRun result;
+    };
+    qint64 millisecondsLeft() const;
+    bool stopped(const Run& run) const;
+    bool waitingForLock(const Run& run) const;
+
+    QString m_workingFolder;
+    std::chrono::steady_clock::time_point m_deadline;
+    std::vector<Run> m_runs;
+};
+
+inline std::ostream& operator<<(std::ostream& out, RunSchedule::State state)
+{
+    const char* names[] = {"running", "stopped", "waiting", "ended"};
+    return out << names[int(state)];
+}
+
+} // namespace AppTest
