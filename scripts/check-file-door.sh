@@ -64,15 +64,13 @@ door_files=(
 )
 
 # file|kind|calls (space-separated)|uses|why the neighbour makes these
-# calls itself. The walk's calls stay; the tree copy's own road (the open
-# of its source, its temporary file made with O_CREAT, removed and
-# renamed) goes once the copy saves through the door, and with it the
-# rename allowance and three uses of each of the open and link ones.
+# calls itself. The tree copy writes each file through the door's save,
+# into the destination folder it holds: none of these opens, makes,
+# renames or removes a file's content.
 allowed='
-core/FileTree.cpp|folder listing|fdopendir readdir|4|the walk lists the folders it holds open, one level at a time, and the removal the folder it empties
-core/FileTree.cpp|open|open openat|13|the walk holds each folder open (O_DIRECTORY, never through a link below the root) relative to the one above, and climbs back by ".."; the copy reads its source file and makes its temporary file exclusively
-core/FileTree.cpp|link|unlinkat|6|the removal takes each entry of the folder it holds, relative to it; the copy takes away a link that stands where a folder goes, and its temporary file
-core/FileTree.cpp|rename|renameat2 renameat|2|the tree copy puts its temporary file at its name within the folder it holds
+core/FileTree.cpp|folder listing|fdopendir readdir|2|the walk lists the folders it holds open, one level at a time (the removal empties each folder through it)
+core/FileTree.cpp|open|open openat|14|the walk holds each folder open (O_DIRECTORY, never through a link below the root) relative to the one above, and climbs back by ".."; the copy makes and holds the destination'"'"'s folders the same way and takes back the ones it made; where a link leads is asked through an O_PATH descriptor
+core/FileTree.cpp|link|unlinkat|5|the removal takes each entry of the folder it holds, relative to it; the copy takes away a link that stands where a folder or a file goes, and what a failed copy made where nothing was
 '
 
 # kind|Perl regular expression of a direct use. POSIX calls whose names

@@ -125,18 +125,19 @@ device_line="$(wc -l < "$work/neighbours/core/FileSaveDevice.cpp")"
 echo 'FILE* strayTreeOpen(const char* p) { return fopen(p, "r"); }' >> "$work/neighbours/core/FileTree.cpp"
 tree_line="$(wc -l < "$work/neighbours/core/FileTree.cpp")"
 echo 'int strayTreeRename(int d, const char* a, const char* b) { return ::renameat(d, a, d, b); }' >> "$work/neighbours/core/FileTree.cpp"
+echo 'int strayTreeUnlink(int d, const char* a) { return ::unlinkat(d, a, 0); }' >> "$work/neighbours/core/FileTree.cpp"
 expect neighbours 1 \
   "core/FileDoorQt.cpp:$qt_line: direct use of a file API (QFile)" \
   "core/FileSaveDevice.cpp:$device_line: direct use of a file API (rename)" \
   "core/FileTree.cpp:$tree_line: direct use of a file API (fopen)" \
-  "core/FileTree.cpp: the allowance of renameat renameat2 (rename) matches 3 use(s), listed for 2"
+  "core/FileTree.cpp:$((tree_line + 1)): direct use of a file API (rename)" \
+  "core/FileTree.cpp: the allowance of unlinkat (link) matches 6 use(s), listed for 5"
 
-# An allowance that allows nothing any more (the tree copy's rename gone)
+# An allowance that allows nothing any more (the walk's removals gone)
 # fails, naming it.
 fresh allowedgone
-sed -i -e 's/::renameat2(folder, temporary/renameDone(folder, temporary/' -e 's/::renameat(folder, temporary/renameDone(folder, temporary/' \
-  "$work/allowedgone/core/FileTree.cpp"
-expect allowedgone 1 "core/FileTree.cpp: the allowance of renameat renameat2 (rename) allows nothing any more"
+sed -i -e 's/::unlinkat(/unlinkDone(/g' "$work/allowedgone/core/FileTree.cpp"
+expect allowedgone 1 "core/FileTree.cpp: the allowance of unlinkat (link) allows nothing any more"
 
 fresh stale
 sed -i -e '/::open(/d' -e '/::openat(/d' "$work/stale/core/TempFiles.cpp"
