@@ -265,8 +265,15 @@ public:
         const std::size_t slash = root.find_last_of('/');
         std::string name = root.substr(slash == std::string::npos ? 0 : slash + 1);
         const Examined what = treeExamineIn(AT_FDCWD, root.c_str());
-        if (what.kind == Kind::Missing && !what.link)
+        if (what.kind == Kind::Missing && !what.link) {
+            // A root that cannot be examined is a failure, not nothing.
+            const int error = errno;
+            m_failed = true;
+            m_failure = error == ENOENT || error == ENOTDIR
+                            ? FileDoorPaths::quoted(root) + " does not exist"
+                            : "cannot examine " + FileDoorPaths::quoted(root) + ": " + std::strerror(error);
             return false;
+        }
         return offer(0, std::move(name), what) && drain();
     }
 
@@ -1175,7 +1182,12 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
         const std::string target = entry.depth == 0 ? destination : treeJoin(destination, entry.relative);
         return fail(CopyFailure::What::Folder, entry.path, target, why) != Step::Stop;
     };
-    walker.run(source);
+    if (!walker.run(source) && complete) {
+        // The walk ended without a failure of the copy's own: the source
+        // could not be examined (or was gone), and nothing was copied.
+        complete = false;
+        firstReason = walker.failed() ? walker.failure() : FileDoorPaths::quoted(source) + " cannot be walked";
+    }
     if (!complete) {
         reason = firstReason;
         if (options.stopAtFailure)
