@@ -285,6 +285,7 @@ bool ExportFolder::commit(QString* error)
     for (const QString& file : std::as_const(m_setAside))
         setAside.append(setAsidePath(file));
     QString reason;
+    bool keepNamed = false;
     if (!setAside.isEmpty()) {
         // The marker says first that the export is complete: killed while
         // the earlier export goes, it is not taken for an interrupted one
@@ -295,13 +296,16 @@ bool ExportFolder::commit(QString* error)
         marked.append(m_planned);
         if (!writeMarker(marked, error))
             return false;
-        removeListed(setAside, &reason);
+        keepNamed = !removeListed(setAside, &reason);
     }
     m_setAside.clear();
     m_earlier.clear();
     m_createdFolders.clear();
     m_prepared = false;
-    if (!writeMarker(m_planned, error))
+    // An earlier file that could not be removed stays named, beside the
+    // word that the export is complete: the next export takes it away
+    // before it sets anything aside, as after a kill at that point.
+    if (!keepNamed && !writeMarker(m_planned, error))
         return false;
     // Complete, the export needs no journal: what it wrote is its marker's.
     // Nothing more is noted: the descriptors close.
@@ -605,7 +609,19 @@ bool ExportFolder::journalReplaced() const
 
 bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString* error) const
 {
-    return copyNewFile(from, to, journalOf(to), error);
+    // The copy goes into the folder its path led to when it began: a
+    // folder of the export exchanged for a link before that led it
+    // elsewhere, so that the way is looked at again once the copy is
+    // complete, before it takes its name (and before the journal notes it).
+    const Ptv::Core::FileDoor::BeforePlacing journal = journalOf(to);
+    const auto checked = [this, to, journal](const Ptv::Core::FileDoor::FileIdentity& identity, std::string& reason) {
+        if (!isSafeTarget(to)) {
+            reason = QStringLiteral("%1 is reached through a symbolic link; nothing is written there").arg(to).toStdString();
+            return false;
+        }
+        return journal(identity, reason);
+    };
+    return copyNewFile(from, to, checked, error);
 }
 
 bool ExportFolder::resetJournal(QString* error)
