@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QQueue>
 #include <QSet>
 
@@ -72,15 +73,24 @@ int loadPackage(PackageToLoad& item, PackagesListManager& packagesList, const Lo
         item.package = known;
         return 0;
     }
+    // Nor is a file the package list holds already (an output merged into
+    // that an input depends on): a second copy of it would only be
+    // discarded when registered.
+    if (const PackagesListManager::PackageBox held = packagesList.findPackageByFilePath(item.path)) {
+        item.package = held;
+        return 0;
+    }
 
-    PackagesListManager::ConverterList converters;
+    // One converter for every alias, each URL's alias found by its name.
+    QHash<QString, QDir> folders;
     for (const QString& name : aliases.getAliasNames()) {
         const QString folder = aliases.getAliasPath(name);
-        if (folder.isEmpty())
-            continue;
-        converters.append(QSharedPointer<Ptv::Core::XmlValueConverterURLPrefixReplacement>::create(
-            name, QList<QDir>{QDir(QDir(folder).absolutePath())}));
+        if (!folder.isEmpty())
+            folders.insert(name, QDir(QDir(folder).absolutePath()));
     }
+    PackagesListManager::ConverterList converters;
+    if (!folders.isEmpty())
+        converters.append(QSharedPointer<Ptv::Core::XmlValueConverterURLPrefixReplacement>::create(folders));
 
     const auto report = std::make_shared<Ptv::Core::Msg>();
     bool failed = false;

@@ -534,20 +534,28 @@ bool SevenZipWriter::writeDevice(int compressionThreshold, QIODevice& device, co
     return device.write(archive.data(), size) == size;
 }
 
-bool SevenZipWriter::writeFile(int compressionThreshold, const QString& path, const SourceFiles& files)
+bool SevenZipWriter::writeFile(int compressionThreshold, const QString& path, const SourceFiles& files,
+                               QString* error)
 {
     // The archive goes to a temporary file beside the target, which replaces
     // the target only once every byte is on disk: never a device, a FIFO or
     // a socket, and a failed write leaves an earlier archive whole.
     Ptv::Core::FileSaveDevice file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    const auto failed = [&file, error](const QString& reason) {
+        if (error)
+            *error = reason.isEmpty() ? file.errorString() : reason;
         return false;
-    }
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed({});
     if (!writeDevice(compressionThreshold, file, files)) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return false;
+        return failed(reason.isEmpty() ? QStringLiteral("the archive cannot be built") : reason);
     }
-    return file.commit();
+    if (!file.commit())
+        return failed({});
+    return true;
 }
 
 } // namespace Ptv::Archive

@@ -81,8 +81,10 @@ public:
 
     /// Writes the archive of the files to a file. The file is replaced only
     /// once the whole archive is written: on failure an earlier file at the
-    /// path is kept and no partial archive is left.
-    static bool writeFile(int compressionThreshold, const QString& path, const SourceFiles& files);
+    /// path is kept and no partial archive is left, and `error` (when
+    /// given) tells why.
+    static bool writeFile(int compressionThreshold, const QString& path, const SourceFiles& files,
+                          QString* error = nullptr);
 };
 
 } // namespace Ptv::Archive

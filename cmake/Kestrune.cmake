@@ -115,14 +115,17 @@ function(kestrune_library name)
   kestrune_common_options(${name})
 endfunction()
 
-# kestrune_tests(<name> [DIR <subfolder>] [GUI] [EXCLUDE <regex>...]
-#                DEPENDS <targets...>)
+# kestrune_tests(<name> [DIR <subfolder>] [GUI] [SHARDS <n>]
+#                [EXCLUDE <regex>...] DEPENDS <targets...>)
 # One test executable from every .cpp below the calling folder (or below the
 # given subfolder of it, leaving out the paths matching EXCLUDE), with the
 # shared test main (QCoreApplication, private standard paths). GUI tests
 # (pixmaps, painting) get a QGuiApplication on the offscreen platform.
+# SHARDS n runs the executable as n ctest tests, <name>_<i>of<n>, each
+# running every n-th of its tests (GoogleTest's own sharding), so that ctest
+# runs a long program's tests apart and on several processors.
 function(kestrune_tests name)
-  cmake_parse_arguments(ARG "GUI" "DIR" "DEPENDS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR;SHARDS" "DEPENDS;EXCLUDE" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_DIR)
     set(dir "${dir}/${ARG_DIR}")
@@ -142,10 +145,22 @@ function(kestrune_tests name)
   kestrune_autogen_follows_sources(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} ${support} GTest::gtest GTest::gmock)
   kestrune_common_options(${name})
-  add_test(NAME ${name} COMMAND ${name})
   target_compile_definitions(${name} PRIVATE
     KESTRUNE_TEST_CORPUS_DIR="${CMAKE_SOURCE_DIR}/tests/corpus"
     KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${_kestrune_timeout})
+  if(ARG_SHARDS AND ARG_SHARDS GREATER 1)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      set(test "${name}_${number}of${ARG_SHARDS}")
+      add_test(NAME ${test} COMMAND ${name})
+      set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+        TIMEOUT ${_kestrune_timeout})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${_kestrune_timeout})
+  endif()
 endfunction()

@@ -86,7 +86,54 @@ QString UrlAliases::resolveAliasUrl(const QString& value) const
     return folder;
 }
 
+UrlAliases::Folders::Folders(const UrlAliases& aliases)
+{
+    for (auto it = aliases.aliases.cbegin(); it != aliases.aliases.cend(); ++it) {
+        const QString folder = UrlUtils::normalizeDriveLetter(absoluteAliasFolder(it.value()));
+        if (folder.isEmpty())
+            continue;
+        const auto held = m_nameOfFolder.find(folder);
+        if (held == m_nameOfFolder.end())
+            m_nameOfFolder.insert(folder, it.key());
+        else if (it.key() < held.value())
+            held.value() = it.key();
+    }
+}
+
+bool UrlAliases::Folders::find(const QString& absolutePath, QString& name, QString& folder) const
+{
+    if (m_nameOfFolder.isEmpty())
+        return false;
+    // The folders holding the path (`UrlUtils::isSubPath`): the path itself,
+    // and each of its parts up to a separator, with or without it; the
+    // longest first.
+    const auto take = [&](const QString& candidate) {
+        const auto found = m_nameOfFolder.constFind(candidate);
+        if (found == m_nameOfFolder.cend())
+            return false;
+        name = found.value();
+        folder = candidate;
+        return true;
+    };
+    if (take(absolutePath))
+        return true;
+    for (qsizetype at = absolutePath.lastIndexOf(QLatin1Char('/')); at >= 0;
+         at = at > 0 ? absolutePath.lastIndexOf(QLatin1Char('/'), at - 1) : -1) {
+        if (at + 1 < absolutePath.size() && take(absolutePath.left(at + 1)))
+            return true;
+        if (at > 0 && take(absolutePath.left(at)))
+            return true;
+    }
+    return false;
+}
+
 QString UrlAliases::makeAliasUrl(const UrlAliases& table, const QString& baseDir, const QString& path,
+                                 const std::shared_ptr<FilePathMgr>& filePathMgr, bool* aliasUsed)
+{
+    return makeAliasUrl(Folders(table), baseDir, path, filePathMgr, aliasUsed);
+}
+
+QString UrlAliases::makeAliasUrl(const Folders& folders, const QString& baseDir, const QString& path,
                                  const std::shared_ptr<FilePathMgr>& filePathMgr, bool* aliasUsed)
 {
     if (aliasUsed)
@@ -102,19 +149,7 @@ QString UrlAliases::makeAliasUrl(const UrlAliases& table, const QString& baseDir
 
     QString winnerName;
     QString winnerFolder;
-    bool found = false;
-    for (auto it = table.aliases.cbegin(); it != table.aliases.cend(); ++it) {
-        const QString folder = absoluteAliasFolder(it.value());
-        if (folder.isEmpty())
-            continue;
-        if (!UrlUtils::isSubPath(normalizedAbsolute, UrlUtils::normalizeDriveLetter(folder)))
-            continue;
-        if (!found || folder.size() > winnerFolder.size()) {
-            found = true;
-            winnerName = it.key();
-            winnerFolder = folder;
-        }
-    }
+    const bool found = folders.find(normalizedAbsolute, winnerName, winnerFolder);
 
     if (found) {
         if (aliasUsed)

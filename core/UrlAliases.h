@@ -38,12 +38,32 @@ public:
     /// unchanged.
     QString resolveAliasUrl(const QString& value) const;
 
+    /// The folders of a table in their absolute form (as the working
+    /// directory stands when it is made), each with its alias: a path's
+    /// alias is then found from the path's own folders, whatever the number
+    /// of aliases. Made once for the many paths of one write.
+    class Folders
+    {
+    public:
+        explicit Folders(const UrlAliases& aliases);
+        /// The alias whose folder holds the absolute path (or is it), the
+        /// longest folder first; among aliases of one folder the first
+        /// name. False when none holds it.
+        bool find(const QString& absolutePath, QString& name, QString& folder) const;
+
+    private:
+        QHash<QString, QString> m_nameOfFolder;
+    };
+
     /// The value to write for a path referenced from the base folder: the
     /// alias URL through the alias with the longest folder holding the path,
     /// else the file-path rule (a default rule when none is given).
     static QString makeAliasUrl(const UrlAliases& aliases, const QString& baseDir, const QString& path,
                                 const std::shared_ptr<FilePathMgr>& filePathMgr,
                                 bool* aliasUsed = nullptr);
+    /// The same through the folders of a table made beforehand.
+    static QString makeAliasUrl(const Folders& folders, const QString& baseDir, const QString& path,
+                                const std::shared_ptr<FilePathMgr>& filePathMgr, bool* aliasUsed = nullptr);
 
     /// Absolute form of an alias folder as used for matching; empty stays
     /// empty.

@@ -6,18 +6,25 @@ namespace Ptv::Core {
 
 XmlValueConverterURLPrefixReplacement::XmlValueConverterURLPrefixReplacement(const QString& prefix,
                                                                              const QList<QDir>& targets)
-    : prefix(prefix)
-    , targets(targets)
+{
+    if (!targets.isEmpty())
+        folders.insert(prefix, targets.first());
+}
+
+XmlValueConverterURLPrefixReplacement::XmlValueConverterURLPrefixReplacement(const QHash<QString, QDir>& folders)
+    : folders(folders)
 {
 }
 
 bool XmlValueConverterURLPrefixReplacement::convert(const QString& input, QString& output)
 {
     // Only alias URLs: a plain path has no scheme even for an empty prefix.
-    if (targets.isEmpty() || UrlUtils::getSchemeSeparatorIndex(input) < 0
-        || UrlUtils::getScheme(input) != prefix)
+    if (folders.isEmpty() || UrlUtils::getSchemeSeparatorIndex(input) < 0)
         return false;
-    output = targets.first().absoluteFilePath(UrlUtils::getPath(input));
+    const auto folder = folders.constFind(UrlUtils::getScheme(input));
+    if (folder == folders.cend())
+        return false;
+    output = folder->absoluteFilePath(UrlUtils::getPath(input));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QHash>
 #include <QList>
 
 #include "core/IXmlValueConverter.h"
@@ -8,16 +9,18 @@
 namespace Ptv::Core {
 
 /// Turns alias URLs of one alias name into file paths below the alias
-/// folder (the first of the target folders); the query is dropped.
+/// folder (the first of the target folders); the query is dropped. Made
+/// with several names, each with its folder, it turns the URLs of each,
+/// found by the URL's name whatever their number.
 class XmlValueConverterURLPrefixReplacement : public IXmlValueConverter
 {
 public:
     XmlValueConverterURLPrefixReplacement(const QString& prefix, const QList<QDir>& targets);
+    explicit XmlValueConverterURLPrefixReplacement(const QHash<QString, QDir>& folders);
     bool convert(const QString& input, QString& output) override;
 
 private:
-    QString prefix;
-    QList<QDir> targets;
+    QHash<QString, QDir> folders;
 };
 
 } // namespace Ptv::Core

@@ -30,13 +30,14 @@ namespace {
 /// Adds the entries of the items to the table being built, counting each
 /// item's position, and watches each item that names a signal: when it
 /// fires, the item's new entry replaces the one at its position in the
-/// served table of the description.
-template <typename Controller, typename Builder>
-void addMVXPropertyDescs(MVXPluginDesc& desc, const std::vector<Controller*>& items, PropertyTable& table,
+/// served table of the description. The items are a sequence of controller
+/// pointers.
+template <typename Items, typename Builder>
+void addMVXPropertyDescs(MVXPluginDesc& desc, const Items& items, PropertyTable& table,
                          std::size_t& position, const Builder& build, ReplaceFunction replace, Connections& watches,
                          Ptv::Module::IOType served)
 {
-    for (Controller* item : items) {
+    for (auto* item : items) {
         if (item) {
             WatchedSignal watched;
             table.add(build(*item, watched));

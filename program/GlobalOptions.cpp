@@ -23,6 +23,16 @@ int GlobalOptions::handleOptions(const QString& commandName, const ParsedOptions
         const auto found = parsed.values.constFind(name);
         if (found == parsed.values.constEnd())
             continue;
+        // A description of the subcommand named stands for no other word.
+        const QSharedPointer<OptionHandler> handler = m_handlers.value(name);
+        if (handler && !handler->allowsWordsLeftOver() && found.value().toBool()
+            && !parsed.positionalArguments.isEmpty()) {
+            logCLIError(QStringLiteral("Unexpected argument '%1': --%2 describes the subcommand named and takes "
+                                       "no other word.")
+                            .arg(parsed.positionalArguments.first(), name));
+            consumed = true;
+            return 1;
+        }
         const int result = dispatchOption(commandName, name, found.value(), consumed);
         if (consumed)
             return result;

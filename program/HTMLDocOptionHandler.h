@@ -16,6 +16,7 @@ public:
     int handle(const QString& commandName, const QString& optionName, const QVariant& value,
                bool& consumed) override;
     QList<TypedCommandLineOption> options() override;
+    bool allowsWordsLeftOver() const override { return false; }
 
     /// The whole page, the same inside a subcommand.
     void printPage();

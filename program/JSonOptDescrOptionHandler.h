@@ -16,6 +16,7 @@ public:
     int handle(const QString& commandName, const QString& optionName, const QVariant& value,
                bool& consumed) override;
     QList<TypedCommandLineOption> options() override;
+    bool allowsWordsLeftOver() const override { return false; }
 
     /// The indented JSON text for one command, or for all when the name is
     /// empty; `ok` false (and an empty result) for an unknown command.

@@ -23,6 +23,11 @@ public:
                        bool& consumed) = 0;
     /// The options this handler answers for; asked once, when it is added.
     virtual QList<TypedCommandLineOption> options() = 0;
+    /// Whether a run this handler consumes may hold words after the
+    /// subcommand's name (which it then leaves unread). A handler that
+    /// describes the subcommand named answers false: a word left over
+    /// fails the run instead of being dropped.
+    virtual bool allowsWordsLeftOver() const { return true; }
 };
 
 } // namespace Ptv::Program

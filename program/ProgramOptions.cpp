@@ -67,16 +67,18 @@ int ProgramOptions::run(const QStringList& arguments)
     }
 
     const ParsedOptions parsed = parser.results();
-    bool consumed = false;
-    const int result = m_globalOptions->handleOptions(QString(), parsed, consumed);
-    if (consumed)
-        return result;
-
+    // A first word that names no subcommand is an error whatever the global
+    // options ask: none of them answers for a subcommand that is not there.
     if (!parsed.positionalArguments.isEmpty()) {
         logCLIError(QStringLiteral("Unknown subcommand '%1'.  Run '%2 --help' to see available subcommands.")
                         .arg(parsed.positionalArguments.first(), m_programName));
         return 1;
     }
+    bool consumed = false;
+    const int result = m_globalOptions->handleOptions(QString(), parsed, consumed);
+    if (consumed)
+        return result;
+
     // The text has no %1: the program name fills %2.
     logCLIError(QStringLiteral("A subcommand must be provided.  Run '%2 --help' to see available subcommands.")
                     .arg(m_programName));

@@ -239,7 +239,9 @@ void Editor_Impl::copyInstancePresets(CompGraphController* inputGraph)
     const std::optional<InputsController::TweakIndex> inputIndex =
         inputs ? std::make_optional<InputsController::TweakIndex>(*inputs) : std::nullopt;
 
-    const std::vector<Ptv::MVXDataControl::PresetController*> presets = inputGraph->getPresetControllers();
+    // A copy, taken before the loop adds presets to a graph.
+    const std::vector<Ptv::MVXDataControl::PresetController*> presets(inputGraph->getPresetControllers().begin(),
+                                                                      inputGraph->getPresetControllers().end());
     for (const Ptv::MVXDataControl::PresetController* preset : presets) {
         const QString label = QString::fromStdString(preset->getLabel());
         if (removed.contains(label))

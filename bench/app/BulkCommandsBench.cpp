@@ -17,21 +17,36 @@
 //    (four inputs each) into a graph with four value inputs;
 //  - insert-preset-inputs: the same with one preset of N inputs into a graph
 //    with N value inputs;
-//  - set-default-values: `edit --set-default-value` of each of the N value
-//    inputs of a graph, the last input first (each option names an input
-//    the list holds far from where a walk from the front would start);
-//  - remove-outputs: `edit --remove-output` of each of the N outputs of a
-//    graph (each with its output node), the last output first;
-//  - remove-outputs-shuffled: the same in an order shuffled with a fixed
-//    seed (each output away from either end of the lists);
-//  - switch-to-constants: `edit --switch-to-constant` of each of the N value
-//    inputs of a graph (each read by a function of a parameter of a node of
-//    its own, which becomes a constant), the last input first;
-//  - connect-inputs: `instantiate --connect-input` of each of the N image
-//    inputs of a graph, the last input first;
-//  - remove-presets: `edit --remove-preset` of each of the N presets of a
-//    graph, the first first (the last of a label is searched for from the
-//    end);
+//  - the options that name items of a graph, one option per item, each
+//    with the names front first (-front), back first (-back) and from the
+//    middle outwards (-middle), so that neither a walk from one end nor a
+//    list shifted at each removal goes unseen:
+//    - set-default-values: `edit --set-default-value` of each of the N
+//      value inputs of a graph;
+//    - remove-outputs: `edit --remove-output` of each of the N outputs of
+//      a graph (each with its output node); remove-outputs-shuffled in an
+//      order shuffled with a fixed seed; remove-outputs-instanced the same
+//      with `instantiate`, each output left out of the new graph;
+//    - switch-to-constants: `edit --switch-to-constant` of each of the N
+//      value inputs of a graph (each read by a function of a parameter of a
+//      node of its own, which becomes a constant);
+//    - connect-inputs: `instantiate --connect-input` of each of the N image
+//      inputs of a graph;
+//    - hide-parameters: `instantiate --hide-parameter` of each of the N
+//      value inputs of a graph;
+//    - remove-presets: `edit --remove-preset` of each of the N presets of a
+//      graph; remove-presets-instanced the same with `instantiate`, each
+//      preset left out of the new graph;
+//    - connect-images: `edit --connect-image` of each of the N image inputs
+//      of a graph (each with its input node read by a node of its own),
+//      each input node replaced by a bitmap and a transformation node;
+//      connect-images-instanced the same with `instantiate`, each image
+//      linked to the instance;
+//    - insert-preset-files: `edit --insert-mvxprs` of N presets files, each
+//      holding one preset of one of the N value inputs of a graph;
+//    - update-inputs: `update` of N packages named as inputs;
+//  - aliases: `update` of a package of N bitmap resources, each in a folder
+//    of its own named by an `--alias` of its own;
 //  - merge-instances: `instantiate --output-merge` of N packages into one
 //    new output, every input's graph of one name (each merged graph takes a
 //    name of its own among the N before it);
@@ -57,9 +72,11 @@
 #include <utility>
 #include <vector>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -86,6 +103,41 @@ const QByteArray currentVersion = "1.1.0.202501";
 QByteArray number(qint64 value)
 {
     return QByteArray::number(value);
+}
+
+/// The order the options name the items 0..n-1 in.
+enum class Naming { Front, Back, Middle, Shuffled };
+
+std::vector<int> namingOrder(int n, Naming naming)
+{
+    std::vector<int> order;
+    order.reserve(std::size_t(n));
+    if (naming == Naming::Middle) {
+        // The middle one, then its neighbours on either side in turn.
+        const int middle = n / 2;
+        order.push_back(middle);
+        for (int step = 1; int(order.size()) < n; ++step) {
+            if (middle - step >= 0)
+                order.push_back(middle - step);
+            if (middle + step < n)
+                order.push_back(middle + step);
+        }
+        return order;
+    }
+    for (int i = 0; i < n; ++i)
+        order.push_back(naming == Naming::Back ? n - 1 - i : i);
+    if (naming == Naming::Shuffled)
+        std::shuffle(order.begin(), order.end(), std::mt19937(1));
+    return order;
+}
+
+/// One option per item, in the order of the naming, its value made from the
+/// item's index.
+void appendNamed(QStringList& arguments, const QString& option, int n, Naming naming,
+                 const std::function<QString(int)>& value)
+{
+    for (const int i : namingOrder(n, naming))
+        arguments << option << value(i);
 }
 
 QByteArray packageXml(const QByteArray& identifier, const QByteArray& dependencies, const QByteArray& content)
@@ -278,8 +330,8 @@ void insertPresets(int presets, int inputs)
 }
 
 /// A graph of n value inputs, each given a default value by an option of
-/// its own, in reverse order.
-void setDefaultValues(int n)
+/// its own.
+void setDefaultValues(int n, Naming naming)
 {
     QTemporaryDir folder;
     QByteArray graphInputs;
@@ -289,15 +341,15 @@ void setDefaultValues(int n)
                              "</paraminputs><graphOutputs/><compNodes/><baseParameters/><root/></graph>";
     Ptv::Bench::writeFile(folder.filePath(QStringLiteral("noise.mvx")), packageXml("noise", {}, graph));
     QStringList arguments{QStringLiteral("edit"), QStringLiteral("noise.mvx")};
-    for (int i = n - 1; i >= 0; --i)
-        arguments << QStringLiteral("--set-default-value") << QStringLiteral("value%1@0.25").arg(i);
+    appendNamed(arguments, QStringLiteral("--set-default-value"), n, naming,
+                [](int i) { return QStringLiteral("value%1@0.25").arg(i); });
     if (!runCommand(folder.path(), arguments))
         std::exit(1);
 }
 
 /// A graph of n outputs, each with its output node and root output, whose
-/// outputs are all removed by an option each, the last output first.
-void removeOutputs(int n, bool shuffled)
+/// outputs are all removed by an option each.
+void removeOutputs(int n, Naming naming, bool instanced = false)
 {
     QTemporaryDir folder;
     QByteArray outputs;
@@ -315,22 +367,17 @@ void removeOutputs(int n, bool shuffled)
                              "</graphOutputs><compNodes>" + nodes + "</compNodes><baseParameters/><root><rootOutputs>" +
                              roots + "</rootOutputs></root></graph>";
     Ptv::Bench::writeFile(folder.filePath(QStringLiteral("wide.mvx")), packageXml("wide", {}, graph));
-    QStringList arguments{QStringLiteral("edit"), QStringLiteral("wide.mvx")};
-    std::vector<int> order;
-    for (int i = n - 1; i >= 0; --i)
-        order.push_back(i);
-    if (shuffled)
-        std::shuffle(order.begin(), order.end(), std::mt19937(1));
-    for (const int i : order)
-        arguments << QStringLiteral("--remove-output") << QStringLiteral("output%1").arg(i);
+    QStringList arguments{instanced ? QStringLiteral("instantiate") : QStringLiteral("edit"),
+                          QStringLiteral("wide.mvx")};
+    appendNamed(arguments, QStringLiteral("--remove-output"), n, naming,
+                [](int i) { return QStringLiteral("output%1").arg(i); });
     if (!runCommand(folder.path(), arguments))
         std::exit(1);
 }
 
 /// A graph of n value inputs, each read by the function of a parameter of
-/// a node of its own, each switched to a constant by an option of its own,
-/// the last input first.
-void switchToConstants(int n)
+/// a node of its own, each switched to a constant by an option of its own.
+void switchToConstants(int n, Naming naming)
 {
     QTemporaryDir folder;
     QByteArray graphInputs;
@@ -354,15 +401,15 @@ void switchToConstants(int n)
                              "</compNodes><baseParameters/><root/></graph>";
     Ptv::Bench::writeFile(folder.filePath(QStringLiteral("noise.mvx")), packageXml("noise", {}, graph));
     QStringList arguments{QStringLiteral("edit"), QStringLiteral("noise.mvx")};
-    for (int i = n - 1; i >= 0; --i)
-        arguments << QStringLiteral("--switch-to-constant") << QStringLiteral("value%1@0.25").arg(i);
+    appendNamed(arguments, QStringLiteral("--switch-to-constant"), n, naming,
+                [](int i) { return QStringLiteral("value%1@0.25").arg(i); });
     if (!runCommand(folder.path(), arguments))
         std::exit(1);
 }
 
 /// A graph of n image inputs instantiated, each input connected to an
-/// input node of the new graph by an option of its own, the last first.
-void connectInputs(int n)
+/// input node of the new graph by an option of its own.
+void connectInputs(int n, Naming naming)
 {
     QTemporaryDir folder;
     QByteArray graphInputs;
@@ -374,16 +421,15 @@ void connectInputs(int n)
                              "</paraminputs><graphOutputs/><compNodes/><baseParameters/><root/></graph>";
     Ptv::Bench::writeFile(folder.filePath(QStringLiteral("wide.mvx")), packageXml("wide", {}, graph));
     QStringList arguments{QStringLiteral("instantiate"), QStringLiteral("wide.mvx")};
-    for (int i = n - 1; i >= 0; --i)
-        arguments << QStringLiteral("--connect-input") << QStringLiteral("image%1").arg(i);
+    appendNamed(arguments, QStringLiteral("--connect-input"), n, naming,
+                [](int i) { return QStringLiteral("image%1").arg(i); });
     if (!runCommand(folder.path(), arguments))
         std::exit(1);
 }
 
-/// A graph of n presets, each removed by an option of its own, the first
-/// first (a search from the end, where the last preset stands, finds it
-/// last).
-void removePresets(int n)
+/// A graph of n presets, each removed by an option of its own (a search
+/// from the end, where the last preset stands, finds the first last).
+void removePresets(int n, Naming naming, bool instanced = false)
 {
     QTemporaryDir folder;
     QByteArray presets;
@@ -396,9 +442,147 @@ void removePresets(int n)
                              "</paraminputs><graphOutputs/><compNodes/><baseParameters/><root/><mvxpresets>" + presets +
                              "</mvxpresets></graph>";
     Ptv::Bench::writeFile(folder.filePath(QStringLiteral("noise.mvx")), packageXml("noise", {}, graph));
-    QStringList arguments{QStringLiteral("edit"), QStringLiteral("noise.mvx")};
+    QStringList arguments{instanced ? QStringLiteral("instantiate") : QStringLiteral("edit"),
+                          QStringLiteral("noise.mvx")};
+    appendNamed(arguments, QStringLiteral("--remove-preset"), n, naming,
+                [](int i) { return QStringLiteral("preset%1").arg(i); });
+    if (!runCommand(folder.path(), arguments))
+        std::exit(1);
+}
+
+/// A graph of n value inputs instantiated, each input hidden by an option
+/// of its own.
+void hideParameters(int n, Naming naming)
+{
+    QTemporaryDir folder;
+    QByteArray graphInputs;
     for (int i = 0; i < n; ++i)
-        arguments << QStringLiteral("--remove-preset") << QStringLiteral("preset%1").arg(i);
+        graphInputs += valueInputXml("value" + number(i), std::uint32_t(1000 + i));
+    const QByteArray graph = "<graph><identifier v=\"noise\"/><uid v=\"100\"/><paraminputs>" + graphInputs +
+                             "</paraminputs><graphOutputs/><compNodes/><baseParameters/><root/></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("noise.mvx")), packageXml("noise", {}, graph));
+    QStringList arguments{QStringLiteral("instantiate"), QStringLiteral("noise.mvx")};
+    appendNamed(arguments, QStringLiteral("--hide-parameter"), n, naming,
+                [](int i) { return QStringLiteral("value%1").arg(i); });
+    if (!runCommand(folder.path(), arguments))
+        std::exit(1);
+}
+
+/// The bytes of a small PNG image.
+QByteArray smallPng()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(0xff336699);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+/// A graph of n image inputs, each with its input node read by a node of
+/// its own, each input given an image file of its own by an option of its
+/// own: in place, each input node makes way for the image's nodes; with
+/// `instantiate`, each image is linked to the instance's input.
+void connectImages(int n, Naming naming, bool instanced)
+{
+    QTemporaryDir folder;
+    QByteArray graphInputs;
+    QByteArray nodes;
+    const QByteArray png = smallPng();
+    for (int i = 0; i < n; ++i) {
+        graphInputs += "<paraminput><identifier v=\"image" + number(i) + "\"/><uid v=\"" + number(1000 + i) +
+                       "\"/><isConnectable v=\"1\"/><type v=\"1\"/><defaultWidget><name v=\"\"/><options/>"
+                       "</defaultWidget></paraminput>";
+        const QByteArray inputNode = number(100000 + 4 * i);
+        const QByteArray inputNodeOutput = number(100001 + 4 * i);
+        const QByteArray position = "<GUILayout><gpos v=\"" + number(i % 100 * 300) + " " + number(i / 100 * 150) +
+                                    " 0\"/></GUILayout>";
+        nodes += "<compNode><uid v=\"" + inputNode + "\"/>" + position + "<compOutputs><compOutput><uid v=\"" +
+                 inputNodeOutput + "\"/><comptype v=\"1\"/></compOutput></compOutputs><compImplementation>"
+                 "<compInputBridge><entry v=\"" + number(1000 + i) + "\"/><parameters/></compInputBridge>"
+                 "</compImplementation></compNode>";
+        nodes += "<compNode><uid v=\"" + number(100002 + 4 * i) + "\"/><connections><connection><identifier "
+                 "v=\"input1\"/><connRef v=\"" + inputNode + "\"/><connRefOutput v=\"" + inputNodeOutput +
+                 "\"/></connection></connections>" + position + "<compOutputs><compOutput><uid v=\"" +
+                 number(100003 + 4 * i) + "\"/><comptype v=\"1\"/></compOutput></compOutputs><compImplementation>"
+                 "<compFilter><filter v=\"levels\"/><parameters/></compFilter></compImplementation></compNode>";
+        Ptv::Bench::writeFile(folder.filePath(QStringLiteral("images/image%1.png").arg(i)), png);
+    }
+    const QByteArray graph = "<graph><identifier v=\"wide\"/><uid v=\"100\"/><paraminputs>" + graphInputs +
+                             "</paraminputs><graphOutputs/><compNodes>" + nodes +
+                             "</compNodes><baseParameters/><root/></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("wide.mvx")), packageXml("wide", {}, graph));
+    QStringList arguments{instanced ? QStringLiteral("instantiate") : QStringLiteral("edit"),
+                          QStringLiteral("wide.mvx")};
+    appendNamed(arguments, QStringLiteral("--connect-image"), n, naming,
+                [](int i) { return QStringLiteral("image%1@path@images/image%1.png").arg(i); });
+    if (!runCommand(folder.path(), arguments))
+        std::exit(1);
+}
+
+/// A graph of n value inputs and n presets files, each holding one preset
+/// of one of the inputs, all inserted by an option each.
+void insertPresetFiles(int n, Naming naming)
+{
+    QTemporaryDir folder;
+    QByteArray graphInputs;
+    for (int i = 0; i < n; ++i) {
+        graphInputs += valueInputXml("value" + number(i), std::uint32_t(1000 + i));
+        Ptv::Bench::writeFile(folder.filePath(QStringLiteral("presets/p%1.mvxprs").arg(i)),
+                              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<mvxpresets formatversion=\"1\" "
+                              "count=\"1\">\n <mvxpreset pkgurl=\"pkg:///noise\" label=\"preset" +
+                                  number(i) + "\" usertags=\"\">\n  <presetinput identifier=\"value" + number(i) +
+                                  "\" uid=\"" + number(1000 + i) +
+                                  "\" type=\"0\" value=\"0.25\"/>\n </mvxpreset>\n</mvxpresets>\n");
+    }
+    const QByteArray graph = "<graph><identifier v=\"noise\"/><uid v=\"100\"/><paraminputs>" + graphInputs +
+                             "</paraminputs><graphOutputs/><compNodes/><baseParameters/><root/></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("noise.mvx")), packageXml("noise", {}, graph));
+    QStringList arguments{QStringLiteral("edit"), QStringLiteral("noise.mvx")};
+    appendNamed(arguments, QStringLiteral("--insert-mvxprs"), n, naming,
+                [](int i) { return QStringLiteral("presets/p%1.mvxprs").arg(i); });
+    if (!runCommand(folder.path(), arguments))
+        std::exit(1);
+}
+
+/// n packages updated, each named as an input.
+void updateInputs(int n, Naming naming)
+{
+    QTemporaryDir folder;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray graph = "<graph><identifier v=\"g" + number(i) +
+                                 "\"/><uid v=\"100\"/><graphOutputs/><compNodes/><baseParameters/><root/></graph>";
+        Ptv::Bench::writeFile(folder.filePath(QStringLiteral("in/p%1.mvx").arg(i)),
+                              packageXml("p" + number(i), {}, graph));
+    }
+    QStringList arguments{QStringLiteral("update")};
+    for (const int i : namingOrder(n, naming))
+        arguments << QStringLiteral("in/p%1.mvx").arg(i);
+    arguments << QStringLiteral("--output-path") << QStringLiteral("out");
+    if (!runCommand(folder.path(), arguments))
+        std::exit(1);
+}
+
+/// A package of n bitmap resources, each in a folder of its own that an
+/// alias of its own names, updated: each path read and written is looked
+/// for among the n aliases.
+void aliases(int n)
+{
+    QTemporaryDir folder;
+    QByteArray resources;
+    QStringList arguments{QStringLiteral("update"), QStringLiteral("material.mvx")};
+    for (int i = 0; i < n; ++i) {
+        resources += "<resource><identifier v=\"image" + number(i) + "\"/><uid v=\"" + number(1000 + i) +
+                     "\"/><type v=\"bitmap\"/><format v=\"png\"/><filepath v=\"library" + number(i) +
+                     "/image.png\"/></resource>";
+        arguments << QStringLiteral("--alias")
+                  << QStringLiteral("library%1://%2").arg(i).arg(folder.filePath(QStringLiteral("library%1").arg(i)));
+    }
+    const QByteArray graph = "<graph><identifier v=\"material\"/><uid v=\"100\"/><graphOutputs/><compNodes/>"
+                             "<baseParameters/><root/></graph>";
+    Ptv::Bench::writeFile(folder.filePath(QStringLiteral("material.mvx")), packageXml("material", {}, graph + resources));
+    arguments << QStringLiteral("--output-path") << QStringLiteral("out");
     if (!runCommand(folder.path(), arguments))
         std::exit(1);
 }
@@ -460,23 +644,46 @@ void mergeEdits(int n)
         std::exit(1);
 }
 
-const std::vector<std::pair<std::string, std::function<void(int)>>> bulkCases{
-    {"instantiate", instantiate},
-    {"instantiate-value-inputs", instantiateValueInputs},
-    {"export-chain", exportChain},
-    {"load-instances", loadInstances},
-    {"export-udim", exportUdim},
-    {"insert-presets", [](int n) { insertPresets(n, 4); }},
-    {"insert-preset-inputs", [](int n) { insertPresets(1, n); }},
-    {"set-default-values", setDefaultValues},
-    {"merge-instances", mergeInstances},
-    {"merge-edits", mergeEdits},
-    {"remove-outputs", [](int n) { removeOutputs(n, false); }},
-    {"remove-outputs-shuffled", [](int n) { removeOutputs(n, true); }},
-    {"switch-to-constants", switchToConstants},
-    {"connect-inputs", connectInputs},
-    {"remove-presets", removePresets},
-};
+/// The cases of an option naming items, one per naming order.
+void addNamingCases(std::vector<std::pair<std::string, std::function<void(int)>>>& cases, const std::string& name,
+                    const std::function<void(int, Naming)>& run)
+{
+    for (const auto& [suffix, naming] :
+         {std::pair{"-front", Naming::Front}, std::pair{"-back", Naming::Back}, std::pair{"-middle", Naming::Middle}})
+        cases.emplace_back(name + suffix, [run, naming](int n) { run(n, naming); });
+}
+
+std::vector<std::pair<std::string, std::function<void(int)>>> makeBulkCases()
+{
+    std::vector<std::pair<std::string, std::function<void(int)>>> cases{
+        {"instantiate", instantiate},
+        {"instantiate-value-inputs", instantiateValueInputs},
+        {"export-chain", exportChain},
+        {"load-instances", loadInstances},
+        {"export-udim", exportUdim},
+        {"insert-presets", [](int n) { insertPresets(n, 4); }},
+        {"insert-preset-inputs", [](int n) { insertPresets(1, n); }},
+        {"merge-instances", mergeInstances},
+        {"merge-edits", mergeEdits},
+        {"remove-outputs-shuffled", [](int n) { removeOutputs(n, Naming::Shuffled); }},
+        {"aliases", aliases},
+    };
+    addNamingCases(cases, "set-default-values", setDefaultValues);
+    addNamingCases(cases, "remove-outputs", [](int n, Naming naming) { removeOutputs(n, naming); });
+    addNamingCases(cases, "remove-outputs-instanced", [](int n, Naming naming) { removeOutputs(n, naming, true); });
+    addNamingCases(cases, "switch-to-constants", switchToConstants);
+    addNamingCases(cases, "connect-inputs", connectInputs);
+    addNamingCases(cases, "hide-parameters", hideParameters);
+    addNamingCases(cases, "remove-presets", [](int n, Naming naming) { removePresets(n, naming); });
+    addNamingCases(cases, "remove-presets-instanced", [](int n, Naming naming) { removePresets(n, naming, true); });
+    addNamingCases(cases, "connect-images", [](int n, Naming naming) { connectImages(n, naming, false); });
+    addNamingCases(cases, "connect-images-instanced", [](int n, Naming naming) { connectImages(n, naming, true); });
+    addNamingCases(cases, "insert-preset-files", insertPresetFiles);
+    addNamingCases(cases, "update-inputs", updateInputs);
+    return cases;
+}
+
+const std::vector<std::pair<std::string, std::function<void(int)>>> bulkCases = makeBulkCases();
 
 /// Seconds of one run of the case in a process of its own (negative when
 /// it failed).
@@ -534,11 +741,17 @@ int main(int argc, char** argv)
     bulkSummary("insert-preset-inputs", 4000);
     bulkSummary("merge-instances", 100);
     bulkSummary("merge-edits", 100);
-    bulkSummary("set-default-values", 4000);
-    bulkSummary("remove-outputs", 1000);
     bulkSummary("remove-outputs-shuffled", 1000);
-    bulkSummary("switch-to-constants", 1000);
-    bulkSummary("connect-inputs", 1000);
-    bulkSummary("remove-presets", 1000);
+    bulkSummary("aliases", 300);
+    for (const auto& [name, n] : {std::pair{"set-default-values", 4000}, std::pair{"remove-outputs", 1000},
+                                  std::pair{"switch-to-constants", 1000}, std::pair{"connect-inputs", 1000},
+                                  std::pair{"hide-parameters", 1000}, std::pair{"remove-presets", 1000},
+                                  std::pair{"remove-outputs-instanced", 1000},
+                                  std::pair{"remove-presets-instanced", 1000},
+                                  std::pair{"connect-images", 300}, std::pair{"connect-images-instanced", 300},
+                                  std::pair{"insert-preset-files", 300}, std::pair{"update-inputs", 300}}) {
+        for (const char* suffix : {"-front", "-back", "-middle"})
+            bulkSummary(std::string(name) + suffix, n);
+    }
     return 0;
 }

@@ -18,14 +18,31 @@
 //   16 x 8 pixels, the last repeating its last refinement scan 1000 times
 //   (each strip walked once by the declared-data check, which refuses the
 //   file at the last).
+// - tiff-jpeg-strips-one-stream: a JPEG-compressed TIFF of N strips of
+//   64N x 8 pixels all naming one progressive stream (walked once, each
+//   decode counted: read at N, refused once the decodes pass what the
+//   file's size allows at 10N);
+// - psd-thumbnail-chain: a Photoshop file of N thumbnail resources, each
+//   one's JPEG data an application segment leading libjpeg into the
+//   next's, to an image of 8 x 8 at the end (refused once libjpeg would
+//   read more than the file's size allows);
+// - dng-tile-repeated-scans: a lossy DNG of 512 x 256 pixels in two tiles,
+//   the second repeating its last refinement scan N times (refused at the
+//   scan bound, as the same JPEG alone);
+// - jpeg-arithmetic-progression: an arithmetic-coded grey JPEG of 2816 x
+//   N/10 pixels sending every bit of every coefficient alone (704 scans:
+//   read at N, refused at 10N, where its decode would cost more than the
+//   costliest Huffman-coded file of its size).
 #include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QtEndian>
 
 #include <FreeImage.h>
+#include <jpeglib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -179,6 +196,131 @@ QByteArray tiffOfJpegStrips(int strips)
            + data;
 }
 
+// A little-endian grey TIFF of `strips` JPEG-compressed strips of 64N x 8
+// pixels naming one stream, its tables in it.
+QByteArray tiffOfStripsNamingOneStream(int strips)
+{
+    const QByteArray stream = jpegRepeatingItsLastScan(64 * strips, 0, 8);
+    const auto entry = [](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+        return le16(tag) + le16(type) + le32(count) + le32(value);
+    };
+    const std::uint32_t count = std::uint32_t(strips);
+    const std::uint32_t offsetsAt = 8 + 2 + 9 * 12 + 4, countsAt = offsetsAt + 4 * count;
+    const std::uint32_t streamAt = countsAt + 4 * count;
+    QByteArray offsets, counts;
+    for (int i = 0; i < strips; ++i) {
+        offsets += le32(streamAt);
+        counts += le32(std::uint32_t(stream.size()));
+    }
+    return QByteArray("II") + le16(42) + le32(8) + le16(9) + entry(256, 4, 1, 64 * count)
+           + entry(257, 4, 1, 8 * count) + entry(258, 3, 1, 8) + entry(259, 3, 1, 7) + entry(262, 3, 1, 1)
+           + entry(273, 4, count, offsetsAt) + entry(277, 3, 1, 1) + entry(278, 4, 1, 8)
+           + entry(279, 4, count, countsAt) + le32(0) + offsets + counts + stream;
+}
+
+// A Photoshop file of 4 x 2 RGB pixels whose resources are `links`
+// thumbnails, each one's JPEG data the start of an image and an APP0
+// segment spanning the next resource's header and start of image, then a
+// thumbnail of 8 x 8 pixels.
+QByteArray photoshopThumbnailChain(int links)
+{
+    const auto thumbnail = [](const QByteArray& jpeg) {
+        QByteArray data = be32(1) + be32(8) + be32(8) + be32(24) + be32(192) + be32(std::uint32_t(jpeg.size()))
+                          + be16(24) + be16(1) + jpeg;
+        const std::uint32_t length = std::uint32_t(data.size());
+        if (data.size() % 2)
+            data += '\0';
+        return QByteArray("8BIM") + be16(1036) + be16(0) + be32(length) + data;
+    };
+    const QByteArray resources = thumbnail(QByteArray::fromHex("FFD8FFE0") + be16(2 + 12 + 28 + 2)).repeated(links)
+                                 + thumbnail(jpegRepeatingItsLastScan(8, 0));
+    return QByteArray("8BPS") + be16(1) + QByteArray(6, '\0') + be16(3) + be32(2) + be32(4) + be16(8) + be16(3)
+           + be32(0) + be32(std::uint32_t(resources.size())) + resources + be32(0) + be16(0)
+           + QByteArray(3 * 4 * 2, '\x60');
+}
+
+// A progressive colour JPEG written by FreeImage, its last scan repeated
+// `repeats` more times.
+QByteArray colourJpegRepeatingItsLastScan(int side, int repeats)
+{
+    FIBITMAP* dib = FreeImage_Allocate(side, side, 24);
+    for (int y = 0; y < side; ++y) {
+        BYTE* row = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < 3 * side; ++x)
+            row[x] = BYTE(100 + ((x / 192 + y / 64) & 1) * 20);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    FreeImageIO io = Ptv::Image::Plugins::makeFreeImageIO();
+    FreeImage_SaveToHandle(FIF_JPEG, dib, &io, &buffer, JPEG_PROGRESSIVE | 75);
+    FreeImage_Unload(dib);
+    const qsizetype last = bytes.lastIndexOf(QByteArray::fromHex("FFDA"));
+    const QByteArray scan = bytes.mid(last, bytes.size() - 2 - last);
+    return bytes.left(bytes.size() - 2) + scan.repeated(repeats) + QByteArray::fromHex("FFD9");
+}
+
+// A lossy DNG of 512 x 256 pixels of three 8-bit linear raw samples in two
+// tiles of 256 x 256, the second repeating its last scan `repeats` times.
+QByteArray lossyDngRepeatingAScan(int repeats)
+{
+    const QByteArray tiles[] = {colourJpegRepeatingItsLastScan(256, 0), colourJpegRepeatingItsLastScan(256, repeats)};
+    const auto entry = [](std::uint16_t tag, std::uint16_t type, std::uint32_t count, const QByteArray& value) {
+        return le16(tag) + le16(type) + le32(count) + value.leftJustified(4, '\0');
+    };
+    // The directory of 15 entries at 8, the bits a sample, the makers'
+    // texts and the tables of tiles behind it, then the tiles.
+    const std::uint32_t behind = 8 + 2 + 15 * 12 + 4;
+    const std::uint32_t tablesAt = behind + 6 + 6 + 6, tilesAt = tablesAt + 16;
+    return QByteArray("II") + le16(42) + le32(8) + le16(15) + entry(254, 4, 1, le32(0)) + entry(256, 4, 1, le32(512))
+           + entry(257, 4, 1, le32(256)) + entry(258, 3, 3, le32(behind)) + entry(259, 3, 1, le16(34892))
+           + entry(262, 3, 1, le16(34892)) + entry(271, 2, 6, le32(behind + 6)) + entry(272, 2, 6, le32(behind + 12))
+           + entry(277, 3, 1, le16(3)) + entry(322, 4, 1, le32(256)) + entry(323, 4, 1, le32(256))
+           + entry(324, 4, 2, le32(tablesAt)) + entry(325, 4, 2, le32(tablesAt + 8))
+           + entry(50706, 1, 4, QByteArray::fromHex("01040000")) + entry(50708, 2, 6, le32(behind + 12)) + le32(0)
+           + le16(8) + le16(8) + le16(8) + QByteArray("Maker", 6) + QByteArray("Model", 6) + le32(tilesAt)
+           + le32(tilesAt + std::uint32_t(tiles[0].size())) + le32(std::uint32_t(tiles[0].size()))
+           + le32(std::uint32_t(tiles[1].size())) + tiles[0] + tiles[1];
+}
+
+// An arithmetic-coded grey JPEG of flat grey, `width` x `height`, written
+// by libjpeg with every bit of every coefficient sent alone from bit 10.
+QByteArray arithmeticJpegOfEveryBit(int width, int height)
+{
+    std::vector<jpeg_scan_info> script;
+    for (int k = 0; k < 64; ++k) {
+        script.push_back({1, {0}, k, k, 0, 10});
+        for (int bit = 10; bit > 0; --bit)
+            script.push_back({1, {0}, k, k, bit, bit - 1});
+    }
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    info.arith_code = TRUE;
+    info.scan_info = script.data();
+    info.num_scans = int(script.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(width), 128);
+    for (int y = 0; y < height; ++y) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    const QByteArray file(reinterpret_cast<const char*>(out), qsizetype(size));
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return file;
+}
+
 // Seconds of reading the bytes through a codec (which may refuse them).
 double timeRead(const QByteArray& bytes, const char* format)
 {
@@ -203,6 +345,11 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
         {"xbm-defines-on-one-line", 10000, [](int n) { return timeRead(xbmWithDefines(n, true), "xbm"); }},
         {"xbm-define-lines", 10000, [](int n) { return timeRead(xbmWithDefines(n, false), "xbm"); }},
         {"tiff-jpeg-strips", 1000, [](int n) { return timeRead(tiffOfJpegStrips(n), "tif"); }},
+        {"tiff-jpeg-strips-one-stream", 100, [](int n) { return timeRead(tiffOfStripsNamingOneStream(n), "tif"); }},
+        {"psd-thumbnail-chain", 1000, [](int n) { return timeRead(photoshopThumbnailChain(n), "psd"); }},
+        {"dng-tile-repeated-scans", 1000, [](int n) { return timeRead(lossyDngRepeatingAScan(n), "dng"); }},
+        {"jpeg-arithmetic-progression", 2560,
+         [](int n) { return timeRead(arithmeticJpegOfEveryBit(2816, n / 10), "jpg"); }},
     };
     return all;
 }

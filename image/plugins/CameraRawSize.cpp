@@ -1,6 +1,8 @@
 #include "image/plugins/CameraRawSize.h"
 
+#include <climits>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include <libraw/libraw.h>
@@ -48,7 +50,7 @@ bool withCameraRaw(QIODevice* device, Use use)
     const auto raw = std::make_unique<LibRaw>();
     const bool identified = raw->open_buffer(const_cast<uchar*>(bytes), std::size_t(size)) == LIBRAW_SUCCESS;
     if (identified)
-        use(*raw);
+        use(*raw, bytes, std::uint64_t(size));
     raw->recycle();
     if (mapped)
         file->unmap(mapped);
@@ -60,7 +62,7 @@ bool withCameraRaw(QIODevice* device, Use use)
 bool cameraRawSize(QIODevice* device, std::uint64_t& sensorPixels, std::uint64_t& imagePixels)
 {
     sensorPixels = imagePixels = 0;
-    return withCameraRaw(device, [&](LibRaw& raw) {
+    return withCameraRaw(device, [&](LibRaw& raw, const uchar*, std::uint64_t) {
         const libraw_image_sizes_t& sizes = raw.imgdata.sizes;
         sensorPixels = std::uint64_t(sizes.raw_width) * sizes.raw_height;
         imagePixels = std::uint64_t(sizes.width) * sizes.height;
@@ -71,7 +73,7 @@ bool cameraRawThumbnail(QIODevice* device, QByteArray& thumbnail, bool& jpeg)
 {
     thumbnail.clear();
     jpeg = false;
-    withCameraRaw(device, [&](LibRaw& raw) {
+    withCameraRaw(device, [&](LibRaw& raw, const uchar*, std::uint64_t) {
         // LibRaw reads the thumbnail's bytes (no more than lie in the
         // file) without decoding them.
         if (raw.unpack_thumb() != LIBRAW_SUCCESS || !raw.imgdata.thumbnail.thumb)
@@ -80,6 +82,56 @@ bool cameraRawThumbnail(QIODevice* device, QByteArray& thumbnail, bool& jpeg)
         thumbnail = QByteArray(raw.imgdata.thumbnail.thumb, qsizetype(raw.imgdata.thumbnail.tlength));
     });
     return !thumbnail.isEmpty();
+}
+
+bool cameraRawJpeg(QIODevice* device, CameraRawJpeg& jpeg)
+{
+    jpeg = {};
+    bool inFile = true;
+    const bool identified = withCameraRaw(device, [&](LibRaw& raw, const uchar* bytes, std::uint64_t size) {
+        libraw_decoder_info_t decoder{};
+        if (raw.get_decoder_info(&decoder) != LIBRAW_SUCCESS || !decoder.decoder_name)
+            return;
+        const unpacker_data_t& unpacker = raw.get_internal_data_pointer()->unpacker_data;
+        const std::uint64_t dataOffset = std::uint64_t(std::max<INT64>(unpacker.data_offset, 0));
+        const libraw_image_sizes_t& sizes = raw.imgdata.sizes;
+        if (std::strcmp(decoder.decoder_name, "kodak_jpeg_load_raw()") == 0) {
+            jpeg.streams.push_back(dataOffset);
+            jpeg.tileWidth = sizes.raw_width;
+            jpeg.tileLength = sizes.raw_height;
+            return;
+        }
+        if (std::strcmp(decoder.decoder_name, "lossy_dng_load_raw()") != 0)
+            return;
+        // LibRaw's walk of the tiles: across, then down, each place read
+        // as a 4-byte number in the file's byte order from a table at the
+        // data's offset; an image without tiles is one stream there.
+        if (unpacker.tile_length >= unsigned(INT_MAX) || unpacker.tile_width == 0 || unpacker.tile_length == 0) {
+            jpeg.streams.push_back(dataOffset);
+            jpeg.tileWidth = sizes.raw_width;
+            jpeg.tileLength = sizes.raw_height;
+            return;
+        }
+        jpeg.tileWidth = unpacker.tile_width;
+        jpeg.tileLength = unpacker.tile_length;
+        const std::uint64_t across = (std::uint64_t(sizes.raw_width) + unpacker.tile_width - 1) / unpacker.tile_width;
+        const std::uint64_t down = (std::uint64_t(sizes.raw_height) + unpacker.tile_length - 1) / unpacker.tile_length;
+        const std::uint64_t tiles = std::max<std::uint64_t>(across, 1) * std::max<std::uint64_t>(down, 1);
+        if (dataOffset > size || tiles > (size - dataOffset) / 4) {
+            inFile = false;
+            return;
+        }
+        const bool bigEndian = unpacker.order == 0x4D4D;
+        jpeg.streams.reserve(tiles);
+        for (std::uint64_t i = 0; i < tiles; ++i) {
+            const uchar* entry = bytes + dataOffset + 4 * i;
+            std::uint64_t place = 0;
+            for (int b = 0; b < 4; ++b)
+                place |= std::uint64_t(entry[b]) << (8 * (bigEndian ? 3 - b : b));
+            jpeg.streams.push_back(place);
+        }
+    });
+    return identified && inFile;
 }
 
 } // namespace Ptv::Image::Plugins

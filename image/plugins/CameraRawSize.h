@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QByteArray>
 
@@ -23,5 +24,23 @@ bool cameraRawSize(QIODevice* device, std::uint64_t& sensorPixels, std::uint64_t
 /// for JPEG data. False when there is none. The device is put back where
 /// it was.
 bool cameraRawThumbnail(QIODevice* device, QByteArray& thumbnail, bool& jpeg);
+
+/// The JPEG data LibRaw has libjpeg decode when FreeImage has it unpack a
+/// camera raw file read from the device's position: the tiles of a lossy
+/// DNG image (or its one stream when it has no tiles), and the raw data of
+/// a Kodak JPEG file. Each is a place in the file from which LibRaw reads a
+/// stream, on to its end marker or the end of the file; `tileWidth` and
+/// `tileLength` are the sides a tile's frame may have (the sensor's when
+/// the image has no tiles). Nothing for other files. False when LibRaw does
+/// not identify the file, or the places of the tiles, which LibRaw reads
+/// from a table of as many as the sensor makes, do not lie in the file. The
+/// device is put back where it was.
+struct CameraRawJpeg
+{
+    std::vector<std::uint64_t> streams;
+    std::uint64_t tileWidth = 0;
+    std::uint64_t tileLength = 0;
+};
+bool cameraRawJpeg(QIODevice* device, CameraRawJpeg& jpeg);
 
 } // namespace Ptv::Image::Plugins

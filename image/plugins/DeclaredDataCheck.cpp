@@ -14,8 +14,10 @@
 #include <QIODevice>
 #include <QList>
 
+#include "image/plugins/CameraRawSize.h"
 #include "image/plugins/FileBytes.h"
 #include "image/plugins/JpegHeader.h"
+#include "image/plugins/JpegWork.h"
 #include "image/plugins/PhotoshopResources.h"
 #include "image/plugins/TiffFile.h"
 
@@ -464,13 +466,16 @@ bool tiffImageIsSound(const TiffFile::Directory& image)
 // the strip or tile). Each strip and tile the directory gives, from its
 // offset up to its byte count (or the end of the file when there is none),
 // is held to the bound of the scans of a JPEG file, against its own
-// frame. The offsets and byte counts must lie in the file (libtiff reads
-// them whole, as many as declared); only the strips or tiles the image's
-// sides make are walked, as libtiff decodes no others, so the walk reads no
-// more than libtiff reads of them. Old-style JPEG (compression 6) needs
-// none: libtiff writes the scan header itself, with every component of the
-// frame, so libjpeg reads a single scan.
-bool tiffJpegStripsWithinBound(FileBytes& bytes, const TiffFile& tiff, const TiffFile::Directory& image)
+// frame, and its decode is counted in the file's work: strips that name
+// one stream are walked once and counted each. The offsets and byte counts
+// must lie in the file (libtiff reads them whole, as many as declared);
+// only the strips or tiles the image's sides make are walked, as libtiff
+// decodes no others, so the walk reads no more than libtiff reads of them.
+// Old-style JPEG (compression 6) needs none: libtiff writes the scan
+// header itself, with every component of the frame, so libjpeg reads a
+// single scan.
+bool tiffJpegStripsWithinBound(FileBytes& bytes, const TiffFile& tiff, const TiffFile::Directory& image,
+                               JpegWork& work)
 {
     if (image.compression != 7)
         return true;
@@ -499,26 +504,47 @@ bool tiffJpegStripsWithinBound(FileBytes& bytes, const TiffFile& tiff, const Tif
             std::uint64_t end = bytes.size();
             if (tiff.arrayValue(*byteCounts, i, byteCount))
                 end = offset + std::min(byteCount, end - offset);
-            const JpegHeader header(bytes, offset, end);
-            if (!header.scansWithinBound(bytes))
+            const JpegWork::Stream* stream = work.decode(bytes, offset, end);
+            if (!stream || !stream->scans.withinBound)
                 return false;
         }
     }
     return true;
 }
 
-bool tiffImagesAreSound(FileBytes& bytes)
+bool tiffImagesAreSound(FileBytes& bytes, JpegWork& work)
 {
     const TiffFile tiff(bytes);
     TiffFile::Directory first;
     if (!tiff.isTiff() || !tiff.directory(tiff.firstDirectory(), first))
         return true; // not a TIFF FreeImage reads: its own reads tell
-    if (!tiffImageIsSound(first) || !tiffJpegStripsWithinBound(bytes, tiff, first))
+    if (!tiffImageIsSound(first) || !tiffJpegStripsWithinBound(bytes, tiff, first, work))
         return false;
     for (const std::uint64_t offset : TiffFile::thumbnailDirectories(first)) {
         TiffFile::Directory thumbnail;
         if (tiff.directory(offset, thumbnail)
-            && (!tiffImageIsSound(thumbnail) || !tiffJpegStripsWithinBound(bytes, tiff, thumbnail)))
+            && (!tiffImageIsSound(thumbnail) || !tiffJpegStripsWithinBound(bytes, tiff, thumbnail, work)))
+            return false;
+    }
+    return true;
+}
+
+// A camera raw file: the JPEG data LibRaw has libjpeg decode (the tiles of
+// a lossy DNG image, a Kodak file's JPEG data), each from its place to the
+// end of the file as LibRaw reads it, is held to the bound of a JPEG
+// file's scans against its own frame, which must be no larger than a tile
+// (libjpeg allocates by the frame, LibRaw checks it against nothing), and
+// counted in the file's work: tiles that name one place are walked once.
+bool cameraRawJpegWithinBound(QIODevice* device, FileBytes& bytes, JpegWork& work)
+{
+    CameraRawJpeg jpeg;
+    if (!cameraRawJpeg(device, jpeg))
+        return false;
+    for (const std::uint64_t at : jpeg.streams) {
+        const JpegWork::Stream* stream = work.decode(bytes, at, bytes.size());
+        if (!stream || !stream->scans.withinBound
+            || (stream->header.hasFrame()
+                && (stream->header.width() > jpeg.tileWidth || stream->header.height() > jpeg.tileLength)))
             return false;
     }
     return true;
@@ -1045,9 +1071,11 @@ bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bi
         QBuffer stream(&jpeg);
         stream.open(QIODevice::ReadOnly);
         DeclaredData::FileBytes streamBytes(&stream);
-        const DeclaredData::JpegHeader header(streamBytes, 0, streamBytes.size());
-        if (!header.hasFrame() || !header.scansWithinBound(streamBytes))
+        DeclaredData::JpegWork work(size);
+        const DeclaredData::JpegWork::Stream& found = work.stream(streamBytes, 0, streamBytes.size());
+        if (!found.header.hasFrame() || !found.scans.withinBound)
             return false;
+        const DeclaredData::JpegHeader& header = found.header;
         pixels = std::max(pixels, header.width() * header.height());
         // libjpeg may keep 2 bytes of every sample beside the bitmap.
         bitsPerPixel = std::max<std::uint64_t>(bitsPerPixel, 32 + 16 * header.components());
@@ -1127,12 +1155,14 @@ std::uint64_t gifLargestFramePixels(QIODevice* device)
     return DeclaredData::gifLargestFrame(bytes);
 }
 
-bool fileHoldsDeclaredData(int fif, QIODevice* device)
+bool fileHoldsDeclaredData(int fif, QIODevice* device, DeclaredData::JpegWork* work)
 {
     using namespace DeclaredData;
     if (!device || device->isSequential())
         return true;
     FileBytes bytes(device);
+    JpegWork ownWork(bytes.size());
+    JpegWork& jpegWork = work ? *work : ownWork;
     switch (fif) {
     case FIF_PSD:
         return photoshopHoldsItsImage(bytes);
@@ -1147,7 +1177,7 @@ bool fileHoldsDeclaredData(int fif, QIODevice* device)
     case FIF_ICO:
         return iconHoldsItsImage(bytes);
     case FIF_TIFF:
-        return tiffImagesAreSound(bytes);
+        return tiffImagesAreSound(bytes, jpegWork);
     case FIF_PBM:
     case FIF_PBMRAW:
     case FIF_PGM:
@@ -1171,9 +1201,11 @@ bool fileHoldsDeclaredData(int fif, QIODevice* device)
     case FIF_IFF:
         return iffHoldsItsRows(bytes);
     case FIF_JPEG: {
-        const JpegHeader header(bytes, 0, bytes.size());
-        return header.scansWithinBound(bytes);
+        const JpegWork::Stream* stream = jpegWork.decode(bytes, 0, bytes.size());
+        return stream && stream->scans.withinBound;
     }
+    case FIF_RAW:
+        return cameraRawJpegWithinBound(device, bytes, jpegWork);
     default:
         return true;
     }

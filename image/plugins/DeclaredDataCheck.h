@@ -6,6 +6,10 @@ class QIODevice;
 
 namespace Ptv::Image::Plugins {
 
+namespace DeclaredData {
+class JpegWork;
+}
+
 /// Whether a file of the FreeImage format, read from the device's position,
 /// holds the image data its own structure declares, in numbers FreeImage
 /// reads as they stand, for the formats whose FreeImage reader cannot be
@@ -31,6 +35,9 @@ namespace Ptv::Image::Plugins {
 ///   tiles of a JPEG-compressed image lie in the file and hold JPEG data
 ///   whose scans are held to the bound of a JPEG file's (below); the first
 ///   image and each image FreeImage decodes as its thumbnail.
+/// - Camera raw files: the JPEG data LibRaw has libjpeg decode (the tiles
+///   of a lossy DNG image, a Kodak file's JPEG data) is held to the bound
+///   of a JPEG file's scans, each tile's frame no larger than the tile.
 /// - PBM, PGM, PPM and PFM: the numbers of the header have at most nine
 ///   significant digits (FreeImage's reader wraps larger ones around), and
 ///   the samples follow them.
@@ -44,6 +51,11 @@ namespace Ptv::Image::Plugins {
 ///   bytes the scan holds, and FreeImage has it do so twice); a progressive
 ///   scan that brings each coefficient of its band a bit it never had is
 ///   free, for a coefficient has only so many bits.
+/// The JPEG streams of the file (its own, its strips and tiles, the JPEG
+/// data of a raw file) are counted together in `work` (`JpegWork`): each
+/// decode of a stream however many places name it, against what the file's
+/// size allows; one of the file's own is made when none is given, and a
+/// caller that checks the file's thumbnails too hands both checks one.
 /// - Sun raster, SGI, wireless bitmaps, DirectDraw surfaces, uncompressed
 ///   Windows bitmaps and IFF pictures: the rows (or blocks, or the tables
 ///   and runs) the header declares lie in the file; a byte-encoded Sun
@@ -54,7 +66,7 @@ namespace Ptv::Image::Plugins {
 /// proportion to the file. Every other format, and a device that cannot be
 /// measured, answers true: its reader's own reads tell a cut file. The
 /// device is put back where it was.
-bool fileHoldsDeclaredData(int fif, QIODevice* device);
+bool fileHoldsDeclaredData(int fif, QIODevice* device, DeclaredData::JpegWork* work = nullptr);
 
 /// The pixels of the largest frame of a GIF file read from the device's
 /// position (FreeImage allocates each frame by its own descriptor, not by
@@ -79,8 +91,8 @@ bool wbmpSize(QIODevice* device, std::uint64_t& width, std::uint64_t& height);
 /// frame of the JPEG data of a JNG image) and the most bits a pixel they
 /// take (for JPEG data, with the coefficients libjpeg may keep); false when
 /// a chunk runs past the end of the file, a side does not fit in 31 bits,
-/// or a JNG image's JPEG data gives no frame or scans past the bound of
-/// `JpegHeader::scansWithinBound`. True with no pixels for a device that cannot be
+/// or a JNG image's JPEG data gives no frame or scans past the bound of a
+/// JPEG file's (`JpegHeader::scans`). True with no pixels for a device that cannot be
 /// measured. The device is put back where it was.
 bool mngLargestImage(QIODevice* device, std::uint64_t& pixels, std::uint64_t& bitsPerPixel);
 

@@ -15,6 +15,7 @@
 #include "image/plugins/CameraRawSize.h"
 #include "image/plugins/FileBytes.h"
 #include "image/plugins/JpegHeader.h"
+#include "image/plugins/JpegWork.h"
 #include "image/plugins/PhotoshopResources.h"
 #include "image/plugins/TiffFile.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 using DeclaredData::FileBytes;
 using DeclaredData::JpegHeader;
+using DeclaredData::JpegWork;
 using DeclaredData::PhotoshopResources;
 using DeclaredData::TiffFile;
 
@@ -46,6 +48,8 @@ struct Region
     /// thumbnail from the file as it lies, on past its resource up to the
     /// end of the image; those of a TIFF tag from the tag's bytes.
     std::uint64_t streamEnd = 0;
+    /// For a thumbnail: its decode is counted in the file's work already.
+    bool counted = false;
 };
 
 // Adds the bytes of a bitmap of `pixels` at `bits` a pixel to `total`; the
@@ -139,8 +143,12 @@ bool exifThumbnail(FileBytes& bytes, const Region& exif, std::vector<Region>& fo
 // plane of 24 bits a pixel, the kind Photoshop writes, are let through:
 // JPEG data that starts a stream with a frame (a stream read up to
 // `streamEnd`), or rows that hold their pixels and lie in the resource.
+// The JPEG data's decode is counted in the file's work as it is found:
+// thumbnails whose data runs on into one another's, each read by libjpeg
+// to the end of the file, are refused once they read more than the work
+// allows, before the next is walked.
 bool photoshopThumbnail(FileBytes& bytes, std::uint64_t data, std::uint64_t end, std::uint64_t streamEnd,
-                        std::vector<Region>& found, std::uint64_t& bitmapBytes)
+                        std::vector<Region>& found, std::uint64_t& bitmapBytes, JpegWork& work)
 {
     std::uint64_t format = 0, width = 0, height = 0, rowBytes = 0, bits = 0, planes = 0;
     if (!bytes.number(data, 4, true, format) || !bytes.number(data + 4, 4, true, width)
@@ -149,9 +157,10 @@ bool photoshopThumbnail(FileBytes& bytes, std::uint64_t data, std::uint64_t end,
         || bits != 24 || planes != 1)
         return false;
     if (format == 1) {
-        if (!JpegHeader(bytes, data + 28, streamEnd).hasFrame())
+        const JpegWork::Stream* stream = work.decode(bytes, data + 28, streamEnd);
+        if (!stream || !stream->header.hasFrame())
             return false;
-        found.push_back({RegionKind::Thumbnail, data + 28, streamEnd});
+        found.push_back({RegionKind::Thumbnail, data + 28, streamEnd, 0, true});
         return true;
     }
     if (rowBytes < width * 3 || (rowBytes != 0 && height > (end - data - 28) / rowBytes))
@@ -161,39 +170,43 @@ bool photoshopThumbnail(FileBytes& bytes, std::uint64_t data, std::uint64_t end,
 }
 
 // The thumbnails of the regions, one inside the other, to the last;
-// false when one leads FreeImage outside the bytes.
-bool walkThumbnails(FileBytes& bytes, std::vector<Region> work, std::uint64_t& bitmapBytes)
+// false when one leads FreeImage outside the bytes, or their decodes cost
+// more than the file's work allows.
+bool walkThumbnails(FileBytes& bytes, std::vector<Region> work, std::uint64_t& bitmapBytes, JpegWork& jpegWork)
 {
     // Each region found lies inside the one it is found in; a region is
-    // walked once all the same.
+    // walked once all the same. A thumbnail named again is decoded again.
     std::set<std::tuple<RegionKind, std::uint64_t, std::uint64_t>> walked;
     while (!work.empty()) {
         const Region region = work.back();
         work.pop_back();
-        if (region.at >= region.end || !walked.insert({region.kind, region.at, region.end}).second)
+        if (region.at >= region.end)
+            continue;
+        const bool first = walked.insert({region.kind, region.at, region.end}).second;
+        if (!first && region.kind != RegionKind::Thumbnail)
             continue;
         switch (region.kind) {
         case RegionKind::Jpeg:
         case RegionKind::Thumbnail: {
             // The segments libjpeg keeps for FreeImage: those of the header,
             // and those between the scans it reads while it starts.
-            const JpegHeader header(bytes, region.at, region.end);
-            auto app0 = header.app0Segments();
-            auto app1 = header.app1Segments();
-            const bool withinBound = header.scansWithinBound(bytes, &app0, &app1);
+            const JpegWork::Stream& stream = jpegWork.stream(bytes, region.at, region.end);
+            const JpegHeader& header = stream.header;
             if (region.kind == RegionKind::Thumbnail && header.hasFrame()) {
-                if (!withinBound)
+                if (!stream.scans.withinBound || (!region.counted && !jpegWork.decoded(stream)))
                     return false;
                 addBitmap(bitmapBytes, header.width() * header.height(), 32);
                 addBitmap(bitmapBytes, header.coefficientBytes(), 8);
             }
+            if (!first)
+                break;
             // Exif data in APP1 segments, and JPEG thumbnails in APP0
             // segments of the JFIF extension (type 0x10) from the byte
             // behind the type to the end of the segment.
-            for (const auto& [at, end] : app1)
+            for (const auto& [at, end] : stream.app1)
                 exifData(bytes, at, end, work);
             static const char extension[] = {'J', 'F', 'X', 'X', 0, 0x10};
-            for (const auto& [at, end] : app0)
+            for (const auto& [at, end] : stream.app0)
                 if (startsWith(bytes, at, end, extension, sizeof extension))
                     work.push_back({RegionKind::Thumbnail, at + sizeof extension, end});
             break;
@@ -207,8 +220,9 @@ bool walkThumbnails(FileBytes& bytes, std::vector<Region> work, std::uint64_t& b
             const bool sound = PhotoshopResources::walk(
                 bytes, region.at, region.end, [&](std::uint64_t id, std::uint64_t data, std::uint64_t end) {
                     if (id == PhotoshopResources::Thumbnail4 || id == PhotoshopResources::Thumbnail5) {
-                        if (!photoshopThumbnail(bytes, data, end, std::max(end, region.streamEnd), work,
-                                                bitmapBytes))
+                        if (rawSound
+                            && !photoshopThumbnail(bytes, data, end, std::max(end, region.streamEnd), work,
+                                                   bitmapBytes, jpegWork))
                             rawSound = false;
                     } else if (id == PhotoshopResources::ExifData1 || id == PhotoshopResources::ExifData3) {
                         work.push_back({RegionKind::Exif, data, end});
@@ -225,7 +239,7 @@ bool walkThumbnails(FileBytes& bytes, std::vector<Region> work, std::uint64_t& b
 
 // A TIFF file: the images its first image names as its thumbnail, and its
 // Photoshop resources.
-bool tiffThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
+bool tiffThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes, JpegWork& work)
 {
     const TiffFile tiff(bytes);
     TiffFile::Directory first;
@@ -250,25 +264,26 @@ bool tiffThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
         || first.photoshopLength > bytes.size() - first.photoshopAt)
         return true;
     return walkThumbnails(bytes, {{RegionKind::Resources, first.photoshopAt, first.photoshopAt + first.photoshopLength}},
-                          bitmapBytes);
+                          bitmapBytes, work);
 }
 
 // A Photoshop file: the image resources behind the header and the colour
 // mode data.
-bool photoshopThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
+bool photoshopThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes, JpegWork& work)
 {
     std::uint64_t colourData = 0, resources = 0;
     if (!bytes.number(26, 4, true, colourData) || !bytes.number(30 + colourData, 4, true, resources))
         return true;
     const std::uint64_t at = 34 + colourData;
     return walkThumbnails(
-        bytes, {{RegionKind::Resources, at, at + std::min(resources, bytes.size() - at), bytes.size()}}, bitmapBytes);
+        bytes, {{RegionKind::Resources, at, at + std::min(resources, bytes.size() - at), bytes.size()}}, bitmapBytes,
+        work);
 }
 
 // A WebP file: FreeImage reads the Exif data of its Exif chunk as that of
 // an APP1 segment. RIFF chunks: a name, a little-endian length and the data,
 // padded to an even length; every Exif chunk is looked at.
-bool webpThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
+bool webpThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes, JpegWork& jpegWork)
 {
     std::vector<Region> work;
     std::uint64_t at = 12;
@@ -280,14 +295,14 @@ bool webpThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
             exifData(bytes, data, end, work);
         at = data + length + (length & 1);
     }
-    return walkThumbnails(bytes, std::move(work), bitmapBytes);
+    return walkThumbnails(bytes, std::move(work), bitmapBytes, jpegWork);
 }
 
 // The JPEG data of each JNG image of a JNG or MNG stream (its JDAT chunks
 // one behind the other, up to the image's end), walked as a JPEG file of
 // its own: its own frame and scans are held to the bounds by the declared
-// size check.
-bool jngThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
+// size check, and its decode counted in the file's work here.
+bool jngThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes, JpegWork& work)
 {
     QByteArray jpeg;
     const auto walkJpeg = [&]() {
@@ -297,7 +312,10 @@ bool jngThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
         stream.open(QIODevice::ReadOnly);
         FileBytes streamBytes(&stream);
         std::uint64_t streamBitmaps = 0;
-        const bool sound = walkThumbnails(streamBytes, {{RegionKind::Jpeg, 0, streamBytes.size()}}, streamBitmaps);
+        // The image's own JPEG data is decoded too, and counted.
+        const bool sound =
+            work.decode(streamBytes, 0, streamBytes.size())
+            && walkThumbnails(streamBytes, {{RegionKind::Jpeg, 0, streamBytes.size()}}, streamBitmaps, work);
         addBitmap(bitmapBytes, streamBitmaps, 8);
         jpeg.clear();
         return sound;
@@ -321,7 +339,7 @@ bool jngThumbnails(FileBytes& bytes, std::uint64_t& bitmapBytes)
 // decoded (its header alone, with every scan libjpeg reads to start) after
 // every load. FreeImage takes its format from its bytes: JPEG data that
 // does not start a JPEG stream is refused.
-bool cameraRawThumbnails(QIODevice* device, std::uint64_t& bitmapBytes)
+bool cameraRawThumbnails(QIODevice* device, std::uint64_t& bitmapBytes, JpegWork& work)
 {
     QByteArray thumbnail;
     bool jpeg = false;
@@ -332,31 +350,33 @@ bool cameraRawThumbnails(QIODevice* device, std::uint64_t& bitmapBytes)
     QBuffer stream(&thumbnail);
     stream.open(QIODevice::ReadOnly);
     FileBytes bytes(&stream);
-    return walkThumbnails(bytes, {{RegionKind::Thumbnail, 0, bytes.size()}}, bitmapBytes);
+    return walkThumbnails(bytes, {{RegionKind::Thumbnail, 0, bytes.size()}}, bitmapBytes, work);
 }
 
 } // namespace
 
-bool embeddedThumbnails(int fif, QIODevice* device, std::uint64_t& bitmapBytes)
+bool embeddedThumbnails(int fif, QIODevice* device, std::uint64_t& bitmapBytes, DeclaredData::JpegWork* work)
 {
     bitmapBytes = 0;
     if (!device || device->isSequential())
         return true;
+    JpegWork ownWork(std::uint64_t(std::max<qint64>(device->size() - device->pos(), 0)));
+    JpegWork& jpegWork = work ? *work : ownWork;
     if (fif == FIF_RAW)
-        return cameraRawThumbnails(device, bitmapBytes);
+        return cameraRawThumbnails(device, bitmapBytes, jpegWork);
     FileBytes bytes(device);
     switch (fif) {
     case FIF_JPEG:
-        return walkThumbnails(bytes, {{RegionKind::Jpeg, 0, bytes.size()}}, bitmapBytes);
+        return walkThumbnails(bytes, {{RegionKind::Jpeg, 0, bytes.size()}}, bitmapBytes, jpegWork);
     case FIF_PSD:
-        return photoshopThumbnails(bytes, bitmapBytes);
+        return photoshopThumbnails(bytes, bitmapBytes, jpegWork);
     case FIF_TIFF:
-        return tiffThumbnails(bytes, bitmapBytes);
+        return tiffThumbnails(bytes, bitmapBytes, jpegWork);
     case FIF_WEBP:
-        return webpThumbnails(bytes, bitmapBytes);
+        return webpThumbnails(bytes, bitmapBytes, jpegWork);
     case FIF_JNG:
     case FIF_MNG:
-        return jngThumbnails(bytes, bitmapBytes);
+        return jngThumbnails(bytes, bitmapBytes, jpegWork);
     default:
         return true;
     }

@@ -6,6 +6,10 @@ class QIODevice;
 
 namespace Ptv::Image::Plugins {
 
+namespace DeclaredData {
+class JpegWork;
+}
+
 /// The thumbnails FreeImage decodes, besides the image it returns, while it
 /// reads a file of the FreeImage format from the device's position: the
 /// JPEG thumbnails of Exif data (in the APP1 segments of a JPEG stream,
@@ -34,12 +38,16 @@ namespace Ptv::Image::Plugins {
 /// (FreeImage allocates the bitmap at the depth given, and copies three
 /// bytes a pixel into it all the same), whose JPEG data starts no stream
 /// with a frame (FreeImage then goes on with a header it did not read), a
-/// JPEG thumbnail whose scans decode its blocks past the bound of
-/// `JpegHeader::scansWithinBound`, or
+/// JPEG thumbnail whose scans decode its blocks past the bound of a JPEG
+/// file's (`JpegHeader::scans`), or
 /// whose rows do not lie in its block or hold fewer bytes than FreeImage
-/// copies of each. The
+/// copies of each; or when the decodes of the JPEG thumbnails (each time
+/// FreeImage decodes one, however many places name it) cost more than the
+/// file's `work` allows (`JpegWork`; one of the file's own when none is
+/// given). The
 /// device is put back where it was; other formats, and a device that
 /// cannot be measured, have none.
-bool embeddedThumbnails(int fif, QIODevice* device, std::uint64_t& bitmapBytes);
+bool embeddedThumbnails(int fif, QIODevice* device, std::uint64_t& bitmapBytes,
+                        DeclaredData::JpegWork* work = nullptr);
 
 } // namespace Ptv::Image::Plugins

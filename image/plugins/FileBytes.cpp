@@ -1,14 +1,22 @@
 #include "image/plugins/FileBytes.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <QBuffer>
 #include <QIODevice>
 
 namespace Ptv::Image::Plugins::DeclaredData {
 
+namespace {
+
+std::atomic<std::uint64_t> lastSerial{0};
+
+} // namespace
+
 FileBytes::FileBytes(QIODevice* device)
-    : m_device(device), m_start(device->pos()), m_size(std::uint64_t(std::max<qint64>(device->size() - m_start, 0)))
+    : m_device(device), m_start(device->pos()), m_size(std::uint64_t(std::max<qint64>(device->size() - m_start, 0))),
+      m_serial(++lastSerial)
 {
     if (auto* buffer = qobject_cast<QBuffer*>(device))
         m_whole = &buffer->data();

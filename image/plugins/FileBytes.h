@@ -22,6 +22,9 @@ public:
     FileBytes& operator=(const FileBytes&) = delete;
 
     std::uint64_t size() const { return m_size; }
+    /// A number no other reader of the process was given: what is learnt
+    /// of these bytes is kept under it.
+    std::uint64_t serial() const { return m_serial; }
 
     /// The byte at the offset, -1 past the end (or when the device fails).
     int at(std::uint64_t offset);
@@ -34,6 +37,7 @@ private:
     QIODevice* m_device;
     qint64 m_start;
     std::uint64_t m_size;
+    std::uint64_t m_serial;
     const QByteArray* m_whole = nullptr;
     QByteArray m_window;
     std::uint64_t m_windowAt = 0;

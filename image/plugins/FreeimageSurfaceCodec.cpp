@@ -20,6 +20,7 @@
 #include "image/plugins/FreeimageContext.h"
 #include "image/plugins/FreeimageIO.h"
 #include "image/plugins/FreeimageSurfaceCodecFactory.h"
+#include "image/plugins/JpegWork.h"
 #include "image/plugins/TGAGrayscaleCodec.h"
 
 namespace Ptv::Image::Plugins {
@@ -226,17 +227,15 @@ constexpr qint64 InMemoryFileLimit = qint64(64) << 20;
 // let through, and past that one within 4096 times the file's size.
 std::uint64_t bitmapLimitFor(FREE_IMAGE_FORMAT fif, QIODevice* device)
 {
-    constexpr std::uint64_t Floor = std::uint64_t(64) << 20;
-    constexpr std::uint64_t Ratio = 4096;
     const std::uint64_t fileSize = std::min(std::uint64_t(std::max<qint64>(device->size(), 0)), MaxDecodedBytes);
     switch (fif) {
     case FIF_PNG:
     case FIF_ICO:
         return std::min(MaxDecodedBytes, fileSize * 1032 * 4);
     case FIF_GIF:
-        return std::min(MaxDecodedBytes, fileSize * Ratio);
+        return std::min(MaxDecodedBytes, fileSize * 4096);
     default:
-        return std::min(MaxDecodedBytes, std::max(Floor, fileSize * Ratio));
+        return DeclaredData::JpegWork::bitmapLimitOfFile(fileSize);
     }
 }
 
@@ -395,11 +394,12 @@ bool declaredSizeWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
 }
 
 // The thumbnails FreeImage decodes beside the image (while it reads the
-// header alone too) are held to the same limit as the image, together.
-bool thumbnailsWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device)
+// header alone too) are held to the same limit as the image, together;
+// their JPEG data counts in the work of the file's JPEG streams.
+bool thumbnailsWithinLimits(FREE_IMAGE_FORMAT fif, QIODevice* device, DeclaredData::JpegWork& work)
 {
     std::uint64_t thumbnailBytes = 0;
-    return embeddedThumbnails(fif, device, thumbnailBytes) && thumbnailBytes <= bitmapLimitFor(fif, device);
+    return embeddedThumbnails(fif, device, thumbnailBytes, &work) && thumbnailBytes <= bitmapLimitFor(fif, device);
 }
 
 // How a decoder's reads tell a cut file. Most plug-ins read what the
@@ -653,9 +653,13 @@ bool FreeimageSurfaceCodec::read(std::shared_ptr<Surface>& surface, SurfaceCodec
     BitmapPtr dib;
     {
         const auto lock = context->lockForFormat(fif);
+        // What libjpeg spends on every JPEG stream of the file, the image's
+        // own, its strips and tiles, the camera raw data and thumbnails, is
+        // counted together.
+        DeclaredData::JpegWork jpegWork(std::uint64_t(std::max<qint64>(device->size() - device->pos(), 0)));
         if ((fif == FIF_EXR && !exrHeaderFitsFile(device, bitmapLimitFor(fif, device)))
-            || !declaredSizeWithinLimits(fif, device) || !fileHoldsDeclaredData(fif, device)
-            || !thumbnailsWithinLimits(fif, device))
+            || !declaredSizeWithinLimits(fif, device) || !fileHoldsDeclaredData(fif, device, &jpegWork)
+            || !thumbnailsWithinLimits(fif, device, jpegWork))
             return false;
         if (!headerWithinLimits(fif, io, device))
             return false;

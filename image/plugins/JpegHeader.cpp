@@ -62,9 +62,17 @@ MarkerKind markerKind(int marker)
 JpegHeader::JpegHeader(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
 {
     const auto byte = [&bytes, end](std::uint64_t position) { return position < end ? bytes.at(position) : -1; };
+    m_stop = at;
     if (byte(at) != 0xFF || byte(at + 1) != 0xD8)
         return;
     at += 2;
+    // Where the walk stops, whichever way it leaves.
+    struct Stop
+    {
+        std::uint64_t& stop;
+        const std::uint64_t& at;
+        ~Stop() { stop = at; }
+    } stop{m_stop, at};
     while (true) {
         // libjpeg's search for the next marker: anything up to a 0xFF is
         // skipped, then the fill bytes; 0xFF 0x00 is no marker.
@@ -122,6 +130,8 @@ JpegHeader::JpegHeader(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
             m_components = std::uint64_t(components);
             m_sampling = std::move(sampling);
             m_progressive = marker == 0xC2 || marker == 0xCA;
+            m_arithmetic = marker == 0xC9 || marker == 0xCA;
+            m_frameAt = at;
             m_frame = true;
         } else if (marker == 0xE0) {
             m_app0.emplace_back(at + 2, at + length);
@@ -160,11 +170,12 @@ std::uint64_t JpegHeader::coefficientBytes() const
     return total;
 }
 
-bool JpegHeader::scansWithinBound(FileBytes& bytes, std::vector<std::pair<std::uint64_t, std::uint64_t>>* app0,
-                                  std::vector<std::pair<std::uint64_t, std::uint64_t>>* app1) const
+JpegHeader::Scans JpegHeader::scans(FileBytes& bytes) const
 {
+    Scans found;
+    found.end = m_stop;
     if (!m_frame || m_scan == 0)
-        return true;
+        return found;
     const std::uint64_t end = m_end;
     const auto byte = [&bytes, end](std::uint64_t position) { return position < end ? bytes.at(position) : -1; };
     const std::vector<std::uint64_t> blocks = componentBlocks();
@@ -188,14 +199,20 @@ bool JpegHeader::scansWithinBound(FileBytes& bytes, std::vector<std::pair<std::u
         component.fill(-1);
     for (auto& component : lowestSent)
         component.fill(14);
+    const std::uint64_t codingOverhead = m_arithmetic ? ArithmeticBlockOverhead : 0;
     std::uint64_t at = m_scan; // the length of a scan's header
+    // Where the walk stops, whichever way it leaves.
+    const auto stop = [&found, &at]() {
+        found.end = at;
+        return found;
+    };
     while (true) {
         if (byte(at + 2) < 0)
-            return true;
+            return stop();
         const std::uint64_t length = std::uint64_t(byte(at)) << 8 | std::uint64_t(byte(at + 1));
         const int components = byte(at + 2);
         if (components < 1 || components > 4 || length != 6 + 2 * std::uint64_t(components) || length > end - at)
-            return true; // libjpeg stops at a scan header that does not fit
+            return stop(); // libjpeg stops at a scan header that does not fit
         // libjpeg finds the component of a scan's k-th identifier among the
         // frame's first four components, from the k-th on: the first that
         // carries it. One named twice in a scan, or none found, stops it.
@@ -208,7 +225,7 @@ bool JpegHeader::scansWithinBound(FileBytes& bytes, std::vector<std::pair<std::u
             while (c < searched && m_componentIds[c] != id)
                 ++c;
             if (c >= searched || std::find(named, named + k, c) != named + k)
-                return true;
+                return stop();
             named[k] = c;
             scanBlocks += blocks[c];
         }
@@ -225,7 +242,7 @@ bool JpegHeader::scansWithinBound(FileBytes& bytes, std::vector<std::pair<std::u
             const bool dc = ss == 0;
             if ((dc && se != 0) || (!dc && (ss > se || se > 63 || components != 1)) || (ah != 0 && al != ah - 1)
                 || al > 13)
-                return true;
+                return stop();
             band = std::uint64_t(se - ss + 1);
         }
         // Whether the scan brings every coefficient of its band, in each of
@@ -245,10 +262,13 @@ bool JpegHeader::scansWithinBound(FileBytes& bytes, std::vector<std::pair<std::u
         }
         const std::uint64_t cost = scanBlocks * blockCost(band);
         decodedInAll += cost;
+        found.work += cost + scanBlocks * codingOverhead;
         if (!bringsNewBits)
             decoded += cost;
-        if (decoded > most || decodedInAll > mostInAll)
-            return false;
+        if (decoded > most || decodedInAll > mostInAll) {
+            found.withinBound = false;
+            return stop();
+        }
         at += length;
         // The coded data runs to the next marker (0xFF 0x00 is a coded
         // 0xFF, restart markers lie inside it); then the segments libjpeg
@@ -261,19 +281,19 @@ bool JpegHeader::scansWithinBound(FileBytes& bytes, std::vector<std::pair<std::u
                 ++at;
             marker = byte(at++);
             if (marker < 0)
-                return true;
+                return stop();
             if (marker == 0 || (marker >= 0xD0 && marker <= 0xD7))
                 continue;
             if (marker == 0xDA)
                 break;
             const MarkerKind kind = markerKind(marker);
             if (kind == MarkerKind::Stop || kind == MarkerKind::Frame)
-                return true; // the end of the image, or one libjpeg refuses
+                return stop(); // the end of the image, or one libjpeg refuses
             if (kind == MarkerKind::Segment) {
                 if (byte(at + 1) < 0)
-                    return true;
+                    return stop();
                 const std::uint64_t segment = std::uint64_t(byte(at)) << 8 | std::uint64_t(byte(at + 1));
-                auto* kept = marker == 0xE0 ? app0 : marker == 0xE1 ? app1 : nullptr;
+                auto* kept = marker == 0xE0 ? &found.app0 : marker == 0xE1 ? &found.app1 : nullptr;
                 if (kept && segment >= 2 && segment <= end - at)
                     kept->emplace_back(at + 2, at + segment);
                 at += std::max<std::uint64_t>(segment, 2);

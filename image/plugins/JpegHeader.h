@@ -68,17 +68,47 @@ public:
     /// What a scan costs a block when it decodes `band` coefficients of it.
     static constexpr std::uint64_t blockCost(std::uint64_t band) { return band + BlockOverhead; }
 
-    /// Whether the scans behind the header, as libjpeg walks them to the
-    /// end of the image (or to a marker or a scan it stops at), cost at
-    /// most `MostPassesOverTheImage` full passes over the image's blocks;
-    /// true without a frame or a scan. Walks the bytes once, up to where
-    /// the bound is passed.
-    /// The APP0 and APP1 segments libjpeg meets between the scans (which
-    /// it keeps for FreeImage as it keeps those of the header) up to where
-    /// the walk stops are added to `app0` and `app1` when given.
-    bool scansWithinBound(FileBytes& bytes,
-                          std::vector<std::pair<std::uint64_t, std::uint64_t>>* app0 = nullptr,
-                          std::vector<std::pair<std::uint64_t, std::uint64_t>>* app1 = nullptr) const;
+    /// What an arithmetic-coded scan costs a block beyond what a
+    /// Huffman-coded one of its band does: libjpeg decodes a decision for
+    /// every block at least where Huffman codes give a whole run of ends of
+    /// band at once. libjpeg-turbo's instructions for the scans of a grey
+    /// image, arithmetic against Huffman coding: 2.15 times for scans of
+    /// one coefficient each (9 a block in Huffman coding, about 19 in
+    /// arithmetic), 0.9 to 1.14 times for refinements of the DC coefficient
+    /// or of a whole band.
+    static constexpr std::uint64_t ArithmeticBlockOverhead = 11;
+
+    /// What the walk of the scans behind the header finds.
+    struct Scans
+    {
+        /// The scans cost at most `MostPassesOverTheImage` full passes over
+        /// the image's blocks (true without a frame or a scan).
+        bool withinBound = true;
+        /// What they cost libjpeg, by their coding: each scan's blocks at
+        /// `blockCost` of its band, and `ArithmeticBlockOverhead` more when
+        /// arithmetic coded; up to where the walk stopped.
+        std::uint64_t work = 0;
+        /// Where the walk stopped: libjpeg reads the stream at least that
+        /// far.
+        std::uint64_t end = 0;
+        /// The APP0 and APP1 segments libjpeg meets between the scans
+        /// (which it keeps for FreeImage as it keeps those of the header).
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> app0;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> app1;
+    };
+
+    /// Walks the scans behind the header as libjpeg walks them, to the end
+    /// of the image (or to a marker or a scan it stops at), once, up to
+    /// where the bound is passed.
+    Scans scans(FileBytes& bytes) const;
+
+    /// Where the frame's segment and the first scan's header lie (0: none):
+    /// two headers of one file that share both lead libjpeg through the
+    /// same scans.
+    std::uint64_t frameAt() const { return m_frameAt; }
+    std::uint64_t scanAt() const { return m_scan; }
+    /// Where the walk of the header stopped.
+    std::uint64_t stoppedAt() const { return m_stop; }
 
 private:
     /// The blocks of each component of the frame, rounded up to its whole
@@ -86,8 +116,12 @@ private:
     std::vector<std::uint64_t> componentBlocks() const;
 
     bool m_frame = false;
-    /// The frame is progressive (Huffman or arithmetic coded).
+    /// The frame is progressive (Huffman or arithmetic coded), and its
+    /// scans are arithmetic coded.
     bool m_progressive = false;
+    bool m_arithmetic = false;
+    std::uint64_t m_frameAt = 0;
+    std::uint64_t m_stop = 0;
     std::uint64_t m_width = 0;
     std::uint64_t m_height = 0;
     std::uint64_t m_components = 0;

@@ -277,14 +277,15 @@ namespace {
 /// after an entry came in or moved, before it leaves. A slot may close the
 /// graph's controller (the owner), which deletes the mirror's controllers.
 template <class Controller, class Signal = void (*)(std::size_t), class MoveSignal = void (*)(std::size_t, std::size_t)>
-Ptv::Data::ChildChangeSequence::Steps compGraphMirrorSteps(const GraphController* owner, std::vector<Controller*>& mirror,
+Ptv::Data::ChildChangeSequence::Steps compGraphMirrorSteps(const GraphController* owner,
+                                                          Ptv::Platform::BlockedSequence<Controller*>& mirror,
                                                           std::function<Controller*(Ptv::Data::BaseObject*)> make,
                                                           Signal* inserted = nullptr, Signal* removed = nullptr,
                                                           MoveSignal* moved = nullptr)
 {
     Ptv::Data::ChildChangeSequence::Steps steps;
     steps.insert = [&mirror, make, inserted](std::size_t at, std::size_t, Ptv::Data::BaseObject* child) {
-        mirror.insert(mirror.begin() + std::ptrdiff_t(at), make(child));
+        mirror.insert(at, make(child));
         if (inserted)
             (*inserted)(at);
     };
@@ -296,13 +297,13 @@ Ptv::Data::ChildChangeSequence::Steps compGraphMirrorSteps(const GraphController
                 return;
         }
         Controller* leaving = mirror[at];
-        mirror.erase(mirror.begin() + std::ptrdiff_t(at));
+        mirror.erase(at);
         delete leaving;
     };
     steps.move = [&mirror, moved](std::size_t from, std::size_t to) {
         Controller* entry = mirror[from];
-        mirror.erase(mirror.begin() + std::ptrdiff_t(from));
-        mirror.insert(mirror.begin() + std::ptrdiff_t(to), entry);
+        mirror.erase(from);
+        mirror.insert(to, entry);
         if (moved)
             (*moved)(from, to);
     };

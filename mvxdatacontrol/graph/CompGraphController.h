@@ -26,6 +26,7 @@
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/ModificationStamp.h"
 #include "mvxdatacontrol/graph/VariableNames.h"
+#include "platform/BlockedSequence.h"
 
 namespace Ptv::Data {
 class ChildChangeList;
@@ -249,7 +250,10 @@ public:
     OptionsController* getOptionsController() const { return m_options.get(); }
     /// The controllers of the graph's own (common) parameters.
     ParametersController* getParametersController() const { return m_parameters.get(); }
-    const std::vector<OutputController*>& getOutputControllers() const { return m_outputControllers; }
+    const Ptv::Platform::BlockedSequence<OutputController*>& getOutputControllers() const
+    {
+        return m_outputControllers;
+    }
     OutputController* getOutputController(int position) const;
     OutputController* getOutputControllerByUid(std::uint32_t uid) const;
     OutputController* getOutputControllerByIdentifier(const QString& identifier) const;
@@ -281,7 +285,7 @@ public:
     PresetController* getPresetController(int position) const;
     /// The last preset with the label, or null.
     PresetController* getPresetControllerByLabel(const std::string& label) const;
-    const std::vector<PresetController*>& getPresetControllers() const { return m_presetControllers; }
+    const Ptv::Platform::BlockedSequence<PresetController*>& getPresetControllers() const { return m_presetControllers; }
     std::uint32_t getPresetCount() const { return std::uint32_t(m_presetControllers.size()); }
     /// Null at or past the count.
     PresetController* getPresetController(std::uint32_t position) const
@@ -292,7 +296,10 @@ public:
     /// The tracked root outputs, in graph order.
     std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::RootOutput>> getRootOutputs() const;
     /// The controllers of the root outputs, in graph order.
-    const std::vector<RootOutputController*>& getRootOutputControllers() const { return m_rootOutputControllers; }
+    const Ptv::Platform::BlockedSequence<RootOutputController*>& getRootOutputControllers() const
+    {
+        return m_rootOutputControllers;
+    }
     /// The root output controller at the position; null past the count.
     RootOutputController* getRootOutputController(std::size_t position) const;
     /// The controller of the root output that serves the output (same
@@ -405,10 +412,12 @@ private:
     mutable std::vector<VariableReader> m_variableReaders;
     mutable ModificationStamp m_variableReadersStamp;
     mutable std::uint64_t m_variableReadersVersion = ~std::uint64_t(0);
-    std::vector<PresetController*> m_presetControllers;
-    std::vector<OutputController*> m_outputControllers;
+    // Blocked: removing the first of thousands moves the entries of one
+    // block only.
+    Ptv::Platform::BlockedSequence<PresetController*> m_presetControllers;
+    Ptv::Platform::BlockedSequence<OutputController*> m_outputControllers;
     /// One controller per root output (each tracking its root output).
-    std::vector<RootOutputController*> m_rootOutputControllers;
+    Ptv::Platform::BlockedSequence<RootOutputController*> m_rootOutputControllers;
     QSharedPointer<InputsController> m_inputs;
     std::unique_ptr<OptionsController> m_options;
     std::unique_ptr<ParametersController> m_parameters;

@@ -12,6 +12,7 @@
 #include "mvxdata/content/Node.h"
 #include "mvxdata/content/Routing.h"
 #include "mvxdatacontrol/data/Dictionary.h"
+#include "mvxdatacontrol/data/ListKeyIndex.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/ConnectorController.h"
 #include "mvxdatacontrol/graph/GraphController.h"
@@ -111,10 +112,19 @@ std::optional<LinkNodeRecord> linkFindSibling(Node& node, std::uint32_t uid)
     return std::nullopt;
 }
 
+/// From this length on, a connection list is asked of its key index before
+/// it is read: an input no link reaches yet (each input of an instance
+/// linked in turn) is told without a read of every link.
+constexpr std::size_t linkIndexedFrom = 32;
+
 Connection* linkFindIn(Ptv::Data::ContainerList<Connection>* list, const std::string& identifier)
 {
     if (!list)
         return nullptr;
+    if (list->size() >= linkIndexedFrom) {
+        if (ListKeyIndex* index = ListKeyIndex::of(*list); index && index->isCurrent() && index->count(identifier) == 0)
+            return nullptr;
+    }
     for (Ptv::Data::BaseObject* child : *list) {
         auto* connection = static_cast<Connection*>(child);
         if (connection->identifier.value() == identifier)

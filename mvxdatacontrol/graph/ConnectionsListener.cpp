@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <unordered_set>
 #include <utility>
 
 #include <QScopeGuard>
@@ -132,6 +133,17 @@ bool ConnectionsListener::announce(Ptv::Data::ModificationContext& context, std:
     return bool(alive);
 }
 
+void ConnectionsListener::removeRecords(const std::vector<Record*>& records)
+{
+    // One pass over the creation order for all of them.
+    const std::unordered_set<const Record*> leaving(records.begin(), records.end());
+    std::erase_if(m_created, [&leaving](const Created& created) { return leaving.count(created.record) != 0; });
+    for (Record* record : records) {
+        m_byId.erase(record->id);
+        delete record;
+    }
+}
+
 void ConnectionsListener::removeRecord(Record* record)
 {
     m_byId.erase(record->id);
@@ -184,10 +196,9 @@ void ConnectionsListener::onDataMessage(const Ptv::Data::DataMessage& message)
         records.swap(m_mirror);
         std::vector<std::uint32_t> ids;
         ids.reserve(records.size());
-        for (Record* record : records) {
+        for (Record* record : records)
             ids.push_back(record->id);
-            removeRecord(record);
-        }
+        removeRecords(records);
         m_stale = true;
         if (message.context) {
             for (std::uint32_t id : ids) {

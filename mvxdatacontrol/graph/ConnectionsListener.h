@@ -88,6 +88,8 @@ private:
     std::uint32_t drawConnectionId() const;
     Record* addRecord(Ptv::MVXData::Content::Connection& connection);
     void removeRecord(Record* record);
+    /// The same for several at once (a list about to be deleted).
+    void removeRecords(const std::vector<Record*>& records);
     /// Tells the watcher, then the signal's slots, of a connection added or
     /// removed; false when a receiver ended this listener.
     bool announce(Ptv::Data::ModificationContext& context, std::uint32_t id, bool added);

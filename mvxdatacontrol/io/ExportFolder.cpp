@@ -1,7 +1,9 @@
 #include "mvxdatacontrol/io/ExportFolder.h"
 
+#include "core/AdvisoryLock.h"
 #include "core/FileDoorQt.h"
 #include "core/JournalFile.h"
+#include "core/Log.h"
 #include "core/UrlUtils.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 
@@ -12,13 +14,24 @@
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 
 namespace Ptv::MVXDataControl {
 
 namespace {
 
-// First line of a marker; a file without it is not taken for a marker.
+// First line of a marker. A marker of the first version holds one name a
+// line as it is; the second writes each name through `encodedName`, so
+// that a name holding a newline is one name.
 const QByteArray& exportMarkerSignature()
+{
+    static const QByteArray signature = QByteArrayLiteral("kestrune export 2");
+    return signature;
+}
+
+const QByteArray& firstExportMarkerSignature()
 {
     static const QByteArray signature = QByteArrayLiteral("kestrune export 1");
     return signature;
@@ -30,8 +43,15 @@ constexpr qint64 MaxExportMarkerBytes = qint64(64) << 20;
 
 // First line of a journal; then one line a file written: device, number,
 // size, seconds and nanoseconds of its last change and of its birth,
-// relative path.
+// relative path (in the second version through `encodedName`, in the
+// first as it is).
 const QByteArray& exportJournalSignature()
+{
+    static const QByteArray signature = QByteArrayLiteral("kestrune export journal 2");
+    return signature;
+}
+
+const QByteArray& firstExportJournalSignature()
 {
     static const QByteArray signature = QByteArrayLiteral("kestrune export journal 1");
     return signature;
@@ -39,6 +59,57 @@ const QByteArray& exportJournalSignature()
 
 // A journal notes each file once, with its identity.
 constexpr qint64 MaxExportJournalBytes = MaxExportMarkerBytes * 2;
+
+// The version of a marker or journal text (1 or 2) by its first line; 0
+// when it has neither signature.
+int versionOf(const QByteArray& text, const QByteArray& first, const QByteArray& second)
+{
+    for (const auto& [signature, version] : {std::pair{&second, 2}, std::pair{&first, 1}}) {
+        if (text.startsWith(*signature + '\n') || text == *signature)
+            return version;
+    }
+    return 0;
+}
+
+// A relative path as a line of a marker or journal: the bytes the system
+// takes for it, a backslash written "\\" and a newline "\n", so that any
+// name fits on one line and reads back whole.
+QByteArray encodedName(const QString& name)
+{
+    // Backslashes first: the newlines' escapes are not escaped again.
+    QByteArray line = QFile::encodeName(name);
+    line.replace('\\', QByteArrayLiteral("\\\\"));
+    line.replace('\n', QByteArrayLiteral("\\n"));
+    return line;
+}
+
+// The name a line of `encodedName` holds; false for a line it cannot have
+// written. A line of a first version is the name as it is.
+bool decodedName(QByteArrayView line, int version, QString& name)
+{
+    if (version < 2) {
+        name = QString::fromUtf8(line);
+        return true;
+    }
+    QByteArray bytes;
+    bytes.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i) != '\\') {
+            bytes += line.at(i);
+            continue;
+        }
+        if (++i == line.size())
+            return false;
+        if (line.at(i) == '\\')
+            bytes += '\\';
+        else if (line.at(i) == 'n')
+            bytes += '\n';
+        else
+            return false;
+    }
+    name = QFile::decodeName(bytes);
+    return true;
+}
 
 // Calls `line` with each line of the text after the first and, when `complete` is set, not with a last one that no newline
 // ends. Views into the text: a file of empty lines costs no more than its
@@ -126,7 +197,126 @@ ExportFolder::ExportFolder(const QString& path)
 {
 }
 
+ExportFolder::~ExportFolder()
+{
+    unlock();
+}
+
+QString ExportFolder::lockFilePath() const
+{
+    const QFileInfo folder(m_path);
+    return folder.path() + QLatin1Char('/')
+        + Ptv::Core::AdvisoryLock::lockFileNameOf(folder.fileName() + QStringLiteral(".kestrune-export"));
+}
+
+namespace {
+
+// The export folders whose locks threads of this process hold, each with
+// its thread: a thread waiting for a lock it holds itself would wait for
+// ever.
+struct HeldExportFolders
+{
+    std::mutex mutex;
+    std::unordered_map<QString, std::thread::id> holders;
+};
+
+HeldExportFolders& heldExportFolders()
+{
+    static HeldExportFolders held;
+    return held;
+}
+
+const QString& exportFolderCategory()
+{
+    static const QString category = QStringLiteral("PackageExporter");
+    return category;
+}
+
+} // namespace
+
+bool ExportFolder::lock(QString* error)
+{
+    if (m_lock)
+        return true;
+    const QString path = lockFilePath();
+    const QString folder = QFileInfo(path).path();
+    {
+        HeldExportFolders& held = heldExportFolders();
+        const std::lock_guard<std::mutex> guard(held.mutex);
+        const auto holder = held.holders.find(path);
+        if (holder != held.holders.end() && holder->second == std::this_thread::get_id()) {
+            if (error)
+                *error = QStringLiteral("Export folder %1 is being written by another export of this thread; it is "
+                                        "left untouched")
+                             .arg(m_path);
+            return false;
+        }
+    }
+    QString reason;
+    // The folder of the lock file may go while we wait: an export that
+    // made it removes it as it ends, when it is left empty. We then make it
+    // again and wait on.
+    constexpr int MaxTries = 16;
+    bool told = false;
+    for (int tries = 0; tries < MaxTries; ++tries) {
+        const QStringList created = missingFolders(folder);
+        if (!QDir().mkpath(folder)) {
+            removeEmptyFolders(created);
+            reason = QStringLiteral("cannot create folder %1").arg(folder);
+            break;
+        }
+        auto held = std::make_unique<Ptv::Core::AdvisoryLock>(path, [this, &told] {
+            if (!told)
+                Ptv::Core::Log::warning(exportFolderCategory(),
+                                        QStringLiteral("Waiting for another export into %1...").arg(m_path));
+            told = true;
+        });
+        if (held->isLocked()) {
+            m_lock = std::move(held);
+            m_lockFolders = created;
+            HeldExportFolders& folders = heldExportFolders();
+            const std::lock_guard<std::mutex> guard(folders.mutex);
+            folders.holders[path] = std::this_thread::get_id();
+            return true;
+        }
+        reason = held->errorString();
+        held.reset();
+        if (QFileInfo(folder).isDir())
+            break;
+    }
+    if (error)
+        *error = QStringLiteral("Export folder %1 cannot be locked: %2; it is left untouched").arg(m_path, reason);
+    return false;
+}
+
+void ExportFolder::unlock()
+{
+    if (!m_lock)
+        return;
+    {
+        HeldExportFolders& held = heldExportFolders();
+        const std::lock_guard<std::mutex> guard(held.mutex);
+        held.holders.erase(m_lock->lockFilePath());
+    }
+    m_lock.reset();
+    removeEmptyFolders(m_lockFolders);
+    m_lockFolders.clear();
+}
+
 bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
+{
+    // Whoever drives the export, one export at a time writes into the
+    // folder, from here to its commit or roll-back: another one's prepare
+    // would take an export under way for a killed one and take it back.
+    if (!lock(error))
+        return false;
+    const bool prepared = prepareLocked(plannedFiles, error);
+    if (!prepared)
+        unlock();
+    return prepared;
+}
+
+bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error)
 {
     const auto fail = [error](const QString& text) {
         if (error)
@@ -279,38 +469,56 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
     return true;
 }
 
-bool ExportFolder::commit(QString* error)
+bool ExportFolder::commit(QString* error, QString* leftOver)
 {
+    if (!m_prepared) {
+        if (error)
+            *error = QStringLiteral("No export into %1 is under way").arg(m_path);
+        return false;
+    }
     QStringList setAside;
     for (const QString& file : std::as_const(m_setAside))
         setAside.append(setAsidePath(file));
-    QString reason;
-    bool keepNamed = false;
+    // The one write that makes the export complete: the marker names its
+    // files without the word "under way". Until it is on disk nothing has
+    // changed, and a failure leaves the export to be taken back (by
+    // `rollBack`, or by the next export). With an earlier export set aside
+    // the marker says besides that it is replaced: killed while the earlier
+    // export goes, this one is not taken for an interrupted one whose
+    // earlier export is to come back.
+    QStringList marked;
     if (!setAside.isEmpty()) {
-        // The marker says first that the export is complete: killed while
-        // the earlier export goes, it is not taken for an interrupted one
-        // whose earlier export is to come back. Without that word the
-        // earlier export stays set aside, and the next export restores it.
-        QStringList marked{replacedFlagName()};
+        marked.append(replacedFlagName());
         marked.append(setAside);
-        marked.append(m_planned);
-        if (!writeMarker(marked, error))
-            return false;
-        keepNamed = !removeListed(setAside, &reason);
     }
+    marked.append(m_planned);
+    if (!writeMarker(marked, error))
+        return false;
+
+    // Complete: what is left is tidying, which the next export finishes
+    // when it cannot be done now.
+    m_prepared = false;
     m_setAside.clear();
     m_earlier.clear();
     m_createdFolders.clear();
-    m_prepared = false;
-    // An earlier file that could not be removed stays named, beside the
-    // word that the export is complete: the next export takes it away
-    // before it sets anything aside, as after a kill at that point.
-    if (!keepNamed && !writeMarker(m_planned, error))
-        return false;
-    // Complete, the export needs no journal: what it wrote is its marker's.
     // Nothing more is noted: the descriptors close.
-    removeJournal();
     m_journal.reset();
+    // (A marker that still names the earlier export's files once they are
+    // gone says as much as one without them.)
+    QString reason;
+    if (!setAside.isEmpty()) {
+        if (!removeListed(setAside, &reason)) {
+            if (leftOver)
+                *leftOver = QStringLiteral("%1; the earlier export set aside in %2 goes at the next export into the "
+                                           "folder")
+                                .arg(reason, m_path + QLatin1Char('/') + earlierExportFolderName());
+        } else {
+            writeMarker(m_planned, nullptr);
+        }
+    }
+    // What the export wrote is its marker's: it needs no journal.
+    removeJournal();
+    unlock();
     return true;
 }
 
@@ -387,6 +595,7 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
     removeEmptyFolders(m_createdFolders);
     m_createdFolders.clear();
     m_earlier.clear();
+    unlock();
     return complete;
 }
 
@@ -577,7 +786,7 @@ bool ExportFolder::isSafeTarget(const QString& filePath) const
 
 Ptv::Core::FileDoor::BeforePlacing ExportFolder::journalOf(const QString& filePath) const
 {
-    const std::string relative = QDir(m_path).relativeFilePath(QDir::cleanPath(filePath)).toUtf8().toStdString();
+    const std::string relative = encodedName(QDir(m_path).relativeFilePath(QDir::cleanPath(filePath))).toStdString();
     // The journal opened when the export began, for as long as a save may
     // call this: each note is on disk before its file is placed.
     std::shared_ptr<Ptv::Core::JournalFile> journal = m_journal;
@@ -656,8 +865,10 @@ QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileD
     const QFileInfo info(path);
     QByteArray text;
     if (standing.isEmpty() || info.isSymLink() || !info.isFile()
-        || !Ptv::Core::FileDoorQt::readFile(path, MaxExportJournalBytes, text)
-        || !text.startsWith(exportJournalSignature() + '\n'))
+        || !Ptv::Core::FileDoorQt::readFile(path, MaxExportJournalBytes, text))
+        return noted;
+    const int version = versionOf(text, firstExportJournalSignature(), exportJournalSignature());
+    if (version == 0 || !text.contains('\n'))
         return noted;
     // The last line is complete only when a newline ends it: one cut short
     // by a kill is no note. Only the files that stand at the names asked
@@ -697,9 +908,11 @@ QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileD
         const std::uint64_t bornNanoseconds = unsignedField();
         identity.modifiedNanoseconds = std::uint32_t(modifiedNanoseconds);
         identity.bornNanoseconds = std::uint32_t(bornNanoseconds);
-        if (!ok || modifiedNanoseconds != identity.modifiedNanoseconds || bornNanoseconds != identity.bornNanoseconds)
+        QString relative;
+        if (!ok || modifiedNanoseconds != identity.modifiedNanoseconds || bornNanoseconds != identity.bornNanoseconds
+            || !decodedName(line.sliced(start), version, relative))
             return;
-        const auto file = standing.constFind(QString::fromUtf8(line.sliced(start)));
+        const auto file = standing.constFind(relative);
         if (file != standing.constEnd() && identity == file.value())
             noted.insert(file.key());
     });
@@ -763,13 +976,14 @@ bool ExportFolder::readMarker(QStringList& listed) const
     QByteArray text;
     if (!Ptv::Core::FileDoorQt::readFile(path, MaxExportMarkerBytes, text))
         return false;
-    if (!text.startsWith(exportMarkerSignature() + '\n') && text != exportMarkerSignature())
+    const int version = versionOf(text, firstExportMarkerSignature(), exportMarkerSignature());
+    if (version == 0)
         return false;
     QSet<QString> seen;
     forEachLine(text, false, [&](QByteArrayView line) {
-        if (line.isEmpty())
+        QString relative;
+        if (line.isEmpty() || !decodedName(line, version, relative))
             return;
-        const QString relative = QString::fromUtf8(line);
         if (isPlainRelativePath(relative) && !seen.contains(relative)) {
             seen.insert(relative);
             listed.append(relative);
@@ -783,9 +997,9 @@ bool ExportFolder::writeMarker(const QStringList& files, QString* error, bool un
     const QString path = m_path + QLatin1Char('/') + markerFileName();
     QByteArray text = exportMarkerSignature() + '\n';
     if (underWay)
-        text += underWayFlagName().toUtf8() + '\n';
+        text += encodedName(underWayFlagName()) + '\n';
     for (const QString& file : files)
-        text += file.toUtf8() + '\n';
+        text += encodedName(file) + '\n';
     QString reason;
     if (Ptv::Core::FileDoorQt::writeFile(path, text, &reason))
         return true;

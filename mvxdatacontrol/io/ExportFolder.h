@@ -11,14 +11,16 @@
 #include "core/FileDoor.h"
 
 namespace Ptv::Core {
+class AdvisoryLock;
 class JournalFile;
-}
+} // namespace Ptv::Core
 
 namespace Ptv::MVXDataControl {
 
 /// The folder one export writes into, guarded so that an export never
 /// destroys what it did not write. A marker file at its top lists, one
-/// relative path a line, every file the export writes there; it is written
+/// relative path a line (a backslash and a newline in a name written "\\"
+/// and "\n"), every file the export writes there; it is written
 /// before the first of them, so that a later export can take back what an
 /// interrupted one left. An existing folder is reused only when it is empty
 /// or carries a marker, and then only the files listed are replaced; files
@@ -40,7 +42,16 @@ namespace Ptv::MVXDataControl {
 /// appears at its name: an export killed on its way is taken back file by
 /// file, only where its own file stands, never a file put at one of its
 /// names afterwards. A marker of an earlier version, which has no such
-/// word, is taken back by its names as before.
+/// word, is taken back by its names as before; a marker or journal of the
+/// first version, whose names are written as they are, is read as such.
+///
+/// One export at a time writes into the folder, whoever drives it: `prepare`
+/// waits for and takes the folder's lock (a lock file beside the folder,
+/// see Ptv::Core::AdvisoryLock, distinct from the lock a program takes on
+/// the folder as its output), held until `commit` or `rollBack` ends the
+/// export (or the object goes). A waiting export says so once, as a
+/// warning in the log category "PackageExporter". A thread that prepares
+/// a folder it is writing already is refused: it would wait for itself.
 class ExportFolder
 {
 public:
@@ -67,23 +78,35 @@ public:
 
     /// `path` is used as given: pass it in resolved form.
     explicit ExportFolder(const QString& path);
+    /// Releases the folder's lock when an export still holds it.
+    ~ExportFolder();
+
+    ExportFolder(const ExportFolder&) = delete;
+    ExportFolder& operator=(const ExportFolder&) = delete;
 
     const QString& path() const { return m_path; }
 
     /// Makes the folder ready to receive the planned files (paths relative
-    /// to the folder): refuses a link, a file, a non-empty folder without a
+    /// to the folder), once its lock is taken (waiting for another export
+    /// into it): refuses a link, a file, a non-empty folder without a
     /// marker and a planned file that exists but is not listed by the
     /// marker; otherwise puts back what an interrupted export had set aside,
     /// writes the marker, sets the files the marker listed aside, removes
     /// the folders they leave empty, and creates the folder when missing.
-    /// False with `error` set when it refuses or fails; the folder is then
-    /// as it was, or holds the earlier export put back.
+    /// False with `error` set when it refuses or fails (or the lock cannot
+    /// be taken); the folder is then as it was, or holds the earlier export
+    /// put back, and the lock is released.
     bool prepare(const QStringList& plannedFiles, QString* error);
-    /// The export is complete: the earlier export set aside is removed and
-    /// the marker names the planned files alone. False when the marker
-    /// cannot be written (it then still names every file of the folder's
-    /// exports).
-    bool commit(QString* error);
+    /// The export is complete: the marker names the planned files as a
+    /// complete export, then the earlier export set aside is removed and
+    /// the lock released. False with `error` set when the export cannot be
+    /// made complete (the marker cannot be written, as on a full disk):
+    /// nothing has changed then, the export is still under way, and
+    /// `rollBack` takes it back (the next export does, when that fails
+    /// too). Once true, the export stands; what could not be tidied (the
+    /// earlier export, when its files cannot be removed) is named in
+    /// `leftOver` and goes at the next export into the folder.
+    bool commit(QString* error, QString* leftOver = nullptr);
     /// The export failed: removes the planned files written since
     /// `prepare`, puts the earlier export back with its marker (or removes
     /// the marker and the folders `prepare` created). False with `error` set
@@ -129,6 +152,17 @@ public:
     static bool moveFile(const QString& from, const QString& to, QString* error);
 
 private:
+    /// The lock file of the folder: beside it, ".<name>.kestrune-export.lock"
+    /// (shortened as lock files are).
+    QString lockFilePath() const;
+    /// Waits for the folder's lock and takes it; false with `error` set when
+    /// it cannot be taken.
+    bool lock(QString* error);
+    /// Releases the lock (when held) and removes the folders made for its
+    /// file, when left empty.
+    void unlock();
+    /// `prepare` once the lock is held.
+    bool prepareLocked(const QStringList& plannedFiles, QString* error);
     /// `copyFile` calling `beforePlacing` (when set) right before the copy
     /// is put at `to`.
     static bool copyNewFile(const QString& from, const QString& to,
@@ -197,6 +231,10 @@ private:
     /// The journal of the export under way, made by `prepare`, closed by
     /// `commit` and `rollBack`.
     std::shared_ptr<Ptv::Core::JournalFile> m_journal;
+    /// The folder's lock, held from `prepare` to the export's end, and the
+    /// folders made for its lock file.
+    std::unique_ptr<Ptv::Core::AdvisoryLock> m_lock;
+    QStringList m_lockFolders;
 };
 
 } // namespace Ptv::MVXDataControl

@@ -10,10 +10,12 @@
 #include "core/UVTileCoordinate.h"
 #include "core/UrlUtils.h"
 #include "core/XmlValueConverterURLPrefixReplacement.h"
+#include "mvxdata/content/Dependency.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/data/UrlAttributes.h"
 #include "mvxdatacontrol/io/PackageReader.h"
 #include "mvxdatacontrol/io/PackageWriter.h"
+#include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdatacontrol/resources/UdimTileFiles.h"
 
 #include <QDir>
@@ -78,6 +80,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
                                       const QStringList& preservedAliases, QString* exportFolder)
 {
     releaseEntries();
+    m_fileKeys.clear();
     m_takenFiles.clear();
     m_problems.clear();
     m_problemSet.clear();
@@ -88,7 +91,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
 
     m_packageName = QFileInfo(packagePath).fileName();
     const ExportEntry::SPtr root = std::make_shared<ExportEntry>(packagePath);
-    m_entries.insert(root->sourceFilePath(), root);
+    m_entries.insert(fileKey(root->sourceFilePath()), root);
 
     // Paths are compared in resolved form: a target reached through a link
     // is the folder the link leads to.
@@ -176,18 +179,33 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
         Ptv::Core::Log::error(exporterCategory,
                               QStringLiteral("The journal of the export into %1 was replaced while the export ran")
                                   .arg(folder));
-    if (m_problemSet.contains(root->sourceFilePath()) || m_undoneAsIncomplete || journalReplaced) {
+    // What a failed export wrote goes and the earlier export comes back;
+    // what cannot go now stays named by the marker and its journal, and the
+    // next export into the folder takes it back first.
+    const auto takeBack = [&] {
         QString reason;
-        if (!target.rollBack(m_written, &reason))
+        const bool undone = target.rollBack(m_written, &reason);
+        if (!undone)
             Ptv::Core::Log::error(exporterCategory, reason);
         Ptv::Core::Log::error(exporterCategory,
-                              QStringLiteral("Export of %1 failed; what it wrote into %2 is removed")
+                              (undone ? QStringLiteral("Export of %1 failed; what it wrote into %2 is removed")
+                                      : QStringLiteral("Export of %1 failed; what it wrote into %2 is removed at the "
+                                                       "next export into that folder"))
                                   .arg(root->sourceFilePath(), folder));
         return false;
-    }
+    };
+    if (m_problemSet.contains(root->sourceFilePath()) || m_undoneAsIncomplete || journalReplaced)
+        return takeBack();
+    // Complete only once the commit is on disk: an export whose commit
+    // fails (a full disk) is taken back, and the earlier export stays.
     QString reason;
-    if (!target.commit(&reason))
-        Ptv::Core::Log::warning(exporterCategory, reason);
+    QString leftOver;
+    if (!target.commit(&reason, &leftOver)) {
+        Ptv::Core::Log::error(exporterCategory, reason);
+        return takeBack();
+    }
+    if (!leftOver.isEmpty())
+        Ptv::Core::Log::warning(exporterCategory, leftOver);
     if (exportFolder)
         *exportFolder = root->destinationFolder();
     return true;
@@ -286,7 +304,7 @@ bool PackageExportJob::collectDependencies(ExportEntry* root, Cache& cache)
             continue;
         }
         const ExportEntry::SPtr entry = std::make_shared<ExportEntry>(reference);
-        m_entries.insert(entry->sourceFilePath(), entry);
+        m_entries.insert(fileKey(entry->sourceFilePath()), entry);
         if (current->addChild(entry))
             entry->owner = current;
         if (!readReferences(entry.get(), cache, references)) {
@@ -298,11 +316,23 @@ bool PackageExportJob::collectDependencies(ExportEntry* root, Cache& cache)
     return true;
 }
 
-ExportEntry::SPtr PackageExportJob::findEntry(const QString& path) const
+ExportEntry::SPtr PackageExportJob::findEntry(const QString& path)
 {
     // Every source file has exactly one entry, all reachable from the root,
     // so the index answers what a search of the graph would.
-    return m_entries.value(path);
+    return m_entries.value(fileKey(path));
+}
+
+QString PackageExportJob::fileKey(const QString& path)
+{
+    // The file a path names, links resolved, as the loaded packages are
+    // told apart: a file reached through a link is the file itself.
+    const auto known = m_fileKeys.constFind(path);
+    if (known != m_fileKeys.constEnd())
+        return known.value();
+    const QString key = resolvedLocalFilePath(path);
+    m_fileKeys.insert(path, key);
+    return key;
 }
 
 QList<ExportEntry::SPtr> PackageExportJob::orderEntries(const ExportEntry::SPtr& root) const
@@ -450,8 +480,20 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
             const ExportEntry::SPtr target = findEntry(path);
             if (!target || target->destination.isEmpty())
                 continue;
-            text.replace(target->sourceFilePath(), target->destinationFilePath());
+            // Named through a link, the file's entry holds another path than
+            // the reference: the reference becomes the copy's path whole.
+            if (text.contains(target->sourceFilePath()))
+                text.replace(target->sourceFilePath(), target->destinationFilePath());
+            else
+                text = target->destinationFilePath();
             attribute->setValueNoHistory(text.toStdString());
+        }
+        // A dependency on the package's own file (by its name or through a
+        // link) is the package itself, as loading makes it: "?himself".
+        for (Ptv::MVXData::Content::Dependency* dependency : package->dependencies.items()) {
+            const QString file = QString::fromStdString(dependency->filename.value());
+            if (isFileReference(file) && ExportEntry::absoluteCleaned(file) == destinationPath)
+                dependency->filename.setValueNoHistory(Ptv::MVXData::Content::Dependency::selfFileName());
         }
 
         Ptv::Core::UrlAliases preserved;

@@ -98,7 +98,10 @@ private:
     /// The files a source refers to (read once per source); false when the
     /// package cannot be read.
     bool readReferences(ExportEntry* entry, Cache& cache, QStringList& references);
-    ExportEntry::SPtr findEntry(const QString& path) const;
+    /// The entry of the file the path names, through whatever link.
+    ExportEntry::SPtr findEntry(const QString& path);
+    /// What tells files apart: the path resolved (links followed).
+    QString fileKey(const QString& path);
     /// Every entry reached from the root, each after those it refers to.
     QList<ExportEntry::SPtr> orderEntries(const ExportEntry::SPtr& root) const;
     /// Places the entry (and first the owners whose resources folder it
@@ -142,9 +145,11 @@ private:
     std::function<bool(const QString& path)> m_readReported;
     bool m_undoneAsIncomplete = false;
 
-    // Working data of one export: every entry by source file path, and the
-    // destination files already taken, each with the source it copies.
+    // Working data of one export: every entry by its file (see `fileKey`),
+    // the keys of the paths met, and the destination files already taken,
+    // each with the source it copies.
     QHash<QString, ExportEntry::SPtr> m_entries;
+    QHash<QString, QString> m_fileKeys;
     QHash<QString, QString> m_takenFiles;
     QStringList m_problems;
     QSet<QString> m_problemSet;

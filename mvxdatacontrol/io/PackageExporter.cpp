@@ -154,8 +154,10 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
         m_progressTask->setMessage(QStringLiteral("Build Archive '%1' ...").arg(name));
 
     const QString workingArchive = QDir(workingFolder).absoluteFilePath(name);
-    if (!Ptv::Archive::writeArchiveOfFiles(folders, workingArchive, m_progressTask)) {
-        Ptv::Core::Log::error(kPackageExporterCategory, QStringLiteral("Fail to write archive %1").arg(workingArchive));
+    QString why;
+    if (!Ptv::Archive::writeArchiveOfFiles(folders, workingArchive, m_progressTask, &why)) {
+        Ptv::Core::Log::error(kPackageExporterCategory,
+                              QStringLiteral("Fail to write archive %1: %2").arg(workingArchive, why));
         return false;
     }
 

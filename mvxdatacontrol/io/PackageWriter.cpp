@@ -68,8 +68,10 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
     writer.addValueConverter(1, [&resolvedFile, filePathMgr](const QString& value) {
         return Ptv::Core::PathXmlFilter::toRelativeIfExists(resolvedFile, value, filePathMgr);
     });
-    writer.addValueConverter(1, [&aliases, &resolvedFolder, filePathMgr](const QString& value) {
-        return Ptv::Core::UrlAliases::makeAliasUrl(aliases, resolvedFolder, value, filePathMgr);
+    // The aliases' folders read once for every path of the package.
+    const Ptv::Core::UrlAliases::Folders aliasFolders(aliases);
+    writer.addValueConverter(1, [&aliasFolders, &resolvedFolder, filePathMgr](const QString& value) {
+        return Ptv::Core::UrlAliases::makeAliasUrl(aliasFolders, resolvedFolder, value, filePathMgr);
     });
 
     // The target is replaced only by a completely written document, every

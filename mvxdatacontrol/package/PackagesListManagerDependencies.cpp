@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QHash>
 #include <QSet>
 
 #include "core/CommandGroups.h"
@@ -248,12 +249,15 @@ PackageToLoadList PackagesListManager::repairDependencies(const PackageToLoad& r
         return result;
     PackageEntryTableListener* table = getPackageEntries();
     const QString ownFile = canonicalPackageFilePath(record.path);
-    QSet<QString> listedFiles;
+    // The dependency kept for each file named, by its canonical path.
+    QHash<QString, Dependency*> listedFiles;
     QList<Dependency*> removals;
     // A dependency naming the package's own file stands for the package
     // itself, as "?himself" does: the package's URLs naming its uid must keep
     // naming the package. It becomes the package's "?himself" dependency, or
     // when there is one already, goes and its uid is renamed to that one's.
+    // A second dependency on a file goes the same way: the URLs naming it
+    // name the dependency kept for the file.
     Dependency* ownDependency = nullptr;
     for (Dependency* dependency : package->dependencies.items()) {
         if (dependency->filename.value() == Dependency::selfFileName()) {
@@ -262,6 +266,11 @@ PackageToLoadList PackagesListManager::repairDependencies(const PackageToLoad& r
         }
     }
     std::unordered_map<std::uint32_t, std::uint32_t> renamedUids;
+    const auto removeFor = [&](Dependency* removed, const Dependency* kept) {
+        if (removed->uid.value() != kept->uid.value())
+            renamedUids[removed->uid.value()] = kept->uid.value();
+        removals.append(removed);
+    };
 
     for (Dependency* dependency : package->dependencies.items()) {
         const std::string& file = dependency->filename.value();
@@ -292,17 +301,15 @@ PackageToLoadList PackagesListManager::repairDependencies(const PackageToLoad& r
                     continue;
                 }
                 Ptv::Core::Log::warning(logCategory(), QStringLiteral("Removed bad himself dependency %1").arg(path));
-                if (dependency->uid.value() != ownDependency->uid.value())
-                    renamedUids[dependency->uid.value()] = ownDependency->uid.value();
-                removals.append(dependency);
+                removeFor(dependency, ownDependency);
                 continue;
             }
-            if (listedFiles.contains(canonical)) {
+            if (const Dependency* kept = listedFiles.value(canonical)) {
                 Ptv::Core::Log::warning(logCategory(), QStringLiteral("Removed multi dependency '%1'").arg(path));
-                removals.append(dependency);
+                removeFor(dependency, kept);
                 continue;
             }
-            listedFiles.insert(canonical);
+            listedFiles.insert(canonical, dependency);
             if (PackageEntry* entry = table ? table->findByFilePath(path) : nullptr) {
                 Package* loaded = entry->getPackage().get();
                 if (loaded && loaded->isAttachedToRoot())
@@ -320,6 +327,15 @@ PackageToLoadList PackagesListManager::repairDependencies(const PackageToLoad& r
         found.path = entry->getFilePath();
         found.package = entry->getPackage();
         result.append(found);
+    }
+    // A uid that a dependency staying holds names that one already: its
+    // URLs stay as they are.
+    if (!renamedUids.empty()) {
+        const QSet<Dependency*> removed(removals.cbegin(), removals.cend());
+        for (Dependency* dependency : package->dependencies.items()) {
+            if (!removed.contains(dependency))
+                renamedUids.erase(dependency->uid.value());
+        }
     }
     for (Dependency* dependency : removals)
         removeDependency(package, dependency);

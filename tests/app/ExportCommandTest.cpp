@@ -442,6 +442,63 @@ TEST_F(ExportCommand, ASharedDependencyAndACycleAreExportedOnce)
     }
 }
 
+// A package that depends on itself through a link, and on another package
+// by its name and through a link to it: each file is copied once, the
+// dependency on itself written as "?himself", as loading makes it, and
+// both dependencies on the other package name its one copy.
+TEST_F(ExportCommand, FilesNamedThroughLinksAreExportedOnce)
+{
+    write("in/loop/b.mvx", packageXml("b"));
+    ASSERT_TRUE(QFile::link("a.mvx", path("in/loop/alink.mvx")));
+    ASSERT_TRUE(QFile::link("b.mvx", path("in/loop/blink.mvx")));
+    ASSERT_TRUE(QFile::link("loop", path("in/viaFolder")));
+    write("in/loop/a.mvx", packageXml("a", {{"alink.mvx", 71}, {"b.mvx", 72}, {"../viaFolder/blink.mvx", 73}}));
+
+    const ProgramRun result = run({"export", "in/loop/a.mvx", "--output-path", "out"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    EXPECT_EQ(filesBelow(path("out/a")), folderLayout({"a.mvx", "dependencies/b.mvx"}));
+    const QStringList named = values(readText(path("out/a/a.mvx")), "filename");
+    EXPECT_EQ(named, (QStringList{"?himself", "dependencies/b.mvx", "dependencies/b.mvx"}));
+
+    // The export reads as the source does: no second copy of a package.
+    const ProgramRun info = run({"info", "out/a/a.mvx"});
+    EXPECT_EQ(info.exitCode, 0) << ::testing::PrintToString(info);
+}
+
+// A bitmap whose name holds a newline: the export and every later export
+// into the folder keep it as one name.
+TEST_F(ExportCommand, ANameWithANewlineIsOneName)
+{
+    write("in/textures/pl\nanks.png", "planks");
+    QString xml = packageXml("lined", {}, {{"planks", "textures/pl@anks.png", ""}});
+    xml.replace("pl@anks", "pl&#10;anks");
+    write("in/lined.mvx", xml);
+    for (const char* round : {"first", "again"}) {
+        SCOPED_TRACE(round);
+        const ProgramRun result = run({"export", "in/lined.mvx", "--output-path", "out"});
+        ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+        EXPECT_EQ(filesBelow(path("out/lined")), folderLayout({"dependencies/pl\nanks.png", "lined.mvx"}));
+        EXPECT_EQ(readText(path("out/lined/dependencies/pl\nanks.png")), "planks");
+        // As the XML holds a newline in an attribute.
+        EXPECT_EQ(firstValue(readText(path("out/lined/lined.mvx")), "filepath"), "dependencies/pl&#10;anks.png");
+    }
+}
+
+// An archive whose name would pass the system's limit of a name (the
+// package's name and the date): the failure says why.
+TEST_F(ExportCommand, AnArchiveNamePastTheLimitSaysWhy)
+{
+    const QString name(233, QLatin1Char('w'));
+    write("in/" + name + ".mvx", packageXml("long"));
+    const ProgramRun result = run({"export", "in/" + name + ".mvx", "--output-path", "out", "--build-archive"});
+    EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains(QRegularExpression("Fail to write archive [^\\n]*_\\d{4}_\\d{2}_\\d{2}_\\d{2}-\\d{2}-"
+                                                       "\\d{2}\\.7z: [^\\n]*File name too long")))
+        << ::testing::PrintToString(result);
+    EXPECT_TRUE(result.err.contains("Failed to generate archive.")) << ::testing::PrintToString(result);
+    EXPECT_FALSE(QFileInfo::exists(path("out")));
+}
+
 TEST_F(ExportCommand, PreservedAliasesAreNeitherCopiedNorRedirected)
 {
     write("shared/base.mvx", packageXml("base"));
@@ -814,4 +871,108 @@ TEST_F(InterruptedExport, AFailedExportAfterAKilledFirstExportLeavesNoExport)
     EXPECT_TRUE(completed);
     EXPECT_GT(leftNothing, 5);
     EXPECT_GT(leftComplete, 0);
+}
+
+// Runs of `kestrune export` whose writes below the export folder fail from
+// the nth on (through the preloaded library), as on a disk that is full or
+// a device that fails: a run ends with 0 only where the export is in place
+// and complete, a failure names its cause, and the next export follows what
+// the run said: after a failure a failing export leaves the earlier export
+// (or none), after a success the new one.
+TEST_F(InterruptedExport, AFailingWriteIsAFailureThatTheNextExportFollows)
+{
+    // A small material, so that every write can fail in turn: the earlier
+    // export holds the package alone, the one replacing it the planks too.
+    const auto smallMaterial = [](bool planks) {
+        QList<Resource> resources;
+        if (planks)
+            resources.append({"planks", "textures/planks.png", ""});
+        return packageXml("material", {}, resources);
+    };
+    write("in/material.mvx", smallMaterial(true));
+    ASSERT_EQ(exportInto("reference").exitCode, 0);
+    const FolderContent replacing = contentOf(path("reference/material"));
+    ASSERT_TRUE(QDir(path("reference")).removeRecursively());
+    write("in/material.mvx", smallMaterial(false));
+    ASSERT_EQ(exportInto("out").exitCode, 0);
+    const FolderContent earlier = contentOf(path("out/material"));
+    write("in/material.mvx", smallMaterial(true));
+
+    // A disk that stays full from each write on, over an earlier export and
+    // as a first export; a device that fails one of the last writes (the
+    // commit's among them), where taking the export back still works.
+    struct Case
+    {
+        const char* error;
+        const char* failing; // how many writes fail from the nth on; 0: all
+        const char* reason;
+        bool firstExport;
+        int lastWrites; // only that many writes before the last; 0: all
+    };
+    int writesOfAnExport = 0;
+    for (const Case& failure : {Case{"ENOSPC", "0", "No space left on device", false, 0},
+                                Case{"ENOSPC", "0", "No space left on device", true, 0},
+                                Case{"EIO", "1", "Input/output error", false, 4}}) {
+        SCOPED_TRACE(::testing::Message() << failure.error << ", writes failing: " << failure.failing
+                                          << (failure.firstExport ? ", first export" : ""));
+        const FolderContent before = failure.firstExport ? FolderContent() : earlier;
+        int failed = 0;
+        bool completed = false;
+        const int first = failure.lastWrites > 0 ? std::max(1, writesOfAnExport - failure.lastWrites + 1) : 1;
+        for (int writes = first; writes < 400 && !completed; ++writes) {
+            SCOPED_TRACE(::testing::Message() << "failing from write " << writes);
+            if (failure.firstExport) {
+                ASSERT_TRUE(QDir(path("out/material")).removeRecursively());
+                ASSERT_TRUE(QDir().mkpath(path("out")));
+            } else {
+                putBack(earlier);
+            }
+            write("in/textures/planks.png", "planks");
+            const ProgramRun run = exportInto(
+                "out", {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                        {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                        {"KESTRUNE_FAIL_FOLDER", QFileInfo(path("out")).canonicalFilePath() + "/material"},
+                        {"KESTRUNE_FAIL_WRITE", QString::number(writes)},
+                        {"KESTRUNE_FAIL_WRITES", failure.failing},
+                        {"KESTRUNE_FAIL_ERRNO", failure.error}});
+            completed = run.exitCode == 0;
+            const FolderContent left = contentOf(path("out/material"));
+            if (completed) {
+                // In place and complete: nothing of the earlier export, nor
+                // of the export's own working files, and a marker that
+                // names a complete export (tidied by the next export when
+                // the last write failed).
+                FolderContent files = left;
+                files.remove(".kestrune-export");
+                FolderContent expected = replacing;
+                expected.remove(".kestrune-export");
+                EXPECT_EQ(files, expected) << "left:\n" << describe(left) << ::testing::PrintToString(run);
+                EXPECT_TRUE(left.contains(".kestrune-export"));
+                EXPECT_FALSE(left.value(".kestrune-export").contains("under-way")) << describe(left);
+            } else {
+                ++failed;
+                ASSERT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
+                EXPECT_TRUE(run.err.contains(failure.reason)) << ::testing::PrintToString(run);
+                EXPECT_TRUE(run.err.contains("Failed to export package.") || run.err.contains("Export incomplete"))
+                    << ::testing::PrintToString(run);
+            }
+
+            // A failing export (a bitmap is gone) leaves what the run said
+            // it left.
+            ASSERT_TRUE(QFile::remove(path("in/textures/planks.png")));
+            const ProgramRun next = exportInto("out");
+            ASSERT_EQ(next.exitCode, 1) << ::testing::PrintToString(next);
+            const FolderContent after = contentOf(path("out/material"));
+            EXPECT_EQ(after, completed ? replacing : before) << "after:\n" << describe(after);
+            EXPECT_FALSE(QFileInfo::exists(path("out/material/.kestrune-export-earlier")));
+            if (::testing::Test::HasFailure())
+                break;
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_GE(failed, failure.lastWrites > 0 ? failure.lastWrites : 5);
+        if (!failure.firstExport && failure.lastWrites == 0)
+            writesOfAnExport = failed;
+        if (::testing::Test::HasFailure())
+            break;
+    }
 }

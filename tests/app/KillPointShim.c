@@ -10,6 +10,20 @@
  *   KESTRUNE_NO_UNNAMED_FILES  when set, a file without a name (O_TMPFILE)
  *                         is refused as by a file system that has none, so
  *                         that saves go through named temporary files
+ *   KESTRUNE_FAIL_WRITE   N: the Nth write to a file below the folder
+ *                         (KESTRUNE_FAIL_FOLDER, else KESTRUNE_KILL_FOLDER)
+ *                         fails, as on a full disk or a failing device:
+ *                         write, pwrite, writev, pwritev, fsync and
+ *                         fdatasync of a descriptor opened for writing
+ *                         there (an unnamed file made in such a folder
+ *                         included) count, one call each
+ *   KESTRUNE_FAIL_ERRNO   the error of the failing writes: ENOSPC (the
+ *                         default), EIO, EDQUOT or EFBIG
+ *   KESTRUNE_FAIL_WRITES  how many writes fail from the Nth on, 1 when not
+ *                         set; 0 for every later one (a disk that stays
+ *                         full)
+ *   KESTRUNE_FAIL_MATCH   when set, only writes to files whose path as
+ *                         opened holds this text count
  *   KESTRUNE_STOP_ON_READ  an absolute path: the process stops itself
  *                         (SIGSTOP) right after it opened that file for
  *                         reading the Nth time (KESTRUNE_STOP_ON_READ_COUNT,
@@ -31,6 +45,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 static long killAfter(void)
@@ -58,9 +73,8 @@ static int folderOf(int dirfd, char* folder)
     return 1;
 }
 
-static int isBelowFolder(int dirfd, const char* path)
+static int isBelow(const char* folder, int dirfd, const char* path)
 {
-    const char* folder = getenv("KESTRUNE_KILL_FOLDER");
     if (!folder || !*folder || !path)
         return 0;
     char absolute[PATH_MAX * 2];
@@ -75,6 +89,62 @@ static int isBelowFolder(int dirfd, const char* path)
     }
     const size_t length = strlen(folder);
     return strncmp(absolute, folder, length) == 0 && (absolute[length] == '/' || absolute[length] == '\0');
+}
+
+static int isBelowFolder(int dirfd, const char* path)
+{
+    return isBelow(getenv("KESTRUNE_KILL_FOLDER"), dirfd, path);
+}
+
+/* Descriptors opened for writing below the folder of failing writes. */
+enum { WatchedDescriptors = 65536 };
+static unsigned char watchedForWrites[WatchedDescriptors];
+
+static const char* failFolder(void)
+{
+    const char* folder = getenv("KESTRUNE_FAIL_FOLDER");
+    return folder && *folder ? folder : getenv("KESTRUNE_KILL_FOLDER");
+}
+
+/* Notes whether the descriptor just opened is one whose writes count. */
+static void opened(int descriptor, int forWriting, int dirfd, const char* path)
+{
+    if (descriptor < 0 || descriptor >= WatchedDescriptors)
+        return;
+    const char* match = getenv("KESTRUNE_FAIL_MATCH");
+    const int watched = forWriting && getenv("KESTRUNE_FAIL_WRITE") && isBelow(failFolder(), dirfd, path)
+        && (!match || !*match || strstr(path, match));
+    __atomic_store_n(&watchedForWrites[descriptor], (unsigned char)watched, __ATOMIC_SEQ_CST);
+}
+
+static int failureErrno(void)
+{
+    const char* name = getenv("KESTRUNE_FAIL_ERRNO");
+    if (name && strcmp(name, "EIO") == 0)
+        return EIO;
+    if (name && strcmp(name, "EDQUOT") == 0)
+        return EDQUOT;
+    if (name && strcmp(name, "EFBIG") == 0)
+        return EFBIG;
+    return ENOSPC;
+}
+
+/* Whether this write of the descriptor fails; sets errno when it does. */
+static int writeFails(int descriptor)
+{
+    static long count = 0;
+    if (descriptor < 0 || descriptor >= WatchedDescriptors
+        || !__atomic_load_n(&watchedForWrites[descriptor], __ATOMIC_SEQ_CST))
+        return 0;
+    const char* text = getenv("KESTRUNE_FAIL_WRITE");
+    const long first = text ? atol(text) : 0;
+    const char* many = getenv("KESTRUNE_FAIL_WRITES");
+    const long failing = many && *many ? atol(many) : 1;
+    const long number = __atomic_add_fetch(&count, 1, __ATOMIC_SEQ_CST);
+    if (first <= 0 || number < first || (failing > 0 && number >= first + failing))
+        return 0;
+    errno = failureErrno();
+    return 1;
 }
 
 /* Counts one change of the paths and kills the process after the Nth. */
@@ -157,6 +227,8 @@ typedef int (*MkdirCall)(const char*, mode_t);
             va_end(arguments);                                                                                       \
         }                                                                                                            \
         const int result = real(path, flags, mode);                                                                  \
+        if (result >= 0)                                                                                             \
+            opened(result, writes(flags), AT_FDCWD, path);                                                           \
         if (result >= 0 && writes(flags))                                                                            \
             changed(AT_FDCWD, path, AT_FDCWD, NULL);                                                                 \
         else if (result >= 0)                                                                                        \
@@ -178,6 +250,8 @@ typedef int (*MkdirCall)(const char*, mode_t);
             va_end(arguments);                                                                                       \
         }                                                                                                            \
         const int result = real(dirfd, path, flags, mode);                                                           \
+        if (result >= 0)                                                                                             \
+            opened(result, writes(flags), dirfd, path);                                                              \
         if (result >= 0 && writes(flags))                                                                            \
             changed(dirfd, path, AT_FDCWD, NULL);                                                                    \
         else if (result >= 0)                                                                                        \
@@ -260,4 +334,69 @@ int rmdir(const char* path)
     if (result == 0)
         changed(AT_FDCWD, path, AT_FDCWD, NULL);
     return result;
+}
+
+/* Writes: the chosen ones fail before anything is written. */
+typedef ssize_t (*WriteCall)(int, const void*, size_t);
+typedef ssize_t (*PwriteCall)(int, const void*, size_t, off_t);
+typedef ssize_t (*Pwrite64Call)(int, const void*, size_t, off64_t);
+typedef ssize_t (*WritevCall)(int, const struct iovec*, int);
+typedef ssize_t (*PwritevCall)(int, const struct iovec*, int, off_t);
+typedef ssize_t (*Pwritev64Call)(int, const struct iovec*, int, off64_t);
+typedef int (*DescriptorCall)(int);
+
+ssize_t write(int descriptor, const void* data, size_t size)
+{
+    REAL("write", WriteCall);
+    return writeFails(descriptor) ? -1 : real(descriptor, data, size);
+}
+
+ssize_t pwrite(int descriptor, const void* data, size_t size, off_t offset)
+{
+    REAL("pwrite", PwriteCall);
+    return writeFails(descriptor) ? -1 : real(descriptor, data, size, offset);
+}
+
+ssize_t pwrite64(int descriptor, const void* data, size_t size, off64_t offset)
+{
+    REAL("pwrite64", Pwrite64Call);
+    return writeFails(descriptor) ? -1 : real(descriptor, data, size, offset);
+}
+
+ssize_t writev(int descriptor, const struct iovec* parts, int count)
+{
+    REAL("writev", WritevCall);
+    return writeFails(descriptor) ? -1 : real(descriptor, parts, count);
+}
+
+ssize_t pwritev(int descriptor, const struct iovec* parts, int count, off_t offset)
+{
+    REAL("pwritev", PwritevCall);
+    return writeFails(descriptor) ? -1 : real(descriptor, parts, count, offset);
+}
+
+ssize_t pwritev64(int descriptor, const struct iovec* parts, int count, off64_t offset)
+{
+    REAL("pwritev64", Pwritev64Call);
+    return writeFails(descriptor) ? -1 : real(descriptor, parts, count, offset);
+}
+
+int fsync(int descriptor)
+{
+    REAL("fsync", DescriptorCall);
+    return writeFails(descriptor) ? -1 : real(descriptor);
+}
+
+int fdatasync(int descriptor)
+{
+    REAL("fdatasync", DescriptorCall);
+    return writeFails(descriptor) ? -1 : real(descriptor);
+}
+
+int close(int descriptor)
+{
+    REAL("close", DescriptorCall);
+    if (descriptor >= 0 && descriptor < WatchedDescriptors)
+        __atomic_store_n(&watchedForWrites[descriptor], 0, __ATOMIC_SEQ_CST);
+    return real(descriptor);
 }

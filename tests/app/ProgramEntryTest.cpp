@@ -164,3 +164,45 @@ TEST(ProgramEntry, TheHtmlDocumentationIsTheWholePageAfterASubcommandToo)
                                              "prints the whole page all the same")));
     EXPECT_FALSE(text.contains(QStringLiteral("they describe that subcommand only")));
 }
+
+// A word after the options that describe the command line is read as it is
+// everywhere else: one that names no subcommand is an unknown subcommand,
+// and one left over after the subcommand described fails the run, with
+// nothing described.
+TEST(ProgramEntry, WordsTheDescriptionsDoNotReadFailTheRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case
+    {
+        QStringList arguments;
+        QString error;
+    };
+    const QString unknown = QStringLiteral("Unknown subcommand 'bogus'.  Run 'kestrune --help' to see available "
+                                           "subcommands.");
+    const QList<Case> cases{
+        {{"--opt-descr", "bogus"}, unknown},
+        {{"--doc-html", "bogus"}, unknown},
+        {{"--doc", "bogus"}, unknown},
+        {{"--help", "bogus"}, unknown},
+        {{"--version", "bogus"}, unknown},
+        {{"--opt-descr", "edit", "export"}, QStringLiteral("Unexpected argument 'export'")},
+        {{"--doc-html", "edit", "export"}, QStringLiteral("Unexpected argument 'export'")},
+        {{"update", "--opt-descr", "a.mvx"}, QStringLiteral("Unexpected argument 'a.mvx'")},
+        {{"info", "a.mvx", "--doc"}, QStringLiteral("Unexpected argument 'a.mvx'")},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun result = runKestrune(c.arguments, dir.path());
+        EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
+        EXPECT_TRUE(result.err.contains(c.error)) << ::testing::PrintToString(result);
+        EXPECT_EQ(result.out, QString()) << c.arguments.join(QLatin1Char(' ')).toStdString();
+    }
+    // The subcommand alone is described; a subcommand's help takes no
+    // notice of its inputs, as it always did.
+    for (const QStringList& arguments : {QStringList{"--opt-descr", "edit"}, QStringList{"edit", "--doc-html"},
+                                         QStringList{"edit", "a.mvx", "--help"}}) {
+        const ProgramRun result = runKestrune(arguments, dir.path());
+        EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+        EXPECT_FALSE(result.out.isEmpty()) << arguments.join(QLatin1Char(' ')).toStdString();
+    }
+}

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -50,6 +52,47 @@ protected:
 
     QTemporaryDir dir;
 };
+
+// The uids that the package's object URLs name through "?dependency=".
+QStringList namedUids(const QString& text)
+{
+    QStringList uids;
+    const QRegularExpression named(QStringLiteral("\\?dependency=([0-9]+)"));
+    for (auto it = named.globalMatch(text); it.hasNext();)
+        uids.append(it.next().captured(1));
+    return uids;
+}
+
+// Every uid an object URL names belongs to a dependency of the package, and
+// both instances name the one dependency on lib.mvx left.
+void expectReferencesToTheDependencyKept(const QString& text, const std::string& file)
+{
+    SCOPED_TRACE(file);
+    const QStringList files = values(text, QStringLiteral("filename"));
+    QStringList onLib;
+    for (const QString& name : files) {
+        if (name.endsWith(QStringLiteral("lib.mvx")))
+            onLib.append(name);
+    }
+    ASSERT_EQ(onLib.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+    // The dependencies come first in the file, each with its uid.
+    const QRegularExpression dependency(
+        QStringLiteral("<dependency><filename v=\"([^\"]*)\"/><uid v=\"([0-9]+)\"/>"));
+    QSet<QString> dependencyUids;
+    QString libUid;
+    for (auto it = dependency.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        dependencyUids.insert(match.captured(2));
+        if (match.captured(1).endsWith(QStringLiteral("lib.mvx")))
+            libUid = match.captured(2);
+    }
+    ASSERT_EQ(dependencyUids.size(), files.size()) << text.toStdString();
+    for (const QString& uid : namedUids(text))
+        EXPECT_TRUE(dependencyUids.contains(uid)) << "names no dependency: " << uid.toStdString();
+    EXPECT_EQ(values(text, QStringLiteral("path")),
+              (QStringList{QStringLiteral("pkg:///lib?dependency=") + libUid,
+                           QStringLiteral("pkg:///lib?dependency=") + libUid}));
+}
 
 // Index of the first line of the text that contains the fragment; -1 when none.
 qsizetype lineOf(const QString& text, const QString& fragment)
@@ -302,6 +345,92 @@ TEST_F(UpdateCommand, APackageNamingItselfAsADependencyKeepsNamingItself)
             EXPECT_EQ(instance, QStringLiteral("pkg:///base?dependency=") + uids.first()) << file;
         }
     }
+}
+
+// A package listing lib.mvx twice (by the same text, or once through a
+// link to it) under two uids, each instanced by a node of its own: the
+// second dependency goes when the package is read, and what named it names
+// the first, in every package saved, in place or not, and when read again.
+TEST_F(UpdateCommand, ReferencesToADuplicateNameTheDependencyKept)
+{
+    write(QStringLiteral("lib.mvx"), packageXml(QStringLiteral("lib")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("lib.mvx"), path(QStringLiteral("alink.mvx"))));
+    struct Case
+    {
+        const char* name;
+        QString second;
+    };
+    const Case cases[] = {{"the same text", QStringLiteral("lib.mvx")},
+                          {"through a link", QStringLiteral("alink.mvx")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString package = packageXml(QStringLiteral("a"), {{QStringLiteral("lib.mvx"), 1}, {c.second, 2}});
+        package.replace(QStringLiteral("pkg:///alink?"), QStringLiteral("pkg:///lib?"));
+        ASSERT_EQ(namedUids(package), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        write(QStringLiteral("a.mvx"), package);
+
+        const ProgramRun updated = run({"update", "a.mvx", "--output-path", "out", "--output-name", "updated"});
+        ASSERT_EQ(updated.exitCode, 0) << ::testing::PrintToString(updated);
+        EXPECT_TRUE(updated.err.contains(QStringLiteral("Removed multi dependency"))) << updated.err.toStdString();
+        expectReferencesToTheDependencyKept(readText(path(QStringLiteral("out/updated.mvx"))), "update");
+
+        const ProgramRun edited = run({"edit", "a.mvx", "--output-path", "out", "--output-name", "edited"});
+        ASSERT_EQ(edited.exitCode, 0) << ::testing::PrintToString(edited);
+        expectReferencesToTheDependencyKept(readText(path(QStringLiteral("out/edited.mvx"))), "edit");
+
+        const ProgramRun inPlace = run({"update", "a.mvx", "--output-path", "{inputPath}", "--output-name",
+                                        "{inputName}"});
+        ASSERT_EQ(inPlace.exitCode, 0) << ::testing::PrintToString(inPlace);
+        expectReferencesToTheDependencyKept(readText(path(QStringLiteral("a.mvx"))), "in place");
+
+        // Read again, the package saved in place keeps its reference.
+        const ProgramRun again = run({"update", "a.mvx", "--output-path", "out", "--output-name", "again"});
+        ASSERT_EQ(again.exitCode, 0) << ::testing::PrintToString(again);
+        EXPECT_FALSE(again.err.contains(QStringLiteral("multi dependency"))) << again.err.toStdString();
+        expectReferencesToTheDependencyKept(readText(path(QStringLiteral("out/again.mvx"))), "read again");
+    }
+}
+
+// A package depending on itself ("?himself"), as the program's own merges
+// write them, is read without a word: alone, as a dependency of another
+// input, and as the output merged into that an input depends on (which the
+// run holds already and does not read again).
+TEST_F(UpdateCommand, APackageOnItselfIsReadWithoutAWarning)
+{
+    // Its graph instances a second graph of its own through the dependency.
+    QString lib = packageXml(QStringLiteral("lib"), {{QStringLiteral("?himself"), 4}});
+    lib.replace(QStringLiteral("pkg:///?himself?"), QStringLiteral("pkg:///base?"));
+    lib.replace(QStringLiteral("  </content>"),
+                QStringLiteral("    <graph><identifier v=\"base\"/><uid v=\"110\"/><graphOutputs><graphoutput>"
+                               "<identifier v=\"output\"/><uid v=\"111\"/></graphoutput></graphOutputs><compNodes/>"
+                               "<baseParameters/><root/></graph>\n  </content>"));
+    ASSERT_TRUE(lib.contains(QStringLiteral("pkg:///base?dependency=4")));
+    write(QStringLiteral("lib.mvx"), lib);
+    write(QStringLiteral("user.mvx"), packageXml(QStringLiteral("user"), {{QStringLiteral("lib.mvx"), 7}}));
+
+    const QList<QStringList> runs{
+        {"update", "lib.mvx", "--output-path", "out"},
+        {"info", "lib.mvx"},
+        {"update", "user.mvx", "--output-path", "out"},
+        {"edit", "user.mvx", "--output-path", "out", "--output-name", "edited"},
+        {"instantiate", "user.mvx", "--output-path", "out", "--output-name", "made"},
+        // The output is lib.mvx, which user.mvx depends on.
+        {"edit", "user.mvx", "--output-path", ".", "--output-name", "lib", "--output-merge"},
+        // And again, from what that merge saved.
+        {"update", "lib.mvx", "--output-path", "out", "--output-name", "merged"},
+    };
+    for (const QStringList& arguments : runs) {
+        const ProgramRun result = run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << arguments.join(QLatin1Char(' ')).toStdString()
+                                      << ::testing::PrintToString(result);
+        // Nothing of the package list's own (the test packages' outputs
+        // have no root outputs, which is said too).
+        EXPECT_FALSE(result.err.contains(QStringLiteral("[MVXDataControl/PackagesListManager]")))
+            << arguments.join(QLatin1Char(' ')).toStdString() << result.err.toStdString();
+    }
+    const QString merged = readText(path(QStringLiteral("lib.mvx")));
+    EXPECT_EQ(values(merged, QStringLiteral("identifier")).count(QStringLiteral("user")), 1) << merged.toStdString();
+    EXPECT_TRUE(values(merged, QStringLiteral("filename")).contains(QStringLiteral("?himself")));
 }
 
 // A Qt program takes its C locale from the environment: under a locale whose

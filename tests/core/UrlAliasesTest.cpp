@@ -89,6 +89,39 @@ TEST(UrlAliases, RootFolderAlias)
     EXPECT_EQ(write(aliases, "/a.png"), "root://a.png");
 }
 
+// The folders made once for many paths find what a reading of every alias
+// finds: the longest folder holding the path, a folder with a final
+// separator, the root, a folder that only starts like the path's, and among
+// aliases of one folder the first name.
+TEST(UrlAliases, FoldersMadeOnceFindTheLongestHoldingFolder)
+{
+    UrlAliases aliases = libAndSub();
+    aliases.setAlias("root", "/");
+    aliases.setAlias("slash", "/data/");
+    aliases.setAlias("same", "/lib/sub");
+    aliases.setAlias("libr", "/libr");
+    const UrlAliases::Folders folders(aliases);
+    const struct
+    {
+        const char* path;
+        const char* written;
+    } cases[] = {
+        {"/lib/sub/x.png", "same://x.png"}, {"/lib/sub", "same://"},         {"/lib/subway/x.png", "lib://subway/x.png"},
+        {"/lib/y.png", "lib://y.png"},      {"/library/z.png", "root://library/z.png"},
+        {"/libr/a.png", "libr://a.png"},    {"/data/a/b.png", "slash://a/b.png"}, {"/data", "slash://"},
+        {"/a.png", "root://a.png"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UrlAliases::makeAliasUrl(folders, "/work/pkg", c.path, nullptr), QString::fromLatin1(c.written))
+            << c.path;
+        EXPECT_EQ(write(aliases, c.path), QString::fromLatin1(c.written)) << c.path;
+    }
+    QString name;
+    QString folder;
+    EXPECT_FALSE(UrlAliases::Folders(libAndSub()).find("/other/a.png", name, folder));
+    EXPECT_FALSE(UrlAliases::Folders(UrlAliases()).find("/lib/a.png", name, folder));
+}
+
 TEST(UrlAliases, SpecialValuesAreWrittenUnchanged)
 {
     const UrlAliases aliases = libAndSub();
@@ -167,6 +200,22 @@ TEST(XmlValueConverters, PrefixReplacement)
     EXPECT_FALSE(noTargets.convert("lib://a", out));
     XmlValueConverterURLPrefixReplacement emptyPrefix("", {QDir("/anon")});
     EXPECT_FALSE(emptyPrefix.convert("a.png", out));
+}
+
+// One converter for several names finds each URL's folder by its name.
+TEST(XmlValueConverters, PrefixReplacementOfSeveralNames)
+{
+    XmlValueConverterURLPrefixReplacement converter(QHash<QString, QDir>{{"lib", QDir("/lib")}, {"", QDir("/anon")},
+                                                                         {"maps", QDir("/data/maps")}});
+    QString out = "untouched";
+    EXPECT_TRUE(converter.convert("maps://a.png?x=1", out));
+    EXPECT_EQ(out, "/data/maps/a.png");
+    EXPECT_TRUE(converter.convert("lib://b.png", out));
+    EXPECT_EQ(out, "/lib/b.png");
+    out = "untouched";
+    EXPECT_FALSE(converter.convert("other://a.png", out));
+    EXPECT_FALSE(converter.convert("a.png", out));
+    EXPECT_EQ(out, "untouched");
 }
 
 TEST(XmlValueConverters, RelativeToAbsolute)

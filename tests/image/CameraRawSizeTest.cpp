@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
+
 #include "ImageTestSupport.h"
+#include "LibjpegFiles.h"
 #include "SampleImages.h"
 #include "image/plugins/CameraRawSize.h"
 #include "image/plugins/FreeimageSurfaceCodecFactory.h"
@@ -60,4 +63,65 @@ TEST(CameraRawSizeTest, ASensorOfItsImagesSizeReads)
     Ptv::Surfaces::Surface::SPtr out;
     ASSERT_TRUE(ImageTests::readWithFreeImage(factory, sound, "nef", out));
     EXPECT_EQ(out->desc.width * out->desc.height, imagePixels);
+}
+
+namespace {
+
+// A tile of a lossy DNG: a progressive JPEG of three components of one
+// flat grey written by libjpeg, its last scan (a refinement of the third component's AC
+// coefficients) given `repeats` more times.
+QByteArray dngTile(int width, int height, int repeats)
+{
+    std::vector<ImageTests::JpegScan> script{{{0, 1, 2}, 0, 0, 0, 1}};
+    for (int c = 0; c < 3; ++c)
+        script.push_back({{c}, 1, 63, 0, 1});
+    script.push_back({{0, 1, 2}, 0, 0, 1, 0});
+    for (int c = 0; c < 3; ++c)
+        script.push_back({{c}, 1, 63, 1, 0});
+    const QByteArray file = ImageTests::libjpegWrite(width, height, {{1, 1, 1}, {2, 1, 1}, {3, 1, 1}}, script, true);
+    const ImageTests::JpegParts parts = ImageTests::jpegParts(file);
+    if (parts.scans.empty())
+        return {};
+    const auto [at, end] = parts.scans.back();
+    return file.left(end) + file.mid(at, end - at).repeated(repeats) + file.mid(end);
+}
+
+} // namespace
+
+TEST(CameraRawSizeTest, TheJpegDataOfALossyDngIsHeldToTheScanBound)
+{
+    // LibRaw has libjpeg decode each tile of a lossy DNG image, from the
+    // place its table gives to the end of the stream, as a JPEG file of its
+    // own: a tile of 256 x 256 repeating its last refinement scan 1000
+    // times (16 kB) is refused as the same JPEG data alone is; so is a tile
+    // whose frame is larger than the tile (libjpeg allocates by the frame).
+    // Sound tiles read, also when every tile names one stream.
+    const QByteArray sound = dngTile(256, 256, 0);
+    const QByteArray hostile = dngTile(256, 256, 1000);
+    ASSERT_FALSE(sound.isEmpty());
+    long warnings = -1;
+    ASSERT_TRUE(ImageTests::libjpegDecodes(sound, warnings));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, hostile));
+    const QByteArray soundDng = ImageTests::lossyDng(512, 256, 256, {sound, sound});
+    const QByteArray oneStream = ImageTests::lossyDng(512, 512, 256, {sound, sound, sound, sound}, true);
+    const QByteArray hostileDng = ImageTests::lossyDng(512, 256, 256, {sound, hostile});
+    const QByteArray largeFrame = ImageTests::lossyDng(512, 256, 256, {sound, dngTile(512, 256, 0)});
+    EXPECT_LT(hostileDng.size(), 64 * 1024);
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_RAW, soundDng));
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_RAW, oneStream));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, hostileDng));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, largeFrame));
+    // A table of tiles past the end of the file.
+    QByteArray cut = soundDng;
+    cut.truncate(200);
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, cut));
+
+    FreeimageSurfaceCodecFactory factory;
+    for (const QByteArray& file : {soundDng, oneStream}) {
+        Ptv::Surfaces::Surface::SPtr out;
+        ASSERT_TRUE(ImageTests::readWithFreeImage(factory, file, "dng", out));
+        EXPECT_GT(out->desc.width, 200u);
+    }
+    ImageTests::readRefused(factory, {{"dng whose tile repeats its last scan 1000 times", hostileDng, "dng"},
+                                      {"dng whose tile's frame is twice the tile", largeFrame, "dng"}});
 }

@@ -214,9 +214,11 @@ std::pair<QByteArray, QByteArray> jpegTablesAndStream(const QByteArray& jpeg)
 // `rowsPerStrip` rows), or tiles (of `tileSide` pixels square) when given,
 // are the JPEG streams given (compression 7), behind the JPEGTables tag
 // when there are tables. `declaredParts` (when not 0) replaces the count
-// of offsets and byte counts the directory declares.
+// of offsets and byte counts the directory declares. With `oneStream` the
+// parts (all alike) are written once, every offset naming them.
 QByteArray jpegTiff(std::uint32_t width, std::uint32_t length, std::uint32_t rowsPerStrip, std::uint32_t tileSide,
-                    const QByteArray& tables, const std::vector<QByteArray>& parts, std::uint32_t declaredParts = 0)
+                    const QByteArray& tables, const std::vector<QByteArray>& parts, std::uint32_t declaredParts = 0,
+                    bool oneStream = false)
 {
     struct Entry
     {
@@ -256,7 +258,8 @@ QByteArray jpegTiff(std::uint32_t width, std::uint32_t length, std::uint32_t row
     QByteArray offsets;
     for (const QByteArray& part : parts) {
         offsets += le32(dataAt);
-        dataAt += std::uint32_t(part.size());
+        if (!oneStream || &part == &parts.back())
+            dataAt += std::uint32_t(part.size());
     }
     QByteArray directory = le16(std::uint16_t(entries.size())), outside;
     std::uint32_t outsideAt = dataAt;
@@ -280,7 +283,8 @@ QByteArray jpegTiff(std::uint32_t width, std::uint32_t length, std::uint32_t row
     if (parts.size() != 1)
         file += offsets;
     for (const QByteArray& part : parts)
-        file += part;
+        if (!oneStream || &part == &parts.back())
+            file += part;
     return file + outside;
 }
 
@@ -717,4 +721,34 @@ TEST(DeclaredDataCheckTest, AJpegCompressedTiffStripRepeatingOneScanIsRefusedBef
                                       {"sub-image of a tiff repeating it", withSubImage(strips(1000)), "tif"},
                                       {"tiff of a million strips",
                                        jpegTiff(64, 128, 64, 0, tables, {small, small}, 1000000), "tif"}});
+}
+
+TEST(DeclaredDataCheckTest, StripsNamingOneStreamAreCountedForEveryDecode)
+{
+    // libtiff decodes a strip's stream for every strip that names it: a
+    // stream of 2048 x 1024 pixels repeating its last refinement scan 40
+    // times, within the bound of one strip, costs its decodes together
+    // what the costliest JPEG file of the TIFF's size costs once named by
+    // 14 strips, while the TIFF holds it once. Eight strips naming it read;
+    // tiles are counted alike.
+    const auto [tables, stream] = jpegTablesAndStream(greySquaresJpeg(2048, 1024, true, 40));
+    ASSERT_GT(stream.size(), 100);
+    const auto strips = [&tables = tables, &stream = stream](int count, bool oneStream) {
+        return jpegTiff(2048, 1024 * std::uint32_t(count), 1024, 0, tables,
+                        std::vector<QByteArray>(std::size_t(count), stream), 0, oneStream);
+    };
+    EXPECT_LT(strips(14, true).size(), 16 * 1024);
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_TIFF, strips(8, true)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_TIFF, strips(14, true)));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_TIFF, strips(200, true)));
+    const auto [tileTables, tile] = jpegTablesAndStream(greySquaresJpeg(1024, 1024, true, 40));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(
+        FIF_TIFF, jpegTiff(1024 * 28, 1024, 0, 1024, tileTables, std::vector<QByteArray>(28, tile), 0, true)));
+    // Strips of streams of their own bring their bytes, by which the work
+    // allowed grows.
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_TIFF, strips(14, false)));
+
+    FreeimageSurfaceCodecFactory factory;
+    ImageTests::readRefused(factory, {{"tiff of 14 strips naming one stream", strips(14, true), "tif"},
+                                      {"tiff of 200 strips naming one stream", strips(200, true), "tif"}});
 }

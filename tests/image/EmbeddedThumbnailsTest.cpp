@@ -456,3 +456,30 @@ TEST(EmbeddedThumbnailsTest, AThumbnailRepeatingOneScanIsRefused)
         EXPECT_TRUE(ImageTests::readWithFreeImage(factory, file.bytes, file.format, out)) << file.name;
     }
 }
+
+TEST(EmbeddedThumbnailsTest, PhotoshopThumbnailsReadingOnIntoOneAnotherAreCountedForEveryDecode)
+{
+    // FreeImage has libjpeg decode each thumbnail resource of a Photoshop
+    // file from the file as it lies, on past the resource: a link whose
+    // JPEG data is an application segment spanning the next resource's
+    // header and start of image leads libjpeg into the next link's, and so
+    // on to one small image at the end. Each link is decoded, each read to
+    // the end of the chain: 2,000 links of 46 bytes have libjpeg read 92
+    // MB of a file of 92 kB. What libjpeg reads of the file's streams over
+    // all their decodes is counted: the chain is refused; one of two
+    // links reads.
+    const QByteArray image = ImageTests::jpegRepeatingItsLastScan(8, 0);
+    ASSERT_FALSE(image.isEmpty());
+    const QByteArray link = thumbnailResource(QByteArray::fromHex("FFD8FFE0") + be16(2 + 12 + 28 + 2));
+    ASSERT_EQ(link.size(), 46);
+    const auto chain = [&](int links) { return photoshopImage(link.repeated(links) + thumbnailResource(image)); };
+    bool sound = false;
+    EXPECT_GT(thumbnailBytes(FIF_PSD, chain(2), sound), 3u * 8 * 8 * 4);
+    EXPECT_TRUE(sound);
+    thumbnailBytes(FIF_PSD, chain(2000), sound);
+    EXPECT_FALSE(sound);
+    FreeimageSurfaceCodecFactory factory;
+    Ptv::Surfaces::Surface::SPtr out;
+    EXPECT_TRUE(ImageTests::readWithFreeImage(factory, chain(2), "psd", out));
+    ImageTests::readRefused(factory, {{"psd of 2,000 thumbnails reading on into one another", chain(2000), "psd"}});
+}

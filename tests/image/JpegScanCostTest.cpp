@@ -4,6 +4,7 @@
 // more often than any encoder's are refused, whatever they name.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -274,4 +275,50 @@ TEST(JpegScanCostTest, ScansBringingNothingNewOnTopOfALongProgressionAreWeighedW
     EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, longest));
     EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, repeatingScan(longest, 892, 3)));
     EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, repeatingScan(longest, 892, 4)));
+}
+
+TEST(JpegScanCostTest, ArithmeticCodedScansAreWeighedByWhatLibjpegDoesWithThem)
+{
+    // libjpeg decodes an arithmetic-coded scan of one coefficient at about
+    // twice the cost of its Huffman-coded twin (a decision for every block,
+    // where Huffman codes give a run of ends of band at once), and the
+    // arithmetic file is a twentieth of the size: the every-bit
+    // progression of a flat 2816 x 2816 grey image (704 scans) takes 17 KB
+    // arithmetic coded. The decodes of a file may cost what those of the
+    // costliest Huffman-coded file of its size do, so the arithmetic file
+    // is refused and its Huffman twin, of 195 KB, read; small arithmetic
+    // files of every progression are read, pixels as their Huffman twins.
+    const std::vector<JpegComponent> grey{{1, 1, 1}};
+    const QByteArray huffman = ImageTests::libjpegWrite(2816, 2816, grey, everyBitAlone(10, 1), true);
+    const QByteArray arithmetic = ImageTests::libjpegWrite(2816, 2816, grey, everyBitAlone(10, 1), true, true);
+    ASSERT_FALSE(huffman.isEmpty());
+    ASSERT_FALSE(arithmetic.isEmpty());
+    ASSERT_EQ(ImageTests::jpegParts(arithmetic).scans.size(), 704u);
+    EXPECT_LT(arithmetic.size(), 32 * 1024);
+    EXPECT_GT(huffman.size(), 128 * 1024);
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, huffman));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_JPEG, arithmetic));
+    FreeimageSurfaceCodecFactory factory;
+    ImageTests::readRefused(factory, {{"arithmetic-coded 2816 x 2816 grey of 704 scans", arithmetic, "jpg"}});
+
+    const std::vector<JpegComponent> colour{{1, 2, 2}, {2, 1, 1}, {3, 1, 1}};
+    for (const bool inColour : {false, true}) {
+        const std::vector<JpegComponent>& components = inColour ? colour : grey;
+        for (const auto& script : {std::vector<JpegScan>{{inColour ? std::vector<int>{0, 1, 2} : std::vector<int>{0}, 0, 63, 0, 0}},
+                                   everyBitAlone(10, int(components.size()))}) {
+            SCOPED_TRACE(std::string(inColour ? "4:2:0 colour" : "grey") + ", " + std::to_string(script.size()) + " scans");
+            const QByteArray small = ImageTests::libjpegWrite(256, 192, components, script, false, true);
+            const QByteArray twin = ImageTests::libjpegWrite(256, 192, components, script);
+            ASSERT_FALSE(small.isEmpty());
+            EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_JPEG, small));
+            Ptv::Surfaces::Surface::SPtr out, expected;
+            ASSERT_TRUE(ImageTests::readWithFreeImage(factory, small, "jpg", out));
+            ASSERT_TRUE(ImageTests::readWithFreeImage(factory, twin, "jpg", expected));
+            ASSERT_EQ(out->desc.height, expected->desc.height);
+            ASSERT_EQ(out->desc.stride, expected->desc.stride);
+            const std::size_t rowBytes = std::size_t(std::llabs(expected->desc.stride));
+            for (std::uint32_t y = 0; y < out->desc.height; ++y)
+                ASSERT_EQ(std::memcmp(out->row(y), expected->row(y), rowBytes), 0) << "row " << y;
+        }
+    }
 }

@@ -37,7 +37,7 @@ bool guarded(ErrorExit& error, const std::function<void()>& body)
 } // namespace
 
 QByteArray libjpegWrite(int width, int height, const std::vector<JpegComponent>& components,
-                        const std::vector<JpegScan>& script, bool flat)
+                        const std::vector<JpegScan>& script, bool flat, bool arithmetic)
 {
     jpeg_compress_struct info{};
     ErrorExit error{};
@@ -64,6 +64,7 @@ QByteArray libjpegWrite(int width, int height, const std::vector<JpegComponent>&
         info.input_components = int(components.size());
         info.in_color_space = components.size() == 1 ? JCS_GRAYSCALE : JCS_UNKNOWN;
         jpeg_set_defaults(&info);
+        info.arith_code = arithmetic ? TRUE : FALSE;
         for (std::size_t c = 0; c < components.size(); ++c) {
             info.comp_info[c].component_id = components[c].id;
             info.comp_info[c].h_samp_factor = components[c].horizontal;

@@ -28,10 +28,10 @@ struct JpegScan
 };
 
 /// A JPEG file of a smooth pattern (or of one flat grey) written by libjpeg
-/// itself with the scan script given (progressive when the script says so);
-/// empty when libjpeg refuses the script.
+/// itself with the scan script given (progressive when the script says so),
+/// Huffman or arithmetic coded; empty when libjpeg refuses the script.
 QByteArray libjpegWrite(int width, int height, const std::vector<JpegComponent>& components,
-                        const std::vector<JpegScan>& script, bool flat = false);
+                        const std::vector<JpegScan>& script, bool flat = false, bool arithmetic = false);
 
 /// libjpeg's decoding of a JPEG file on its own: whether it decoded, and
 /// the warnings it gave.

@@ -280,4 +280,71 @@ QByteArray panasonicRaw(std::uint16_t sensorWidth, std::uint16_t sensorHeight, s
     return bytes + QByteArray(512 - bytes.size(), '\0') + QByteArray(dataBytes, '\x5A') + thumbnail;
 }
 
+QByteArray lossyDng(std::uint32_t width, std::uint32_t height, std::uint32_t tileSide,
+                    const std::vector<QByteArray>& tiles, bool oneStream)
+{
+    struct Entry
+    {
+        std::uint16_t tag, type;
+        std::uint32_t count;
+        QByteArray values; // inline when at most 4 bytes
+    };
+    const std::uint32_t count = std::uint32_t(tiles.size());
+    std::vector<Entry> entries = {{254, 4, 1, le32(0)},
+                                  {256, 4, 1, le32(width)},
+                                  {257, 4, 1, le32(height)},
+                                  {258, 3, 3, le16(8) + le16(8) + le16(8)},
+                                  {259, 3, 1, le16(34892) + le16(0)},
+                                  {262, 3, 1, le16(34892) + le16(0)},
+                                  {271, 2, 6, QByteArray("Maker", 6)},
+                                  {272, 2, 6, QByteArray("Model", 6)},
+                                  {277, 3, 1, le16(3) + le16(0)},
+                                  {322, 4, 1, le32(tileSide)},
+                                  {323, 4, 1, le32(tileSide)},
+                                  {324, 4, count, {}},
+                                  {325, 4, count, {}},
+                                  {50706, 1, 4, QByteArray::fromHex("01040000")},
+                                  {50708, 2, 6, QByteArray("Model", 6)}};
+    // The directory at 8, then the values that do not fit their entries
+    // (the tables of tiles among them), then the tiles.
+    const std::uint32_t directoryEnd = 8 + 2 + 12 * std::uint32_t(entries.size()) + 4;
+    std::uint32_t outsideAt = directoryEnd;
+    for (const Entry& entry : entries) {
+        const std::uint32_t size = entry.tag == 324 || entry.tag == 325 ? 4 * count : std::uint32_t(entry.values.size());
+        if (size > 4)
+            outsideAt += (size + 1) / 2 * 2;
+    }
+    QByteArray offsets, counts;
+    std::uint32_t tileAt = outsideAt;
+    for (const QByteArray& tile : tiles) {
+        offsets += le32(tileAt);
+        counts += le32(std::uint32_t(tile.size()));
+        if (!oneStream)
+            tileAt += std::uint32_t(tile.size());
+    }
+    QByteArray directory = le16(std::uint16_t(entries.size())), outside;
+    for (Entry& entry : entries) {
+        if (entry.tag == 324)
+            entry.values = offsets;
+        else if (entry.tag == 325)
+            entry.values = counts;
+        directory += le16(entry.tag) + le16(entry.type) + le32(entry.count);
+        if (entry.values.size() <= 4) {
+            directory += entry.values.leftJustified(4, '\0');
+        } else {
+            directory += le32(directoryEnd + std::uint32_t(outside.size()));
+            outside += entry.values;
+            if (outside.size() % 2)
+                outside += '\0';
+        }
+    }
+    QByteArray file = QByteArray("II") + le16(42) + le32(8) + directory + le32(0) + outside;
+    for (const QByteArray& tile : tiles) {
+        file += tile;
+        if (oneStream)
+            break;
+    }
+    return file;
+}
+
 } // namespace ImageTests

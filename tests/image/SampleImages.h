@@ -42,6 +42,13 @@ QByteArray sunRasterByteEncoded(int width, int height);
 QByteArray panasonicRaw(std::uint16_t sensorWidth, std::uint16_t sensorHeight, std::uint16_t width,
                         std::uint16_t height, qsizetype dataBytes = 8192, const QByteArray& thumbnail = {});
 
+/// A lossy DNG file (LibRaw decodes its tiles with libjpeg) of 8-bit
+/// linear raw samples, three a pixel: `width` x `height` pixels in tiles of
+/// `tileSide` square, each tile's JPEG stream given (across, then down),
+/// or, with `oneStream`, one stream written once that every tile names.
+QByteArray lossyDng(std::uint32_t width, std::uint32_t height, std::uint32_t tileSide,
+                    const std::vector<QByteArray>& tiles, bool oneStream = false);
+
 /// A sound file of one kind: the FreeImage format it stands for, a name,
 /// its bytes and the format name it is read as.
 struct SampleImage

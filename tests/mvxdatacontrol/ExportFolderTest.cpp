@@ -11,11 +11,15 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "core/FileDoorQt.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
 #include "support/ThreadSanitizer.h"
 
@@ -99,7 +103,7 @@ TEST(ExportFolder, ResolvedPathsFollowLinksAndKeepMissingParts)
     EXPECT_FALSE(QFileInfo::exists(folder + "/old.mvx"));
     ASSERT_TRUE(exportFolder.commit(&error)) << error.toStdString();
     EXPECT_EQ(readAll(real + "/outside.txt"), "mine");
-    EXPECT_EQ(readAll(folder + "/" + ExportFolder::markerFileName()), "kestrune export 1\nnew.mvx\n");
+    EXPECT_EQ(readAll(folder + "/" + ExportFolder::markerFileName()), "kestrune export 2\nnew.mvx\n");
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{ExportFolder::markerFileName()});
 }
@@ -139,7 +143,7 @@ TEST(ExportFolder, ARolledBackExportLeavesTheFolderAsItFoundIt)
     // An earlier export comes back, with its marker, beside the user's file.
     const QString folder = real + "/export";
     ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
-    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\na.mvx\ndependencies/t.png\n");
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 2\na.mvx\ndependencies/t.png\n");
     writeAll(folder + "/a.mvx", "old a");
     writeAll(folder + "/dependencies/t.png", "old t");
     writeAll(folder + "/notes.txt", "mine");
@@ -162,10 +166,11 @@ TEST(ExportFolder, ARolledBackExportLeavesTheFolderAsItFoundIt)
 
     // An export killed after `prepare`: the next one takes back what it
     // wrote and what it had set aside.
-    ExportFolder killed(folder);
-    ASSERT_TRUE(killed.prepare({"a.mvx"}, &error)) << error.toStdString();
+    auto killed = std::make_unique<ExportFolder>(folder);
+    ASSERT_TRUE(killed->prepare({"a.mvx"}, &error)) << error.toStdString();
     writeAll(real + "/half.mvx", "half");
-    ASSERT_TRUE(killed.copyFileInto(real + "/half.mvx", folder + "/a.mvx", &error)) << error.toStdString();
+    ASSERT_TRUE(killed->copyFileInto(real + "/half.mvx", folder + "/a.mvx", &error)) << error.toStdString();
+    killed.reset();
     ExportFolder next(folder);
     ASSERT_TRUE(next.prepare({"b.mvx"}, &error)) << error.toStdString();
     writeAll(folder + "/b.mvx", "b");
@@ -244,19 +249,20 @@ TEST(ExportFolder, AKilledExportTakesBackOnlyTheFilesItWrote)
     const QString real = QFileInfo(dir.path()).canonicalFilePath();
     const QString folder = real + "/export";
     ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
-    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\na.mvx\ndependencies/t.png\n");
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 2\na.mvx\ndependencies/t.png\n");
     writeAll(folder + "/a.mvx", "old a");
     writeAll(folder + "/dependencies/t.png", "old t");
     const QMap<QString, QByteArray> earlier = exportFolderContent(folder);
     writeAll(real + "/source.png", "new");
 
     QString error;
-    ExportFolder killed(folder);
-    ASSERT_TRUE(killed.prepare({"a.mvx", "dependencies/u.png", "dependencies/v.png"}, &error)) << error.toStdString();
+    auto killed = std::make_unique<ExportFolder>(folder);
+    ASSERT_TRUE(killed->prepare({"a.mvx", "dependencies/u.png", "dependencies/v.png"}, &error)) << error.toStdString();
     ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
-    ASSERT_TRUE(killed.copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
-    ASSERT_TRUE(killed.copyFileInto(real + "/source.png", folder + "/dependencies/v.png", &error))
+    ASSERT_TRUE(killed->copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
+    ASSERT_TRUE(killed->copyFileInto(real + "/source.png", folder + "/dependencies/v.png", &error))
         << error.toStdString();
+    killed.reset();
     // What it wrote and the user then replaced is the user's too.
     ASSERT_TRUE(QFile::remove(folder + "/dependencies/v.png"));
     writeAll(folder + "/dependencies/v.png", "my v");
@@ -296,9 +302,10 @@ TEST(ExportFolder, AKilledFirstExportTakenBackLeavesNoExport)
     const QString folder = real + "/export";
     writeAll(real + "/source.png", "new");
     QString error;
-    ExportFolder killed(folder);
-    ASSERT_TRUE(killed.prepare({"a.mvx", "dependencies/t.png"}, &error)) << error.toStdString();
-    ASSERT_TRUE(killed.copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
+    auto killed = std::make_unique<ExportFolder>(folder);
+    ASSERT_TRUE(killed->prepare({"a.mvx", "dependencies/t.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(killed->copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
+    killed.reset();
 
     ExportFolder failing(folder);
     ASSERT_TRUE(failing.prepare({"a.mvx", "dependencies/t.png"}, &error)) << error.toStdString();
@@ -318,17 +325,18 @@ TEST(ExportFolder, AFileMadeWhereAKilledExportsFileWasRemovedIsTheUsers)
     const QString real = QFileInfo(dir.path()).canonicalFilePath();
     const QString folder = real + "/export";
     ASSERT_TRUE(QDir().mkpath(folder));
-    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 1\na.mvx\n");
+    writeAll(folder + "/" + ExportFolder::markerFileName(), "kestrune export 2\na.mvx\n");
     writeAll(folder + "/a.mvx", "old a");
     const QMap<QString, QByteArray> earlier = exportFolderContent(folder);
     writeAll(real + "/source.png", "new v");
 
     QString error;
-    ExportFolder killed(folder);
-    ASSERT_TRUE(killed.prepare({"a.mvx", "dependencies/v.png"}, &error)) << error.toStdString();
+    auto killed = std::make_unique<ExportFolder>(folder);
+    ASSERT_TRUE(killed->prepare({"a.mvx", "dependencies/v.png"}, &error)) << error.toStdString();
     ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
     const QString written = folder + "/dependencies/v.png";
-    ASSERT_TRUE(killed.copyFileInto(real + "/source.png", written, &error)) << error.toStdString();
+    ASSERT_TRUE(killed->copyFileInto(real + "/source.png", written, &error)) << error.toStdString();
+    killed.reset();
     struct stat exported {};
     ASSERT_EQ(::stat(QFile::encodeName(written).constData(), &exported), 0);
     struct stat mine {};
@@ -399,9 +407,10 @@ TEST(ExportFolder, AMarkerOrJournalOfEmptyLinesCostsNoMoreThanItsBytes)
         const QString folder = real + "/export";
         writeAll(real + "/source.mvx", "a");
         QString error;
-        ExportFolder killed(folder);
-        ASSERT_TRUE(killed.prepare({"a.mvx"}, &error)) << error.toStdString();
-        ASSERT_TRUE(killed.copyFileInto(real + "/source.mvx", folder + "/a.mvx", &error)) << error.toStdString();
+        auto killed = std::make_unique<ExportFolder>(folder);
+        ASSERT_TRUE(killed->prepare({"a.mvx"}, &error)) << error.toStdString();
+        ASSERT_TRUE(killed->copyFileInto(real + "/source.mvx", folder + "/a.mvx", &error)) << error.toStdString();
+        killed.reset();
         appendEmptyLines(folder + "/" + name, lines);
         EXPECT_EXIT(std::exit(recoversWithin(folder, 4 * lines)), testing::ExitedWithCode(0), "");
     }
@@ -422,9 +431,10 @@ TEST(ExportFolder, AFileTheUserPutWhereAKilledExportHadWrittenKeepsTheEarlierExp
     writeAll(real + "/source.mvx", "new a");
 
     QString error;
-    ExportFolder killed(folder);
-    ASSERT_TRUE(killed.prepare({"a.mvx"}, &error)) << error.toStdString();
-    ASSERT_TRUE(killed.copyFileInto(real + "/source.mvx", folder + "/a.mvx", &error)) << error.toStdString();
+    auto killed = std::make_unique<ExportFolder>(folder);
+    ASSERT_TRUE(killed->prepare({"a.mvx"}, &error)) << error.toStdString();
+    ASSERT_TRUE(killed->copyFileInto(real + "/source.mvx", folder + "/a.mvx", &error)) << error.toStdString();
+    killed.reset();
     ASSERT_TRUE(QFile::remove(folder + "/a.mvx"));
     writeAll(folder + "/a.mvx", "my a");
 
@@ -511,7 +521,7 @@ TEST(ExportFolder, AFileIsNotedInTheJournalWhenItsPlacingIsAllowed)
         ASSERT_TRUE(running.journalOf(folder + "/" + relative)(identity, reason)) << reason;
         ++notes;
         const QByteArray text = readAll(journal);
-        EXPECT_TRUE(text.startsWith("kestrune export journal 1\n")) << text.constData();
+        EXPECT_TRUE(text.startsWith("kestrune export journal 2\n")) << text.constData();
         EXPECT_TRUE(text.endsWith(QStringLiteral("11 22 33 0 0 0 0 %1\n").arg(relative).toUtf8())) << text.constData();
         EXPECT_EQ(text.count('\n'), notes + 1) << text.constData();
     }
@@ -579,4 +589,202 @@ TEST(ExportFolder, AnEndedExportHoldsNoDescriptor)
         EXPECT_FALSE(target.journalOf(folder + "/b.png")(Ptv::Core::FileDoor::FileIdentity{}, reason));
         EXPECT_FALSE(QFileInfo::exists(folder + "/" + ExportFolder::journalFileName()));
     }
+}
+
+// A name holds any byte but the separator: the marker and the journal keep
+// each name whole, a newline and a backslash included, and read back
+// exactly what they wrote. Markers and journals of the first version, one
+// name a line as it is, still read.
+TEST(ExportFolder, MarkersAndJournalsKeepEveryNameWhole)
+{
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    writeAll(real + "/source.png", "new");
+    const QStringList names{"a.mvx", "dependencies/pl\nanks.png", "dependencies/back\\slash.png",
+                            "dependencies/not\\na newline.png", "dependencies/\n", "dependencies/ends\\"};
+    QString error;
+    const auto exportNames = [&](const QByteArray& content) {
+        ExportFolder target(folder);
+        if (!target.prepare(names, &error))
+            return false;
+        writeAll(real + "/source.png", content);
+        EXPECT_TRUE(QDir().mkpath(folder + "/dependencies"));
+        for (const QString& name : names) {
+            if (!target.copyFileInto(real + "/source.png", folder + "/" + name, &error))
+                return false;
+        }
+        return target.commit(&error);
+    };
+    ASSERT_TRUE(exportNames("first")) << error.toStdString();
+    QStringList expected = names;
+    expected.append(ExportFolder::markerFileName());
+    expected.sort();
+    EXPECT_EQ(exportFolderContent(folder).keys(), expected);
+    // A second export takes the first one's files for an export's.
+    ASSERT_TRUE(exportNames("second")) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder).keys(), expected);
+    for (const QString& name : names)
+        EXPECT_EQ(readAll(folder + "/" + name), "second") << name.toStdString();
+
+    // An export killed once it had written two of the names: the next one
+    // takes back exactly what it wrote, through its journal.
+    {
+        ExportFolder killed(folder);
+        ASSERT_TRUE(killed.prepare(names, &error)) << error.toStdString();
+        ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
+        for (const QString& name : {names.at(1), names.at(3)})
+            ASSERT_TRUE(killed.copyFileInto(real + "/source.png", folder + "/" + name, &error)) << error.toStdString();
+    }
+    ExportFolder next(folder);
+    ASSERT_TRUE(next.prepare({"b.mvx"}, &error)) << error.toStdString();
+    ASSERT_TRUE(next.rollBack({}, &error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder).keys(), expected);
+    for (const QString& name : names)
+        EXPECT_EQ(readAll(folder + "/" + name), "second") << name.toStdString();
+
+    // A marker and a journal of the first version: an export under way
+    // that had set the earlier a.mvx aside and written c.png, the journal
+    // noting it as that version did.
+    const QString older = real + "/older";
+    ASSERT_TRUE(QDir().mkpath(older + "/" + ExportFolder::earlierExportFolderName()));
+    writeAll(older + "/" + ExportFolder::earlierExportFolderName() + "/a.mvx", "earlier a");
+    writeAll(older + "/c.png", "half");
+    Ptv::Core::FileDoor::FileIdentity identity;
+    ASSERT_TRUE(Ptv::Core::FileDoorQt::identityOf(older + "/c.png", identity));
+    const QByteArray note = QByteArray::number(qulonglong(identity.device)) + ' '
+        + QByteArray::number(qulonglong(identity.inode)) + ' ' + QByteArray::number(qulonglong(identity.size)) + ' '
+        + QByteArray::number(qlonglong(identity.modifiedSeconds)) + ' '
+        + QByteArray::number(identity.modifiedNanoseconds) + ' ' + QByteArray::number(qlonglong(identity.bornSeconds))
+        + ' ' + QByteArray::number(identity.bornNanoseconds) + " c.png\n";
+    writeAll(older + "/" + ExportFolder::markerFileName(),
+             "kestrune export 1\n.kestrune-export-under-way\n.kestrune-export-earlier/a.mvx\na.mvx\nc.png\n");
+    writeAll(older + "/" + ExportFolder::journalFileName(), "kestrune export journal 1\n" + note);
+    ExportFolder recovering(older);
+    ASSERT_TRUE(recovering.prepare({"a.mvx"}, &error)) << error.toStdString();
+    ASSERT_TRUE(recovering.rollBack({}, &error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(older).keys(), (QStringList{ExportFolder::markerFileName(), "a.mvx"}));
+    EXPECT_EQ(readAll(older + "/a.mvx"), "earlier a");
+}
+
+namespace {
+
+// One export of the planned files into the folder, each file holding the
+// tag, with short pauses between the files so that exports of two
+// processes would interleave; whether it went through.
+bool exportTagged(const QString& folder, const QString& source, const QStringList& planned, const QByteArray& tag,
+                  unsigned seed)
+{
+    ExportFolder target(folder);
+    QString error;
+    if (!target.prepare(planned, &error))
+        return false;
+    QFile file(source);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(tag) != tag.size())
+        return false;
+    file.close();
+    if (!QDir().mkpath(folder + "/dependencies"))
+        return false;
+    for (const QString& name : planned) {
+        seed = seed * 1103515245u + 12345u;
+        ::usleep((seed >> 16) % 2000);
+        if (!target.copyFileInto(source, folder + "/" + name, &error))
+            return false;
+    }
+    return target.commit(&error);
+}
+
+} // namespace
+
+// Two processes export into one folder through the library, round after
+// round, both at once: each export waits for the other's to end, so both
+// go through and the folder holds one whole export, never a mix or an
+// export taken back under the feet of the one writing it. A second export
+// of the same thread into a folder it is writing is refused, not waited
+// for.
+TEST(ExportFolder, ExportsIntoOneFolderTakeTurnsWhoeverDrivesThem)
+{
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/out/export";
+    const QStringList planned{"a.mvx", "dependencies/b.png", "dependencies/c.png", "dependencies/d.png",
+                              "dependencies/e.png"};
+    constexpr int rounds = 30;
+
+    int toChild[2];
+    int toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int round = 0; round < rounds; ++round) {
+            char go = 0;
+            if (::read(toChild[0], &go, 1) != 1)
+                ::_exit(2);
+            const char done =
+                exportTagged(folder, real + "/child.png", planned, "child " + QByteArray::number(round), 7u + round)
+                ? '1'
+                : '0';
+            if (::write(toParent[1], &done, 1) != 1)
+                ::_exit(3);
+        }
+        ::_exit(0);
+    }
+
+    int whole = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        const char go = 'g';
+        ASSERT_EQ(::write(toChild[1], &go, 1), 1);
+        const bool parentDone =
+            exportTagged(folder, real + "/parent.png", planned, "parent " + QByteArray::number(round), 11u + round);
+        char childDone = 0;
+        ASSERT_EQ(::read(toParent[0], &childDone, 1), 1);
+        EXPECT_TRUE(parentDone);
+        EXPECT_EQ(childDone, '1');
+
+        // One whole export: every planned file from one of them, the marker
+        // naming them as complete, nothing set aside, no journal.
+        const QMap<QString, QByteArray> content = exportFolderContent(folder);
+        QStringList expected = planned;
+        expected.append(ExportFolder::markerFileName());
+        expected.sort();
+        EXPECT_EQ(content.keys(), expected);
+        const QByteArray first = content.value(planned.first());
+        EXPECT_TRUE(first == "parent " + QByteArray::number(round) || first == "child " + QByteArray::number(round))
+            << first.constData();
+        bool same = true;
+        for (const QString& name : planned)
+            same = same && content.value(name) == first;
+        EXPECT_TRUE(same);
+        QByteArray marker = "kestrune export 2\n";
+        for (const QString& name : planned)
+            marker += name.toUtf8() + '\n';
+        EXPECT_EQ(content.value(ExportFolder::markerFileName()), marker);
+        if (same && content.keys() == expected)
+            ++whole;
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    ::close(toChild[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(toChild[0]);
+    ::close(toParent[0]);
+    ::close(toParent[1]);
+    EXPECT_EQ(whole, rounds);
+    // The lock file goes with the lock.
+    EXPECT_EQ(QDir(real + "/out").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"export"});
+
+    ExportFolder writing(folder);
+    QString error;
+    ASSERT_TRUE(writing.prepare({"a.mvx"}, &error)) << error.toStdString();
+    ExportFolder again(folder);
+    EXPECT_FALSE(again.prepare({"a.mvx"}, &error));
+    EXPECT_TRUE(error.contains("another export of this thread")) << error.toStdString();
+    ASSERT_TRUE(writing.rollBack({}, &error)) << error.toStdString();
+    ASSERT_TRUE(again.prepare({"a.mvx"}, &error)) << error.toStdString();
+    ASSERT_TRUE(again.rollBack({}, &error)) << error.toStdString();
 }

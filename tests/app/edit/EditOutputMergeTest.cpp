@@ -412,8 +412,9 @@ TEST(EditOutputMerge, AnOutputMergedIntoBySeveralInputsIsSavedOnce)
         ASSERT_TRUE(folder.write("bare.mvx", AppTest::packageXml("bare")));
         ASSERT_TRUE(folder.write("oak.mvx", noisePackageXml()));
         const bool edit = QByteArray(command) == "edit";
-        if (edit)
+        if (edit) {
             ASSERT_TRUE(folder.write("lib.mvx", AppTest::packageXml("lib")));
+        }
         const AppTest::ProgramRun run =
             folder.run({"--verbose", QString::fromLatin1(command), "wood.mvx", "bare.mvx", "oak.mvx", "--output-path",
                         ".", "--output-name", "lib", "--output-merge", "--set-default-value", "roughness@0.25"});

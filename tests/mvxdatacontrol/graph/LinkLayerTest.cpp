@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
 #include <new>
 
 #include <gtest/gtest.h>
@@ -102,6 +106,48 @@ TEST_F(LinkLayerTest, ConnectingAnInputReplacesItsLinkAndAMissingSourceKeepsIt)
     });
     EXPECT_FALSE(made);
     EXPECT_EQ(connectionsOf(54), (std::vector<std::string>{"input<-52:0"}));
+}
+
+// A node with many links (an instance's inputs) is asked of its key index
+// before its links are read: an input linked again replaces its link, a
+// new one is added, in edits of their own and several in one edit (where
+// the index waits for the edit's end and the links are read).
+TEST_F(LinkLayerTest, ConnectingAnInputOfAManyLinkedNodeReplacesOnlyItsOwnLink)
+{
+    const auto linked = [this] {
+        std::map<std::string, int> count;
+        for (const std::string& link : connectionsOf(54))
+            ++count[link.substr(0, link.find('<'))];
+        return count;
+    };
+    edit([this](Ptv::Data::ModificationContext& context) {
+        for (int i = 0; i < 40; ++i)
+            createConnection(context, *node(54), "in" + std::to_string(i), 52, 0);
+        return true;
+    });
+    ASSERT_EQ(linked().size(), 41u);
+    for (const int i : {0, 39, 20}) {
+        edit([this, i](Ptv::Data::ModificationContext& context) {
+            return createConnection(context, *node(54), "in" + std::to_string(i), 50, 0);
+        });
+    }
+    edit([this](Ptv::Data::ModificationContext& context) {
+        createConnection(context, *node(54), "late", 52, 0);
+        createConnection(context, *node(54), "late", 50, 0);
+        createConnection(context, *node(54), "in5", 50, 0);
+        return true;
+    });
+    edit([this](Ptv::Data::ModificationContext& context) {
+        return createConnection(context, *node(54), "later", 52, 0);
+    });
+    const std::map<std::string, int> count = linked();
+    EXPECT_EQ(count.size(), 43u);
+    for (const auto& [input, links] : count)
+        EXPECT_EQ(links, 1) << input;
+    const std::vector<std::string> links = connectionsOf(54);
+    for (const char* expected : {"in0<-50:0", "in39<-50:0", "in20<-50:0", "in5<-50:0", "late<-50:0", "later<-52:0",
+                                 "in1<-52:0"})
+        EXPECT_NE(std::find(links.begin(), links.end(), expected), links.end()) << expected;
 }
 
 TEST_F(LinkLayerTest, DisconnectRemovesExactlyTheLinkBetweenTheTwoConnectors)

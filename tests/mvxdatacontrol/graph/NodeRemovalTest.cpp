@@ -1,10 +1,16 @@
 #include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "GraphControllerFixture.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/GUIObject.h"
+#include "mvxdata/desc/FiltersEnum.h"
+#include "mvxdatacontrol/graph/CompFilterNodeController.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/RootOutput.h"
@@ -102,7 +108,7 @@ TEST_F(NodeRemovalTest, KeptRemovalIndexFollowsEveryOtherChange)
     graphController->removeNode(nodeController(54), false);
     EXPECT_TRUE(connectionsOf(52).empty());
     EXPECT_EQ(guiObjectNames(), (std::vector<std::string>{"first", "free", "second"}));
-    EXPECT_GT(graphController->removalIndex()->walks(), walks);
+    EXPECT_EQ(graphController->removalIndex()->walks(), walks) << "the link and the comment were followed";
 
     // Earlier in the same modification as the removal.
     GraphEdits::run(
@@ -322,3 +328,212 @@ TEST_F(NodeRemovalTest, ErasePositionsOfSomeChildrenFollowOnlyThose)
         EXPECT_EQ(guiObjectNames(), (std::vector<std::string>{"first", "free", "second"}));
     }
 }
+
+namespace {
+
+/// The index's entries as a fresh walk would make them: for every uid a
+/// node has or a link or GUI object names, what reads from it and what is
+/// pinned to it, each sorted (the kept index holds what it followed after
+/// the walk's entries).
+std::vector<std::string> removalIndexEntries(Ptv::MVXDataControl::GraphRemovalIndex& index, const Graph& graph)
+{
+    std::set<std::uint32_t> uids;
+    for (Ptv::Data::BaseObject* child : graph.compNodes) {
+        auto* node = static_cast<CompNode*>(child);
+        uids.insert(node->uid.value());
+        visitNodeConnections(*node, [&](Connection* connection) { uids.insert(connection->connRef.value()); });
+        for (Ptv::Data::BaseObject* gui : node->guiConnections)
+            uids.insert(static_cast<Connection*>(gui)->connRef.value());
+    }
+    for (Ptv::Data::BaseObject* child : graph.guiObjects) {
+        std::uint32_t uid = 0;
+        if (GraphRemovalIndex::pinnedUid(*static_cast<Ptv::MVXData::Content::GUIObject*>(child), uid))
+            uids.insert(uid);
+    }
+    std::vector<std::string> entries;
+    for (const std::uint32_t uid : uids) {
+        std::vector<std::string> readers;
+        for (Connection* connection : index.readersOf(uid)) {
+            const auto* owner = connection->parent() ? dynamic_cast<CompNode*>(connection->parent()->parent()) : nullptr;
+            readers.push_back(std::to_string(owner ? owner->uid.value() : 0) + "." + connection->identifier.value() +
+                              (owner && connection->parent() == &owner->guiConnections ? " (shown)" : ""));
+        }
+        for (Ptv::MVXData::Content::GUIObject* object : index.pinnedTo(uid))
+            readers.push_back("pinned " + object->guiName.value());
+        std::sort(readers.begin(), readers.end());
+        for (const std::string& reader : readers)
+            entries.push_back(std::to_string(uid) + " <- " + reader);
+    }
+    return entries;
+}
+
+} // namespace
+
+// The kept index follows the edits that link, unlink, add nodes and pin
+// comments between removals without walking the graph again, and what it
+// holds is what a fresh walk finds after every step: random edits over
+// seeds, undone and redone, rolled back, several in one modification,
+// shown links hiding effective ones, nodes removed through it.
+class KeptRemovalIndex : public NodeRemovalTest, public ::testing::WithParamInterface<unsigned>
+{
+};
+
+TEST_P(KeptRemovalIndex, FollowsLinksAndNodesWithoutWalking)
+{
+    using Ptv::MVXData::Content::GUIObject;
+    const unsigned seed = GetParam();
+    {
+        CompGraphController* graphController = controller();
+        GraphRemovalIndex* kept = graphController->removalIndex();
+        ASSERT_NE(kept, nullptr);
+        kept->prepare();
+        std::mt19937 random(seed);
+        const auto pick = [&random](std::size_t count) {
+            return std::size_t(std::uniform_int_distribution<std::size_t>(0, count - 1)(random));
+        };
+        const auto nodes = [this] {
+            std::vector<CompNode*> all;
+            for (Ptv::Data::BaseObject* child : graph->compNodes)
+                all.push_back(static_cast<CompNode*>(child));
+            return all;
+        };
+        const auto connections = [this] {
+            std::vector<Connection*> all;
+            for (Ptv::Data::BaseObject* child : graph->compNodes) {
+                auto* node = static_cast<CompNode*>(child);
+                for (Ptv::Data::BaseObject* connection : node->connections)
+                    all.push_back(static_cast<Connection*>(connection));
+                for (Ptv::Data::BaseObject* connection : node->guiConnections)
+                    all.push_back(static_cast<Connection*>(connection));
+            }
+            return all;
+        };
+        const char* const inputs[] = {"input", "destination", "source", "opacity"};
+        int named = 0;
+        // One random change of the links, nodes or comments.
+        const auto change = [&](Ptv::Data::ModificationContext& context) {
+            const std::vector<CompNode*> all = nodes();
+            const std::vector<Connection*> links = connections();
+            switch (pick(9)) {
+            case 0:
+            case 1: {
+                CompNode* reader = all[pick(all.size())];
+                CompNode* source = all[pick(all.size())];
+                createConnection(context, *reader, inputs[pick(4)], source->uid.value(), 0);
+                return true;
+            }
+            case 2:
+                if (!links.empty()) {
+                    Connection* link = links[pick(links.size())];
+                    static_cast<Ptv::Data::ContainerListBase*>(link->parent())->eraseObject(context, link);
+                }
+                return true;
+            case 3:
+                if (!links.empty())
+                    links[pick(links.size())]->connRef.setValue(context, all[pick(all.size())]->uid.value());
+                return true;
+            case 4: {
+                // A shown link beside the effective one of the same input.
+                CompNode* reader = all[pick(all.size())];
+                auto* shown = new Connection;
+                shown->identifier.setValueNoHistory(inputs[pick(4)]);
+                shown->connRef.setValueNoHistory(all[pick(all.size())]->uid.value());
+                reader->guiConnections.pushBack(context, shown);
+                return true;
+            }
+            case 5: {
+                auto* object = new GUIObject;
+                object->type.setValueNoHistory("COMMENT");
+                object->dependency.setValueNoHistory("node?" + std::to_string(all[pick(all.size())]->uid.value()));
+                object->guiName.setValueNoHistory("comment " + std::to_string(++named));
+                graph->guiObjects.pushBack(context, object);
+                return true;
+            }
+            case 6:
+                if (!graph->guiObjects.empty()) {
+                    auto* object = static_cast<GUIObject*>(graph->guiObjects.at(pick(graph->guiObjects.size())));
+                    if (pick(2) == 0)
+                        object->dependency.setValue(context,
+                                                    "node?" + std::to_string(all[pick(all.size())]->uid.value()));
+                    else
+                        graph->guiObjects.eraseObject(context, object);
+                }
+                return true;
+            case 7: {
+                // A node moved away with its links (not through the index).
+                CompNode* node = all[pick(all.size())];
+                if (all.size() > 2)
+                    graph->compNodes.eraseObject(context, node);
+                return true;
+            }
+            default:
+                // Nothing the index holds.
+                all[pick(all.size())]->userId.setValue(context, "user " + std::to_string(++named));
+                return true;
+            }
+        };
+        for (int step = 0; step < 60; ++step) {
+            SCOPED_TRACE(step);
+            const std::size_t walks = kept->walks();
+            // A removal keeping the flow links around the nodes first, in
+            // its own modification: those links wait there when the
+            // removal starts, and the index walks the graph again.
+            bool linksWaiting = false;
+            switch (pick(8)) {
+            case 0:
+                graphController->addFilterNode(Ptv::MVXData::Desc::FILTER_BLEND);
+                break;
+            case 1:
+                undo();
+                break;
+            case 2:
+                redo();
+                break;
+            case 3: {
+                // Removed through the index, which prepares it first.
+                const std::vector<CompNode*> all = nodes();
+                linksWaiting = pick(2) == 0;
+                if (all.size() > 2)
+                    graphController->removeNode(nodeController(all[pick(all.size())]->uid.value()), linksWaiting);
+                break;
+            }
+            case 4:
+                // Rolled back: nothing changes.
+                GraphEdits::run(
+                    [&](Ptv::Data::ModificationContext& context) {
+                        change(context);
+                        return false;
+                    },
+                    QStringLiteral("Rolled back"));
+                break;
+            case 5:
+                // Several changes in one modification.
+                GraphEdits::run(
+                    [&](Ptv::Data::ModificationContext& context) {
+                        for (int i = 0; i < 3; ++i)
+                            change(context);
+                        return true;
+                    },
+                    QStringLiteral("Several"));
+                break;
+            default:
+                GraphEdits::run([&](Ptv::Data::ModificationContext& context) { return change(context); },
+                                QStringLiteral("One"));
+                break;
+            }
+            graphController = controller();
+            kept = graphController->removalIndex();
+            ASSERT_NE(kept, nullptr);
+            kept->prepare();
+            GraphRemovalIndex fresh(*graph, false);
+            fresh.prepare();
+            ASSERT_EQ(removalIndexEntries(*kept, *graph), removalIndexEntries(fresh, *graph));
+            if (!linksWaiting) {
+                EXPECT_EQ(kept->walks(), walks) << "the change was followed";
+            }
+        }
+        expectInStepWithData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, KeptRemovalIndex, ::testing::Range(1u, 13u));

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The check that every header compiles on its own (scripts/check-headers.sh):
+# the tree passes; a header naming a type of another header it does not
+# include fails, naming itself, as does one leaning on what the precompiled
+# header includes when checked --full; a header that includes what it uses
+# passes both ways.
+#
+#   tests/scripts/check-headers-test.sh <build folder>
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${1:?usage: check-headers-test.sh <build folder>}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+if ! "$root/scripts/check-headers.sh" "$build" > "$work/out" 2>&1; then
+  cat "$work/out"
+  fail "a header of the tree does not compile on its own"
+fi
+
+cat > "$work/Defines.h" <<'H'
+#pragma once
+struct Defined { int value = 0; };
+H
+cat > "$work/Includes.h" <<'H'
+#pragma once
+#include <string>
+#include "Defines.h"
+inline std::string text(const Defined& d) { return std::to_string(d.value); }
+H
+cat > "$work/LeansOnAnother.h" <<'H'
+#pragma once
+inline int valueOf(const Defined& d) { return d.value; }
+H
+cat > "$work/LeansOnThePrecompiled.h" <<'H'
+#pragma once
+inline std::string twice(const std::string& s) { return s + s; }
+H
+
+# expect <pass|fail> <what must be in the output or empty> [--full] <header>
+expect() {
+  local want="$1" needle="$2"
+  shift 2
+  local got=pass
+  "$root/scripts/check-headers.sh" "${@:1:$#-1}" "$build" "${@: -1}" > "$work/case" 2>&1 || got=fail
+  if [ "$got" != "$want" ]; then
+    cat "$work/case"
+    fail "${*}: expected the check to $want"
+  elif [ -n "$needle" ] && ! grep -qF "$needle" "$work/case"; then
+    cat "$work/case"
+    fail "${*}: the output does not name $needle"
+  fi
+}
+
+expect pass "" "$work/Includes.h"
+expect pass "" --full "$work/Includes.h"
+expect fail "LeansOnAnother.h: does not compile on its own" "$work/LeansOnAnother.h"
+expect pass "" "$work/LeansOnThePrecompiled.h"
+expect fail "LeansOnThePrecompiled.h: does not compile on its own" --full "$work/LeansOnThePrecompiled.h"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "check-headers: all cases pass"
