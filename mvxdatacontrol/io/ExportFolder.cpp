@@ -821,14 +821,17 @@ bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString*
     // The copy goes into the folder its path led to when it began: a
     // folder of the export exchanged for a link before that led it
     // elsewhere, so that the way is looked at again once the copy is
-    // complete, before it takes its name (and before the journal notes it).
+    // complete, right before it takes its name (after the journal, which
+    // notes a replaced export folder).
     const Ptv::Core::FileDoor::BeforePlacing journal = journalOf(to);
     const auto checked = [this, to, journal](const Ptv::Core::FileDoor::FileIdentity& identity, std::string& reason) {
+        if (!journal(identity, reason))
+            return false;
         if (!isSafeTarget(to)) {
             reason = QStringLiteral("%1 is reached through a symbolic link; nothing is written there").arg(to).toStdString();
             return false;
         }
-        return journal(identity, reason);
+        return true;
     };
     return copyNewFile(from, to, checked, error);
 }
