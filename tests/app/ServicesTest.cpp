@@ -132,11 +132,17 @@ TEST(Services, RegistersTheServicesAndReleasesThemAtExit)
 TEST(Services, RegistersInOrderAndJoinsTheNotifierToThePackagesBeforeTheMDLServices)
 {
     auto recorder = std::make_unique<ConstructionRecorder>();
+    // What a test before this one in the same process left in the table is
+    // none of these services.
+    const QList<QSharedPointer<QObject>> before = ComponentsTable::getComponents<QObject>();
     auto services = std::make_unique<Services>();
     const ConstructionRecorder& seen = *recorder;
 
     // The table holds the twelve services in the order they are made.
-    const QList<QSharedPointer<QObject>> registered = ComponentsTable::getComponents<QObject>();
+    QList<QSharedPointer<QObject>> registered;
+    for (const QSharedPointer<QObject>& component : ComponentsTable::getComponents<QObject>())
+        if (!before.contains(component))
+            registered.push_back(component);
     const std::vector<bool (*)(const QObject*)> order = {
         &isA<Ptv::Core::UrlAliasesMgr>,
         &isA<Ptv::SceneLoad::SceneLoaderMgr>,
