@@ -34,6 +34,12 @@ fi
 # benchmark  case  N  [limit]
 cases=(
   "core_watcher folder-event 1000 15"
+  "core_saves save-into-full-folder 1000"
+  "core_saves save-into-full-folder-named 1000"
+  "file_tree list-chain 1000 15"
+  "file_tree remove-chain 1000 15"
+  "file_tree copy-chain 1000 15"
+  "file_tree copy-lattice 100 15"
   "data many-moves 2000"
   "data spread-moves 2000"
   "data erase-last 2000 15"

@@ -890,7 +890,22 @@ bool ExportFolder::journalReplaced() const
 
 bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString* error) const
 {
-    return copyNewFile(from, to, journalOf(to), error);
+    // The copy goes into the folder its path led to when it began: a
+    // folder of the export exchanged for a link before that led it
+    // elsewhere, so that the way is looked at again once the copy is
+    // complete, right before it takes its name (after the journal, which
+    // notes a replaced export folder).
+    const Ptv::Core::FileDoor::BeforePlacing journal = journalOf(to);
+    const auto checked = [this, to, journal](const Ptv::Core::FileDoor::FileIdentity& identity, std::string& reason) {
+        if (!journal(identity, reason))
+            return false;
+        if (!isSafeTarget(to)) {
+            reason = QStringLiteral("%1 is reached through a symbolic link; nothing is written there").arg(to).toStdString();
+            return false;
+        }
+        return true;
+    };
+    return copyNewFile(from, to, checked, error);
 }
 
 bool ExportFolder::resetJournal(QString* error)
