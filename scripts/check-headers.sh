@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every header of the project compiles on its own: each is compiled alone
-# (syntax only), as the first thing of a translation unit, with the
+# (syntax only), as the one include of a translation unit, with the
 # compiler, definitions and include folders the build uses. A header that
 # names a type or function of another header without including it compiles
 # in the build only after that other header; here it fails, naming itself
@@ -73,7 +73,7 @@ EOF
 compiler="$(sed -n 1p "$work/flags")"
 flags="$(sed -n 2p "$work/flags")"
 case "$("$compiler" --version 2>/dev/null | head -1)" in
-  *clang*) kind=clang; flags="$flags -Wno-pragma-once-outside-header" ;;
+  *clang*) kind=clang ;;
   *) kind=gcc ;;
 esac
 
@@ -102,15 +102,19 @@ export prefix_text="${prefix[*]:-}"
 check_one() {
   local header="$1" out
   out="$work/$(printf '%s' "$header" | tr '/' '_').err"
-  local path="$header"
+  local path="$header" unit
   case "$path" in /*) ;; *) path="$root/$path" ;; esac
-  # The header is the translation unit itself, compiled as C++ source.
-  if ! eval "\"\$compiler\" $flags $prefix_text -fsyntax-only -x c++ \"\$path\"" > "$out" 2>&1; then
+  # A translation unit that includes the header and nothing else: the
+  # header itself given as the source would not be guarded against an
+  # include of itself through the headers it includes.
+  unit="${out%.err}.cpp"
+  printf '#include "%s"\n' "$path" > "$unit"
+  if ! eval "\"\$compiler\" $flags $prefix_text -fsyntax-only \"\$unit\"" > "$out" 2>&1; then
     echo "$header: does not compile on its own:"
     grep -m 3 -E 'error' "$out" | sed 's/^/  /'
     return 1
   fi
-  rm -f "$out"
+  rm -f "$out" "$unit"
 }
 export -f check_one
 
