@@ -28,9 +28,17 @@ jobs="${KESTRUNE_JOBS:-$(nproc)}"
 "$root/scripts/install-deps.sh"
 # Every file of the product is read and written through the file door.
 "$root/scripts/check-file-door.sh"
+# The lowest layers name no layer above them.
+"$root/scripts/check-layers.sh"
 # Every mutable member of the layers read on several threads is a lock, an
 # atomic or listed with the reason it is safe.
 "$root/scripts/check-kept-state.sh"
+# Every public read of a shared object is run on several threads at once,
+# from the first use, by a row of its layer's table.
+"$root/scripts/check-first-use-reads.sh"
+# Every emitter is listed with the tests that meet it with the slot-edit
+# tables, or as not yet met.
+"$root/scripts/check-emitters.sh"
 
 if "$root/scripts/fuzz.sh" --probe; then
   build="${KESTRUNE_CHECK_BUILD_DIR:-$root/build-check}"

@@ -6,9 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-
 namespace ProgramCommand {
 
 QString OutputLock::lockFilePath(const QString& outputPath)
@@ -30,9 +27,8 @@ bool OutputLock::makeFolderOf(const QString& lockFile)
 {
     const QString folder = QFileInfo(lockFile).absolutePath();
     m_createdFolders = Ptv::MVXDataControl::ExportFolder::missingFolders(folder);
-    if (QDir().mkpath(folder))
+    if (Ptv::MVXDataControl::ExportFolder::makeFolders(folder, &m_error))
         return true;
-    m_error = QStringLiteral("cannot create folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
     Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
     m_createdFolders.clear();
     return false;

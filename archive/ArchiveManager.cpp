@@ -1,5 +1,7 @@
 #include "archive/ArchiveManager.h"
 
+#include "core/LifeGuard.h"
+
 #include <optional>
 
 #include <QFileInfo>
@@ -186,10 +188,21 @@ public:
             invalid.append(it.key());
         }
         if (!invalid.isEmpty()) {
-            QMutexLocker locker(&lock);
-            for (const QString& key : std::as_const(invalid)) {
-                if (removeEntry(key))
-                    Q_EMIT owner->urlRemoved(key);
+            QStringList removed;
+            {
+                QMutexLocker locker(&lock);
+                for (const QString& key : std::as_const(invalid)) {
+                    if (removeEntry(key))
+                        removed.append(key);
+                }
+            }
+            // Announced outside the lock (a slot may wait for a thread that
+            // resolves a URL); a slot may end the manager.
+            const Ptv::Core::LifeGuard alive(owner);
+            for (const QString& key : std::as_const(removed)) {
+                Q_EMIT owner->urlRemoved(key);
+                if (!alive)
+                    return std::nullopt;
             }
         }
         if (matched)
@@ -367,6 +380,9 @@ bool ArchiveManager::addUrl(const QString& url, const QString& wildcard, const Q
     if (!d->registerUrl(std::nullopt, normalized, filter, suffixes, flags))
         return false;
     d->addedUrls.append(normalized);
+    // Announced outside the lock: a slot may wait for a thread that asks
+    // the manager.
+    locker.unlock();
     Q_EMIT urlAdded(normalized);
     return true;
 }
@@ -378,6 +394,7 @@ void ArchiveManager::removeUrl(const QString& url)
     if (!d->registry.contains(normalized) || !d->removeEntry(normalized))
         return;
     d->addedUrls.removeOne(normalized);
+    locker.unlock();
     Q_EMIT urlRemoved(normalized);
 }
 

@@ -16,7 +16,10 @@ namespace Ptv::Core {
 /// A request made from inside the value's own build, on the building
 /// thread, answers the empty value (a `T` made by default) rather than
 /// wait for itself. A build that throws leaves the value unbuilt, and the
-/// next request builds again.
+/// next request builds again. The build runs under the owner's mutex: it
+/// must not ask for a value of another owner whose builds ask for this
+/// owner's (the two mutexes would be taken in both orders), nor wait for
+/// another thread that may ask for a value of this owner.
 template<class T>
 class BuiltOnce
 {

@@ -235,6 +235,46 @@ bool identityOfOpened(int descriptor, FileIdentity& identity)
     return descriptor >= 0 && identityAt(descriptor, "", AT_EMPTY_PATH, identity);
 }
 
+bool identityIn(int folder, const std::string& name, FileIdentity& identity)
+{
+    return folder >= 0 && !name.empty() && identityAt(folder, name.c_str(), 0, identity);
+}
+
+namespace {
+
+/// Moves a regular file to another file system: a copy with the source's
+/// rules (owner where the user may give it, extended attributes,
+/// permissions), then the source goes, only while its name still names the
+/// file copied, unchanged since; else the copy goes again.
+bool moveByCopy(const std::string& from, const std::string& to, std::string& reason)
+{
+    InputFile in;
+    OutputFile out;
+    FileIdentity source;
+    FileIdentity placed;
+    out.setBeforePlacing([&placed](const FileIdentity& identity, std::string&) {
+        placed = identity;
+        return true;
+    });
+    if (!in.open(from, reason) || !identityOfOpened(in.descriptor(), source) || !out.open(to, reason, Existing::Keep)
+        || !out.keepRulesOf(in, reason) || !out.writeFrom(in, reason) || !out.commit(reason))
+        return false;
+    FileIdentity named;
+    FileIdentity now;
+    if (identityOf(from, named) && named == source && identityOfOpened(in.descriptor(), now) && now == source) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    // Written or replaced while it was copied: the copy is not the file.
+    FileIdentity copied;
+    if (identityOf(to, copied) && copied == placed)
+        ::unlink(to.c_str());
+    reason = FileDoorPaths::quoted(from) + " changed while it was moved; it was left where it was";
+    return false;
+}
+
+} // namespace
+
 bool moveFile(const std::string& from, const std::string& to, std::string& reason)
 {
     struct stat status {};
@@ -264,10 +304,7 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
         reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         return false;
     }
-    if (!copyFile(from, to, Existing::Keep, reason))
-        return false;
-    ::unlink(from.c_str());
-    return true;
+    return moveByCopy(from, to, reason);
 }
 
 bool addName(const std::string& file, const std::string& name, std::string& reason)
@@ -286,13 +323,36 @@ bool renameOver(const std::string& from, const std::string& to, std::string& rea
     std::string resolved;
     if (!resolveSaveTarget(to, resolved, reason))
         return false;
-    struct stat status {};
-    if (::lstat(resolved.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        reason = FileDoorPaths::quoted(to) + " is not a regular file";
+    // The check and the rename in the one folder held.
+    const std::size_t slash = resolved.rfind('/');
+    const std::string leaf = resolved.substr(slash + 1);
+    const int folder = ::open(resolved.substr(0, slash + 1).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         return false;
     }
-    if (::rename(from.c_str(), resolved.c_str()) != 0) {
-        reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
+    struct stat status {};
+    struct stat source {};
+    if (::fstatat(folder, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        // Another name of the file itself: nothing is replaced.
+        const bool itself = ::lstat(from.c_str(), &source) == 0 && source.st_dev == status.st_dev && source.st_ino == status.st_ino;
+        if (!S_ISREG(status.st_mode)) {
+            ::close(folder);
+            reason = FileDoorPaths::quoted(to) + " is not a regular file";
+            return false;
+        }
+        // As a save refuses it: a file made read-only stays so.
+        if (!itself && !FileDoorPaths::mayWrite(resolved, unsigned(status.st_mode))) {
+            ::close(folder);
+            reason = "cannot write " + FileDoorPaths::quoted(to) + ": it is read-only";
+            return false;
+        }
+    }
+    const bool renamed = ::renameat(AT_FDCWD, from.c_str(), folder, leaf.c_str()) == 0;
+    const int error = errno;
+    ::close(folder);
+    if (!renamed) {
+        reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(error);
         return false;
     }
     return true;

@@ -1,10 +1,12 @@
 #pragma once
 
 // The file door: every layer reads and writes files through these functions
-// and the classes beside them (InputFile, OutputFile, FileLock), the
-// stand-ins of platform/ included, which compile these sources in. Plain
-// C++ over POSIX, so that what links nothing of ours can use it too; the
-// Qt layers call it through FileDoorQt, FileReadDevice and FileSaveDevice.
+// and the classes beside them (InputFile, OutputFile, FileLock,
+// JournalFile), the stand-ins of platform/ included, which compile these
+// sources in. Plain C++ over POSIX, so that what links nothing of ours can
+// use it too; the Qt layers call it through FileDoorQt, FileReadDevice and
+// FileSaveDevice. Names are bytes: every call keeps a name's bytes as
+// they are, whatever they are.
 //
 // Reading takes only regular files (links resolved): a FIFO or a device is
 // refused without blocking, and the caller names how much it reads at most.
@@ -16,8 +18,11 @@
 // (a link to a regular file: the file it names is replaced, keeping its
 // permissions, owner and group). Only the file found at the target when
 // the save began is replaced; one put there meanwhile is left and the save
-// fails. A failed write leaves the target whole and nothing beside it; the
-// temporary files of killed saves go at the next save into their folder.
+// fails. The target's folder is held from the start of the save to its
+// end: the file goes into the folder the save began in, whatever is put at
+// that folder's name meanwhile. A failed write leaves the target whole and
+// nothing beside it; the temporary files of killed saves go at the next
+// save into their folder.
 //
 // Failures come back as false with a reason, a short English text naming
 // the path.
@@ -93,6 +98,9 @@ struct FileIdentity
 bool identityOf(const std::string& path, FileIdentity& identity);
 /// The identity of the regular file open at the descriptor.
 bool identityOfOpened(int descriptor, FileIdentity& identity);
+/// The identity of the regular file at the name itself (a link is not
+/// followed) in the folder open at the descriptor (which may only name it).
+bool identityIn(int folder, const std::string& name, FileIdentity& identity);
 
 /// Called by a save once its new file is complete and on disk, right before
 /// it is put at its target, with that file's identity (which it keeps
@@ -114,8 +122,11 @@ bool copyFile(const std::string& from, const std::string& to, Existing existing,
 /// Moves a file or a link (the entry itself, never what it names) to a path
 /// where nothing is, in one step on one file system, never replacing what
 /// appears there meanwhile; across file systems a regular file is copied
-/// (with its permissions) and the source removed. False with a reason
-/// otherwise, the source then left where it was.
+/// with its rules (its permissions, its extended attributes and the access
+/// control list among them, its owner and group where the user may give
+/// them) and the source removed, unless it was written or replaced while
+/// it was copied (the copy then goes). False with a reason otherwise, the
+/// source then left where it was.
 bool moveFile(const std::string& from, const std::string& to, std::string& reason);
 
 /// Gives the file's present contents a second name where nothing is: a hard
@@ -124,7 +135,9 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
 bool addName(const std::string& file, const std::string& name, std::string& reason);
 
 /// Renames a file over a save target (links followed, see
-/// `resolveSaveTarget`), which must be a regular file or absent.
+/// `resolveSaveTarget`), which must be a regular file the user may write
+/// (as a save refuses it: for the super-user, one with a write bit set), or
+/// absent, or another name of the file itself (which replaces nothing).
 bool renameOver(const std::string& from, const std::string& to, std::string& reason);
 
 /// Removes the file (a link itself, never what it names); true when

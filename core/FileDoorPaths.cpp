@@ -11,7 +11,22 @@ namespace Ptv::Core::FileDoorPaths {
 
 std::string quoted(const std::string& path)
 {
-    return "'" + path + "'";
+    // A name's control characters (a line break above all, which would
+    // make a log line of its own) are shown escaped.
+    static const char digits[] = "0123456789abcdef";
+    std::string shown = "'";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '\n')
+            shown += "\\n";
+        else if (byte == '\t')
+            shown += "\\t";
+        else if (byte < 0x20 || byte == 0x7f)
+            shown += std::string("\\x") + digits[byte >> 4] + digits[byte & 0xf];
+        else
+            shown += c;
+    }
+    return shown + "'";
 }
 
 std::string absolute(const std::string& path)

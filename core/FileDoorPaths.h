@@ -10,7 +10,8 @@
 
 namespace Ptv::Core::FileDoorPaths {
 
-/// The path as messages show it: between single quotes.
+/// The path as messages show it: between single quotes, its control
+/// characters escaped ("\n", "\t", "\x1b").
 std::string quoted(const std::string& path);
 
 /// The path made absolute against the working folder; the path itself when

@@ -15,7 +15,9 @@ class QIODevice;
 
 namespace Ptv::Core::FileDoorQt {
 
-/// The path as the system takes it, and back.
+/// The path as the system takes it (UTF-8), and back: a name's bytes come
+/// back whatever they are, a byte that is no part of UTF-8 being held in
+/// the text as a lone surrogate (U+DC80 to U+DCFF) of its own.
 std::string encodedPath(const QString& path);
 QString decodedPath(const std::string& path);
 

@@ -1,6 +1,8 @@
 #include "core/FileTree.h"
 
 #include "core/FileDoorPaths.h"
+#include "core/InputFile.h"
+#include "core/OutputFile.h"
 
 #include <cerrno>
 #include <algorithm>
@@ -8,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <utility>
 
 #include <dirent.h>
@@ -19,6 +21,8 @@
 namespace Ptv::Core::FileTree {
 
 namespace {
+
+constexpr std::size_t treeNone = std::size_t(-1);
 
 /// The path's real form, links resolved; empty when it does not exist.
 std::string treeReal(const std::string& path)
@@ -38,74 +42,88 @@ std::string treeJoin(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+/// Where what is open at the descriptor lies now, as the system names it
+/// (one call, whatever the depth); empty when that cannot be told (no
+/// /proc, a path longer than the system's limit).
+std::string treeWhereOpen(int fd)
+{
+    const std::string entry = "/proc/self/fd/" + std::to_string(fd);
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t length = ::readlink(entry.c_str(), buffer.data(), buffer.size());
+    if (length <= 0 || std::size_t(length) >= buffer.size() || buffer[0] != '/')
+        return std::string();
+    return std::string(buffer.data(), std::size_t(length));
+}
+
+/// Where the entry of the open folder leads, links followed (see
+/// `treeWhereOpen`).
+std::string treeWhereLeads(int folder, const std::string& name)
+{
+    const int fd = ::openat(folder, name.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    std::string where = treeWhereOpen(fd);
+    ::close(fd);
+    return where;
+}
+
 /// A folder's identity.
 using FolderId = std::pair<std::uint64_t, std::uint64_t>;
+
+struct FolderIdHash
+{
+    std::size_t operator()(const FolderId& id) const
+    {
+        return std::hash<std::uint64_t>()(id.second * 0x9e3779b97f4a7c15ULL ^ id.first);
+    }
+};
 
 FolderId treeId(const struct stat& status)
 {
     return {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
 }
 
-/// What the entry at the path is; its folder identity in `id`.
-void treeExamine(Entry& entry, FolderId& id)
+/// What an entry is, links followed, and its identity.
+struct Examined
 {
+    Kind kind = Kind::Missing;
+    bool link = false;
+    FolderId id{};
+};
+
+/// What the entry named in the folder (AT_FDCWD: a path) is, examined from
+/// the folder, not along the whole path.
+Examined treeExamineIn(int folder, const char* name)
+{
+    Examined what;
     struct stat status {};
-    if (::lstat(entry.path.c_str(), &status) != 0) {
-        entry.kind = Kind::Missing;
-        return;
-    }
-    entry.link = S_ISLNK(status.st_mode);
-    if (entry.link && ::stat(entry.path.c_str(), &status) != 0) {
-        entry.kind = Kind::Missing;
-        return;
-    }
-    entry.kind = S_ISREG(status.st_mode) ? Kind::File : S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
-    id = treeId(status);
+    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return what;
+    what.link = S_ISLNK(status.st_mode);
+    if (what.link && ::fstatat(folder, name, &status, 0) != 0)
+        return what;
+    what.kind = S_ISREG(status.st_mode) ? Kind::File : S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
+    what.id = treeId(status);
+    return what;
 }
 
-/// What the entry named in the open folder is; its folder identity in
-/// `id`. Examined from the folder, not along the whole path.
-void treeExamineIn(int folder, Entry& entry, FolderId& id)
+/// The names in the open folder but "." and "..", in listing order, read
+/// through a descriptor of its own; false when it cannot be listed whole.
+bool treeNamesIn(int folder, std::vector<std::string>& names)
 {
-    struct stat status {};
-    if (::fstatat(folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        entry.kind = Kind::Missing;
-        return;
-    }
-    entry.link = S_ISLNK(status.st_mode);
-    if (entry.link && ::fstatat(folder, entry.name.c_str(), &status, 0) != 0) {
-        entry.kind = Kind::Missing;
-        return;
-    }
-    entry.kind = S_ISREG(status.st_mode) ? Kind::File : S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
-    id = treeId(status);
-}
-
-/// The entries of the open folder but "." and "..", in listing order, each
-/// examined from the folder; false when it cannot be listed whole.
-bool treeList(int fd, const Entry& folder, std::vector<std::pair<Entry, FolderId>>& entries)
-{
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
     if (!dir) {
         if (own >= 0)
             ::close(own);
         return false;
     }
+    ::rewinddir(dir);
     errno = 0;
     while (const dirent* item = ::readdir(dir)) {
         const char* name = item->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
-            errno = 0;
-            continue;
-        }
-        Entry child;
-        child.name = name;
-        child.path = treeJoin(folder.path, child.name);
-        child.relative = folder.relative.empty() ? child.name : folder.relative + "/" + child.name;
-        FolderId id{};
-        treeExamineIn(fd, child, id);
-        entries.emplace_back(std::move(child), id);
+        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
+            names.emplace_back(name);
         errno = 0;
     }
     const bool listed = errno == 0;
@@ -113,9 +131,97 @@ bool treeList(int fd, const Entry& folder, std::vector<std::pair<Entry, FolderId
     return listed;
 }
 
-/// The folders a walk keeps open at most; those above are closed and
-/// reopened, checked by device and inode, on the way back up.
+/// An entry of a folder, listed and not given yet.
+struct Listed
+{
+    std::string name;
+    Examined what;
+};
+
+/// The entries of the open folder, each examined from the folder; false
+/// when it cannot be listed whole.
+bool treeList(int fd, std::vector<Listed>& entries)
+{
+    std::vector<std::string> names;
+    const bool listed = treeNamesIn(fd, names);
+    entries.reserve(names.size());
+    for (std::string& name : names) {
+        const Examined what = treeExamineIn(fd, name.c_str());
+        entries.push_back(Listed{std::move(name), what});
+    }
+    return listed;
+}
+
+/// Closes the folders a walk's levels hold open.
+template <class Levels>
+void treeCloseAll(const Levels& levels)
+{
+    for (const auto& level : levels) {
+        if (level.fd >= 0)
+            ::close(level.fd);
+    }
+}
+
+/// Where a walk is: the path of the entry last placed and its path below
+/// the root, each kept in one string that is cut back and extended as the
+/// walk moves, and where each level's part of them ends: a name per level,
+/// never a path per level.
+class TreePosition
+{
+public:
+    TreePosition(std::string& path, std::string& relative) : m_path(path), m_relative(relative) {}
+
+    /// At the root, as given.
+    void start(const std::string& root)
+    {
+        m_path = root;
+        m_relative.clear();
+        m_pathEnds.assign(1, m_path.size());
+        m_relativeEnds.assign(1, 0);
+    }
+    /// At the entry of that name at the depth (1: an entry of the root),
+    /// below the entry placed last at depth - 1.
+    void place(std::size_t depth, const std::string& name)
+    {
+        m_path.resize(m_pathEnds[depth - 1]);
+        if (!m_path.empty() && m_path.back() != '/')
+            m_path += '/';
+        m_path += name;
+        m_relative.resize(m_relativeEnds[depth - 1]);
+        if (depth > 1)
+            m_relative += '/';
+        m_relative += name;
+        m_pathEnds.resize(depth);
+        m_pathEnds.push_back(m_path.size());
+        m_relativeEnds.resize(depth);
+        m_relativeEnds.push_back(m_relative.size());
+    }
+    /// Back at the entry placed last at the depth.
+    void back(std::size_t depth)
+    {
+        m_path.resize(m_pathEnds[depth]);
+        m_relative.resize(m_relativeEnds[depth]);
+        m_pathEnds.resize(depth + 1);
+        m_relativeEnds.resize(depth + 1);
+    }
+    /// The path of the entry placed last at the depth.
+    std::string pathAt(std::size_t depth) const { return m_path.substr(0, m_pathEnds[depth]); }
+
+private:
+    std::string& m_path;
+    std::string& m_relative;
+    std::vector<std::size_t> m_pathEnds;
+    std::vector<std::size_t> m_relativeEnds;
+};
+
+/// The folders a walk keeps open below the deepest; those above are closed
+/// and reopened, checked by device and inode, on the way back up: through
+/// ".." of the folder below, or, where that leads elsewhere (a folder
+/// entered through a link), down by name from the nearest folder above
+/// still open. One in so many stays open for that, up to a bound, so that
+/// the way down is short.
 constexpr std::size_t walkOpenFolders = 256;
+constexpr std::size_t walkKeptFolders = 256;
 
 /// A walk in progress: the folders it is in, each with the entries still
 /// to give, on a work list of its own.
@@ -123,9 +229,13 @@ class TreeWalker
 {
 public:
     TreeWalker(const WalkOptions& options, const Visit& visit, const Leave& leave)
-        : m_options(options), m_visit(visit), m_leave(leave)
+        : m_options(options), m_visit(visit), m_leave(leave), m_position(m_entry.path, m_entry.relative)
     {
     }
+    TreeWalker(const TreeWalker&) = delete;
+    TreeWalker& operator=(const TreeWalker&) = delete;
+
+    ~TreeWalker() { treeCloseAll(m_levels); }
 
     /// Counts the folder as met already (a folder a copy writes into): the
     /// walk never enters it.
@@ -133,11 +243,11 @@ public:
     {
         struct stat status {};
         if (::stat(path.c_str(), &status) == 0)
-            m_met.emplace(treeId(status), Met{std::string(), false, 0, 0, true});
+            markMet(treeId(status));
     }
 
     /// Counts the folder of that identity as met already.
-    void markMet(const FolderId& id) { m_met.emplace(id, Met{std::string(), false, 0, 0, true}); }
+    void markMet(const FolderId& id) { m_met.emplace(id, Met{false, 0, 0, true}); }
 
     /// Whether the walk met a folder of that identity in the source.
     bool metInSource(const FolderId& id) const
@@ -151,60 +261,107 @@ public:
 
     bool run(const std::string& root)
     {
-        Entry top;
-        top.path = root;
-        top.name = root.substr(root.find_last_of('/') == std::string::npos ? 0 : root.find_last_of('/') + 1);
-        FolderId id{};
-        treeExamine(top, id);
-        if (top.kind == Kind::Missing && !top.link)
+        m_root = root;
+        const std::size_t slash = root.find_last_of('/');
+        std::string name = root.substr(slash == std::string::npos ? 0 : slash + 1);
+        const Examined what = treeExamineIn(AT_FDCWD, root.c_str());
+        if (what.kind == Kind::Missing && !what.link) {
+            // A root that cannot be examined is a failure, not nothing.
+            const int error = errno;
+            m_failed = true;
+            m_failure = error == ENOENT || error == ENOTDIR
+                            ? FileDoorPaths::quoted(root) + " does not exist"
+                            : "cannot examine " + FileDoorPaths::quoted(root) + ": " + std::strerror(error);
             return false;
-        return offer(std::move(top), id) && drain();
+        }
+        return offer(0, std::move(name), what) && drain();
     }
 
+    /// Called for each folder that cannot be opened or listed; false ends
+    /// the walk.
+    std::function<bool(const Entry&, const std::string&)> m_unlisted;
+    /// Whether a folder could not be opened or listed, and the first reason.
+    bool failed() const { return m_failed; }
+    const std::string& failure() const { return m_failure; }
+
 private:
-    /// A folder met: where first, whether the walk is in it now, and the
-    /// range of the record it fills.
+    /// A folder met: whether the walk is in it now, and the range of the
+    /// record it fills.
     struct Met
     {
-        std::string relative;
         bool inside = false;
         std::size_t recordBegin = 0;
         std::size_t recordEnd = 0;
         bool marked = false;
     };
+    /// A folder the walk is in, with its entries still to give.
     struct Level
     {
-        Entry folder;
-        FolderId id;
-        std::vector<std::pair<Entry, FolderId>> entries;
+        std::string name;
+        bool link = false;
+        std::size_t entries = 0;
+        FolderId id{};
+        std::vector<Listed> listed;
         std::size_t next = 0;
         int fd = -1;
+    };
+    /// An entry given, for `Repeats::Replay`.
+    struct Recorded
+    {
+        std::string name;
+        Kind kind = Kind::Missing;
+        bool link = false;
+        std::size_t entries = 0;
+        std::size_t depth = 0;
     };
 
     bool recording() const { return m_options.repeats == Repeats::Replay; }
 
+    /// The entry given next, at the depth, placed where the walk is.
+    Entry& present(std::size_t depth, std::string name, Kind kind, bool link)
+    {
+        if (depth == 0)
+            m_position.start(m_root);
+        else
+            m_position.place(depth, name);
+        m_entry.name = std::move(name);
+        m_entry.kind = kind;
+        m_entry.link = link;
+        m_entry.depth = depth;
+        m_entry.at = m_from;
+        m_entry.again = m_entry.loop = m_entry.replayed = false;
+        m_entry.entries = 0;
+        return m_entry;
+    }
+
+    void record(const Entry& entry)
+    {
+        m_record.push_back(Recorded{entry.name, entry.kind, entry.link, entry.entries, entry.depth});
+    }
+
     /// Gives the entry to the visitor and enters a folder it lets through;
     /// false when the walk is to end.
-    bool offer(Entry entry, const FolderId& id)
+    bool offer(std::size_t depth, std::string name, const Examined what)
     {
-        const bool folder = entry.kind == Kind::Folder && (m_options.followLinks || !entry.link);
+        Entry& entry = present(depth, std::move(name), what.kind, what.link);
+        const bool folder = what.kind == Kind::Folder && (m_options.followLinks || !what.link);
         if (!folder) {
             if (recording())
-                m_record.push_back(entry);
+                record(entry);
             return m_visit(entry) != Step::Stop;
         }
-        const auto met = m_met.find(id);
-        if (met != m_met.end()) {
+        const auto found = m_met.find(what.id);
+        if (found != m_met.end()) {
+            const Met met = found->second;
             entry.again = true;
-            entry.loop = met->second.inside;
-            entry.first = met->second.relative;
-            m_markedHit = met->second.marked;
+            entry.loop = met.inside;
+            m_markedHit = met.marked;
             const Step step = m_visit(entry);
             m_markedHit = false;
             if (step == Step::Stop)
                 return false;
-            if (step == Step::Go && recording() && !met->second.inside && !met->second.marked)
-                return replay(entry, met->second);
+            if (step == Step::Go && recording() && !met.inside && !met.marked)
+                return replay(depth, met);
             return true;
         }
         Level level;
@@ -216,7 +373,7 @@ private:
             const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (m_options.followLinks ? 0 : O_NOFOLLOW);
             const int fd = holder < 0 ? ::open(entry.path.c_str(), flags) : ::openat(holder, entry.name.c_str(), flags);
             struct stat opened {};
-            if (fd < 0 || ::fstat(fd, &opened) != 0 || treeId(opened) != id) {
+            if (fd < 0 || ::fstat(fd, &opened) != 0 || treeId(opened) != what.id) {
                 const std::string why = fd < 0 ? "cannot open the folder " + FileDoorPaths::quoted(entry.path) + ": " + std::strerror(errno)
                                                : FileDoorPaths::quoted(entry.path) + " changed while it was walked";
                 if (fd >= 0)
@@ -225,9 +382,9 @@ private:
                     return false;
             } else {
                 level.fd = fd;
-                if (!treeList(fd, entry, level.entries)) {
+                if (!treeList(fd, level.listed)) {
                     const std::string why = "cannot list the folder " + FileDoorPaths::quoted(entry.path) + ": " + std::strerror(errno);
-                    level.entries.clear();
+                    level.listed.clear();
                     if (!unlisted(entry, why)) {
                         ::close(fd);
                         return false;
@@ -236,15 +393,15 @@ private:
             }
         }
         if (m_options.order == Order::FilesFirst) {
-            std::stable_partition(level.entries.begin(), level.entries.end(), [this](const auto& item) {
-                return !(item.first.kind == Kind::Folder && (m_options.followLinks || !item.first.link));
+            std::stable_partition(level.listed.begin(), level.listed.end(), [this](const Listed& item) {
+                return !(item.what.kind == Kind::Folder && (m_options.followLinks || !item.what.link));
             });
         }
-        entry.entries = level.entries.size();
-        m_read += level.entries.size();
+        entry.entries = level.listed.size();
+        m_read += level.listed.size();
         const std::size_t at = m_record.size();
         if (recording())
-            m_record.push_back(entry);
+            record(entry);
         const Step step = m_visit(entry);
         if (step == Step::Stop || step == Step::Skip) {
             if (level.fd >= 0)
@@ -255,13 +412,17 @@ private:
                 m_record.resize(at);
             return true;
         }
-        m_met[id] = Met{entry.relative, true, at + 1, at + 1, false};
-        level.folder = std::move(entry);
-        level.id = id;
+        level.name = entry.name;
+        level.link = entry.link;
+        level.entries = entry.entries;
+        level.id = what.id;
+        m_met[what.id] = Met{true, at + 1, at + 1, false};
         m_levels.push_back(std::move(level));
         if (m_levels.size() > walkOpenFolders) {
-            Level& far = m_levels[m_levels.size() - 1 - walkOpenFolders];
-            if (far.fd >= 0) {
+            const std::size_t farAt = m_levels.size() - 1 - walkOpenFolders;
+            Level& far = m_levels[farAt];
+            const bool kept = farAt % walkOpenFolders == 0 && farAt / walkOpenFolders < walkKeptFolders;
+            if (far.fd >= 0 && !kept) {
                 ::close(far.fd);
                 far.fd = -1;
             }
@@ -269,30 +430,29 @@ private:
         return true;
     }
 
-    /// Gives again, below the entry's place, what the walk met below the
-    /// folder the first time: the place as a folder of its own, then the
-    /// record of the first time (which holds what was given again below it
-    /// in turn).
-    bool replay(const Entry& place, const Met& first)
+    /// Gives again, below the place (at the depth, just given), what the
+    /// walk met below the folder the first time: the place as a folder of
+    /// its own, then the record of the first time (which holds what was
+    /// given again below it in turn).
+    bool replay(std::size_t depth, const Met& first)
     {
-        const std::string from = first.relative.empty() ? std::string() : first.relative + "/";
-        const std::string to = place.relative + "/";
-        // The range is copied first: the record grows as the entries are
-        // given again.
         m_from = -1;
-        const std::vector<Entry> given(m_record.begin() + std::ptrdiff_t(first.recordBegin),
-                                       m_record.begin() + std::ptrdiff_t(first.recordEnd));
-        Entry folder = m_record[first.recordBegin - 1];
-        folder.relative = place.relative;
-        folder.name = place.name;
-        folder.replayed = true;
-        const Step placed = m_visit(folder);
+        const Entry place = m_entry;
+        const Recorded head = m_record[first.recordBegin - 1];
+        m_entry.kind = head.kind;
+        m_entry.entries = head.entries;
+        m_entry.again = false;
+        m_entry.loop = false;
+        m_entry.replayed = true;
+        m_entry.at = -1;
+        const Step placed = m_visit(m_entry);
         if (placed != Step::Go)
             return placed == Step::Skip;
-        m_record.push_back(folder);
+        record(m_entry);
         // A folder the visitor leaves out now is left out with its entries.
-        std::string skipped;
-        for (Entry item : given) {
+        std::size_t skipped = treeNone;
+        // By position: the record grows as the entries are given again.
+        for (std::size_t i = first.recordBegin; i < first.recordEnd; ++i) {
             // Folders met again below folders met again multiply what is
             // given: past a bound in proportion to what the disk holds the
             // walk fails instead.
@@ -300,18 +460,22 @@ private:
                 return unlisted(place, FileDoorPaths::quoted(place.path) + " gives more entries again through links than "
                                     + std::to_string(replayBound + replayFactor * m_read)
                                     + ", for the tree's " + std::to_string(m_read) + " entries");
-            item.relative = to + item.relative.substr(from.size());
-            if (!skipped.empty() && item.relative.compare(0, skipped.size(), skipped) == 0)
+            Recorded item = m_record[i];
+            item.depth = item.depth - head.depth + depth;
+            if (skipped != treeNone && item.depth > skipped)
                 continue;
-            item.replayed = true;
-            const Step step = m_visit(item);
+            skipped = treeNone;
+            Entry& entry = present(item.depth, item.name, item.kind, item.link);
+            entry.entries = item.entries;
+            entry.replayed = true;
+            const Step step = m_visit(entry);
             if (step == Step::Stop)
                 return false;
             if (step == Step::Skip && item.kind == Kind::Folder) {
-                skipped = item.relative + "/";
+                skipped = item.depth;
                 continue;
             }
-            m_record.push_back(item);
+            m_record.push_back(std::move(item));
         }
         return true;
     }
@@ -326,60 +490,80 @@ private:
         return !m_unlisted || m_unlisted(folder, why);
     }
 
-    /// Opens again a folder closed while the walk was deep below it,
-    /// through ".." of the folder it holds or else by its path; it must be
-    /// the folder it was. Its entries left are not given when it is not.
-    bool reopen(Level& level, int below)
+    /// Opens again a folder closed while the walk was deep below it (at the
+    /// depth), through ".." of the folder it holds, or else down by name
+    /// from the nearest folder above it still open (the root by its path),
+    /// each the folder it was. Its entries left are not given when it is
+    /// not.
+    bool reopen(Level& level, std::size_t depth, int below)
     {
-        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-        struct stat opened {};
-        int fd = below >= 0 ? ::openat(below, "..", flags) : -1;
-        if (fd >= 0 && (::fstat(fd, &opened) != 0 || treeId(opened) != level.id)) {
-            ::close(fd);
-            fd = -1;
-        }
-        if (fd < 0) {
-            fd = ::open(level.folder.path.c_str(), flags);
-            if (fd >= 0 && (::fstat(fd, &opened) != 0 || treeId(opened) != level.id)) {
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (m_options.followLinks ? 0 : O_NOFOLLOW);
+        const auto check = [](int fd, const FolderId& id) {
+            struct stat opened {};
+            if (fd >= 0 && (::fstat(fd, &opened) != 0 || treeId(opened) != id)) {
                 ::close(fd);
-                fd = -1;
+                return -1;
             }
+            return fd;
+        };
+        level.fd = below >= 0 ? check(::openat(below, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC), level.id) : -1;
+        std::size_t at = depth;
+        while (level.fd < 0 && at > 0 && m_levels[at - 1].fd < 0)
+            --at;
+        if (level.fd < 0 && at == 0) {
+            m_levels[0].fd = check(::open(m_root.c_str(), flags), m_levels[0].id);
+            at = m_levels[0].fd < 0 ? depth + 1 : 1;
         }
-        if (fd >= 0) {
-            level.fd = fd;
+        for (; level.fd < 0 && at <= depth; ++at) {
+            Level& down = m_levels[at];
+            down.fd = check(::openat(m_levels[at - 1].fd, down.name.c_str(), flags), down.id);
+            if (down.fd < 0)
+                break;
+        }
+        if (level.fd >= 0)
             return true;
-        }
-        level.next = level.entries.size();
-        return unlisted(level.folder, FileDoorPaths::quoted(level.folder.path) + " moved while it was walked");
+        level.next = level.listed.size();
+        const std::string path = m_position.pathAt(depth);
+        m_position.back(depth);
+        Entry& entry = present(depth, level.name, Kind::Folder, level.link);
+        entry.entries = level.entries;
+        return unlisted(entry, FileDoorPaths::quoted(path) + " moved while it was walked");
     }
 
     bool drain()
     {
         while (!m_levels.empty()) {
+            const std::size_t depth = m_levels.size() - 1;
             Level& level = m_levels.back();
-            if (level.next == level.entries.size()) {
+            if (level.next == level.listed.size()) {
                 Met& met = m_met[level.id];
                 met.inside = false;
                 met.recordEnd = m_record.size();
-                const Entry folder = std::move(level.folder);
                 const int fd = level.fd;
+                std::string name = std::move(level.name);
+                const bool link = level.link;
+                const std::size_t entries = level.entries;
                 m_levels.pop_back();
-                if (!m_levels.empty() && m_levels.back().fd < 0 && m_levels.back().next < m_levels.back().entries.size())
-                    if (!reopen(m_levels.back(), fd)) {
+                if (!m_levels.empty() && m_levels.back().fd < 0 && m_levels.back().next < m_levels.back().listed.size())
+                    if (!reopen(m_levels.back(), depth - 1, fd)) {
                         if (fd >= 0)
                             ::close(fd);
                         return false;
                     }
                 if (fd >= 0)
                     ::close(fd);
-                if (m_leave)
-                    m_leave(folder);
+                if (m_leave) {
+                    m_position.back(depth);
+                    Entry& entry = present(depth, std::move(name), Kind::Folder, link);
+                    entry.entries = entries;
+                    m_leave(entry);
+                }
                 continue;
             }
-            auto& [entry, id] = level.entries[level.next++];
-            const FolderId entryId = id;
+            // The level's storage may move as the walk enters a folder.
+            Listed& item = level.listed[level.next++];
             m_from = level.fd;
-            const bool go = offer(std::move(entry), entryId);
+            const bool go = offer(depth + 1, std::move(item.name), item.what);
             m_from = -1;
             if (!go)
                 return false;
@@ -390,8 +574,13 @@ private:
     const WalkOptions& m_options;
     const Visit& m_visit;
     const Leave& m_leave;
+    std::string m_root;
+    /// The entry given to the visitor, built in place; its path and path
+    /// below the root are the position's.
+    Entry m_entry;
+    TreePosition m_position;
     std::vector<Level> m_levels;
-    std::map<FolderId, Met> m_met;
+    std::unordered_map<FolderId, Met, FolderIdHash> m_met;
     /// The open folder the entry being given was listed in; -1 for the
     /// root and entries given again.
     int m_from = -1;
@@ -402,27 +591,9 @@ private:
     static constexpr std::size_t replayFactor = 64;
     bool m_failed = false;
     std::string m_failure;
-
-public:
-    /// Called for each folder that cannot be opened or listed; false ends
-    /// the walk.
-    std::function<bool(const Entry&, const std::string&)> m_unlisted;
-    /// Whether a folder could not be opened or listed, and the first reason.
-    bool failed() const { return m_failed; }
-    const std::string& failure() const { return m_failure; }
-    /// The open folder the entry being visited was listed in, or -1.
-    int from() const { return m_from; }
-
-    ~TreeWalker()
-    {
-        for (const Level& level : m_levels) {
-            if (level.fd >= 0)
-                ::close(level.fd);
-        }
-    }
     /// With `Repeats::Replay`: every entry given, in order; a folder's
     /// entries follow it as one range.
-    std::vector<Entry> m_record;
+    std::vector<Recorded> m_record;
     bool m_markedHit = false;
 };
 
@@ -443,55 +614,198 @@ bool treeEndsWith(const std::string& name, const std::string& extension)
     return true;
 }
 
-/// Makes the folder and every missing folder above it (an absolute path).
-bool treeMakeFolders(const std::string& path)
+/// Makes the folder and every missing folder above it (an absolute path),
+/// noting those it made.
+bool treeMakeFolders(const std::string& path, std::vector<std::string>& made)
 {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = slash == std::string::npos ? path : path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0777) != 0 && !(errno == EEXIST && FileDoor::kindOf(part) == FileDoor::Kind::Folder))
+        if (::mkdir(part.c_str(), 0777) == 0)
+            made.push_back(part);
+        else if (!(errno == EEXIST && FileDoor::kindOf(part) == FileDoor::Kind::Folder))
             return false;
         if (slash == std::string::npos)
             return true;
     }
 }
 
-/// The folders of a copy's destination, each opened from the one holding
-/// it and never through a link (O_NOFOLLOW), made where missing: the
-/// chain from the destination's root down to the folder last asked for,
-/// so that as many are open as the tree is deep.
-class DestinationFolders
+/// What a copy met in its destination, for taking back what it made: a
+/// folder it went into (made by it or there before) or a file it put where
+/// nothing was, in the folder of the record `parent`, at the depth.
+struct Made
+{
+    std::size_t parent = treeNone;
+    std::string name;
+    std::size_t depth = 0;
+    bool folder = false;
+    bool made = false;
+    FolderId id{};
+};
+
+/// The folders a copy's destination keeps open at most; those above are
+/// closed and opened again, checked by device and inode, on the way back.
+constexpr std::size_t chainOpenFolders = 256;
+
+/// The folders of a copy's destination from its root down to the folder of
+/// the entry the copy is at, a name per level: each opened from the one
+/// holding it, never through a link (O_NOFOLLOW), made where missing when
+/// first needed. Those far above the last are closed and opened again
+/// through ".." of the folder below them, which must still be the folder
+/// they were.
+class DestinationChain
 {
 public:
-    explicit DestinationFolders(std::string root) : m_root(std::move(root)) {}
-    ~DestinationFolders()
+    explicit DestinationChain(std::string root) : m_root(std::move(root)) { m_levels.emplace_back(); }
+    DestinationChain(const DestinationChain&) = delete;
+    DestinationChain& operator=(const DestinationChain&) = delete;
+    ~DestinationChain() { treeCloseAll(m_levels); }
+
+    /// The depth of the last folder (0: the root).
+    std::size_t depth() const { return m_levels.size() - 1; }
+
+    /// Leaves the folders from the depth down: the last one is then the
+    /// folder of an entry at the depth.
+    void cut(std::size_t depth)
     {
-        for (const auto& [relative, fd] : m_chain)
-            ::close(fd);
+        while (m_levels.size() > std::max<std::size_t>(depth, 1)) {
+            Level& last = m_levels.back();
+            Level& up = m_levels[m_levels.size() - 2];
+            if (last.fd >= 0 && up.opened && up.fd < 0 && !up.lost)
+                reopenThrough(up, last.fd);
+            if (last.fd >= 0)
+                ::close(last.fd);
+            m_levels.pop_back();
+        }
     }
+
+    /// A folder of that name below the last, not made nor opened yet.
+    void push(const std::string& name)
+    {
+        m_levels.emplace_back();
+        m_levels.back().name = name;
+    }
+
+    /// The descriptor of the last folder, made (with those above it the
+    /// copy lacks) and opened where not yet; -1 with a reason when one
+    /// cannot be made or opened, is a link (unless links are replaced), is
+    /// refused by `check` or lost since.
+    int openLast(std::string& reason)
+    {
+        std::size_t from = m_levels.size() - 1;
+        while (from > 0 && !m_levels[from].opened)
+            --from;
+        if (!m_levels[from].opened) {
+            if (!openRoot(reason))
+                return -1;
+        } else if (m_levels[from].fd < 0) {
+            reason = FileDoorPaths::quoted(pathAt(from)) + " moved while it was copied";
+            return -1;
+        }
+        for (std::size_t at = from + 1; at < m_levels.size(); ++at) {
+            if (!enter(at, reason))
+                return -1;
+        }
+        return m_levels.back().fd;
+    }
+
+    /// The path of the folder at the depth, for messages.
+    std::string pathAt(std::size_t depth) const
+    {
+        std::string path = m_root;
+        for (std::size_t at = 1; at <= depth && at < m_levels.size(); ++at) {
+            if (!path.empty() && path.back() != '/')
+                path += '/';
+            path += m_levels[at].name;
+        }
+        return path;
+    }
+
+    /// Notes a file put where nothing was in the last folder.
+    void noteFile(const std::string& name, const FileDoor::FileIdentity& identity)
+    {
+        if (m_made)
+            m_made->push_back(Made{m_levels.back().record, name, m_levels.size(), false, true, {identity.device, identity.inode}});
+    }
+
+    /// Takes back what the record says the copy made, the last first: each
+    /// file and folder still the one it made (a folder only once empty),
+    /// then the destination's root and the folders above it where it made
+    /// them.
+    void takeBack()
+    {
+        if (!m_made || m_made->empty())
+            return;
+        const std::vector<Made>& made = *m_made;
+        for (std::size_t i = made.size(); i-- > 1;) {
+            const Made& item = made[i];
+            if (!item.made || item.parent == treeNone || !goTo(item.parent))
+                continue;
+            const int holder = m_levels.back().fd;
+            struct stat status {};
+            if (::fstatat(holder, item.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && treeId(status) == item.id
+                && S_ISDIR(status.st_mode) == item.folder)
+                ::unlinkat(holder, item.name.c_str(), item.folder ? AT_REMOVEDIR : 0);
+        }
+        cut(1);
+        if (m_levels[0].fd >= 0)
+            ::close(m_levels[0].fd);
+        m_levels[0].fd = -1;
+        m_levels[0].lost = true;
+        struct stat status {};
+        if (made[0].made && ::lstat(m_resolvedRoot.c_str(), &status) == 0 && treeId(status) == made[0].id)
+            ::rmdir(m_resolvedRoot.c_str());
+        for (auto above = m_madeAbove.rbegin(); above != m_madeAbove.rend(); ++above)
+            ::rmdir(above->c_str());
+    }
+
+    /// Called with the identity of each destination folder opened and its
+    /// depth; false (with a reason) refuses it.
+    std::function<bool(const FolderId&, std::size_t, std::string&)> check;
+    /// Links where folders of the copy go are replaced (else the copy
+    /// fails there).
+    bool replaceLinks = true;
+    /// The source, resolved and as given: a destination folder found
+    /// inside it, or holding it, is refused.
+    std::string m_source;
+    std::string m_sourceAsGiven;
+    /// Where the copy notes what it meets, when it is to take it back.
+    std::vector<Made>* m_made = nullptr;
+
+private:
+    struct Level
+    {
+        std::string name;
+        int fd = -1;
+        /// Made and opened once (and then closed while far above, or lost).
+        bool opened = false;
+        /// Could not be opened again: it moved.
+        bool lost = false;
+        FolderId id{};
+        std::size_t record = treeNone;
+    };
 
     /// Opens the destination's root (made with its missing parents), its
     /// links followed as the caller wrote them.
     bool openRoot(std::string& reason)
     {
-        if (!m_chain.empty())
-            return true;
         // The root's own folder is opened from the folder holding it, not
         // through a link made there since the destination was resolved.
         const std::string& path = m_root;
-        const std::string resolved = resolveThroughExisting(path);
-        const std::size_t slash = resolved.find_last_of('/');
-        const std::string above = slash == 0 ? std::string("/") : resolved.substr(0, slash);
-        const std::string name = resolved.substr(slash + 1);
+        m_resolvedRoot = resolveThroughExisting(path);
+        const std::size_t slash = m_resolvedRoot.find_last_of('/');
+        const std::string above = slash == 0 ? std::string("/") : m_resolvedRoot.substr(0, slash);
+        const std::string name = m_resolvedRoot.substr(slash + 1);
         const auto cannot = [&](int error) {
             reason = "cannot make the folder " + FileDoorPaths::quoted(path) + ": " + std::strerror(error);
             return false;
         };
-        if (name.empty() || !treeMakeFolders(above))
+        if (name.empty() || !treeMakeFolders(above, m_madeAbove))
             return cannot(errno);
         const int holder = ::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (holder < 0)
             return cannot(errno);
-        if (::mkdirat(holder, name.c_str(), 0777) != 0 && errno != EEXIST) {
+        const bool made = ::mkdirat(holder, name.c_str(), 0777) == 0;
+        if (!made && errno != EEXIST) {
             const int error = errno;
             ::close(holder);
             return cannot(error);
@@ -501,187 +815,175 @@ public:
         ::close(holder);
         if (fd < 0)
             return cannot(error == ELOOP ? ENOTDIR : error);
-        m_chain.emplace_back(std::string(), fd);
-        return opened(fd, path, reason);
+        return opened(0, fd, made, reason);
     }
 
-    /// The descriptor of the folder below the root (made when missing);
-    /// -1 with a reason when it cannot be made or opened, or is a link.
-    int open(const std::string& relative, std::string& reason)
+    /// Makes and opens the folder at the depth in the one above it.
+    bool enter(std::size_t at, std::string& reason)
     {
-        if (!openRoot(reason))
-            return -1;
-        while (m_chain.size() > 1 && !isWithin(relative, m_chain.back().first)) {
-            ::close(m_chain.back().second);
-            m_chain.pop_back();
-        }
-        while (m_chain.back().first != relative) {
-            const std::string& at = m_chain.back().first;
-            const std::size_t from = at.empty() ? 0 : at.size() + 1;
-            const std::size_t end = relative.find('/', from);
-            const std::string name = relative.substr(from, end == std::string::npos ? std::string::npos : end - from);
-            const std::string below = relative.substr(0, end);
-            const std::string path = treeJoin(m_root, below);
-            const int holder = m_chain.back().second;
-            // A link where the folder goes is replaced, never followed.
-            struct stat there {};
-            if (replaceLinks && ::fstatat(holder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISLNK(there.st_mode) && ::unlinkat(holder, name.c_str(), 0) != 0 && errno != ENOENT) {
-                reason = "cannot make the folder " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno);
-                return -1;
-            }
-            if (::mkdirat(holder, name.c_str(), 0777) != 0 && errno != EEXIST) {
-                reason = "cannot make the folder " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno);
-                return -1;
-            }
-            const int fd = ::openat(holder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0) {
-                reason = "cannot make the folder " + FileDoorPaths::quoted(path) + ": "
-                    + (errno == ELOOP || errno == ENOTDIR ? std::string("something that is not a folder is there")
-                                                          : std::string(std::strerror(errno)));
-                return -1;
-            }
-            m_chain.emplace_back(below, fd);
-            if (!opened(fd, path, reason))
-                return -1;
-        }
-        return m_chain.back().second;
+        Level& level = m_levels[at];
+        const int holder = m_levels[at - 1].fd;
+        const char* name = level.name.c_str();
+        const auto cannot = [&](const std::string& why) {
+            reason = "cannot make the folder " + FileDoorPaths::quoted(pathAt(at)) + ": " + why;
+            return false;
+        };
+        // A link where the folder goes is replaced, never followed.
+        struct stat there {};
+        if (replaceLinks && ::fstatat(holder, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(there.st_mode)
+            && ::unlinkat(holder, name, 0) != 0 && errno != ENOENT)
+            return cannot(std::strerror(errno));
+        const bool made = ::mkdirat(holder, name, 0777) == 0;
+        if (!made && errno != EEXIST)
+            return cannot(std::strerror(errno));
+        const int fd = ::openat(holder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return cannot(errno == ELOOP || errno == ENOTDIR ? std::string("something that is not a folder is there")
+                                                            : std::string(std::strerror(errno)));
+        return opened(at, fd, made, reason);
     }
 
-    /// Called with the identity of each destination folder opened; false
-    /// refuses it.
-    std::function<bool(const FolderId&, const std::string&, std::string&)> check;
-    /// Links where folders of the copy go are replaced (else the copy
-    /// fails there).
-    bool replaceLinks = true;
-
-private:
-    bool opened(int fd, const std::string& path, std::string& reason)
+    /// Takes the folder opened at the depth, noted for taking it back, once
+    /// it passes the checks; refused, it is closed again.
+    bool opened(std::size_t at, int fd, bool made, std::string& reason)
     {
+        Level& level = m_levels[at];
         struct stat status {};
         if (::fstat(fd, &status) != 0) {
-            reason = "cannot examine " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno);
+            reason = "cannot examine " + FileDoorPaths::quoted(pathAt(at)) + ": " + std::strerror(errno);
+            ::close(fd);
             return false;
         }
-        if (check && !check(treeId(status), path, reason))
+        level.id = treeId(status);
+        if (m_made) {
+            m_made->push_back(Made{at == 0 ? treeNone : m_levels[at - 1].record, level.name, at, true, made, level.id});
+            level.record = m_made->size() - 1;
+        }
+        if ((check && !check(level.id, at, reason)) || insideSource(fd, at, reason)) {
+            ::close(fd);
             return false;
-        // Where the folder opened lies now, as the system names it.
-        if (!m_source.empty()) {
-            const std::string at = "/proc/self/fd/" + std::to_string(fd);
-            std::vector<char> buffer(PATH_MAX + 1);
-            const ssize_t length = ::readlink(at.c_str(), buffer.data(), buffer.size());
-            if (length > 0 && std::size_t(length) < buffer.size()) {
-                const std::string real(buffer.data(), std::size_t(length));
-                if (isWithin(real, m_source) || isWithin(m_source, real)) {
-                    reason = FileDoorPaths::quoted(path) + " lies inside the source " + FileDoorPaths::quoted(m_sourceAsGiven);
-                    return false;
-                }
+        }
+        level.fd = fd;
+        level.opened = true;
+        level.lost = false;
+        if (at >= chainOpenFolders) {
+            Level& far = m_levels[at - chainOpenFolders];
+            if (far.fd >= 0) {
+                ::close(far.fd);
+                far.fd = -1;
+            }
+        }
+        return true;
+    }
+
+    /// Whether the folder opened lies inside the source or holds it, where
+    /// it lies now as the system names it.
+    bool insideSource(int fd, std::size_t at, std::string& reason) const
+    {
+        if (m_source.empty())
+            return false;
+        const std::string real = treeWhereOpen(fd);
+        if (real.empty() || !(isWithin(real, m_source) || isWithin(m_source, real)))
+            return false;
+        reason = FileDoorPaths::quoted(pathAt(at)) + " lies inside the source " + FileDoorPaths::quoted(m_sourceAsGiven);
+        return true;
+    }
+
+    /// Opens the folder again through ".." of the folder below it; lost
+    /// unless it is the folder it was.
+    static void reopenThrough(Level& level, int below)
+    {
+        const int fd = ::openat(below, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat status {};
+        if (fd >= 0 && ::fstat(fd, &status) == 0 && treeId(status) == level.id) {
+            level.fd = fd;
+            return;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        level.lost = true;
+    }
+
+    /// Makes the folder of the record `node` (one the copy went into) the
+    /// last, opening the folders down to it again from the nearest one the
+    /// chain holds, each still the folder it was; false when one is not.
+    bool goTo(std::size_t node)
+    {
+        const std::vector<Made>& made = *m_made;
+        std::vector<std::size_t> down;
+        std::size_t at = node;
+        while (!(made[at].depth < m_levels.size() && m_levels[made[at].depth].record == at)) {
+            down.push_back(at);
+            at = made[at].parent;
+            if (at == treeNone)
+                return false;
+        }
+        cut(made[at].depth + 1);
+        if (m_levels.back().fd < 0)
+            return false;
+        for (auto step = down.rbegin(); step != down.rend(); ++step) {
+            const int holder = m_levels.back().fd;
+            const int fd = ::openat(holder, made[*step].name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat status {};
+            if (fd < 0 || ::fstat(fd, &status) != 0 || treeId(status) != made[*step].id) {
+                if (fd >= 0)
+                    ::close(fd);
+                return false;
+            }
+            push(made[*step].name);
+            Level& level = m_levels.back();
+            level.fd = fd;
+            level.opened = true;
+            level.id = made[*step].id;
+            level.record = *step;
+            const std::size_t depth = m_levels.size() - 1;
+            if (depth >= chainOpenFolders && m_levels[depth - chainOpenFolders].fd >= 0) {
+                ::close(m_levels[depth - chainOpenFolders].fd);
+                m_levels[depth - chainOpenFolders].fd = -1;
             }
         }
         return true;
     }
 
     std::string m_root;
-    std::vector<std::pair<std::string, int>> m_chain;
-
-public:
-    /// The source, resolved and as given: a destination folder found
-    /// inside it, or holding it, is refused.
-    std::string m_source;
-    std::string m_sourceAsGiven;
+    std::string m_resolvedRoot;
+    /// The folders above the root that the copy made.
+    std::vector<std::string> m_madeAbove;
+    std::vector<Level> m_levels;
 };
 
-/// Copies the regular file at `from` to the name in the open folder: the
-/// bytes go to a temporary file made there exclusively (never through a
-/// link), flushed to disk and renamed over the name, so that a link at the
-/// name is replaced, never written through. `to` names the target in
-/// reasons.
-bool treeCopyFileAt(int fromFolder, const std::string& from, int folder, const std::string& name, const std::string& to,
-                    FileDoor::Existing existing, std::string& reason)
+/// Copies the regular file the entry names (opened from the folder it was
+/// listed in) to the same name in the open folder, as a save of the file
+/// door, so that the door's rules hold for what is there; a link there is
+/// replaced (with `Existing::Replace`), never written through. `to` names
+/// the target in reasons; `made` is the new file's identity when `isNew`:
+/// nothing (or a link) was at the name.
+bool treeCopyFileAt(const Entry& entry, int folder, const std::string& to, FileDoor::Existing existing,
+                    std::string& reason, FileDoor::FileIdentity& made, bool& isNew)
 {
+    InputFile in;
+    if (!(entry.at >= 0 ? in.openIn(entry.at, entry.name, entry.path, reason) : in.open(entry.path, reason)))
+        return false;
     struct stat there {};
-    if (::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+    const bool present = ::fstatat(folder, entry.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool link = present && S_ISLNK(there.st_mode);
+    if (link) {
         if (existing == FileDoor::Existing::Keep) {
             reason = FileDoorPaths::quoted(to) + " exists already";
             return false;
         }
-        if (!S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
-            reason = FileDoorPaths::quoted(to) + " is not a regular file";
+        if (::unlinkat(folder, entry.name.c_str(), 0) != 0 && errno != ENOENT) {
+            reason = "cannot write " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
             return false;
         }
     }
-    // The source from the folder it was listed in, when that is open.
-    const int readFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    const std::size_t slash = from.find_last_of('/');
-    const int in = fromFolder >= 0 ? ::openat(fromFolder, from.substr(slash + 1).c_str(), readFlags)
-                                   : ::open(from.c_str(), readFlags);
-    struct stat source {};
-    if (in < 0 || ::fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
-        reason = in < 0 ? "cannot open " + FileDoorPaths::quoted(from) + ": " + std::strerror(errno)
-                        : FileDoorPaths::quoted(from) + " is not a regular file";
-        if (in >= 0)
-            ::close(in);
-        return false;
-    }
-    std::string temporary;
-    int out = -1;
-    for (unsigned attempt = 0; out < 0 && attempt < 100; ++attempt) {
-        temporary = "." + name.substr(0, 200) + ".copy-" + std::to_string(::getpid()) + "-"
-            + std::to_string(std::uint64_t(std::rand()) * 1000 + attempt);
-        out = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (out < 0 && errno != EEXIST)
-            break;
-    }
-    if (out < 0) {
-        reason = "cannot write " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
-        ::close(in);
-        return false;
-    }
-    const auto failWith = [&](const std::string& why) {
-        reason = why;
-        ::close(in);
-        ::close(out);
-        ::unlinkat(folder, temporary.c_str(), 0);
-        return false;
-    };
-    std::vector<char> buffer(1 << 16);
-    std::uint64_t copied = 0;
-    const std::uint64_t size = std::uint64_t(source.st_size);
-    while (copied < size) {
-        const ssize_t got = ::read(in, buffer.data(), std::size_t(std::min<std::uint64_t>(buffer.size(), size - copied)));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return failWith(got == 0 ? FileDoorPaths::quoted(from) + " ended before its size"
-                                     : "cannot read " + FileDoorPaths::quoted(from) + ": " + std::strerror(errno));
-        for (ssize_t written = 0; written < got;) {
-            const ssize_t put = ::write(out, buffer.data() + written, std::size_t(got - written));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return failWith("cannot write " + FileDoorPaths::quoted(to) + ": " + std::strerror(put < 0 ? errno : ENOSPC));
-            written += put;
-        }
-        copied += std::uint64_t(got);
-    }
-    if (::fchmod(out, source.st_mode & 07777) != 0 || ::fsync(out) != 0)
-        return failWith("cannot write " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno));
-    ::close(in);
-    if (::close(out) != 0) {
-        reason = "cannot write " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
-        ::unlinkat(folder, temporary.c_str(), 0);
-        return false;
-    }
-    const int renamed = existing == FileDoor::Existing::Keep
-        ? ::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE)
-        : ::renameat(folder, temporary.c_str(), folder, name.c_str());
-    if (renamed != 0) {
-        reason = errno == EEXIST ? FileDoorPaths::quoted(to) + " exists already"
-                                 : "cannot write " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
-        ::unlinkat(folder, temporary.c_str(), 0);
-        return false;
-    }
-    return true;
+    isNew = !present || link;
+    OutputFile out;
+    out.setBeforePlacing([&made](const FileDoor::FileIdentity& identity, std::string&) {
+        made = identity;
+        return true;
+    });
+    return out.openIn(folder, entry.name, to, reason, existing) && out.writeFrom(in, reason) && out.commit(reason);
 }
 
 } // namespace
@@ -694,6 +996,7 @@ bool walk(const std::string& root, const WalkOptions& options, const Visit& visi
     const bool walked = walker.run(root);
     return walked && !walker.failed();
 }
+
 
 std::string resolveThroughExisting(const std::string& path)
 {
@@ -760,6 +1063,7 @@ bool separate(const std::string& source, const std::string& destination, std::st
     return true;
 }
 
+
 bool copy(const std::string& source, const std::string& destination, const CopyOptions& options,
           std::string& reason)
 {
@@ -794,85 +1098,101 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
             options.failed(CopyFailure{what, from, to, why});
         return options.stopAtFailure ? Step::Stop : Step::Skip;
     };
-    WalkOptions walkOptions;
-    walkOptions.repeats = options.copyRepeats ? Repeats::Replay : Repeats::Skip;
     TreeWalker* running = nullptr;
-    DestinationFolders folders(destination);
+    std::vector<Made> made;
+    DestinationChain folders(destination);
+    if (options.stopAtFailure)
+        folders.m_made = &made;
     folders.m_source = resolveThroughExisting(source);
     folders.m_sourceAsGiven = source;
     folders.replaceLinks = options.existing == FileDoor::Existing::Replace;
     // A destination folder that is a folder of the source (a bind mount, a
     // link swapped in) is refused; each is counted as met, so that the walk
     // never enters it from the source either.
-    folders.check = [&](const FolderId& id, const std::string& path, std::string& why) {
+    folders.check = [&](const FolderId& id, std::size_t depth, std::string& why) {
         if (running->metInSource(id)) {
-            why = FileDoorPaths::quoted(path) + " is a folder of the source " + FileDoorPaths::quoted(source);
+            why = FileDoorPaths::quoted(folders.pathAt(depth)) + " is a folder of the source " + FileDoorPaths::quoted(source);
             return false;
         }
         running->markMet(id);
         return true;
     };
     const Visit visit = [&](const Entry& entry) -> Step {
-        if (options.take && !entry.relative.empty() && !options.take(entry))
+        if (options.take && entry.depth > 0 && !options.take(entry))
             return Step::Skip;
-        const std::string target = entry.relative.empty() ? destination : treeJoin(destination, entry.relative);
+        const auto target = [&] { return entry.depth == 0 ? destination : treeJoin(destination, entry.relative); };
+        folders.cut(entry.depth);
         if (entry.kind == Kind::Folder) {
             if (entry.again) {
                 if (running->isMarked(entry))
-                    return fail(CopyFailure::What::Folder, entry.path, target,
+                    return fail(CopyFailure::What::Folder, entry.path, target(),
                                 FileDoorPaths::quoted(entry.path) + " leads into the copy " + FileDoorPaths::quoted(destination));
-                if (entry.loop)
-                    return options.loopsFail ? fail(CopyFailure::What::Folder, entry.path, target,
-                                                    FileDoorPaths::quoted(entry.path) + " leads back to a folder it lies in")
-                                             : Step::Skip;
-                return options.copyRepeats ? Step::Go : Step::Skip;
+                if (entry.loop && options.loopsFail)
+                    return fail(CopyFailure::What::Folder, entry.path, target(),
+                                FileDoorPaths::quoted(entry.path) + " leads back to a folder it lies in");
+                // Copied once, where it was met first.
+                return Step::Skip;
             }
-            if (entry.link && !entry.replayed) {
+            if (entry.link) {
                 // A link to a folder that holds the copy, or lies inside it.
-                const std::string real = treeReal(entry.path);
-                if (isWithin(resolvedDestination, real) || isWithin(real, resolvedDestination))
-                    return fail(CopyFailure::What::Folder, entry.path, target,
+                std::string real = entry.at >= 0 ? treeWhereLeads(entry.at, entry.name) : std::string();
+                if (real.empty())
+                    real = treeReal(entry.path);
+                if (!real.empty() && (isWithin(resolvedDestination, real) || isWithin(real, resolvedDestination)))
+                    return fail(CopyFailure::What::Folder, entry.path, target(),
                                 FileDoorPaths::quoted(entry.path) + " leads into the copy " + FileDoorPaths::quoted(destination));
             }
+            if (entry.depth > 0)
+                folders.push(entry.name);
             if (entry.entries == 0 || options.foldersForFilesOnly)
                 return Step::Go;
             std::string why;
             // A copy that goes on tries the folder's entries all the same,
             // each failing in turn.
-            if (folders.open(entry.relative, why) < 0)
-                return fail(CopyFailure::What::Folder, std::string(), target, why) == Step::Stop ? Step::Stop
-                                                                                                 : Step::Go;
+            if (folders.openLast(why) < 0)
+                return fail(CopyFailure::What::Folder, std::string(), target(), why) == Step::Stop ? Step::Stop
+                                                                                                   : Step::Go;
             return Step::Go;
         }
         if (entry.kind != Kind::File)
-            return fail(CopyFailure::What::File, entry.path, target, FileDoorPaths::quoted(entry.path) + " is not a regular file");
+            return fail(CopyFailure::What::File, entry.path, target(), FileDoorPaths::quoted(entry.path) + " is not a regular file");
         // The file's folder, made for it with every folder above it the
         // copy lacks.
-        const std::size_t slash = entry.relative.rfind('/');
-        const std::string folderRelative = slash == std::string::npos ? std::string() : entry.relative.substr(0, slash);
         std::string why;
-        const int folder = folders.open(folderRelative, why);
+        const int folder = folders.openLast(why);
         if (folder < 0) {
-            const std::string folderPath = folderRelative.empty() ? destination : treeJoin(destination, folderRelative);
-            if (fail(CopyFailure::What::Folder, std::string(), folderPath, why) == Step::Stop)
+            if (fail(CopyFailure::What::Folder, std::string(), folders.pathAt(folders.depth()), why) == Step::Stop)
                 return Step::Stop;
-            return fail(CopyFailure::What::File, entry.path, target, why);
+            return fail(CopyFailure::What::File, entry.path, target(), why);
         }
-        if (!treeCopyFileAt(running->from(), entry.path, folder, entry.name, target, options.existing, why))
-            return fail(CopyFailure::What::File, entry.path, target, why);
+        FileDoor::FileIdentity identity;
+        bool isNew = false;
+        if (!treeCopyFileAt(entry, folder, target(), options.existing, why, identity, isNew))
+            return fail(CopyFailure::What::File, entry.path, target(), why);
+        if (isNew)
+            folders.noteFile(entry.name, identity);
         return Step::Go;
     };
+    const WalkOptions walkOptions;
     const Leave leave;
     TreeWalker walker(walkOptions, visit, leave);
     running = &walker;
     walker.markMet(destination);
     walker.m_unlisted = [&](const Entry& entry, const std::string& why) {
-        const std::string target = entry.relative.empty() ? destination : treeJoin(destination, entry.relative);
+        const std::string target = entry.depth == 0 ? destination : treeJoin(destination, entry.relative);
         return fail(CopyFailure::What::Folder, entry.path, target, why) != Step::Stop;
     };
-    walker.run(source);
-    if (!complete)
+    if (!walker.run(source) && complete) {
+        // The walk ended without a failure of the copy's own: the source
+        // could not be examined (or was gone), and nothing was copied.
+        complete = false;
+        firstReason = walker.failed() ? walker.failure() : FileDoorPaths::quoted(source) + " cannot be walked";
+    }
+    if (!complete) {
         reason = firstReason;
+        if (options.stopAtFailure)
+            folders.takeBack();
+    }
     return complete;
 }
 
@@ -885,7 +1205,7 @@ bool listFiles(const std::string& folder, const std::vector<std::string>& extens
     options.order = order;
     return walk(folder, options, [&](const Entry& entry) {
         if (entry.kind == Kind::Folder)
-            return entry.relative.empty() || recursive ? Step::Go : Step::Skip;
+            return entry.depth == 0 || recursive ? Step::Go : Step::Skip;
         if (entry.kind != Kind::File)
             return Step::Go;
         bool taken = extensions.empty();
@@ -923,43 +1243,18 @@ bool treeSplitRoot(const std::string& root, std::string& parent, std::string& na
     return !name.empty() && name != "." && name != "..";
 }
 
+
 /// A folder of a removal in progress: its descriptor (closed, -1, while
-/// deep below it, reopened through its subfolder's ".."), its identity,
-/// and the names still to remove.
+/// deep below it, reopened through its subfolder's ".."), its identity, its
+/// name in the folder holding it and the names still to remove.
 struct RemovalLevel
 {
     int fd = -1;
     FolderId id;
-    std::string path;
     std::string name;
     std::vector<std::string> names;
     std::size_t next = 0;
 };
-
-/// The names in the open folder but "." and "..", read through a
-/// descriptor of its own; false when it cannot be listed.
-bool treeNamesIn(int folder, std::vector<std::string>& names)
-{
-    const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (own < 0)
-        return false;
-    DIR* dir = ::fdopendir(own);
-    if (!dir) {
-        ::close(own);
-        return false;
-    }
-    ::rewinddir(dir);
-    errno = 0;
-    while (const dirent* item = ::readdir(dir)) {
-        const char* name = item->d_name;
-        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
-            names.emplace_back(name);
-        errno = 0;
-    }
-    const bool listed = errno == 0;
-    ::closedir(dir);
-    return listed;
-}
 
 /// The folders a removal keeps open at most; those above are closed and
 /// reopened on the way back up.
@@ -1007,58 +1302,65 @@ bool remove(const std::string& folder, std::string& reason)
             reason = why;
         removedAll = false;
     };
+    // Where the removal is, a name per level, for its messages.
+    std::string where;
+    std::string whereBelow;
+    TreePosition position(where, whereBelow);
+    position.start(folder);
     // Each folder is opened from the folder holding it, never followed
     // through a link, and must be the folder examined there: a folder
     // exchanged for a link, or for another folder, in the meantime is not
     // entered.
-    const auto enter = [&](int holder, const std::string& name, const std::string& path, const struct stat& listed,
+    const auto enter = [&](int holder, const std::string& name, std::size_t depth, const struct stat& listed,
                            RemovalLevel& level) {
+        if (depth > 0)
+            position.place(depth, name);
         const int fd = ::openat(holder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
-            failed("cannot open the folder " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno));
+            failed("cannot open the folder " + FileDoorPaths::quoted(position.pathAt(depth)) + ": " + std::strerror(errno));
             return false;
         }
         struct stat opened {};
         if (::fstat(fd, &opened) != 0 || treeId(opened) != treeId(listed)) {
             ::close(fd);
-            failed(FileDoorPaths::quoted(path) + " changed while it was being removed");
+            failed(FileDoorPaths::quoted(position.pathAt(depth)) + " changed while it was being removed");
             return false;
         }
         level.fd = fd;
         level.id = treeId(opened);
-        level.path = path;
         level.name = name;
         if (!treeNamesIn(fd, level.names))
-            failed("cannot list the folder " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno));
+            failed("cannot list the folder " + FileDoorPaths::quoted(position.pathAt(depth)) + ": " + std::strerror(errno));
         return true;
     };
 
     std::vector<RemovalLevel> levels;
     levels.emplace_back();
-    if (!enter(parent, rootName, folder, status, levels.back())) {
+    if (!enter(parent, rootName, 0, status, levels.back())) {
         ::close(parent);
         return false;
     }
     bool lost = false;
     while (!levels.empty() && !lost) {
+        const std::size_t depth = levels.size() - 1;
         RemovalLevel& level = levels.back();
         if (level.next < level.names.size()) {
             const std::string& name = level.names[level.next++];
-            const std::string path = treeJoin(level.path, name);
+            const auto path = [&] { return treeJoin(position.pathAt(depth), name); };
             struct stat entry {};
             if (::fstatat(level.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno != ENOENT)
-                    failed("cannot examine " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno));
+                    failed("cannot examine " + FileDoorPaths::quoted(path()) + ": " + std::strerror(errno));
                 continue;
             }
             if (!S_ISDIR(entry.st_mode)) {
                 if (::unlinkat(level.fd, name.c_str(), 0) != 0 && errno != ENOENT)
-                    failed("cannot remove " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno));
+                    failed("cannot remove " + FileDoorPaths::quoted(path()) + ": " + std::strerror(errno));
                 continue;
             }
             RemovalLevel below;
             const int holder = level.fd;
-            if (!enter(holder, name, path, entry, below))
+            if (!enter(holder, name, depth + 1, entry, below))
                 continue;
             levels.push_back(std::move(below));
             // Keep a bounded number of folders open, however deep.
@@ -1086,7 +1388,7 @@ bool remove(const std::string& folder, std::string& reason)
                     if (up.fd >= 0)
                         ::close(up.fd);
                     up.fd = -1;
-                    failed(FileDoorPaths::quoted(up.path) + " moved while it was being removed");
+                    failed(FileDoorPaths::quoted(position.pathAt(depth - 1)) + " moved while it was being removed");
                     lost = true;
                 }
             }
@@ -1094,12 +1396,9 @@ bool remove(const std::string& folder, std::string& reason)
         }
         ::close(done.fd);
         if (!lost && ::unlinkat(holder, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-            failed("cannot remove the folder " + FileDoorPaths::quoted(done.path) + ": " + std::strerror(errno));
+            failed("cannot remove the folder " + FileDoorPaths::quoted(position.pathAt(depth)) + ": " + std::strerror(errno));
     }
-    for (RemovalLevel& level : levels) {
-        if (level.fd >= 0)
-            ::close(level.fd);
-    }
+    treeCloseAll(levels);
     ::close(parent);
     return removedAll;
 }

@@ -2,11 +2,14 @@
 
 // The file door's walk of folder trees: every layer lists, copies and
 // removes whole trees through these functions. Plain C++ over POSIX, as
-// FileDoor.h beside it, whose file copy the tree copy uses.
+// FileDoor.h beside it, whose saves the tree copy makes.
 //
 // A walk takes any depth: the folders still to list wait on a work list of
-// its own, no frame is taken per level. It meets each folder once, known by
-// device and inode, so that links can neither make it loop nor walk a
+// its own, no frame is taken per level, and it keeps a name per level, not
+// a path, so that its memory and its work grow with the depth, not with its
+// square; at most a few hundred folders are held open, those further up
+// closed and opened again on the way back. It meets each folder once, known
+// by device and inode, so that links can neither make it loop nor walk a
 // shared folder again and again: a folder met again is reported to the
 // visitor and not listed a second time (a folder the walk is in, reached
 // through a link below it, is a loop). A copy resolves its destination
@@ -25,7 +28,8 @@ namespace Ptv::Core::FileTree {
 /// What an entry is, links followed: `Missing` for a link to nothing.
 enum class Kind { File, Folder, Other, Missing };
 
-/// One entry a walk meets.
+/// One entry a walk meets, as the visitor is given it (the walk builds the
+/// next one in its place: a visitor keeps a copy of what it needs).
 struct Entry
 {
     /// Where the walk reached it: the root as given, then "/" and the names
@@ -34,15 +38,20 @@ struct Entry
     /// Its path below the root ("a/b"); empty for the root.
     std::string relative;
     std::string name;
+    /// How many folders below the root it lies: 0 for the root, 1 for an
+    /// entry of the root.
+    std::size_t depth = 0;
+    /// During the visit, the open folder whose listing gave it, for calls
+    /// relative to it (a path may be too long for the system): -1 for the
+    /// root, a folder left and an entry given again (`replayed`).
+    int at = -1;
     Kind kind = Kind::Missing;
     /// The entry itself is a symbolic link.
     bool link = false;
     /// A folder the walk met before (by device and inode): not listed
-    /// again. `loop` when the walk is inside it (a link back up the tree);
-    /// `first` is the relative path it was met at first.
+    /// again. `loop` when the walk is inside it (a link back up the tree).
     bool again = false;
     bool loop = false;
-    std::string first;
     /// For a folder being entered: how many entries it holds.
     std::size_t entries = 0;
     /// The entry is given again from the record of a folder met before
@@ -83,10 +92,10 @@ using Leave = std::function<void(const Entry&)>;
 /// `visit` gets the root and every entry below it, a folder before its
 /// entries (its `entries` counted; `Step::Skip` leaves them out), a folder
 /// met again in its place (never entered); `leave` gets each folder entered
-/// once its entries are done (not one given again by `Repeats::Replay`). Each folder is opened from
-/// the folder that lists it (any depth, no path length limit) and must be
-/// the folder listed there. A folder that cannot be opened or listed is
-/// given as empty and makes the walk answer false.
+/// once its entries are done (not one given again by `Repeats::Replay`).
+/// Each folder is opened from the folder that lists it (any depth, no path
+/// length limit) and must be the folder listed there. A folder that cannot
+/// be opened or listed is given as empty and makes the walk answer false.
 /// False also when the root does not exist or the visitor stopped the walk.
 bool walk(const std::string& root, const WalkOptions& options, const Visit& visit, const Leave& leave = {});
 
@@ -124,9 +133,6 @@ struct CopyOptions
     /// A link back to a folder the copy is in fails the copy; else it is
     /// left out.
     bool loopsFail = false;
-    /// A folder met again elsewhere in the source is copied there again;
-    /// else it is copied once, where it was met first.
-    bool copyRepeats = false;
     /// Make a folder of the copy only for a file copied into it (a folder
     /// without files makes nothing); else each folder that holds entries is
     /// made before them.
@@ -139,16 +145,24 @@ struct CopyOptions
 
 /// Copies a regular file, or a folder's tree to the destination folder
 /// (made with its missing parents; a folder without entries makes
-/// nothing, see `foldersForFilesOnly`), each file through the file door's
-/// copy's rules: each destination folder is opened from the one holding
-/// it, never through a link, and each file is written to a temporary file
-/// made in that folder and renamed over its name, so that a link in the
-/// destination is replaced (with `Existing::Replace`), never written
-/// through; a destination folder that is a folder of the source, or lies
-/// inside it or holds it where it is opened, fails the copy. Only regular files
-/// are copied: anything else fails the copy, as does a destination that is
-/// not separate from the source (`separate`) or a link in the source to a
-/// folder the copy writes into. False with the reason of the first failure.
+/// nothing, see `foldersForFilesOnly`). Each file is a save of the file
+/// door (OutputFile) into its destination folder, with the door's rules: a
+/// read-only file is not replaced, a file replaced keeps its owner, group
+/// and extended attributes and takes the source's permissions, the new
+/// file is complete on disk before it takes the name, and a killed copy's
+/// temporary files go at the next save into their folder. Each destination
+/// folder is opened from the one holding it, never through a link, and a
+/// link in the destination where a file or a folder of the copy goes is
+/// replaced (with `Existing::Replace`), never written through; a
+/// destination folder that is a folder of the source, or lies inside it or
+/// holds it where it is opened, fails the copy. A folder met again through
+/// links is copied once, where it was met first. Only regular files are
+/// copied: anything else fails the copy, as does a destination that is not
+/// separate from the source (`separate`) or a link in the source to a
+/// folder the copy writes into. False with the reason of the first failure;
+/// a copy that stops there (`stopAtFailure`) first takes back what it made:
+/// the files it put where nothing was and the folders it made, once empty
+/// (a file it replaced keeps the new content).
 bool copy(const std::string& source, const std::string& destination, const CopyOptions& options,
           std::string& reason);
 

@@ -38,18 +38,34 @@ void InputFile::close()
 
 bool InputFile::open(const std::string& path, std::string& reason)
 {
+    return openAt(AT_FDCWD, path, path, reason);
+}
+
+bool InputFile::openIn(int folder, const std::string& name, const std::string& shown, std::string& reason)
+{
+    if (folder < 0 || name.empty() || name.find('/') != std::string::npos) {
+        close();
+        m_path = shown;
+        reason = FileDoorPaths::quoted(shown) + " cannot be read";
+        return false;
+    }
+    return openAt(folder, name, shown, reason);
+}
+
+bool InputFile::openAt(int folder, const std::string& name, const std::string& shown, std::string& reason)
+{
     close();
-    m_path = path;
+    m_path = shown;
     // Non-blocking, so that a FIFO without a writer does not hold the open;
     // the kind is then read from the opened file.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
-        reason = FileDoorPaths::quoted(path) + " cannot be read";
+        reason = FileDoorPaths::quoted(shown) + " cannot be read";
         return false;
     }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        reason = FileDoorPaths::quoted(path) + " is not a regular file";
+        reason = FileDoorPaths::quoted(shown) + " is not a regular file";
         ::close(descriptor);
         return false;
     }

@@ -26,6 +26,10 @@ public:
     /// Opens the file; false with a reason ("'<path>' is not a regular
     /// file", "'<path>' cannot be read") for anything else.
     bool open(const std::string& path, std::string& reason);
+    /// Opens the entry of that name in the folder open at the descriptor
+    /// (a link there is followed), the same way, whatever the folder's path
+    /// is or has become: `shown` names the file in reasons and as `path()`.
+    bool openIn(int folder, const std::string& name, const std::string& shown, std::string& reason);
     bool isOpen() const { return m_descriptor >= 0; }
     void close();
     const std::string& path() const { return m_path; }
@@ -35,6 +39,9 @@ public:
     std::uint64_t position() const { return m_readFromFile - (m_buffer.size() - m_position); }
     /// The permission bits the file had when it was opened.
     unsigned permissions() const { return m_permissions; }
+    /// The descriptor the file is open at (-1 when closed), for the calls
+    /// that take the file's rules from it.
+    int descriptor() const { return m_descriptor; }
 
     /// The whole file (what `readLine` left of it) into `bytes`, a
     /// std::string or QByteArray; `TooLarge` when it holds more than
@@ -67,6 +74,7 @@ public:
     Line readLine(std::size_t maxLength, std::string& line);
 
 private:
+    bool openAt(int folder, const std::string& name, const std::string& shown, std::string& reason);
     /// The whole file into the storage `grow` gives for a size (grown
     /// storage keeps what it held); `length` is what was read.
     Whole readInto(std::uint64_t maxBytes, const std::function<char*(std::size_t)>& grow, std::size_t& length,

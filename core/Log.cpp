@@ -111,9 +111,9 @@ void pushDelegate(const QSharedPointer<AbstractDelegate>& delegate)
     LogDispatcher::instance().pushDelegate(delegate);
 }
 
-void removeDelegate(const QSharedPointer<AbstractDelegate>& delegate)
+bool removeDelegate(const QSharedPointer<AbstractDelegate>& delegate)
 {
-    LogDispatcher::instance().removeDelegate(delegate);
+    return LogDispatcher::instance().removeDelegate(delegate);
 }
 
 void installQtMessageHandler()

@@ -41,7 +41,8 @@ void logMsg(const QString& category, const Ptv::Core::Msg& msg);
 void logMsgWarnings(const QString& category, const Ptv::Core::Msg& msg);
 
 void pushDelegate(const QSharedPointer<AbstractDelegate>& delegate);
-void removeDelegate(const QSharedPointer<AbstractDelegate>& delegate);
+/// As `LogDispatcher::removeDelegate`.
+bool removeDelegate(const QSharedPointer<AbstractDelegate>& delegate);
 
 /// Routes Qt's own messages into the log (replacing any earlier handler).
 void installQtMessageHandler();

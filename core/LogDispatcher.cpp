@@ -1,6 +1,6 @@
 #include "core/LogDispatcher.h"
 
-#include "platform/CallsUnderWay.h"
+#include "core/CallsUnderWay.h"
 
 #include <algorithm>
 
@@ -66,8 +66,8 @@ void LogDispatcher::dispatch(int level, const QString& category, const QString& 
             if (std::find(m_withdrawn.begin(), m_withdrawn.end(), delegate.data()) != m_withdrawn.end())
                 continue;
             // Called without the lock, marked under way: a removal on another
-            // thread waits for the call (`Ptv::Platform::CallsUnderWay`).
-            const Ptv::Platform::CallsUnderWay::Running running(delegate.data());
+            // thread waits for the call (`Ptv::Core::CallsUnderWay`).
+            const Ptv::Core::CallsUnderWay::Running running(delegate.data());
             lock.unlock();
             delegate->log(message.level, message.category, message.text);
             lock.lock();
@@ -101,7 +101,7 @@ void LogDispatcher::pushDelegate(const QSharedPointer<AbstractDelegate>& delegat
     m_delegates.append(delegate);
 }
 
-void LogDispatcher::removeDelegate(const QSharedPointer<AbstractDelegate>& delegate)
+bool LogDispatcher::removeDelegate(const QSharedPointer<AbstractDelegate>& delegate)
 {
     {
         const std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -115,7 +115,7 @@ void LogDispatcher::removeDelegate(const QSharedPointer<AbstractDelegate>& deleg
     }
     // Once this returns the delegate is not running on another thread,
     // unless that thread waits for this one.
-    Ptv::Platform::CallsUnderWay::waitForOthers(delegate.data());
+    return Ptv::Core::CallsUnderWay::waitForOthers(delegate.data());
 }
 
 } // namespace Ptv::Core::Log

@@ -34,8 +34,14 @@ public:
     void logWithLocation(int level, const char* text, const char* file, unsigned line);
 
     void pushDelegate(const QSharedPointer<AbstractDelegate>& delegate);
-    /// Removes every entry that points to the same delegate.
-    void removeDelegate(const QSharedPointer<AbstractDelegate>& delegate);
+    /// Removes every entry that points to the same delegate. True once the
+    /// delegate is not running on another thread; false when it is there
+    /// and could not be waited for (that thread waits for a callback under
+    /// way on this one: `Ptv::Core::CallsUnderWay`): that call ends after
+    /// this thread's callback returns, the delivery holding the delegate
+    /// itself, and the caller keeps what the delegate reaches alive until
+    /// then.
+    bool removeDelegate(const QSharedPointer<AbstractDelegate>& delegate);
 
     LogDispatcher(const LogDispatcher&) = delete;
     LogDispatcher& operator=(const LogDispatcher&) = delete;

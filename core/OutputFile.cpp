@@ -2,22 +2,20 @@
 
 #include "core/FileDoorPaths.h"
 #include "core/InputFile.h"
+#include "core/SaveTemporaries.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
-#include <mutex>
-#include <set>
-
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -30,37 +28,11 @@ namespace {
 /// Bytes gathered before they are written.
 constexpr std::size_t OutputBufferSize = std::size_t(1) << 16;
 
-/// Bytes of the target's name kept in the temporary file's name, which
-/// adds a few of its own and must stay within the system's name limit.
-constexpr std::size_t OutputKeptNameBytes = 200;
-
 /// Bytes a copy moves at a time.
 constexpr std::size_t OutputCopyBlock = std::size_t(1) << 20;
 
 /// Tries at a temporary name before giving up.
 constexpr int OutputNameAttempts = 100;
-
-/// Six letters or digits, different at every call of the process and
-/// unlikely in another process.
-std::string outputRandomPart()
-{
-    static std::atomic<std::uint64_t> counter{0};
-    std::uint64_t value = counter.fetch_add(1, std::memory_order_relaxed)
-        ^ (std::uint64_t(::getpid()) << 32)
-        ^ std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
-    // splitmix64: every bit of the input reaches every letter.
-    value += 0x9e3779b97f4a7c15ULL;
-    value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
-    value ^= value >> 31;
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string part;
-    for (int i = 0; i < 6; ++i) {
-        part += letters[value % 36];
-        value /= 36;
-    }
-    return part;
-}
 
 std::string outputErrorText(int error)
 {
@@ -72,46 +44,36 @@ std::string outputErrorText(int error)
 std::atomic<bool> outputUnnamedAllowed{true};
 std::atomic<void (*)(const std::string&)> outputExchangeHook{nullptr};
 
-/// Finished files that keep their descriptor until their commit, at most:
-/// past that a finished file is given its temporary name and closed, so
-/// that many files finished before their commits cannot use up the
-/// descriptors of the process.
-/// Counted in descriptors: a file holds its own and the one of the file it
-/// replaces.
+/// Descriptors that finished files keep until their commits, at most: past
+/// that a finished file is given its temporary name and closed, so that
+/// many files finished before their commits cannot use up the descriptors
+/// of the process. A file holds its own and the one of the file it
+/// replaces; the folder they are in is counted once, whatever number of
+/// files it holds.
 constexpr int OutputHeldFinishedMost = 128;
 std::atomic<int> outputHeldFinished{0};
 
-/// The marks of the door's own files in a name: a save's temporary file is
-/// ".<name>.kestrune-save-<pid>-<six letters or digits>.tmp"; at its
-/// commit it becomes ".<name>.kestrune-swap-<pid>-<six>.tmp", the name the
-/// file it replaces comes out under. A sweep removes both kinds once their
-/// process has ended: a commit killed after its exchange leaves there the
-/// file it replaced, which the commit was to remove (a commit refuses
-/// before the exchange a target that is not the file it found at open, so
-/// only another writer's file put there in the instant between that check
-/// and the exchange could stand there instead).
-constexpr std::string_view SaveMark = ".kestrune-save-";
-constexpr std::string_view SwapMark = ".kestrune-swap-";
-
-/// The name of a file of this process beside the target.
-std::string markedName(const std::string& folder, const std::string& name, std::string_view mark)
+/// Counts `count` more descriptors kept by finished files when the bound
+/// allows it.
+bool outputKeepDescriptors(int count)
 {
-    return folder + "." + name + std::string(mark) + std::to_string(::getpid()) + "-" + outputRandomPart() + ".tmp";
+    if (outputHeldFinished.fetch_add(count) + count <= OutputHeldFinishedMost)
+        return true;
+    outputHeldFinished.fetch_sub(count);
+    return false;
 }
 
 /// Puts a file of this process at a free name beside the target, marked so:
-/// `place` tries one name and fails with errno EEXIST where it is taken,
-/// which moves on to another. Answers the name taken, or an empty one with
-/// the reason (`shown` is the target as the caller named it).
+/// `place` tries one name (in the target's folder) and fails with errno
+/// EEXIST where it is taken, which moves on to another. Answers the name
+/// taken, or an empty one with the reason (`shown` is the target as the
+/// caller named it).
 template <typename Place>
-std::string placeBeside(const std::string& target, const std::string& shown, std::string_view mark, Place&& place,
+std::string placeBeside(const std::string& name, const std::string& shown, std::string_view mark, Place&& place,
                         std::string& reason)
 {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = target.substr(0, slash + 1);
-    const std::string name = target.substr(slash + 1, OutputKeptNameBytes);
     for (int attempt = 0; attempt < OutputNameAttempts; ++attempt) {
-        std::string candidate = markedName(folder, name, mark);
+        std::string candidate = SaveTemporaries::markedName(name, mark);
         if (place(candidate))
             return candidate;
         if (errno != EEXIST) {
@@ -123,135 +85,189 @@ std::string placeBeside(const std::string& target, const std::string& shown, std
     return std::string();
 }
 
-/// The process of a save's temporary file named so, 0 when the name is not
-/// one of those.
-pid_t temporaryNameProcess(std::string_view name)
-{
-    constexpr std::string_view suffix = ".tmp";
-    if (name.size() < 2 + SaveMark.size() + 2 + 6 + suffix.size() || name.front() != '.' || !name.ends_with(suffix))
-        return 0;
-    name.remove_suffix(suffix.size());
-    for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return 0;
-    }
-    name.remove_suffix(6);
-    if (name.back() != '-')
-        return 0;
-    name.remove_suffix(1);
-    std::size_t digits = 0;
-    while (digits < name.size() && digits <= 10 && name[name.size() - 1 - digits] >= '0' && name[name.size() - 1 - digits] <= '9')
-        ++digits;
-    if (digits == 0 || digits > 10)
-        return 0;
-    const std::string_view number = name.substr(name.size() - digits);
-    name.remove_suffix(digits);
-    // A name of one byte at least before the mark.
-    if ((!name.ends_with(SaveMark) && !name.ends_with(SwapMark)) || name.size() < 1 + 1 + SaveMark.size())
-        return 0;
-    long long pid = 0;
-    for (const char c : number)
-        pid = pid * 10 + (c - '0');
-    return pid > 0 && pid <= 0x7fffffff ? pid_t(pid) : 0;
-}
-
-/// Whether the process may still run: any answer but "no such process"
-/// (one of another user's says so by refusing the signal).
-bool processMayRun(pid_t pid)
-{
-    return ::kill(pid, 0) == 0 || errno != ESRCH;
-}
-
-/// Removes the temporary files in the folder whose saves no longer run: a
-/// save's process has ended, and nothing holds its file locked. With `once`, a folder already swept
-/// by this process is left: every temporary file a save of this process
-/// makes is locked while the save runs and removed when it ends, so only
-/// a process that ended since can have left one there.
-void sweepTemporaries(const std::string& folder, bool once)
-{
-    const int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderDescriptor < 0)
-        return;
-    struct stat folderStatus {};
-    if (once) {
-        static std::mutex sweptLock;
-        static std::set<std::string> swept;
-        if (::fstat(folderDescriptor, &folderStatus) != 0) {
-            ::close(folderDescriptor);
-            return;
-        }
-        const std::string key = std::to_string(folderStatus.st_dev) + ":" + std::to_string(folderStatus.st_ino) + ":" + folder;
-        const std::lock_guard<std::mutex> guard(sweptLock);
-        if (!swept.insert(key).second) {
-            ::close(folderDescriptor);
-            return;
-        }
-    }
-    // The listing has a descriptor of its own; the folder's stays for the
-    // calls relative to it.
-    const int listed = ::dup(folderDescriptor);
-    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!listing) {
-        if (listed >= 0)
-            ::close(listed);
-        ::close(folderDescriptor);
-        return;
-    }
-    const uid_t user = ::geteuid();
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(listing)) {
-        // Only the door's own files whose process ended.
-        const pid_t process = temporaryNameProcess(entry->d_name);
-        if (process > 0 && !processMayRun(process))
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(listing);
-    for (const std::string& name : names) {
-        const int descriptor = ::openat(folderDescriptor, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (descriptor < 0)
-            continue;
-        struct stat opened {};
-        struct stat named {};
-        // Only a file of the user's (also for the super-user: a file
-        // another user owns is left to that user's saves) that no save
-        // holds, still under that name.
-        if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == user
-            && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0
-            && ::fstatat(folderDescriptor, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-            ::unlinkat(folderDescriptor, name.c_str(), 0);
-        ::close(descriptor);
-    }
-    ::close(folderDescriptor);
-}
-
 /// Whether a file without a name can be given one later: through its
 /// descriptor's entry in /proc (naming it through the descriptor itself
-/// takes a privilege even the super-user may lack in a container).
+/// takes a privilege even the super-user may lack in a container). Asked
+/// at every save: /proc may be there for one and not for the next.
 bool canNameUnnamed()
 {
-    static const bool possible = ::access("/proc/self/fd", X_OK) == 0;
-    return possible;
+    return ::access("/proc/self/fd", X_OK) == 0;
 }
 
-/// Gives the file of the descriptor (made without a name) the name; errno
-/// tells why not.
-bool linkDescriptor(int descriptor, const std::string& name)
+/// The entry in /proc that names the file open at the descriptor itself.
+std::string outputDescriptorEntry(int descriptor)
 {
-    const std::string entry = "/proc/self/fd/" + std::to_string(descriptor);
-    if (::linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+/// Gives the file of the descriptor (made without a name) the name in the
+/// folder; errno tells why not.
+bool linkDescriptor(int descriptor, int folder, const std::string& name)
+{
+    if (::linkat(AT_FDCWD, outputDescriptorEntry(descriptor).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return true;
     if (errno != ENOENT && errno != EPERM && errno != EACCES)
         return false;
     const int error = errno;
-    if (::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+    if (::linkat(descriptor, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
         return true;
     // The first reason counts unless the second is a name taken.
     if (errno != EEXIST)
         errno = error;
     return false;
 }
+
+/// Renames `from` to `to` in the folder where nothing is at `to`; errno
+/// EEXIST when something is.
+bool renameWhereNothingIs(int folder, const std::string& from, const std::string& to)
+{
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that rename: a second name fails as well when
+    // the target exists; then the first name goes.
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+        ::unlinkat(folder, from.c_str(), 0);
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // Nor second names: looked at just before the rename.
+    struct stat status {};
+    if (::fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+}
+
+} // namespace
+
+/// The folder a save is made in, held open from the save's open to its
+/// commit, so that the file goes into the folder it was begun in whatever
+/// is put at that folder's name meanwhile (another folder, a link).
+/// Every save into one folder shares one descriptor.
+class HeldFolder
+{
+public:
+    HeldFolder(int descriptor, std::uint64_t device, std::uint64_t inode)
+        : m_descriptor(descriptor), m_device(device), m_inode(inode)
+    {
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    ~HeldFolder();
+
+    /// The folder held at `path`, shared with the saves already holding it;
+    /// null with errno when it cannot be opened.
+    static std::shared_ptr<HeldFolder> hold(const std::string& path);
+    /// The same for the folder open at the descriptor (which stays the
+    /// caller's).
+    static std::shared_ptr<HeldFolder> hold(int folder);
+
+    /// A descriptor that only names the folder (O_PATH), for the calls
+    /// relative to it.
+    int descriptor() const { return m_descriptor; }
+    std::uint64_t device() const { return m_device; }
+    std::uint64_t inode() const { return m_inode; }
+    /// Counts the folder among the descriptors finished files keep, once,
+    /// when the bound allows it; false when it does not.
+    bool keepForFinished();
+    /// Held while a save of this process puts its file in place here: the
+    /// saves of one process never cross each other's exchanges (each would
+    /// take the other's file for one put there by another writer, and put
+    /// it back under its own name).
+    std::mutex& placing() { return m_placing; }
+
+private:
+    using Key = std::pair<std::uint64_t, std::uint64_t>;
+    struct Held
+    {
+        std::mutex lock;
+        std::map<Key, std::weak_ptr<HeldFolder>> folders;
+    };
+    static Held& held();
+    /// The folder of the descriptor, which it takes (closed when another
+    /// save holds the folder already).
+    static std::shared_ptr<HeldFolder> adopt(int descriptor);
+
+    int m_descriptor;
+    std::uint64_t m_device;
+    std::uint64_t m_inode;
+    std::atomic<bool> m_counted{false};
+    std::mutex m_placing;
+};
+
+HeldFolder::Held& HeldFolder::held()
+{
+    static Held folders;
+    return folders;
+}
+
+std::shared_ptr<HeldFolder> HeldFolder::hold(const std::string& path)
+{
+    return adopt(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+std::shared_ptr<HeldFolder> HeldFolder::hold(int folder)
+{
+    return adopt(folder < 0 ? -1 : ::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+}
+
+std::shared_ptr<HeldFolder> HeldFolder::adopt(int descriptor)
+{
+    if (descriptor < 0)
+        return nullptr;
+    struct stat status {};
+    const bool examined = ::fstat(descriptor, &status) == 0;
+    if (!examined || !S_ISDIR(status.st_mode)) {
+        const int error = examined ? ENOTDIR : errno;
+        ::close(descriptor);
+        errno = error;
+        return nullptr;
+    }
+    const Key key{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+    Held& all = held();
+    const std::lock_guard<std::mutex> guard(all.lock);
+    std::weak_ptr<HeldFolder>& entry = all.folders[key];
+    if (std::shared_ptr<HeldFolder> shared = entry.lock()) {
+        ::close(descriptor);
+        return shared;
+    }
+    auto made = std::make_shared<HeldFolder>(descriptor, key.first, key.second);
+    entry = made;
+    return made;
+}
+
+HeldFolder::~HeldFolder()
+{
+    {
+        Held& all = held();
+        const std::lock_guard<std::mutex> guard(all.lock);
+        const auto entry = all.folders.find(Key{m_device, m_inode});
+        // Another save may have held the folder anew meanwhile.
+        if (entry != all.folders.end() && entry->second.expired())
+            all.folders.erase(entry);
+    }
+    ::close(m_descriptor);
+    if (m_counted.load())
+        outputHeldFinished.fetch_sub(1);
+}
+
+bool HeldFolder::keepForFinished()
+{
+    if (m_counted.load())
+        return true;
+    if (!outputKeepDescriptors(1))
+        return false;
+    bool counted = false;
+    if (!m_counted.compare_exchange_strong(counted, true))
+        outputHeldFinished.fetch_sub(1);
+    return true;
+}
+
+namespace {
 
 /// Bytes of a file's list of extended attribute names, and of one value, at
 /// most: the system's own bounds.
@@ -277,24 +293,31 @@ bool attributeOfContent(const std::string& name)
 constexpr const char* OutputAccessList = "system.posix_acl_access";
 
 /// Gives the new file (`to`, open for writing) the extended attributes of
-/// the file it replaces, held by `from` (a descriptor that only names it) at
-/// `fromPath`: what the user set on the file, its access control list
+/// the file open at `from` (the file it replaces, held by a descriptor
+/// that only names it, or the file a move copies) at `fromPath`: what the
+/// user set on the file, its access control list
 /// ("system.posix_acl_access") among them; "security.*" and "trusted.*"
 /// where the user may, but none of its content's. A list the new file was
-/// given by its folder's default goes where the replaced file had none.
+/// given by its folder's default goes where that file had none.
 /// False with errno when one cannot be read or given for another reason
 /// than the file system or the user's rights.
 bool copyAttributes(int from, const std::string& fromPath, int to)
 {
-    // A descriptor that only names the file takes no attribute calls: its
-    // entry in /proc names the file itself.
+    // Through the descriptor where it reads; one that only names the file
+    // takes no attribute calls, but its entry in /proc names the file
+    // itself; without /proc, the path.
+    enum class Through { Descriptor, Entry, Path };
     const std::string entry = "/proc/self/fd/" + std::to_string(from);
     std::vector<char> names(OutputAttributeBytes);
-    std::string source = entry;
-    ssize_t listed = ::listxattr(source.c_str(), names.data(), names.size());
+    Through through = Through::Descriptor;
+    ssize_t listed = ::flistxattr(from, names.data(), names.size());
+    if (listed < 0 && errno == EBADF) {
+        through = Through::Entry;
+        listed = ::listxattr(entry.c_str(), names.data(), names.size());
+    }
     if (listed < 0 && errno == ENOENT) {
-        source = fromPath;
-        listed = ::llistxattr(source.c_str(), names.data(), names.size());
+        through = Through::Path;
+        listed = ::llistxattr(fromPath.c_str(), names.data(), names.size());
     }
     // A list longer than the system hands at once (E2BIG) no one can read:
     // the file is saved without it.
@@ -316,8 +339,9 @@ bool copyAttributes(int from, const std::string& fromPath, int to)
         if (name.empty() || attributeOfContent(name))
             continue;
         // Through the path, a link put there meanwhile is not followed.
-        const ssize_t size = source == entry ? ::getxattr(source.c_str(), name.c_str(), value.data(), value.size())
-                                             : ::lgetxattr(source.c_str(), name.c_str(), value.data(), value.size());
+        const ssize_t size = through == Through::Descriptor ? ::fgetxattr(from, name.c_str(), value.data(), value.size())
+            : through == Through::Entry                     ? ::getxattr(entry.c_str(), name.c_str(), value.data(), value.size())
+                                                            : ::lgetxattr(fromPath.c_str(), name.c_str(), value.data(), value.size());
         if (size < 0) {
             // Gone meanwhile, or not the user's to read.
             if (errno == ENODATA || attributeRefused(errno))
@@ -344,7 +368,11 @@ void OutputFile::setExchangeHook(void (*hook)(const std::string& outside))
 
 void OutputFile::removeStaleTemporaries(const std::string& folder)
 {
-    sweepTemporaries(folder, false);
+    const int descriptor = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    SaveTemporaries::sweepFolder(descriptor);
+    ::close(descriptor);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
@@ -360,6 +388,13 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
         m_name = std::move(other.m_name);
         m_target = std::move(other.m_target);
         m_temporary = std::move(other.m_temporary);
+        m_folder = std::move(other.m_folder);
+        m_folderPath = std::move(other.m_folderPath);
+        m_folderDevice = other.m_folderDevice;
+        m_folderInode = other.m_folderInode;
+        m_leaf = std::move(other.m_leaf);
+        m_temporaryLeaf = std::move(other.m_temporaryLeaf);
+        m_closedIdentity = other.m_closedIdentity;
         m_buffer = std::move(other.m_buffer);
         m_bufferStart = other.m_bufferStart;
         m_position = other.m_position;
@@ -398,6 +433,13 @@ void OutputFile::reset()
     m_name.clear();
     m_target.clear();
     m_temporary.clear();
+    m_folder.reset();
+    m_folderPath.clear();
+    m_folderDevice = 0;
+    m_folderInode = 0;
+    m_leaf.clear();
+    m_temporaryLeaf.clear();
+    m_closedIdentity = {};
     m_buffer.clear();
     m_bufferStart = 0;
     m_position = 0;
@@ -424,12 +466,50 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
     std::string resolved;
     if (!FileDoor::resolveSaveTarget(path, resolved, reason))
         return false;
+    const std::size_t slash = resolved.rfind('/');
+    const std::string folderPath = resolved.substr(0, slash + 1);
+    // From here on everything is done in the folder held: the file found
+    // at the target, the new file, its name, its place.
+    std::shared_ptr<HeldFolder> folder = HeldFolder::hold(folderPath);
+    if (!folder) {
+        reason = "cannot write " + FileDoorPaths::quoted(path) + ": " + outputErrorText(errno);
+        return false;
+    }
+    return openHeld(std::move(folder), folderPath, resolved.substr(slash + 1), path, resolved, reason, existing);
+}
+
+bool OutputFile::openIn(int folder, const std::string& name, const std::string& shown, std::string& reason,
+                        FileDoor::Existing existing)
+{
+    discard();
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        reason = FileDoorPaths::quoted(shown) + " names no file";
+        return false;
+    }
+    struct stat status {};
+    if (existing == FileDoor::Existing::Keep && ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        reason = FileDoorPaths::quoted(shown) + " exists already";
+        return false;
+    }
+    std::shared_ptr<HeldFolder> held = HeldFolder::hold(folder);
+    if (!held) {
+        reason = "cannot write " + FileDoorPaths::quoted(shown) + ": " + outputErrorText(errno);
+        return false;
+    }
+    return openHeld(std::move(held), shown.substr(0, shown.rfind('/') + 1), name, shown, shown, reason, existing);
+}
+
+bool OutputFile::openHeld(std::shared_ptr<HeldFolder> folder, const std::string& folderPath, const std::string& leaf,
+                          const std::string& path, const std::string& resolved, std::string& reason,
+                          FileDoor::Existing existing)
+{
+    struct stat status {};
     bool existed = false;
     // The file found is held until the commit, so that its number is not
     // given to another file meanwhile and what is at the target then can
     // be told from it. Resolved, the target is no link any more; one that
     // is has just been put there.
-    const int held = ::open(resolved.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int held = ::openat(folder->descriptor(), leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     const auto release = [held] {
         if (held >= 0)
             ::close(held);
@@ -445,7 +525,8 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
             reason = FileDoorPaths::quoted(path) + " exists already";
             return false;
         }
-        if (!FileDoorPaths::mayWrite(resolved, unsigned(status.st_mode))) {
+        // The file held itself, where /proc names it.
+        if (!FileDoorPaths::mayWrite(canNameUnnamed() ? outputDescriptorEntry(held) : resolved, unsigned(status.st_mode))) {
             release();
             reason = "cannot write " + FileDoorPaths::quoted(path) + ": it is read-only";
             return false;
@@ -458,21 +539,20 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
         return false;
     }
 
-    const std::size_t slash = resolved.rfind('/');
-    const std::string folder = resolved.substr(0, slash + 1);
-    sweepTemporaries(folder, true);
+    SaveTemporaries::sweepBeforeSave(folder->descriptor());
     int descriptor = -1;
     std::string temporary;
     if (outputUnnamedAllowed.load(std::memory_order_relaxed) && canNameUnnamed()) {
         // Where the file system refuses a file without a name, a named one
         // follows.
-        descriptor = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        descriptor = ::openat(folder->descriptor(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     }
     if (descriptor < 0) {
-        temporary = placeBeside(resolved, path, SaveMark, [&descriptor](const std::string& candidate) {
+        const int in = folder->descriptor();
+        temporary = placeBeside(leaf, path, SaveTemporaries::SaveMark, [&descriptor, in](const std::string& candidate) {
             // Exclusive: a link or anything else already at the name fails
             // the open instead of receiving the bytes.
-            descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+            descriptor = ::openat(in, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
             if (descriptor < 0)
                 return false;
             // Locked while the save runs, so that no sweep takes it; one
@@ -481,7 +561,7 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
             struct stat opened {};
             struct stat named {};
             if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &opened) == 0
-                && ::lstat(candidate.c_str(), &named) == 0 && named.st_ino == opened.st_ino
+                && ::fstatat(in, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino
                 && named.st_dev == opened.st_dev)
                 return true;
             ::close(descriptor);
@@ -500,7 +580,13 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
         release();
     m_name = path;
     m_target = resolved;
-    m_temporary = temporary;
+    m_folderPath = folderPath;
+    m_folderDevice = folder->device();
+    m_folderInode = folder->inode();
+    m_folder = std::move(folder);
+    m_leaf = leaf;
+    m_temporaryLeaf = temporary;
+    m_temporary = temporary.empty() ? std::string() : folderPath + temporary;
     m_unnamed = temporary.empty();
     m_existing = existing;
     m_targetExisted = existed;
@@ -508,13 +594,8 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
         m_targetDevice = std::uint64_t(status.st_dev);
         m_targetInode = std::uint64_t(status.st_ino);
         m_targetBirth = birthOf(held);
-        // The owner and group of the file replaced, where the user may give
-        // them (a user who is not the super-user: a group of theirs).
-        struct stat made {};
-        if (::fstat(descriptor, &made) == 0 && (made.st_uid != status.st_uid || made.st_gid != status.st_gid)
-            && ::fchown(descriptor, status.st_uid, status.st_gid) != 0 && made.st_gid != status.st_gid) {
-            ::fchown(descriptor, uid_t(-1), status.st_gid);
-        }
+        // The owner and group of the file replaced.
+        takeOwner(unsigned(status.st_uid), unsigned(status.st_gid));
         // The extended attributes (the access control list among them)
         // after the owner, whose change may drop some; the permissions after
         // both: the owner takes away the set-user and set-group bits, and
@@ -614,6 +695,43 @@ bool OutputFile::writeFrom(InputFile& input, std::string& reason)
     return true;
 }
 
+bool OutputFile::keepRulesOf(const InputFile& input, std::string& reason)
+{
+    struct stat source {};
+    if (m_descriptor < 0 || m_finished || input.descriptor() < 0) {
+        fail("write", EBADF);
+        reason = m_failure;
+        return false;
+    }
+    if (::fstat(input.descriptor(), &source) != 0) {
+        fail("write", errno);
+        reason = m_failure;
+        return false;
+    }
+    takeOwner(unsigned(source.st_uid), unsigned(source.st_gid));
+    if (!copyAttributes(input.descriptor(), input.path(), m_descriptor)) {
+        fail("write", errno);
+        reason = m_failure;
+        return false;
+    }
+    if (!setPermissions(unsigned(source.st_mode & 07777))) {
+        reason = m_failure;
+        return false;
+    }
+    return true;
+}
+
+void OutputFile::takeOwner(unsigned user, unsigned group)
+{
+    // Where the user may give them (a user who is not the super-user: a
+    // group of theirs).
+    struct stat made {};
+    if (::fstat(m_descriptor, &made) == 0 && (made.st_uid != user || made.st_gid != group)
+        && ::fchown(m_descriptor, uid_t(user), gid_t(group)) != 0 && made.st_gid != group) {
+        ::fchown(m_descriptor, uid_t(-1), gid_t(group));
+    }
+}
+
 bool OutputFile::seek(std::uint64_t position)
 {
     if (m_descriptor < 0 || m_finished)
@@ -632,29 +750,8 @@ bool OutputFile::finish(std::string& reason)
         fail("write", EBADF);
     else if (m_failure.empty() && flushBuffer() && ::fdatasync(m_descriptor) != 0)
         fail("write", errno);
-    // The descriptor stays open until the commit: it holds the file (or
-    // its lock) until then. Past the number of those, the file gets its
-    // temporary name and is closed.
-    const int held = m_targetHold >= 0 ? 2 : 1;
-    if (m_failure.empty() && outputHeldFinished.fetch_add(held) + held <= OutputHeldFinishedMost) {
-        m_heldDescriptors = held;
-    } else if (m_failure.empty()) {
-        outputHeldFinished.fetch_sub(held);
-        std::string naming;
-        if (m_unnamed && !nameUnnamed(naming, SaveMark))
-            m_failure = naming;
-        // Linux closes the descriptor also when close reports an
-        // interruption.
-        if (::close(m_descriptor) != 0 && errno != EINTR)
-            fail("write", errno);
-        m_descriptor = -1;
-        // Nor is the file at the target held: its time of birth tells it
-        // from another given its number meanwhile, where the file system
-        // keeps one.
-        if (m_targetHold >= 0)
-            ::close(m_targetHold);
-        m_targetHold = -1;
-    }
+    if (m_failure.empty())
+        keepUntilCommit();
     if (!m_failure.empty()) {
         reason = m_failure;
         discard();
@@ -664,26 +761,94 @@ bool OutputFile::finish(std::string& reason)
     return true;
 }
 
+void OutputFile::keepUntilCommit()
+{
+    // The descriptors stay open until the commit: the file's holds it (or
+    // its lock), the folder's the place it goes, the target's the file it
+    // replaces. Past the number of those, the file gets its temporary name
+    // and is closed, and then the folder too.
+    const bool folderKept = m_folder->keepForFinished();
+    const int held = m_targetHold >= 0 ? 2 : 1;
+    if (folderKept && outputKeepDescriptors(held)) {
+        m_heldDescriptors = held;
+        return;
+    }
+    std::string naming;
+    if (m_unnamed && !nameUnnamed(naming, SaveTemporaries::SaveMark)) {
+        m_failure = naming;
+        return;
+    }
+    // What the commit checks the name against: the file it closes.
+    if (!FileDoor::identityOfOpened(m_descriptor, m_closedIdentity)) {
+        fail("write", errno);
+        return;
+    }
+    // Linux closes the descriptor also when close reports an interruption.
+    if (::close(m_descriptor) != 0 && errno != EINTR)
+        fail("write", errno);
+    m_descriptor = -1;
+    // Nor is the file at the target held: its time of birth tells it from
+    // another given its number meanwhile, where the file system keeps one.
+    if (m_targetHold >= 0)
+        ::close(m_targetHold);
+    m_targetHold = -1;
+    // Nor the folder: the commit opens it again by its name and places
+    // nothing unless that is the folder the save was begun in.
+    if (!folderKept)
+        m_folder.reset();
+}
+
+bool OutputFile::holdFolderAgain(std::string& reason)
+{
+    if (m_folder)
+        return true;
+    std::shared_ptr<HeldFolder> folder = HeldFolder::hold(m_folderPath);
+    if (!folder || folder->device() != m_folderDevice || folder->inode() != m_folderInode) {
+        reason = "the folder of " + FileDoorPaths::quoted(m_name) + " was moved or replaced while it was saved; nothing was put there";
+        return false;
+    }
+    m_folder = std::move(folder);
+    return true;
+}
+
+bool OutputFile::isOwnTemporary() const
+{
+    if (m_temporaryLeaf.empty() || !m_folder)
+        return false;
+    if (m_descriptor < 0) {
+        FileDoor::FileIdentity named;
+        return FileDoor::identityIn(m_folder->descriptor(), m_temporaryLeaf, named) && named == m_closedIdentity;
+    }
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(m_descriptor, &opened) == 0
+        && ::fstatat(m_folder->descriptor(), m_temporaryLeaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 bool OutputFile::nameUnnamed(std::string& reason, std::string_view mark)
 {
     const int descriptor = m_descriptor;
-    std::string named = placeBeside(m_target, m_name, mark, [descriptor](const std::string& candidate) {
-        return linkDescriptor(descriptor, candidate);
+    const int folder = m_folder->descriptor();
+    std::string named = placeBeside(m_leaf, m_name, mark, [descriptor, folder](const std::string& candidate) {
+        return linkDescriptor(descriptor, folder, candidate);
     }, reason);
     if (named.empty())
         return false;
-    m_temporary = std::move(named);
+    m_temporary = m_folderPath + named;
+    m_temporaryLeaf = std::move(named);
     m_unnamed = false;
     return true;
 }
 
 bool OutputFile::placeWhereNothingIs(std::string& reason)
 {
+    const int folder = m_folder->descriptor();
     const auto refuse = [&](int error) {
         struct stat status {};
         if (error != EEXIST)
             reason = "cannot write " + FileDoorPaths::quoted(m_name) + ": " + outputErrorText(error);
-        else if (::lstat(m_target.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        else if (::fstatat(folder, m_leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode))
             reason = FileDoorPaths::quoted(m_name) + " is not a regular file";
         else if (m_existing == FileDoor::Existing::Keep)
             reason = FileDoorPaths::quoted(m_name) + " exists already";
@@ -691,29 +856,8 @@ bool OutputFile::placeWhereNothingIs(std::string& reason)
             reason = FileDoorPaths::quoted(m_name) + " was made by another writer while it was saved; that file is left as it is";
         return false;
     };
-    if (m_unnamed) {
-        // A name given where one is fails when the target exists.
-        if (linkDescriptor(m_descriptor, m_target))
-            return true;
-        return refuse(errno);
-    }
-    int renamed = ::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE);
-    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without that rename: a second name fails as well
-        // when the target exists.
-        renamed = ::link(m_temporary.c_str(), m_target.c_str());
-        if (renamed == 0) {
-            ::unlink(m_temporary.c_str());
-        } else if (errno != EEXIST) {
-            // Nor second names: looked at just before the rename.
-            struct stat status {};
-            if (::lstat(m_target.c_str(), &status) == 0)
-                errno = EEXIST;
-            else
-                renamed = ::rename(m_temporary.c_str(), m_target.c_str());
-        }
-    }
-    if (renamed == 0)
+    // A name given where one is fails when the target exists.
+    if (m_unnamed ? linkDescriptor(m_descriptor, folder, m_leaf) : renameWhereNothingIs(folder, m_temporaryLeaf, m_leaf))
         return true;
     return refuse(errno);
 }
@@ -731,17 +875,18 @@ OutputFile::FileBirth OutputFile::birthOf(int descriptor)
     return birth;
 }
 
-bool OutputFile::isOpenedFile(const std::string& path) const
+bool OutputFile::isOpenedFile(const std::string& name) const
 {
+    const int folder = m_folder->descriptor();
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)
         || std::uint64_t(status.st_dev) != m_targetDevice || std::uint64_t(status.st_ino) != m_targetInode)
         return false;
     // Held, the file keeps its number to itself; else only its time of
     // birth tells it from a file given that number since.
     if (m_targetHold >= 0 || !m_targetBirth.known)
         return true;
-    const int descriptor = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int descriptor = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     const FileBirth birth = birthOf(descriptor);
     if (descriptor >= 0)
         ::close(descriptor);
@@ -751,33 +896,36 @@ bool OutputFile::isOpenedFile(const std::string& path) const
 bool OutputFile::moveAside(std::string& reason)
 {
     if (m_unnamed)
-        return nameUnnamed(reason, SwapMark);
-    const std::string& temporary = m_temporary;
-    std::string aside = placeBeside(m_target, m_name, SwapMark, [&temporary](const std::string& candidate) {
-        int moved = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE);
+        return nameUnnamed(reason, SaveTemporaries::SwapMark);
+    const int folder = m_folder->descriptor();
+    const std::string& temporary = m_temporaryLeaf;
+    std::string aside = placeBeside(m_leaf, m_name, SaveTemporaries::SwapMark, [folder, &temporary](const std::string& candidate) {
+        int moved = ::renameat2(folder, temporary.c_str(), folder, candidate.c_str(), RENAME_NOREPLACE);
         if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system without that rename: a second name fails as
             // well where one is.
-            moved = ::link(temporary.c_str(), candidate.c_str());
+            moved = ::linkat(folder, temporary.c_str(), folder, candidate.c_str(), 0);
             if (moved == 0)
-                ::unlink(temporary.c_str());
+                ::unlinkat(folder, temporary.c_str(), 0);
         }
         return moved == 0;
     }, reason);
     if (aside.empty())
         return false;
-    m_temporary = std::move(aside);
+    m_temporary = m_folderPath + aside;
+    m_temporaryLeaf = std::move(aside);
     return true;
 }
 
 bool OutputFile::placeOverOpened(std::string& reason)
 {
+    const int folder = m_folder->descriptor();
     const std::string replaced = FileDoorPaths::quoted(m_name) + " was replaced by another writer while it was saved; that file is left as it is";
     // Another file there now is left without being touched.
     struct stat status {};
-    if (::lstat(m_target.c_str(), &status) != 0 && errno == ENOENT)
+    if (::fstatat(folder, m_leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
         return placeWhereNothingIs(reason);
-    if (!isOpenedFile(m_target)) {
+    if (!isOpenedFile(m_leaf)) {
         reason = replaced;
         return false;
     }
@@ -787,27 +935,37 @@ bool OutputFile::placeOverOpened(std::string& reason)
         return false;
     // The two swap places in one step; what comes out must be the file
     // found at the open, else it goes back.
-    if (::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) == 0) {
+    if (::renameat2(folder, m_temporaryLeaf.c_str(), folder, m_leaf.c_str(), RENAME_EXCHANGE) == 0) {
         if (const auto hook = outputExchangeHook.load())
             hook(m_temporary);
-        if (isOpenedFile(m_temporary) && ::unlink(m_temporary.c_str()) == 0) {
+        // What came out is the file found at the open, or another writer's.
+        const bool found = isOpenedFile(m_temporaryLeaf);
+        if (found && ::unlinkat(folder, m_temporaryLeaf.c_str(), 0) == 0) {
             m_temporary.clear();
+            m_temporaryLeaf.clear();
             return true;
         }
-        if (::renameat2(AT_FDCWD, m_temporary.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) != 0) {
-            // Nothing can be put back: ours stays at the target, theirs
+        // The file found cannot be removed (a failing device): the save
+        // fails with that reason, and the file goes back to its place.
+        const std::string unremovable = found ? "cannot write " + FileDoorPaths::quoted(m_name)
+                + ": the file it replaces cannot be removed: " + outputErrorText(errno)
+                                               : std::string();
+        if (::renameat2(folder, m_temporaryLeaf.c_str(), folder, m_leaf.c_str(), RENAME_EXCHANGE) != 0) {
+            // Nothing can be put back: ours stays at the target, the other
             // beside it, and the save fails saying where.
-            reason = FileDoorPaths::quoted(m_name) + " was replaced by another writer while it was saved; that file is now "
+            reason = (found ? unremovable + "; it is now "
+                            : FileDoorPaths::quoted(m_name) + " was replaced by another writer while it was saved; that file is now ")
                 + FileDoorPaths::quoted(m_temporary);
             m_temporary.clear();
+            m_temporaryLeaf.clear();
             return false;
         }
-        reason = replaced;
+        reason = found ? unremovable : replaced;
         return false;
     }
     if (errno == ENOENT) {
         // Removed meanwhile: nothing of anyone's is replaced.
-        if (::lstat(m_target.c_str(), &status) != 0 && errno == ENOENT)
+        if (::fstatat(folder, m_leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
             return placeWhereNothingIs(reason);
         errno = ENOENT;
     }
@@ -817,17 +975,18 @@ bool OutputFile::placeOverOpened(std::string& reason)
     }
     // A file system without that exchange: looked at just before the
     // rename.
-    if (::lstat(m_target.c_str(), &status) != 0 && errno == ENOENT)
+    if (::fstatat(folder, m_leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
         return placeWhereNothingIs(reason);
-    if (!isOpenedFile(m_target)) {
+    if (!isOpenedFile(m_leaf)) {
         reason = replaced;
         return false;
     }
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    if (::renameat(folder, m_temporaryLeaf.c_str(), folder, m_leaf.c_str()) != 0) {
         reason = "cannot write " + FileDoorPaths::quoted(m_name) + ": " + outputErrorText(errno);
         return false;
     }
     m_temporary.clear();
+    m_temporaryLeaf.clear();
     return true;
 }
 
@@ -835,10 +994,23 @@ bool OutputFile::commit(std::string& reason)
 {
     if (!finish(reason))
         return false;
+    // A file closed before its commit: its folder is held again, and its
+    // temporary file must be its own still.
+    if (!holdFolderAgain(reason)) {
+        discard();
+        return false;
+    }
+    if (m_descriptor < 0 && !isOwnTemporary()) {
+        reason = "the new file of " + FileDoorPaths::quoted(m_name) + " was removed or replaced while it was saved";
+        m_temporary.clear();
+        m_temporaryLeaf.clear();
+        discard();
+        return false;
+    }
     if (m_beforePlacing) {
-        FileDoor::FileIdentity identity;
-        if (!FileDoor::identityOfOpened(m_descriptor, identity)) {
-            reason = "cannot examine the new file of '" + m_name + "': " + outputErrorText(errno);
+        FileDoor::FileIdentity identity = m_closedIdentity;
+        if (m_descriptor >= 0 && !FileDoor::identityOfOpened(m_descriptor, identity)) {
+            reason = "cannot examine the new file of " + FileDoorPaths::quoted(m_name) + ": " + outputErrorText(errno);
             discard();
             return false;
         }
@@ -847,14 +1019,20 @@ bool OutputFile::commit(std::string& reason)
             return false;
         }
     }
-    const bool placed = m_targetExisted && m_existing == FileDoor::Existing::Replace ? placeOverOpened(reason)
-                                                                                    : placeWhereNothingIs(reason);
+    bool placed = false;
+    {
+        const std::lock_guard<std::mutex> guard(m_folder->placing());
+        placed = m_targetExisted && m_existing == FileDoor::Existing::Replace ? placeOverOpened(reason)
+                                                                             : placeWhereNothingIs(reason);
+    }
     if (!placed) {
         discard();
         return false;
     }
-    if (!m_unnamed)
+    if (!m_unnamed) {
         m_temporary.clear();
+        m_temporaryLeaf.clear();
+    }
     // Every byte is on disk already; the descriptor only held the file.
     if (m_descriptor >= 0)
         ::close(m_descriptor);
@@ -866,9 +1044,13 @@ bool OutputFile::commit(std::string& reason)
 void OutputFile::discard()
 {
     // The name goes while the file is still held, so that no sweep finds it
-    // free meanwhile.
-    if (!m_temporary.empty())
-        ::unlink(m_temporary.c_str());
+    // free meanwhile; only in the folder the save was begun in, and only
+    // while it names the save's own file.
+    if (!m_temporaryLeaf.empty()) {
+        std::string ignored;
+        if (holdFolderAgain(ignored) && isOwnTemporary())
+            ::unlinkat(m_folder->descriptor(), m_temporaryLeaf.c_str(), 0);
+    }
     if (m_descriptor >= 0)
         ::close(m_descriptor);
     m_descriptor = -1;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 namespace Ptv::Core {
 
 class InputFile;
+class HeldFolder;
 
 /// A file being saved through the file door (see FileDoor.h): the bytes go
 /// to a new file in the target's folder, which `commit` flushes to disk,
@@ -18,11 +20,16 @@ class InputFile;
 /// has no name until the commit, so that a save killed meanwhile leaves
 /// nothing; elsewhere it is a uniquely named hidden temporary file
 /// (".<name>.kestrune-save-<pid>-XXXXXX.tmp"), made exclusively and never
-/// through a link, which holds an advisory lock while its save runs: the
-/// first save into a folder (in each process) removes the temporary files
-/// there whose process has ended. The file found at the target is held
-/// from the open to the commit, so that no other file made at its name
-/// meanwhile is taken for it.
+/// through a link, which holds an advisory lock while its save runs: every
+/// save into a folder first removes the temporary files there whose
+/// process has ended (another process's killed save's too), at a cost that
+/// does not grow with the folder once the process has listed it at its
+/// first save there (see SaveTemporaries.h). The target's folder and the
+/// file found at the target are held from the open to the commit: the new
+/// file goes into the folder the save was begun in, whatever is put at that
+/// folder's name meanwhile (another folder, a link), and no other file made
+/// at the target's name meanwhile is taken for the one found. The saves of
+/// one process into one folder put their files in place one at a time.
 ///
 /// The target must be a regular file the user may write, or absent; a link
 /// to a regular file is followed and the file it names replaced, keeping its
@@ -31,7 +38,7 @@ class InputFile;
 /// began: another file put there meanwhile (or, where there was none, any
 /// file that appeared) is left, and the commit fails naming the path. Until
 /// the commit succeeds the target is left whole; a failed or abandoned save
-/// leaves nothing beside it.
+/// leaves nothing beside it (but see `finish` for a folder moved away).
 ///
 /// Writes are buffered; the first failure (a full disk, a file-size limit)
 /// sticks: every later write and the commit fail with its reason.
@@ -53,9 +60,18 @@ public:
     /// made there; with `Existing::Keep`, also when something is at the
     /// target.
     bool open(const std::string& path, std::string& reason, FileDoor::Existing existing = FileDoor::Existing::Replace);
+    /// Starts a save to the entry of that name (a name, not a path) in the
+    /// folder open at the descriptor, which the save holds from now on, as
+    /// `open` does the folder of its path: for a walk that holds its
+    /// folders open, whatever their path (which may be longer than the
+    /// system takes). The name itself is the target (a link there is not
+    /// followed: it is no regular file); `shown` names it in reasons.
+    bool openIn(int folder, const std::string& name, const std::string& shown, std::string& reason,
+                FileDoor::Existing existing = FileDoor::Existing::Replace);
     /// Whether a save is under way (opened, not committed nor discarded).
     bool isOpen() const { return m_descriptor >= 0 || m_finished; }
-    /// The file the commit replaces or makes (links followed).
+    /// The file the commit replaces or makes (links followed), as named at
+    /// the open.
     const std::string& target() const { return m_target; }
     /// The temporary file, while the save lasts; empty while the new file
     /// has no name.
@@ -69,8 +85,8 @@ public:
     /// run (a killed save's): those of the door's name whose process has
     /// ended, that the user owns and nobody holds locked; no other file,
     /// nor what a commit cut short swapped out (".<name>.kestrune-swap-
-    /// <pid>-XXXXXX.tmp"). The first save into a folder does this by
-    /// itself.
+    /// <pid>-XXXXXX.tmp"). Every save into a folder does this by itself;
+    /// this lists the whole folder.
     static void removeStaleTemporaries(const std::string& folder);
     /// For the tests of a commit cut short: called (when set) right after
     /// a commit has swapped its file with the target's, before it looks at
@@ -89,6 +105,13 @@ public:
     /// opened, in blocks, and takes its permissions; false with a reason
     /// when a read fails or the file ends before that size.
     bool writeFrom(InputFile& input, std::string& reason);
+    /// Gives the new file the rules of the input file, as a move that
+    /// copies keeps them: its owner and group (where the user may give
+    /// them), its extended attributes (the access control list among
+    /// them; "security.*" and "trusted.*" where the user may) and its
+    /// permissions. False with a reason when one cannot be read or given
+    /// for another cause than the file system or the user's rights.
+    bool keepRulesOf(const InputFile& input, std::string& reason);
     /// Moves the position (a later write there overwrites what it covers).
     bool seek(std::uint64_t position);
     std::uint64_t position() const { return m_position; }
@@ -100,7 +123,14 @@ public:
 
     /// Writes what is buffered and flushes the file to disk; false with a
     /// reason when any of that failed. The target is not touched yet:
-    /// several files can be finished before any replaces its target.
+    /// any number of files can be finished before any replaces its target.
+    /// Past a bound of descriptors kept by finished files (for the process)
+    /// a finished file is given its temporary name and closed, and its
+    /// folder let go unless another finished file keeps it: its commit
+    /// opens the folder again by its name and places nothing unless that
+    /// is the folder the save was begun in (the save then fails, and its
+    /// temporary file stays in the folder moved away until a save there
+    /// after this process ended).
     bool finish(std::string& reason);
     /// Finishes the file when not done yet and puts it at the target: over
     /// the file found there at `open` (which must still be there), or where
@@ -112,6 +142,11 @@ public:
     const std::string& failure() const { return m_failure; }
 
 private:
+    /// The open once the target's folder is held: `leaf` in `folder`, found
+    /// at `folderPath`; `path` as the caller named it, `resolved` its path.
+    bool openHeld(std::shared_ptr<HeldFolder> folder, const std::string& folderPath, const std::string& leaf,
+                  const std::string& path, const std::string& resolved, std::string& reason,
+                  FileDoor::Existing existing);
     bool writeOut(const char* data, std::size_t size, std::uint64_t offset);
     bool flushBuffer();
     bool fail(const std::string& what, int error);
@@ -124,9 +159,19 @@ private:
         bool known = false;
     };
     static FileBirth birthOf(int descriptor);
+    /// Gives the new file the owner and group, where the user may.
+    void takeOwner(unsigned user, unsigned group);
+    /// Finished: keeps the descriptors until the commit, or, past the
+    /// bound of those, names the file and closes it.
+    void keepUntilCommit();
+    /// Holds the folder again when a finished file let it go; false with a
+    /// reason unless it is the folder the save was begun in.
+    bool holdFolderAgain(std::string& reason);
+    /// Whether the temporary file's name still names the save's own file.
+    bool isOwnTemporary() const;
     bool nameUnnamed(std::string& reason, std::string_view mark);
     bool moveAside(std::string& reason);
-    bool isOpenedFile(const std::string& path) const;
+    bool isOpenedFile(const std::string& name) const;
     bool placeWhereNothingIs(std::string& reason);
     bool placeOverOpened(std::string& reason);
 
@@ -134,6 +179,18 @@ private:
     std::string m_name;
     std::string m_target;
     std::string m_temporary;
+    /// The folder of the target, held from the open to the commit (shared
+    /// by the saves into it), and what names it: its path at the open (with
+    /// a final "/"), its device and number.
+    std::shared_ptr<HeldFolder> m_folder;
+    std::string m_folderPath;
+    std::uint64_t m_folderDevice = 0;
+    std::uint64_t m_folderInode = 0;
+    /// The names of the target and of the temporary file in that folder.
+    std::string m_leaf;
+    std::string m_temporaryLeaf;
+    /// The identity of the new file when it was closed before its commit.
+    FileDoor::FileIdentity m_closedIdentity;
     std::string m_buffer;
     std::uint64_t m_bufferStart = 0;
     std::uint64_t m_position = 0;

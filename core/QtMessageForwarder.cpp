@@ -36,8 +36,16 @@ void QtMessageForwarder::forward(QtMsgType type, const QMessageLogContext& conte
                              .arg(context.file ? QString::fromLatin1(context.file) : QString(),
                                   QString::number(context.line), message);
 
-    // This lock is always taken before the dispatcher's.
-    QMutexLocker lock(&m_mutex);
+    // The mask is read under the lock, which is not held while the message
+    // is logged: a delegate called for it may wait for a thread that raises
+    // a Qt message in turn (the dispatcher queues that one).
+    int mask = 0;
+    QString category;
+    {
+        QMutexLocker lock(&m_mutex);
+        mask = m_mask;
+        category = m_category;
+    }
     int bit = 0;
     int level = 0;
     switch (type) {
@@ -48,9 +56,9 @@ void QtMessageForwarder::forward(QtMsgType type, const QMessageLogContext& conte
     case QtInfoMsg: bit = 4; level = 0; break;
     default: bit = 0; level = 0; break;
     }
-    if ((m_mask & (1 << bit)) == 0)
+    if ((mask & (1 << bit)) == 0)
         return;
-    log(m_category, level, text);
+    log(category, level, text);
 }
 
 } // namespace Ptv::Core::Log

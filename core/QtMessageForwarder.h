@@ -8,7 +8,9 @@ namespace Ptv::Core::Log {
 
 /// Forwards Qt's own messages (qWarning, qCritical, ...) into the log under
 /// the category "Default". Bit n of the type mask admits QtMsgType n; the
-/// mask starts with every type but debug messages.
+/// mask starts with every type but debug messages. No lock of the forwarder
+/// is held while a message is logged: a delegate may raise Qt messages, or
+/// wait for a thread that does.
 class QtMessageForwarder
 {
 public:

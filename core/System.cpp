@@ -49,7 +49,10 @@ bool systemPasses(const FileTree::Entry& entry, QDir::Filters filters)
 {
     if (!(filters & QDir::Hidden) && !entry.name.empty() && entry.name.front() == '.')
         return false;
-    if ((filters & QDir::Readable) && ::access(entry.path.c_str(), R_OK) != 0)
+    // From the folder that listed it where that is open: its path may be
+    // longer than the system takes.
+    if ((filters & QDir::Readable)
+        && (entry.at >= 0 ? ::faccessat(entry.at, entry.name.c_str(), R_OK, 0) : ::access(entry.path.c_str(), R_OK)) != 0)
         return false;
     switch (entry.kind) {
     case FileTree::Kind::Folder:
@@ -93,7 +96,6 @@ bool copyDirectory(const QString& sourceDir, const QString& destinationDir)
     FileTree::CopyOptions options;
     options.existing = FileDoor::Existing::Keep;
     options.stopAtFailure = false;
-    options.copyRepeats = true;
     options.foldersForFilesOnly = true;
     options.take = [](const FileTree::Entry& entry) {
         return (entry.kind == FileTree::Kind::File || entry.kind == FileTree::Kind::Folder)
@@ -123,10 +125,8 @@ bool removeDirectoryRecursively(const QString& path)
     // An empty path would name the current working directory.
     if (path.isEmpty())
         return false;
-    // Nothing to remove is done.
-    const QFileInfo info(path);
-    if (!info.isDir() && !info.isSymLink())
-        return true;
+    // Nothing to remove is done; anything but a folder (a file, a link) is
+    // refused and left.
     std::string reason;
     return FileTree::remove(FileDoorQt::encodedPath(path), reason);
 }

@@ -27,15 +27,17 @@ void listFiles(QStringList& files, const QString& path, int flags);
 void forEachEntryBelow(const QString& folder, QDir::Filters filters, const std::function<void(const QFileInfo&)>& visit);
 
 /// Copies every file below the source folder to the same relative place
-/// below the destination folder, never overwriting. Every file is tried;
+/// below the destination folder, never overwriting; a folder reached again
+/// through links is copied once, where it is met first. Every file is tried;
 /// false when the source folder is missing, the destination is the source,
 /// lies inside it or holds it (links resolved), or any folder or file could
 /// not be made.
 bool copyDirectory(const QString& sourceDir, const QString& destinationDir);
 
 /// Removes the folder and everything in it (links are removed, not
-/// followed); true also when it did not exist. An empty path removes
-/// nothing and gives false.
+/// followed); true also when it did not exist. An empty path, or one that
+/// names something else than a folder (a file, a link), removes nothing
+/// and gives false.
 bool removeDirectoryRecursively(const QString& path);
 
 /// Whether a save may put a file at the path: nothing is there (a link to

@@ -387,13 +387,19 @@ void MDLGraphNodeControllerMVXGraphInstance::onSubGraphOutputAdded(int outputInd
     std::vector<boost::signals2::scoped_connection>& relays = m_outputRelays[output];
     relays.clear();
     relays.emplace_back(output->labelChanged.connect([this, output](const QString&) { onSubGraphOutputChanged(output); }));
-    relays.emplace_back(output->identifierChanged.connect([this, outputIndex](const QString& identifier) {
-        const auto& outputs = getOutputConnectorControllers();
-        if (outputIndex >= outputs.size())
-            return;
-        outputs[outputIndex]->setIdentifier(identifier.toStdString());
-        Q_EMIT signalOutputsChanged();
-    }));
+    // The output connector at the index now stands for the output: it is
+    // the one renamed, wherever the output or the connector move later.
+    const auto& connectors = getOutputConnectorControllers();
+    if (outputIndex < connectors.size()) {
+        const std::uint32_t connectorUid = connectors[outputIndex]->getOutputUid();
+        relays.emplace_back(output->identifierChanged.connect([this, connectorUid](const QString& identifier) {
+            Ptv::MVXDataControl::OutputConnectorController* connector = getOutputConnectorControllerByUid(connectorUid);
+            if (!connector)
+                return;
+            connector->setIdentifier(identifier.toStdString());
+            Q_EMIT signalOutputsChanged();
+        }));
+    }
     updateOutputConnectorLabel(output);
 }
 

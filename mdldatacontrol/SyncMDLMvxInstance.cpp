@@ -1,12 +1,10 @@
 #include "mdldatacontrol/SyncMDLMvxInstance.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/FindParent.h"
 #include "data/ListenerBridge.h"
@@ -69,6 +67,9 @@ struct SyncParamInput
     bool connectable = false;
     /// The node-local identifier of the input's bridging (connectable).
     std::string localIdentifier;
+    /// The instance's parameter of the input (a value input), as last
+    /// found: two inputs that swap names in one edit each keep their own.
+    DataPointerBox<Parameter> parameter;
     Ptv::Data::ListenerBridge<1, 1> inputListener;
     std::unique_ptr<Ptv::Data::ListenerBridge<1, 1>> defaultListener;
 };
@@ -97,14 +98,17 @@ public:
     void onInputsChanged(const DataMessage& message);
     void onOutputsChanged(const DataMessage& message);
     std::unique_ptr<SyncParamInput> createInputRecord(ParamInput& input, ModificationContext* context);
-    void removeInputRecord(const SyncParamInput& record, ModificationContext& context);
+    /// The parameter standing for the value input: the one it was found
+    /// with while it stays in the instance, else the first of its name.
+    Parameter* parameterOf(SyncParamInput& record, MDLGraphNodeImplementationMVXInstance& data);
+    void removeInputRecord(SyncParamInput& record, ModificationContext& context);
     void reorder(ModificationContext& context);
     void onInputChanged(SyncParamInput& record, ModificationContext* context);
     void onDefaultChanged(SyncParamInput& record, ModificationContext* context);
     std::unique_ptr<SyncGraphOutput> createOutputRecord(GraphOutput& output, std::size_t position,
                                                        ModificationContext* context);
     void removeOutputRecord(const SyncGraphOutput& record, ModificationContext& context);
-    void onOutputMoved(std::size_t to, ModificationContext& context);
+    void onOutputMoved(const SyncGraphOutput& record, std::size_t to, ModificationContext& context);
     void onOutputChanged(SyncGraphOutput& record, ModificationContext* context);
     /// The instance's bridgings by identifier and by uid (made at the first
     /// lookup).
@@ -192,8 +196,8 @@ std::unique_ptr<SyncParamInput> SyncMDLMvxInstance::Impl::createInputRecord(Para
     if (!data)
         return record;
     if (!record->connectable) {
-        if (!findParameterNamed(data->mvxParameters, record->identifier) && context)
-            makeParameterFromInput(*data, input, *context);
+        if (!parameterOf(*record, *data) && context && makeParameterFromInput(*data, input, *context))
+            record->parameter = DataPointerBox<Parameter>(data->mvxParameters.itemAt(data->mvxParameters.size() - 1));
         return record;
     }
     const std::string& identifier = record->identifier;
@@ -211,13 +215,23 @@ std::unique_ptr<SyncParamInput> SyncMDLMvxInstance::Impl::createInputRecord(Para
     return record;
 }
 
-void SyncMDLMvxInstance::Impl::removeInputRecord(const SyncParamInput& record, ModificationContext& context)
+Parameter* SyncMDLMvxInstance::Impl::parameterOf(SyncParamInput& record, MDLGraphNodeImplementationMVXInstance& data)
+{
+    Parameter* parameter = record.parameter.get();
+    if (!parameter || parameter->parent() != &data.mvxParameters) {
+        parameter = findParameterNamed(data.mvxParameters, record.identifier);
+        record.parameter = DataPointerBox<Parameter>(parameter);
+    }
+    return parameter;
+}
+
+void SyncMDLMvxInstance::Impl::removeInputRecord(SyncParamInput& record, ModificationContext& context)
 {
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
     if (!data)
         return;
     if (!record.connectable) {
-        if (Parameter* parameter = findParameterNamed(data->mvxParameters, record.identifier))
+        if (Parameter* parameter = parameterOf(record, *data))
             data->mvxParameters.eraseObject(context, parameter);
         return;
     }
@@ -243,31 +257,24 @@ void SyncMDLMvxInstance::Impl::onInputsChanged(const DataMessage& message)
     if (!current)
         return;
     ModificationContext* context = ModificationContext::ofCommand(message.context);
-    Ptv::Data::ChildChangeReplay::ChildCursor children(current->paramInputs);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &children, context](std::size_t at, std::size_t content) {
-        auto* input = dynamic_cast<ParamInput*>(children.at(content));
-        if (!input || at > inputs.size())
-            return;
-        inputs.insert(inputs.begin() + std::ptrdiff_t(at), createInputRecord(*input, context));
+    Ptv::MVXDataControl::ListMirrorHooks<std::unique_ptr<SyncParamInput>> hooks;
+    hooks.create = [this, context](Ptv::Data::BaseObject* element) {
+        return createInputRecord(*static_cast<ParamInput*>(element), context);
     };
-    steps.remove = [this, context, current](std::size_t at) {
-        if (at >= inputs.size())
-            return;
+    hooks.dispose = [this, context, current](std::unique_ptr<SyncParamInput>& record, ModificationContext*) {
         // An input put back before the change was told keeps what stands
-        // for it.
-        if (context && !Ptv::MVXDataControl::isBackInList(inputs[at]->input.get(), current->paramInputs))
-            removeInputRecord(*inputs[at], *context);
-        inputs.erase(inputs.begin() + std::ptrdiff_t(at));
+        // for it (its record is kept, see `element`).
+        if (context && !Ptv::MVXDataControl::isBackInList(record->input.get(), current->paramInputs))
+            removeInputRecord(*record, *context);
     };
-    steps.move = [this](std::size_t from, std::size_t to) {
-        if (from >= inputs.size() || to >= inputs.size())
-            return;
-        std::unique_ptr<SyncParamInput> record = std::move(inputs[from]);
-        inputs.erase(inputs.begin() + std::ptrdiff_t(from));
-        inputs.insert(inputs.begin() + std::ptrdiff_t(to), std::move(record));
+    hooks.element = [](const std::unique_ptr<SyncParamInput>& record) -> const Ptv::Data::BaseObject* {
+        return record ? record->input.get() : nullptr;
     };
-    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    // Its own message went with the removal: what it told is read again.
+    hooks.resumed = [this, context](std::unique_ptr<SyncParamInput>& record, ModificationContext*) {
+        onInputChanged(*record, context);
+    };
+    Ptv::MVXDataControl::applyListChanges(message.changes, current->paramInputs, inputs, hooks, context);
     if (context)
         reorder(*context);
 }
@@ -325,7 +332,7 @@ void SyncMDLMvxInstance::Impl::onInputChanged(SyncParamInput& record, Modificati
                 }))
                 bridging->identifier.setValue(*context, identifier);
         } else if (!record.connectable && (identifier != record.identifier || typeFlag != record.typeFlag)) {
-            if (Parameter* parameter = findParameterNamed(data->mvxParameters, record.identifier))
+            if (Parameter* parameter = parameterOf(record, *data))
                 refreshParameterFromInput(*parameter, *input, *context);
         }
     }
@@ -340,7 +347,7 @@ void SyncMDLMvxInstance::Impl::onDefaultChanged(SyncParamInput& record, Modifica
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
     if (!context || !input || !data)
         return;
-    Parameter* parameter = findParameterNamed(data->mvxParameters, record.identifier);
+    Parameter* parameter = parameterOf(record, *data);
     const Ptv::Data::BaseObject* constant = input->defaultValue.child();
     if (parameter && constant && parameter->isDefaultValue.value())
         setParameterFromConstant(*parameter, *constant, *context);
@@ -407,22 +414,18 @@ void SyncMDLMvxInstance::Impl::removeOutputRecord(const SyncGraphOutput& record,
         data->outputBridgings.eraseObject(context, bridging);
 }
 
-void SyncMDLMvxInstance::Impl::onOutputMoved(std::size_t to, ModificationContext& context)
+void SyncMDLMvxInstance::Impl::onOutputMoved(const SyncGraphOutput& record, std::size_t to,
+                                             ModificationContext& context)
 {
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
-    if (!data || to >= outputs.size())
+    if (!data)
         return;
     // The moved output's bridging goes to the output's new place, unless it
     // is there already.
-    const std::uint32_t uid = outputs[to]->bridgingUid;
-    std::size_t index = 0;
-    for (const auto* bridging : data->outputBridgings.items()) {
-        if (bridging->uid.value() == uid)
-            break;
-        ++index;
-    }
-    if (index < data->outputBridgings.size() && index != to && to < data->outputBridgings.size())
-        data->outputBridgings.move(context, index, std::int32_t(std::int64_t(to) - std::int64_t(index)));
+    const std::vector<Ptv::MVXData::Content::OutputBridging*> bridgings = bridgingsOf(*data).withUid(record.bridgingUid);
+    const std::int64_t index = bridgings.empty() ? -1 : data->outputBridgings.indexOf(bridgings.front());
+    if (index >= 0 && std::size_t(index) != to && to < data->outputBridgings.size())
+        data->outputBridgings.move(context, std::size_t(index), std::int32_t(std::int64_t(to) - index));
 }
 
 void SyncMDLMvxInstance::Impl::onOutputsChanged(const DataMessage& message)
@@ -431,33 +434,30 @@ void SyncMDLMvxInstance::Impl::onOutputsChanged(const DataMessage& message)
     if (!current)
         return;
     ModificationContext* context = ModificationContext::ofCommand(message.context);
-    Ptv::Data::ChildChangeReplay::ChildCursor children(current->graphOutputs);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &children, context](std::size_t at, std::size_t content) {
-        auto* output = dynamic_cast<GraphOutput*>(children.at(content));
-        if (!output || at > outputs.size())
-            return;
-        outputs.insert(outputs.begin() + std::ptrdiff_t(at), createOutputRecord(*output, content, context));
+    Ptv::MVXDataControl::ListMirrorHooks<std::unique_ptr<SyncGraphOutput>> hooks;
+    hooks.create = [this, context, current](Ptv::Data::BaseObject* element) {
+        auto* output = static_cast<GraphOutput*>(element);
+        const std::int64_t position = current->graphOutputs.indexOf(output);
+        return createOutputRecord(*output, position < 0 ? ~std::size_t(0) : std::size_t(position), context);
     };
-    steps.remove = [this, context, current](std::size_t at) {
-        if (at >= outputs.size())
-            return;
+    hooks.dispose = [this, context, current](std::unique_ptr<SyncGraphOutput>& record, ModificationContext*) {
         // An output put back before the change was told (a nested edit
-        // taken back) keeps its bridging and links.
-        if (context && !Ptv::MVXDataControl::isBackInList(outputs[at]->output.get(), current->graphOutputs))
-            removeOutputRecord(*outputs[at], *context);
-        outputs.erase(outputs.begin() + std::ptrdiff_t(at));
+        // taken back) keeps its bridging and links (its record is kept, see
+        // `element`).
+        if (context && !Ptv::MVXDataControl::isBackInList(record->output.get(), current->graphOutputs))
+            removeOutputRecord(*record, *context);
     };
-    steps.move = [this, context](std::size_t from, std::size_t to) {
-        if (from >= outputs.size() || to >= outputs.size())
-            return;
-        std::unique_ptr<SyncGraphOutput> record = std::move(outputs[from]);
-        outputs.erase(outputs.begin() + std::ptrdiff_t(from));
-        outputs.insert(outputs.begin() + std::ptrdiff_t(to), std::move(record));
+    hooks.moved = [this, context](std::unique_ptr<SyncGraphOutput>& record, std::size_t, std::size_t target) {
         if (context)
-            onOutputMoved(to, *context);
+            onOutputMoved(*record, target, *context);
     };
-    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    hooks.element = [](const std::unique_ptr<SyncGraphOutput>& record) -> const Ptv::Data::BaseObject* {
+        return record ? record->output.get() : nullptr;
+    };
+    hooks.resumed = [this, context](std::unique_ptr<SyncGraphOutput>& record, ModificationContext*) {
+        onOutputChanged(*record, context);
+    };
+    Ptv::MVXDataControl::applyListChanges(message.changes, current->graphOutputs, outputs, hooks, context);
 }
 
 void SyncMDLMvxInstance::Impl::onOutputChanged(SyncGraphOutput& record, ModificationContext* context)

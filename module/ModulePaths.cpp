@@ -169,7 +169,8 @@ bool copyFile(const std::string& source, const std::string& destination)
 bool copyRecursively(const std::string& source, const std::string& destination)
 {
     // A file replaces its destination; a folder met again through links is
-    // copied once, and a link back to a folder the copy is in is left out.
+    // copied once, a link back to a folder the copy is in is left out, and a
+    // copy that fails takes back what it made.
     std::string reason;
     return Ptv::Core::FileTree::copy(source, destination, Ptv::Core::FileTree::CopyOptions{}, reason);
 }
@@ -185,11 +186,10 @@ bool removeDirRecursively(const std::string& path)
 {
     if (path.empty())
         return false;
-    // Nothing to remove is done, as for QDir::removeRecursively. The path's
+    // Nothing to remove is done, as for QDir::removeRecursively; anything
+    // but a folder (a file, a link) is refused by the removal. The path's
     // bytes are kept as they are: a name that is not UTF-8 would come back
     // from a QString as another name, and another folder would be removed.
-    if (Ptv::Core::FileDoor::kindOf(path) != Ptv::Core::FileDoor::Kind::Folder)
-        return true;
     std::string reason;
     return Ptv::Core::FileTree::remove(path, reason);
 }

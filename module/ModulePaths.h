@@ -47,16 +47,21 @@ bool copyFile(const std::string& source, const std::string& destination);
 /// Copies a file (replacing the destination) or a directory tree (an empty
 /// source directory creates nothing). A file replaces its destination only
 /// once completely written, so a failed copy leaves the old file. A tree
-/// goes through the file door's walk (core/FileTree.h): a destination that
-/// is the source, lies inside it or holds it, links resolved through its
-/// nearest existing folder, is refused before anything is written; a
-/// directory reached twice through links is copied once, a link back to a
-/// directory the copy is in is left out. Only regular files are copied: a
-/// FIFO or a device in the tree fails the copy at once.
+/// goes through the file door's walk (core/FileTree.h), each file saved by
+/// the door's rules (a read-only file is not replaced; one replaced keeps
+/// its owner, group and extended attributes): a destination that is the
+/// source, lies inside it or holds it, links resolved through its nearest
+/// existing folder, is refused before anything is written; a directory
+/// reached twice through links is copied once, a link back to a directory
+/// the copy is in is left out. Only regular files are copied: a FIFO or a
+/// device in the tree fails the copy at once. A copy that fails takes back
+/// the files and folders it made (a file it replaced keeps the new
+/// content).
 bool copyRecursively(const std::string& source, const std::string& destination);
 bool removeFile(const std::string& path);
 /// Removes the directory tree; links are removed, never followed. True
-/// when nothing is left, also when nothing was there.
+/// when nothing is left, also when nothing was there; false when the path
+/// names something else than a folder (a file, a link), which is left.
 bool removeDirRecursively(const std::string& path);
 
 /// Appends the absolute paths of the directory's files whose names end in

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CallsUnderWay.h"
+#include "core/CallsUnderWay.h"
 
 #include <atomic>
 #include <functional>
@@ -33,7 +33,13 @@ namespace Ptv::Module {
 /// handle is dropped; a slot that drops its own handle is not waited for,
 /// nor is a call on a thread that itself waits (directly or through others)
 /// for a callback under way on the dropping thread
-/// (`Ptv::Platform::CallsUnderWay`).
+/// (`Ptv::Core::CallsUnderWay`). Such a call ends after the callback under
+/// way on the dropping thread returns: what the slot captured lives until
+/// then (the emission holds it), and what it reaches otherwise must be kept
+/// alive by whoever drops the handle; `disconnect` tells whether that is
+/// so. A revoked connection leaves the list at once, and its slot with
+/// what it captured goes once no emission holds it any more: the list
+/// holds the live connections alone, however rarely the signal emits.
 template <typename... Args>
 class Signal
 {
@@ -69,9 +75,11 @@ public:
             const Lock lock(state);
             state.closed.store(true);
             revoked.swap(state.connections);
+            for (const std::shared_ptr<Call>& call : revoked)
+                call->listed = false;
         }
         for (const std::shared_ptr<Call>& call : revoked)
-            call->revoke();
+            (void)call->revoke();
     }
 
     /// The handle of a new connection calling `slot`; an empty callable is
@@ -80,12 +88,29 @@ public:
     {
         if (!slot)
             return nullptr;
+        auto call = std::make_shared<Call>(std::make_shared<Connection>(slot), m_state);
+        // Made before the call is listed: a handle that cannot be made
+        // revokes a call that no emission can have met.
+        std::shared_ptr<Connection> handle(call->connection.get(), Revoker{call});
         const Lock lock(*m_state);
-        auto call = std::make_shared<Call>(std::make_shared<Connection>(slot));
-        m_state->connections.push_back(call);
-        // The handle's end revokes the call; the connection itself lives
-        // on with the call, for an emission that runs it.
-        return std::shared_ptr<Connection>(call->connection.get(), [call](Connection*) { call->revoke(); });
+        if (m_state->closed.load())
+            return handle;
+        call->position = m_state->connections.insert(m_state->connections.end(), call);
+        call->listed = true;
+        return handle;
+    }
+
+    /// Revokes the connection of the handle now, whoever else holds the
+    /// handle, as dropping its last copy would. True when no call of its
+    /// slot runs on another thread any more; false when one still runs
+    /// there that could not be waited for (that thread waits for a callback
+    /// under way on this one): it ends after that callback returns, and
+    /// what the slot reaches beyond its captures must live until then. True
+    /// for an empty handle or one revoked before.
+    static bool disconnect(const std::shared_ptr<Connection>& handle)
+    {
+        const Revoker* revoker = handle ? std::get_deleter<Revoker>(handle) : nullptr;
+        return revoker ? revoker->call->revoke() : true;
     }
 
     void emit(Args... args)
@@ -100,33 +125,18 @@ public:
                 return;
             calls.assign(state->connections.begin(), state->connections.end());
         }
-        bool revoked = false;
-        for (const std::shared_ptr<Call>& call : calls) {
-            if (!call->run(args...))
-                revoked = true;
-            else if (state->closed.load())
+        for (std::shared_ptr<Call>& call : calls) {
+            const bool ran = call->run(args...);
+            // Let go at once: a connection revoked meanwhile, its slot and
+            // what it captured (an owner of this very signal, say) go when
+            // no emission holds it, outside the lock.
+            call.reset();
+            if (ran && state->closed.load())
                 return;
-        }
-        if (!revoked)
-            return;
-        // Taken out under the lock and dropped outside it: a connection made
-        // and revoked during this emission is held by the list alone, and
-        // its slot's captures (an owner of this very signal, say) may do
-        // anything as they go.
-        std::list<std::shared_ptr<Call>> expired;
-        {
-            const Lock lock(*state);
-            auto& connections = state->connections;
-            for (auto it = connections.begin(); it != connections.end();) {
-                const auto next = std::next(it);
-                if ((*it)->revoked.load())
-                    expired.splice(expired.end(), connections, it);
-                it = next;
-            }
         }
     }
 
-    /// Entries in the list, expired ones included until the next emission.
+    /// The connections in the list: those not revoked.
     std::size_t entryCount() const
     {
         const Lock lock(*m_state);
@@ -134,15 +144,15 @@ public:
     }
 
 private:
-    /// The lock, the list and the closed mark, shared with the emissions
-    /// under way so that they outlive a signal destroyed by one of its
-    /// slots.
+    struct State;
+
     /// One connection as the list keeps it: revoked once its last handle is
-    /// dropped, which waits for a run of its slot on another thread.
+    /// dropped, which takes it out of the list and waits for a run of its
+    /// slot on another thread.
     struct Call
     {
-        explicit Call(std::shared_ptr<Connection> made)
-            : connection(std::move(made))
+        Call(std::shared_ptr<Connection> made, const std::shared_ptr<State>& state)
+            : connection(std::move(made)), state(state)
         {
         }
 
@@ -151,25 +161,53 @@ private:
         /// either sees the call or is seen by it.
         bool run(Args&... args)
         {
-            const Ptv::Platform::CallsUnderWay::Running running(this);
+            const Ptv::Core::CallsUnderWay::Running running(this);
             if (revoked.load())
                 return false;
             connection->slot(args...);
             return true;
         }
 
-        void revoke()
+        /// Takes the call out of the list (once) and waits for a run on
+        /// another thread; the answer of the wait. The caller holds the
+        /// call.
+        bool revoke()
         {
             revoked.store(true);
+            std::shared_ptr<Call> unlisted;
+            if (const std::shared_ptr<State> shared = state.lock()) {
+                const Lock lock(*shared);
+                if (listed) {
+                    unlisted = std::move(*position);
+                    shared->connections.erase(position);
+                    listed = false;
+                }
+            }
             // A call on this thread (the slot dropping its own handle, or
             // one of its callees doing so) is not waited for.
-            Ptv::Platform::CallsUnderWay::waitForOthers(this);
+            return Ptv::Core::CallsUnderWay::waitForOthers(this);
         }
 
         const std::shared_ptr<Connection> connection;
         std::atomic<bool> revoked{false};
+        const std::weak_ptr<State> state;
+        /// Where the list holds the call, while `listed`; both guarded by
+        /// the signal's lock.
+        typename std::list<std::shared_ptr<Call>>::iterator position{};
+        bool listed = false;
     };
 
+    /// The deleter of a handle: its end revokes the call; the connection
+    /// itself lives on with the call, for an emission that runs it.
+    struct Revoker
+    {
+        std::shared_ptr<Call> call;
+        void operator()(Connection*) const { (void)call->revoke(); }
+    };
+
+    /// The lock, the list and the closed mark, shared with the emissions
+    /// under way so that they outlive a signal destroyed by one of its
+    /// slots.
     struct State
     {
         std::mutex mutex;

@@ -109,6 +109,14 @@ void ModuleGraphPluginDescUpdater::onReplayed(IOType type)
 {
     if (type == Ptv::Module::IOTypeInput && m_inputsRemovedUnannounced && handles(type))
         emitTableChanged(type);
+    if (type == Ptv::Module::IOTypeOutput)
+        takeOutVanishedOutputs();
+}
+
+void ModuleGraphPluginDescUpdater::takeOutVanishedOutputs()
+{
+    if (std::exchange(m_outputsRemovedUnseen, false) && handles(Ptv::Module::IOTypeOutput))
+        removeVanishedOutputs();
 }
 
 void ModuleGraphPluginDescUpdater::onPropertyDescAdded(IOType type, const PropertyDescPtr& desc,
@@ -116,6 +124,8 @@ void ModuleGraphPluginDescUpdater::onPropertyDescAdded(IOType type, const Proper
 {
     if (!handles(type) || !desc)
         return;
+    if (type == Ptv::Module::IOTypeOutput)
+        takeOutVanishedOutputs();
     if (m_pluginDesc->getProperties(type).add(desc, position))
         emitTableChanged(type);
 }
@@ -124,8 +134,15 @@ void ModuleGraphPluginDescUpdater::onPropertyDescRemoved(IOType type, const std:
 {
     if (!handles(type))
         return;
+    ModuleGraphController* controller = graphController();
     if (type == Ptv::Module::IOTypeOutput) {
-        removeVanishedOutputs();
+        // The outputs one edit removed are looked for together, once its
+        // replay is done: each look compares every output of the
+        // description with the graph's.
+        if (controller && controller->getOutputsListener().isReplaying())
+            m_outputsRemovedUnseen = true;
+        else
+            removeVanishedOutputs();
         return;
     }
     if (name.empty() || !m_pluginDesc->getInputs().remove(name))
@@ -133,7 +150,6 @@ void ModuleGraphPluginDescUpdater::onPropertyDescRemoved(IOType type, const std:
     // The removals of one edit are announced together, once its replay is
     // done: each announcement has the instancing node go through all its
     // connectors.
-    ModuleGraphController* controller = graphController();
     if (controller && controller->getInputsListener().isReplaying())
         m_inputsRemovedUnannounced = true;
     else
@@ -145,6 +161,8 @@ void ModuleGraphPluginDescUpdater::onPropertyDescMoved(IOType type, const Proper
 {
     if (!handles(type) || !desc || desc->getName().empty())
         return;
+    if (type == Ptv::Module::IOTypeOutput)
+        takeOutVanishedOutputs();
     auto& table = m_pluginDesc->getProperties(type);
     const PropertyDescPtr entry = table.get(desc->getName());
     if (!entry)
@@ -159,6 +177,8 @@ void ModuleGraphPluginDescUpdater::replacePropertyDesc(IOType type, const std::s
 {
     if (!handles(type) || oldName.empty() || !desc)
         return;
+    if (type == Ptv::Module::IOTypeOutput)
+        takeOutVanishedOutputs();
     // A listener of the announcement may end this updater: the description
     // is held, and nothing of this object is used after it.
     const std::shared_ptr<Ptv::Module::PluginDesc> held = m_pluginDesc;
@@ -210,19 +230,13 @@ void ModuleGraphPluginDescUpdater::removeVanishedOutputs()
         if (!live.contains(output->getName()))
             vanished.push_back(output->getName());
     }
-    // A listener of the announcements may end this updater (and drop the
-    // description): the description is held, and nothing of this object is
-    // used between them.
-    const std::shared_ptr<Ptv::Module::PluginDesc> desc = m_pluginDesc;
-    const Ptv::Core::LifeGuard alive(this);
-    for (const std::string& name : vanished) {
-        if (!desc->getOutputs().remove(name))
-            continue;
-        if (alive)
-            emitTableChanged(Ptv::Module::IOTypeOutput);
-        else
-            desc->outputsChanged.emit();
-    }
+    // One announcement tells of them all: each has the instancing node go
+    // through all its connectors.
+    bool removed = false;
+    for (const std::string& name : vanished)
+        removed = m_pluginDesc->getOutputs().remove(name) || removed;
+    if (removed)
+        emitTableChanged(Ptv::Module::IOTypeOutput);
 }
 
 } // namespace Zel::ModuleDataControl

@@ -36,6 +36,8 @@ private:
     void replacePropertyDesc(Ptv::Module::IOType type, const std::string& oldName, const PropertyDescPtr& desc);
     /// Drops the outputs that no live output of the graph answers to.
     void removeVanishedOutputs();
+    /// Takes out the outputs a replay removed, when one did.
+    void takeOutVanishedOutputs();
     /// Whether the description and the kind are ones the handlers act on.
     bool handles(Ptv::Module::IOType type) const;
     void emitTableChanged(Ptv::Module::IOType type);
@@ -53,6 +55,9 @@ private:
     /// Inputs were removed from the table by the replay under way and not
     /// announced yet.
     bool m_inputsRemovedUnannounced = false;
+    /// Outputs were removed from the graph by the replay under way and are
+    /// still in the table.
+    bool m_outputsRemovedUnseen = false;
     bool m_announcing = false;
     /// Tables (1 inputs, 2 outputs) changed while an announcement ran.
     int m_pendingTables = 0;

@@ -5,11 +5,9 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include <QCoreApplication>
 
-#include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
 #include "data/FindParent.h"
 #include "data/ListenerBridge.h"
@@ -155,16 +153,27 @@ public:
     Ptv::Data::ListenerBridge<1, 2> pathListener;
     std::unique_ptr<Ptv::Data::ListenerBridge<2, 153>> inputsListener;
     std::unique_ptr<Ptv::Data::ListenerBridge<2, 153>> outputsListener;
-    /// The uids of the graph's outputs, in the order of its output list.
-    std::vector<std::uint32_t> outputUids;
+    /// The graph's outputs with their uids as they came, in the order of
+    /// its output list.
+    struct Output
+    {
+        DataPointerBox<Ptv::MVXData::Content::GraphOutput> output;
+        std::uint32_t uid = 0;
+    };
+    std::vector<Output> outputs;
 
     /// Renames the operand whose name attribute it tracks after the graph
     /// input whose identifier it hears.
     struct NameListener
     {
         Ptv::Data::ListenerBridge<1, 2> bridge;
+        DataPointerBox<TextAttribute> heard;
         DataPointerBox<TextAttribute> operandName;
     };
+    /// Gives the operand the input's identifier, and the connections that
+    /// fed it under its name that identifier too.
+    void followName(const DataPointerBox<TextAttribute>& heard, const DataPointerBox<TextAttribute>& renamed,
+                    ModificationContext& context);
     std::deque<NameListener> nameListeners;
     boost::signals2::scoped_connection graphAddedConnection;
 };
@@ -202,9 +211,9 @@ void SyncModuleMVXInstance::Impl::followGraph(Graph& graphFollowed)
 
     listenToNames(buildExpectedOperands(*current));
 
-    outputUids.clear();
-    for (const auto* output : current->graphOutputs.items())
-        outputUids.push_back(output->uid.value());
+    outputs.clear();
+    for (auto* output : current->graphOutputs.items())
+        outputs.push_back({DataPointerBox<Ptv::MVXData::Content::GraphOutput>(output), output->uid.value()});
 }
 
 void SyncModuleMVXInstance::Impl::listenToName(const DataPointerBox<TextAttribute>& source, MDLOperandBase& operand)
@@ -213,30 +222,35 @@ void SyncModuleMVXInstance::Impl::listenToName(const DataPointerBox<TextAttribut
     if (!identifier)
         return;
     NameListener& listener = nameListeners.emplace_back();
+    listener.heard = DataPointerBox<TextAttribute>(identifier);
     listener.operandName = DataPointerBox<TextAttribute>(&operand.name);
-    TextAttribute* operandName = &operand.name;
-    const DataPointerBox<TextAttribute> heard(identifier);
-    const DataPointerBox<TextAttribute> renamed(operandName);
+    const DataPointerBox<TextAttribute> heard = listener.heard;
+    const DataPointerBox<TextAttribute> renamed = listener.operandName;
     listener.bridge.connect([this, heard, renamed](const DataMessage& message) {
         // Undo and redo bring the operand's name back themselves.
-        ModificationContext* context = ModificationContext::ofCommand(message.context);
-        if (!context || !heard || !renamed)
-            return;
-        const std::string oldName = renamed->value();
-        const std::string newName = heard->value();
-        if (oldName == newName)
-            return;
-        renamed->setValue(*context, newName);
-        // The connections that fed the operand now feed it under its new
-        // name.
-        if (MDLGraphNode* holder = node.get()) {
-            for (auto* connection : holder->connections.items()) {
-                if (connection->identifier.value() == oldName)
-                    connection->identifier.setValue(*context, newName);
-            }
-        }
+        if (ModificationContext* context = ModificationContext::ofCommand(message.context))
+            followName(heard, renamed, *context);
     });
     identifier->addListener(listener.bridge);
+}
+
+void SyncModuleMVXInstance::Impl::followName(const DataPointerBox<TextAttribute>& heard,
+                                             const DataPointerBox<TextAttribute>& renamed, ModificationContext& context)
+{
+    if (!heard || !renamed)
+        return;
+    const std::string oldName = renamed->value();
+    const std::string newName = heard->value();
+    if (oldName == newName)
+        return;
+    renamed->setValue(context, newName);
+    // The connections that fed the operand now feed it under its new name.
+    if (MDLGraphNode* holder = node.get()) {
+        for (auto* connection : holder->connections.items()) {
+            if (connection->identifier.value() == oldName)
+                connection->identifier.setValue(context, newName);
+        }
+    }
 }
 
 void SyncModuleMVXInstance::Impl::listenToNames(const std::vector<ExpectedOperand>& expected)
@@ -264,8 +278,14 @@ void SyncModuleMVXInstance::Impl::onInputsChanged(const DataMessage& message)
     Graph* current = graph.get();
     if (!current || !implementation)
         return;
-    if (ModificationContext* context = ModificationContext::ofCommand(message.context))
+    if (ModificationContext* context = ModificationContext::ofCommand(message.context)) {
+        // An input taken out and put back before the change was told (a
+        // nested edit taken back) lost the message of a rename made before:
+        // its operand follows the name now, rather than going as obsolete.
+        for (const NameListener& listener : nameListeners)
+            followName(listener.heard, listener.operandName, *context);
         synchronise(*current, *context);
+    }
     // Every operand that stands for an input hears that input once, also
     // after undo and redo brought operands back.
     nameListeners.clear();
@@ -351,46 +371,22 @@ void SyncModuleMVXInstance::Impl::onOutputsChanged(const DataMessage& message)
     Graph* current = graph.get();
     if (!current)
         return;
-    Ptv::Data::ChildChangeReplay::ChildCursor outputs(current->graphOutputs);
-    Ptv::Data::ChildChangeReplay::Steps steps;
-    steps.insert = [this, &outputs](std::size_t at, std::size_t content) {
-        const auto* output = dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(outputs.at(content));
-        outputUids.insert(outputUids.begin() + std::ptrdiff_t(at), output ? output->uid.value() : 0);
+    Ptv::MVXDataControl::ListMirrorHooks<Output> hooks;
+    hooks.create = [](Ptv::Data::BaseObject* element) {
+        auto* output = static_cast<Ptv::MVXData::Content::GraphOutput*>(element);
+        return Output{DataPointerBox<Ptv::MVXData::Content::GraphOutput>(output), output->uid.value()};
     };
-    // The uids of the outputs the change put in that are in the list (read
-    // once, at the first removal): an output taken out and put back before
-    // the change was told (a nested edit taken back) keeps its uid, and the
-    // links that read it stay.
-    std::unordered_set<std::uint32_t> putBack;
-    bool putBackRead = false;
-    steps.remove = [this, current, &message, &putBack, &putBackRead](std::size_t at) {
-        if (at >= outputUids.size())
-            return;
-        // Undo and redo bring the connections back themselves.
-        if (ModificationContext* context = ModificationContext::ofCommand(message.context)) {
-            if (!putBackRead) {
-                putBackRead = true;
-                for (const Ptv::Data::ModificationItem* item : message.items) {
-                    if (!item || item->type != Ptv::Data::ModificationItem::Inserted
-                        || !Ptv::MVXDataControl::isBackInList(item->child, current->graphOutputs))
-                        continue;
-                    if (const auto* output = dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(item->child))
-                        putBack.insert(output->uid.value());
-                }
-            }
-            if (!putBack.count(outputUids[at]))
-                removeConnectionsFromOutput(outputUids[at], *context);
-        }
-        outputUids.erase(outputUids.begin() + std::ptrdiff_t(at));
+    // Undo and redo bring the connections back themselves.
+    ModificationContext* context = ModificationContext::ofCommand(message.context);
+    hooks.dispose = [this, context, current](Output& entry, ModificationContext*) {
+        // An output taken out and put back before the change was told (a
+        // nested edit taken back) keeps the links that read it (its entry
+        // is kept, see `element`).
+        if (context && !Ptv::MVXDataControl::isBackInList(entry.output.get(), current->graphOutputs))
+            removeConnectionsFromOutput(entry.uid, *context);
     };
-    steps.move = [this](std::size_t from, std::size_t to) {
-        if (from >= outputUids.size() || to >= outputUids.size())
-            return;
-        const std::uint32_t uid = outputUids[from];
-        outputUids.erase(outputUids.begin() + std::ptrdiff_t(from));
-        outputUids.insert(outputUids.begin() + std::ptrdiff_t(to), uid);
-    };
-    Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
+    hooks.element = [](const Output& entry) -> const Ptv::Data::BaseObject* { return entry.output.get(); };
+    Ptv::MVXDataControl::applyListChanges(message.changes, current->graphOutputs, outputs, hooks, context);
 }
 
 void SyncModuleMVXInstance::Impl::removeConnectionsFromOutput(std::uint32_t outputUid, ModificationContext& context)

@@ -34,6 +34,13 @@
 # definition, so does a bare `open`, `rename`, `link`, `unlink` or `remove`,
 # and a name pasted together (`##`) that can form the name of a file API.
 #
+# The door's neighbours in core/ (its Qt face and devices, the tree walk)
+# are checked as well. Where a neighbour's own work is made of such calls
+# (the walk opens and lists folders), an allowance below names, for its
+# file, the kind, the calls, the number of uses it allows and why: a use of
+# a call or kind it does not list fails, and so does an allowance whose
+# number no longer holds or that allows nothing any more.
+#
 # Product sources: every top-level folder of the checkout that holds C or
 # C++ sources, platform/ included, except the folders below that are not
 # product (tests, benchmarks, fuzz targets, scripts, build files, examples,
@@ -44,19 +51,27 @@ root="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && pwd)"
 
 not_product='^(tests|bench|fuzz|scripts|cmake|examples|build.*|\..*)$'
 
-# The door itself.
+# The door itself: the files that make, write, place and remove files
+# (core/FileDoor.h names its classes).
 door_files=(
   core/FileDoor.h core/FileDoor.cpp
   core/FileDoorPaths.h core/FileDoorPaths.cpp
   core/InputFile.h core/InputFile.cpp
   core/OutputFile.h core/OutputFile.cpp
+  core/SaveTemporaries.h core/SaveTemporaries.cpp
   core/FileLock.h core/FileLock.cpp
   core/JournalFile.h core/JournalFile.cpp
-  core/FileDoorQt.h core/FileDoorQt.cpp
-  core/FileTree.h core/FileTree.cpp
-  core/FileReadDevice.h core/FileReadDevice.cpp
-  core/FileSaveDevice.h core/FileSaveDevice.cpp
 )
+
+# file|kind|calls (space-separated)|uses|why the neighbour makes these
+# calls itself. The tree copy writes each file through the door's save,
+# into the destination folder it holds: none of these opens, makes,
+# renames or removes a file's content.
+allowed='
+core/FileTree.cpp|folder listing|fdopendir readdir|2|the walk lists the folders it holds open, one level at a time (the removal empties each folder through it)
+core/FileTree.cpp|open|open openat|14|the walk holds each folder open (O_DIRECTORY, never through a link below the root) relative to the one above, and climbs back by ".."; the copy makes and holds the destination'"'"'s folders the same way and takes back the ones it made; where a link leads is asked through an O_PATH descriptor
+core/FileTree.cpp|link|unlinkat|5|the removal takes each entry of the folder it holds, relative to it; the copy takes away a link that stands where a folder or a file goes, and what a failed copy made where nothing was
+'
 
 # kind|Perl regular expression of a direct use. POSIX calls whose names
 # are also common member names (open, link, rename) count written as
@@ -150,7 +165,7 @@ find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
     use strict;
     use warnings;
     use List::Util qw(max min);
-    my ($doorList, $reasonList, $pastedList, $wordList, $patternCount, @rest) = @ARGV;
+    my ($doorList, $reasonList, $allowedList, $pastedList, $wordList, $patternCount, @rest) = @ARGV;
     my $words = join "|", map { quotemeta } split " ", $wordList;
     $words = qr/$words/;
     my %door = map { $_ => 1 } split /\n/, $doorList;
@@ -166,6 +181,21 @@ find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
         my ($id, $file, $kinds, $lines) = split /\|/;
         $reason{$id} = { file => $file, kinds => { map { $_ => 1 } split /,/, $kinds }, lines => $lines, marked => 0 };
         push @reasonOrder, $id;
+    }
+    my (%allowance, @allowanceOrder);
+    for (split /\n/, $allowedList) {
+        next unless /\S/;
+        my ($file, $kind, $calls, $count) = split /\|/;
+        my $key = "$file|$kind|$calls";
+        $allowance{$key} = { file => $file, kind => $kind, calls => { map { $_ => 1 } split " ", $calls }, count => $count, used => 0 };
+        push @allowanceOrder, $key;
+    }
+    # The name of the call a use matched (`::openat` is openat).
+    sub callName {
+        my ($text) = @_;
+        $text =~ s/^(?:[\s&=(,{?:]|\breturn\b)*//;
+        $text =~ s/^(?:std::|fs::)//;
+        return $text =~ /^(\w+)/ ? $1 : "";
     }
     # Words after which a qualifier at the start of the next line is the
     # global one, not a continuation.
@@ -242,7 +272,7 @@ find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
             $_ . ("\n" x $cut);
         } split /(?<!\\)\n/, $source, -1;
         my $starts = lineMap($source);
-        my (%mark, %found, %uses);
+        my (%mark, %found, %uses, %calls);
         # Comments (their marks noted), strings and characters go, their
         # lines kept; a number with separators is left as it is.
         (my $code = $source) =~ s{
@@ -333,6 +363,7 @@ find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
                     my $line = lineAt($joinedStarts, $from + $-[0]);
                     $found{$line}{$p->[0]} //= "";
                     ++$uses{$line}{$p->[0]};
+                    push @{$calls{$line}{$p->[0]}}, callName($&);
                 }
             }
         }
@@ -349,6 +380,19 @@ find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
                 if ($listed && ($uses{$line}{$kind} // 0) <= 1) {
                     $excusing = 1;
                     next;
+                }
+                # Allowed calls of the file, each use counted.
+                if (!defined $id) {
+                    my @names = @{$calls{$line}{$kind} // []};
+                    my @keys = map {
+                        my $name = $_;
+                        my ($key) = grep { $allowance{$_}{file} eq $file && $allowance{$_}{kind} eq $kind && $allowance{$_}{calls}{$name} } @allowanceOrder;
+                        $key;
+                    } @names;
+                    if (@names && !grep { !defined } @keys) {
+                        $allowance{$_}{used}++ for @keys;
+                        next;
+                    }
                 }
                 my $why = "";
                 if ($listed) {
@@ -380,9 +424,20 @@ find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
             $status = 1;
         }
     }
+    for my $key (@allowanceOrder) {
+        my $a = $allowance{$key};
+        my $what = "the allowance of " . join(" ", sort keys %{$a->{calls}}) . " ($a->{kind})";
+        if ($a->{used} == 0) {
+            push @messages, "$a->{file}: $what allows nothing any more; remove it from scripts/check-file-door.sh";
+            $status = 1;
+        } elsif ($a->{used} != $a->{count}) {
+            push @messages, "$a->{file}: $what matches $a->{used} use(s), listed for $a->{count}; a new use needs its reason (or correct the number in scripts/check-file-door.sh)";
+            $status = 1;
+        }
+    }
     print "$_\n" for @messages;
     if ($status) {
         print STDERR "check-file-door: read and write files through core/FileDoor.h (see its classes) and walk folder trees through core/FileTree.h, or mark the line with a reason listed in scripts/check-file-door.sh (// file door: <reason>)\n";
     }
     exit $status;
-  ' "$(printf '%s\n' "${door_files[@]}")" "$reasons" "$pasted_names" "$words" "${#patterns[@]}" "${patterns[@]}" "${macro_patterns[@]}"
+  ' "$(printf '%s\n' "${door_files[@]}")" "$reasons" "$allowed" "$pasted_names" "$words" "${#patterns[@]}" "${patterns[@]}" "${macro_patterns[@]}"

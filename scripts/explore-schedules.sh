@@ -22,7 +22,13 @@ while [ "$SECONDS" -lt "$end" ]; do
   # by the next batch.
   output="$(KESTRUNE_SCHEDULE_SEEDS="$seed:$batch" "$build/tests/app/test_app" \
     --gtest_filter='DrawnSchedules.EveryPromiseHolds' 2>&1)"
+  status=$?
   line="$(printf '%s\n' "$output" | grep -m1 '^broken promise: ')"
+  if [ "$status" -ne 0 ] && [ -z "$line" ]; then
+    printf '%s\n' "$output" | tail -n 20
+    echo "test_app failed at seeds $seed:$batch without naming a schedule" >&2
+    exit 2
+  fi
   if [ -n "$line" ]; then
     printf '%s\n' "$line"
     broken=$((broken + 1))

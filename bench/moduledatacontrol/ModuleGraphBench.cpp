@@ -49,7 +49,11 @@
 //   instanced by the one node of a second graph (an operand per input, so
 //   a connector per input); timed: one modification removing every input
 //   of the instanced graph, one after the other from the back (the
-//   instancing node follows: none of its input connectors is left).
+//   instancing node follows: none of its input connectors is left);
+// - remove-instanced-outputs-at-once: a graph of N nodes, each exposed as
+//   an output, instanced by the one node of a second graph (a connector
+//   per output); timed: one modification removing every output by one
+//   range removal (none of the node's output connectors is left).
 //
 // Run: bench_module_graph                 (Google Benchmark runs, then a summary)
 //      bench_module_graph --summary-only  (the summary alone)
@@ -58,8 +62,9 @@
 //                                          expose-one-name,
 //                                          annotations-build,
 //                                          annotations-insert, wide-node,
-//                                          wide-plugin-node, chain-build or
-//                                          remove-instanced-inputs)
+//                                          wide-plugin-node, chain-build,
+//                                          remove-instanced-inputs or
+//                                          remove-instanced-outputs-at-once)
 
 #include <algorithm>
 #include <chrono>
@@ -694,6 +699,65 @@ void BM_RemoveInstancedInputs(benchmark::State& state)
 }
 BENCHMARK(BM_RemoveInstancedInputs)->Arg(300)->Arg(3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+/// Seconds of one modification removing, by one range removal, the n
+/// outputs of a graph that a node of another graph instances.
+double runRemoveInstancedOutputsAtOnce(int n)
+{
+    Ptv::Bench::PackagesListServices services;
+    Ptv::Core::RegisteredComponents components;
+    components.add(new BenchDataComponent());
+    QTemporaryDir folder;
+    auto* package = new Ptv::MVXData::Content::Package;
+    package->identifier.setValueNoHistory("bench");
+    MDLGraph* inner = makeGraph(n, 0);
+    for (int i = 0; i < n; ++i) {
+        auto* output = new Zel::MDLData::Content::MDLOutput;
+        output->nodeUid.setValueNoHistory(1000u + unsigned(i));
+        output->identifier.setValueNoHistory("out" + std::to_string(i));
+        inner->outputs.pushBackNoHistory(output);
+    }
+    package->content.pushBackNoHistory(inner);
+    auto* outer = new MDLGraph;
+    outer->identifier.setValueNoHistory("outer");
+    outer->uid.setValueNoHistory(2);
+    package->content.pushBackNoHistory(outer);
+    services.registerPackage(package, folder.filePath(QStringLiteral("bench.mvx")));
+    auto* node = new MDLGraphNode;
+    node->uid.setValueNoHistory(1);
+    auto* instance = new Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance;
+    instance->path.setValueNoHistory(Ptv::MVXDataControl::UrlTools::getObjectUrl(inner).toStdString());
+    node->implementation.setNoHistory(instance);
+    outer->nodes.pushBackNoHistory(node);
+    ModuleGraphController* controller = ModuleGraphController::getController(ModuleGraphController::ObjectBox(outer));
+    const auto* instancing = dynamic_cast<const Zel::ModuleDataControl::ModuleNodeController*>(
+        controller->findNodeController(std::uint32_t(1)));
+    if (!instancing || instancing->getOutputConnectorControllers().size() != n)
+        Ptv::Bench::failAt("remove-instanced-outputs-at-once", n);
+    Ptv::Bench::TimedRegion timed;
+    services.modifier->executeModification(
+        [inner](Ptv::Data::ModificationContext& context) {
+            inner->outputs.eraseRange(context, 0, std::uint32_t(inner->outputs.size()));
+            return true;
+        },
+        QStringLiteral("Remove outputs"));
+    const double seconds = timed.seconds();
+    if (!instancing->getOutputConnectorControllers().isEmpty())
+        Ptv::Bench::failAt("remove-instanced-outputs-at-once", n);
+    return seconds;
+}
+
+void BM_RemoveInstancedOutputsAtOnce(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(runRemoveInstancedOutputsAtOnce(int(state.range(0))));
+}
+BENCHMARK(BM_RemoveInstancedOutputsAtOnce)
+    ->Arg(300)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 void summary()
 {
     auto best = [](int n) {
@@ -735,6 +799,11 @@ void summary()
     const double largeRemoval = Ptv::Bench::leastOf(3, [] { return runRemoveInstancedInputs(3000); });
     std::printf("%-34s N=300:  %8.1f ms   N=3000:  %8.1f ms   ratio %.1f (limit 15)\n", "remove N instanced inputs",
                 smallRemoval * 1000, largeRemoval * 1000, largeRemoval / smallRemoval);
+    const double smallOutputs = Ptv::Bench::leastOf(3, [] { return runRemoveInstancedOutputsAtOnce(300); });
+    const double largeOutputs = Ptv::Bench::leastOf(3, [] { return runRemoveInstancedOutputsAtOnce(3000); });
+    std::printf("%-34s N=300:  %8.1f ms   N=3000:  %8.1f ms   ratio %.1f (limit 15)\n",
+                "remove N instanced outputs at once", smallOutputs * 1000, largeOutputs * 1000,
+                largeOutputs / smallOutputs);
 }
 
 } // namespace
@@ -752,7 +821,9 @@ int main(int argc, char** argv)
                                     {"wide-node", [](int n) { runWideNode(n); }},
                                     {"wide-plugin-node", [](int n) { runWidePluginNode(n); }},
                                     {"chain-build", [](int n) { runChainBuild(n); }},
-                                    {"remove-instanced-inputs", [](int n) { runRemoveInstancedInputs(n); }}}))
+                                    {"remove-instanced-inputs", [](int n) { runRemoveInstancedInputs(n); }},
+                                    {"remove-instanced-outputs-at-once",
+                                     [](int n) { runRemoveInstancedOutputsAtOnce(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     summary();

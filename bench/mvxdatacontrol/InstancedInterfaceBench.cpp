@@ -33,6 +33,11 @@
 //   instanced by four nodes renamed one modification each, shuffled;
 // - label-instanced-inputs: the N value inputs given a label one
 //   modification each, shuffled.
+// - rename-over-stale-bridgings: a graph of one output instanced by a node
+//   whose instance carries, besides the output's bridging, N stale
+//   bridgings of one identifier and uids of their own (an old or hostile
+//   package); timed: the output renamed (the kept bridgings are read at
+//   its lookups, all the stale ones under one identifier).
 // Each within 15 times at 10N.
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -56,6 +61,7 @@
 #include "mvxdata/content/ContentFactories.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/ParamInput.h"
@@ -508,6 +514,32 @@ double timeAddInstancedOutputs(int n)
     return seconds;
 }
 
+double timeRenameOverStaleBridgings(int n)
+{
+    InstancedServices services(1, 0);
+    Ptv::MVXData::Content::CompInstance* instance = instanceOf(*services.node);
+    if (!instance || instance->outputBridgings.size() != 1)
+        Ptv::Bench::failAt("the instance's bridging before", n);
+    for (int i = 0; i < n; ++i) {
+        auto* stale = new Ptv::MVXData::Content::OutputBridging;
+        stale->identifier.setValueNoHistory("stale");
+        stale->uid.setValueNoHistory(std::uint32_t(5000000 + i));
+        instance->outputBridgings.pushBackNoHistory(stale);
+    }
+    const std::uint32_t uid = instance->outputBridgings.itemAt(0)->uid.value();
+    Ptv::MVXData::Content::GraphOutput* output = services.instanced->graphOutputs.itemAt(0);
+    Ptv::Bench::TimedRegion timed;
+    services.edit([output](ModificationContext& context) {
+        output->identifier.setValue(context, std::string("renamed"));
+        return true;
+    });
+    const double seconds = timed.seconds();
+    if (instance->outputBridgings.itemAt(0)->identifier.value() != "renamed"
+        || instance->outputBridgings.itemAt(0)->uid.value() != uid || services.instanceConnectorCount() != n + 1)
+        Ptv::Bench::failAt("the instance's bridging after", n);
+    return seconds;
+}
+
 const std::vector<Ptv::Bench::LinearCase>& cases()
 {
     static const std::vector<Ptv::Bench::LinearCase> all = {
@@ -526,6 +558,7 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
         {"remove-instanced-inputs-from-back", 300, timeRemoveInstancedInputsFromBack},
         {"rename-instanced-inputs-several", 300, timeRenameInstancedInputsSeveral},
         {"label-instanced-inputs", 300, timeLabelInstancedInputs},
+        {"rename-over-stale-bridgings", 2000, timeRenameOverStaleBridgings},
     };
     return all;
 }

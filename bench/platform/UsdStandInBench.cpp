@@ -101,7 +101,14 @@
 //    in the root layer's record instead;
 //  - diamond-references: N levels of two stages each, each referencing
 //    both of the next level, referenced by a root stage, composed, and an
-//    edit at the bottom reaching the root.
+//    edit at the bottom reaching the root;
+//  - shared-library-references: one prim given N references one by one,
+//    each to a prim of its own that references one library prim, then
+//    removed in the order added (each removal takes the arc whose nodes
+//    hold the library's);
+//  - offset-references: one prim given N references to one prim that
+//    differ in their layer offsets only, every other one in front of the
+//    others, then removed in the order added.
 // Limits: every case at 10N within 15 times N on instructions.
 //
 // Run: bench_usd_standin                 (a summary)
@@ -1146,6 +1153,68 @@ double strongerListsAll(int n)
     return strongerOverWeaker(n, true);
 }
 
+/// N stages whose default prim "/M" references the library's default prim,
+/// each holding a child of its own.
+std::vector<UsdStageRefPtr> libraryUsers(int n, const UsdStageRefPtr& library)
+{
+    std::vector<UsdStageRefPtr> users;
+    for (int i = 0; i < n; ++i) {
+        UsdStageRefPtr user = UsdStage::CreateInMemory();
+        const UsdPrim model = user->DefinePrim(SdfPath("/M"));
+        user->SetDefaultPrim(model);
+        user->DefinePrim(SdfPath("/M/Part" + std::to_string(i)));
+        model.GetReferences().AddReference(library->GetRootLayer()->GetIdentifier());
+        users.push_back(std::move(user));
+    }
+    return users;
+}
+
+double sharedLibraryReferences(int n)
+{
+    UsdStageRefPtr library = UsdStage::CreateInMemory();
+    library->SetDefaultPrim(library->DefinePrim(SdfPath("/Library")));
+    library->DefinePrim(SdfPath("/Library/Shared"));
+    const std::vector<UsdStageRefPtr> users = libraryUsers(n, library);
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+    PrimLookup lookup(stage, root.GetPath());
+    Ptv::Bench::TimedRegion region;
+    for (const UsdStageRefPtr& user : users)
+        editArc(root, false, user, UsdListPositionBackOfAppendList, true);
+    check(root.GetAllChildrenNames().size() == size_t(n) + 1, "adding", n);
+    // The first added first: each removal takes the arc whose nodes hold
+    // the library's, which the next one takes over.
+    for (const UsdStageRefPtr& user : users)
+        editArc(root, false, user, UsdListPositionBackOfAppendList, false);
+    const double seconds = region.seconds();
+    check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing", n);
+    return seconds;
+}
+
+double offsetReferences(int n)
+{
+    UsdStageRefPtr source = UsdStage::CreateInMemory();
+    source->SetDefaultPrim(source->DefinePrim(SdfPath("/Model")));
+    source->DefinePrim(SdfPath("/Model/Part"));
+    const std::string identifier = source->GetRootLayer()->GetIdentifier();
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+    PrimLookup lookup(stage, root.GetPath());
+    Ptv::Bench::TimedRegion region;
+    // Every other one in front of the others, so that it reaches the prim
+    // before those added already.
+    for (int i = 0; i < n; ++i)
+        root.GetReferences().AddReference(identifier, SdfLayerOffset(double(i)),
+                                          i % 2 == 0 ? UsdListPositionBackOfAppendList
+                                                     : UsdListPositionFrontOfPrependList);
+    check(root.GetAllChildrenNames().size() == 1, "adding", n);
+    for (int i = 0; i < n; ++i)
+        root.GetReferences().RemoveReference(SdfReference(identifier, SdfPath(), SdfLayerOffset(double(i))));
+    const double seconds = region.seconds();
+    check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing", n);
+    return seconds;
+}
+
 double diamondReferences(int n)
 {
     // Level k holds two stages; each references both stages of level k + 1.
@@ -1219,7 +1288,9 @@ int main(int argc, char** argv)
                                     {"alternating-records", alternatingRecords},
                                     {"stronger-takes-over", strongerTakesOver},
                                     {"stronger-lists-all", strongerListsAll},
-                                    {"diamond-references", diamondReferences}}))
+                                    {"diamond-references", diamondReferences},
+                                    {"shared-library-references", sharedLibraryReferences},
+                                    {"offset-references", offsetReferences}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).
     const auto line = [](const char* name) { return Ptv::Bench::ScalingLine{.name = name, .nameWidth = 20, .limit = 15}; };
@@ -1259,5 +1330,7 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("random-arcs"), 200, randomArcs);
     Ptv::Bench::printScaling(line("middle-payloads"), 200, middlePayloads);
     Ptv::Bench::printScaling(line("diamond-references"), 6, diamondReferences);
+    Ptv::Bench::printScaling(line("shared-library-references"), 50, sharedLibraryReferences);
+    Ptv::Bench::printScaling(line("offset-references"), 200, offsetReferences);
     return 0;
 }

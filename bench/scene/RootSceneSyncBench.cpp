@@ -42,6 +42,11 @@
 //  - remove-children-middle-out: the same, the children removed from the
 //    middle out, each then in the middle of those left (the hostile order
 //    for the lists of arcs). Limit: N = 500 within 15 times N = 50.
+//  - add-remove-children-shared-asset: add-remove-children with each
+//    child's default prim referencing one library stage, so that every
+//    reference of the assembly's prim reaches the library's prim, which
+//    the first of them holds and the next takes over as it goes. Limit:
+//    N = 500 within 15 times N = 50.
 //
 // Run: bench_root_scene_sync                 (Google Benchmark runs, then a summary)
 //      bench_root_scene_sync --summary-only  (the summary alone)
@@ -58,6 +63,7 @@
 #include "scene/sync/EntityPrimPath.h"
 
 #include "platform/usd/UsdGeomMesh.h"
+#include "platform/usd/UsdReferences.h"
 #include "platform/usd/UsdShadeMaterial.h"
 #include "platform/usd/UsdShadeMaterialBindingAPI.h"
 #include "platform/usd/VtArray.h"
@@ -224,13 +230,16 @@ double sharedPathTeardown(int n)
     return seconds;
 }
 
-/// N scenes, the i-th holding the mesh "/root/Mesh<i>".
-std::vector<std::shared_ptr<Scene>> oneMeshChildren(int n)
+/// N scenes, the i-th holding the mesh "/root/Mesh<i>", their default
+/// prims referencing the library's when one is given.
+std::vector<std::shared_ptr<Scene>> oneMeshChildren(int n, const Ptv::Usd::UsdStageRefPtr& library = nullptr)
 {
     std::vector<std::shared_ptr<Scene>> children;
     for (int i = 0; i < n; ++i) {
         const Ptv::Usd::UsdStageRefPtr stage = Ptv::SceneGraph::createDefaultUSDStage();
         Ptv::Usd::UsdGeomMesh::Define(stage, Ptv::Usd::SdfPath("/root/Mesh" + std::to_string(i)));
+        if (library)
+            stage->GetDefaultPrim().GetReferences().AddReference(library->GetRootLayer()->GetIdentifier());
         children.push_back(std::make_shared<Scene>(stage, Ptv::SceneGraph::Options()));
     }
     return children;
@@ -261,10 +270,10 @@ double childMeshEntities(int n)
 /// Seconds adding n children of one mesh each to a root, one by one, and
 /// removing them one by one take: in the order they came, or from the
 /// middle out (each then in the middle of the children left).
-double addRemoveChildrenIn(int n, bool middleOut)
+double addRemoveChildrenIn(int n, bool middleOut, const Ptv::Usd::UsdStageRefPtr& library = nullptr)
 {
     const std::shared_ptr<Scene> root = Scene::createRootScene();
-    const std::vector<std::shared_ptr<Scene>> children = oneMeshChildren(n);
+    const std::vector<std::shared_ptr<Scene>> children = oneMeshChildren(n, library);
     std::vector<std::shared_ptr<Scene>> removals = children;
     if (middleOut) {
         removals.clear();
@@ -298,6 +307,13 @@ double addRemoveChildren(int n)
 double removeChildrenMiddleOut(int n)
 {
     return addRemoveChildrenIn(n, true);
+}
+
+double addRemoveChildrenSharedAsset(int n)
+{
+    const Ptv::Usd::UsdStageRefPtr library = Ptv::SceneGraph::createDefaultUSDStage();
+    library->DefinePrim(Ptv::Usd::SdfPath("/root/Asset"));
+    return addRemoveChildrenIn(n, false, library);
 }
 
 /// Seconds asking a root of n material instances for each of them, and for
@@ -392,7 +408,8 @@ int main(int argc, char** argv)
                                     {"shared-path-teardown", sharedPathTeardown},
                                     {"child-mesh-entities", childMeshEntities},
                                     {"instance-lookups", instanceLookups},
-                                    {"add-remove-children", addRemoveChildren}}))
+                                    {"add-remove-children", addRemoveChildren},
+                                    {"add-remove-children-shared-asset", addRemoveChildrenSharedAsset}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
     Ptv::Bench::printScaling({.name = "layer-entities", .nameWidth = 21}, 500, layerEntities);
@@ -404,5 +421,7 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling({.name = "add-remove-children", .nameWidth = 21, .limit = 15}, 50, addRemoveChildren);
     Ptv::Bench::printScaling({.name = "remove-children-middle-out", .nameWidth = 21, .limit = 15}, 50,
                              removeChildrenMiddleOut);
+    Ptv::Bench::printScaling({.name = "add-remove-children-shared-asset", .nameWidth = 21, .limit = 15}, 50,
+                             addRemoveChildrenSharedAsset);
     return 0;
 }

@@ -58,13 +58,7 @@ bool copyFile(const std::string& source, const std::string& target)
 
 bool copyRecursively(const std::string& source, const std::string& target)
 {
-    // A link back to a folder the copy is in fails it rather than copying
-    // the folder into itself; a folder linked twice is copied twice.
-    Ptv::Core::FileTree::CopyOptions options;
-    options.loopsFail = true;
-    options.copyRepeats = true;
-    std::string reason;
-    return Ptv::Core::FileTree::copy(source, target, options, reason);
+    return Ptv::Module::copyRecursively(source, target);
 }
 
 bool removeRecursively(const std::string& folder)

@@ -18,13 +18,14 @@ bool fileExists(const std::string& path);
 bool dirExists(const std::string& path);
 /// Fails when the target exists or the source is no regular file.
 bool copyFile(const std::string& source, const std::string& target);
-/// A folder is copied entry by entry (an empty one creates nothing), a
-/// regular file over the target; false at the first failure, for a missing
-/// source or for an entry that is neither. The file door's walk copies the
-/// tree (core/FileTree.h): a target that is the source, lies inside it or
-/// holds it (links resolved through its nearest existing folder) and a link
-/// back to a folder the copy is in fail the copy; a folder linked twice is
-/// copied twice.
+/// The module layer's copy (module/ModulePaths.h): a folder is copied
+/// entry by entry (an empty one creates nothing), a regular file over the
+/// target; false for a missing source or for an entry that is neither. The
+/// file door's walk copies the tree (core/FileTree.h): a target that is the
+/// source, lies inside it or holds it (links resolved through its nearest
+/// existing folder) is refused; a folder reached twice through links is
+/// copied once, a link back to a folder the copy is in is left out, and a
+/// copy that fails takes back what it made.
 bool copyRecursively(const std::string& source, const std::string& target);
 bool removeRecursively(const std::string& folder);
 bool removeFile(const std::string& path);

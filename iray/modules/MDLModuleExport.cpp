@@ -29,6 +29,25 @@ namespace {
 
 using MdlReferences = Ptv::Platform::MdlResourceReferences;
 
+/// Whether a reference is relative and stays inside the module's folder,
+/// however it is spelled ("./a.png", "sub/../a.png"): it never climbs
+/// above that folder.
+bool staysInside(const QString& reference)
+{
+    if (reference.isEmpty() || reference.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(reference))
+        return false;
+    int depth = 0;
+    for (const QString& part : reference.split(QLatin1Char('/'))) {
+        if (part == QLatin1String(".."))
+            --depth;
+        else if (!part.isEmpty() && part != QLatin1String("."))
+            ++depth;
+        if (depth < 0)
+            return false;
+    }
+    return true;
+}
+
 /// Gives the saved module every light-profile and BSDF-measurement file it
 /// uses: a reference that already finds its file beside the module (the
 /// export wrote it there) stays; any other file is copied into the module's
@@ -110,14 +129,11 @@ private:
     }
 
     /// A relative reference that stays inside the module's folder and
-    /// names a file there: it moves with the module.
+    /// names a file there, as spelled: it moves with the module.
     bool foundBeside(const std::string& reference) const
     {
-        if (reference.empty() || reference.front() == '/' || QDir::isAbsolutePath(QString::fromStdString(reference)))
-            return false;
-        const QString path = QDir::cleanPath(directory.filePath(QString::fromStdString(reference)));
-        const QString folder = QDir::cleanPath(directory.absolutePath()) + QLatin1Char('/');
-        return path.startsWith(folder) && QFileInfo(path).isFile();
+        return staysInside(QString::fromStdString(reference))
+            && QFileInfo(directory.filePath(QString::fromStdString(reference))).isFile();
     }
 
     std::unordered_map<std::string, std::string> m_copies; // source file to the name of its copy
@@ -128,9 +144,10 @@ private:
 };
 
 /// The textures the saved module names beside itself (a relative
-/// reference that stays inside its folder, no tile marker) whose files are
-/// not there while they are beside the module's source: the export left
-/// them behind, and the saved module would name files that are not there.
+/// reference that stays inside its folder, however it is spelled, no tile
+/// marker) whose files are not there, as spelled, while they are beside the
+/// module's source: the export left them behind, and the saved module
+/// would name files that are not there.
 std::vector<std::string> texturesLeftBehind(const std::string& savedFile, const std::string& sourceFile)
 {
     std::vector<std::string> missing;
@@ -143,8 +160,7 @@ std::vector<std::string> texturesLeftBehind(const std::string& savedFile, const 
         if (!MdlReferences::isTexture(found.kind))
             continue;
         const QString reference = QString::fromStdString(found.path);
-        if (reference.isEmpty() || reference.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(reference)
-            || reference.contains(QLatin1Char('<')) || reference.split(QLatin1Char('/')).contains(".."))
+        if (!staysInside(reference) || reference.contains(QLatin1Char('<')))
             continue;
         if (!QFileInfo(saved.filePath(reference)).isFile() && QFileInfo(source.filePath(reference)).isFile())
             missing.push_back(reference.toStdString());

@@ -28,16 +28,21 @@ MDLModule::SPtr MDLModuleMgr::Data::getModule(const std::string& databaseName, b
 {
     std::vector<MDLModule::SPtr> announced;
     const MDLModule::SPtr module = loadModule(databaseName, announce, announced);
+    announceLoaded(announced);
+    return module;
+}
+
+void MDLModuleMgr::Data::announceLoaded(const std::vector<MDLModule::SPtr>& loaded)
+{
     // Announced once the loads are done and the table is free: a slot may
     // ask for modules on another thread, or end the manager (the modules
     // not announced yet then stay unannounced).
     const Core::LifeGuard alive(this);
-    for (const MDLModule::SPtr& loaded : announced) {
-        Q_EMIT signalMDLModuleAdded(loaded);
+    for (const MDLModule::SPtr& module : loaded) {
+        Q_EMIT signalMDLModuleAdded(module);
         if (!alive)
             break;
     }
-    return module;
 }
 
 MDLModule::SPtr MDLModuleMgr::Data::loadModule(const std::string& databaseName, bool announce,
@@ -193,10 +198,18 @@ std::vector<MDLModule::SPtr> MDLModuleMgr::getModules() const
 
 MDLModule::SPtr MDLModuleMgr::takeModule(const std::string& databaseName)
 {
-    const std::lock_guard<std::recursive_mutex> lock(d->mutex);
-    MDLModule::SPtr module = d->getModule(databaseName, false);
-    if (module)
-        d->removeModule(module);
+    // The look-up (a load, when the table lacks the module) and the taking
+    // out in one hold of the table; the imports that load brings are
+    // announced after it, as every load's are.
+    std::vector<MDLModule::SPtr> announced;
+    MDLModule::SPtr module;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(d->mutex);
+        module = d->loadModule(databaseName, false, announced);
+        if (module)
+            d->removeModule(module);
+    }
+    d->announceLoaded(announced);
     return module;
 }
 

@@ -36,6 +36,9 @@ public:
     /// announce are appended in their order.
     MDLModule::SPtr loadModule(const std::string& databaseName, bool announce,
                                std::vector<MDLModule::SPtr>& announced);
+    /// Announces the loaded modules in their order, outside the table's
+    /// lock, until a slot ends the manager.
+    void announceLoaded(const std::vector<MDLModule::SPtr>& loaded);
     MDLModule::SPtr importModule(const MDLModuleLocation& location);
     void scanSearchPath(const std::string& folder);
     bool hasSearchPath(const std::string& path) const;

@@ -9,6 +9,7 @@
 #include "iray/types/MDLText.h"
 
 #include <chrono>
+#include <exception>
 #include <limits>
 #include <utility>
 
@@ -49,7 +50,7 @@ std::shared_ptr<const SdkLibraryLease> ClusterMgrData::shutDown()
     // announce their changes outside it: a slot may call back in.
     RemoteConnection::SPtr remote;
     {
-        std::lock_guard lock(m_mutex);
+        const Hold lock(*this);
         remote = m_remoteConnection;
     }
     if (remote && remote->releaseClusterOnExit())
@@ -58,7 +59,7 @@ std::shared_ptr<const SdkLibraryLease> ClusterMgrData::shutDown()
         disconnect();
     rsdk::Handle<rsdk::ICluster_connection> remaining;
     {
-        std::lock_guard lock(m_mutex);
+        const Hold lock(*this);
         remaining = std::move(m_connection);
     }
     remaining = {};
@@ -67,14 +68,86 @@ std::shared_ptr<const SdkLibraryLease> ClusterMgrData::shutDown()
 
 rsdk::Handle<rsdk::ICluster> ClusterMgrData::currentCluster() const
 {
-    std::lock_guard lock(m_mutex);
+    const Hold lock(*this);
     return m_connection ? rsdk::Handle<rsdk::ICluster>(m_connection->get_cluster()) : rsdk::Handle<rsdk::ICluster>();
+}
+
+ClusterMgrData::Hold::Hold(const ClusterMgrData& data) : m_data(const_cast<ClusterMgrData*>(&data))
+{
+    m_data->m_mutex.lock();
+    if (m_data->m_holdDepth++ == 0)
+        m_data->m_holder = std::this_thread::get_id();
+}
+
+ClusterMgrData::Hold::~Hold()
+{
+    release();
+}
+
+void ClusterMgrData::Hold::release()
+{
+    if (!std::exchange(m_held, false))
+        return;
+    if (--m_data->m_holdDepth > 0) {
+        m_data->m_mutex.unlock();
+        return;
+    }
+    m_data->m_holder = std::thread::id();
+    auto lines = std::move(m_data->m_keptLines);
+    m_data->m_keptLines.clear();
+    const bool remoteConnectionChanged = std::exchange(m_data->m_keptRemoteConnectionChange, false);
+    m_data->m_mutex.unlock();
+    if (!lines.empty() || remoteConnectionChanged)
+        m_data->tellKept(std::move(lines), remoteConnectionChanged);
+}
+
+bool ClusterMgrData::tellKept(std::vector<std::pair<std::string, int>> lines, bool remoteConnectionChanged)
+{
+    const Core::LifeGuard alive(this);
+    for (const auto& [text, level] : lines) {
+        log(text, level);
+        if (!alive)
+            return false;
+    }
+    if (!remoteConnectionChanged)
+        return true;
+    // Told at the end of a hold, which may be a scope's end: a slot's
+    // exception stops here.
+    std::string failure;
+    try {
+        Q_EMIT signalRemoteConnectionChanged();
+    } catch (const std::exception& exception) {
+        failure = exception.what();
+    } catch (...) {
+        failure = "an exception of an unknown type";
+    }
+    if (!alive)
+        return false;
+    if (!failure.empty())
+        log("A listener of the cluster manager failed: " + failure, 1);
+    return true;
 }
 
 void ClusterMgrData::log(const std::string& text, int level) const
 {
+    if (m_holder.load() == std::this_thread::get_id()) {
+        auto* self = const_cast<ClusterMgrData*>(this);
+        self->m_keptLines.emplace_back(text, level);
+        return;
+    }
+    // The SDK's notifications log on its thread, and the manager's
+    // operations answer codes.
     if (m_context && m_context->getLogMgr())
-        m_context->getLogMgr()->log(text.c_str(), nullptr, level);
+        m_context->getLogMgr()->logContained(text.c_str(), nullptr, level);
+}
+
+void ClusterMgrData::announceRemoteConnection()
+{
+    if (m_holder.load() == std::this_thread::get_id()) {
+        m_keptRemoteConnectionChange = true;
+        return;
+    }
+    Q_EMIT signalRemoteConnectionChanged();
 }
 
 template<class Flag>
@@ -104,20 +177,20 @@ rsdk::Handle<SessionConnectionListener> ClusterMgrData::listenToSession(rsdk::IC
 
 std::int32_t ClusterMgrData::setServerAddress(const std::string& address)
 {
-    std::lock_guard lock(m_mutex);
+    const Hold lock(*this);
     m_serverAddress = address;
     return 0;
 }
 
 std::string ClusterMgrData::getServerAddress() const
 {
-    std::lock_guard lock(m_mutex);
+    const Hold lock(*this);
     return m_serverAddress;
 }
 
 std::int32_t ClusterMgrData::setCredentials(const std::string& user, const std::string& password)
 {
-    std::lock_guard lock(m_mutex);
+    const Hold lock(*this);
     m_userName = user;
     m_password = password;
     return 0;
@@ -125,7 +198,7 @@ std::int32_t ClusterMgrData::setCredentials(const std::string& user, const std::
 
 std::int32_t ClusterMgrData::getCredentials(std::string& user, std::string& password) const
 {
-    std::lock_guard lock(m_mutex);
+    const Hold lock(*this);
     user = m_userName;
     password = m_password;
     return 0;
@@ -134,10 +207,10 @@ std::int32_t ClusterMgrData::getCredentials(std::string& user, std::string& pass
 std::int32_t ClusterMgrData::connect()
 {
     disconnect();
-    std::unique_lock lock(m_mutex);
+    Hold lock(*this);
     const auto manager = apiComponent<rsdk::ICluster_manager>(m_context);
     if (!manager) {
-        lock.unlock();
+        lock.release();
         log("Connection Failed. The renderer offers no cluster manager.", 1);
         return ClusterMgr::ConnectionFailed;
     }
@@ -146,20 +219,20 @@ std::int32_t ClusterMgrData::connect()
         manager->connect(m_serverAddress.c_str(), m_userName.c_str(), m_password.c_str(), &error));
     if (error == -2) {
         m_connection = {};
-        lock.unlock();
+        lock.release();
         log("The authentication failed. Please check user name and password.", 1);
         return ClusterMgr::AuthenticationFailed;
     }
     if (error == -1) {
         m_connection = {};
-        lock.unlock();
+        lock.release();
         log("Connection Failed. Please check the server address.", 1);
         return ClusterMgr::ConnectionFailed;
     }
     if (error != 0) {
         // Any other failure of the SDK is a failed connection too.
         m_connection = {};
-        lock.unlock();
+        lock.release();
         log("Connection Failed (error " + std::to_string(error) + ").", 1);
         Q_EMIT signalClusterChanged();
         return ClusterMgr::ConnectionFailed;
@@ -170,10 +243,14 @@ std::int32_t ClusterMgrData::connect()
         if (cluster)
             configureBridge(cluster.get());
     }
-    lock.unlock();
+    // The end of the hold announces what the bridge's configuration kept:
+    // a slot may end the manager, there and at each signal.
     const Core::LifeGuard alive(this);
+    lock.release();
+    if (!alive)
+        return ClusterMgr::Success;
     Q_EMIT signalConnectionChanged();
-    if (alive) // a slot may end the manager
+    if (alive)
         Q_EMIT signalClusterChanged();
     return ClusterMgr::Success;
 }
@@ -182,7 +259,7 @@ std::int32_t ClusterMgrData::disconnect()
 {
     rsdk::Handle<rsdk::ICluster_connection> dropped;
     {
-        std::lock_guard lock(m_mutex);
+        const Hold lock(*this);
         dropped = std::move(m_connection);
     }
     // Released outside the lock: the SDK waits for a notification it is
@@ -196,13 +273,13 @@ std::int32_t ClusterMgrData::disconnect()
 
 bool ClusterMgrData::isConnected() const
 {
-    std::lock_guard lock(m_mutex);
+    const Hold lock(*this);
     return m_connection.isValid();
 }
 
 QStringList ClusterMgrData::getPackageNames() const
 {
-    std::lock_guard lock(m_mutex);
+    const Hold lock(*this);
     QStringList names;
     if (!m_connection)
         return names;
@@ -218,7 +295,7 @@ QStringList ClusterMgrData::getPackageNames() const
 std::int32_t ClusterMgrData::reserveCluster(std::int32_t count, ClusterMgr::ReservationProgress* progress)
 {
     {
-        std::lock_guard lock(m_mutex);
+        const Hold lock(*this);
         if (!m_connection)
             return ClusterMgr::NotConnected;
         const QStringList packages = getPackageNames();
@@ -249,6 +326,8 @@ std::int32_t ClusterMgrData::reserveCluster(std::int32_t count, ClusterMgr::Rese
         }
     }
     bool cancelled = false;
+    // The progress object is the caller's listener: it may end the manager.
+    const Core::LifeGuard alive(this);
     for (int spent = 0; spent < reservationBudgetMs; spent += reservationStepMs) {
         if (testBridgeSession() == 0) {
             Q_EMIT signalReservedNodesChanged();
@@ -258,18 +337,26 @@ std::int32_t ClusterMgrData::reserveCluster(std::int32_t count, ClusterMgr::Rese
             cancelled = true;
             break;
         }
+        if (!alive)
+            return ClusterMgr::ReservationCancelled;
         m_pause(std::chrono::milliseconds(reservationStepMs));
     }
+    if (!alive)
+        return ClusterMgr::ReservationCancelled;
     releaseCluster();
     return cancelled ? ClusterMgr::ReservationCancelled : ClusterMgr::BridgeUnreachable;
 }
 
 bool ClusterMgrData::waitForBridge(ClusterMgr::ReservationProgress* progress)
 {
+    // The progress object is the caller's listener: it may end the manager.
+    const Core::LifeGuard alive(this);
     for (int spent = 0; spent < reservationBudgetMs; spent += reservationStepMs) {
         if (testBridgeSession() == 0)
             return true;
         if (progress && progress->progress(static_cast<float>(spent) / static_cast<float>(reservationBudgetMs)))
+            return false;
+        if (!alive)
             return false;
         m_pause(std::chrono::milliseconds(reservationStepMs));
     }
@@ -283,7 +370,7 @@ std::int32_t ClusterMgrData::testBridgeSession()
     // same thread that answers the session.
     rsdk::Handle<rsdk::IClient_session> session;
     {
-        std::lock_guard lock(m_mutex);
+        const Hold lock(*this);
         const auto client = apiComponent<rsdk::IBridge_client>(m_context);
         const auto sessions = apiComponent<rsdk::IClient_session_factory>(m_context);
         if (!client || !sessions)
@@ -300,18 +387,18 @@ std::int32_t ClusterMgrData::testBridgeSession()
 
 std::int32_t ClusterMgrData::releaseCluster()
 {
-    std::unique_lock lock(m_mutex);
+    Hold lock(*this);
     if (!m_connection)
         return ClusterMgr::NotConnected;
     const std::int32_t result = m_connection->release_cluster();
     if (result == 0) {
-        lock.unlock();
+        lock.release();
         Q_EMIT signalReservedNodesChanged();
         return ClusterMgr::Success;
     }
     if (result == -2) {
         log("No cluster running.", 0);
-        lock.unlock();
+        lock.release();
         Q_EMIT signalReservedNodesChanged();
         return ClusterMgr::Success;
     }
@@ -365,7 +452,7 @@ bool ClusterMgrData::getNodes(std::vector<ClusterMgr::NodeInfo>& nodes) const
 
 std::int32_t ClusterMgrData::getNodeUsage(std::int32_t& own, std::int32_t& free, std::int32_t& total) const
 {
-    std::lock_guard lock(m_mutex);
+    const Hold lock(*this);
     if (!m_connection)
         return ClusterMgr::NotConnected;
     const rsdk::Handle<const rsdk::INode_list> list(m_connection->get_node_list());
@@ -389,7 +476,7 @@ bool ClusterMgrData::measureBandwidth(std::int32_t& bitsPerSecond)
 {
     rsdk::Handle<rsdk::IClient_session> session;
     {
-        std::lock_guard lock(m_mutex);
+        const Hold lock(*this);
         std::uint32_t nodes = 0;
         if (!isConnected() || getNodeCount(nodes) != 0 || nodes == 0)
             return false;
@@ -437,7 +524,7 @@ std::string ClusterMgrData::bridgeApplicationUrl(const std::string& serverAddres
 
 std::int32_t ClusterMgrData::configureBridge(const rsdk::ICluster* cluster)
 {
-    std::lock_guard lock(m_mutex);
+    const Hold lock(*this);
     if (!cluster)
         return ClusterMgr::NoCluster;
     if (cluster->get_number_of_nodes() == 0)
@@ -459,7 +546,7 @@ std::int32_t ClusterMgrData::configureBridge(const rsdk::ICluster* cluster)
         m_remoteConnection->setBridgeAddress(m_applicationUrl);
         m_remoteConnection->setSecurityToken(token);
     }
-    Q_EMIT signalRemoteConnectionChanged();
+    announceRemoteConnection();
     return ClusterMgr::Success;
 }
 
@@ -469,24 +556,24 @@ void ClusterMgrData::setRemoteConnection(const RemoteConnection::SPtr& connectio
         return;
     const std::string token = readBridgeSecurityToken();
     {
-        std::lock_guard lock(m_mutex);
+        const Hold lock(*this);
         m_remoteConnection = connection;
         m_remoteConnection->setBridgeAddress(m_applicationUrl);
         m_remoteConnection->setSecurityToken(token);
         applyProxySettings();
+        announceRemoteConnection();
     }
-    Q_EMIT signalRemoteConnectionChanged();
 }
 
 RemoteConnection::SPtr ClusterMgrData::getRemoteConnection() const
 {
-    std::lock_guard lock(m_mutex);
+    const Hold lock(*this);
     return m_remoteConnection;
 }
 
 bool ClusterMgrData::applyProxySettings()
 {
-    std::lock_guard lock(m_mutex);
+    const Hold lock(*this);
     if (!m_remoteConnection)
         return false;
     const auto proxy = apiComponent<rsdk::IProxy_configuration>(m_context);
@@ -509,7 +596,7 @@ bool ClusterMgrData::applyProxySettings()
 
 std::string ClusterMgrData::readBridgeSecurityToken() const
 {
-    std::lock_guard lock(m_mutex);
+    const Hold lock(*this);
     const auto client = apiComponent<rsdk::IBridge_client>(m_context);
     return client ? clusterText(client->get_security_token()) : std::string();
 }
@@ -530,8 +617,10 @@ void ClusterMgrData::cluster_changed()
 
 void ClusterMgrData::cluster_reserved()
 {
+    // The end of the hold announces what the bridge's configuration kept.
+    const Core::LifeGuard alive(this);
     {
-        std::lock_guard lock(m_mutex);
+        const Hold lock(*this);
         if (m_connection) {
             const rsdk::Handle<rsdk::ICluster> cluster(m_connection->get_cluster());
             if (cluster)
@@ -540,7 +629,8 @@ void ClusterMgrData::cluster_reserved()
                 log("No cluster found for the current connection", 1);
         }
     }
-    Q_EMIT signalClusterChanged();
+    if (alive)
+        Q_EMIT signalClusterChanged();
 }
 
 void ClusterMgrData::cluster_ready(bool ready)

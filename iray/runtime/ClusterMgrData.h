@@ -10,8 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace Ptv::IRay {
 
@@ -23,7 +28,11 @@ class SessionConnectionListener;
 /// manager, the credentials, the derived application URL and the remote
 /// connection, all under one recursive mutex. It is also the notification
 /// callback registered on the connection; the SDK calls it from its own
-/// threads and it answers with signals that its `ClusterMgr` relays.
+/// threads and it answers with signals that its `ClusterMgr` relays. No
+/// sink of the log and no slot is called under the mutex (a slot may wait
+/// for a thread that takes it, the SDK's notifications among them): what an
+/// operation logs or announces while it holds the mutex goes out once its
+/// outermost hold ends.
 class ClusterMgrData : public QObject, public InterfaceImplement<rsdk::ICluster_notification_callback>
 {
     Q_OBJECT
@@ -85,8 +94,33 @@ protected:
     ~ClusterMgrData() override;
 
 private:
+    /// Holds the mutex for its scope (or until `release`); what is logged
+    /// or announced under the holds of this thread goes out once the
+    /// outermost one ends.
+    class Hold
+    {
+    public:
+        explicit Hold(const ClusterMgrData& data);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        /// Ends the hold now.
+        void release();
+
+    private:
+        ClusterMgrData* m_data;
+        bool m_held = true;
+    };
+
     rsdk::Handle<rsdk::ICluster> currentCluster() const;
+    /// Logs the line, or keeps it for the end of this thread's hold.
     void log(const std::string& text, int level) const;
+    /// Announces the remote connection's change, or keeps it for the end of
+    /// this thread's hold.
+    void announceRemoteConnection();
+    /// Tells what the holds kept; false when a sink or a slot ended the
+    /// manager.
+    bool tellKept(std::vector<std::pair<std::string, int>> lines, bool remoteConnectionChanged);
     /// Polls the flag, pausing `stepMs` between looks, until it holds or
     /// `limitMs` passed.
     template<class Flag>
@@ -109,6 +143,12 @@ private:
     rsdk::Handle<rsdk::ICluster_connection> m_connection;
     RemoteConnection::SPtr m_remoteConnection;
     mutable std::recursive_mutex m_mutex;
+    /// The thread holding the mutex, and the depth of its holds.
+    std::atomic<std::thread::id> m_holder{};
+    int m_holdDepth = 0;
+    /// What the holds kept; guarded by the mutex.
+    std::vector<std::pair<std::string, int>> m_keptLines;
+    bool m_keptRemoteConnectionChange = false;
     PollingPause m_pause = sleepingPause();
 };
 

@@ -61,26 +61,62 @@ public:
         if (ours < 0)
             return;
         const std::string line = std::string(" ") + (text ? text : "");
-        deliver(line.c_str(), SdkCategory, ours);
+        // Called by the SDK from its threads: a sink's exception stops at
+        // the sink, and the other sinks still hear the message.
+        deliver(line.c_str(), SdkCategory, ours, true);
     }
     void message(rsdk::Message_severity level, const char* moduleCategory, const char* text) override
     {
         message(level, moduleCategory, rsdk::Message_details(), text);
     }
 
-    void deliver(const char* text, const char* category, int level)
+    /// Calls the sinks registered when the delivery began, outside the
+    /// lock: a sink may log, add and remove sinks (itself included), which
+    /// takes effect from the next message, and end the log manager. With
+    /// `contained`, a sink's exception stops at that sink; else it leaves
+    /// the delivery, the later sinks not hearing the message.
+    void deliver(const char* text, const char* category, int level, bool contained = false)
     {
-        std::lock_guard lock(m_mutex);
-        for (const auto& sink : m_sinks)
-            sink->message(text, category, level);
+        const KeptForDelivery kept(this);
+        std::vector<std::shared_ptr<LogSink>> sinks;
+        {
+            std::lock_guard lock(m_mutex);
+            sinks = m_sinks;
+        }
+        for (const auto& sink : sinks) {
+            if (!contained) {
+                sink->message(text, category, level);
+                continue;
+            }
+            try {
+                sink->message(text, category, level);
+            } catch (...) {
+                // Nowhere to tell it: the sinks are where it would go.
+            }
+        }
     }
 
     LogMgr* m_owner;
     QPointer<IRayContext> m_context;
+    /// Guarded by the mutex, which is never held across a sink's call.
     std::vector<std::shared_ptr<LogSink>> m_sinks;
     std::mutex m_mutex;
 
 private:
+    /// Holds a reference to the record for a delivery: a sink may end the
+    /// log manager, and with it the record's last other reference.
+    class KeptForDelivery
+    {
+    public:
+        explicit KeptForDelivery(Data* data) : m_data(data) { m_data->retain(); }
+        ~KeptForDelivery() { m_data->release(); }
+        KeptForDelivery(const KeptForDelivery&) = delete;
+        KeptForDelivery& operator=(const KeptForDelivery&) = delete;
+
+    private:
+        Data* m_data;
+    };
+
     ~Data() override = default;
 };
 
@@ -118,6 +154,11 @@ int LogMgr::removeSink(LogSink* sink)
 void LogMgr::log(const char* text, const char* category, int level)
 {
     m_data->deliver(text ? text : "", category, level);
+}
+
+void LogMgr::logContained(const char* text, const char* category, int level)
+{
+    m_data->deliver(text ? text : "", category, level, true);
 }
 
 void LogMgr::log(const std::string& text, const char* category)

@@ -14,9 +14,19 @@ namespace Ptv::IRay {
 class Context;
 
 /// The one log manager of the renderer runtime: hands each message to the
-/// registered sinks in registration order under one lock, and serves as
-/// the SDK's receiving logger once attached, so that the SDK's messages
-/// reach the same sinks under the category "IRay SDK".
+/// registered sinks in registration order, and serves as the SDK's
+/// receiving logger once attached, so that the SDK's messages reach the
+/// same sinks under the category "IRay SDK". The sinks are called outside
+/// the lock, which guards the list alone: a sink may log through the same
+/// log manager, add and remove sinks (itself included) and end the log
+/// manager from inside a message. Adding or removing a sink takes effect
+/// from the next message: the one being delivered, on this thread or
+/// another, goes to the sinks registered when its delivery began, each kept
+/// alive by the delivery until it has heard it. Deliveries on two threads
+/// (the SDK's and the program's) may reach a sink at once: a sink guards
+/// what it keeps. A sink's exception leaves
+/// `log` (the later sinks do not hear that message); under the SDK's
+/// messages, which its threads deliver, it stops at the sink.
 class LogMgr
 {
 public:
@@ -26,10 +36,15 @@ public:
     virtual ~LogMgr();
 
     void addSink(std::shared_ptr<LogSink> sink);
-    /// 1 when the first entry holding the sink was removed, 0 when none.
+    /// 1 when the first entry holding the sink was removed, 0 when none. A
+    /// delivery under way may still reach the sink; none that begins later.
     int removeSink(LogSink* sink);
     /// Delivers the message to every sink; no filtering by level.
     void log(const char* text, const char* category, int level);
+    /// The same for a caller that must not throw (a callback of the SDK's
+    /// threads, an operation that never throws): a sink's exception stops
+    /// at the sink, and the other sinks still hear the message.
+    void logContained(const char* text, const char* category, int level);
     /// The same at level 2 (fatal).
     void log(const std::string& text, const char* category);
 

@@ -4,7 +4,7 @@
 #include "iray/scene/CanvasMemoryObserver.h"
 #include "iray/runtime/IRayContext.h"
 #include "image/surfaces/Surface.h"
-#include "platform/CallsUnderWay.h"
+#include "core/CallsUnderWay.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +20,7 @@ namespace {
 
 /// The process's observer. Its calls are marked under way under its
 /// address: replacing it waits until no other thread still calls the one it
-/// replaces (`Ptv::Platform::CallsUnderWay`).
+/// replaces (`Ptv::Core::CallsUnderWay`).
 struct ObserverSlot
 {
     std::mutex mutex;
@@ -39,7 +39,7 @@ void tellObserver(const Call& call)
 {
     ObserverSlot& slot = observerSlot();
     CanvasMemoryObserver* observer = nullptr;
-    std::optional<Ptv::Platform::CallsUnderWay::Running> underWay;
+    std::optional<Ptv::Core::CallsUnderWay::Running> underWay;
     {
         std::lock_guard lock(slot.mutex);
         observer = slot.observer;
@@ -133,7 +133,7 @@ std::shared_ptr<Surfaces::Surface> allocatePackedSurface(const Surfaces::Surface
 
 } // namespace
 
-void setCanvasMemoryObserver(CanvasMemoryObserver* observer)
+bool setCanvasMemoryObserver(CanvasMemoryObserver* observer)
 {
     ObserverSlot& slot = observerSlot();
     CanvasMemoryObserver* replaced = nullptr;
@@ -141,10 +141,11 @@ void setCanvasMemoryObserver(CanvasMemoryObserver* observer)
         std::lock_guard lock(slot.mutex);
         replaced = std::exchange(slot.observer, observer);
     }
-    // The caller may end the observer it replaced once this returns (an
-    // observer replacing itself from inside a call is not waited for).
-    if (replaced && replaced != observer)
-        Ptv::Platform::CallsUnderWay::waitForOthers(replaced);
+    // The caller may end the observer it replaced once this returns true
+    // (an observer replacing itself from inside a call is not waited for).
+    if (!replaced || replaced == observer)
+        return true;
+    return Ptv::Core::CallsUnderWay::waitForOthers(replaced);
 }
 
 CanvasMemoryObserver* canvasMemoryObserver()

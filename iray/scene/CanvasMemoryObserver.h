@@ -17,8 +17,16 @@ public:
 
 /// Installs the observer (null for none); the caller keeps it alive until
 /// the next call, which returns once no other thread still calls the
-/// observer it replaces.
-void setCanvasMemoryObserver(CanvasMemoryObserver* observer);
+/// observer it replaces (a call on this thread, an observer replacing
+/// itself, ends later on this thread's stack) and answers true. It answers
+/// false when another thread still calls the replaced observer and waiting
+/// for it would close a cycle of waits (that thread waits, directly or
+/// through others, for a callback under way on this one:
+/// `Ptv::Core::CallsUnderWay`): that call ends after this thread's callback
+/// returns, so the caller keeps the replaced observer alive until then and
+/// may wait for it afterwards with `Ptv::Core::CallsUnderWay::waitForOthers`
+/// on the observer's address.
+bool setCanvasMemoryObserver(CanvasMemoryObserver* observer);
 CanvasMemoryObserver* canvasMemoryObserver();
 
 } // namespace Ptv::IRay

@@ -6,8 +6,15 @@ namespace Ptv::IRay {
 /// A listener may add and remove listeners (itself included) and call the
 /// renderer's `stopRendering` or `stop` from these calls: the stop then
 /// cancels the update and ends the run once the update has returned,
-/// without waiting for it. The renderer's other operations belong to its
-/// owner's thread and are not called from here.
+/// without waiting for it. It may also end the renderer (let its owner
+/// drop it), and the run ends the same way: the listeners are told the end
+/// once the update has returned, with the renderer gone; from the SDK's
+/// threads only as Qt lets a Qt object end on another thread than its own
+/// (while its own thread does not deliver the renderer's frames). The
+/// renderer's other operations belong to its owner's thread and are not
+/// called from here. A listener that throws fails the run: the exception stops where
+/// the listener is called, its text is logged, and the run ends as a
+/// failed one.
 class RenderProgressListener
 {
 public:

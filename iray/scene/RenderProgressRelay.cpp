@@ -1,9 +1,11 @@
 #include "iray/scene/RenderProgressRelay.h"
 
-#include "platform/CallsUnderWay.h"
+#include "core/CallsUnderWay.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
+#include <utility>
 
 namespace Ptv::IRay {
 
@@ -46,14 +48,14 @@ private:
 void RenderProgressRelay::progress(double value, const char* area, const char* message)
 {
     const KeptForRound kept(this);
-    const Ptv::Platform::CallsUnderWay::RunningAlone round(this);
+    const Ptv::Core::CallsUnderWay::RunningAlone round(this);
     callEach([&](RenderProgressListener& listener) { listener.progress(value, area, message); });
 }
 
 void RenderProgressRelay::start()
 {
     const KeptForRound kept(this);
-    const Ptv::Platform::CallsUnderWay::RunningAlone round(this);
+    const Ptv::Core::CallsUnderWay::RunningAlone round(this);
     {
         std::lock_guard lock(m_mutex);
         if (m_started)
@@ -66,7 +68,7 @@ void RenderProgressRelay::start()
 void RenderProgressRelay::finish()
 {
     const KeptForRound kept(this);
-    const Ptv::Platform::CallsUnderWay::RunningAlone round(this);
+    const Ptv::Core::CallsUnderWay::RunningAlone round(this);
     {
         std::lock_guard lock(m_mutex);
         if (!m_started)
@@ -86,7 +88,7 @@ void RenderProgressRelay::add(const std::shared_ptr<RenderProgressListener>& lis
     m_entries.push_back(std::move(entry));
 }
 
-void RenderProgressRelay::remove(RenderProgressListener* listener)
+bool RenderProgressRelay::remove(RenderProgressListener* listener)
 {
     std::vector<std::shared_ptr<Entry>> removed;
     std::unique_lock lock(m_mutex);
@@ -100,15 +102,21 @@ void RenderProgressRelay::remove(RenderProgressListener* listener)
         }
     }
     lock.unlock();
-    // A call on another thread ends before the removal returns. A listener
-    // that removes one from inside a call does not wait: the call it would
-    // wait for may be its own. Nor is a call waited for on a thread that
-    // waits for this one (`Ptv::Platform::CallsUnderWay`).
-    if (!isCallingOnThisThread()) {
-        for (const std::shared_ptr<Entry>& entry : removed)
-            Ptv::Platform::CallsUnderWay::waitForOthers(entry.get());
-    }
+    // A call on another thread ends before the removal returns; one on this
+    // thread (a listener removing itself) is below this frame and ends
+    // later, and one on a thread that waits for this one is not waited for
+    // (`Ptv::Core::CallsUnderWay`).
+    bool waited = true;
+    for (const std::shared_ptr<Entry>& entry : removed)
+        waited = Ptv::Core::CallsUnderWay::waitForOthers(entry.get()) && waited;
     removed.clear(); // the listeners may go outside the lock
+    return waited;
+}
+
+std::optional<std::string> RenderProgressRelay::takeFailure()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_failure, std::nullopt);
 }
 
 bool RenderProgressRelay::isCallingOnThisThread() const
@@ -129,14 +137,29 @@ void RenderProgressRelay::callEach(const std::function<void(RenderProgressListen
     }
     const CallingScope scope(this);
     for (const std::shared_ptr<Entry>& entry : entries) {
-        std::optional<Ptv::Platform::CallsUnderWay::Running> underWay;
+        std::optional<Ptv::Core::CallsUnderWay::Running> underWay;
         {
             std::lock_guard lock(m_mutex);
             if (entry->removed)
                 continue;
             underWay.emplace(entry.get());
         }
-        call(*entry->listener);
+        // Nothing a listener throws leaves here: the SDK's render threads
+        // call the reports, and a start or an end that threw would leave
+        // the renderer's run half begun or half ended.
+        std::optional<std::string> failure;
+        try {
+            call(*entry->listener);
+        } catch (const std::exception& exception) {
+            failure = exception.what();
+        } catch (...) {
+            failure = "an exception of an unknown type";
+        }
+        if (failure) {
+            std::lock_guard lock(m_mutex);
+            if (!m_failure)
+                m_failure = std::move(failure);
+        }
     }
 }
 

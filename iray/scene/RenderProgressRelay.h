@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Ptv::IRay {
@@ -24,11 +26,14 @@ namespace Ptv::IRay {
 /// orders on two threads (a listener of this relay starts a round of
 /// another relay whose listener, on another thread, starts one of this),
 /// the one whose wait would close the cycle does not wait and runs
-/// alongside (`Ptv::Platform::CallsUnderWay::RunningAlone`). Start and
+/// alongside (`Ptv::Core::CallsUnderWay::RunningAlone`). Start and
 /// finish are told once per change of the running state. A listener
 /// removed during a round is not called once its removal has returned; a
 /// removal from another thread than the one calling it waits for that call
-/// to end.
+/// to end. A listener's exception stops where the relay calls it (the SDK's
+/// threads call `progress`, where nothing may leave): the round goes on to
+/// the other listeners, and the relay keeps the first exception's text
+/// until its renderer takes it (`takeFailure`) and ends the run as failed.
 class RenderProgressRelay final : public InterfaceImplement<rsdk::IProgress_callback>
 {
 public:
@@ -36,10 +41,19 @@ public:
     void start();
     void finish();
     void add(const std::shared_ptr<RenderProgressListener>& listener);
-    /// Removes every entry that holds the listener.
-    void remove(RenderProgressListener* listener);
+    /// Removes every entry that holds the listener. True once no call of it
+    /// is under way on another thread; false when one is that could not be
+    /// waited for (that thread waits, directly or through others, for a
+    /// callback under way on this one: `Ptv::Core::CallsUnderWay`). That
+    /// call ends after the callback under way on this thread returns: the
+    /// relay keeps the listener alive until then, and whoever removed it
+    /// keeps what the listener reaches alive too.
+    bool remove(RenderProgressListener* listener);
     /// Whether this thread is inside a call of one of the listeners.
     bool isCallingOnThisThread() const;
+    /// The text of the first exception a listener threw since the last
+    /// take, if any; taking it clears it.
+    std::optional<std::string> takeFailure();
 
 private:
     struct Entry
@@ -55,8 +69,9 @@ private:
 
     bool m_started = false;
     std::vector<std::shared_ptr<Entry>> m_entries;
-    /// Guards the started flag, the list and the entries' state; never held
-    /// across a call of a listener.
+    std::optional<std::string> m_failure;
+    /// Guards the started flag, the list, the entries' state and the
+    /// failure; never held across a call of a listener.
     mutable std::mutex m_mutex;
 };
 

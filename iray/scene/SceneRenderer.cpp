@@ -80,9 +80,9 @@ void SceneRenderer::addProgressListener(const std::shared_ptr<RenderProgressList
 {
     m_data->addProgressListener(listener);
 }
-void SceneRenderer::removeProgressListener(RenderProgressListener* listener)
+bool SceneRenderer::removeProgressListener(RenderProgressListener* listener)
 {
-    m_data->removeProgressListener(listener);
+    return m_data->removeProgressListener(listener);
 }
 const std::shared_ptr<Scene>& SceneRenderer::getScene() const { return m_data->getScene(); }
 IRayRenderTarget* SceneRenderer::getRenderTarget() const { return m_data->getRenderTarget(); }

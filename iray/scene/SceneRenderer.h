@@ -20,7 +20,16 @@ class SceneRendererData;
 /// Renders a renderer scene progressively into canvases: each `render`
 /// starts a progressive run, continues it, or does nothing while an update
 /// runs or once the image is final. Frames come as `signalImageRendered`,
-/// in this object's thread.
+/// in this object's thread. A progress listener or a receiver of the frame
+/// may end the renderer from inside its call (the update then ends the run
+/// once it has returned, and `render` answers false unless a frame was
+/// delivered); one that throws ends the run as a failed one, logging the
+/// exception's text, and the renderer stays usable: `render` answers false
+/// (a blocking render delivers no frame; an asynchronous update delivers a
+/// failed final frame) and the next `render` starts a new run. (A receiver
+/// of an asynchronous frame is called by Qt's queued delivery, where none
+/// of the renderer's code is on the stack: its exception goes to whoever
+/// runs the event loop.)
 class SceneRenderer : public QObject
 {
     Q_OBJECT
@@ -54,7 +63,12 @@ public:
     std::shared_ptr<RemoteConnection> getRemoteConnection() const;
     void setRemoteConnection(const std::shared_ptr<RemoteConnection>& connection);
     void addProgressListener(const std::shared_ptr<RenderProgressListener>& listener);
-    void removeProgressListener(RenderProgressListener* listener);
+    /// Removes every entry of the listener. True once no call of it is under
+    /// way on another thread; false when one is that could not be waited for
+    /// (that thread waits for a callback under way on this one): the call
+    /// ends after this thread's callback returns, the listener kept alive
+    /// until then, and the caller keeps alive what the listener reaches.
+    bool removeProgressListener(RenderProgressListener* listener);
     const std::shared_ptr<Scene>& getScene() const;
     IRayRenderTarget* getRenderTarget() const;
     /// How a stop pauses while it waits for an update in flight (10 s, then

@@ -17,6 +17,8 @@
 #include <QMetaType>
 
 #include <chrono>
+#include <exception>
+#include <optional>
 
 namespace Ptv::IRay {
 
@@ -100,7 +102,15 @@ SceneRendererData::~SceneRendererData()
 
 std::shared_ptr<const SdkLibraryLease> SceneRendererData::shutDown()
 {
+    // Shut down from inside a listener's call, the stop only asks: the
+    // update that calls the listener ends the run once it has returned
+    // (`render` when it called, `ready` on the asynchronous road).
+    const bool fromListener = m_progress->isCallingOnThisThread();
     stop();
+    if (fromListener) {
+        std::lock_guard lock(m_stateMutex);
+        m_shutDownInUpdate = true;
+    }
     setState(Idle);
     if (m_abandonedTransaction)
         return {}; // the SDK still renders with the run: what it needs goes with the data
@@ -115,8 +125,18 @@ IRayRenderTarget* SceneRendererData::getRenderTarget() const
 
 void SceneRendererData::log(const std::string& text) const
 {
+    // Renderer operations never throw, and the ready callback logs on the
+    // SDK's thread.
     if (m_context && m_context->getLogMgr())
-        m_context->getLogMgr()->log(text.c_str(), nullptr, 1);
+        m_context->getLogMgr()->logContained(text.c_str(), nullptr, 1);
+}
+
+bool SceneRendererData::reportListenerFailure(RenderProgressRelay& progress)
+{
+    const std::optional<std::string> failure = progress.takeFailure();
+    if (failure)
+        log("A listener of the renderer failed: " + *failure);
+    return failure.has_value();
 }
 
 int SceneRendererData::getState() const
@@ -167,10 +187,15 @@ void SceneRendererData::finishAbandonedRun()
 
 void SceneRendererData::stop()
 {
+    (void)endRun();
+}
+
+bool SceneRendererData::endRun()
+{
     if (m_progress->isCallingOnThisThread()) {
         // Waiting here would wait for the very update that calls us.
         requestStop();
-        return;
+        return true;
     }
     waitWhileRendering(stopWaitMs);
     if (m_renderContext && getState() == Rendering) {
@@ -194,7 +219,14 @@ void SceneRendererData::stop()
         std::lock_guard lock(m_stateMutex);
         m_stopRequested = false;
     }
-    m_progress->finish();
+    // The listeners hear of the end, and may end the renderer.
+    const Core::LifeGuard alive(this);
+    const rsdk::Handle<RenderProgressRelay> progress = m_progress;
+    progress->finish();
+    if (!alive)
+        return false;
+    reportListenerFailure(*progress);
+    return true;
 }
 
 void SceneRendererData::requestStop()
@@ -217,14 +249,14 @@ bool SceneRendererData::isStopRequested() const
     return m_stopRequested;
 }
 
-void SceneRendererData::endRequestedRun()
+bool SceneRendererData::endRequestedRun()
 {
     {
         std::lock_guard lock(m_stateMutex);
         if (!m_stopRequested || m_state == Rendering)
-            return;
+            return true;
     }
-    stop();
+    return endRun();
 }
 
 void SceneRendererData::dropRenderContext()
@@ -240,20 +272,24 @@ void SceneRendererData::dropRenderContext()
 
 void SceneRendererData::reset()
 {
-    stop();
+    // Each stop tells the listeners of the end, which may end the renderer.
+    if (!endRun())
+        return;
     setState(Idle);
-    stop();
+    if (!endRun())
+        return;
     m_renderTarget->clearCanvases();
-    stop();
+    if (!endRun())
+        return;
     dropRenderContext();
     std::lock_guard lock(m_stateMutex);
     m_parameters.reset();
 }
 
-void SceneRendererData::failRender()
+bool SceneRendererData::failRender()
 {
     setState(Idle);
-    stop();
+    return endRun();
 }
 
 bool SceneRendererData::applyParameters(const RenderParameters& parameters)
@@ -272,14 +308,18 @@ bool SceneRendererData::applyParameters(const RenderParameters& parameters)
     }
     if (!canvasesChanged && !subsamplingChanged && !cameraChanged && !viewChanged)
         return false; // the current parameters stay: an update in flight reads them
-    if (subsamplingChanged || cameraChanged || viewChanged)
-        stop();
+    // Each stop tells the listeners of the end, which may end the renderer:
+    // the caller sees it through its own guard.
+    if ((subsamplingChanged || cameraChanged || viewChanged) && !endRun())
+        return true;
     if (canvasesChanged) {
-        stop();
+        if (!endRun())
+            return true;
         m_renderTarget->clearCanvases();
     }
     if (cameraChanged && isCloudRenderMode(m_renderMode)) {
-        stop();
+        if (!endRun())
+            return true;
         dropRenderContext();
     }
     // Made whole before it is published: a stop that gave up waiting
@@ -378,14 +418,45 @@ void SceneRendererData::applyRemoteConnectionOptions()
     options.setStringOptionIfDifferent("bridge_security_token", c.getSecurityToken());
 }
 
+namespace {
+
+/// What an update renders with, held for the render call: a listener called
+/// meanwhile may end the renderer and its references. The SDK library goes
+/// last.
+struct HeldForUpdate
+{
+    std::shared_ptr<const SdkLibraryLease> sdkLibrary;
+    rsdk::Handle<rsdk::IRender_context> renderContext;
+    rsdk::Handle<rsdk::ITransaction> transaction;
+    rsdk::Handle<IRayRenderTarget> renderTarget;
+    rsdk::Handle<RenderProgressRelay> progress;
+};
+
+/// The end of a run whose renderer a listener ended during the update (the
+/// renderer's stop could only ask for it): the run's transaction is
+/// committed and the listeners hear of the end. Their failures have no
+/// renderer left to fail.
+void endRunOfEndedRenderer(const HeldForUpdate& held)
+{
+    if (held.transaction && held.transaction->is_open())
+        held.transaction->commit();
+    held.progress->finish();
+    (void)held.progress->takeFailure();
+}
+
+} // namespace
+
 bool SceneRendererData::render(const RenderParameters& parameters, RenderResult::SPtr* result)
 {
     // The camera's and the render context's writes open counted
-    // transactions, whose slots may end the renderer: it goes on only
-    // while it lives.
+    // transactions, whose slots may end the renderer, and every stop and
+    // every call of a listener (the start, the reports of a blocking
+    // render, the end, the frame's delivery) may end it too: it goes on
+    // only while it lives.
     const Core::LifeGuard alive(this);
     finishAbandonedRun();
-    endRequestedRun();
+    if (!endRequestedRun())
+        return false;
     applyParameters(parameters);
     if (!alive)
         return false;
@@ -408,7 +479,8 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
         }
         if (!m_renderContext) {
             log("Fail to create IRay render context");
-            stop();
+            if (!endRun())
+                return false;
             setState(Idle);
             return false;
         }
@@ -437,25 +509,41 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
     // A delivered frame that somebody still holds keeps its pixels: the
     // update renders into copies.
     m_renderTarget->renewHeldCanvases();
+    const HeldForUpdate held{m_sdkLibrary, m_renderContext, m_transaction, m_renderTarget, m_progress};
     setState(Rendering);
-    m_progress->start();
-    if (isStopRequested()) {
-        // A listener stopped the run as it began.
+    held.progress->start();
+    if (!alive) {
+        endRunOfEndedRenderer(held);
+        return false;
+    }
+    if (reportListenerFailure(*held.progress) || isStopRequested()) {
+        // A listener failed, or stopped the run, as it began.
         failRender();
         return false;
     }
-    // Held for the call: a listener called meanwhile may drop the
-    // renderer's own references.
-    const rsdk::Handle<rsdk::IRender_context> renderContext = m_renderContext;
-    const rsdk::Handle<rsdk::ITransaction> transaction = m_transaction;
     if (m_blockingRender) {
-        const std::int32_t code = renderContext->render(transaction.get(), m_renderTarget.get(), m_progress.get());
+        const std::int32_t code =
+            held.renderContext->render(held.transaction.get(), held.renderTarget.get(), held.progress.get());
+        if (!alive) {
+            endRunOfEndedRenderer(held);
+            return false;
+        }
+        if (reportListenerFailure(*held.progress)) {
+            // A report's listener failed: the run ends as a failed one.
+            failRender();
+            return false;
+        }
         if (code >= 0) {
-            RenderResult::SPtr delivered = deliver(Idle, true);
+            bool receiverFailed = false;
+            RenderResult::SPtr delivered = deliver(Idle, true, &receiverFailed);
             if (result)
                 *result = delivered;
-            endRequestedRun();
-            return true;
+            const bool success = delivered && delivered->success && !receiverFailed;
+            if (!alive) {
+                endRunOfEndedRenderer(held);
+                return success;
+            }
+            return endRequestedRun() && success;
         }
         const std::string text = renderErrorText(code);
         if (!text.empty())
@@ -467,7 +555,8 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
         std::lock_guard lock(m_stateMutex);
         ++m_updatesInFlight;
     }
-    const std::int32_t code = renderContext->render_async(transaction.get(), m_renderTarget.get(), this, m_progress.get());
+    const std::int32_t code = held.renderContext->render_async(held.transaction.get(), held.renderTarget.get(), this,
+                                                               held.progress.get());
     if (code == 0)
         return true;
     {
@@ -481,7 +570,7 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
     return false;
 }
 
-RenderResult::SPtr SceneRendererData::deliver(int state, bool success)
+RenderResult::SPtr SceneRendererData::deliver(int state, bool success, bool* receiverFailed)
 {
     // The result is made under the state mutex, before the state changes:
     // the parameters are read where the owner's thread publishes them, and
@@ -503,12 +592,46 @@ RenderResult::SPtr SceneRendererData::deliver(int state, bool success)
         m_state = state;
     }
     // The listeners hear of the end outside the state mutex: they may ask
-    // the renderer for its state.
-    if (state == Idle)
-        m_progress->finish();
-    if (result)
+    // the renderer for its state, or end it (on the asynchronous road the
+    // SDK holds the data until the ready call returns).
+    const Core::LifeGuard alive(this);
+    if (state == Idle) {
+        const rsdk::Handle<RenderProgressRelay> progress = m_progress;
+        progress->finish();
+        if (!alive)
+            return result;
+        if (reportListenerFailure(*progress))
+            failDelivered(result);
+    }
+    if (!result)
+        return result;
+    // A receiver of the frame on this thread (the facade's, on the blocking
+    // road) is called here: its exception stops here too.
+    std::optional<std::string> failure;
+    try {
         Q_EMIT signalImageRendered(result);
+    } catch (const std::exception& exception) {
+        failure = exception.what();
+    } catch (...) {
+        failure = "an exception of an unknown type";
+    }
+    if (failure && receiverFailed)
+        *receiverFailed = true;
+    if (failure && alive) {
+        log("A listener of the renderer failed: " + *failure);
+        failDelivered(nullptr);
+    }
     return result;
+}
+
+void SceneRendererData::failDelivered(const RenderResult::SPtr& result)
+{
+    // Not yet handed out: the frame goes as a failed one. The run ends at
+    // the owner's next call, as one a listener stopped.
+    if (result)
+        result->success = false;
+    std::lock_guard lock(m_stateMutex);
+    m_stopRequested = true;
 }
 
 void SceneRendererData::ready(std::int32_t result)
@@ -520,7 +643,25 @@ void SceneRendererData::ready(std::int32_t result)
     const std::string text = asyncErrorText(result);
     if (!text.empty())
         log(text);
-    deliver(result == 0 ? FrameReady : Idle, result >= 0);
+    // A report's listener that failed during the update fails its frame and
+    // ends the run.
+    const bool listenerFailed = reportListenerFailure(*m_progress);
+    if (listenerFailed) {
+        std::lock_guard lock(m_stateMutex);
+        m_stopRequested = true;
+    }
+    deliver(result == 0 && !listenerFailed ? FrameReady : Idle, result >= 0 && !listenerFailed);
+    // Shut down from a listener of this update: nobody is left to end the
+    // run, which the SDK is done with now.
+    bool shutDown = false;
+    {
+        std::lock_guard lock(m_stateMutex);
+        shutDown = m_shutDownInUpdate && m_updatesInFlight == 0;
+    }
+    if (shutDown && m_transaction) {
+        m_transaction->commit();
+        m_transaction = {};
+    }
 }
 
 void SceneRendererData::setRenderMode(std::int32_t mode)
@@ -528,7 +669,8 @@ void SceneRendererData::setRenderMode(std::int32_t mode)
     if (mode == m_renderMode)
         return;
     m_renderMode = mode;
-    stop();
+    if (!endRun())
+        return;
     dropRenderContext();
 }
 
@@ -537,7 +679,8 @@ void SceneRendererData::setBlockingRender(int blocking)
     if (blocking == m_blockingRender)
         return;
     m_blockingRender = blocking;
-    stop();
+    if (!endRun())
+        return;
     dropRenderContext();
 }
 
@@ -594,8 +737,9 @@ void SceneRendererData::setRemoteConnection(const std::shared_ptr<RemoteConnecti
         return;
     if (connection && m_remoteConnection
         && (connection->getBridgeAddress() != m_remoteConnection->getBridgeAddress()
-            || connection->getSecurityToken() != m_remoteConnection->getSecurityToken()))
-        stop();
+            || connection->getSecurityToken() != m_remoteConnection->getSecurityToken())
+        && !endRun())
+        return;
     m_remoteConnection = connection;
     applyRemoteConnectionOptions();
 }
@@ -605,9 +749,9 @@ void SceneRendererData::addProgressListener(const std::shared_ptr<RenderProgress
     m_progress->add(listener);
 }
 
-void SceneRendererData::removeProgressListener(RenderProgressListener* listener)
+bool SceneRendererData::removeProgressListener(RenderProgressListener* listener)
 {
-    m_progress->remove(listener);
+    return m_progress->remove(listener);
 }
 
 } // namespace Ptv::IRay

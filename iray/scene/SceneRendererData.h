@@ -66,7 +66,8 @@ public:
     std::shared_ptr<RemoteConnection> getRemoteConnection() const { return m_remoteConnection; }
     void setRemoteConnection(const std::shared_ptr<RemoteConnection>& connection);
     void addProgressListener(const std::shared_ptr<RenderProgressListener>& listener);
-    void removeProgressListener(RenderProgressListener* listener);
+    /// As `RenderProgressRelay::remove`.
+    bool removeProgressListener(RenderProgressListener* listener);
     const std::shared_ptr<Scene>& getScene() const { return m_scene; }
     /// The canvas kinds rendered in the mode: in "nitro_cloud" only
     /// "result" (from "result_fp") and "irradiance".
@@ -87,18 +88,33 @@ private:
     rsdk::Handle<rsdk::IRender_context> createRenderContext(rsdk::ITransaction* transaction);
     void applyContextOptions();
     void applyRemoteConnectionOptions();
-    RenderResult::SPtr deliver(int state, bool success);
+    /// Delivers the frame; the listeners told of the end and the frame's
+    /// receivers may end the renderer (the caller's guard sees it). A
+    /// receiver on this thread that threw is told through `receiverFailed`.
+    RenderResult::SPtr deliver(int state, bool success, bool* receiverFailed = nullptr);
+    /// A listener failed over a delivered frame: the frame (when not handed
+    /// out yet) goes as a failed one and the run ends at the owner's next
+    /// call.
+    void failDelivered(const RenderResult::SPtr& result);
     void setState(int state);
     void waitWhileRendering(int limitMs);
-    void failRender();
+    /// `Idle`, then the end of the run; false when a listener told of the
+    /// end ended the renderer.
+    bool failRender();
+    /// `stop`; false when a listener told of the end ended the renderer.
+    bool endRun();
+    /// Logs the failure a listener left in the relay, if any; whether there
+    /// was one.
+    bool reportListenerFailure(RenderProgressRelay& progress);
     /// A stop asked for from inside a listener's call, which cannot wait
     /// for the update it is called from: cancels the update in flight, and
     /// the owner's next call (or the end of the blocking render) ends the
     /// run.
     void requestStop();
     /// Ends the run when a listener asked for it and no update is in
-    /// flight any more.
-    void endRequestedRun();
+    /// flight any more; false when a listener told of the end ended the
+    /// renderer.
+    bool endRequestedRun();
     bool isStopRequested() const;
     /// Commits the transaction of a run that a stop gave up waiting for,
     /// once the SDK has returned every update it was given.
@@ -116,6 +132,9 @@ private:
     int m_updatesInFlight = 0;
     /// A listener asked for a stop; guarded by the state mutex.
     bool m_stopRequested = false;
+    /// The owner let go of the renderer from inside a listener's call of an
+    /// update, whose end then ends the run; guarded by the state mutex.
+    bool m_shutDownInUpdate = false;
     rsdk::Handle<rsdk::ITransaction> m_transaction;
     /// The run transaction of an update that outlived a stop's limits: the
     /// SDK still renders with it.

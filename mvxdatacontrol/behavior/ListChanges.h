@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,16 @@ struct ListMirrorHooks
     std::function<void(Entry& entry, Ptv::Data::ModificationContext* context)> dispose;
     /// Optional: an entry moved from one place of the mirror to another.
     std::function<void(Entry& entry, std::size_t former, std::size_t target)> moved;
+    /// Optional: the element an entry stands for (null for none). With it,
+    /// the entry of an element the change took out and put back (a nested
+    /// edit that failed and was taken back) is not disposed of and no new
+    /// one is made: the entry goes to the element's new place and hears
+    /// `resumed`, so that what it made for the element stays.
+    std::function<const Ptv::Data::BaseObject*(const Entry& entry)> element;
+    /// Optional: an entry kept for an element put back, at its new place;
+    /// it catches up with what changed in the element meanwhile (its own
+    /// messages went with the removal).
+    std::function<void(Entry& entry, Ptv::Data::ModificationContext* context)> resumed;
 };
 
 /// Applies a change list that only removed elements (runs kept, modified
@@ -260,7 +271,8 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
     public:
         Walk(const Ptv::Data::ContainerListBase& container, std::vector<Entry>& mirror,
              const ListMirrorHooks<Entry>& hooks, Ptv::Data::ModificationContext* context)
-            : m_elements(container)
+            : m_container(container)
+            , m_elements(container)
             , m_mirror(mirror)
             , m_hooks(hooks)
             , m_context(context)
@@ -295,9 +307,13 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
             }
             // Within the capacity reserved at the start: nothing allocates.
             for (std::size_t i = m_cursor; i < m_old.size(); ++i) {
-                if (!isTaken(i))
+                if (!isTaken(i) && !isReused(i))
                     m_mirror.push_back(std::move(m_old[i]));
             }
+            // Entries of elements put back whose new place the walk did not
+            // reach (it stopped early, or a hook threw).
+            for (auto& [element, entry] : m_putBack)
+                m_mirror.push_back(std::move(entry));
         }
 
         std::size_t oldSize() const { return m_old.size(); }
@@ -305,7 +321,7 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
         bool keep(std::uint32_t count) override
         {
             for (std::uint32_t k = 0; k < count; ++k) {
-                if (!atEntry())
+                if (!atEntry() || isReused(m_cursor))
                     return false;
                 m_mirror.push_back(std::move(m_old[m_cursor++]));
             }
@@ -315,6 +331,17 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
         {
             if (!atEntry())
                 return false;
+            // Gone to the element's new place already.
+            if (isReused(m_cursor)) {
+                ++m_cursor;
+                return true;
+            }
+            if (const Ptv::Data::BaseObject* element = elementOf(m_old[m_cursor]);
+                element && element->parent() == &m_container) {
+                // Put back: waits for its new place.
+                m_putBack.emplace(element, std::move(m_old[m_cursor++]));
+                return true;
+            }
             if (m_hooks.dispose)
                 m_hooks.dispose(m_old[m_cursor], m_context);
             // Gone before the walk goes on, as the entry of a removed element.
@@ -326,12 +353,28 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
             Ptv::Data::BaseObject* element = m_elements.at(contentIndex);
             if (!element)
                 return false;
+            if (m_hooks.element) {
+                if (const auto kept = m_putBack.find(element); kept != m_putBack.end()) {
+                    m_mirror.push_back(std::move(kept->second));
+                    m_putBack.erase(kept);
+                    return resume();
+                }
+                // Put back before the place it left (whose removal comes
+                // later in the walk): its entry comes up from there.
+                if (const std::size_t later = laterEntryOf(element); later < m_old.size()) {
+                    if (m_reused.empty())
+                        m_reused.assign(m_old.size(), false);
+                    m_reused[later] = true;
+                    m_mirror.push_back(std::move(m_old[later]));
+                    return resume();
+                }
+            }
             m_mirror.push_back(m_hooks.create(element));
             return true;
         }
         bool park(std::uint32_t rank) override
         {
-            if (!atEntry() || rank != m_parked.size())
+            if (!atEntry() || isReused(m_cursor) || rank != m_parked.size())
                 return false;
             m_parked.push_back(m_mirror.size());
             m_mirror.push_back(std::move(m_old[m_cursor++]));
@@ -352,7 +395,7 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
         }
         bool takeUp(std::uint32_t oldIndex, std::uint32_t, std::uint32_t former, std::uint32_t target) override
         {
-            if (oldIndex < m_cursor || oldIndex >= m_old.size() || isTaken(oldIndex))
+            if (oldIndex < m_cursor || oldIndex >= m_old.size() || isTaken(oldIndex) || isReused(oldIndex))
                 return false;
             if (m_taken.empty())
                 m_taken.assign(m_old.size(), false);
@@ -365,6 +408,35 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
         /// Stands in `m_parked` for an entry that moved on.
         static std::size_t relinked() { return ~std::size_t(0); }
         bool isTaken(std::size_t index) const { return !m_taken.empty() && m_taken[index]; }
+        bool isReused(std::size_t index) const { return !m_reused.empty() && m_reused[index]; }
+        const Ptv::Data::BaseObject* elementOf(const Entry& entry) const
+        {
+            return m_hooks.element ? m_hooks.element(entry) : nullptr;
+        }
+        bool resume()
+        {
+            if (m_hooks.resumed)
+                m_hooks.resumed(m_mirror.back(), m_context);
+            return true;
+        }
+        /// The old place, not reached yet, of the entry of the element;
+        /// past the end when there is none. The places of the entries not
+        /// reached when first asked are read once.
+        std::size_t laterEntryOf(const Ptv::Data::BaseObject* element)
+        {
+            if (!m_laterRead) {
+                m_laterRead = true;
+                for (std::size_t i = m_cursor; i < m_old.size(); ++i) {
+                    if (const Ptv::Data::BaseObject* each = isTaken(i) ? nullptr : elementOf(m_old[i]))
+                        m_later.emplace(each, i);
+                }
+            }
+            const auto found = m_later.find(element);
+            if (found == m_later.end() || found->second < m_cursor || isTaken(found->second)
+                || isReused(found->second))
+                return m_old.size();
+            return found->second;
+        }
         /// Whether an entry stands at the cursor (places whose entry was
         /// taken up are passed).
         bool atEntry()
@@ -380,6 +452,7 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
             return true;
         }
 
+        const Ptv::Data::ContainerListBase& m_container;
         Ptv::Data::ChildChangeReplay::ChildCursor m_elements;
         std::vector<Entry>& m_mirror;
         const ListMirrorHooks<Entry>& m_hooks;
@@ -395,6 +468,13 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
         /// Places in the mirror left by relinked entries (empty until one
         /// is relinked).
         std::vector<bool> m_holes;
+        /// The entries of elements put back, waiting for their new places,
+        /// and the old places whose entry went to its element's new place
+        /// before the walk reached them (empty until one does).
+        std::unordered_map<const Ptv::Data::BaseObject*, Entry> m_putBack;
+        std::vector<bool> m_reused;
+        std::unordered_map<const Ptv::Data::BaseObject*, std::size_t> m_later;
+        bool m_laterRead = false;
     };
 
     Walk walk(container, mirror, hooks, context);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <unordered_set>
 
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
@@ -204,18 +205,44 @@ void OutputBridgingLookup::takeFormer(OutputBridging* bridging, const Modificati
 
 void OutputBridgingLookup::add(Entries& entries, OutputBridging* bridging)
 {
-    const auto same = [bridging](const auto& entry) { return entry.get() == bridging; };
-    if (std::find_if(entries.begin(), entries.end(), same) == entries.end()) {
-        entries.emplace_back(bridging);
-        ++m_entries;
-    }
+    // Filed again at once (the same bridging taken twice in a row): kept
+    // once. Other repeats are dropped by the next lookup under the key,
+    // which reads every entry anyway: a key shared by thousands of
+    // bridgings costs no search per bridging filed.
+    if (!entries.empty() && entries.back().get() == bridging)
+        return;
+    entries.emplace_back(bridging);
+    ++m_entries;
 }
 
 void OutputBridgingLookup::dropDead(Entries& entries)
 {
     const std::size_t before = entries.size();
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& entry) { return !entry; }),
-                  entries.end());
+    if (before > 1 && before <= 8) {
+        // A few: each against those kept before it.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < before; ++i) {
+            OutputBridging* bridging = entries[i].get();
+            bool repeated = !bridging;
+            for (std::size_t k = 0; k < kept && !repeated; ++k)
+                repeated = entries[k].get() == bridging;
+            if (repeated)
+                continue;
+            if (kept != i)
+                entries[kept] = entries[i];
+            ++kept;
+        }
+        entries.erase(entries.begin() + std::ptrdiff_t(kept), entries.end());
+    } else if (before > 8) {
+        std::unordered_set<const OutputBridging*> seen;
+        seen.reserve(before);
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&seen](const auto& entry) { return !entry || !seen.insert(entry.get()).second; }),
+                      entries.end());
+    } else {
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& entry) { return !entry; }),
+                      entries.end());
+    }
     m_entries -= before - entries.size();
 }
 

@@ -70,6 +70,7 @@ private:
     /// had.
     void takeFormer(Ptv::MVXData::Content::OutputBridging* bridging, const Ptv::Data::ModificationItem& item);
     void add(Entries& entries, Ptv::MVXData::Content::OutputBridging* bridging);
+    /// Drops the entries of dead bridgings and repeated ones.
     void dropDead(Entries& entries);
 
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::OutputBridgings> m_list;

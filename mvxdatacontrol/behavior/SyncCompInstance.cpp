@@ -282,7 +282,10 @@ public:
         output->addListener(*this);
     }
 
-    void onGraphOutputChanged(const DataMessage& message);
+    void onGraphOutputChanged(const DataMessage& message) { follow(message.context); }
+    /// Follows what changed in the output since it was last seen (its
+    /// identifier, its channels), writing in the context when given.
+    void follow(ModificationContext* context);
 
     SyncCompInstance* owner;
     Ptv::Data::DataPointerBox<GraphOutput> output;
@@ -322,7 +325,7 @@ public:
     Ptv::Data::DataPointerBox<CompNode> node;
 };
 
-void SyncCompInstance::SyncGraphOutput::onGraphOutputChanged(const DataMessage& message)
+void SyncCompInstance::SyncGraphOutput::follow(ModificationContext* context)
 {
     const GraphOutput* watched = output.get();
     if (!watched)
@@ -331,7 +334,6 @@ void SyncCompInstance::SyncGraphOutput::onGraphOutputChanged(const DataMessage& 
     const std::uint32_t newChannels = watched->channels.value();
     CompInstance* instance = owner->m_instance.get();
     CompNode* instanceNode = node.get();
-    ModificationContext* context = message.context;
     if (context && instance && instanceNode) {
         if (newIdentifier != identifier) {
             OutputBridgingLookup& bridgings = owner->bridgingLookup();
@@ -659,7 +661,8 @@ void SyncCompInstance::onGraphOutputsChanged(const DataMessage& message)
                                              ModificationContext* disposeContext) {
         // An output taken out and put back before the change was told (a
         // nested edit that failed and was taken back) still stands for its
-        // bridging: that and its links stay, and its new entry adopts them.
+        // bridging: that and its links stay (its entry is kept, see
+        // `element`).
         if (!disposeContext || isBackInList(entry->output.get(), graph->graphOutputs))
             return;
         removeOutputConnections(*disposeContext, entry->bridgingUid, removals);
@@ -668,6 +671,14 @@ void SyncCompInstance::onGraphOutputsChanged(const DataMessage& message)
     hooks.moved = [this, context](std::unique_ptr<SyncGraphOutput>& entry, std::size_t former, std::size_t target) {
         if (context)
             moveInstanceOutput(*context, entry->identifier, former, target);
+    };
+    // An output put back keeps its entry, which follows what the output's
+    // own message (gone with the removal) would have told.
+    hooks.element = [](const std::unique_ptr<SyncGraphOutput>& entry) -> const BaseObject* {
+        return entry ? entry->output.get() : nullptr;
+    };
+    hooks.resumed = [](std::unique_ptr<SyncGraphOutput>& entry, ModificationContext* resumeContext) {
+        entry->follow(resumeContext);
     };
     applyListChanges(message.changes, graph->graphOutputs, m_outputs, hooks, context);
     watchNodes();
@@ -706,6 +717,10 @@ void SyncCompInstance::onParamInputsChanged(const DataMessage& message)
         if (!isBackInList(entry->input.get(), graph->paramInputs))
             removeParamInput(*entry, context);
     };
+    hooks.element = [](const std::unique_ptr<SyncParamInput>& entry) -> const BaseObject* {
+        return entry ? entry->input.get() : nullptr;
+    };
+    hooks.resumed = [](std::unique_ptr<SyncParamInput>& entry, ModificationContext*) { entry->copy(); };
     applyListChanges(message.changes, graph->paramInputs, m_inputs, hooks, message.context);
 }
 

@@ -1,7 +1,6 @@
 #include "mvxdatacontrol/behavior/SyncFunctionInstance.h"
 
 #include <string>
-#include <unordered_set>
 
 #include <QString>
 
@@ -72,7 +71,7 @@ void SyncFunctionInstance::resolve()
     if (Function* previous = m_function.get())
         previous->paramInputs.removeListener(&m_inputsWatcher);
     m_function.reset();
-    m_identifiers.clear();
+    m_inputs.clear();
     FuncNode* node = m_node.get();
     // A node without a call URL calls nothing that can be followed.
     const Ptv::MVXData::Content::ConstantValueString* url =
@@ -89,8 +88,8 @@ void SyncFunctionInstance::resolve()
         return;
     m_function.reset(function);
     function->paramInputs.addListener(m_inputsWatcher);
-    for (const ParamInput* input : function->paramInputs.items())
-        m_identifiers.push_back(input->identifier.value());
+    for (ParamInput* input : function->paramInputs.items())
+        m_inputs.push_back({Ptv::Data::DataPointerBox<ParamInput>(input), input->identifier.value()});
 }
 
 void SyncFunctionInstance::referenceArrived(BaseObject* object)
@@ -105,34 +104,21 @@ void SyncFunctionInstance::onParamInputsChanged(const Ptv::Data::DataMessage& me
     Function* function = m_function.get();
     if (!function || message.object.get() != &function->paramInputs)
         return;
-    ListMirrorHooks<std::string> hooks;
-    hooks.create = [](BaseObject* element) { return static_cast<ParamInput*>(element)->identifier.value(); };
-    // The identifiers of the inputs the change put in that are in the list
-    // (read once, at the first removal): an input taken out and put back
-    // before the change was told (a nested edit taken back) keeps the
-    // caller's links.
-    std::unordered_set<std::string> putBack;
-    bool putBackRead = false;
-    hooks.dispose = [this, function, &message, &putBack, &putBackRead](std::string& identifier,
-                                                                     Ptv::Data::ModificationContext* context) {
+    ListMirrorHooks<Input> hooks;
+    hooks.create = [](BaseObject* element) {
+        auto* input = static_cast<ParamInput*>(element);
+        return Input{Ptv::Data::DataPointerBox<ParamInput>(input), input->identifier.value()};
+    };
+    hooks.dispose = [this, function](Input& entry, Ptv::Data::ModificationContext* context) {
         FuncNode* node = m_node.get();
-        if (!node || !context)
-            return;
-        if (!putBackRead) {
-            putBackRead = true;
-            for (const Ptv::Data::ModificationItem* item : message.items) {
-                if (item && item->type == Ptv::Data::ModificationItem::Inserted
-                    && isBackInList(item->child, function->paramInputs)) {
-                    if (const auto* input = dynamic_cast<const ParamInput*>(item->child))
-                        putBack.insert(input->identifier.value());
-                }
-            }
-        }
-        if (putBack.count(identifier))
+        // An input taken out and put back before the change was told (a
+        // nested edit taken back) keeps the caller's links (its entry is
+        // kept, see `element`).
+        if (!node || !context || isBackInList(entry.input.get(), function->paramInputs))
             return;
         std::vector<Ptv::Data::DataPointerBox<Connection>> links;
         for (Connection* connection : node->connections.items()) {
-            if (connection->identifier.value() == identifier)
+            if (connection->identifier.value() == entry.identifier)
                 links.emplace_back(connection);
         }
         for (const auto& link : links) {
@@ -140,7 +126,8 @@ void SyncFunctionInstance::onParamInputsChanged(const Ptv::Data::DataMessage& me
                 removeConnection(*context, *connection);
         }
     };
-    applyListChanges(message.changes, function->paramInputs, m_identifiers, hooks, message.context);
+    hooks.element = [](const Input& entry) -> const BaseObject* { return entry.input.get(); };
+    applyListChanges(message.changes, function->paramInputs, m_inputs, hooks, message.context);
 }
 
 Function* SyncFunctionInstance::function() const
@@ -150,7 +137,11 @@ Function* SyncFunctionInstance::function() const
 
 std::vector<std::string> SyncFunctionInstance::inputIdentifiers() const
 {
-    return m_identifiers;
+    std::vector<std::string> identifiers;
+    identifiers.reserve(m_inputs.size());
+    for (const Input& input : m_inputs)
+        identifiers.push_back(input.identifier);
+    return identifiers;
 }
 
 } // namespace Ptv::MVXDataControl::Behavior

@@ -17,6 +17,7 @@ class ModificationContext;
 namespace Ptv::MVXData::Content {
 class FuncNode;
 class Function;
+class ParamInput;
 } // namespace Ptv::MVXData::Content
 
 namespace Ptv::MVXDataControl::Behavior {
@@ -59,9 +60,17 @@ private:
     void referenceArrived(Ptv::Data::BaseObject* object) override;
     void resolve();
 
+    /// One input of the function, with its identifier as copied when it
+    /// came.
+    struct Input
+    {
+        Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ParamInput> input;
+        std::string identifier;
+    };
+
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncNode> m_node;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Function> m_function;
-    std::vector<std::string> m_identifiers;
+    std::vector<Input> m_inputs;
     Ptv::Data::ListenerBridge<1, 152> m_inputsWatcher;
 };
 

@@ -98,7 +98,14 @@ public:
     void onPackageAdded();
 
 private:
-    struct ReferenceInputStruct;
+    /// One entry input of the instanced graph and the input connector made for
+    /// it.
+    struct ReferenceInputStruct
+    {
+        EntryInputController* input = nullptr;
+        InputConnectorController* connector = nullptr;
+        std::vector<boost::signals2::scoped_connection> connections;
+    };
     struct Resolution
     {
         Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> graph;

@@ -83,6 +83,10 @@ private:
     /// the connector's slot there (null out of such a list).
     ConnectorIndex* m_index = nullptr;
     std::uint32_t m_slot = 0;
+    /// Where the connector stands among those filed under its identifier's
+    /// key and under its number's key there.
+    std::uint32_t m_nameRank = 0;
+    std::uint32_t m_numberRank = 0;
     QList<ConnectorController*> m_connected;
     QMap<QString, QVariant> m_properties;
     QString m_label;

@@ -10,19 +10,36 @@ std::uint64_t ConnectorIndex::nameKey(const std::string& identifier)
     return std::uint64_t(std::hash<std::string>()(identifier)) & ~(std::uint64_t(1) << 63);
 }
 
-void ConnectorIndex::file(std::uint64_t key, ConnectorController& connector)
+std::uint32_t& ConnectorIndex::rankOf(std::uint64_t key, ConnectorController& connector)
 {
-    m_keys[key].push_back(&connector);
+    return (key & numberKey(0)) != 0 ? connector.m_numberRank : connector.m_nameRank;
 }
 
-void ConnectorIndex::unfile(std::uint64_t key, const ConnectorController& connector)
+void ConnectorIndex::file(std::uint64_t key, ConnectorController& connector)
+{
+    Candidates& candidates = m_keys[key];
+    rankOf(key, connector) = std::uint32_t(candidates.size());
+    candidates.push_back(&connector);
+}
+
+void ConnectorIndex::unfile(std::uint64_t key, ConnectorController& connector)
 {
     Candidates* candidates = m_keys.find(key);
     if (!candidates)
         return;
-    const auto found = std::find(candidates->begin(), candidates->end(), &connector);
-    if (found != candidates->end())
-        candidates->erase(found);
+    // The connector's rank says where it stands (looked for when it does
+    // not); the last one takes its place, so that many connectors under one
+    // key (outputs of one uid, say) leave in constant time each. The order
+    // of the candidates means nothing: the lookups compare positions.
+    std::size_t at = rankOf(key, connector);
+    if (at >= candidates->size() || (*candidates)[at] != &connector)
+        at = std::size_t(std::find(candidates->begin(), candidates->end(), &connector) - candidates->begin());
+    if (at < candidates->size()) {
+        ConnectorController* last = candidates->back();
+        (*candidates)[at] = last;
+        rankOf(key, *last) = std::uint32_t(at);
+        candidates->pop_back();
+    }
     if (candidates->empty())
         m_keys.erase(key);
 }

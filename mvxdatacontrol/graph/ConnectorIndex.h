@@ -119,7 +119,9 @@ private:
     static std::uint64_t numberKey(std::uint32_t number) { return (std::uint64_t(1) << 63) | number; }
 
     void file(std::uint64_t key, ConnectorController& connector);
-    void unfile(std::uint64_t key, const ConnectorController& connector);
+    void unfile(std::uint64_t key, ConnectorController& connector);
+    /// The connector's rank among those filed under the key.
+    static std::uint32_t& rankOf(std::uint64_t key, ConnectorController& connector);
     void place(ConnectorController& connector, std::uint32_t slot);
     /// Drops the positions record until the next question.
     void forgetPositions();

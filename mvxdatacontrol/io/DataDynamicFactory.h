@@ -19,7 +19,8 @@ namespace Ptv::MVXDataControl {
 /// Notifier functor that gives every accepted object (`P::appliesTo`) a
 /// behaviour of its own: a new P, initialised, attached to the object
 /// (`P::attach(object, context)`), owned by the factory and deleted when the
-/// object is about to be deleted (the factory's bridge hears kind 4) or when
+/// object is about to be deleted (the factory's bridge hears kind 4; an
+/// object back in the tree when that is told keeps its behaviour) or when
 /// the factory dies. An object has one behaviour at a time, however often it
 /// is handed over. A behaviour class may also look at every object the
 /// notifier offers (`P::offered(object, context)`, before the test), for
@@ -168,6 +169,11 @@ private:
             return;
         const auto found = m_slots.find(object);
         if (found == m_slots.end())
+            return;
+        // Taken out and put back before its removal was told (a nested
+        // edit that failed, a rollback): it was never deleted, and keeps
+        // its behaviour.
+        if (found->second.object.get() == object && object->isAttachedToRoot())
             return;
         P* behaviour = found->second.behaviour;
         const bool own = found->second.object.get() == object;

@@ -156,6 +156,18 @@ void DataNotifier::announce(BaseObject* object, Ptv::Data::ModificationContext* 
     }
 }
 
+void DataNotifier::forgetDeparted(BaseObject* object)
+{
+    // Still (or again) in the tree when this is told: taken out and put
+    // back, it kept its behaviours.
+    if (!object || object->topmostAncestor() == m_root.get())
+        return;
+    // Told as gone: its behaviours heard it go, so that an arrival later (a
+    // rollback of a modification that delivered its removal) hands it over
+    // again.
+    clearAnnouncedMarks(object);
+}
+
 void DataNotifier::onDataMessage(const Ptv::Data::DataMessage& message)
 {
     if (m_functors.empty()) {
@@ -176,10 +188,14 @@ void DataNotifier::onDataMessage(const Ptv::Data::DataMessage& message)
             // inserted and moved on before delivery is taken where it is now.
             if (item->child)
                 announce(item->child, message.context);
+        } else if (item->type == ModificationItem::Removed) {
+            forgetDeparted(item->child);
         } else if (item->type == ModificationItem::AttributeChanged && item->object && item->object->isUnion()) {
-            // A child set into a union through a modification enters the
-            // tree like an inserted one and gets its behaviours too (once,
-            // whatever number of replacements the modification made).
+            // The child it held before, and the one set now: a child set
+            // into a union through a modification enters the tree like an
+            // inserted one and gets its behaviours too (once, whatever
+            // number of replacements the modification made).
+            forgetDeparted(item->child);
             const auto* unionObject = static_cast<const Ptv::Data::ContainerUnionBase*>(item->object);
             if (unionObject == lastUnion)
                 continue;

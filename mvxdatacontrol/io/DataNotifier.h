@@ -125,6 +125,9 @@ private:
     /// an object that is not attached to the root.
     void announce(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context);
     void onDataMessage(const Ptv::Data::DataMessage& message);
+    /// Clears the marks of a branch that left the tree (removed from a list
+    /// or replaced in a union) and is out of it when that is told.
+    void forgetDeparted(Ptv::Data::BaseObject* object);
     static void clearAnnouncedMarks(Ptv::Data::BaseObject* object);
     /// Gathers the kinds the functors take (`m_kinds`).
     void updateKinds();

@@ -186,6 +186,28 @@ QStringList ExportFolder::missingFolders(const QString& path)
     return missing;
 }
 
+bool ExportFolder::makeFolders(const QString& path, QString* reason)
+{
+    // One folder at a time, so that the reason is that of the one that
+    // could not be made.
+    const QStringList missing = missingFolders(path);
+    for (auto folder = missing.crbegin(); folder != missing.crend(); ++folder) {
+        if (QDir().mkdir(*folder))
+            continue;
+        const int error = errno;
+        if (QFileInfo(*folder).isDir())
+            continue;
+        if (reason)
+            *reason = QStringLiteral("cannot create folder %1: %2").arg(*folder, QString::fromLocal8Bit(std::strerror(error)));
+        return false;
+    }
+    if (QFileInfo(path).isDir())
+        return true;
+    if (reason)
+        *reason = QStringLiteral("cannot create folder %1: a file is in its way").arg(path);
+    return false;
+}
+
 void ExportFolder::removeEmptyFolders(const QStringList& folders)
 {
     for (const QString& folder : folders) {
@@ -298,9 +320,8 @@ bool ExportFolder::lock(QString* error)
     bool told = false;
     for (int tries = 0; tries < MaxTries; ++tries) {
         const QStringList created = missingFolders(folder);
-        if (!QDir().mkpath(folder)) {
+        if (!makeFolders(folder, &reason)) {
             removeEmptyFolders(created);
-            reason = QStringLiteral("cannot create folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
             break;
         }
         auto held = std::make_unique<Ptv::Core::AdvisoryLock>(path, [this, &told] {
@@ -421,10 +442,11 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
         }
     } else {
         m_createdFolders = missingFolders(m_path);
-        if (!QDir().mkpath(m_path)) {
+        QString reason;
+        if (!makeFolders(m_path, &reason)) {
             removeEmptyFolders(m_createdFolders);
             m_createdFolders.clear();
-            return fail(QStringLiteral("Fail to create directory %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+            return fail(QStringLiteral("Fail to create directory %1: %2").arg(m_path, reason));
         }
     }
     if (QFileInfo(m_path).canonicalFilePath() != m_path) {
@@ -631,8 +653,10 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
     if (m_hadMarker || !complete) {
         if (!writeMarker(marked, &reason, !complete))
             failed(reason);
-    } else if (!Ptv::Core::FileDoorQt::removeFile(marker) && QFileInfo(marker).isFile()) {
-        failed(QStringLiteral("Fail to remove %1").arg(marker));
+    } else if (!Ptv::Core::FileDoorQt::removeFile(marker)) {
+        const int removeError = errno;
+        if (QFileInfo(marker).isFile())
+            failed(QStringLiteral("Fail to remove %1: %2").arg(marker, QString::fromLocal8Bit(std::strerror(removeError))));
     }
     if (complete)
         removeJournal();
@@ -727,7 +751,7 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
             const QString marker = m_path + QLatin1Char('/') + markerFileName();
             if (!Ptv::Core::FileDoorQt::removeFile(marker)) {
                 if (error)
-                    *error = QStringLiteral("Fail to remove %1").arg(marker);
+                    *error = QStringLiteral("Fail to remove %1: %2").arg(marker, QString::fromLocal8Bit(std::strerror(errno)));
                 return false;
             }
         } else if (!writeMarker(setAside, error)) {
@@ -866,7 +890,22 @@ bool ExportFolder::journalReplaced() const
 
 bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString* error) const
 {
-    return copyNewFile(from, to, journalOf(to), error);
+    // The copy goes into the folder its path led to when it began: a
+    // folder of the export exchanged for a link before that led it
+    // elsewhere, so that the way is looked at again once the copy is
+    // complete, right before it takes its name (after the journal, which
+    // notes a replaced export folder).
+    const Ptv::Core::FileDoor::BeforePlacing journal = journalOf(to);
+    const auto checked = [this, to, journal](const Ptv::Core::FileDoor::FileIdentity& identity, std::string& reason) {
+        if (!journal(identity, reason))
+            return false;
+        if (!isSafeTarget(to)) {
+            reason = QStringLiteral("%1 is reached through a symbolic link; nothing is written there").arg(to).toStdString();
+            return false;
+        }
+        return true;
+    };
+    return copyNewFile(from, to, checked, error);
 }
 
 bool ExportFolder::resetJournal(QString* error)
@@ -1060,7 +1099,7 @@ bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
         // A link is removed itself, never what it points to.
         if (!Ptv::Core::FileDoorQt::removeFile(file)) {
             if (error)
-                *error = QStringLiteral("Fail to remove %1 of an export").arg(file);
+                *error = QStringLiteral("Fail to remove %1 of an export: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
     }
@@ -1082,10 +1121,15 @@ bool ExportFolder::moveListed(const QString& from, const QString& to, bool* move
     const QFileInfo taken(target);
     // A rename moves a link itself, never what it points to, and replaces
     // nothing: the place must be free.
-    if (!QDir().mkpath(folder) || !isSafeTarget(target) || taken.exists() || taken.isSymLink()
-        || !Ptv::Core::FileDoorQt::moveFile(source, target)) {
+    QString reason;
+    if (!makeFolders(folder, &reason)) {
+    } else if (!isSafeTarget(target) || taken.exists() || taken.isSymLink())
+        reason = QStringLiteral("the place is taken or lies through a link");
+    else if (!Ptv::Core::FileDoorQt::moveFile(source, target, &reason) && reason.isEmpty())
+        reason = QStringLiteral("the move failed");
+    if (!reason.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Fail to move %1 of an export to %2").arg(source, target);
+            *error = QStringLiteral("Fail to move %1 of an export to %2: %3").arg(source, target, reason);
         return false;
     }
     *moved = true;

@@ -22,9 +22,6 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <cerrno>
-#include <cstring>
-
 namespace Ptv::MVXDataControl {
 
 namespace {
@@ -448,9 +445,10 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
     // Only files inside the export folder are written, never through a
     // link.
     const auto makeTargetFolder = [&] {
-        if (!QDir().mkpath(destinationFolder)) {
-            Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to create directory %1: %2")
-                                                        .arg(destinationFolder, QString::fromLocal8Bit(std::strerror(errno))));
+        QString reason;
+        if (!ExportFolder::makeFolders(destinationFolder, &reason)) {
+            Ptv::Core::Log::error(exporterCategory,
+                                  QStringLiteral("Fail to create directory %1: %2").arg(destinationFolder, reason));
             return false;
         }
         if (!folder.isSafeTarget(destinationPath)) {

@@ -16,9 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-
 namespace Ptv::MVXDataControl {
 
 namespace {
@@ -172,10 +169,10 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
     const QDir destinationDir(ExportFolder::resolvedPath(destination));
     // A failure leaves nothing of this export, not even the folders it made.
     const QStringList created = ExportFolder::missingFolders(destinationDir.path());
-    if (!destinationDir.exists() && !QDir().mkpath(destinationDir.path())) {
+    QString reason;
+    if (!destinationDir.exists() && !ExportFolder::makeFolders(destinationDir.path(), &reason)) {
         Ptv::Core::Log::error(kPackageExporterCategory,
-                              QStringLiteral("Fail to create directory %1: %2")
-                                  .arg(destinationDir.path(), QString::fromLocal8Bit(std::strerror(errno))));
+                              QStringLiteral("Fail to create directory %1: %2").arg(destinationDir.path(), reason));
         ExportFolder::removeEmptyFolders(created);
         return false;
     }

@@ -11,10 +11,8 @@
 #include "core/UrlAliases.h"
 #include "data/XmlDataWriter.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdatacontrol/io/ExportFolder.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
-
-#include <cerrno>
-#include <cstring>
 
 namespace Ptv::MVXDataControl {
 
@@ -40,9 +38,9 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
     const QString resolvedFile = resolvedLocalFilePath(filePath);
     const QString folder = QFileInfo(resolvedFile).path();
     QDir dir(folder);
-    if (!dir.isRoot() && !dir.mkpath(QStringLiteral("."))) {
-        Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to create directory %1: %2")
-                                                 .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    QString reason;
+    if (!dir.isRoot() && !ExportFolder::makeFolders(dir.absolutePath(), &reason)) {
+        Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to create directory %1: %2").arg(folder, reason));
         return false;
     }
 

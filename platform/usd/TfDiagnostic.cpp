@@ -1,6 +1,6 @@
 #include "platform/usd/TfDiagnostic.h"
 
-#include "platform/CallsUnderWay.h"
+#include "core/CallsUnderWay.h"
 
 #include <cstdio>
 #include <memory>
@@ -32,8 +32,10 @@ WarningSink& warningSink()
 
 } // namespace
 
-TfWarningHandler TfSetWarningHandler(TfWarningHandler handler)
+TfWarningHandler TfSetWarningHandler(TfWarningHandler handler, bool* waited)
 {
+    if (waited)
+        *waited = true;
     WarningSink& sink = warningSink();
     auto replacement = handler ? std::make_shared<InstalledHandler>(InstalledHandler{std::move(handler)}) : nullptr;
     std::shared_ptr<InstalledHandler> replaced;
@@ -47,7 +49,9 @@ TfWarningHandler TfSetWarningHandler(TfWarningHandler handler)
     // under way on other threads end first (a call on this thread, a
     // handler replacing itself, goes on, and so does one on a thread that
     // waits for this one).
-    Ptv::Platform::CallsUnderWay::waitForOthers(replaced.get());
+    const bool noneLeft = Ptv::Core::CallsUnderWay::waitForOthers(replaced.get());
+    if (waited)
+        *waited = noneLeft;
     return replaced->handler;
 }
 
@@ -55,7 +59,7 @@ void TfWarn(const std::string& text)
 {
     WarningSink& sink = warningSink();
     std::shared_ptr<InstalledHandler> installed;
-    std::optional<Ptv::Platform::CallsUnderWay::Running> underWay;
+    std::optional<Ptv::Core::CallsUnderWay::Running> underWay;
     {
         const std::lock_guard<std::mutex> lock(sink.mutex);
         installed = sink.installed;

@@ -13,8 +13,12 @@ using TfWarningHandler = std::function<void(const std::string&)>;
 /// empty handler restores the default, which writes each warning on its
 /// own line to standard error. Returns once the calls of the replaced
 /// handler under way on other threads have returned, so that what it
-/// reaches may go.
-TfWarningHandler TfSetWarningHandler(TfWarningHandler handler);
+/// reaches may go, unless waiting for one would close a cycle of waits
+/// (that thread waits for a callback under way on this one:
+/// `Ptv::Core::CallsUnderWay`). With `waited`, tells which: false when such
+/// a call is left, which ends after the callback under way on this thread
+/// returns; the caller keeps what the replaced handler reaches until then.
+TfWarningHandler TfSetWarningHandler(TfWarningHandler handler, bool* waited = nullptr);
 /// Hands the warning to the installed handler.
 void TfWarn(const std::string& text);
 

@@ -1,6 +1,6 @@
 #include "platform/usd/TfNotice.h"
 
-#include "platform/CallsUnderWay.h"
+#include "core/CallsUnderWay.h"
 
 #include <algorithm>
 #include <map>
@@ -41,10 +41,12 @@ TfNotice::Key TfNotice::add(std::shared_ptr<Detail::NoticeRegistration> registra
     return Key(std::move(weak));
 }
 
-bool TfNotice::Revoke(Key& key)
+bool TfNotice::Revoke(Key& key, bool* waited)
 {
     std::shared_ptr<Detail::NoticeRegistration> registration = key.m_registration.lock();
     key.m_registration.reset();
+    if (waited)
+        *waited = true;
     if (!registration)
         return false;
     bool revoked = false;
@@ -65,7 +67,9 @@ bool TfNotice::Revoke(Key& key)
     // No delivery starts any more; those under way on other threads end
     // before the listener may go, unless waiting for them would close a
     // cycle of waits.
-    Ptv::Platform::CallsUnderWay::waitForOthers(registration.get());
+    const bool noneLeft = Ptv::Core::CallsUnderWay::waitForOthers(registration.get());
+    if (waited)
+        *waited = noneLeft;
     return revoked;
 }
 
@@ -102,7 +106,7 @@ size_t TfNotice::deliver(const std::type_info& noticeType, const void* sender, c
     for (const auto& registration : matching) {
         // Revoked or dead listeners met during the delivery are passed over;
         // a delivery that starts is one a revocation waits for.
-        std::optional<Ptv::Platform::CallsUnderWay::Running> underWay;
+        std::optional<Ptv::Core::CallsUnderWay::Running> underWay;
         {
             const std::lock_guard<std::mutex> lock(registration->mutex);
             if (!registration->active)

@@ -27,7 +27,7 @@ struct NoticeRegistration
     uint64_t sequence = 0;
     /// Guards `active`: a delivery starts only while the registration is
     /// active, and is marked under way (under this registration's address,
-    /// `Ptv::Platform::CallsUnderWay`) before the lock is let go, so that a
+    /// `Ptv::Core::CallsUnderWay`) before the lock is let go, so that a
     /// revocation sees every delivery it has to wait for.
     std::mutex mutex;
     bool active = true;
@@ -53,7 +53,7 @@ struct NoticeRegistration
 /// revocation then returns at once, the registration revoked, and the
 /// delivery on the other thread ends once the revoking listener returns;
 /// the listener revoked so must be kept alive until then (see
-/// `Ptv::Platform::CallsUnderWay`, which every such wait of the program goes
+/// `Ptv::Core::CallsUnderWay`, which every such wait of the program goes
 /// through). A sender is told by its weak pointer's unique identifier, never
 /// by address: a listener of a sender that died hears nothing of another
 /// sender made later at the same address.
@@ -117,8 +117,11 @@ public:
     /// under way on another thread (one on the calling thread, such as a
     /// listener revoking itself, goes on, and so does one on a thread that
     /// waits for the calling thread: see above); true when this call
-    /// revoked it.
-    static bool Revoke(Key& key);
+    /// revoked it. With `waited`, tells whether no delivery to it is left
+    /// on another thread: false when one is that could not be waited for,
+    /// and the caller keeps the listener alive until the callback under way
+    /// on its thread has returned.
+    static bool Revoke(Key& key, bool* waited = nullptr);
     static void Revoke(Keys* keys);
 
     /// Delivers the notice to the listeners of its type registered for this

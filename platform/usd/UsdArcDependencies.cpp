@@ -1,14 +1,18 @@
 #include "platform/usd/UsdArcDependencies.h"
 
+#include "platform/usd/UsdCompositionWork.h"
+
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/SdfListOp.h"
 #include "platform/usd/SdfPayload.h"
 #include "platform/usd/SdfReference.h"
 #include "platform/usd/SdfSpecData.h"
+#include "platform/usd/UsdLayerStack.h"
 #include "platform/usd/UsdPrimCache.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -25,10 +29,12 @@ namespace Ptv::Usd::Detail {
 UsdArcDependencies::Arc UsdArcDependencies::Arc::authored(bool payload, const std::string& assetPath,
                                                           const SdfPath& primPath)
 {
+    static std::atomic<uint64_t> serials{0};
     Arc arc;
     arc.payload = payload;
     arc.assetPath = assetPath;
     arc.primPath = primPath;
+    arc.serial = ++serials;
     return arc;
 }
 
@@ -36,6 +42,122 @@ bool UsdArcDependencies::Arc::sameArc(const Arc& other) const
 {
     return payload == other.payload && primPath == other.primPath && assetPath == other.assetPath;
 }
+
+namespace {
+
+/// Sites, each with a count, in one vector in the order of their layers
+/// and of their paths' identities: a site is found by a binary search,
+/// those of a layer lie side by side, and many are counted in at once by
+/// one merge.
+class SiteCounts
+{
+public:
+    bool empty() const { return m_entries.empty(); }
+    bool holds(const ArcSite& site) const
+    {
+        const auto at = find(site);
+        return at != m_entries.end() && at->site == site;
+    }
+    /// Counts the site in or out; true when it came or went.
+    bool count(const ArcSite& site, bool in)
+    {
+        const auto at = find(site);
+        const bool held = at != m_entries.end() && at->site == site;
+        if (in) {
+            if (held)
+                return ++at->count, false;
+            m_entries.insert(at, Entry{site, 1});
+            return true;
+        }
+        if (!held || --at->count > 0)
+            return false;
+        m_entries.erase(at);
+        return true;
+    }
+    /// Counts the sites in, at once.
+    void countIn(std::vector<ArcSite> sites)
+    {
+        std::sort(sites.begin(), sites.end(), before);
+        merge(sites);
+    }
+    /// Counts in, at once, the site and the sites held by `other` (each
+    /// once).
+    void countIn(const ArcSite& site, const SiteCounts& other)
+    {
+        std::vector<ArcSite> sites;
+        sites.reserve(other.m_entries.size() + 1);
+        const auto at = other.find(site);
+        for (auto entry = other.m_entries.begin(); entry != at; ++entry)
+            sites.push_back(entry->site);
+        sites.push_back(site);
+        for (auto entry = at; entry != other.m_entries.end(); ++entry)
+            sites.push_back(entry->site);
+        merge(sites);
+    }
+    template <class Visit>
+    void forEach(Visit visit) const
+    {
+        for (const Entry& entry : m_entries)
+            visit(entry.site);
+    }
+    size_t size() const { return m_entries.size(); }
+    /// Whether a site of the layer lies at or below the path.
+    bool holdsBelow(const SdfLayer* layer, const SdfPath& path) const
+    {
+        for (auto at = find(ArcSite{layer, SdfPath()}); at != m_entries.end() && at->site.layer == layer; ++at) {
+            if (at->site.path.HasPrefix(path))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct Entry
+    {
+        ArcSite site;
+        size_t count = 0;
+    };
+    static bool before(const ArcSite& a, const ArcSite& b)
+    {
+        return a.layer != b.layer ? std::less<const SdfLayer*>()(a.layer, b.layer)
+                                  : a.path.GetHash() < b.path.GetHash();
+    }
+    /// Counts in sites given in order.
+    void merge(std::vector<ArcSite>& sites)
+    {
+        std::vector<Entry> merged;
+        merged.reserve(m_entries.size() + sites.size());
+        auto held = m_entries.begin();
+        for (ArcSite& site : sites) {
+            while (held != m_entries.end() && before(held->site, site))
+                merged.push_back(std::move(*held++));
+            if (held != m_entries.end() && held->site == site) {
+                ++held->count;
+                continue;
+            }
+            if (!merged.empty() && merged.back().site == site)
+                ++merged.back().count;
+            else
+                merged.push_back(Entry{std::move(site), 1});
+        }
+        merged.insert(merged.end(), std::make_move_iterator(held), std::make_move_iterator(m_entries.end()));
+        m_entries = std::move(merged);
+    }
+    std::vector<Entry>::iterator find(const ArcSite& site)
+    {
+        return std::lower_bound(m_entries.begin(), m_entries.end(), site,
+                                [](const Entry& entry, const ArcSite& key) { return before(entry.site, key); });
+    }
+    std::vector<Entry>::const_iterator find(const ArcSite& site) const
+    {
+        return std::lower_bound(m_entries.begin(), m_entries.end(), site,
+                                [](const Entry& entry, const ArcSite& key) { return before(entry.site, key); });
+    }
+
+    std::vector<Entry> m_entries;
+};
+
+} // namespace
 
 /// One arc site of a range.
 struct UsdArcDependencies::Site
@@ -61,9 +183,14 @@ struct UsdArcDependencies::Range
     SdfPath targetRoot;
     size_t depth = 0;
     /// The sites the chains of arcs that reach it went through, at the
-    /// depth of `sourceRoot`, in site order (shared by the ranges whose
-    /// chains went through the same sites); none for the root range.
-    std::shared_ptr<const std::vector<ArcSite>> origins = std::make_shared<const std::vector<ArcSite>>();
+    /// depth of `sourceRoot`, each counted once per chain through a parent
+    /// site that went through it (a diamond's ranges count the chains of
+    /// each side); none for the root range.
+    SiteCounts origins;
+    /// While it has sites: the sites that came into and went out of the
+    /// origins since its arcs were last brought up to date.
+    std::vector<ArcSite> gained;
+    std::vector<ArcSite> lost;
     /// The sites whose arcs reach it, with the number of their arcs that do.
     std::unordered_map<SiteKey, size_t, SiteKeyHash> parents;
     /// Its arc sites, by path.
@@ -78,32 +205,68 @@ struct UsdArcDependencies::Range
 
 namespace {
 
-/// The order the sites of a range are kept in, whatever order they were met in.
-bool siteBefore(const ArcSite& a, const ArcSite& b)
+/// A site given at the depth of `root`, at the depth of `path` (a path at or
+/// below `root`).
+ArcSite movedTo(const ArcSite& site, const SdfPath& root, const SdfPath& path)
 {
-    return a.layer != b.layer ? std::less<const SdfLayer*>()(a.layer, b.layer) : a.path < b.path;
+    return path == root ? site : ArcSite{site.layer, path.ReplacePrefix(root, site.path)};
 }
 
-/// The sites of a chain of arcs through a site of a range: the range's
-/// sites moved down to the site, and the site itself, in site order.
-std::vector<ArcSite> chainThrough(const std::vector<ArcSite>& origins, const SdfPath& sourceRoot, const SdfLayer* layer,
-                                  const SdfPath& path)
+/// Whether the site lies at, above or below the target in the same layer
+/// stack.
+bool relates(const ArcSite& site, const SdfLayer* layer, const SdfPath& target)
 {
-    std::vector<ArcSite> chain = ArcSite::movedTo(origins, sourceRoot, path);
-    if (path != sourceRoot)
-        std::sort(chain.begin(), chain.end(), siteBefore);
-    const ArcSite own{layer, path};
-    const auto at = std::lower_bound(chain.begin(), chain.end(), own, siteBefore);
-    if (at == chain.end() || siteBefore(own, *at))
-        chain.insert(at, own);
-    return chain;
+    return site.layer == layer && (site.path.HasPrefix(target) || target.HasPrefix(site.path));
 }
 
-bool sameSites(const std::vector<ArcSite>& a, const std::vector<ArcSite>& b)
+/// Whether one of the sites, given at the depth of `root` and moved down to
+/// `path`, relates to the target: a look at the target's ancestors and at
+/// the sites below it, not a walk over the sites.
+bool anyRelates(const SiteCounts& sites, const SdfPath& root, const SdfPath& path, const SdfLayer* layer,
+                const SdfPath& target)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const ArcSite& x, const ArcSite& y) {
-               return x.layer == y.layer && x.path == y.path;
-           });
+    if (sites.empty())
+        return false;
+    // A site moved down is the site's path followed by the names from the
+    // root to the path.
+    std::vector<TfToken> below;
+    for (SdfPath at = path; at != root && !at.IsEmpty(); at = at.GetParentPath())
+        below.push_back(at.GetNameToken());
+    std::reverse(below.begin(), below.end());
+    // The target's ancestors, the absolute root first and the target last.
+    std::vector<SdfPath> ancestors;
+    for (SdfPath at = target; !at.IsEmpty(); at = at.GetParentPath()) {
+        ancestors.push_back(at);
+        if (at.IsAbsoluteRootPath())
+            break;
+    }
+    std::reverse(ancestors.begin(), ancestors.end());
+    const size_t depth = ancestors.size() - 1;
+    const size_t moved = below.size();
+    const auto held = [&](const SdfPath& at) { return sites.holds(ArcSite{layer, at}); };
+    // Whether the ancestor at depth `end` ends with the first `count` names
+    // moved down.
+    const auto endsWith = [&](size_t end, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            if (ancestors[end - count + 1 + i].GetNameToken() != below[i])
+                return false;
+        }
+        return true;
+    };
+    // Moved down to an ancestor of the target (or the target).
+    for (size_t end = moved + 1; end <= depth; ++end) {
+        if (endsWith(end, moved) && held(ancestors[end - moved]))
+            return true;
+    }
+    // Moved down below the target: a site at or below it, or a site above
+    // it whose names moved down pass through it.
+    if (sites.holdsBelow(layer, target))
+        return true;
+    for (size_t count = 1; count < moved && count < depth; ++count) {
+        if (endsWith(depth, count) && held(ancestors[depth - count]))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -178,8 +341,6 @@ void UsdArcDependencies::rebuild()
     m_payloadSites.clear();
     m_pending.clear();
     m_relinked.clear();
-    m_lastChain = nullptr;
-    m_lastChainSteps.clear();
     auto root = std::make_unique<Range>();
     root->id = m_nextId++;
     root->stack = m_cache.rootStack();
@@ -200,9 +361,9 @@ uint64_t UsdArcDependencies::link(const Range& owner, const SdfPath& sitePath, c
     const RangeKey key{arc.stack->root(), arc.target, site.stagePath, owner.depth + 1};
     if (const auto found = m_rangesByKey.find(key); found != m_rangesByKey.end()) {
         Range* reached = range(found->second);
-        ++reached->parents[parent];
         // Another chain reaches it: the sites of the chains may be more.
-        m_relinked[reached->depth].insert(reached->id);
+        if (++reached->parents[parent] == 1)
+            countChain(*reached, owner, sitePath, true);
         return reached->id;
     }
     auto made = std::make_unique<Range>();
@@ -211,9 +372,8 @@ uint64_t UsdArcDependencies::link(const Range& owner, const SdfPath& sitePath, c
     made->sourceRoot = arc.target;
     made->targetRoot = site.stagePath;
     made->depth = owner.depth + 1;
-    made->origins = std::make_shared<const std::vector<ArcSite>>(
-        chainThrough(*owner.origins, owner.sourceRoot, owner.stack->root(), sitePath));
     made->parents.emplace(parent, 1);
+    countChain(*made, owner, sitePath, true);
     for (const SdfLayerRefPtr& layer : made->stack->layers)
         use(layer.get()).ranges.insert(made->id);
     const uint64_t id = made->id;
@@ -223,82 +383,139 @@ uint64_t UsdArcDependencies::link(const Range& owner, const SdfPath& sitePath, c
     return id;
 }
 
-bool UsdArcDependencies::takeLink(Range& reached, const SiteKey& site)
+bool UsdArcDependencies::takeLink(Range& reached, const Range& parent, const SiteKey& site)
 {
-    const auto parent = reached.parents.find(site);
-    if (parent != reached.parents.end() && --parent->second == 0)
-        reached.parents.erase(parent);
+    const auto link = reached.parents.find(site);
+    if (link == reached.parents.end() || --link->second > 0)
+        return false;
+    reached.parents.erase(link);
     if (reached.parents.empty())
         return true;
     // Its chains are fewer: the sites they went through may be fewer too.
-    m_relinked[reached.depth].insert(reached.id);
+    countChain(reached, parent, site.path, false);
     return false;
 }
 
 void UsdArcDependencies::unlink(const SiteKey& site, uint64_t id)
 {
     Range* reached = range(id);
-    if (reached && takeLink(*reached, site))
+    const Range* parent = range(site.range);
+    if (reached && parent && takeLink(*reached, *parent, site))
         dropRanges({id});
 }
 
-std::shared_ptr<const std::vector<ArcSite>> UsdArcDependencies::chainSites(const Range& owner)
+void UsdArcDependencies::countChain(Range& reached, const Range& parent, const SdfPath& sitePath, bool in)
 {
-    if (owner.parents.empty())
-        return owner.origins;
-    // Ranges reached from the same sites (both stages of a level of a
-    // diamond) have the same chains: the last answer serves again.
-    std::vector<ChainStep> steps;
-    steps.reserve(owner.parents.size());
-    for (const auto& [site, arcs] : owner.parents) {
-        if (const Range* parent = range(site.range))
-            steps.push_back(ChainStep{site.range, site.path, parent->origins});
+    const ArcSite own{parent.stack->root(), sitePath};
+    // A range without sites has no arcs that the sites change: they are
+    // counted in at once (those of a chain through the parent's root in
+    // their order).
+    countCompositionWork(parent.origins.size() + 1);
+    if (in && reached.sites.empty() && sitePath == parent.sourceRoot) {
+        reached.origins.countIn(own, parent.origins);
+        return;
     }
-    std::sort(steps.begin(), steps.end());
-    if (m_lastChain && steps == m_lastChainSteps)
-        return m_lastChain;
-    // The sites of each parent's chains (moved down to the parent site when
-    // it lies below the parent's root) and the parent sites, each sequence
-    // in site order, merged with each site kept once.
-    std::vector<std::vector<ArcSite>> moved;
-    moved.reserve(owner.parents.size() + 1);
-    std::vector<ArcSite>& own = moved.emplace_back();
-    std::vector<std::pair<const ArcSite*, const ArcSite*>> sequences;
-    for (const auto& [site, arcs] : owner.parents) {
-        const Range* parent = range(site.range);
-        if (!parent)
-            continue;
-        own.push_back(ArcSite{parent->stack->root(), site.path});
-        if (site.path == parent->sourceRoot) {
-            sequences.emplace_back(parent->origins->data(), parent->origins->data() + parent->origins->size());
-            continue;
-        }
-        std::vector<ArcSite>& down = moved.emplace_back(ArcSite::movedTo(*parent->origins, parent->sourceRoot, site.path));
-        std::sort(down.begin(), down.end(), siteBefore);
-        sequences.emplace_back(down.data(), down.data() + down.size());
-    }
-    std::sort(own.begin(), own.end(), siteBefore);
-    sequences.emplace_back(own.data(), own.data() + own.size());
-    size_t most = 0;
-    for (const auto& [at, end] : sequences)
-        most += size_t(end - at);
     std::vector<ArcSite> sites;
-    sites.reserve(most);
-    while (true) {
-        const ArcSite* least = nullptr;
-        for (const auto& [at, end] : sequences) {
-            if (at != end && (!least || siteBefore(*at, *least)))
-                least = at;
+    sites.reserve(parent.origins.size() + 1);
+    sites.push_back(own);
+    parent.origins.forEach([&](const ArcSite& origin) { sites.push_back(movedTo(origin, parent.sourceRoot, sitePath)); });
+    if (in && reached.sites.empty()) {
+        reached.origins.countIn(std::move(sites));
+        return;
+    }
+    for (const ArcSite& site : sites)
+        countOrigin(reached, site, in);
+}
+
+void UsdArcDependencies::countOrigin(Range& range, const ArcSite& site, bool in)
+{
+    // A range without sites has no arcs to bring up to date (when it gets
+    // some, they are followed with the origins it has then).
+    countCompositionWork();
+    if (!range.origins.count(site, in) || range.sites.empty())
+        return;
+    // A site that comes into or goes out of a range's origins comes into or
+    // goes out of those of the ranges its arcs reach, moved down to the arcs'
+    // sites: a work list, as deep as the chains.
+    std::vector<std::pair<Range*, ArcSite>> changed{{&range, site}};
+    while (!changed.empty()) {
+        auto [counted, origin] = std::move(changed.back());
+        changed.pop_back();
+        (in ? counted->gained : counted->lost).push_back(origin);
+        m_relinked[counted->depth].insert(counted->id);
+        for (const auto& [path, arcSite] : counted->sites) {
+            // Each range once per site: a site's arcs to one range count it
+            // as one parent.
+            std::vector<uint64_t> reached;
+            for (const Arc& arc : arcSite.arcs) {
+                if (arc.range != 0)
+                    reached.push_back(arc.range);
+            }
+            std::sort(reached.begin(), reached.end());
+            reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+            const ArcSite moved = movedTo(origin, counted->sourceRoot, path);
+            countCompositionWork(reached.size() + 1);
+            for (const uint64_t id : reached) {
+                Range* next = this->range(id);
+                if (next && next->origins.count(moved, in) && !next->sites.empty())
+                    changed.emplace_back(next, moved);
+            }
         }
-        if (!least) {
-            m_lastChainSteps = std::move(steps);
-            m_lastChain = std::make_shared<const std::vector<ArcSite>>(std::move(sites));
-            return m_lastChain;
-        }
-        sites.push_back(*least);
-        for (auto& [at, end] : sequences) {
-            while (at != end && !siteBefore(sites.back(), *at))
-                ++at;
+    }
+}
+
+bool UsdArcDependencies::cycles(const Range& owner, const SdfPath& path, const Arc& arc) const
+{
+    const SdfLayer* layer = arc.stack->root();
+    return relates(ArcSite{owner.stack->root(), path}, layer, arc.target)
+        || anyRelates(owner.origins, owner.sourceRoot, path, layer, arc.target);
+}
+
+void UsdArcDependencies::chainSitesChanged(Range& owner)
+{
+    // The sites that came and are still there, and those that went and are
+    // still gone.
+    std::vector<ArcSite> gained;
+    std::vector<ArcSite> lost;
+    for (ArcSite& site : std::exchange(owner.gained, {})) {
+        if (owner.origins.holds(site))
+            gained.push_back(std::move(site));
+    }
+    for (ArcSite& site : std::exchange(owner.lost, {})) {
+        if (!owner.origins.holds(site))
+            lost.push_back(std::move(site));
+    }
+    if (gained.empty() && lost.empty())
+        return;
+    // A snapshot of the paths: following an arc may drop ranges, never this
+    // one's sites.
+    std::vector<SdfPath> paths;
+    paths.reserve(owner.sites.size());
+    for (const auto& [path, site] : owner.sites)
+        paths.push_back(path);
+    for (const SdfPath& path : paths) {
+        const auto found = owner.sites.find(path);
+        if (found == owner.sites.end())
+            continue;
+        Site& site = found->second;
+        countCompositionWork(site.arcs.size());
+        for (size_t i = 0; i < site.arcs.size(); ++i) {
+            Arc& arc = site.arcs[i];
+            if (!arc.resolved)
+                continue;
+            // A site that came may make a cycle of an arc; one that went may
+            // end one.
+            const bool again = arc.cycle ? !lost.empty()
+                                         : std::any_of(gained.begin(), gained.end(), [&](const ArcSite& origin) {
+                                               return relates(movedTo(origin, owner.sourceRoot, path),
+                                                              arc.stack->root(), arc.target);
+                                           });
+            if (!again)
+                continue;
+            const uint64_t before = arc.range;
+            followArc(owner, path, site, arc);
+            if ((before == 0) != (arc.range == 0))
+                ++m_chainChanges;
         }
     }
 }
@@ -340,16 +557,8 @@ void UsdArcDependencies::complete()
         level->second.erase(level->second.begin());
         if (level->second.empty())
             m_relinked.erase(level);
-        Range* relinked = range(id);
-        if (!relinked)
-            continue;
-        std::shared_ptr<const std::vector<ArcSite>> origins = chainSites(*relinked);
-        if (origins == relinked->origins || sameSites(*origins, *relinked->origins))
-            continue;
-        ++m_chainChanges;
-        relinked->origins = std::move(origins);
-        for (auto& [path, site] : relinked->sites)
-            followArcs(*relinked, path, site, true);
+        if (Range* relinked = range(id))
+            chainSitesChanged(*relinked);
     }
 }
 
@@ -357,6 +566,7 @@ UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, co
                                                           Arcs* kept)
 {
     Arcs arcs;
+    countCompositionWork(owner.stack->layers.size());
     for (const SdfReference& reference : owner.stack->composedListOp(path, &PrimSpecData::references))
         arcs.push_back(Arc::authored(false, reference.GetAssetPath(), reference.GetPrimPath()));
     const std::vector<SdfPayload> payloads = owner.stack->composedListOp(path, &PrimSpecData::payloads);
@@ -368,6 +578,7 @@ UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, co
     }
     // The arcs before and after what an edit changed keep what they
     // resolved to and the range they reach.
+    countCompositionWork(arcs.size());
     std::vector<bool> known(arcs.size(), false);
     if (kept) {
         const auto moveOn = [&](size_t to, size_t from) {
@@ -377,6 +588,7 @@ UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, co
             arcs[to].resolved = old.resolved;
             arcs[to].viaDefaultPrim = old.viaDefaultPrim;
             arcs[to].range = std::exchange(old.range, 0);
+            arcs[to].serial = old.serial;
             old.movedOn = true;
             known[to] = true;
         };
@@ -401,6 +613,7 @@ UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, co
 
 void UsdArcDependencies::resolve(const Range& owner, const SdfPath& path, Arc& arc)
 {
+    countCompositionWork();
     arc.resolved = m_cache.resolveArc(arc.assetPath, arc.primPath, owner.stack, &arc.stack, &arc.target,
                                       &arc.viaDefaultPrim);
     // Told when the default prim changes, also while there is none.
@@ -417,26 +630,19 @@ void UsdArcDependencies::release(const Range& owner, const SdfPath& path, Arc& a
         unlink(key, std::exchange(arc.range, 0));
 }
 
-void UsdArcDependencies::followArcs(Range& owner, const SdfPath& path, Site& site, bool originsChanged)
+void UsdArcDependencies::followArcs(Range& owner, const SdfPath& path, Site& site)
 {
-    // The arcs of the site are reached through the sites of the chains that
-    // led to its range (moved down to the site when it lies below the
-    // range's root) and through the site itself.
-    const bool below = path != owner.sourceRoot;
-    const std::vector<ArcSite> moved = below ? ArcSite::movedTo(*owner.origins, owner.sourceRoot, path)
-                                             : std::vector<ArcSite>();
-    const std::vector<ArcSite>& through = below ? moved : *owner.origins;
     for (Arc& arc : site.arcs)
-        followArc(owner, path, site, arc, through, originsChanged);
+        followArc(owner, path, site, arc);
 }
 
-void UsdArcDependencies::followArc(Range& owner, const SdfPath& path, Site& site, Arc& arc,
-                                   const std::vector<ArcSite>& through, bool originsChanged)
+void UsdArcDependencies::followArc(Range& owner, const SdfPath& path, Site& site, Arc& arc)
 {
-    const ArcSite own{owner.stack->root(), path};
-    arc.cycle = arc.resolved
-        && (ArcSite::cycles(through, arc.stack->root(), arc.target)
-            || (own.layer == arc.stack->root() && (own.path.HasPrefix(arc.target) || arc.target.HasPrefix(own.path))));
+    countCompositionWork();
+    // The arc is reached through the sites of the chains that led to its
+    // range (moved down to the site when it lies below the range's root)
+    // and through the site itself.
+    arc.cycle = arc.resolved && cycles(owner, path, arc);
     const bool follow = owner.followsArcs() && arc.resolved && !arc.cycle;
     if (follow && arc.range == 0) {
         // An arc left out is not told of the sublayers of its stack: one
@@ -446,9 +652,6 @@ void UsdArcDependencies::followArc(Range& owner, const SdfPath& path, Site& site
         arc.range = link(owner, path, site, arc);
     } else if (!follow && arc.range != 0) {
         unlink(SiteKey{owner.id, path}, std::exchange(arc.range, 0));
-    } else if (follow && originsChanged) {
-        if (const Range* reached = range(arc.range))
-            m_relinked[reached->depth].insert(arc.range);
     }
 }
 
@@ -459,7 +662,7 @@ void UsdArcDependencies::addSite(Range& owner, const SdfPath& path)
     site.arcs = authoredArcs(owner, path, site, nullptr);
     if (site.payloads)
         m_payloadSites.emplace(site.stagePath, owner.id);
-    followArcs(owner, path, site, false);
+    followArcs(owner, path, site);
 }
 
 std::vector<uint64_t> UsdArcDependencies::unindexSite(const Range& owner, const SdfPath& path, Site& site)
@@ -496,6 +699,7 @@ void UsdArcDependencies::dropRanges(std::vector<uint64_t> ranges)
         ranges.pop_back();
         if (found == m_ranges.end())
             continue;
+        countCompositionWork();
         const std::unique_ptr<Range> dropped = std::move(found->second);
         m_ranges.erase(found);
         m_rangesByKey.erase(dropped->key());
@@ -505,21 +709,30 @@ void UsdArcDependencies::dropRanges(std::vector<uint64_t> ranges)
             const SiteKey key{dropped->id, path};
             for (uint64_t id : unindexSite(*dropped, path, site)) {
                 Range* reached = range(id);
-                if (reached && takeLink(*reached, key))
+                if (reached && takeLink(*reached, *dropped, key))
                     ranges.push_back(id);
             }
         }
     }
 }
 
-void UsdArcDependencies::reworkSite(Range& owner, const SdfPath& path, bool resolveAgain)
+void UsdArcDependencies::reworkSite(Range& owner, const SdfPath& path, bool resolveAgain, SiteEdit* edit)
 {
     const auto found = owner.sites.find(path);
     const bool authored = owner.followsArcs() && owner.stack->hasArcSite(path);
     if (found == owner.sites.end()) {
-        if (authored)
+        if (authored) {
             addSite(owner, path);
+            if (edit) {
+                for (size_t i = 0; i < owner.sites[path].arcs.size(); ++i)
+                    edit->insertedAt.push_back(i);
+            }
+        }
     } else if (!authored) {
+        if (edit) {
+            for (const Arc& arc : found->second.arcs)
+                edit->erasedArcs.push_back(arc.serial);
+        }
         dropSite(owner, path);
     } else {
         Site& site = found->second;
@@ -527,6 +740,21 @@ void UsdArcDependencies::reworkSite(Range& owner, const SdfPath& path, bool reso
         const bool hadPayloads = site.payloads;
         Arcs before = std::move(site.arcs);
         site.arcs = authoredArcs(owner, path, site, resolveAgain ? nullptr : &before);
+        // The arcs that went, and the places of those that came: the arcs
+        // kept keep their serials.
+        if (edit) {
+            std::unordered_set<uint64_t> kept;
+            for (const Arc& arc : before) {
+                if (arc.movedOn)
+                    kept.insert(arc.serial);
+                else
+                    edit->erasedArcs.push_back(arc.serial);
+            }
+            for (size_t i = 0; i < site.arcs.size(); ++i) {
+                if (!kept.count(site.arcs[i].serial))
+                    edit->insertedAt.push_back(i);
+            }
+        }
         // What the arcs that went reached is let go before new arcs link
         // (a range reached again with a new stack is made anew).
         for (Arc& arc : before) {
@@ -539,7 +767,7 @@ void UsdArcDependencies::reworkSite(Range& owner, const SdfPath& path, bool reso
             else
                 m_payloadSites.erase({site.stagePath, owner.id});
         }
-        followArcs(owner, path, site, false);
+        followArcs(owner, path, site);
     }
     complete();
 }
@@ -561,15 +789,18 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
         Range* owner = range(id);
         if (!owner || !path.HasPrefix(owner->sourceRoot))
             continue;
-        if (referenceSteps && stepSite(*owner, path, layer, *referenceSteps))
+        bool begun = false;
+        if (referenceSteps && stepSite(*owner, path, layer, *referenceSteps, &begun))
             continue;
-        if (payloadSteps && stepSite(*owner, path, layer, *payloadSteps))
+        if (payloadSteps && stepSite(*owner, path, layer, *payloadSteps, &begun))
             continue;
         // Working a site over (also one that took some of the steps) may
-        // drop the range itself.
+        // drop the range itself. A site worked over whole tells what its
+        // arcs became, unless some of the steps were taken before one
+        // could not be (the site is not told as edited then).
         if (Range* live = range(id)) {
             m_siteEdits.erase(SiteKey{id, path});
-            reworkSite(*live, path, false);
+            reworkSite(*live, path, false, begun ? nullptr : &m_siteEdits[SiteKey{id, path}]);
         }
     }
 }
@@ -724,6 +955,7 @@ std::unique_ptr<StackLists<T>> stackLists(const LayerStack& stack, const SdfPath
         record.isExplicit = listOp.IsExplicit();
         for (size_t list = 0; list < 4; ++list) {
             const auto each = [&](const auto& items) {
+                countCompositionWork(items.size());
                 record.sizes[list] = items.size();
                 for (const T& item : items)
                     ++s.listers[item][s.records.size()];
@@ -791,7 +1023,7 @@ struct UsdArcDependencies::SiteSurroundings
 
 template <class T>
 bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLayer* layer,
-                                  const std::vector<ListOpStep<T>>& steps)
+                                  const std::vector<ListOpStep<T>>& steps, bool* begun)
 {
     using Step = ListOpStep<T>;
     constexpr bool payload = std::is_same_v<T, SdfPayload>;
@@ -877,10 +1109,6 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     // The payloads are not followed while unloaded: no arc changes.
     const bool followed = !payload || site.loaded;
     const size_t base = payload && followed ? payloadsFrom() : 0;
-    const bool below = path != owner.sourceRoot;
-    const std::vector<ArcSite> moved = below ? ArcSite::movedTo(*owner.origins, owner.sourceRoot, path)
-                                             : std::vector<ArcSite>();
-    const std::vector<ArcSite>& through = below ? moved : *owner.origins;
     // Puts an arc in at, or takes it out of, a place of the composed list.
     const auto insertArc = [&](size_t place, const T& item) {
         if (!followed)
@@ -892,7 +1120,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
         resolve(owner, path, arc);
         arcs.insert(at, std::move(arc));
         Arc& placed = arcs[at];
-        followArc(owner, path, site, placed, through, false);
+        followArc(owner, path, site, placed);
         for (size_t& inserted : edit.insertedAt)
             inserted += inserted >= at ? 1 : 0;
         edit.insertedAt.push_back(at);
@@ -904,7 +1132,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
         const size_t at = base + place;
         if (at >= arcs.size() || !arcs[at].sameArc(Arc::authored(payload, item.GetAssetPath(), item.GetPrimPath())))
             return false;
-        edit.erasedRanges.push_back(arcs[at].range);
+        edit.erasedArcs.push_back(arcs[at].serial);
         release(owner, path, arcs[at]);
         arcs.erase(at);
         const auto again = std::find(edit.insertedAt.begin(), edit.insertedAt.end(), at);
@@ -923,6 +1151,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
             const SdfListOp<T>& otherOp = arcListOf<T>(*other.layer->GetPrimData(path));
             for (const typename Step::List list : {Step::Explicit, Step::Prepended, Step::Appended}) {
                 size_t i = 0;
+                countCompositionWork(listOf(otherOp, list).size());
                 for (const T& held : listOf(otherOp, list))
                     other.copies[held].emplace_back(list, i++);
             }
@@ -951,6 +1180,8 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
         record.indexed = false;
     }
     const bool composes = edited < s.composing;
+    countCompositionWork(steps.size());
+    *begun = true;
     for (const Step& step : steps) {
         const size_t strongest = s.strongest(step.item);
         if (step.list != Step::Deleted) {
@@ -1011,7 +1242,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     return true;
 }
 
-const UsdArcDependencies::SiteEdit* UsdArcDependencies::steppedEdit(uint64_t id, const SdfPath& path) const
+const UsdArcDependencies::SiteEdit* UsdArcDependencies::siteEdit(uint64_t id, const SdfPath& path) const
 {
     const auto found = m_siteEdits.find(SiteKey{id, path});
     return found == m_siteEdits.end() ? nullptr : &found->second;

@@ -29,9 +29,18 @@ template <class T>
 struct ListOpStep;
 
 class PrimCache;
-struct ArcSite;
 struct LayerStack;
 using LayerStackPtr = std::shared_ptr<const LayerStack>;
+
+/// A place opinions come from: a layer stack (told by its root layer) and a
+/// path of its namespace.
+struct ArcSite
+{
+    const SdfLayer* layer = nullptr;
+    SdfPath path;
+
+    friend bool operator==(const ArcSite& a, const ArcSite& b) { return a.layer == b.layer && a.path == b.path; }
+};
 
 /// Where the namespace of a layer lands on the stage through one range:
 /// `sourceRoot` and what lies below it, moved to `targetRoot`.
@@ -104,6 +113,10 @@ public:
         uint64_t range = 0;
         /// Its resolution and link went over to the same arc after an edit.
         bool movedOn = false;
+        /// Tells the arc apart from every other of the process (kept by the
+        /// arc an edit leaves in place), so that composition finds the nodes
+        /// an arc made.
+        uint64_t serial = 0;
 
         static Arc authored(bool payload, const std::string& assetPath, const SdfPath& primPath);
         bool sameArc(const Arc& other) const;
@@ -132,17 +145,18 @@ public:
     void arcsChanged(const SdfLayer* layer, const SdfPath& path,
                      const std::vector<ListOpStep<SdfReference>>* referenceSteps = nullptr,
                      const std::vector<ListOpStep<SdfPayload>>* payloadSteps = nullptr);
-    /// What the last `arcsChanged` did to a site that took its steps one by
-    /// one: the ranges the arcs taken out reached (0 for none), and where
-    /// the arcs put in are now.
+    /// What the last `arcsChanged` did to a site, taken step by step or
+    /// worked over whole: the serials of the arcs taken out, and where the
+    /// arcs put in are now.
     struct SiteEdit
     {
-        std::vector<uint64_t> erasedRanges;
+        std::vector<uint64_t> erasedArcs;
         std::vector<size_t> insertedAt;
     };
     /// The edit of the range's site at the path, or null when the last
-    /// `arcsChanged` worked it over whole (or did not touch it).
-    const SiteEdit* steppedEdit(uint64_t range, const SdfPath& path) const;
+    /// `arcsChanged` did not touch it (or worked it over after steps it
+    /// could not take).
+    const SiteEdit* siteEdit(uint64_t range, const SdfPath& path) const;
     /// Records of the layer at and below the path came or went (or were
     /// replaced): every site at or below the path, in each range that holds
     /// the layer, is worked over.
@@ -196,9 +210,10 @@ public:
     /// The layers that began or ceased to be reached since the last call
     /// (some may have done both).
     std::vector<const SdfLayer*> takeChangedLayers();
-    /// Counts the changes of the sites the chains reaching a range went
-    /// through, and of what the arcs of sites other than those worked over
-    /// reach: an edit that changed none touched its own sites alone.
+    /// Counts the arcs of sites other than those worked over that began or
+    /// ceased to be followed, as the sites the chains reaching their ranges
+    /// went through changed: an edit that changed none touched its own
+    /// sites alone.
     uint64_t chainChanges() const { return m_chainChanges; }
 
 private:
@@ -251,17 +266,35 @@ private:
     /// Takes the site's link to the range away; the range goes with its
     /// last link.
     void unlink(const SiteKey& site, uint64_t range);
-    /// Takes one of the site's links to the range away; true when it was the
-    /// range's last link (the caller drops the range).
-    bool takeLink(Range& reached, const SiteKey& site);
+    /// Takes one of the site's links to the range away (the site is one of
+    /// `parent`'s); true when it was the range's last link (the caller drops
+    /// the range).
+    bool takeLink(Range& reached, const Range& parent, const SiteKey& site);
+    /// Counts in (or out) the sites a chain through the parent's site adds
+    /// to those the chains reaching the range went through: the site and
+    /// the parent's own, moved down to the site.
+    void countChain(Range& reached, const Range& parent, const SdfPath& sitePath, bool in);
+    /// Counts a site in or out of those the chains reaching the range went
+    /// through, noting it when it came or went.
+    void countOrigin(Range& range, const ArcSite& site, bool in);
     /// Lists the sites of the ranges made since the last call, and brings
-    /// the ranges whose links changed up to date, with the ranges their arcs
-    /// reach in turn, shallowest first.
+    /// the ranges whose chains' sites changed up to date, with the ranges
+    /// their arcs reach in turn, shallowest first.
     void complete();
+    /// Brings a range whose chains' sites changed up to date: the arcs the
+    /// sites that came make cycles of are left out, those the sites that
+    /// went made cycles of are followed again, and the ranges its arcs
+    /// reach count the sites in or out in turn.
+    void chainSitesChanged(Range& range);
+    /// Whether an arc of the range's site at the path composes into the
+    /// namespace of a site the chains reaching the range went through (moved
+    /// down to the path), or of the site itself.
+    bool cycles(const Range& owner, const SdfPath& path, const Arc& arc) const;
     /// Works the site of the range at the path over (dropping it when the
     /// range's stack authors no arcs there any more): arcs that the records
     /// still author keep their links unless `resolveAgain`; then completes.
-    void reworkSite(Range& range, const SdfPath& path, bool resolveAgain);
+    /// With `edit`, tells there what its arcs became.
+    void reworkSite(Range& range, const SdfPath& path, bool resolveAgain, SiteEdit* edit = nullptr);
     /// Takes an edit of the site's references or payloads step by step,
     /// then completes. The site keeps the lists of all the records of the
     /// range's stack that author it, as far as composing needs them: for
@@ -278,12 +311,12 @@ private:
     /// long), and goes when the site is worked over.
     /// False when the steps do not lead to the record's lists (the site is
     /// then to be worked over whole: what was done is a state of it).
+    /// `*begun` tells whether steps were taken before one could not be.
     template <class T>
-    bool stepSite(Range& range, const SdfPath& path, const SdfLayer* layer, const std::vector<ListOpStep<T>>& steps);
-    /// Follows or leaves out one arc of the site (see `followArcs`), reached
-    /// through the sites given.
-    void followArc(Range& owner, const SdfPath& path, Site& site, Arc& arc, const std::vector<ArcSite>& through,
-                   bool originsChanged);
+    bool stepSite(Range& range, const SdfPath& path, const SdfLayer* layer, const std::vector<ListOpStep<T>>& steps,
+                  bool* begun);
+    /// Follows or leaves out one arc of the site (see `followArcs`).
+    void followArc(Range& owner, const SdfPath& path, Site& site, Arc& arc);
     /// Resolves an arc authored at the site, noting its use of a default
     /// prim.
     void resolve(const Range& owner, const SdfPath& path, Arc& arc);
@@ -299,9 +332,8 @@ private:
     Arcs authoredArcs(const Range& owner, const SdfPath& path, Site& site, Arcs* kept);
     /// Follows or leaves out each arc of the site as the cycle test says,
     /// linking the arcs followed that were not linked and unlinking those
-    /// no longer followed; with `originsChanged`, the ranges its arcs reach
-    /// are brought up to date too.
-    void followArcs(Range& owner, const SdfPath& path, Site& site, bool originsChanged);
+    /// no longer followed.
+    void followArcs(Range& owner, const SdfPath& path, Site& site);
     void addSite(Range& range, const SdfPath& path);
     /// Drops the site, unlinking its arcs.
     void dropSite(Range& range, const SdfPath& path);
@@ -311,8 +343,6 @@ private:
     /// Takes the site's entries out of the indexes; answers the ranges its
     /// arcs reach.
     std::vector<uint64_t> unindexSite(const Range& range, const SdfPath& path, Site& site);
-    /// The sites of every chain of arcs that reaches the range.
-    std::shared_ptr<const std::vector<ArcSite>> chainSites(const Range& range);
     /// The ranges that hold the layer, by id (a snapshot: working a site
     /// over may drop some of them).
     std::vector<uint64_t> rangesHolding(const SdfLayer* layer) const;
@@ -336,32 +366,13 @@ private:
     std::set<std::pair<SdfPath, uint64_t>> m_payloadSites;
     /// Ranges made and not yet listed, by depth.
     std::map<size_t, std::vector<uint64_t>> m_pending;
-    /// Ranges whose links changed, by depth: the sites of their chains are
-    /// brought up to date shallowest first.
+    /// Ranges whose chains' sites changed, by depth: they are brought up to
+    /// date shallowest first.
     std::map<size_t, std::set<uint64_t>> m_relinked;
     std::vector<const SdfLayer*> m_changedLayers;
     uint64_t m_chainChanges = 0;
-    /// The sites the last `arcsChanged` took step by step.
+    /// The sites the last `arcsChanged` edited.
     std::unordered_map<SiteKey, SiteEdit, SiteKeyHash> m_siteEdits;
-    /// A parent site of a range, with the sites of the parent's chains
-    /// (held, so that no other list takes their place while compared).
-    struct ChainStep
-    {
-        uint64_t range = 0;
-        SdfPath path;
-        std::shared_ptr<const std::vector<ArcSite>> origins;
-        friend bool operator==(const ChainStep& a, const ChainStep& b)
-        {
-            return a.range == b.range && a.path == b.path && a.origins == b.origins;
-        }
-        friend bool operator<(const ChainStep& a, const ChainStep& b)
-        {
-            return a.range != b.range ? a.range < b.range : a.path < b.path;
-        }
-    };
-    /// The parent sites `chainSites` answered for last, and its answer.
-    std::vector<ChainStep> m_lastChainSteps;
-    std::shared_ptr<const std::vector<ArcSite>> m_lastChain;
 };
 
 } // namespace Detail

@@ -15,7 +15,7 @@ void forEachPrimSpec(const PrimEntry& entry, Visit visit)
 {
     for (uint32_t i = entry.firstNode; i != PrimNode::none; i = entry.nodes[i].next) {
         const PrimNode& node = entry.nodes[i];
-        if (node.removed())
+        if (node.passive())
             continue;
         for (const SdfLayerRefPtr& layer : node.stack->layers) {
             if (const PrimSpecData* spec = layer->GetPrimData(node.path)) {

@@ -172,11 +172,7 @@ void RootSceneData::detachScene(const std::shared_ptr<Scene>& child)
         // Its names stay known until the end of its removal, free for
         // other children from now on; only what it added goes.
         const USDRootPrimNames names = rootPrimNamesOf(*child);
-        names.forAll([&](const SdfPath&, const TfToken& name) {
-            const auto holder = m_rootNameHolders.find(name);
-            if (holder != m_rootNameHolders.end() && holder->second == child.get())
-                m_rootNameHolders.erase(holder);
-        });
+        releaseRootPrimNames(*child);
         const TfRefPtr<UsdStage> childStage = child->getUSDStage();
         if (const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer]) {
             const TfRefPtr<UsdStage> assemblyStage = assembly->getUSDStage();
@@ -229,8 +225,17 @@ const USDRootPrimNames& RootSceneData::rootPrimNamesOf(const Scene& child) const
 USDRootPrimNames RootSceneData::chooseRootPrimNames(const Scene& child)
 {
     const TfRefPtr<UsdStage> stage = child.getUSDStage();
-    if (!stage || isUSDStageYUpWithDefaultPrim(stage))
+    if (!stage)
         return rootPrimNamesOf(child);
+    if (isUSDStageYUpWithDefaultPrim(stage)) {
+        std::vector<TfToken>& held = m_wholeChildNames[&child];
+        held.clear();
+        for (const UsdPrim& prim : stage->GetDefaultPrim().GetAllChildren()) {
+            held.push_back(prim.GetName());
+            m_rootNameHolders[prim.GetName()] = &child;
+        }
+        return rootPrimNamesOf(child);
+    }
     const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer];
     const TfRefPtr<UsdStage> assemblyStage = assembly ? assembly->getUSDStage() : TfRefPtr<UsdStage>();
     const SdfPath& namespaceRoot = getUSDStageRootPrimPath();
@@ -260,6 +265,22 @@ USDRootPrimNames RootSceneData::chooseRootPrimNames(const Scene& child)
     });
     m_rootPrimNames[&child] = chosen;
     return chosen;
+}
+
+void RootSceneData::releaseRootPrimNames(const Scene& child)
+{
+    const auto release = [&](const TfToken& name) {
+        const auto holder = m_rootNameHolders.find(name);
+        if (holder != m_rootNameHolders.end() && holder->second == &child)
+            m_rootNameHolders.erase(holder);
+    };
+    rootPrimNamesOf(child).forAll([&](const SdfPath&, const TfToken& name) { release(name); });
+    const auto whole = m_wholeChildNames.find(&child);
+    if (whole != m_wholeChildNames.end()) {
+        for (const TfToken& name : whole->second)
+            release(name);
+        m_wholeChildNames.erase(whole);
+    }
 }
 
 SdfPath RootSceneData::toRootPath(const Scene& child, const SdfPath& childPath) const

@@ -104,7 +104,11 @@ private:
     /// get below "/root": their own unless another child has a root prim
     /// there under that name, then the first free "<name>_<n>". The names
     /// the child was given before are kept when still free.
+    /// A child composed whole (Y up with a default prim) keeps the names of
+    /// its default prim's children: they are held from the others.
     USDRootPrimNames chooseRootPrimNames(const Scene& child);
+    /// The names below "/root" the child held are free for the others.
+    void releaseRootPrimNames(const Scene& child);
     const USDRootPrimNames& rootPrimNamesOf(const Scene& child) const;
 
     TfRefPtr<UsdStage> m_rootStage;
@@ -120,7 +124,10 @@ private:
     /// The names each child composed root prim by root prim has its root
     /// prims under, kept from its attachment to the end of its removal.
     std::unordered_map<const Scene*, USDRootPrimNames> m_rootPrimNames;
-    /// Which attached child has a root prim under each name below "/root".
+    /// The names of the default prims' children of the attached children
+    /// composed whole.
+    std::unordered_map<const Scene*, std::vector<TfToken>> m_wholeChildNames;
+    /// Which attached child has a prim under each name below "/root".
     std::unordered_map<TfToken, const Scene*, TfToken::HashFunctor> m_rootNameHolders;
     /// The next suffix to try for a name taken.
     std::unordered_map<TfToken, size_t, TfToken::HashFunctor> m_nextRootNameSuffix;

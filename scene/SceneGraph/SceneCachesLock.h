@@ -6,7 +6,8 @@ namespace Ptv::SceneGraph {
 
 /// Held while a read of the scene graph fills what it keeps until a change
 /// makes it stale: a scene's list closed up after removals, the revision and
-/// entity counts of its subtree, a location's global transforms. Those
+/// entity counts of its subtree, the lists of lights, cameras, environments
+/// and meshes of its cache, a location's global transforms. Those
 /// views reach across objects (a count adds the child scenes' counts, a
 /// transform its parents'), so one lock serves the whole graph: reads of a
 /// scene on several threads at once (the registry hands one scene to every

@@ -111,47 +111,34 @@ SceneMgr::~SceneMgr() = default;
 std::shared_ptr<SceneRegistrationToken> SceneMgr::registerScene(SceneId sceneId, std::shared_ptr<SceneHandler> handler)
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    QMutexLocker lock(&m_mutex);
-    if (sceneId.empty()) {
-        sceneMgrEmptyIdMessage();
-        return {};
-    }
-    const auto known = m_tokens.find(sceneId);
-    if (known != m_tokens.end()) {
-        if (std::shared_ptr<SceneRegistrationToken> token = known->token.lock())
-            return token;
-        m_tokens.erase(known);
-    }
-    auto token = std::make_shared<SceneRegistrationToken>(this, sceneId, handler);
-    m_tokens.insert(sceneId, TokenSlot{token, token.get()});
-    addSceneHandler(sceneId, handler);
-    return token;
-}
-
-void SceneMgr::addSceneHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler)
-{
+    std::shared_ptr<SceneRegistrationToken> token;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (sceneId.empty()) {
             sceneMgrEmptyIdMessage();
-            return;
+            return {};
         }
+        const auto known = m_tokens.find(sceneId);
+        if (known != m_tokens.end()) {
+            if (std::shared_ptr<SceneRegistrationToken> live = known->token.lock())
+                return live;
+            m_tokens.erase(known);
+        }
+        token = std::make_shared<SceneRegistrationToken>(this, sceneId, handler);
+        m_tokens.insert(sceneId, TokenSlot{token, token.get()});
         fileHandler(sceneId, handler);
+        storeSceneEntry(sceneId, {}, std::nullopt);
     }
-    setSceneEntry(sceneId, {}, std::nullopt);
-}
-
-void SceneMgr::setSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
-                             std::optional<std::uint64_t> revision)
-{
-    storeSceneEntry(sceneId, scene, revision);
+    // Told with the registry free: a listener may wait for a thread that
+    // asks it.
     Q_EMIT sceneIsLoadedChanged(sceneId, true);
+    return token;
 }
 
 void SceneMgr::storeSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
                                std::optional<std::uint64_t> revision)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const auto handler = m_handlers.constFind(sceneId);
     if (handler != m_handlers.constEnd() && *handler)
         listenToVersions(handler->get());
@@ -212,19 +199,22 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::currentScene(const SceneEntry&
 void SceneMgr::releaseToken(const SceneRegistrationToken& token)
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::recursive_mutex> lock(m_mutex);
     const auto slot = m_tokens.constFind(token.m_sceneId);
     // The registration ended already (the id was unregistered, perhaps
     // registered again with another token): nothing of it is left to drop.
     if (slot == m_tokens.constEnd() || slot->address != &token)
         return;
-    unregisterScene(token.m_sceneId);
+    const bool removed = dropRegistration(token.m_sceneId);
+    // Told with the registry free: a listener may wait for a thread that
+    // asks it.
+    lock.unlock();
+    if (removed)
+        Q_EMIT sceneIsLoadedChanged(token.m_sceneId, false);
 }
 
-void SceneMgr::unregisterScene(const SceneId& sceneId)
+bool SceneMgr::dropRegistration(const SceneId& sceneId)
 {
-    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    QMutexLocker lock(&m_mutex);
     // The registration ends with its handler: a live token must not keep
     // the id from being registered again.
     m_tokens.remove(sceneId);
@@ -233,18 +223,34 @@ void SceneMgr::unregisterScene(const SceneId& sceneId)
         unfileHandler(sceneId, handler->get());
         m_handlers.erase(handler);
     }
-    if (m_entries.remove(sceneId) > 0)
+    return m_entries.remove(sceneId) > 0;
+}
+
+void SceneMgr::unregisterScene(const SceneId& sceneId)
+{
+    const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
+    bool removed = false;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        removed = dropRegistration(sceneId);
+    }
+    // Told with the registry free: a listener may wait for a thread that
+    // asks it.
+    if (removed)
         Q_EMIT sceneIsLoadedChanged(sceneId, false);
 }
 
 void SceneMgr::unregisterAllScenes()
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    QMutexLocker lock(&m_mutex);
-    // The ids of this moment, each unregistered and announced: an entry a
-    // listener makes meanwhile is neither dropped unannounced nor
-    // unregistered.
-    const QList<SceneId> ids = m_entries.keys();
+    // The ids of this moment, each unregistered and announced (with the
+    // registry free): an entry a listener makes meanwhile is neither
+    // dropped unannounced nor unregistered.
+    QList<SceneId> ids;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        ids = m_entries.keys();
+    }
     for (const SceneId& id : ids)
         unregisterScene(id);
 }
@@ -258,7 +264,7 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getOrLoadScene(
     std::optional<std::uint64_t> revision;
     QThread* thread = QThread::currentThread();
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         handler = m_handlers.value(sceneId);
         if (!handler)
             return {};
@@ -278,13 +284,13 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getOrLoadScene(
     // leaves its load also when the load throws.
     const auto release = qScopeGuard([&handler] { releaseOnOwnThread(handler); });
     const auto endLoading = qScopeGuard([this, thread] {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_loadingThreads[thread] = false;
     });
     std::shared_ptr<Ptv::SceneGraph::Scene> scene = handler->loadScene(options, m_loaderMgr, progress);
     bool stored = false;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         // An id unregistered (or given another handler) while its scene
         // loaded gets no entry back from this load.
         if (m_handlers.value(sceneId) == handler) {
@@ -302,57 +308,67 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getOrLoadScene(
 
 std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getScene(const SceneId& sceneId)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const auto entry = m_entries.constFind(sceneId);
     return entry == m_entries.constEnd() ? nullptr : currentScene(*entry);
 }
 
 bool SceneMgr::isSceneLoaded(const SceneId& sceneId)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_entries.contains(sceneId);
 }
 
 void SceneMgr::invalidateScene(const SceneId& sceneId)
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
+    bool hadEntry = false;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
         if (!handler || !handler->isValid())
             return;
-        if (m_entries.contains(sceneId))
-            setSceneEntry(sceneId, {}, std::nullopt);
+        hadEntry = m_entries.contains(sceneId);
+        if (hadEntry)
+            storeSceneEntry(sceneId, {}, std::nullopt);
     }
+    // Told with the registry free: a listener may wait for a thread that
+    // asks it.
+    if (hadEntry)
+        Q_EMIT sceneIsLoadedChanged(sceneId, true);
     Q_EMIT sceneInvalidated(sceneId);
 }
 
 bool SceneMgr::releaseScene(const SceneId& sceneId)
 {
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
-    QMutexLocker lock(&m_mutex);
-    if (m_entries.remove(sceneId) == 0)
-        return false;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_entries.remove(sceneId) == 0)
+            return false;
+    }
+    // Told with the registry free: a listener may wait for a thread that
+    // asks it.
     Q_EMIT sceneIsLoadedChanged(sceneId, false);
     return true;
 }
 
 std::shared_ptr<SceneHandler> SceneMgr::getSceneHandler(const SceneId& sceneId)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_handlers.value(sceneId);
 }
 
 std::uint64_t SceneMgr::getSceneContentHash(const SceneId& sceneId)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
     return handler ? handler->computeContentHash() : 0;
 }
 
 bool SceneMgr::isSceneHandlerValid(const SceneId& sceneId)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
     return handler && handler->isValid();
 }
@@ -380,13 +396,13 @@ void SceneMgr::forEachSceneHandlerProvider(
 
 Ptv::SceneGraph::Options SceneMgr::getOptions()
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_options;
 }
 
 void SceneMgr::setOptions(const Ptv::SceneGraph::Options& options)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_options = options;
 }
 
@@ -406,7 +422,7 @@ void SceneMgr::onNewVersionOf(const SceneHandler* handler)
     const QSharedPointer<SceneMgr> held = holdWhileCalledOut();
     std::optional<SceneId> invalidated;
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         // The handler's first id, found among its own ids.
         const auto filing = m_filings.find(handler);
         if (filing != m_filings.end() && !filing->second.ids.empty()

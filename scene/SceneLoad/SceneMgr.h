@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,7 +12,6 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QSharedPointer>
 
 #include "scene/SceneGraph/Options.h"
@@ -70,10 +70,12 @@ private:
 /// the handler on request, keeps a weak reference to it, hands the same
 /// scene out while it is current and marks it stale when the handler
 /// announces a new version of its source. One recursive mutex guards it;
-/// loads run without it. It also owns the providers that turn scene URLs
-/// into handlers, starting with the one for local "file:" URLs. A registry
-/// held through `QSharedPointer` keeps itself alive while it announces or
-/// loads: a listener, or the handler, may drop the last holder.
+/// loads and announcements run without it (a listener may wait for
+/// another thread that asks the registry). It also owns the providers that
+/// turn scene URLs into handlers, starting with the one for local "file:"
+/// URLs. A registry held through `QSharedPointer` keeps itself alive while
+/// it announces or loads: a listener, or the handler, may drop the last
+/// holder.
 class SceneMgr : public QObject, public QEnableSharedFromThis<SceneMgr>
 {
     Q_OBJECT
@@ -165,7 +167,6 @@ private:
         std::uint64_t invalidatedRevision = 0;
     };
 
-    void addSceneHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler);
     /// Stores the id's handler, and the id among the handler's (under the
     /// mutex); a handler replaced loses the id.
     void fileHandler(const SceneId& sceneId, const std::shared_ptr<SceneHandler>& handler);
@@ -177,14 +178,16 @@ private:
     /// Invalidates the scene of the handler's first id, when it has an
     /// entry.
     void onNewVersionOf(const SceneHandler* handler);
-    /// Stores the entry, then emits `sceneIsLoadedChanged` (id, true).
-    void setSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
-                       std::optional<std::uint64_t> revision);
+    /// Stores the entry (under the mutex); the caller announces it once
+    /// the mutex is free.
     void storeSceneEntry(const SceneId& sceneId, const std::shared_ptr<Ptv::SceneGraph::Scene>& scene,
                          std::optional<std::uint64_t> revision);
     std::shared_ptr<Ptv::SceneGraph::Scene> currentScene(const SceneEntry& entry) const;
     /// Ends the token's registration when it is still the id's live one.
     void releaseToken(const SceneRegistrationToken& token);
+    /// Drops the id's token, handler and entry (under the mutex); whether
+    /// it had an entry, which the caller announces once the mutex is free.
+    bool dropRegistration(const SceneId& sceneId);
     /// A holder of this registry while it announces or loads; null for a
     /// registry no `QSharedPointer` holds (no listener can drop it then).
     QSharedPointer<SceneMgr> holdWhileCalledOut();
@@ -209,7 +212,7 @@ private:
     QMap<SceneId, SceneEntry> m_entries;
     std::uint64_t m_revisionCounter = 0;
     Ptv::SceneGraph::Options m_options;
-    QRecursiveMutex m_mutex;
+    std::recursive_mutex m_mutex;
     std::unordered_map<QThread*, bool> m_loadingThreads;
     std::shared_ptr<SceneHandlerProviderMgr> m_providerMgr;
     QSharedPointer<SceneLoaderMgr> m_loaderMgr;

@@ -1,6 +1,7 @@
 #include "scene/sync/SceneCache.h"
 
 #include "scene/SceneGraph/Scene.h"
+#include "scene/SceneGraph/SceneCachesLock.h"
 #include "scene/entities/EnvironmentDisplayComponent.h"
 #include "scene/entities/MeshDisplayComponent.h"
 
@@ -92,6 +93,10 @@ SceneCache::EntityCacheList::EntityCacheList(Scene& scene, std::function<bool(co
 
 const std::vector<Entity::SPtr>& SceneCache::EntityCacheList::getEntities()
 {
+    // Made again by the first read after a change, on whichever thread
+    // reads: under the lock of the scene graph's kept views, as the
+    // subtree's revision it is stamped with.
+    const SceneCachesLock lock;
     if (!scene) {
         entities.clear();
         return entities;

@@ -15,8 +15,9 @@ class Scene;
 
 /// The entity lists a scene is asked for most (lights, cameras,
 /// environments, meshes), each rebuilt lazily on the first query after an
-/// entity of the scene's subtree was added or removed. A scene owns one; a
-/// subclass can hook into its initialisation.
+/// entity of the scene's subtree was added or removed, by whichever thread
+/// reads first (under `SceneCachesLock`, as the scene's other kept views).
+/// A scene owns one; a subclass can hook into its initialisation.
 class SceneCache
 {
 public:

@@ -1,6 +1,6 @@
 #include "scene/usdtools/USDObjectChangeDispatcher.h"
 
-#include "platform/CallsUnderWay.h"
+#include "core/CallsUnderWay.h"
 
 #include <algorithm>
 #include <mutex>
@@ -72,7 +72,7 @@ void USDObjectChangeDispatcher::addWatch(const SdfPath& path, const std::shared_
     watches.keys.emplace(callback.get(), key);
 }
 
-void USDObjectChangeDispatcher::removeWatch(const SdfPath& path, const std::shared_ptr<const Callback>& callback)
+bool USDObjectChangeDispatcher::removeWatch(const SdfPath& path, const std::shared_ptr<const Callback>& callback)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto found = m_watches.find(path);
@@ -91,7 +91,7 @@ void USDObjectChangeDispatcher::removeWatch(const SdfPath& path, const std::shar
     // one on this thread (the callback removing itself, or a callback it
     // reached) is below this frame and ends later, and so does one on a
     // thread that waits for this one.
-    Ptv::Platform::CallsUnderWay::waitForOthers(callback.get());
+    return Ptv::Core::CallsUnderWay::waitForOthers(callback.get());
 }
 
 bool USDObjectChangeDispatcher::isWatched(const SdfPath& path, std::uint64_t key) const
@@ -131,7 +131,7 @@ void USDObjectChangeDispatcher::onUSDObjectsChanged(const UsdNotice::ObjectsChan
         }
     }
     for (const Due& call : due) {
-        std::optional<Ptv::Platform::CallsUnderWay::Running> underWay;
+        std::optional<Ptv::Core::CallsUnderWay::Running> underWay;
         {
             // A watch removed since, by an earlier callback of this notice
             // or by another thread, is passed over.

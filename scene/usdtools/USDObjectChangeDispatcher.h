@@ -28,7 +28,7 @@ namespace Ptv::USDTools {
 /// removed callback is not called any more, and a removal returns once no
 /// other thread runs it, unless that thread waits (directly or through
 /// others) for a callback under way on the removing thread: then it returns
-/// at once (`Ptv::Platform::CallsUnderWay`).
+/// at once (`Ptv::Core::CallsUnderWay`).
 class USDObjectChangeDispatcher : public TfWeakBase, public std::enable_shared_from_this<USDObjectChangeDispatcher>
 {
 public:
@@ -44,7 +44,13 @@ public:
     USDObjectChangeDispatcher& operator=(const USDObjectChangeDispatcher&) = delete;
 
     void addWatch(const SdfPath& path, const std::shared_ptr<const Callback>& callback);
-    void removeWatch(const SdfPath& path, const std::shared_ptr<const Callback>& callback);
+    /// Removes the callback's watches of the path. True once no call of the
+    /// callback is under way on another thread; false when one is that
+    /// could not be waited for (that thread waits for a callback under way
+    /// on this one): it ends after this thread's callback returns, the
+    /// callback kept alive by its delivery, and the caller keeps alive what
+    /// the callback reaches until then.
+    bool removeWatch(const SdfPath& path, const std::shared_ptr<const Callback>& callback);
 
     const TfWeakPtr<UsdStage>& getStage() const { return m_stage; }
 

@@ -15,8 +15,10 @@ USDObjectModificationHandler::USDObjectModificationHandler(TfWeakPtr<UsdStage> s
 
 USDObjectModificationHandler::~USDObjectModificationHandler()
 {
+    // A call left running on another thread (a cycle of waits) holds the
+    // callback itself; what the callback reaches is its owner's to keep.
     if (m_dispatcher)
-        m_dispatcher->removeWatch(m_path, m_callback);
+        (void)m_dispatcher->removeWatch(m_path, m_callback);
 }
 
 SdfPath makePropertyPath(const SdfPath& primPath, const TfToken& name)

@@ -148,7 +148,11 @@ QStringList exportedNames(const QString& folder)
 // marker of a complete export, nothing set aside or under way.
 bool holdsWholeExport(const QString& folder, const QStringList& names, std::string* why)
 {
-    const QStringList files = exportedNames(folder);
+    // The journal of an export is of no use once the marker names it
+    // complete (the next export starts a new one): one whose removal failed
+    // may stay.
+    QStringList files = exportedNames(folder);
+    files.removeAll(QStringLiteral(".kestrune-export-written"));
     if (files != names) {
         *why = "files " + files.join(", ").toStdString() + " where an export holds " + names.join(", ").toStdString();
         return false;
@@ -267,6 +271,7 @@ void DrawnSchedules::playSeed(std::uint32_t seed)
         EXPECT_FALSE(played.settled[i] == RunSchedule::State::Waiting && played.held[i] > 0)
             << "settle " << i << ": a run waits while it holds " << played.held[i] << " lock(s)";
     bool exportKilled = false;
+    bool exportLeftForNext = false;
     for (std::size_t i = 0; i < played.runs.size(); ++i) {
         const DrawnRun& drawnRun = drawn.runs[i];
         const ProgramRun& run = played.runs[i];
@@ -277,6 +282,9 @@ void DrawnSchedules::playSeed(std::uint32_t seed)
             exportKilled = exportKilled || (exporting && run.exitCode == -1);
             continue;
         }
+        // An export whose calls fail from then on cannot take itself back:
+        // it leaves that to the next one, as it says.
+        exportLeftForNext = exportLeftForNext || (exporting && drawnRun.stays && run.exitCode == 1);
         // Runs without a failing call go through; a failure names its cause.
         if (drawnRun.fault == Fault::None || drawnRun.fault == Fault::Stop) {
             EXPECT_EQ(run.exitCode, 0);
@@ -308,14 +316,19 @@ void DrawnSchedules::playSeed(std::uint32_t seed)
         }
     }
     // The export folder holds one whole export or none (an export killed on
-    // its way leaves what the next one takes back).
+    // its way, or whose calls kept failing, leaves what the next one takes
+    // back).
     std::string why;
-    if (!exportKilled && QFileInfo::exists(folder.path("out/material/.kestrune-export"))) {
+    if (!exportKilled && !exportLeftForNext && QFileInfo::exists(folder.path("out/material/.kestrune-export"))) {
         EXPECT_TRUE(holdsWholeExport(folder.path("out/material"), wholeExport, &why)) << why;
     }
 
     // Clean runs recover from whatever is left.
+    if (std::getenv("KESTRUNE_SCHEDULE_VERBOSE"))
+        std::printf("  left in out/material: %s\n", filesBelow(folder.path("out/material")).join(", ").toLocal8Bit().constData());
     const ProgramRun exported = runs.runToEnd({"export", "material.mvx", "--output-path", "out"});
+    if (std::getenv("KESTRUNE_SCHEDULE_VERBOSE"))
+        std::printf("  clean export: exit %d\n%s", exported.exitCode, exported.err.toLocal8Bit().constData());
     EXPECT_EQ(exported.exitCode, 0) << ::testing::PrintToString(exported);
     EXPECT_TRUE(holdsWholeExport(folder.path("out/material"), wholeExport, &why)) << why;
     const ProgramRun updated = runs.runToEnd(rowOf(RunKind::UpdateInPlace).arguments);
@@ -325,7 +338,11 @@ void DrawnSchedules::playSeed(std::uint32_t seed)
 }
 
 // The seeds the tests play.
-const std::vector<std::uint32_t> fixedSeeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+// Beside the first twelve, the seeds that found faults: 1022 (an in-place
+// save whose removal of the file it replaced failed blamed another
+// writer), 1060 (a move of an export that failed named no reason), 2005
+// (a removal of an export's marker or file that failed named none).
+const std::vector<std::uint32_t> fixedSeeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1022, 1060, 2005};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.

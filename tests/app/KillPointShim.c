@@ -40,9 +40,9 @@
  *                         1 when not set), so that a test changes what is
  *                         at the path before it goes on (SIGCONT)
  *
- * Paths are taken as the program gives them (relative ones from the working
- * folder); calls relative to a folder descriptor other than the working
- * folder do not count. */
+ * Paths are taken as the program gives them: relative ones from the working
+ * folder, or from the folder a descriptor holds (as /proc names it). A name
+ * given to a file (linkat) is not counted. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -50,6 +50,7 @@
 #include <limits.h>
 #include <signal.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -67,6 +68,21 @@ static long killAfter(void)
     return after;
 }
 
+/* The folder a relative path is taken from: the working folder, or the
+ * folder open at the descriptor. */
+static int folderOf(int dirfd, char* folder)
+{
+    if (dirfd == AT_FDCWD)
+        return getcwd(folder, PATH_MAX) != NULL;
+    char entry[64];
+    snprintf(entry, sizeof entry, "/proc/self/fd/%d", dirfd);
+    const ssize_t length = readlink(entry, folder, PATH_MAX - 1);
+    if (length <= 0)
+        return 0;
+    folder[length] = '\0';
+    return 1;
+}
+
 static int isBelow(const char* folder, int dirfd, const char* path)
 {
     if (!folder || !*folder || !path)
@@ -76,7 +92,7 @@ static int isBelow(const char* folder, int dirfd, const char* path)
         strncpy(absolute, path, sizeof absolute - 1);
         absolute[sizeof absolute - 1] = '\0';
     } else {
-        if (dirfd != AT_FDCWD || !getcwd(absolute, PATH_MAX))
+        if (!folderOf(dirfd, absolute))
             return 0;
         strncat(absolute, "/", sizeof absolute - strlen(absolute) - 1);
         strncat(absolute, path, sizeof absolute - strlen(absolute) - 1);
@@ -188,7 +204,7 @@ static void openedForReading(int dirfd, const char* path)
         strncpy(absolute, path, sizeof absolute - 1);
         absolute[sizeof absolute - 1] = '\0';
     } else {
-        if (dirfd != AT_FDCWD || !getcwd(absolute, PATH_MAX))
+        if (!folderOf(dirfd, absolute))
             return;
         strncat(absolute, "/", sizeof absolute - strlen(absolute) - 1);
         strncat(absolute, path, sizeof absolute - strlen(absolute) - 1);

@@ -16,6 +16,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <type_traits>
 
 using namespace Ptv::Archive;
@@ -246,4 +250,56 @@ TEST_F(ArchiveManagerTest, TheProcessHasOneManager)
     EXPECT_NE(ArchiveManager::instance().getArchive(fileUrl(QStringLiteral("lib.v2.mvxar")),
                                                     ArchiveManager::ServeLocalFiles),
               nullptr);
+}
+
+// A slot of `urlAdded` or `urlRemoved` that waits for another thread asking
+// the manager for its URLs: announced under the manager's lock, the other
+// thread waited for the lock and the slot for the other thread, for good.
+// Bounded by a time-out: a thread that has not returned by then is left
+// (with what it uses) and the test fails.
+TEST_F(ArchiveManagerTest, ASlotMayWaitForAThreadAskingTheManager)
+{
+    struct Round
+    {
+        ArchiveManager manager;
+        std::atomic<bool> otherReturned{false};
+        std::atomic<bool> gaveUp{false};
+        std::thread other;
+    };
+    auto shared = std::make_shared<Round>();
+    shared->manager.addProvider(std::make_shared<MemoryProvider>());
+    // The slots hold the round weakly: it holds the manager, which holds
+    // them.
+    const auto waitForAsker = [weak = std::weak_ptr<Round>(shared)](const QString&) {
+        const std::shared_ptr<Round> shared = weak.lock();
+        if (!shared)
+            return;
+        shared->otherReturned = false;
+        shared->other = std::thread([shared] {
+            (void)shared->manager.getUrls();
+            shared->otherReturned = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!shared->otherReturned && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        shared->gaveUp = shared->gaveUp || !shared->otherReturned;
+    };
+    QObject::connect(&shared->manager, &ArchiveManager::urlAdded, waitForAsker);
+    QObject::connect(&shared->manager, &ArchiveManager::urlRemoved, waitForAsker);
+    for (const bool adding : {true, false}) {
+        SCOPED_TRACE(adding ? "added" : "removed");
+        if (adding) {
+            EXPECT_TRUE(shared->manager.addUrl(QStringLiteral("mem://box"), QString(), {}, 0));
+        } else {
+            shared->manager.removeUrl(QStringLiteral("mem://box"));
+        }
+        if (shared->gaveUp) {
+            ADD_FAILURE() << "the other thread's question did not return";
+            shared->other.detach();
+            new std::shared_ptr<Round>(std::move(shared)); // kept for the stuck thread
+            return;
+        }
+        shared->other.join();
+    }
+    EXPECT_TRUE(shared->manager.getUrls().isEmpty());
 }

@@ -17,11 +17,13 @@
 #include "core/FileLock.h"
 #include "core/FileReadDevice.h"
 #include "core/FileSaveDevice.h"
+#include "core/FileTree.h"
 #include "core/InputFile.h"
 #include "core/OutputFile.h"
 #include "support/FileDoorTools.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -33,6 +35,7 @@
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace Ptv::Core;
@@ -645,6 +648,153 @@ TEST_F(FileDoorTest, SecondNamesAndRenamesOverTargets)
     EXPECT_FALSE(FileDoor::renameOver(path("other"), path("pipe"), reason));
     EXPECT_TRUE(TestSupport::isFifo(path("pipe")));
     EXPECT_EQ(bytesOf("other"), "other");
+}
+
+// A rename over a save target refuses what a save refuses: a file the user
+// may not write (for the super-user, one none of whose write bits is set)
+// stays, and so does the file renamed; another name of the file itself
+// replaces nothing (both names stay, as the system renames them).
+TEST_F(FileDoorTest, RenamesOverReadOnlyFilesAreRefused)
+{
+    put("settings", "read-only");
+    ASSERT_EQ(::chmod(path("settings").c_str(), 0444), 0);
+    put("kept", "earlier");
+    link(path("settings"), "through-link");
+    std::string reason;
+    for (const std::string target : {"settings", "through-link"}) {
+        EXPECT_FALSE(FileDoor::renameOver(path("kept"), path(target), reason)) << target;
+        EXPECT_EQ(reason, "cannot write '" + path(target) + "': it is read-only");
+        EXPECT_EQ(bytesOf("settings"), "read-only");
+        EXPECT_EQ(bytesOf("kept"), "earlier");
+    }
+    QString error;
+    EXPECT_FALSE(FileDoorQt::renameOver(qpath("kept"), qpath("settings"), &error));
+    EXPECT_EQ(error.toStdString(), "cannot write '" + path("settings") + "': it is read-only");
+    ASSERT_EQ(::unlink(path("kept").c_str()), 0);
+    ASSERT_TRUE(FileDoor::addName(path("settings"), path("second"), reason)) << reason;
+    EXPECT_TRUE(FileDoor::renameOver(path("second"), path("settings"), reason)) << reason;
+    EXPECT_EQ(bytesOf("settings"), "read-only");
+    EXPECT_EQ(entries(), QStringList({"second", "settings", "through-link"}));
+}
+
+// A move across file systems copies the file with its rules: its
+// permissions, its extended attributes (the access control list among
+// them) and, where the user may give them, its owner and group; the source
+// goes. A source written while it is copied stays, and the copy goes.
+TEST_F(FileDoorTest, AMoveThatCopiesKeepsTheSourcesRules)
+{
+    QTemporaryDir memory(QStringLiteral("/dev/shm/kestrune-test-XXXXXX"));
+    struct stat here {};
+    struct stat there {};
+    if (!memory.isValid() || ::stat(m_dir.path().toLocal8Bit().constData(), &here) != 0
+        || ::stat(memory.path().toLocal8Bit().constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    const std::string from = QDir(memory.path()).filePath("source").toStdString();
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(from), "moved"));
+    ASSERT_EQ(::chmod(from.c_str(), 0640), 0);
+    const bool attributes = ::setxattr(from.c_str(), "user.kestrune", "kept", 4, 0) == 0;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(from.c_str(), 65534, 65534), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(from.c_str(), &before), 0);
+    std::string reason;
+    ASSERT_TRUE(FileDoor::moveFile(from, path("moved"), reason)) << reason;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(from)));
+    EXPECT_EQ(bytesOf("moved"), "moved");
+    struct stat after {};
+    ASSERT_EQ(::stat(path("moved").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    if (attributes) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(path("moved").c_str(), "user.kestrune", value, sizeof value), 4);
+        EXPECT_EQ(std::string(value), "kept");
+    }
+}
+
+// Names are bytes on every road of the door: a name with a line break, one
+// that is no UTF-8, one of another script and one that begins with a dash
+// are saved, read, copied, moved (on one file system and across two),
+// named twice, renamed over, removed, locked and walked as they are, also
+// through the door's Qt face; a message shows a line break escaped.
+TEST_F(FileDoorTest, NamesAreBytesOnEveryRoad)
+{
+    QTemporaryDir memory(QStringLiteral("/dev/shm/kestrune-test-XXXXXX"));
+    struct stat here {};
+    struct stat there {};
+    const bool across = memory.isValid() && ::stat(m_dir.path().toLocal8Bit().constData(), &here) == 0
+        && ::stat(memory.path().toLocal8Bit().constData(), &there) == 0 && here.st_dev != there.st_dev;
+    const std::vector<std::string> names = {"line\nbreak", "caf\xe9-\xff\xfe", "\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb-\xe5\x90\x8d",
+                                            "-rf", "--", "\xed\xa0\x80-surrogate", " lead and trail "};
+    const auto exactly = [](const std::string& folder) {
+        std::vector<std::string> found;
+        std::string reason;
+        FileTree::WalkOptions options;
+        options.followLinks = false;
+        FileTree::walk(folder, options, [&found](const FileTree::Entry& entry) {
+            if (!entry.relative.empty())
+                found.push_back(entry.relative);
+            return FileTree::Step::Go;
+        });
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    for (const std::string& name : names) {
+        const std::string shown = QByteArray::fromStdString(name).toPercentEncoding().toStdString();
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("n"));
+        const std::string folder = path("n");
+        const auto at = [&folder](const std::string& leaf) { return folder + "/" + leaf; };
+        std::string reason;
+        std::string bytes;
+        ASSERT_TRUE(FileDoor::writeFile(at(name), "saved", reason)) << shown << ": " << reason;
+        ASSERT_TRUE(FileDoor::readFile(at(name), 100, bytes, reason)) << shown << ": " << reason;
+        EXPECT_EQ(bytes, "saved");
+        ASSERT_TRUE(FileDoor::copyFile(at(name), at(name + ".copy"), FileDoor::Existing::Keep, reason)) << shown;
+        ASSERT_TRUE(FileDoor::moveFile(at(name + ".copy"), at("moved-" + name), reason)) << shown << ": " << reason;
+        ASSERT_TRUE(FileDoor::addName(at(name), at(name + ".second"), reason)) << shown << ": " << reason;
+        ASSERT_TRUE(FileDoor::renameOver(at(name + ".second"), at(name), reason)) << shown << ": " << reason;
+        EXPECT_TRUE(FileDoor::removeFile(at(name + ".second"))) << shown;
+        {
+            std::string lockFile;
+            ASSERT_TRUE(FileLock::lockFileOf(at(name), lockFile, reason)) << shown << ": " << reason;
+            EXPECT_EQ(lockFile, at(FileLock::lockFileNameOf(name))) << shown;
+            FileLock lock(lockFile, {}, at(name));
+            EXPECT_TRUE(lock.isLocked()) << shown << ": " << lock.errorText();
+        }
+        std::vector<std::string> expected = {name, "moved-" + name};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(exactly(folder), expected) << shown;
+        // The Qt face: the name's text and back to its bytes.
+        const QString qname = FileDoorQt::decodedPath(at(name));
+        EXPECT_EQ(FileDoorQt::encodedPath(qname), at(name)) << shown;
+        QByteArray read;
+        ASSERT_TRUE(FileDoorQt::readFile(qname, 100, read)) << shown;
+        EXPECT_EQ(read, "saved");
+        ASSERT_TRUE(FileDoorQt::writeFile(qname + QStringLiteral(".qt"), "qt")) << shown;
+        ASSERT_TRUE(FileDoor::readFile(at(name + ".qt"), 100, bytes, reason)) << shown << ": " << reason;
+        EXPECT_EQ(bytes, "qt");
+        if (across) {
+            const std::string away = QDir(memory.path()).filePath("x").toStdString() + name;
+            ASSERT_TRUE(FileDoor::moveFile(at(name + ".qt"), away, reason)) << shown << ": " << reason;
+            ASSERT_TRUE(FileDoor::moveFile(away, at(name + ".back"), reason)) << shown << ": " << reason;
+            ASSERT_TRUE(FileDoor::readFile(at(name + ".back"), 100, bytes, reason)) << shown;
+            EXPECT_EQ(bytes, "qt");
+            EXPECT_TRUE(FileDoor::removeFile(at(name + ".back")));
+        } else {
+            EXPECT_TRUE(FileDoor::removeFile(at(name + ".qt")));
+        }
+        EXPECT_TRUE(FileDoor::removeFile(at("moved-" + name)));
+        EXPECT_TRUE(FileDoor::removeFile(at(name)));
+        EXPECT_TRUE(exactly(folder).empty()) << shown;
+        ASSERT_TRUE(FileTree::remove(folder, reason)) << reason;
+    }
+    std::string reason;
+    EXPECT_FALSE(FileDoor::readFile(path("missing\nline"), 10, *std::make_unique<std::string>(), reason));
+    EXPECT_EQ(reason.find('\n'), std::string::npos) << reason;
+    EXPECT_NE(reason.find("missing\\nline"), std::string::npos) << reason;
 }
 
 // A lock published held is found held; one whose holder ended is taken over,

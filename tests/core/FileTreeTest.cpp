@@ -2,24 +2,34 @@
 // copy or write over their source are refused, the destination resolved
 // through the nearest folder of it that exists; each folder is met once,
 // by device and inode; a tree of any depth is walked without a frame per
-// level; removal never follows a link.
+// level, a name per level and a bounded number of open folders; removal
+// never follows a link; each file of a copy is a save of the door, and a
+// copy that stops takes back what it made.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <functional>
+#include <set>
 #include <thread>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "core/FileTree.h"
+#include "core/OutputFile.h"
 #include "support/RunOnStack.h"
 #include "support/TestSupport.h"
 
@@ -59,9 +69,104 @@ protected:
         return found;
     }
 
+    /// Every entry of the folder itself (hidden ones included), sorted.
+    std::set<std::string> names(const std::string& relative) const
+    {
+        std::set<std::string> found;
+        FileTree::walk(path(relative), FileTree::WalkOptions{}, [&](const FileTree::Entry& entry) {
+            if (!entry.relative.empty())
+                found.insert(entry.name);
+            return entry.relative.empty() ? FileTree::Step::Go : FileTree::Step::Skip;
+        });
+        return found;
+    }
+    /// Makes `depth` folders of the name in one another below the folder
+    /// (made), each from the one above it, and a file "leaf" of `leaf` in
+    /// the deepest; false when that fails.
+    bool makeChain(const std::string& relative, int depth, const std::string& name, const std::string& leaf) const
+    {
+        if (!QDir().mkpath(QString::fromStdString(path(relative))))
+            return false;
+        int at = ::open(path(relative).c_str(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < depth && at >= 0; ++i) {
+            const int next = ::mkdirat(at, name.c_str(), 0700) == 0 ? ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY) : -1;
+            ::close(at);
+            at = next;
+        }
+        if (at < 0)
+            return false;
+        const int file = ::openat(at, "leaf", O_WRONLY | O_CREAT | O_EXCL, 0600);
+        const bool written = file >= 0 && ::write(file, leaf.data(), leaf.size()) == ssize_t(leaf.size());
+        if (file >= 0)
+            ::close(file);
+        ::close(at);
+        return written;
+    }
+    /// What the file "leaf" at the bottom of a chain made by `makeChain`
+    /// holds, read from the folder above each; "<missing>" when it cannot.
+    std::string chainLeaf(const std::string& relative, int depth, const std::string& name) const
+    {
+        int at = ::open(path(relative).c_str(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < depth && at >= 0; ++i) {
+            const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(at);
+            at = next;
+        }
+        const int file = at < 0 ? -1 : ::openat(at, "leaf", O_RDONLY);
+        if (at >= 0)
+            ::close(at);
+        if (file < 0)
+            return "<missing>";
+        std::string bytes(4096, '\0');
+        const ssize_t got = ::read(file, bytes.data(), bytes.size());
+        ::close(file);
+        bytes.resize(got < 0 ? 0 : std::size_t(got));
+        return bytes;
+    }
+
     QTemporaryDir m_dir;
     const std::string m_root = QDir(m_dir.path()).canonicalPath().toStdString();
 };
+
+/// Runs the call in a process of its own: its exit status (0 when the call
+/// answered true, 1 when false), or 128 and the signal that ended it.
+int inChild(const std::function<bool()>& call)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(call() ? 0 : 1);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+/// The peak resident size of the process in KiB, and a fresh start of it
+/// at the present size (false where the system refuses).
+long peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+/// The peak memory a deep walk may add: a sanitizer keeps what is freed
+/// aside for a while (each folder listing's buffer among it).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long peakBoundKiB = 192 * 1024;
+#else
+constexpr long peakBoundKiB = 16 * 1024;
+#endif
+
+bool restartPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && clear.write("5") == 1;
+}
 
 } // namespace
 
@@ -407,4 +512,226 @@ TEST_F(FileTreeTest, FoldersGivenAgainAreBounded)
         return FileTree::Step::Go;
     }));
     EXPECT_EQ(last, std::size_t(1) << 4);
+}
+
+// Each file of a tree copy is a save of the file door: a read-only file is
+// not replaced, and one replaced keeps its extended attributes and, where
+// the user may give them, its owner and group, taking the source's bytes
+// and permissions.
+TEST_F(FileTreeTest, TreeCopiesReplaceFilesByTheDoorsRules)
+{
+    write("s/ro.txt", "new");
+    write("d/ro.txt", "old");
+    ASSERT_EQ(::chmod(path("d/ro.txt").c_str(), 0444), 0);
+    std::string reason;
+    EXPECT_FALSE(FileTree::copy(path("s"), path("d"), FileTree::CopyOptions{}, reason));
+    EXPECT_NE(reason.find("read-only"), std::string::npos) << reason;
+    EXPECT_EQ(read("d/ro.txt"), "old");
+
+    write("t/kept.txt", "new");
+    ASSERT_EQ(::chmod(path("t/kept.txt").c_str(), 0640), 0);
+    write("e/kept.txt", "old");
+    ASSERT_EQ(::chmod(path("e/kept.txt").c_str(), 0600), 0);
+    const bool attributes = ::setxattr(path("e/kept.txt").c_str(), "user.note", "kept", 4, 0) == 0;
+    const bool owners = ::geteuid() == 0;
+    if (owners) {
+        ASSERT_EQ(::chown(path("e/kept.txt").c_str(), 65534, 65534), 0);
+    }
+    ASSERT_TRUE(FileTree::copy(path("t"), path("e"), FileTree::CopyOptions{}, reason)) << reason;
+    EXPECT_EQ(read("e/kept.txt"), "new");
+    struct stat status {};
+    ASSERT_EQ(::stat(path("e/kept.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    if (owners) {
+        EXPECT_EQ(status.st_uid, 65534u);
+        EXPECT_EQ(status.st_gid, 65534u);
+    }
+    if (attributes) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(path("e/kept.txt").c_str(), "user.note", value, sizeof value), 4);
+        EXPECT_EQ(std::string(value), "kept");
+    }
+}
+
+// A copy killed while it writes a file leaves the save's temporary file (a
+// named one where the file system gives no file without a name); the next
+// copy into the folder takes it away, as the next save does.
+TEST_F(FileTreeTest, AKilledCopysTemporaryFilesGoWithTheNextCopy)
+{
+    write("s/small.txt", "small");
+    ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(path("s/big.bin")), QByteArray(3 << 20, 'b')));
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "named temporary files" : "files without a name");
+        std::string reason;
+        ASSERT_TRUE(FileTree::remove(path("d"), reason)) << reason;
+        // Past a file-size limit the system ends the process.
+        const int killed = inChild([&] {
+            const rlimit size{1 << 20, 1 << 20};
+            const rlimit core{0, 0};
+            ::setrlimit(RLIMIT_CORE, &core);
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            OutputFile::setUnnamedFiles(!named);
+            std::string why;
+            return FileTree::copy(path("s"), path("d"), FileTree::CopyOptions{}, why);
+        });
+        ASSERT_EQ(killed, 128 + SIGXFSZ);
+        std::set<std::string> left = names("d");
+        left.erase("small.txt");
+        if (named) {
+            EXPECT_EQ(left.size(), 1u) << "the killed copy left no temporary file to take away";
+        }
+        EXPECT_EQ(inChild([&] {
+                      OutputFile::setUnnamedFiles(!named);
+                      std::string why;
+                      return FileTree::copy(path("s"), path("d"), FileTree::CopyOptions{}, why);
+                  }),
+                  0);
+        EXPECT_EQ(names("d"), (std::set<std::string>{"big.bin", "small.txt"}));
+        EXPECT_EQ(read("d/big.bin").size(), std::size_t(3 << 20));
+    }
+}
+
+// A walk keeps a name per level, not the path of each level: a chain of
+// folders of long names, whose paths add up to hundreds of megabytes, is
+// listed, copied and removed in a few megabytes.
+TEST_F(FileTreeTest, ADeepTreeCostsMemoryInProportionToItsDepth)
+{
+    constexpr int depth = 800;
+    const std::string name(250, 'n');
+    ASSERT_TRUE(makeChain("t", depth, name, "leaf"));
+    const int answer = inChild([&] {
+        if (!restartPeak())
+            return true;
+        const long before = peakKiB();
+        std::vector<std::string> files;
+        std::string reason;
+        const bool done = FileTree::listFiles(path("t"), {}, true, FileTree::Order::FilesFirst, files)
+            && files.size() == 1 && FileTree::copy(path("t"), path("c"), FileTree::CopyOptions{}, reason)
+            && FileTree::remove(path("t"), reason);
+        // The deepest path alone is 200 KB; the paths of every level 80 MB,
+        // held several times over.
+        return done && peakKiB() - before < peakBoundKiB;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(chainLeaf("c", depth, name), "leaf");
+    std::string reason;
+    EXPECT_TRUE(FileTree::remove(path("c"), reason)) << reason;
+}
+
+// A copy of a chain deeper than the usual limit of open files keeps a
+// bounded number of destination folders open, as the walk does for the
+// source: copied whole under that limit, listed and removed as well.
+TEST_F(FileTreeTest, ADeepCopyKeepsNoDescriptorPerLevel)
+{
+    constexpr int depth = 1500;
+    ASSERT_TRUE(makeChain("t", depth, "a", "bottom"));
+    const int answer = inChild([&] {
+        const rlimit files{1024, 1024};
+        if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
+            return false;
+        std::vector<std::string> listed;
+        std::string reason;
+        return FileTree::copy(path("t"), path("c"), FileTree::CopyOptions{}, reason)
+            && FileTree::listFiles(path("c"), {}, true, FileTree::Order::InTurn, listed) && listed.size() == 1
+            && FileTree::remove(path("t"), reason);
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(chainLeaf("c", depth, "a"), "bottom");
+    std::string reason;
+    EXPECT_TRUE(FileTree::remove(path("c"), reason)) << reason;
+}
+
+// A copy that stops at a failure (here the last file of the tree, made a
+// FIFO as the copy reaches it) takes back the files it put where nothing
+// was and the folders it made, the destination's missing parents
+// included; what was there before stays, a file it replaced with the new
+// content.
+TEST_F(FileTreeTest, ACopyThatStopsTakesBackWhatItMade)
+{
+    write("s/top.txt", "top");
+    write("s/old.txt", "new");
+    write("s/sub/in.txt", "in");
+    write("s/made/a/b.txt", "b");
+    write("s/made/c.txt", "c");
+    write("s/last/x.txt", "x");
+    std::size_t files = 0;
+    FileTree::walk(path("s"), FileTree::WalkOptions{}, [&](const FileTree::Entry& entry) {
+        files += entry.kind == FileTree::Kind::File;
+        return FileTree::Step::Go;
+    });
+    // The copy's last file becomes a FIFO as the copy reaches it.
+    FileTree::CopyOptions options;
+    std::size_t met = 0;
+    std::string fifo;
+    options.take = [&](const FileTree::Entry& entry) {
+        if (entry.kind == FileTree::Kind::File && ++met == files) {
+            fifo = entry.path;
+            ::unlink(entry.path.c_str());
+            ::mkfifo(entry.path.c_str(), 0600);
+        }
+        return true;
+    };
+    const auto restore = [&] {
+        ::unlink(fifo.c_str());
+        write(fifo.substr(m_root.size() + 1), "again");
+        met = 0;
+    };
+    std::string reason;
+    EXPECT_FALSE(FileTree::copy(path("s"), path("fresh/deeper/d"), options, reason));
+    EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("fresh"))));
+    restore();
+
+    write("d/keep.txt", "keep");
+    write("d/old.txt", "old");
+    write("d/sub/mine.txt", "mine");
+    EXPECT_FALSE(FileTree::copy(path("s"), path("d"), options, reason));
+    EXPECT_EQ(entries("d"), (std::vector<std::string>{"keep.txt", "old.txt", "sub", "sub/mine.txt"}));
+    EXPECT_EQ(read("d/keep.txt"), "keep");
+    EXPECT_EQ(read("d/sub/mine.txt"), "mine");
+    // Replaced before the failure, or not reached.
+    EXPECT_TRUE(read("d/old.txt") == "new" || read("d/old.txt") == "old") << read("d/old.txt");
+    restore();
+
+    // A copy that goes on past failures keeps what it copied.
+    options.stopAtFailure = false;
+    EXPECT_FALSE(FileTree::copy(path("s"), path("g"), options, reason));
+    EXPECT_EQ(read("g/top.txt"), "top");
+    EXPECT_EQ(read("g/made/a/b.txt"), "b");
+}
+
+// Names are bytes on every road of the walk, the copy and the removal: a
+// newline, bytes that are no UTF-8, a leading dash or space.
+TEST_F(FileTreeTest, NamesKeepTheirBytes)
+{
+    const std::vector<std::string> odd{"-lead", "new\nline", "bad\xff\xfe", " space", "tab\there"};
+    std::vector<std::string> expected;
+    ASSERT_EQ(::mkdir(path("s").c_str(), 0700), 0);
+    for (const std::string& folder : odd) {
+        ASSERT_EQ(::mkdir(path("s/" + folder).c_str(), 0700), 0);
+        for (const std::string& file : odd) {
+            const int fd = ::open(path("s/" + folder + "/" + file).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, "x", 1), 1);
+            ::close(fd);
+            expected.push_back(folder + "/" + file);
+        }
+        expected.push_back(folder);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::string reason;
+    ASSERT_TRUE(FileTree::copy(path("s"), path("c"), FileTree::CopyOptions{}, reason)) << reason;
+    EXPECT_EQ(entries("c"), expected);
+    std::vector<std::string> files;
+    ASSERT_TRUE(FileTree::listFiles(path("c"), {}, true, FileTree::Order::FilesFirst, files));
+    EXPECT_EQ(files.size(), odd.size() * odd.size());
+    for (const std::string& file : files) {
+        char byte = 0;
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        EXPECT_TRUE(fd >= 0 && ::read(fd, &byte, 1) == 1 && byte == 'x') << file;
+        ::close(fd);
+    }
+    ASSERT_TRUE(FileTree::remove(path("c/bad\xff\xfe"), reason)) << reason;
+    EXPECT_EQ(names("c").count("bad\xff\xfe"), 0u);
+    EXPECT_EQ(names("c").size(), odd.size() - 1);
 }

@@ -306,7 +306,7 @@ TEST(LogThreads, ARemovedDelegateIsNoLongerRunning)
         });
         while (delegate->calls == 0)
             std::this_thread::yield();
-        Log::removeDelegate(delegate);
+        EXPECT_TRUE(Log::removeDelegate(delegate)) << "no cycle of waits: the removal waited";
         const int heard = delegate->calls;
         EXPECT_FALSE(delegate->running);
         stop = true;
@@ -359,4 +359,50 @@ TEST(LogThreads, ADelegateWaitingForAThreadThatLogsEnds)
             texts << std::get<2>(entry);
         EXPECT_EQ(texts, (QStringList{"first", "from the other thread"}));
     }
+}
+
+// The same with Qt's messages: the forwarder held its lock while the
+// message was logged, so the other thread's Qt message waited for it, and
+// the delegate for the other thread, for good. Bounded by a time-out: a
+// thread that has not returned by then is left (with what it uses) and the
+// test fails.
+TEST(LogThreads, ADelegateWaitingForAThreadThatRaisesAQtMessageEnds)
+{
+    struct Round
+    {
+        std::atomic<bool> otherReturned{false};
+        std::atomic<bool> gaveUp{false};
+        std::thread other;
+    };
+    Log::installQtMessageHandler();
+    Log::setQtMessageMask(Log::QtMessageForwarder::DefaultMask);
+    auto shared = std::make_shared<Round>();
+    auto waiting = QSharedPointer<RecordingDelegate>::create();
+    waiting->onLog = [shared](int, const QString&, const QString& text) {
+        if (!text.endsWith(QLatin1String("first")))
+            return;
+        shared->other = std::thread([shared] {
+            QMessageLogger().warning("from the other thread");
+            shared->otherReturned = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!shared->otherReturned && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        shared->gaveUp = !shared->otherReturned;
+    };
+    Log::pushDelegate(waiting);
+    QMessageLogger().warning("first");
+    Log::removeDelegate(waiting);
+    qInstallMessageHandler(nullptr);
+    if (shared->gaveUp) {
+        ADD_FAILURE() << "the other thread's Qt message did not return";
+        shared->other.detach();
+        new std::shared_ptr<Round>(std::move(shared)); // kept for the stuck thread
+        return;
+    }
+    shared->other.join();
+    QStringList texts;
+    for (const Entry& entry : waiting->entries)
+        texts << std::get<2>(entry);
+    EXPECT_EQ(texts, (QStringList{"(0): first", "(0): from the other thread"}));
 }

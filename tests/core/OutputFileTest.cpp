@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "core/FileDoor.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -144,6 +146,15 @@ protected:
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+    }
+    /// The descriptors open in the process, once the door's own (the one
+    /// that follows the folders saved into) is open.
+    static qsizetype descriptors()
+    {
+        QTemporaryDir warm;
+        std::string reason;
+        EXPECT_TRUE(FileDoor::writeFile(QDir(warm.path()).filePath("warm").toStdString(), "w", reason)) << reason;
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
     }
     /// The number of a process that has ended.
     static pid_t endedProcess()
@@ -476,7 +487,6 @@ TEST_P(OutputFileTest, AKilledSaveLeavesNothingForGood)
 // descriptors of the process, and each commits as well.
 TEST_P(OutputFileTest, ManyFinishedFilesCommitWithoutADescriptorEach)
 {
-    const auto descriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
     const qsizetype before = descriptors();
     constexpr int count = 300;
     std::vector<OutputFile> files(count);
@@ -717,6 +727,212 @@ TEST_P(OutputFileTest, TheCallBeforePlacingSeesTheFileThatAppears)
     // A link is no regular file of its own.
     ASSERT_EQ(::symlink(path("noted.txt").c_str(), path("link.txt").c_str()), 0);
     EXPECT_FALSE(FileDoor::identityOf(path("link.txt"), placed));
+}
+
+// The target's folder is held from the open to the commit: renamed away
+// and another folder or a link to one put at its name, the commit still
+// replaces (or makes) the file in the folder the save was begun in, also
+// when the file was finished before, and nothing goes into the other
+// folder; a discarded save takes its temporary file from the folder held
+// too.
+TEST_P(OutputFileTest, ASaveLandsInTheFolderItWasBegunIn)
+{
+    std::string reason;
+    struct Case
+    {
+        bool existed;
+        bool link;
+        bool finishFirst;
+        bool discard;
+    };
+    std::vector<Case> cases;
+    for (const bool existed : {true, false})
+        for (const bool link : {true, false})
+            for (const int end : {0, 1, 2})
+                cases.push_back({existed, link, end == 1, end == 2});
+    for (const Case& c : cases) {
+        const std::string shown = std::string(c.existed ? "existing" : "new") + (c.link ? ", link" : ", folder")
+            + (c.finishFirst ? ", finished first" : "") + (c.discard ? ", discarded" : "");
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("d"));
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("elsewhere"));
+        if (c.existed)
+            put("d/f.txt", "old");
+        OutputFile save;
+        ASSERT_TRUE(save.open(path("d/f.txt"), reason)) << reason;
+        ASSERT_TRUE(save.write("new"));
+        if (c.finishFirst) {
+            ASSERT_TRUE(save.finish(reason)) << reason;
+        }
+        ASSERT_EQ(std::rename(path("d").c_str(), path("moved").c_str()), 0);
+        if (c.link) {
+            ASSERT_EQ(::symlink(path("elsewhere").c_str(), path("d").c_str()), 0);
+        } else {
+            ASSERT_TRUE(QDir(m_dir.path()).mkdir("d"));
+        }
+        if (c.discard) {
+            save.discard();
+        } else {
+            EXPECT_TRUE(save.commit(reason)) << shown << ": " << reason;
+        }
+        const bool made = c.existed || !c.discard;
+        EXPECT_EQ(entries("moved"), made ? QStringList({"f.txt"}) : QStringList()) << shown;
+        if (made) {
+            EXPECT_EQ(bytesOf("moved/f.txt"), c.discard ? "old" : "new") << shown;
+        }
+        EXPECT_EQ(entries("elsewhere"), QStringList()) << shown;
+        EXPECT_EQ(entries(c.link ? "elsewhere" : "d"), QStringList()) << shown;
+        ASSERT_TRUE(QDir(qpath("moved")).removeRecursively());
+        ASSERT_TRUE(QDir(qpath("elsewhere")).removeRecursively());
+        ASSERT_TRUE(FileDoor::removeFile(path("d")) || QDir(qpath("d")).removeRecursively());
+    }
+}
+
+// Any number of files finished before their commits commit, each after
+// the call before placing sees the identity it then has at its target:
+// files of one folder and files of folders of their own, more than keep a
+// descriptor each. Past that bound a file whose folder was moved away
+// meanwhile fails and puts nothing where the folder's name now leads.
+TEST_P(OutputFileTest, AnyNumberOfFilesFinishedBeforeTheirCommitsCommit)
+{
+    const qsizetype before = descriptors();
+    constexpr int together = 120;
+    constexpr int apart = 160;
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("one"));
+    std::vector<std::string> names;
+    for (int i = 0; i < together; ++i) {
+        names.push_back("one/f" + std::to_string(i));
+        put(names.back(), "earlier");
+    }
+    for (int i = 0; i < apart; ++i) {
+        const std::string folder = "apart" + std::to_string(i);
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(QString::fromStdString(folder)));
+        names.push_back(folder + "/f");
+    }
+    std::vector<OutputFile> files(names.size());
+    std::vector<FileDoor::FileIdentity> noted(names.size());
+    std::string reason;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        files[i].setBeforePlacing([&noted, i](const FileDoor::FileIdentity& identity, std::string&) {
+            noted[i] = identity;
+            return true;
+        });
+        ASSERT_TRUE(files[i].open(path(names[i]), reason)) << reason;
+        ASSERT_TRUE(files[i].write(names[i]));
+        ASSERT_TRUE(files[i].finish(reason)) << reason;
+    }
+    EXPECT_LT(descriptors() - before, 200);
+    // The last folder is moved away and a link to another put at its name.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("elsewhere"));
+    const std::string last = "apart" + std::to_string(apart - 1);
+    ASSERT_EQ(std::rename(path(last).c_str(), path("moved").c_str()), 0);
+    ASSERT_EQ(::symlink(path("elsewhere").c_str(), path(last).c_str()), 0);
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+        ASSERT_TRUE(files[i].commit(reason)) << names[i] << ": " << reason;
+        FileDoor::FileIdentity placed;
+        ASSERT_TRUE(FileDoor::identityOf(path(names[i]), placed)) << names[i];
+        EXPECT_EQ(noted[i], placed) << names[i];
+        EXPECT_EQ(bytesOf(names[i]), QByteArray::fromStdString(names[i]));
+    }
+    EXPECT_FALSE(files.back().commit(reason));
+    EXPECT_EQ(entries("elsewhere"), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(qpath("moved/f")));
+    EXPECT_EQ(entries("one").size(), together);
+    files.clear();
+    // None left open (one another test's thread held may have closed).
+    EXPECT_LE(descriptors(), before);
+}
+
+// Every save into a folder takes away the temporary files there of another
+// process's saves that were killed, however many saves this process made
+// there before; the temporary file of a save that still runs stays until
+// its process is killed too.
+TEST_P(OutputFileTest, EverySaveTakesAwayAnotherProcesssKilledSaves)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
+    std::string reason;
+    ASSERT_TRUE(FileDoor::writeFile(path("in/mine"), "0", reason)) << reason;
+    const auto theirs = [this](pid_t process) {
+        QStringList found;
+        for (const QString& name : entries("in")) {
+            if (name.contains(QStringLiteral(".kestrune-save-%1-").arg(process)))
+                found << name;
+        }
+        return found;
+    };
+    for (int round = 0; round < 3; ++round) {
+        // The other process's saves have named temporary files.
+        OutputFile::setUnnamedFiles(false);
+        const pid_t killed = startSaveThatWaits(path("in/theirs"), 10);
+        const pid_t running = startSaveThatWaits(path("in/other"), 10);
+        OutputFile::setUnnamedFiles(GetParam() == NewFile::Unnamed);
+        ASSERT_GT(killed, 0);
+        ASSERT_GT(running, 0);
+        ASSERT_EQ(theirs(killed).size(), 1);
+        ASSERT_EQ(theirs(running).size(), 1);
+        kill(killed);
+        ASSERT_TRUE(FileDoor::writeFile(path("in/mine"), std::to_string(round + 1), reason)) << reason;
+        EXPECT_EQ(theirs(killed), QStringList()) << "round " << round;
+        EXPECT_EQ(theirs(running).size(), 1) << "round " << round;
+        kill(running);
+        ASSERT_TRUE(FileDoor::writeFile(path("in/mine"), "again", reason)) << reason;
+        EXPECT_EQ(theirs(running), QStringList()) << "round " << round;
+        EXPECT_EQ(entries("in"), QStringList({"mine"})) << "round " << round;
+    }
+}
+
+// Saves on several threads at once, into one folder (sharing its
+// descriptor and its sweep) and into folders of their own, some finished
+// long before their commits: each target ends holding one whole version
+// (on the target of all, a save that finds another's file put there
+// meanwhile fails, leaving it), and nothing else is left.
+TEST_P(OutputFileTest, SavesOnSeveralThreadsShareTheirFolders)
+{
+    constexpr int threads = 6;
+    constexpr int rounds = 20;
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("shared"));
+    for (int t = 0; t < threads; ++t)
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("own%1").arg(t)));
+    std::vector<std::thread> running;
+    std::vector<int> failures(threads, 0);
+    std::vector<std::string> reasons(threads);
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([this, t, &failures, &reasons] {
+            std::string reason;
+            std::vector<OutputFile> held(rounds);
+            for (int round = 0; round < rounds; ++round) {
+                const std::string version = std::to_string(t) + ":" + std::to_string(round);
+                const std::string own = "own" + std::to_string(t) + "/f" + std::to_string(round % 4);
+                // On the one target of all, a save may find another's file
+                // put there meanwhile, which it leaves.
+                if (!FileDoor::writeFile(path("shared/common"), version, reason)
+                    && reason.find("by another writer while it was saved") == std::string::npos) {
+                    ++failures[t];
+                    reasons[t] = reason;
+                }
+                if (!FileDoor::writeFile(path(own), version, reason)) {
+                    ++failures[t];
+                    reasons[t] = reason;
+                }
+                // Finished now, committed at the end.
+                const std::string late = "shared/late" + std::to_string(t) + "-" + std::to_string(round);
+                if (!held[round].open(path(late), reason) || !held[round].write(version) || !held[round].finish(reason))
+                    ++failures[t];
+            }
+            for (OutputFile& file : held) {
+                if (!file.commit(reason))
+                    ++failures[t];
+            }
+        });
+    }
+    for (std::thread& thread : running)
+        thread.join();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t << ": " << reasons[t];
+    const QByteArray common = bytesOf("shared/common");
+    EXPECT_TRUE(common.contains(':') && common.size() <= 5) << common.toStdString();
+    EXPECT_EQ(entries("shared").size(), 1 + threads * rounds) << entries("shared").filter(QRegularExpression("^\\.")).join(' ').toStdString();
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(entries("own" + std::to_string(t)).size(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, OutputFileTest, ::testing::Values(NewFile::Unnamed, NewFile::Named), formName);

@@ -137,10 +137,33 @@ TEST_F(SystemTest, CopyDirectoryEdgeCases)
 
 TEST_F(SystemTest, RemoveDirectoryRecursively)
 {
+    // A file given as the folder is no folder: it stays, and the answer is
+    // false.
+    EXPECT_FALSE(System::removeDirectoryRecursively(src("a.txt")));
+    EXPECT_EQ(TestSupport::readFile(src("a.txt")), "a");
     EXPECT_TRUE(System::removeDirectoryRecursively(src()));
     EXPECT_FALSE(QFileInfo::exists(src()));
     EXPECT_TRUE(System::removeDirectoryRecursively(dir.filePath("never-there")));
     EXPECT_FALSE(System::removeDirectoryRecursively(""));
+}
+
+// Folders each holding two links to the next: every folder is copied once,
+// where the copy meets it first, not once for each road to it.
+TEST_F(SystemTest, CopyDirectoryCopiesALatticeOfLinksOnce)
+{
+    constexpr int levels = 12;
+    for (int level = 0; level <= levels; ++level) {
+        const QString folder = dir.filePath(QStringLiteral("l%1").arg(level));
+        TestSupport::writeFile(folder + "/file.txt", "x");
+        if (level < levels) {
+            ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("l%1").arg(level + 1)), folder + "/a"));
+            ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("l%1").arg(level + 1)), folder + "/b"));
+        }
+    }
+    EXPECT_TRUE(System::copyDirectory(dir.filePath("l0"), dst()));
+    QStringList files;
+    System::listFiles(files, dst(), System::Recursive);
+    EXPECT_EQ(files.size(), levels + 1);
 }
 
 // A link to a folder given as the folder to remove, written with a

@@ -8,6 +8,20 @@
 #include "iray/materials/FunctionDefinition.h"
 #include "iray/materials/FunctionDefinitionMgr.h"
 #include "iray/materials/MaterialDefinition.h"
+#include "iray/materials/MaterialDefinitionMgr.h"
+#include "iray/materials/Parameter.h"
+#include "iray/materials/ParameterTable.h"
+#include "iray/materials/TransactionGuard.h"
+#include "iray/modules/MDLModuleMgr.h"
+#include "iray/modules/VisitorBase.h"
+#include "iray/runtime/Database.h"
+#include "iray/runtime/IRayContext.h"
+#include "platform/rsdk/Logging.h"
+#include "platform/rsdk/Mdl.h"
+#include "iray/scene/RenderProgressListener.h"
+#include "iray/scene/RenderProgressRelay.h"
+#include "iray/types/MDLTypeEnum.h"
+#include "iray/types/MDLTypeEnumMgr.h"
 #include "iray/materials/ParametersController.h"
 #include "iray/modules/saver/NameTranslationTable.h"
 #include "iray/types/Data.h"
@@ -15,6 +29,10 @@
 #include "support/FirstUseReads.h"
 #include "support/TestSupport.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
 #include <regex>
 #include <sstream>
 
@@ -33,8 +51,12 @@ std::string readsModule(const std::string& name)
            "export enum shade { dark = 1, light = 3 };\n"
            "export struct holder { pair p = pair(); shade s = light; };\n"
            "export float f(pair p = pair(), shade s = light, holder h = holder(), pair[2] ps = pair[2](pair(), pair()),"
-           " float x = 0.5, uniform texture_2d map = texture_2d(\"a.png\")) [[ ::anno::description(\"f of "
-           + name + "\") ]] = x;\n"
+           " float x = 0.5 [[ ::anno::hard_range(0.0, 1.0), ::anno::soft_range(0.25, 0.75),"
+           " ::anno::display_name(\"X\"), ::anno::usage(\"amount\") ]],"
+           " uniform texture_2d map = texture_2d(\"a.png\")) [[ ::anno::description(\"f of "
+           + name + "\"), ::anno::author(\"Ann\"), ::anno::in_group(\"A\", \"B\"),"
+                    " ::anno::key_words(string[](\"k\", \"l\")), ::anno::version(1, 2, 3, \"\"),"
+                    " ::anno::created(2021, 6, 1, \"first\"), ::anno::ui_order(4), ::anno::unused(\"old\") ]] = x;\n"
                     "export float g$1.6(float a) = a;\n"
                     "export float g$1.7(float a) = a;\n"
                     "export material m(pair p = pair(), shade s = dark, color c = color(0.25)) = material();\n";
@@ -143,8 +165,56 @@ public:
         return builtins;
     }
 
+    /// A module imported once for the test: the rows whose object is a new
+    /// wrapper or controller of one of its definitions read that object
+    /// first, over tables that earlier rounds filled.
+    const FreshModule& sharedModule()
+    {
+        if (!m_shared.module)
+            m_shared = freshModule();
+        return m_shared;
+    }
+    std::function<std::string()> onFreshWrapper(std::function<std::string(const FunctionDefinition&)> read)
+    {
+        const FreshModule& shared = sharedModule();
+        auto definition = shared.module->createFunctionDefinition(shared.function);
+        return [definition, read] { return definition ? sameForEveryModule(read(*definition)) : "no definition"; };
+    }
+    std::function<std::string()> onFreshMaterialWrapper(std::function<std::string(const MaterialDefinition&)> read)
+    {
+        auto definition = std::make_shared<MaterialDefinition>(context(), sharedModule().material);
+        return [definition, read] { return sameForEveryModule(read(*definition)); };
+    }
+    /// A new controller of the shared module's function.
+    std::function<std::string()> onFreshParameters(std::function<std::string(const ParametersController&)> read)
+    {
+        auto controller = std::make_shared<ParametersController>(context(), sharedModule().function);
+        return [controller, read] { return sameForEveryModule(read(*controller)); };
+    }
+    /// A new annotations controller of the shared module's function, or of
+    /// its parameter "x" when a name is given.
+    std::function<std::string()> onFreshAnnotations(const std::string& parameter,
+                                                    std::function<std::string(const AnnotationsController&)> read)
+    {
+        auto annotations =
+            parameter.empty() ? AnnotationsController::createForDefinition(context(), sharedModule().function)
+                              : AnnotationsController::createForParameter(context(), sharedModule().function, parameter);
+        return [annotations, read] { return annotations ? sameForEveryModule(read(*annotations)) : "none"; };
+    }
+    /// The parameter "x" of a new controller of the shared module's
+    /// function (and the controller, which owns it).
+    std::function<std::string()> onFreshParameter(std::function<std::string(const Parameter&)> read)
+    {
+        auto controller = std::make_shared<ParametersController>(context(), sharedModule().function);
+        return [controller, read] {
+            const auto parameter = controller->getParameter("x");
+            return parameter ? sameForEveryModule(read(*parameter)) : "no parameter";
+        };
+    }
+
 private:
     int m_imported = 0;
+    FreshModule m_shared;
 };
 
 struct Row
@@ -158,7 +228,7 @@ void PrintTo(const Row& row, std::ostream* out)
     *out << row.operation;
 }
 
-std::vector<Row> rows()
+std::vector<Row> moduleRows()
 {
     using Fixture = FirstUseReadsTest;
     return {
@@ -383,6 +453,656 @@ std::vector<Row> rows()
              });
          }},
     };
+}
+
+/// "1" or "0".
+std::string flag(bool value)
+{
+    return value ? "1" : "0";
+}
+
+/// The name of a definition, "-" for none.
+template<class Pointer>
+std::string nameOf(const Pointer& definition)
+{
+    return definition ? definition->getName() : std::string("-");
+}
+
+std::string namesOf(const std::vector<FunctionDefinition::SPtr>& definitions)
+{
+    std::string text;
+    for (const auto& definition : definitions)
+        text += nameOf(definition) + ";";
+    return text;
+}
+
+std::string typeName(const Type::SPtr& type)
+{
+    return type ? type->getName().str() : std::string("-");
+}
+
+std::string valueText(const Data::SPtr& value)
+{
+    return value ? value->toString() : std::string("-");
+}
+
+std::string stampText(bool found, const AnnotationsController::Stamp& stamp)
+{
+    return flag(found) + ":" + std::to_string(stamp.first) + "." + std::to_string(stamp.second);
+}
+
+std::string joined(const std::vector<std::string>& texts)
+{
+    std::string text;
+    for (const auto& part : texts)
+        text += part + ",";
+    return text;
+}
+
+/// A row per read of one kind of object, made by the fixture's maker.
+template<class Object>
+using ReadOf = std::pair<std::string, std::function<std::string(const Object&)>>;
+
+template<class Object, class Maker>
+void appendRows(std::vector<Row>& rows, Maker maker, std::vector<ReadOf<Object>> reads)
+{
+    for (auto& [operation, read] : reads)
+        rows.push_back({operation, [maker, read = read](FirstUseReadsTest& test) { return maker(test, read); }});
+}
+
+/// Reads of a fresh function wrapper through the definition's interface.
+std::vector<ReadOf<FunctionDefinition>> definitionReads()
+{
+    using D = FunctionDefinition;
+    return {
+        {"Definition::getName", [](const D& d) { return static_cast<const Definition&>(d).getName(); }},
+        {"Definition::getQualifiedName", [](const D& d) { return static_cast<const Definition&>(d).getQualifiedName(); }},
+        {"Definition::getModuleName", [](const D& d) { return static_cast<const Definition&>(d).getModuleName(); }},
+        {"Definition::hasVersionSuffix", [](const D& d) { return flag(static_cast<const Definition&>(d).hasVersionSuffix()); }},
+        {"Definition::isExported", [](const D& d) { return flag(static_cast<const Definition&>(d).isExported()); }},
+        {"Definition::getParametersController",
+         [](const D& d) {
+             const Definition& definition = d;
+             return describeKept([&] { return definition.getParametersController(); });
+         }},
+        {"Definition::getAnnotationsController",
+         [](const D& d) {
+             const Definition& definition = d;
+             return describeKept([&] { return definition.getAnnotationsController(); });
+         }},
+        {"Definition::getReturnValue",
+         [](const D& d) { return describeReturn(static_cast<const Definition&>(d).getReturnValue()); }},
+        {"FunctionDefinition::getName", [](const D& d) { return d.getName(); }},
+        {"FunctionDefinition::getModuleName", [](const D& d) { return d.getModuleName(); }},
+        {"FunctionDefinition::getContext", [](const D& d) { return flag(d.getContext() != nullptr); }},
+        {"FunctionDefinition::getModule", [](const D& d) { return d.getModule() ? d.getModule()->getDatabaseName() : "-"; }},
+        {"FunctionDefinition::getOverloads", [](const D& d) { return namesOf(d.getOverloads()); }},
+        {"FunctionDefinition::findOverloadForArgumentTypes",
+         [](const D& d) { return nameOf(d.findOverloadForArgumentTypes({})); }},
+        {"FunctionDefinition::needsArguments", [](const D& d) { return flag(d.needsArguments()); }},
+        {"FunctionDefinition::isArrayConstructor", [](const D& d) { return flag(d.isArrayConstructor()); }},
+        {"FunctionDefinition::isArrayIndex", [](const D& d) { return flag(d.isArrayIndex()); }},
+        {"FunctionDefinition::isArrayLength", [](const D& d) { return flag(d.isArrayLength()); }},
+        {"FunctionDefinition::isCast", [](const D& d) { return flag(d.isCast()); }},
+        {"FunctionDefinition::isFieldAccess", [](const D& d) { return flag(d.isFieldAccess()); }},
+        {"FunctionDefinition::isTernary", [](const D& d) { return flag(d.isTernary()); }},
+    };
+}
+
+std::vector<ReadOf<MaterialDefinition>> materialReads()
+{
+    using D = MaterialDefinition;
+    return {
+        {"MaterialDefinition::getName", [](const D& d) { return d.getName(); }},
+        {"MaterialDefinition::getModuleName", [](const D& d) { return d.getModuleName(); }},
+        {"MaterialDefinition::getContext", [](const D& d) { return flag(d.getContext() != nullptr); }},
+        {"MaterialDefinition::isExported", [](const D& d) { return flag(d.isExported()); }},
+    };
+}
+
+std::vector<ReadOf<ParametersController>> parametersReads()
+{
+    using C = ParametersController;
+    return {
+        {"ParametersController::getParameters", [](const C& c) { return std::to_string(c.getParameters()->size()); }},
+        {"ParametersController::getParameter",
+         [](const C& c) {
+             const auto byName = c.getParameter("x");
+             const auto byIndex = c.getParameter(std::size_t(4));
+             return (byName ? byName->getName() : "-") + (byName == byIndex ? " same" : " other");
+         }},
+        {"ParametersController::getParameterIndex", [](const C& c) { return std::to_string(c.getParameterIndex("map")); }},
+        {"ParametersController::getParametersByUsage",
+         [](const C& c) { return std::to_string(c.getParametersByUsage("amount").size()); }},
+        {"ParametersController::getParameterUsage", [](const C& c) { return c.getParameterUsage(4); }},
+        {"ParametersController::getParameterCount", [](const C& c) { return std::to_string(c.getParameterCount()); }},
+        {"ParametersController::getParameterName", [](const C& c) { return c.getParameterName(2); }},
+        {"ParametersController::isParameterEnabled", [](const C& c) { return flag(c.isParameterEnabled(1)); }},
+        {"ParametersController::getArgument",
+         [](const C& c) {
+             Data::SPtr value;
+             const bool found = c.getArgument("x", value);
+             return flag(found) + valueText(value);
+         }},
+        {"ParametersController::getArguments", [](const C& c) { return std::to_string(c.getArguments().size()); }},
+        {"ParametersController::getElementName", [](const C& c) { return c.getElementName(); }},
+        {"ParametersController::getElementKind", [](const C& c) { return std::to_string(c.getElementKind()); }},
+    };
+}
+
+std::vector<ReadOf<AnnotationsController>> annotationReads()
+{
+    using A = AnnotationsController;
+    using Stamp = AnnotationsController::Stamp;
+    const auto text = [](bool (A::*read)(std::string&) const) {
+        return [read](const A& a) {
+            std::string found;
+            return flag((a.*read)(found)) + found;
+        };
+    };
+    const auto stamp = [](bool (A::*read)(Stamp&) const) {
+        return [read](const A& a) {
+            Stamp found;
+            const bool present = (a.*read)(found);
+            return stampText(present, found);
+        };
+    };
+    const auto texts = [](bool (A::*read)(std::vector<std::string>&) const) {
+        return [read](const A& a) {
+            std::vector<std::string> found;
+            return flag((a.*read)(found)) + joined(found);
+        };
+    };
+    const auto range = [](bool (A::*read)(Data::SPtr&, Data::SPtr&) const) {
+        return [read](const A& a) {
+            Data::SPtr low;
+            Data::SPtr high;
+            return flag((a.*read)(low, high)) + valueText(low) + ".." + valueText(high);
+        };
+    };
+    const char* const author = "::anno::author(string)";
+    return {
+        {"AnnotationsController::getAnnotationNames",
+         [](const A& a) {
+             std::vector<std::string> names;
+             a.getAnnotationNames(names);
+             return joined(names);
+         }},
+        {"AnnotationsController::findAnnotationName", [](const A& a) { return a.findAnnotationName("::anno::in_group("); }},
+        {"AnnotationsController::getAnnotationArgumentCount",
+         [author](const A& a) { return std::to_string(a.getAnnotationArgumentCount(author)); }},
+        {"AnnotationsController::getAnnotationArgumentIndex",
+         [](const A& a) { return std::to_string(a.getAnnotationArgumentIndex("::anno::version(int,int,int,string)", "patch")); }},
+        {"AnnotationsController::getAnnotationArgumentName",
+         [author](const A& a) { return a.getAnnotationArgumentName(author, 0); }},
+        {"AnnotationsController::getAnnotationArgument",
+         [author](const A& a) { return valueText(a.getAnnotationArgument(author, 0u)); }},
+        {"AnnotationsController::getStringAnnotation",
+         [author](const A& a) {
+             std::string found;
+             return flag(a.getStringAnnotation(found, author, 0)) + found;
+         }},
+        {"AnnotationsController::getIntAnnotation",
+         [](const A& a) {
+             std::int32_t found = 0;
+             return flag(a.getIntAnnotation(found, "::anno::ui_order(int)", 0)) + std::to_string(found);
+         }},
+        {"AnnotationsController::getStringArrayAnnotation",
+         [](const A& a) {
+             std::vector<std::string> found;
+             return flag(a.getStringArrayAnnotation(found, "::anno::key_words(string[])", 0)) + joined(found);
+         }},
+        {"AnnotationsController::getUsages", [](const A& a) { return joined(a.getUsages()); }},
+        {"AnnotationsController::getAuthor", text(&A::getAuthor)},
+        {"AnnotationsController::getContributor", text(&A::getContributor)},
+        {"AnnotationsController::getCopyrightNotice", text(&A::getCopyrightNotice)},
+        {"AnnotationsController::getDescription", text(&A::getDescription)},
+        {"AnnotationsController::getDisplayName", text(&A::getDisplayName)},
+        {"AnnotationsController::getEnableIf", text(&A::getEnableIf)},
+        {"AnnotationsController::getThumbnail", text(&A::getThumbnail)},
+        {"AnnotationsController::getUsage", text(&A::getUsage)},
+        {"AnnotationsController::getCreated", stamp(&A::getCreated)},
+        {"AnnotationsController::getModified", stamp(&A::getModified)},
+        {"AnnotationsController::getVersion", stamp(&A::getVersion)},
+        {"AnnotationsController::getInGroup", texts(&A::getInGroup)},
+        {"AnnotationsController::getKeyWords", texts(&A::getKeyWords)},
+        {"AnnotationsController::getHardRange", range(&A::getHardRange)},
+        {"AnnotationsController::getSoftRange", range(&A::getSoftRange)},
+        {"AnnotationsController::isHidden",
+         [](const A& a) {
+             bool hidden = false;
+             return flag(a.isHidden(hidden)) + flag(hidden);
+         }},
+        {"AnnotationsController::isUnused",
+         [](const A& a) {
+             bool unused = false;
+             std::string message;
+             return flag(a.isUnused(unused, message)) + flag(unused) + message;
+         }},
+        {"AnnotationsController::getUiOrder",
+         [](const A& a) {
+             std::int32_t order = 0;
+             return flag(a.getUiOrder(order)) + std::to_string(order);
+         }},
+        {"AnnotationsController::getTarget", [](const A& a) { return std::to_string(a.getTarget()); }},
+        {"AnnotationsController::getElementName", [](const A& a) { return a.getElementName(); }},
+        {"AnnotationsController::getParameterName", [](const A& a) { return a.getParameterName(); }},
+    };
+}
+
+std::vector<ReadOf<Parameter>> parameterReads()
+{
+    using P = Parameter;
+    return {
+        {"Parameter::getName", [](const P& p) { return p.getName(); }},
+        {"Parameter::getType", [](const P& p) { return typeName(p.getType()); }},
+        {"Parameter::getAnnotations", [](const P& p) { return flag(p.getAnnotations() != nullptr); }},
+        {"Parameter::getMetadata", [](const P& p) { return flag(p.getMetadata() != nullptr); }},
+        {"Parameter::getTexture", [](const P& p) { return flag(p.getTexture() != nullptr); }},
+        {"Parameter::isTexture", [](const P& p) { return flag(p.isTexture()); }},
+        {"Parameter::isUniform", [](const P& p) { return flag(p.isUniform()); }},
+        {"Parameter::getUsage", [](const P& p) { return p.getUsage(); }},
+        {"Parameter::getUsages", [](const P& p) { return joined(p.getUsages()); }},
+        {"Parameter::getGammaType", [](const P& p) { return std::to_string(p.getGammaType()); }},
+    };
+}
+
+/// A listener that counts the reports it is given.
+class CountingListener : public RenderProgressListener
+{
+public:
+    void renderingStarted() override {}
+    void renderingFinished() override {}
+    void progress(double, const char*, const char*) override { ++reports; }
+    std::atomic<int> reports{0};
+};
+
+/// A relay of its own with one counting listener: the renderer calls it
+/// from its render threads.
+struct Relay
+{
+    Relay() : relay(new RenderProgressRelay), listener(std::make_shared<CountingListener>())
+    {
+        relay->add(listener);
+    }
+    ~Relay() { relay->release(); }
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+    RenderProgressRelay* relay;
+    std::shared_ptr<CountingListener> listener;
+};
+
+std::vector<TestSupport::FirstUseRead> relayRows()
+{
+    return {
+        TestSupport::onFresh("RenderProgressRelay::progress", std::make_shared<Relay>,
+                             [](Relay& relay) {
+                                 const int before = relay.listener->reports;
+                                 for (int i = 0; i < 10; ++i)
+                                     relay.relay->progress(0.5, "area", "message");
+                                 return flag(relay.listener->reports - before >= 10);
+                             }),
+        TestSupport::onFresh("RenderProgressRelay::isCallingOnThisThread", std::make_shared<Relay>,
+                             [](Relay& relay) { return flag(relay.relay->isCallingOnThisThread()); }),
+    };
+}
+
+/// Reads of the table of a fresh controller.
+std::vector<ReadOf<ParametersController>> tableReads()
+{
+    using C = ParametersController;
+    return {
+        {"ParameterTable::size", [](const C& c) { return std::to_string(c.getParameters()->size()); }},
+        {"ParameterTable::empty", [](const C& c) { return flag(c.getParameters()->empty()); }},
+        {"ParameterTable::at", [](const C& c) { return c.getParameters()->at(1)->getName(); }},
+        {"ParameterTable::begin",
+         [](const C& c) {
+             std::string text;
+             for (auto it = c.getParameters()->begin(); it != c.getParameters()->end(); ++it)
+                 text += (*it)->getName() + ",";
+             return text;
+         }},
+        {"ParameterTable::end",
+         [](const C& c) { return std::to_string(c.getParameters()->end() - c.getParameters()->begin()); }},
+        {"ParameterTable::findParameter", [](const C& c) { return nameOf(c.getParameters()->findParameter("x")); }},
+        {"ParameterTable::indexOfParameter",
+         [](const C& c) { return std::to_string(c.getParameters()->indexOfParameter("map")); }},
+    };
+}
+
+/// Reads of the context's services and of the managers of definitions,
+/// modules and types: their objects are the test's, read as they stand.
+std::vector<ReadOf<Context>> contextReads()
+{
+    using C = Context;
+    const auto held = [](auto get) { return [get](const C& c) { return flag(!get(c).expired()); }; };
+    return {
+        {"Context::getBSDFMeasurementMgr", held([](const C& c) { return c.getBSDFMeasurementMgr(); })},
+        {"Context::getBridgeMgr", held([](const C& c) { return c.getBridgeMgr(); })},
+        {"Context::getClusterMgr", held([](const C& c) { return c.getClusterMgr(); })},
+        {"Context::getDataFactory", held([](const C& c) { return c.getDataFactory(); })},
+        {"Context::getDatabase", held([](const C& c) { return c.getDatabase(); })},
+        {"Context::getFunctionDefinitionMgr", held([](const C& c) { return c.getFunctionDefinitionMgr(); })},
+        {"Context::getHardwareMgr", held([](const C& c) { return c.getHardwareMgr(); })},
+        {"Context::getImageMgr", held([](const C& c) { return c.getImageMgr(); })},
+        {"Context::getLightProfileMgr", held([](const C& c) { return c.getLightProfileMgr(); })},
+        {"Context::getMDLModuleMgr", held([](const C& c) { return c.getMDLModuleMgr(); })},
+        {"Context::getMDLTypeEnumMgr", held([](const C& c) { return c.getMDLTypeEnumMgr(); })},
+        {"Context::getMDLTypeFactory", [](const C& c) { return flag(c.getMDLTypeFactory() != nullptr); }},
+        {"Context::getMaterialDefinitionMgr", held([](const C& c) { return c.getMaterialDefinitionMgr(); })},
+        {"Context::getMaterialInstanceMgr", held([](const C& c) { return c.getMaterialInstanceMgr(); })},
+        {"Context::getPathMgr", held([](const C& c) { return c.getPathMgr(); })},
+        {"Context::getPluginMgr", held([](const C& c) { return c.getPluginMgr(); })},
+        {"Context::getRenderingConfigurationMgr", held([](const C& c) { return c.getRenderingConfigurationMgr(); })},
+        {"Context::getResourceMgr", held([](const C& c) { return c.getResourceMgr(); })},
+        {"Context::getSceneOptions", held([](const C& c) { return c.getSceneOptions(); })},
+        {"Context::getTypeMgr", held([](const C& c) { return c.getTypeMgr(); })},
+        {"Context::getLogMgr", [](const C& c) { return flag(c.getLogMgr() != nullptr); }},
+        {"Context::getSdkLibraryLease", [](const C& c) { return flag(c.getSdkLibraryLease() != nullptr); }},
+        {"Context::getRenderingConfiguration", [](const C& c) { return flag(c.getRenderingConfiguration().get() != nullptr); }},
+        {"Context::getMdlFactory", [](const C& c) { return flag(c.getMdlFactory() != nullptr); }},
+        {"Context::getMdlEvaluator", [](const C& c) { return flag(c.getMdlEvaluator() != nullptr); }},
+        {"Context::getCurrentScope", [](const C& c) { return flag(c.getCurrentScope() != nullptr); }},
+        // Raised by openings on any thread: it never goes back.
+        {"Context::getTransactionTimeStamp",
+         [](const C& c) {
+             const auto before = c.getTransactionTimeStamp();
+             return flag(c.getTransactionTimeStamp() >= before);
+         }},
+        {"Context::createTypeFactory",
+         [](const C& c) {
+             const TransactionGuard guard = TransactionGuard::plain(const_cast<C&>(c));
+             return flag(c.createTypeFactory(guard.get()).get() != nullptr);
+         }},
+        {"Context::createValueFactory",
+         [](const C& c) {
+             const TransactionGuard guard = TransactionGuard::plain(const_cast<C&>(c));
+             return flag(c.createValueFactory(guard.get()).get() != nullptr);
+         }},
+        {"Context::createExpressionFactory",
+         [](const C& c) {
+             const TransactionGuard guard = TransactionGuard::plain(const_cast<C&>(c));
+             return flag(c.createExpressionFactory(guard.get()).get() != nullptr);
+         }},
+    };
+}
+
+std::vector<Row> managerRows()
+{
+    using Fixture = FirstUseReadsTest;
+    // The context's finders, made afresh over the test's context: they
+    // hold nothing but it, and look modules up in its module manager.
+    const auto functions = [](Fixture& test, std::function<std::string(const FunctionDefinitionMgr&)> read) {
+        const auto name = test.sharedModule().function;
+        auto manager = std::make_shared<FunctionDefinitionMgr>(&test.context());
+        return std::function<std::string()>([manager, read] { return sameForEveryModule(read(*manager)); });
+    };
+    const auto materials = [](Fixture& test, std::function<std::string(const MaterialDefinitionMgr&)> read) {
+        test.sharedModule();
+        auto manager = std::make_shared<MaterialDefinitionMgr>(&test.context());
+        return std::function<std::string()>([manager, read] { return sameForEveryModule(read(*manager)); });
+    };
+    std::vector<Row> rows;
+    const auto add = [&rows](std::string operation, std::function<std::function<std::string()>(Fixture&)> fresh) {
+        rows.push_back({std::move(operation), std::move(fresh)});
+    };
+    const auto withFunctions = [&](std::string operation, std::function<std::string(Fixture&, const FunctionDefinitionMgr&)> read) {
+        add(operation, [functions, read](Fixture& test) {
+            return functions(test, [&test, read](const FunctionDefinitionMgr& manager) { return read(test, manager); });
+        });
+    };
+    using F = FunctionDefinitionMgr;
+    withFunctions("FunctionDefinitionMgr::getContext", [](Fixture&, const F& m) { return flag(m.getContext() != nullptr); });
+    withFunctions("FunctionDefinitionMgr::getFunctionDefinition, of a module the table keeps",
+                  [](Fixture& t, const F& m) { return nameOf(m.getFunctionDefinition(t.sharedModule().function)); });
+    withFunctions("FunctionDefinitionMgr::getFunctionDefinitions",
+                  [](Fixture& t, const F& m) { return nameOf(m.getFunctionDefinitions(t.sharedModule().function)); });
+    withFunctions("FunctionDefinitionMgr::getFunctionOverloads", [](Fixture& t, const F& m) {
+        return namesOf(m.getFunctionOverloads(t.sharedModule().module->getDatabaseName() + "::g"));
+    });
+    withFunctions("FunctionDefinitionMgr::appendFunctionDefinitions", [](Fixture& t, const F& m) {
+        std::vector<FunctionDefinition::SPtr> found;
+        return flag(m.appendFunctionDefinitions(found, t.sharedModule().module->getDatabaseName() + "::g")) + namesOf(found);
+    });
+    withFunctions("FunctionDefinitionMgr::getConversionFunctionDefinition", [](Fixture& t, const F& m) {
+        const auto types = t.context().getTypeMgr().lock();
+        return nameOf(m.getConversionFunctionDefinition(types->getType("mdl::int"), types->getType("mdl::float")));
+    });
+    withFunctions("FunctionDefinitionMgr::getArrayConstructorDefinition",
+                  [](Fixture&, const F& m) { return nameOf(m.getArrayConstructorDefinition()); });
+    withFunctions("FunctionDefinitionMgr::getArrayIndexDefinition",
+                  [](Fixture&, const F& m) { return nameOf(m.getArrayIndexDefinition()); });
+    withFunctions("FunctionDefinitionMgr::getArrayLengthDefinition",
+                  [](Fixture&, const F& m) { return nameOf(m.getArrayLengthDefinition()); });
+    withFunctions("FunctionDefinitionMgr::getCastDefinition", [](Fixture&, const F& m) { return nameOf(m.getCastDefinition()); });
+    withFunctions("FunctionDefinitionMgr::getTernaryOperatorDefinition",
+                  [](Fixture&, const F& m) { return nameOf(m.getTernaryOperatorDefinition()); });
+    const auto withMaterials = [&](std::string operation, std::function<std::string(Fixture&, const MaterialDefinitionMgr&)> read) {
+        add(operation, [materials, read](Fixture& test) {
+            return materials(test, [&test, read](const MaterialDefinitionMgr& manager) { return read(test, manager); });
+        });
+    };
+    using M = MaterialDefinitionMgr;
+    withMaterials("MaterialDefinitionMgr::getContext", [](Fixture&, const M& m) { return flag(m.getContext() != nullptr); });
+    withMaterials("MaterialDefinitionMgr::getMaterialDefinition",
+                  [](Fixture& t, const M& m) { return nameOf(m.getMaterialDefinition(t.sharedModule().material)); });
+    withMaterials("MaterialDefinitionMgr::getMaterialDefinitions",
+                  [](Fixture&, const M& m) { return std::to_string(m.getMaterialDefinitions("m", true).size() > 0); });
+    // The module itself, and the context's managers of modules and types.
+    const auto onModule = [&](std::string operation, std::function<std::string(Fixture&, MDLModule&)> read) {
+        add(operation, [read](Fixture& test) {
+            return test.onFreshModule([&test, read](MDLModule& module, const auto&) { return read(test, module); });
+        });
+    };
+    onModule("MDLModule::getDatabaseName", [](Fixture&, MDLModule& m) { return m.getDatabaseName(); });
+    onModule("MDLModule::isBuiltins", [](Fixture&, MDLModule& m) { return flag(m.isBuiltins()); });
+    onModule("MDLModule::isStandardModule", [](Fixture&, MDLModule& m) { return flag(m.isStandardModule()); });
+    onModule("MDLModule::getImports", [](Fixture&, MDLModule& m) { return joined(m.getImports()); });
+    onModule("MDLModule::getModuleFileName", [](Fixture&, MDLModule& m) {
+        std::string file;
+        return flag(m.getModuleFileName(file)) + QFileInfo(QString::fromStdString(file)).fileName().toStdString();
+    });
+    onModule("MDLModule::getFunctionDefinition", [](Fixture&, MDLModule& m) {
+        const auto& all = m.getFunctionDefinitions();
+        return all.empty() ? "-" : nameOf(m.getFunctionDefinition(all.front()->getName()));
+    });
+    onModule("MDLModule::createFunctionDefinition", [](Fixture&, MDLModule& m) {
+        const auto& all = m.getFunctionDefinitions();
+        return all.empty() ? "-" : nameOf(m.createFunctionDefinition(all.front()->getName()));
+    });
+    onModule("MDLModule::visitResources", [](Fixture&, MDLModule& m) {
+        struct Counting : VisitorBase
+        {
+            int textures = 0;
+            void visitTextureValue(const rsdk::IValue_texture*) override { ++textures; }
+        } visitor;
+        visitor.visitTextures = true;
+        m.visitResources(visitor);
+        return std::to_string(visitor.textures);
+    });
+    const auto onManager = [&](std::string operation, std::function<std::string(Fixture&, const MDLModuleMgr&)> read) {
+        add(operation, [read](Fixture& test) {
+            test.sharedModule();
+            const auto manager = test.modules();
+            return std::function<std::string()>([&test, manager, read] { return read(test, *manager); });
+        });
+    };
+    onManager("MDLModuleMgr::getContext", [](Fixture&, const MDLModuleMgr& m) { return flag(m.getContext() != nullptr); });
+    onManager("MDLModuleMgr::getSearchPaths", [](Fixture&, const MDLModuleMgr& m) { return std::to_string(m.getSearchPaths().size()); });
+    onManager("MDLModuleMgr::getModules", [](Fixture& t, const MDLModuleMgr& m) {
+        const auto modules = m.getModules();
+        return flag(std::find(modules.begin(), modules.end(), t.sharedModule().module) != modules.end());
+    });
+    const auto onTypes = [&](std::string operation, std::function<std::string(Fixture&, const TypeMgr&)> read) {
+        add(operation, [read](Fixture& test) {
+            test.sharedModule();
+            auto types = std::make_shared<TypeMgr>(&test.context());
+            return std::function<std::string()>([&test, types, read] { return sameForEveryModule(read(test, *types)); });
+        });
+    };
+    onTypes("TypeMgr::getContext", [](Fixture&, const TypeMgr& m) { return flag(m.getContext() != nullptr); });
+    onTypes("TypeMgr::registerType", [](Fixture& t, const TypeMgr& m) {
+        // A type of the module, converted afresh and registered once more:
+        // the module keeps the one it holds.
+        const auto held = m.getType(t.sharedModule().module->getDatabaseName() + "::pair");
+        return typeName(m.registerType(held)) + (m.getType(typeName(held)) == held ? " kept" : " replaced");
+    });
+    add("MDLTypeEnumMgr::getContext", [](Fixture& test) {
+        auto enums = std::make_shared<MDLTypeEnumMgr>(&test.context());
+        return std::function<std::string()>([enums] { return flag(enums->getContext() != nullptr); });
+    });
+    add("MDLTypeEnumMgr::getEnumType", [](Fixture& test) {
+        const auto fresh = test.freshModule();
+        auto enums = std::make_shared<MDLTypeEnumMgr>(&test.context());
+        return std::function<std::string()>([enums, fresh] {
+            const auto found = enums->getEnumType(fresh.module->getDatabaseName() + "::shade");
+            return sameForEveryModule(found ? found->getName().str() : std::string("-"));
+        });
+    });
+    add("Database::getCounter", [](Fixture& test) {
+        const auto database = test.context().getDatabase().lock();
+        return std::function<std::string()>([database] {
+            const auto before = database->getCounter();
+            database->makeUniqueElementName("first_use");
+            return flag(database->getCounter() > before);
+        });
+    });
+    add("DefinitionTable::lookup", [](Fixture&) {
+        auto table = std::make_shared<DefinitionTable<std::string>>();
+        for (const char* key : {"a", "b", "a"})
+            table->insert(key, std::make_shared<std::string>(std::string(key) + "!"));
+        return std::function<std::string()>([table] {
+            std::string text;
+            for (const char* key : {"a", "b", "c"})
+                text += std::to_string(table->lookup(key).size());
+            return text;
+        });
+    });
+    const auto onTable = [&](std::string operation, std::function<std::string(const NameTranslationTable&)> read) {
+        add(operation, [read](Fixture&) {
+            auto table = std::make_shared<NameTranslationTable>();
+            table->append("::ptv::a::f", "mdl_ptv_a_0_f");
+            table->append("ptv::a::g", "mdl_ptv_a_0_g");
+            return std::function<std::string()>([table, read] { return read(*table); });
+        });
+    };
+    onTable("NameTranslationTable::applyToLine", [](const NameTranslationTable& t) {
+        std::string line = "float v = ::ptv::a::f(ptv::a::g(1.0));";
+        std::vector<std::size_t> scratch;
+        return flag(t.applyToLine(line, scratch)) + line;
+    });
+    onTable("NameTranslationTable::pairs", [](const NameTranslationTable& t) { return std::to_string(t.pairs().size()); });
+    onTable("NameTranslationTable::toSimpleNames", [](const NameTranslationTable& t) {
+        std::vector<std::string> lines = {"float v = f(g(1.0));"};
+        t.toSimpleNames()->apply(lines);
+        return lines.front();
+    });
+    return rows;
+}
+
+/// Reads of the renderer's own module element, in a transaction of each
+/// thread's own: the stand-in's elements are read on several threads as
+/// the module's reads are.
+std::vector<Row> elementRows()
+{
+    using M = rsdk::IModule;
+    const std::vector<std::pair<std::string, std::function<std::string(const M&)>>> reads = {
+        {"IModule::get_mdl_name", [](const M& m) { return std::string(m.get_mdl_name() ? m.get_mdl_name() : "-"); }},
+        {"IModule::get_filename",
+         [](const M& m) { return flag(m.get_filename() && std::string(m.get_filename()).find(".mdl") != std::string::npos); }},
+        {"IModule::is_standard_module", [](const M& m) { return flag(m.is_standard_module()); }},
+        {"IModule::get_import_count", [](const M& m) { return std::to_string(m.get_import_count()); }},
+        {"IModule::get_import", [](const M& m) { return std::string(m.get_import_count() ? m.get_import(0) : "-"); }},
+        {"IModule::get_function_count", [](const M& m) { return std::to_string(m.get_function_count()); }},
+        {"IModule::get_function", [](const M& m) { return std::string(m.get_function_count() ? m.get_function(0) : "-"); }},
+        {"IModule::get_material_count", [](const M& m) { return std::to_string(m.get_material_count()); }},
+        {"IModule::get_material", [](const M& m) { return std::string(m.get_material_count() ? m.get_material(0) : "-"); }},
+        {"IModule::get_resources_count", [](const M& m) { return std::to_string(m.get_resources_count()); }},
+        {"IModule::get_resource",
+         [](const M& m) {
+             if (m.get_resources_count() == 0)
+                 return std::string("-");
+             const rsdk::Handle<const rsdk::IValue_resource> resource(m.get_resource(0));
+             return flag(resource.get() != nullptr);
+         }},
+        {"IModule::get_function_overloads",
+         [](const M& m) {
+             const std::string name = std::string(m.get_mdl_name()) + "::g";
+             const rsdk::Handle<const rsdk::IArray> overloads(m.get_function_overloads(name.c_str()));
+             return overloads ? std::to_string(overloads->get_length()) : std::string("-");
+         }},
+    };
+    std::vector<Row> rows;
+    for (const auto& [operation, read] : reads) {
+        rows.push_back({operation, [read = read](FirstUseReadsTest& test) {
+                            return test.onFreshModule([&test, read](MDLModule& module, const auto&) {
+                                const TransactionGuard guard = TransactionGuard::plain(test.context());
+                                const rsdk::Handle<const rsdk::IInterface> element(
+                                    guard->access(module.getDatabaseName().c_str()));
+                                const auto found = rsdk::queryInterface<const rsdk::IModule>(element.get());
+                                return found.get() ? read(*found.get()) : std::string("no element");
+                            });
+                        }});
+    }
+    // The logging configuration: the renderer's threads find the receiving
+    // logger through it.
+    const auto logging = [](FirstUseReadsTest& test, std::function<std::string(const rsdk::ILogging_configuration&)> read) {
+        auto* iray = dynamic_cast<IRayContext*>(&test.context());
+        return std::function<std::string()>([iray, read] {
+            const auto configuration = apiComponent<rsdk::ILogging_configuration>(iray);
+            return configuration.get() ? read(*configuration.get()) : std::string("none");
+        });
+    };
+    rows.push_back({"ILogging_configuration::get_log_level", [logging](FirstUseReadsTest& test) {
+                        return logging(test, [](const rsdk::ILogging_configuration& c) {
+                            return std::to_string(int(c.get_log_level()));
+                        });
+                    }});
+    rows.push_back({"ILogging_configuration::get_receiving_logger", [logging](FirstUseReadsTest& test) {
+                        return logging(test, [](const rsdk::ILogging_configuration& c) {
+                            const rsdk::Handle<rsdk::ILogger> logger(c.get_receiving_logger());
+                            return flag(logger.get() != nullptr);
+                        });
+                    }});
+    return rows;
+}
+
+std::vector<Row> rows()
+{
+    std::vector<Row> all = moduleRows();
+    for (Row& row : elementRows())
+        all.push_back(std::move(row));
+    const auto wrapper = [](FirstUseReadsTest& test, std::function<std::string(const FunctionDefinition&)> read) {
+        return test.onFreshWrapper(read);
+    };
+    appendRows<FunctionDefinition>(all, wrapper, definitionReads());
+    appendRows<MaterialDefinition>(all, [](FirstUseReadsTest& test, std::function<std::string(const MaterialDefinition&)> read) {
+        return test.onFreshMaterialWrapper(read);
+    }, materialReads());
+    const auto parameters = [](FirstUseReadsTest& test, std::function<std::string(const ParametersController&)> read) {
+        return test.onFreshParameters(read);
+    };
+    appendRows<ParametersController>(all, parameters, parametersReads());
+    appendRows<ParametersController>(all, parameters, tableReads());
+    appendRows<AnnotationsController>(all, [](FirstUseReadsTest& test, std::function<std::string(const AnnotationsController&)> read) {
+        return test.onFreshAnnotations("", read);
+    }, annotationReads());
+    appendRows<Parameter>(all, [](FirstUseReadsTest& test, std::function<std::string(const Parameter&)> read) {
+        return test.onFreshParameter(read);
+    }, parameterReads());
+    appendRows<Context>(all, [](FirstUseReadsTest& test, std::function<std::string(const Context&)> read) {
+        test.sharedModule();
+        return std::function<std::string()>([&test, read] { return read(test.context()); });
+    }, contextReads());
+    for (Row& row : managerRows())
+        all.push_back(std::move(row));
+    for (TestSupport::FirstUseRead& row : relayRows())
+        all.push_back({row.operation, [fresh = row.fresh](FirstUseReadsTest&) { return fresh(); }});
+    all.push_back({"Parameter::canAttachTexture", [](FirstUseReadsTest& test) {
+                       return test.onFreshParameter(
+                           [&test](const Parameter& parameter) { return flag(parameter.canAttachTexture(test.context())); });
+                   }});
+    return all;
 }
 
 class FirstUseReadsTable : public FirstUseReadsTest, public ::testing::WithParamInterface<Row>

@@ -641,3 +641,109 @@ TEST_F(MvxInstanceTest, FailedNestedRemovalsLeaveBridgingsAndLinks)
     EXPECT_EQ(mvx.reader->connections.size(), 0u);
     EXPECT_TRUE(mvx.node->connections.empty());
 }
+
+// An output moved and then renamed: the connector of the output's bridging
+// takes the name, the other keeps its own, as a fresh build shows them.
+TEST_F(MvxInstanceTest, AnOutputMovedThenRenamedRenamesItsOwnConnector)
+{
+    const auto connectors = [this] {
+        QStringList result;
+        for (const auto* connector : mvx.controller->getOutputConnectorControllers())
+            result.append(QStringLiteral("%1 %2").arg(QString::fromStdString(connector->getIdentifier())).arg(connector->getOutputUid()));
+        return result;
+    };
+    const auto bridgings = [this] {
+        QStringList result;
+        for (const auto* bridging : mvx.instance->outputBridgings.items())
+            result.append(QStringLiteral("%1 %2").arg(QString::fromStdString(bridging->identifier.value())).arg(bridging->uid.value()));
+        return result;
+    };
+    Ptv::MVXData::Content::GraphOutput* out = mvx.comp->graphOutputs.itemAt(0);
+    const qsizetype mark = world.mark();
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.comp->graphOutputs.move(context, 0, 1); });
+    EXPECT_EQ(connectors(), bridgings());
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { out->identifier.setValue(context, "colour"); });
+    EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"mask", "colour"}));
+    EXPECT_EQ(connectors(), bridgings());
+    world.undoSince(mark);
+    EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"out", "mask"}));
+    EXPECT_EQ(connectors(), bridgings());
+}
+
+// Two value inputs swap names in one edit (and back by undo): each keeps
+// its own parameter, renamed, with its type and its value.
+TEST_F(MvxInstanceTest, ValueInputsSwappingNamesKeepTheirParameters)
+{
+    auto* c = newInput("C", false, 512);
+    auto* pair = new Ptv::MVXData::Content::ConstantValueFloat2();
+    pair->setValueNoHistory(Ptv::Data::Vec<float, 2>(3.0F, 4.0F));
+    c->defaultValue.setNoHistory(pair);
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.comp->paramInputs.pushBack(context, c); });
+    ASSERT_EQ(names(mvx.instance->mvxParameters), (QStringList{"B", "C"}));
+    const auto values = [this] {
+        QStringList result;
+        for (const Parameter* parameter : mvx.instance->mvxParameters.items()) {
+            QString value = QStringLiteral("?");
+            if (const auto* one = parameter->value.childAs<Zel::MDLData::Content::ValueFloat1>())
+                value = QString::number(one->value()[0]);
+            else if (const auto* two = parameter->value.childAs<Zel::MDLData::Content::ValueFloat2>())
+                value = QStringLiteral("%1,%2").arg(two->value()[0]).arg(two->value()[1]);
+            result.append(QString::fromStdString(parameter->name.value()) + "=" + value);
+        }
+        return result;
+    };
+    const qsizetype mark = world.mark();
+    ParamInput* b = mvx.input("B");
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        b->identifier.setValue(context, "C");
+        c->identifier.setValue(context, "B");
+    });
+    EXPECT_EQ(values(), (QStringList{"C=0.5", "B=3,4"}));
+    world.undoSince(mark);
+    EXPECT_EQ(values(), (QStringList{"B=0.5", "C=3,4"}));
+    // Then a rename of each alone still finds its own.
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { c->identifier.setValue(context, "D"); });
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { b->identifier.setValue(context, "C"); });
+    EXPECT_EQ(values(), (QStringList{"C=0.5", "D=3,4"}));
+}
+
+// One edit renames an instanced output and then runs a nested removal of it
+// that fails: the bridging is renamed, of the same uid, the reader's link
+// stays on it, and undone the output has its bridging back.
+TEST_F(MvxInstanceTest, RenameThenFailedNestedRemovalOfTheSameOutput)
+{
+    const auto state = [this] {
+        QString text;
+        for (const auto* bridging : mvx.instance->outputBridgings.items())
+            text += QStringLiteral("%1 %2\n").arg(QString::fromStdString(bridging->identifier.value())).arg(bridging->uid.value());
+        for (const auto* connection : mvx.reader->connections.items())
+            text += QStringLiteral("link %1\n").arg(connection->connRefOutput.value());
+        return text;
+    };
+    const QString before = state();
+    const std::uint32_t first = mvx.instance->outputBridgings.itemAt(0)->uid.value();
+    Ptv::MVXData::Content::GraphOutput* out = mvx.comp->graphOutputs.itemAt(0);
+    const qsizetype mark = world.mark();
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        out->identifier.setValue(context, "colour");
+        Ptv::Data::CommandDataModification nested(
+            [&](Ptv::Data::ModificationContext& inner) {
+                mvx.comp->graphOutputs.eraseObject(inner, out);
+                return false;
+            },
+            QStringLiteral("Nested"));
+        EXPECT_FALSE(nested.execute());
+    });
+    QString renamed = before;
+    renamed.replace(QStringLiteral("out %1").arg(first), QStringLiteral("colour %1").arg(first));
+    EXPECT_EQ(state(), renamed);
+    QStringList subGraph;
+    for (const auto* output : mvx.controller->getSubGraphController()->getOutputControllers())
+        subGraph.append(output->getIdentifier());
+    EXPECT_EQ(subGraph, (QStringList{"colour", "mask"}));
+    world.undoSince(mark);
+    EXPECT_EQ(state(), before);
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.comp->graphOutputs.eraseObject(context, out); });
+    EXPECT_EQ(mvx.instance->outputBridgings.size(), 1u);
+    EXPECT_EQ(mvx.reader->connections.size(), 0u);
+}

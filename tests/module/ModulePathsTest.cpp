@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "module/ModulePaths.h"
 #include "support/RunOnStack.h"
 
@@ -284,4 +286,77 @@ TEST(ModulePathsTest, RemovalKeepsTheBytesOfTheName)
     EXPECT_TRUE(removeDirRecursively(raw));
     EXPECT_FALSE(std::filesystem::exists(raw));
     EXPECT_TRUE(std::filesystem::exists(replaced + "/sub/f.txt"));
+}
+
+// Only a folder is removed: a file, or a link (to a file, to a folder, to
+// nothing) given as the folder answers false and stays; nothing there is
+// done.
+TEST(ModulePathsTest, RemovalRefusesWhatIsNoFolder)
+{
+    const QTemporaryDir temp;
+    const std::string r = temp.path().toStdString();
+    pathsTestWrite(QString::fromStdString(r + "/file.txt"), "f");
+    pathsTestWrite(QString::fromStdString(r + "/folder/in.txt"), "i");
+    std::error_code error;
+    std::filesystem::create_symlink(r + "/file.txt", r + "/to-file", error);
+    std::filesystem::create_directory_symlink(r + "/folder", r + "/to-folder", error);
+    std::filesystem::create_symlink(r + "/none", r + "/to-nothing", error);
+    ASSERT_FALSE(error) << error.message();
+    for (const char* name : {"file.txt", "to-file", "to-folder", "to-nothing"}) {
+        EXPECT_FALSE(removeDirRecursively(r + "/" + name)) << name;
+        EXPECT_TRUE(std::filesystem::is_symlink(r + "/" + name) || std::filesystem::exists(r + "/" + name)) << name;
+    }
+    EXPECT_EQ(pathsTestRead(r + "/file.txt"), "f");
+    EXPECT_EQ(pathsTestRead(r + "/folder/in.txt"), "i");
+    EXPECT_TRUE(removeDirRecursively(r + "/missing"));
+}
+
+// A tree copy that fails (a FIFO at the bottom of a chain, reached after
+// every folder above it was made) takes back what it made: the
+// destination is as it was.
+TEST(ModulePathsTest, AFailedTreeCopyTakesBackWhatItMade)
+{
+    const QTemporaryDir temp;
+    const std::string r = temp.path().toStdString();
+    pathsTestWrite(QString::fromStdString(r + "/target/kept.txt"), "k");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(r + "/source/a/b/c")));
+    ASSERT_EQ(::mkfifo((r + "/source/a/b/c/pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(copyRecursively(r + "/source", r + "/target/new"));
+    EXPECT_FALSE(std::filesystem::exists(r + "/target/new"));
+    EXPECT_FALSE(copyRecursively(r + "/source", r + "/target"));
+    EXPECT_FALSE(std::filesystem::exists(r + "/target/a"));
+    EXPECT_EQ(pathsTestRead(r + "/target/kept.txt"), "k");
+}
+
+// A tree copy keeps every name's bytes: a newline, bytes that are no UTF-8,
+// a leading dash.
+TEST(ModulePathsTest, TreeCopiesKeepTheBytesOfNames)
+{
+    const QTemporaryDir temp;
+    const std::string r = QDir(temp.path()).canonicalPath().toStdString();
+    const std::vector<std::string> names{"-dash", "new\nline", "bad\xff"};
+    ASSERT_EQ(::mkdir((r + "/source").c_str(), 0700), 0);
+    for (const std::string& folder : names) {
+        ASSERT_EQ(::mkdir((r + "/source/" + folder).c_str(), 0700), 0);
+        for (const std::string& file : names) {
+            std::FILE* out = std::fopen((r + "/source/" + folder + "/" + file).c_str(), "w");
+            ASSERT_NE(out, nullptr);
+            std::fputs(file.c_str(), out);
+            std::fclose(out);
+        }
+    }
+    ASSERT_TRUE(copyRecursively(r + "/source", r + "/copy"));
+    for (const std::string& folder : names) {
+        for (const std::string& file : names) {
+            std::FILE* in = std::fopen((r + "/copy/" + folder + "/" + file).c_str(), "r");
+            ASSERT_NE(in, nullptr) << folder << "/" << file;
+            char text[32] = {};
+            EXPECT_EQ(std::fread(text, 1, sizeof text - 1, in), file.size());
+            std::fclose(in);
+            EXPECT_EQ(std::string(text), file);
+        }
+    }
+    EXPECT_TRUE(removeDirRecursively(r + "/copy/bad\xff"));
+    EXPECT_FALSE(std::filesystem::exists(r + "/copy/bad\xff"));
+    EXPECT_TRUE(std::filesystem::exists(r + "/copy/-dash/bad\xff"));
 }

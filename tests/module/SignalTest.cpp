@@ -22,10 +22,122 @@ TEST(ModuleSignalTest, CallsLiveSlotsInOrderAndDropsExpired)
     auto b = signal.connect([&calls] { calls.push_back('B'); });
     auto c = signal.connect([&calls] { calls.push_back('C'); });
     b.reset();
-    EXPECT_EQ(signal.entryCount(), 3u);
+    EXPECT_EQ(signal.entryCount(), 2u) << "a dropped connection leaves the list at once";
     signal.emit();
     EXPECT_EQ(calls, (std::vector<char>{'A', 'C'}));
     EXPECT_EQ(signal.entryCount(), 2u);
+}
+
+// A dropped connection lets its slot and what the slot captured go at once
+// when no emission holds it, and once the emissions holding it are past it
+// otherwise; the list keeps the live connections alone, however rarely the
+// signal emits.
+TEST(ModuleSignalTest, ADroppedConnectionReleasesItsSlotWithoutAnEmission)
+{
+    Signal<> signal;
+    auto captured = std::make_shared<std::vector<char>>(1 << 20);
+    std::weak_ptr<std::vector<char>> watched = captured;
+    auto handle = signal.connect([held = std::move(captured)] { (void)held->size(); });
+    ASSERT_FALSE(watched.expired());
+    handle.reset();
+    EXPECT_TRUE(watched.expired()) << "the slot's captures stayed with the dropped connection";
+    EXPECT_EQ(signal.entryCount(), 0u);
+
+    // Many made and dropped: the list does not grow.
+    auto kept = signal.connect([] {});
+    for (int i = 0; i < 1000; ++i)
+        signal.connect([] {}).reset();
+    EXPECT_EQ(signal.entryCount(), 1u);
+
+    // Dropped during an emission that has yet to reach it: that emission
+    // skips it and lets it go as it passes.
+    auto later = std::make_shared<int>(0);
+    std::weak_ptr<int> laterWatched = later;
+    std::shared_ptr<Signal<>::Connection> second;
+    bool heldWhileSkipped = false;
+    auto first = signal.connect([&] {
+        second.reset();
+        heldWhileSkipped = !laterWatched.expired();
+    });
+    second = signal.connect([held = std::move(later)] { ++*held; });
+    signal.emit();
+    EXPECT_TRUE(heldWhileSkipped) << "the emission under way still holds it";
+    EXPECT_TRUE(laterWatched.expired());
+    EXPECT_EQ(signal.entryCount(), 2u);
+}
+
+// `disconnect` revokes whoever else holds the handle, and answers whether
+// no call of the slot is left on another thread: of two slots on two
+// threads disconnecting each other, the one whose wait would close the
+// cycle answers false, the other waits for it and answers true.
+TEST(ModuleSignalTest, DisconnectRevokesAtOnceAndTellsACallLeftRunning)
+{
+    Signal<> signal;
+    int calls = 0;
+    auto handle = signal.connect([&calls] { ++calls; });
+    const auto copy = handle;
+    EXPECT_TRUE(Signal<>::disconnect(handle));
+    signal.emit();
+    EXPECT_EQ(calls, 0) << "revoked although a copy of the handle lives";
+    EXPECT_EQ(signal.entryCount(), 0u);
+    EXPECT_TRUE(Signal<>::disconnect(copy)) << "revoked before";
+    EXPECT_TRUE(Signal<>::disconnect(nullptr));
+
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        struct Pair
+        {
+            Signal<> first;
+            Signal<> second;
+            std::shared_ptr<Signal<>::Connection> firstHandle;
+            std::shared_ptr<Signal<>::Connection> secondHandle;
+            std::atomic<int> inside{0};
+            std::atomic<int> waited{0};
+            std::atomic<int> refused{0};
+            std::atomic<int> returned{0};
+
+            void meet()
+            {
+                inside.fetch_add(1);
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (inside.load() < 2 && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+            }
+            void count(bool answer) { (answer ? waited : refused).fetch_add(1); }
+        };
+        auto shared = std::make_shared<Pair>();
+        Pair* p = shared.get();
+        p->firstHandle = p->first.connect([p] {
+            p->meet();
+            p->count(Signal<>::disconnect(p->secondHandle));
+        });
+        p->secondHandle = p->second.connect([p] {
+            p->meet();
+            p->count(Signal<>::disconnect(p->firstHandle));
+        });
+        std::thread firstEmitter([shared] {
+            shared->first.emit();
+            shared->returned.fetch_add(1);
+        });
+        std::thread secondEmitter([shared] {
+            shared->second.emit();
+            shared->returned.fetch_add(1);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (p->returned.load() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (p->returned.load() < 2) {
+            ADD_FAILURE() << p->returned.load() << " of 2 emissions returned";
+            firstEmitter.detach();
+            secondEmitter.detach();
+            new std::shared_ptr<Pair>(std::move(shared)); // kept for the stuck threads
+            return;
+        }
+        firstEmitter.join();
+        secondEmitter.join();
+        EXPECT_EQ(p->waited.load(), 1);
+        EXPECT_EQ(p->refused.load(), 1);
+    }
 }
 
 TEST(ModuleSignalTest, SlotDroppingItsOwnHandle)
@@ -422,9 +534,6 @@ TEST(ModuleSignalTest, SlotsDroppingEachOthersHandleOnTwoThreadsBothReturn)
         }
         firstEmitter.join();
         secondEmitter.join();
-        EXPECT_EQ(r->first.entryCount() + r->second.entryCount(), 2u);
-        r->first.emit(); // both revoked: nothing runs
-        r->second.emit();
-        EXPECT_EQ(r->first.entryCount() + r->second.entryCount(), 0u);
+        EXPECT_EQ(r->first.entryCount() + r->second.entryCount(), 0u) << "both revoked";
     }
 }

@@ -293,21 +293,23 @@ TEST_F(ModuleGraphPluginDescTest, UpdaterKeepsTheDescriptionInStepThroughUndoAnd
     const std::vector<Step> steps = {
         {"input added at 0", [&] { appendIO(true, 6, "d"); }, {"d", "a", "c"}, {"o"}, {"inputs"}},
         {"output appended", [&] { appendIO(false, 1, "p"); }, {"d", "a", "c"}, {"o", "p"}, {"outputs"}},
-        {"input moved", [&] { controller()->getInputsListener().moveGraphIO(0, 3); }, {"a", "c", "d"}, {"o", "p"},
-         {"inputs"}},
+        {"another output appended", [&] { appendIO(false, 2, "q"); }, {"d", "a", "c"}, {"o", "p", "q"}, {"outputs"}},
+        {"input moved", [&] { controller()->getInputsListener().moveGraphIO(0, 3); }, {"a", "c", "d"},
+         {"o", "p", "q"}, {"inputs"}},
         {"input renamed",
          [&] {
              edit([&](Ptv::Data::ModificationContext& context) {
                  graph->inputs.itemAt(3)->identifier.setValue(context, "x");
              });
          },
-         {"a", "c", "x"}, {"o", "p"}, {"input d>x", "input x>x"}},
-        {"output removed",
-         [&] { edit([&](Ptv::Data::ModificationContext& context) { graph->outputs.eraseRange(context, 0, 1); }); },
-         {"a", "c", "x"}, {"p"}, {"outputs"}},
+         {"a", "c", "x"}, {"o", "p", "q"}, {"input d>x", "input x>x"}},
+        // Outputs removed in one edit are told of together.
+        {"two outputs removed",
+         [&] { edit([&](Ptv::Data::ModificationContext& context) { graph->outputs.eraseRange(context, 2, 2); }); },
+         {"a", "c", "x"}, {"o"}, {"outputs"}},
         {"input removed",
          [&] { edit([&](Ptv::Data::ModificationContext& context) { graph->inputs.eraseRange(context, 0, 1); }); },
-         {"c", "x"}, {"p"}, {"inputs"}},
+         {"c", "x"}, {"o"}, {"inputs"}},
     };
     std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> states = {
         {namesOf(desc->getInputs()), namesOf(desc->getOutputs())}};
@@ -405,17 +407,17 @@ TEST_F(ModuleGraphPluginDescTest, UpdaterHandlesReportsDirectly)
 
     // A removed output drops the outputs that no live output answers to,
     // by name: live o (the unnamed one has no description), described o,
-    // p, q -> p and q go, one signal each.
+    // p, q -> p and q go, told by one signal.
     updater.propertyDescRemoved(outputType, "whatever");
     EXPECT_EQ(namesOf(desc->getOutputs()), (std::vector<std::string>{"o"}));
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"outputs", "outputs"}));
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"outputs"}));
 }
 
 TEST_F(ModuleGraphPluginDescTest, AListenerMayEndTheUpdaterWhileOutputsVanish)
 {
     // The description holds the live output o and two stale ones; the
-    // first announcement's listener ends the updater and drops the
-    // description: the other stale output still goes, and is announced.
+    // announcement, made when both are gone, has a listener that ends the
+    // updater and drops the description.
     auto desc = std::make_shared<PluginDesc>("d", "mdl_graph_instance");
     for (const char* name : {"o", "stale1", "stale2"})
         desc->getOutputs().add(std::make_shared<PropertyDesc>(name, Type(Type::KindFloat)));
@@ -429,7 +431,7 @@ TEST_F(ModuleGraphPluginDescTest, AListenerMayEndTheUpdaterWhileOutputsVanish)
     });
     updater->propertyDescRemoved(Ptv::Module::IOTypeOutput, "stale1");
     EXPECT_EQ(updater, nullptr);
-    EXPECT_EQ(heard, (std::vector<std::size_t>{2, 1}));
+    EXPECT_EQ(heard, (std::vector<std::size_t>{1}));
     EXPECT_TRUE(watched.expired());
 }
 

@@ -353,6 +353,38 @@ TEST_F(SyncModuleMVXInstanceTest, LinksReadingAnOutputPutBackByAFailedNestedEdit
     EXPECT_EQ(links(reader), QStringList{"y<-1/41"});
 }
 
+// One edit renames an input and then runs a nested removal of it that
+// fails: the input's own message went with the removal, yet its operand
+// takes the new name with its value, and the links that fed it follow.
+TEST_F(SyncModuleMVXInstanceTest, AnInputRenamedThenPutBackByAFailedNestedEditKeepsItsOperand)
+{
+    touchInputs();
+    edit([&](Ptv::Data::ModificationContext& c) {
+        link(c, node, "C", 2, 0);
+        operand("C")->value.setValue(c, Value::DataT<int>::create(7).toTypedString(nullptr, true));
+    });
+    const std::string seven = Value::DataT<int>::create(7).toTypedString(nullptr, true);
+    Ptv::MVXData::Content::ParamInput* input = compInput("C");
+    ASSERT_NE(input, nullptr);
+    edit([&](Ptv::Data::ModificationContext& c) {
+        input->identifier.setValue(c, "C2");
+        EXPECT_FALSE(Ptv::Data::CommandDataModification(
+                         [&](Ptv::Data::ModificationContext& inner) {
+                             comp->paramInputs.eraseObject(inner, input);
+                             return false;
+                         },
+                         QStringLiteral("Refused"))
+                         .execute());
+    });
+    EXPECT_EQ(operandNames(), withParameters({"B", "C2", "A"}));
+    ASSERT_NE(operand("C2"), nullptr);
+    EXPECT_EQ(operand("C2")->value.value(), seven);
+    EXPECT_EQ(links(node), QStringList{"C2<-2/0"});
+    ASSERT_TRUE(undo());
+    EXPECT_EQ(operandNames(), withParameters({"B", "C", "A"}));
+    EXPECT_EQ(links(node), QStringList{"C<-2/0"});
+}
+
 TEST_F(SyncModuleMVXInstanceTest, PathsNamingNoGraphChangeNothing)
 {
     touchInputs();

@@ -4,17 +4,36 @@
 // and every thread must find what one thread finds alone.
 
 #include "scene/SceneGraph/Scene.h"
+#include "scene/SceneGraph/SceneImpl.h"
+#include "scene/SceneGraph/UniformColorMaterialDefinition.h"
+#include "scene/SceneGraph/UserMaterialDefinition.h"
+#include "scene/SceneLoad/SceneLoader.h"
+#include "scene/SceneLoad/SceneLoaderMgr.h"
+#include "scene/SceneLoad/SceneMgr.h"
+#include "scene/SceneLoad/SceneReader.h"
+#include "scene/SceneLoad/UrlSceneHandler.h"
+#include "scene/entities/CameraComponent.h"
+#include "scene/entities/EnvironmentDisplayComponent.h"
+#include "scene/entities/LightingComponent.h"
+#include "scene/entities/MeshDisplayComponent.h"
+#include "scene/shaders/PredefinedUSDShader.h"
+#include "scene/sync/SceneCache.h"
 #include "scene/entities/LocationComponent.h"
 #include "support/FirstUseReads.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QUrl>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace Ptv::SceneGraph;
+namespace SceneLoad = Ptv::SceneLoad;
 
 namespace {
 
@@ -64,7 +83,338 @@ std::function<std::string()> onFreshScene(std::function<std::string(const Scene&
     return [scene, read] { return read(*scene); };
 }
 
-std::vector<TestSupport::FirstUseRead> rows()
+
+std::string flag(bool value)
+{
+    return value ? "1" : "0";
+}
+
+/// A scene whose child holds a light, a camera, a mesh and an environment
+/// among plain entities: the lists of each kind wait to be made.
+std::shared_ptr<Scene> freshSceneOfKinds()
+{
+    auto scene = freshScene();
+    auto child = std::make_shared<Scene>();
+    child->addEntity(std::make_shared<Entity>("light", new LocationComponent, nullptr, new LightingComponent, nullptr));
+    child->addEntity(std::make_shared<Entity>("camera", new LocationComponent, nullptr, nullptr, new CameraComponent));
+    child->addEntity(std::make_shared<Entity>("mesh", new LocationComponent, new MeshDisplayComponent, nullptr, nullptr));
+    child->addEntity(
+        std::make_shared<Entity>("sky", new LocationComponent, new EnvironmentDisplayComponent, nullptr, nullptr));
+    scene->addScene(child);
+    return scene;
+}
+
+/// A scene cache of its own over a fresh scene of every kind (and the
+/// scene, which it holds weakly).
+struct Cache
+{
+    Cache() : scene(freshSceneOfKinds()) { cache.initialize(*scene); }
+    std::shared_ptr<Scene> scene;
+    SceneCache cache;
+};
+
+/// A loader of every "test" file: each read makes an empty scene.
+class PlainLoader : public SceneLoad::SceneLoader
+{
+public:
+    class Reader : public SceneLoad::SceneReader
+    {
+    public:
+        Scene* read(const Options& options, Ptv::Core::AbstractProgressManager*) override { return new Scene(options); }
+    };
+    bool canLoad(const QByteArray& format, const Options&) override { return format == "test"; }
+    SceneLoad::SceneReader* createReader(QIODevice*, const QByteArray&) override { return new Reader; }
+    std::vector<SceneLoad::SceneFormat> getSupportedFormats() override { return {{"Test scene", {"test"}}}; }
+};
+
+std::shared_ptr<SceneLoad::SceneLoaderMgr> freshLoaders()
+{
+    return std::make_shared<SceneLoad::SceneLoaderMgr>(std::vector<SceneLoad::SceneLoader*>{new PlainLoader});
+}
+
+/// A handler of its own whose loads make a scene of one entity.
+class PlainHandler : public SceneLoad::SceneHandler
+{
+public:
+    std::uint64_t computeContentHash() const override { return 7; }
+    bool isValid() override { return true; }
+    std::shared_ptr<Scene> loadScene(const Options&, const QSharedPointer<SceneLoad::SceneLoaderMgr>&,
+                                     const QSharedPointer<Ptv::Core::AbstractProgressManager>&) override
+    {
+        return std::make_shared<Scene>(entityNamed("loaded"));
+    }
+};
+
+/// A registry of its own with one scene registered (not loaded yet).
+struct Registry
+{
+    Registry()
+        : registry(QSharedPointer<SceneLoad::SceneMgr>::create())
+        , token(registry->registerScene("first", std::make_shared<PlainHandler>()))
+    {
+    }
+    QSharedPointer<SceneLoad::SceneMgr> registry;
+    std::shared_ptr<SceneLoad::SceneRegistrationToken> token;
+};
+
+/// A file of a few bytes, and a handler of it.
+struct FileHandler
+{
+    FileHandler()
+    {
+        TestSupport::writeFile(folder.filePath("a.test"), "a scene");
+        handler = std::make_shared<SceneLoad::UrlSceneHandler>(QUrl::fromLocalFile(folder.filePath("a.test")));
+    }
+    QTemporaryDir folder;
+    std::shared_ptr<SceneLoad::UrlSceneHandler> handler;
+};
+
+const PredefinedUSDShader& standardShader()
+{
+    return PredefinedUSDShader::get(PredefinedUSDShader::getRegistry(), PredefinedUSDShader::OstrelStandardMaterial);
+}
+
+/// The first input name of the standard material model's description.
+TfToken firstInput(const PredefinedUSDShader& shader)
+{
+    TfToken first;
+    shader.forEachInput([&first](const TfToken& name, const PredefinedUSDShader::ShaderInputDesc&) {
+        first = name;
+        return false;
+    });
+    return first;
+}
+
+std::string countOf(const std::vector<Entity::SPtr>& entities)
+{
+    return namesOf(entities);
+}
+
+/// A chain of four locations, each moved along x by one, with two
+/// instances at the end.
+struct Chain
+{
+    Chain()
+    {
+        for (int i = 0; i < 4; ++i) {
+            locations.push_back(std::make_unique<LocationComponent>());
+            Eigen::Matrix4f moved = Eigen::Matrix4f::Identity();
+            moved(0, 3) = 1.0f;
+            locations.back()->setLocalTransform(moved);
+            if (i > 0)
+                locations.back()->setParent(locations[size_t(i - 1)].get());
+        }
+        locations.back()->setInstanceTransforms({Eigen::Matrix4f::Identity(), Eigen::Matrix4f::Identity() * 2.0f});
+    }
+    const LocationComponent& last() const { return *locations.back(); }
+    const LocationComponent& first() const { return *locations.front(); }
+    std::vector<std::unique_ptr<LocationComponent>> locations;
+};
+
+std::vector<TestSupport::FirstUseRead> locationRows()
+{
+    using TestSupport::onFresh;
+    return {
+        onFresh("LocationComponent::getParent", std::make_shared<Chain>,
+                [](const Chain& chain) { return flag(chain.last().getParent() == chain.locations[2].get()); }),
+        onFresh("LocationComponent::getLocalTransform", std::make_shared<Chain>,
+                [](const Chain& chain) { return std::to_string(chain.last().getLocalTransform()(0, 3)); }),
+        onFresh("LocationComponent::getGeometricTransform", std::make_shared<Chain>,
+                [](const Chain& chain) { return std::to_string(chain.last().getGeometricTransform()(0, 0)); }),
+        onFresh("LocationComponent::getInstanceTransforms", std::make_shared<Chain>,
+                [](const Chain& chain) { return std::to_string(chain.last().getInstanceTransforms().size()); }),
+        onFresh("LocationComponent::getChildren", std::make_shared<Chain>,
+                [](const Chain& chain) { return std::to_string(chain.first().getChildren().size()); }),
+        onFresh("LocationComponent::forEachChild", std::make_shared<Chain>,
+                [](const Chain& chain) {
+                    int count = 0;
+                    chain.first().forEachChild([&count](LocationComponent*) { return ++count > 0; });
+                    return std::to_string(count);
+                }),
+        onFresh("LocationComponent::getGlobalTransform", std::make_shared<Chain>,
+                [](const Chain& chain) { return std::to_string(chain.last().getGlobalTransform(true)(0, 3)); }),
+        onFresh("LocationComponent::hash", std::make_shared<Chain>,
+                [](const Chain& chain) { return flag(chain.last().hash() == chain.last().hash()); }),
+    };
+}
+
+std::vector<TestSupport::FirstUseRead> moreRows()
+{
+    using TestSupport::onFresh;
+    using S = Scene;
+    return {
+        onFresh("Scene::isRootScene", [] { return Scene::createRootScene(); },
+                [](const S& scene) { return flag(scene.isRootScene()); }),
+        onFresh("Scene::getLayerScene", [] { return Scene::createRootScene(); },
+                [](const S& scene) {
+                    const auto layer = scene.getLayerScene(Scene::GeoLayer);
+                    return flag(layer != nullptr) + flag(layer == scene.getLayerScene(Scene::GeoLayer));
+                }),
+        onFresh("Scene::getOptions", freshScene, [](const S& scene) { return flag(scene.getOptions().forceMeshPreparation); }),
+        onFresh("Scene::isUdim", freshScene, [](const S& scene) { return flag(scene.isUdim()); }),
+        onFresh("Scene::getMetadata", freshScene, [](const S& scene) { return flag(scene.getMetadata() != nullptr); }),
+        onFresh("Scene::getUSDStage", freshScene, [](const S& scene) { return flag(bool(scene.getUSDStage())); }),
+        onFresh("Scene::getImpl", freshScene, [](const S& scene) { return flag(&scene.getImpl() == &scene.getImpl()); }),
+        onFresh("Scene::getRevision", freshScene, [](const S& scene) { return flag(scene.getRevision() > 0); }),
+        onFresh("Scene::drawRevision", freshScene,
+                [](const S&) {
+                    const auto first = Scene::drawRevision();
+                    return flag(Scene::drawRevision() > first);
+                }),
+        onFresh("Scene::getVersionHash", freshScene,
+                [](const S& scene) { return flag(scene.getVersionHash() == scene.getVersionHash()); }),
+        onFresh("Scene::hash", freshSceneOfKinds,
+                [](const S& scene) { return std::to_string(scene.hash() == scene.hash(Scene::HashFlags())); }),
+        onFresh("Scene::findEntityByName", freshSceneOfKinds,
+                [](const S& scene) {
+                    const auto found = scene.findEntityByName("camera");
+                    return found ? found->getName().toStdString() : std::string("-");
+                }),
+        onFresh("Scene::forAllEntities", freshSceneOfKinds,
+                [](const S& scene) {
+                    std::string text;
+                    scene.forAllEntities(
+                        [&text](const Entity::SPtr& entity) {
+                            text += entity->getName().toStdString() + ",";
+                            return true;
+                        },
+                        true);
+                    return text;
+                }),
+        onFresh("Scene::forAllScenes", freshSceneOfKinds,
+                [](const S& scene) {
+                    int count = 0;
+                    scene.forAllScenes([&count](const std::shared_ptr<Scene>&) { return ++count > 0; });
+                    return std::to_string(count);
+                }),
+        onFresh("Scene::getLightEntities", freshSceneOfKinds, [](const S& scene) { return countOf(scene.getLightEntities()); }),
+        onFresh("Scene::getCameraEntities", freshSceneOfKinds,
+                [](const S& scene) { return countOf(scene.getCameraEntities()); }),
+        onFresh("Scene::getMeshEntities", freshSceneOfKinds, [](const S& scene) { return countOf(scene.getMeshEntities()); }),
+        onFresh("Scene::getEnvironmentEntities", freshSceneOfKinds,
+                [](const S& scene) { return countOf(scene.getEnvironmentEntities()); }),
+        onFresh("SceneCache::getLightEntities", std::make_shared<Cache>,
+                [](const Cache& cache) { return countOf(cache.cache.getLightEntities()); }),
+        onFresh("SceneCache::getCameraEntities", std::make_shared<Cache>,
+                [](const Cache& cache) { return countOf(cache.cache.getCameraEntities()); }),
+        onFresh("SceneCache::getMeshEntities", std::make_shared<Cache>,
+                [](const Cache& cache) { return countOf(cache.cache.getMeshEntities()); }),
+        onFresh("SceneCache::getEnvironmentEntities", std::make_shared<Cache>,
+                [](const Cache& cache) { return countOf(cache.cache.getEnvironmentEntities()); }),
+        onFresh("MaterialDefinition::getColor", [] { return std::make_shared<UserMaterialDefinition>("id"); },
+                [](const MaterialDefinition& material) { return std::to_string(material.getColor().a); }),
+        onFresh("MaterialDefinition::getLabel", [] { return std::make_shared<UserMaterialDefinition>("id"); },
+                [](const MaterialDefinition& material) { return material.getLabel().toStdString(); }),
+        onFresh("UserMaterialDefinition::getId", [] { return std::make_shared<UserMaterialDefinition>("id"); },
+                [](const UserMaterialDefinition& material) { return material.getId(); }),
+        onFresh("UniformColorMaterialDefinition::getUniformColor",
+                [] { return std::make_shared<UniformColorMaterialDefinition>(Ptv::Module::ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f)); },
+                [](const UniformColorMaterialDefinition& material) { return std::to_string(material.getUniformColor().b); }),
+        // The registry of predefined shaders is built on first use from any
+        // thread: the first of these rows to run builds it.
+        onFresh("PredefinedUSDShader::type", [] { return std::make_shared<int>(0); },
+                [](int) { return std::to_string(standardShader().type()); }),
+        onFresh("PredefinedUSDShader::metadata", [] { return std::make_shared<int>(0); },
+                [](int) { return std::to_string(standardShader().metadata().getValues().size()); }),
+        onFresh("PredefinedUSDShader::forEachInput", [] { return std::make_shared<int>(0); },
+                [](int) {
+                    int count = 0;
+                    standardShader().forEachInput([&count](const TfToken&, const auto&) { return ++count > 0; });
+                    return std::to_string(count);
+                }),
+        onFresh("PredefinedUSDShader::findShaderInputDesc", [] { return std::make_shared<int>(0); },
+                [](int) {
+                    const auto& shader = standardShader();
+                    return shader.findShaderInputDesc(firstInput(shader)).label;
+                }),
+        onFresh("PredefinedUSDShader::getInputName", [] { return std::make_shared<int>(0); },
+                [](int) { return standardShader().getInputName(15).GetString(); }),
+        onFresh("PredefinedUSDShader::isExtraProperty", [] { return std::make_shared<int>(0); },
+                [](int) {
+                    const auto& shader = standardShader();
+                    return flag(shader.isExtraProperty(firstInput(shader)));
+                }),
+        onFresh("PredefinedUSDShader::getPropertiesByFirstInput", [] { return std::make_shared<int>(0); },
+                [](int) {
+                    const auto& shader = standardShader();
+                    return std::to_string(shader.getPropertiesByFirstInput(firstInput(shader)).size());
+                }),
+        onFresh("PredefinedUSDShader::getPropertiesBySecondInput", [] { return std::make_shared<int>(0); },
+                [](int) {
+                    const auto& shader = standardShader();
+                    return std::to_string(shader.getPropertiesBySecondInput(firstInput(shader)).size());
+                }),
+        onFresh("PredefinedUSDShader::InputTable::find",
+                [] {
+                    auto table = std::make_shared<PredefinedUSDShader::InputTable>();
+                    PredefinedUSDShader::ShaderInputDesc desc;
+                    desc.label = "A";
+                    table->add("a", desc);
+                    return table;
+                },
+                [](const PredefinedUSDShader::InputTable& table) {
+                    const auto* found = table.find(TfToken("a"));
+                    return found ? found->label : std::string("-");
+                }),
+        onFresh("PredefinedUSDShader::InputTable::names",
+                [] {
+                    auto table = std::make_shared<PredefinedUSDShader::InputTable>();
+                    table->add("a", {});
+                    table->add("b", {});
+                    return table;
+                },
+                [](const PredefinedUSDShader::InputTable& table) { return std::to_string(table.names().size()); }),
+        onFresh("PredefinedUSDShader::ShaderInputDesc::isExtraProperty",
+                [] { return std::make_shared<PredefinedUSDShader::ShaderInputDesc>(); },
+                [](const PredefinedUSDShader::ShaderInputDesc& desc) { return flag(desc.isExtraProperty()); }),
+        onFresh("SceneHandler::computeContentHash", std::make_shared<FileHandler>,
+                [](const FileHandler& file) {
+                    const SceneLoad::SceneHandler& handler = *file.handler;
+                    return flag(handler.computeContentHash() == handler.computeContentHash() && handler.computeContentHash() != 0);
+                }),
+        onFresh("SceneLoaderMgr::getSupportedFormats", freshLoaders,
+                [](const SceneLoad::SceneLoaderMgr& loaders) { return std::to_string(loaders.getSupportedFormats().size()); }),
+        onFresh("SceneLoaderMgr::sceneFormats", freshLoaders,
+                [](const SceneLoad::SceneLoaderMgr& loaders) {
+                    return loaders.sceneFormats().value(0).filterString().toStdString();
+                }),
+        // The registry loads on any thread, without its lock.
+        onFresh("SceneLoaderMgr::loadScene", freshLoaders,
+                [](const SceneLoad::SceneLoaderMgr& loaders) {
+                    QBuffer device;
+                    return flag(loaders.loadScene(&device, "test", Options(), {}) != nullptr);
+                }),
+        onFresh("SceneMgr::getOrLoadScene", std::make_shared<Registry>,
+                [](const Registry& registry) {
+                    const auto scene = registry.registry->getOrLoadScene("first");
+                    return scene ? namesOf(scene->getEntities()) : std::string("-");
+                }),
+        onFresh("SceneMgr::getScene", std::make_shared<Registry>,
+                [](const Registry& registry) { return flag(registry.registry->getScene("first") == nullptr); }),
+        onFresh("SceneMgr::isSceneLoaded", std::make_shared<Registry>,
+                [](const Registry& registry) { return flag(registry.registry->isSceneLoaded("first")); }),
+        onFresh("SceneMgr::getSceneHandler", std::make_shared<Registry>,
+                [](const Registry& registry) { return flag(registry.registry->getSceneHandler("first") != nullptr); }),
+        onFresh("SceneMgr::getSceneContentHash", std::make_shared<Registry>,
+                [](const Registry& registry) { return std::to_string(registry.registry->getSceneContentHash("first")); }),
+        onFresh("SceneMgr::isSceneHandlerValid", std::make_shared<Registry>,
+                [](const Registry& registry) { return flag(registry.registry->isSceneHandlerValid("first")); }),
+        onFresh("SceneMgr::getOptions", std::make_shared<Registry>,
+                [](const Registry& registry) { return flag(registry.registry->getOptions().forceMeshPreparation); }),
+        onFresh("SceneMgr::createSceneHandler", std::make_shared<Registry>,
+                [](const Registry& registry) {
+                    return flag(registry.registry->createSceneHandler("file:///no/such/scene.usda") != nullptr);
+                }),
+        onFresh("SceneMgr::forEachSceneHandlerProvider", std::make_shared<Registry>,
+                [](const Registry& registry) {
+                    int count = 0;
+                    registry.registry->forEachSceneHandlerProvider([&count](const auto&) { return ++count > 0; });
+                    return std::to_string(count);
+                }),
+    };
+}
+
+std::vector<TestSupport::FirstUseRead> firstRows()
 {
     return {
         {"Scene::getEntities", [] { return onFreshScene([](const Scene& scene) { return namesOf(scene.getEntities()); }); }},
@@ -126,6 +476,16 @@ std::vector<TestSupport::FirstUseRead> rows()
              });
          }},
     };
+}
+
+std::vector<TestSupport::FirstUseRead> rows()
+{
+    std::vector<TestSupport::FirstUseRead> all = firstRows();
+    for (auto& row : moreRows())
+        all.push_back(std::move(row));
+    for (auto& row : locationRows())
+        all.push_back(std::move(row));
+    return all;
 }
 
 class SceneFirstUseReads : public ::testing::TestWithParam<TestSupport::FirstUseRead>

@@ -216,3 +216,43 @@ TEST(RootSceneChildRootsTest, OneTakenOutByAListenerOfItsOwnAdditionLeavesTheOth
         }
     }
 }
+
+TEST(RootSceneChildRootsTest, AChildComposedWholeKeepsTheNamesBelowItsDefaultPrimFromTheOthers)
+{
+    // A Y-up child composed whole: its default prim "/root" holds the Xform
+    // "World" at x = 7, which another child's root prim "/World", added
+    // after it, would be composed onto.
+    const auto wholeChild = [] {
+        const UsdStageRefPtr stage = UsdFixture::stage();
+        UsdGeomSetStageUpAxis(stage, UsdGeomTokens->y);
+        stage->SetDefaultPrim(UsdGeomXform::Define(stage, SdfPath("/root")).GetPrim());
+        UsdGeomXform::Define(stage, SdfPath("/root/World")).AddTranslateOp().Set(GfVec3d(7.0, 0.0, 0.0));
+        UsdFixture::quadRow(stage, "/root/World/Mesh", 1);
+        return std::make_shared<Scene>(stage, Options());
+    };
+    for (const ChildKind& kind : childKinds()) {
+        SCOPED_TRACE(kind.name);
+        const auto root = Scene::createRootScene();
+        const auto whole = wholeChild();
+        const auto other = worldChild(kind, 3.0);
+        root->addScene(whole);
+        root->addScene(other);
+        const std::vector<Entity::SPtr> meshes = geoMeshes(*root);
+        ASSERT_EQ(meshes.size(), 2u);
+        EXPECT_NE(root->getUSDPrimPathForEntity(meshes[0]), root->getUSDPrimPathForEntity(meshes[1]));
+        EXPECT_DOUBLE_EQ(meshX(*root, meshes[0]), 7.0) << "the whole child's mesh stays";
+        EXPECT_DOUBLE_EQ(meshX(*root, meshes[1]), 3.0);
+        EXPECT_EQ(composedMeshes(*root).size(), 2u);
+
+        // The whole child goes, then comes back: the other keeps its place.
+        root->removeScene(whole);
+        const std::vector<Entity::SPtr> left = geoMeshes(*root);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_DOUBLE_EQ(meshX(*root, left[0]), 3.0);
+        root->addScene(whole);
+        const std::vector<Entity::SPtr> again = geoMeshes(*root);
+        ASSERT_EQ(again.size(), 2u);
+        EXPECT_DOUBLE_EQ(meshX(*root, again[0]), 3.0);
+        EXPECT_DOUBLE_EQ(meshX(*root, again[1]), 7.0);
+    }
+}

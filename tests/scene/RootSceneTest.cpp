@@ -525,17 +525,16 @@ namespace {
 
 /// Whether a plain child of the root, as listed now, other than `removed`
 /// has a prim at the root path: a walk over the children, each asked at the
-/// path moved from "/root" to its default prim (its absolute root without).
+/// path the root maps to its own (below its default prim, or its absolute
+/// root without, under the names its root prims were given).
 bool sharedByPlainWalk(const Scene& root, const Scene* removed, const SdfPath& rootPath)
 {
     RootSceneData& data = *root.getImpl().getRootData();
     for (const std::shared_ptr<Scene>& child : root.getScenes()) {
         if (child.get() == removed || data.isLayerScene(child))
             continue;
-        const TfRefPtr<UsdStage>& stage = child->getUSDStage();
-        const SdfPath childPath =
-            Ptv::USDTools::remapPath(rootPath, sdf("/root"), getUSDStageNamespaceRoot(stage));
-        if (stage->GetPrimAtPath(childPath))
+        const SdfPath childPath = data.toChildPath(*child, rootPath);
+        if (!childPath.IsEmpty() && child->getUSDStage()->GetPrimAtPath(childPath))
             return true;
     }
     return false;

@@ -484,6 +484,71 @@ TEST_F(SceneMgrTest, AFinishedLoadIsToldWithTheRegistryFree)
 
 namespace {
 
+/// A step of the registry that announces, from a registry holding "a"
+/// with its scene loaded (and the token of "a").
+const struct
+{
+    const char* name;
+    std::function<void(SceneMgr& registry, std::shared_ptr<Ptv::SceneLoad::SceneRegistrationToken>& token)> step;
+} announcingSteps[] = {
+    {"registering an id",
+     [](SceneMgr& registry, auto&) { (void)registry.registerScene("b", std::make_shared<CountingSceneHandler>()); }},
+    {"releasing a scene", [](SceneMgr& registry, auto&) { EXPECT_TRUE(registry.releaseScene("a")); }},
+    {"unregistering an id", [](SceneMgr& registry, auto&) { registry.unregisterScene("a"); }},
+    {"dropping the token", [](SceneMgr&, auto& token) { token.reset(); }},
+    {"unregistering every id", [](SceneMgr& registry, auto&) { registry.unregisterAllScenes(); }},
+    {"invalidating a scene", [](SceneMgr& registry, auto&) { registry.invalidateScene("a"); }},
+};
+
+class SceneMgrAnnouncementsTest : public SceneMgrTest, public testing::WithParamInterface<std::size_t>
+{
+};
+
+} // namespace
+
+// A listener of each announcing step waits for another thread asking the
+// registry: announced under the registry's mutex (registering, releasing,
+// unregistering, dropping the token, invalidating), the other thread
+// waited for the mutex until the listener gave up. The bound only ends a
+// wait that never ends.
+TEST_P(SceneMgrAnnouncementsTest, AListenerMayWaitForAThreadAskingTheRegistry)
+{
+    auto token = registry.registerScene("a", std::make_shared<CountingSceneHandler>());
+    const std::shared_ptr<Scene> scene = registry.getOrLoadScene("a");
+    ASSERT_NE(scene, nullptr);
+    std::vector<bool> otherThreadGotThrough;
+    std::vector<std::thread> probes;
+    const auto listen = [&](const SceneId& id) {
+        if (!probes.empty())
+            return;
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> finished = done->get_future();
+        probes.emplace_back([this, id, done] {
+            (void)registry.isSceneLoaded(id);
+            done->set_value();
+        });
+        otherThreadGotThrough.push_back(finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+    };
+    const QMetaObject::Connection loadedListener = QObject::connect(
+        &registry, &SceneMgr::sceneIsLoadedChanged, &registry, [&](const SceneId& id, bool) { listen(id); },
+        Qt::DirectConnection);
+    const QMetaObject::Connection invalidatedListener =
+        QObject::connect(&registry, &SceneMgr::sceneInvalidated, &registry, listen, Qt::DirectConnection);
+    announcingSteps[GetParam()].step(registry, token);
+    QObject::disconnect(loadedListener);
+    QObject::disconnect(invalidatedListener);
+    for (std::thread& probe : probes)
+        probe.join();
+    EXPECT_EQ(otherThreadGotThrough, std::vector<bool>{true});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SceneMgrAnnouncementsTest, testing::Range<std::size_t>(0, std::size(announcingSteps)),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                             return TestSupport::tableCaseName(announcingSteps[info.param].name);
+                         });
+
+namespace {
+
 /// Loads a scene over a stage of its own that references a second stage of
 /// its own, as a file with a sublayer or a reference would load.
 class ReferencingSceneHandler : public CountingSceneHandler

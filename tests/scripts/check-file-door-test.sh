@@ -3,8 +3,10 @@
 # passes; in a copy of it, a stray use of a file API, a tree walk or a
 # listing of a folder's entries in a product folder (platform/ and a new
 # top-level folder included) fails the check, naming file and line, while
-# one in tests/ or in the door itself (its walk included) does not, and a
-# listed reason that no longer matches anything fails it too. Excuses hold
+# one in tests/ or in the door itself does not, and a listed reason that
+# no longer matches anything fails it too. The door's neighbours in core/
+# (its Qt face, its devices, the tree walk) are checked, the walk allowed
+# only the calls its allowances count. Excuses hold
 # line by line: a new use in a file with excused lines fails, and so do a
 # mark naming no reason or another file's, a mark that excuses nothing and
 # a marked line copied. Calls split over lines, names forwarded by macros
@@ -106,11 +108,36 @@ mkdir -p "$work/notproduct/tests/core" "$work/notproduct/bench"
 echo 'void t() { FILE* f = fopen("x", "r"); }' > "$work/notproduct/tests/core/Stray.cpp"
 echo 'void b() { QFile f("x"); }' > "$work/notproduct/bench/Stray.cpp"
 echo '// QFile in a comment; QSaveFile too' >> "$work/notproduct/core/Log.cpp"
-echo '    QFile door(QStringLiteral("x"));' >> "$work/notproduct/core/FileDoorQt.cpp"
-echo 'void walked(const char* p) { ::closedir(::opendir(p)); }' >> "$work/notproduct/core/FileTree.cpp"
+echo 'void door(const char* p) { ::close(::open(p, O_RDONLY)); }' >> "$work/notproduct/core/OutputFile.cpp"
+echo 'void walked(const char* p) { ::closedir(::opendir(p)); }' >> "$work/notproduct/core/SaveTemporaries.cpp"
 mkdir -p "$work/notproduct/tests/module"
 echo 'void t(const QString& p) { QDirIterator it(p, QDirIterator::Subdirectories); }' > "$work/notproduct/tests/module/Stray.cpp"
 expect notproduct 0
+
+# The door's neighbours in core/ are checked: its Qt face and devices
+# may use no file API of their own, and the tree walk only the calls its
+# allowances list, as many times as they say.
+fresh neighbours
+echo '    QFile door(QStringLiteral("x"));' >> "$work/neighbours/core/FileDoorQt.cpp"
+qt_line="$(wc -l < "$work/neighbours/core/FileDoorQt.cpp")"
+echo 'int strayRename(const char* a, const char* b) { return ::rename(a, b); }' >> "$work/neighbours/core/FileSaveDevice.cpp"
+device_line="$(wc -l < "$work/neighbours/core/FileSaveDevice.cpp")"
+echo 'FILE* strayTreeOpen(const char* p) { return fopen(p, "r"); }' >> "$work/neighbours/core/FileTree.cpp"
+tree_line="$(wc -l < "$work/neighbours/core/FileTree.cpp")"
+echo 'int strayTreeRename(int d, const char* a, const char* b) { return ::renameat(d, a, d, b); }' >> "$work/neighbours/core/FileTree.cpp"
+echo 'int strayTreeUnlink(int d, const char* a) { return ::unlinkat(d, a, 0); }' >> "$work/neighbours/core/FileTree.cpp"
+expect neighbours 1 \
+  "core/FileDoorQt.cpp:$qt_line: direct use of a file API (QFile)" \
+  "core/FileSaveDevice.cpp:$device_line: direct use of a file API (rename)" \
+  "core/FileTree.cpp:$tree_line: direct use of a file API (fopen)" \
+  "core/FileTree.cpp:$((tree_line + 1)): direct use of a file API (rename)" \
+  "core/FileTree.cpp: the allowance of unlinkat (link) matches 6 use(s), listed for 5"
+
+# An allowance that allows nothing any more (the walk's removals gone)
+# fails, naming it.
+fresh allowedgone
+sed -i -e 's/::unlinkat(/unlinkDone(/g' "$work/allowedgone/core/FileTree.cpp"
+expect allowedgone 1 "core/FileTree.cpp: the allowance of unlinkat (link) allows nothing any more"
 
 fresh stale
 sed -i -e '/::open(/d' -e '/::openat(/d' "$work/stale/core/TempFiles.cpp"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The check of `mutable` members (scripts/check-kept-state.sh): the tree
 # passes; in a copy of it, a new mutable member that is no lock or atomic
-# fails, naming file, line and member, a listed member that went fails,
-# and a mutex, an atomic or a lambda's `mutable` passes.
+# fails, naming file, line and member (in any layer, its declaration on one
+# line or two), a listed member that went fails, and a mutex, an atomic or a
+# lambda's `mutable` passes.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d)"
@@ -20,7 +21,8 @@ if ! "$root/scripts/check-kept-state.sh" "$root" > "$work/out" 2>&1; then
 fi
 
 mkdir "$work/pristine"
-for folder in iray mdldatacontrol module moduledatacontrol scene platform scripts; do
+for folder in core data mvxdata mvxdatacontrol module moduledatacontrol mdldata mdldatacontrol iray scene image \
+  colormanagement archive platform scripts; do
   cp -a "$root/$folder" "$work/pristine/"
 done
 
@@ -46,6 +48,13 @@ header="$work/cache/iray/types/TypeMgr.h"
 printf 'struct Kept\n{\n    mutable std::vector<int> m_cache;\n};\n' >> "$header"
 line="$(($(wc -l < "$header") - 1))"
 expect cache 1 "iray/types/TypeMgr.h:$line: mutable member 'm_cache'"
+
+# In a layer below the renderer's too, and over two lines.
+fresh lower
+header="$work/lower/data/Vec.h"
+printf 'struct Kept\n{\n    mutable std::unordered_map<int,\n                       int> m_split;\n};\n' >> "$header"
+line="$(($(wc -l < "$header") - 2))"
+expect lower 1 "data/Vec.h:$line: mutable member 'm_split'"
 
 fresh gone
 sed -i 's/^\(\s*\)mutable \(GlobalTransformCache m_caches\)/\1\2/' "$work/gone/scene/entities/LocationComponent.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +21,18 @@ struct FirstUseRead
     std::string operation;
     std::function<std::function<std::string()>()> fresh;
 };
+
+// A row over an object `make()` builds afresh (answering a shared pointer to
+// it) and `read` reads (answering the text of what it found); the object
+// lives as long as the read.
+template<class Make, class Read>
+FirstUseRead onFresh(std::string operation, Make make, Read read)
+{
+    return {std::move(operation), [make, read] {
+                auto object = make();
+                return std::function<std::string()>([object, read] { return read(*object); });
+            }};
+}
 
 // A row shows as its operation in test output.
 inline void PrintTo(const FirstUseRead& row, std::ostream* out)

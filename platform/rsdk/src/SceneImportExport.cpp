@@ -21,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <unordered_set>
+#include <vector>
 
 namespace rsdk::impl {
 
@@ -297,52 +298,103 @@ private:
     bool m_kept = false;
 };
 
+/// Where a relative resource path leads, read part by part as the file
+/// system reads it: the file's place below the folder (no "." or ".."
+/// left), and the folders the spelling passes through before each "..",
+/// which must be folders for it to lead there. False when the path climbs
+/// out of the folder or names no file.
+bool spelledInside(const std::filesystem::path& relative, std::vector<std::filesystem::path>& passed,
+                   std::filesystem::path& place)
+{
+    namespace fs = std::filesystem;
+    const fs::path last = relative.filename();
+    if (last.empty() || last == "." || last == "..")
+        return false;
+    fs::path at;
+    for (const fs::path& part : relative) {
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (at.empty())
+                return false;
+            passed.push_back(at);
+            at = at.parent_path();
+            continue;
+        }
+        at /= part;
+    }
+    place = at;
+    return !place.empty();
+}
+
+/// Makes the folder with the folders above it that are missing; the
+/// outermost it made goes into `made`. False with the reason when it
+/// cannot.
+bool makeExportFolder(const std::filesystem::path& folder, ExportLeftovers& made, std::string& reason)
+{
+    namespace fs = std::filesystem;
+    // The outermost folder that is not there yet is made here.
+    fs::path outermost;
+    for (fs::path above = folder; !above.empty() && nothingAt(above); above = above.parent_path()) {
+        outermost = above;
+        if (above == above.parent_path())
+            break;
+    }
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!outermost.empty() && Ptv::Core::FileDoor::kindOf(outermost.string()) == Ptv::Core::FileDoor::Kind::Folder)
+        made.addFolder(outermost.string());
+    if (error || Ptv::Core::FileDoor::kindOf(folder.string()) != Ptv::Core::FileDoor::Kind::Folder) {
+        reason = "cannot make the folder '" + folder.string() + "'" + (error ? ": " + error.message() : std::string());
+        return false;
+    }
+    return true;
+}
+
 /// Copies the files of the module's relative resource paths (textures of
 /// every shape, light profiles, BSDF measurements, as the shared scan of
 /// MDL text finds them) from beside its source to beside the exported
 /// file, at the same relative paths, as the export of a module with
 /// "recurse" writes its resources: the exported text refers to them where
-/// they are copied. Paths that climb out of the folder ("..") or are
-/// absolute are left where they are, and so are their references, as is a
-/// reference whose file is not beside the source. What it makes goes into
-/// `made`. False with the reason when a file that is there cannot be
-/// copied: the exported text would name a file that is not beside it.
+/// they are copied. A path is carried however it is spelled ("./a.png",
+/// "sub/../a.png"): the folders it passes through are made beside the
+/// exported file too, so that it leads to the copy there. Paths that climb
+/// out of the folder or are absolute are left where they are, and so are
+/// their references, as is a reference whose file is not beside the
+/// source. What it makes goes into `made`. False with the reason when a
+/// file that is there cannot be copied, or its path made to lead to the
+/// copy: the exported text would name a file that is not beside it.
 bool exportResources(const std::string& source, const std::string& moduleFile, const std::string& exportFile,
                      ExportLeftovers& made, std::string& reason)
 {
     namespace fs = std::filesystem;
     // Each file is copied once, however many references name it.
     std::unordered_set<std::string> copied;
+    const fs::path fromFolder = fs::path(moduleFile).parent_path();
+    const fs::path toFolder = fs::path(exportFile).parent_path();
     for (const auto& reference : Ptv::Platform::MdlResourceReferences::find(source)) {
         const fs::path relative(reference.path);
         if (relative.empty() || relative.is_absolute() || relative.string().front() == '/')
             continue;
-        bool climbs = false;
-        for (const auto& part : relative)
-            climbs = climbs || part == "..";
-        if (climbs)
+        std::vector<fs::path> passed;
+        fs::path place;
+        if (!spelledInside(relative, passed, place))
             continue;
-        const fs::path from = fs::path(moduleFile).parent_path() / relative;
-        const fs::path to = fs::path(exportFile).parent_path() / relative;
-        if (!copied.insert(to.lexically_normal().string()).second)
-            continue;
+        // The file the path names beside the source, as the file system
+        // reads it.
+        const fs::path from = fromFolder / relative;
+        const fs::path to = toFolder / place;
         std::error_code error;
         if (!fs::is_regular_file(from, error))
             continue;
-        // The outermost folder that is not there yet is made here.
-        fs::path outermost;
-        for (fs::path folder = to.parent_path(); !folder.empty() && nothingAt(folder); folder = folder.parent_path()) {
-            outermost = folder;
-            if (folder == folder.parent_path())
-                break;
+        for (const fs::path& folder : passed) {
+            if (!makeExportFolder(toFolder / folder, made, reason))
+                return false;
         }
-        fs::create_directories(to.parent_path(), error);
-        if (!outermost.empty() && Ptv::Core::FileDoor::kindOf(outermost.string()) == Ptv::Core::FileDoor::Kind::Folder)
-            made.addFolder(outermost.string());
-        if (error) {
-            reason = "cannot make the folder '" + to.parent_path().string() + "': " + error.message();
+        if (!copied.insert(to.lexically_normal().string()).second)
+            continue;
+        if (!makeExportFolder(to.parent_path(), made, reason))
             return false;
-        }
         if (nothingAt(to))
             made.addFile(to.string());
         // Replaced whole, never through a FIFO or a device at the target.

@@ -232,19 +232,51 @@ TEST(MDLFilesTest, FolderCopiesTakeAnyDepthAndNeverEnterThemselves)
     removeChain(root + "/tree", depth);
     removeChain(root + "/c", depth);
 
-    // Into itself, or through a link back to a folder it is in: refused, not
-    // copied until the paths run out. A folder linked twice is copied twice.
+    // Into itself: refused. A link back to a folder it is in is left out,
+    // not copied until the paths run out; a folder linked twice is copied
+    // once, where the copy meets it first.
     ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(root + "/ring/x/f.txt"), "f"));
     ASSERT_EQ(::symlink((root + "/ring").c_str(), (root + "/ring/x/back").c_str()), 0);
-    EXPECT_FALSE(copyRecursively(root + "/ring", root + "/ring-copy"));
+    EXPECT_TRUE(copyRecursively(root + "/ring", root + "/ring-copy"));
+    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(root + "/ring-copy/x/f.txt")), QByteArray("f"));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(root + "/ring-copy/x/back")));
     EXPECT_FALSE(copyRecursively(root + "/ring", root + "/ring/x/inside"));
     ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(root + "/shared/s.txt"), "s"));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + "/two")));
     ASSERT_EQ(::symlink((root + "/shared").c_str(), (root + "/two/one").c_str()), 0);
     ASSERT_EQ(::symlink((root + "/shared").c_str(), (root + "/two/other").c_str()), 0);
     EXPECT_TRUE(copyRecursively(root + "/two", root + "/two-copy"));
-    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(root + "/two-copy/one/s.txt")), QByteArray("s"));
-    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(root + "/two-copy/other/s.txt")), QByteArray("s"));
+    std::vector<std::string> copiedOnce;
+    ASSERT_TRUE(listFiles(root + "/two-copy", {}, true, copiedOnce));
+    ASSERT_EQ(copiedOnce.size(), 1u);
+    EXPECT_EQ(TestSupport::readFile(QString::fromStdString(copiedOnce.front())), QByteArray("s"));
+}
+
+// Folders each holding two links to the next (a lattice) are copied once
+// each, not once for each road to them; a copy of the lattice that fails
+// at its bottom takes back what it made.
+TEST(MDLFilesTest, ALatticeOfLinksIsCopiedOnce)
+{
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    constexpr int levels = 12;
+    for (int level = 0; level <= levels; ++level) {
+        const std::string name = root + "/l" + std::to_string(level);
+        ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(name + "/file.txt"), "x"));
+        if (level < levels) {
+            const std::string next = root + "/l" + std::to_string(level + 1);
+            ASSERT_EQ(::symlink(next.c_str(), (name + "/a").c_str()), 0);
+            ASSERT_EQ(::symlink(next.c_str(), (name + "/b").c_str()), 0);
+        }
+    }
+    EXPECT_TRUE(copyRecursively(root + "/l0", root + "/copy"));
+    std::vector<std::string> files;
+    ASSERT_TRUE(listFiles(root + "/copy", {}, true, files));
+    EXPECT_EQ(files.size(), std::size_t(levels + 1));
+
+    ASSERT_EQ(::mkfifo((root + "/l" + std::to_string(levels) + "/pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(copyRecursively(root + "/l0", root + "/failed"));
+    EXPECT_FALSE(dirExists(root + "/failed"));
 }
 
 // A copy to a destination reached through a link to the source, where

@@ -6,6 +6,10 @@
 #include "iray/materials/TransactionGuard.h"
 #include "iray/modules/PathMgr.h"
 
+#include <algorithm>
+#include <chrono>
+#include <future>
+
 
 using namespace Ptv::IRay;
 
@@ -215,6 +219,44 @@ TEST_F(MDLModuleMgrTest, TakenAndNewModuleObjectsRemoveTheElementOnce)
     again.reset();
     EXPECT_FALSE(inDatabase("mdl::taken"));
     EXPECT_FALSE(inDatabase("mdl::taken::f()"));
+}
+
+// A take that loads its module again loads the imports the table lost too,
+// and announces them: after the loads, with the table free, as every other
+// load does. Before, they were announced with the table held, so that a
+// listener waiting for another thread's look-up waited for good (here: for
+// its bound).
+TEST_F(MDLModuleMgrTest, TheImportsATakeLoadsAreAnnouncedWithTheTableFree)
+{
+    importModule("inner.mdl", "mdl 1.7;\nexport float fi() = 0.0;\n");
+    importModule("outer.mdl", "mdl 1.7;\nimport ::inner::*;\nexport float fo() = 0.0;\n");
+    const MDLModule::SPtr innerTaken = modules()->takeModule("mdl::inner");
+    const MDLModule::SPtr outerTaken = modules()->takeModule("mdl::outer");
+    ASSERT_TRUE(innerTaken && outerTaken);
+
+    std::vector<std::string> announced;
+    std::future<std::size_t> lookUp;
+    bool lookUpWaited = false;
+    QObject receiver;
+    QObject::connect(modules().get(), &MDLModuleMgr::signalMDLModuleAdded, &receiver,
+                     [&](const MDLModule::SPtr& module) {
+                         announced.push_back(module->getDatabaseName());
+                         // The future outlives the listener: its thread ends
+                         // once the table is free.
+                         lookUp = std::async(std::launch::async, [manager = modules()] { return manager->getModules().size(); });
+                         lookUpWaited = lookUp.wait_for(std::chrono::seconds(2)) != std::future_status::ready;
+                     });
+    const MDLModule::SPtr outer = modules()->takeModule("mdl::outer");
+    ASSERT_TRUE(outer);
+    EXPECT_NE(outer, outerTaken);
+    EXPECT_EQ(announced, std::vector<std::string>{"mdl::inner"});
+    EXPECT_FALSE(lookUpWaited) << "a look-up on another thread waited for the listener";
+    ASSERT_TRUE(lookUp.valid());
+    EXPECT_GT(lookUp.get(), 0u);
+    // The taken module left the table; its import stayed.
+    EXPECT_FALSE(modules()->getModules().empty());
+    const auto names = modules()->getModules();
+    EXPECT_TRUE(std::none_of(names.begin(), names.end(), [&](const MDLModule::SPtr& m) { return m == outer; }));
 }
 
 TEST_F(MDLModuleMgrTest, ClearingKeepsTheSearchPaths)

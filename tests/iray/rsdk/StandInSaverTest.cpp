@@ -190,6 +190,61 @@ TEST_F(StandInSaverTest, ModuleExportCopiesTheResourcesOrAddsNothing)
     EXPECT_FALSE(QFileInfo::exists(target.filePath("missing")));
 }
 
+// A resource path that stays inside the module's folder is carried however
+// it is spelled: the file is copied to where the path leads, and the
+// folders the path passes through are made beside the exported module, so
+// that the path leads to the copy there as it led to the file beside the
+// source. A path that climbs out is left; one whose way cannot be made
+// fails the export, which adds nothing.
+TEST_F(StandInSaverTest, ModuleExportCarriesResourcePathsHoweverSpelled)
+{
+    const rsdk::Handle<rsdk::IExport_api> api(
+        static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
+    ASSERT_TRUE(api);
+    const auto exportModule = [&](const std::string& name, const std::string& path) {
+        const rsdk::Handle<const rsdk::IString> uri(api->convert_filename_to_uri(path.c_str()));
+        auto list = create<rsdk::IDynamic_array>("String[1]");
+        list->set_element(0, text(name).get());
+        const rsdk::Handle<const rsdk::IExport_result> result(
+            api->export_elements(m_transaction.get(), uri->get_c_str(), list.get(), nullptr));
+        return result ? static_cast<int>(result->get_error_number()) : -1;
+    };
+    const std::vector<std::string> spelled = {"sub/../tex/a.png", "./tex/b.png", "tex/./c.png", "a/b/../../tex/d.png",
+                                              "sub/../sub/e.png", "lp//f.ies"};
+    std::string source = "mdl 1.7;\nimport ::tex::*;\n";
+    for (std::size_t i = 0; i < spelled.size(); ++i)
+        source += "export float f" + std::to_string(i) + "(texture_2d t = texture_2d(\"" + spelled[i] + "\")) = 0.0;\n";
+    source += "export float out(texture_2d t = texture_2d(\"sub/../../far.png\")) = 0.0;\n";
+    m_folder.write("spelled/tex/a.png", "A");
+    m_folder.write("spelled/tex/b.png", "B");
+    m_folder.write("spelled/tex/c.png", "C");
+    m_folder.write("spelled/tex/d.png", "D");
+    m_folder.write("spelled/sub/e.png", "E");
+    m_folder.write("spelled/lp/f.ies", "F");
+    m_folder.write("spelled/a/b/kept.txt", "");
+    m_folder.write("far.png", "FAR");
+    ASSERT_TRUE(importModule("spelled/m.mdl", source)) << ::testing::PrintToString(m_sink->texts());
+    m_transaction->commit();
+    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    QTemporaryDir folder;
+    const QDir target(folder.path());
+    ASSERT_TRUE(target.mkpath("out"));
+    EXPECT_EQ(exportModule("mdl::spelled::m", target.filePath("out/m.mdl").toStdString()), 0);
+    EXPECT_EQ(SaverTest::readAll(target.filePath("out/m.mdl")), source);
+    const std::vector<std::string> contents = {"A", "B", "C", "D", "E", "F"};
+    for (std::size_t i = 0; i < spelled.size(); ++i)
+        EXPECT_EQ(SaverTest::readAll(target.filePath("out/" + QString::fromStdString(spelled[i]))), contents[i])
+            << spelled[i];
+    EXPECT_FALSE(QFileInfo::exists(target.filePath("far.png")));
+
+    // A file where the path passes through a folder: no way to the copy.
+    ASSERT_TRUE(target.mkpath("blocked"));
+    SaverTest::writeFile(target.filePath("blocked/sub"), "a file");
+    EXPECT_EQ(exportModule("mdl::spelled::m", target.filePath("blocked/m.mdl").toStdString()), 4);
+    EXPECT_EQ(QDir(target.filePath("blocked")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"sub"});
+}
+
 // A resource that many references name is written beside the exported
 // module once: the writes into its folder are those of a module naming it
 // once.

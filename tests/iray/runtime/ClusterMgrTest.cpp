@@ -9,7 +9,10 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace Ptv::IRay;
 
@@ -312,3 +315,53 @@ TEST_F(ClusterMgrTest, SecureServersGetASecureBridge)
 }
 
 } // namespace
+
+// A slot of the remote connection's change that waits for another thread
+// asking the manager whether it is connected: announced while the bridge's
+// configuration held the manager's mutex, the other thread waited for the
+// mutex and the slot for the other thread, for good. The announcement now
+// comes once the mutex is let go, in the same order. Bounded by a time-out:
+// a thread that has not returned by then is left (with what it uses) and
+// the test fails.
+TEST_F(ClusterMgrTest, ASlotMayWaitForAThreadAskingTheManager)
+{
+    connectAs("manager7:8080", "bob", "pw2");
+    ASSERT_EQ(cluster().reserveCluster(1, nullptr), 0);
+    settle();
+    EXPECT_EQ(cluster().disconnect(), 0);
+    struct Round
+    {
+        std::atomic<bool> otherReturned{false};
+        std::atomic<bool> gaveUp{false};
+        std::thread other;
+    };
+    auto shared = std::make_shared<Round>();
+    const std::shared_ptr<ClusterMgr> manager = context().getClusterMgr().lock();
+    QObject receiver;
+    QObject::connect(manager.get(), &ClusterMgr::signalRemoteConnectionChanged, &receiver, [shared, manager] {
+        if (shared->other.joinable())
+            return;
+        shared->other = std::thread([shared, manager] {
+            (void)manager->isConnected();
+            shared->otherReturned = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!shared->otherReturned && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        shared->gaveUp = !shared->otherReturned;
+    });
+    SignalLog signals(*manager);
+    EXPECT_EQ(manager->connect(), 0);
+    if (shared->gaveUp) {
+        ADD_FAILURE() << "the other thread's question did not return";
+        shared->other.detach();
+        new std::shared_ptr<Round>(std::move(shared)); // kept for the stuck thread
+        return;
+    }
+    ASSERT_TRUE(shared->other.joinable()) << "the remote connection's change was not announced";
+    shared->other.join();
+    EXPECT_EQ(signals.names, (std::vector<std::string>{"remote", "connection", "cluster"}));
+    QObject::disconnect(manager.get(), nullptr, &receiver, nullptr);
+    EXPECT_EQ(manager->releaseCluster(), 0);
+    settle();
+}

@@ -1,6 +1,17 @@
 #include "../RendererTestSupport.h"
 
 #include "iray/runtime/LoggerPrivate.h"
+#include "support/AnnouncementSlotEdits.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
 
 using namespace Ptv::IRay;
 using RendererTest::RecordingSink;
@@ -96,3 +107,151 @@ TEST(LogMgrSinksTest, SinksInOrderAndRemoval)
     EXPECT_FALSE(lines[1].hasCategory);
     EXPECT_EQ(lines[2].level, 0);
 }
+
+namespace {
+
+/// A sink that does what a case of the listener actions does, on the first
+/// message of the text "first" it hears, and records every text.
+class ActingSink final : public LogSink
+{
+public:
+    void message(const char* text, const char*, int) override
+    {
+        heard.push_back(text);
+        // The SDK's texts begin with a space.
+        if ((std::string(text) == "first" || std::string(text) == " first") && act && !acted) {
+            acted = true;
+            act();
+        }
+    }
+    std::vector<std::string> heard;
+    std::function<void()> act;
+    bool acted = false;
+};
+
+/// A sink recording the texts it hears.
+class TextSink final : public LogSink
+{
+public:
+    void message(const char* text, const char*, int) override { heard.push_back(text); }
+    std::vector<std::string> heard;
+};
+
+/// Runs the work on a thread and waits a while for it; false when it has
+/// not returned by then (the thread is left, with what it uses: the caller
+/// keeps that).
+bool returnsWithin(const std::function<void()>& work)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker([work, done] {
+        work();
+        done->store(true);
+    });
+    if (!TestSupport::waitUntil([&] { return done->load(); }, 10000)) {
+        worker.detach();
+        return false;
+    }
+    worker.join();
+    return true;
+}
+
+bool contains(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+/// The log manager under every listener action of a sink, on the program's
+/// road (a log call) and on the SDK's (a message its thread delivers).
+class LogMgrListenerActionsTest : public RendererTest::RendererFixture,
+                                  public ::testing::WithParamInterface<std::tuple<bool, std::size_t>>
+{
+protected:
+    bool fromSdk() const { return std::get<0>(GetParam()); }
+    const TestSupport::AnnouncementSlotEdit& action() const
+    {
+        return TestSupport::listenerActions().at(std::get<1>(GetParam()));
+    }
+};
+
+} // namespace
+
+// A sink acting from inside a message: the delivery returns (the lock was
+// held across the sinks: a sink adding, removing or logging hung for good),
+// the sinks registered when it began hear it, a change of the list takes
+// effect from the next message, the log manager goes on only while it lives,
+// and an exception reaches the program's caller but stops at the sink under
+// the SDK's threads.
+TEST_P(LogMgrListenerActionsTest, SinksActingFromInsideAMessage)
+{
+    const TestSupport::AnnouncementSlotEdit& edit = action();
+    // The SDK's road goes through the context's log manager, which the
+    // context owns; the program's through one of the test's own.
+    auto own = std::make_shared<std::unique_ptr<LoggerPrivate>>(std::make_unique<LoggerPrivate>());
+    LogMgr* logMgr = fromSdk() ? context().getLogMgr().get() : static_cast<LogMgr*>(own->get());
+    auto before = std::make_shared<TextSink>();
+    auto acting = std::make_shared<ActingSink>();
+    auto after = std::make_shared<TextSink>();
+    auto added = std::make_shared<TextSink>();
+    logMgr->addSink(before);
+    logMgr->addSink(acting);
+    logMgr->addSink(after);
+
+    auto world = std::make_shared<TestSupport::AnnouncementWorld>();
+    if (!fromSdk())
+        world->dropEmitter = [own] { own->reset(); };
+    world->addSibling = [logMgr, added] { logMgr->addSink(added); };
+    world->removeSibling = [logMgr, after] { EXPECT_EQ(logMgr->removeSink(after.get()), 1); };
+    world->emitAgain = [logMgr] { logMgr->log("again", nullptr, 0); };
+    // The sink holds itself weakly: the log manager holds it.
+    acting->act = [world, &edit, logMgr, self = std::weak_ptr<ActingSink>(acting)] {
+        edit.edit(*world, [logMgr, self] { EXPECT_EQ(logMgr->removeSink(self.lock().get()), 1); });
+    };
+
+    const auto deliverFirst = [&] {
+        if (fromSdk()) {
+            ASSERT_TRUE(control()->deliver_log_message(rsdk::Message_severity::Error, "DB", "first", true));
+            return;
+        }
+        if (edit.throwsOut) {
+            EXPECT_THROW(logMgr->log("first", nullptr, 1), std::runtime_error);
+            return;
+        }
+        logMgr->log("first", nullptr, 1);
+    };
+    if (!returnsWithin(deliverFirst)) {
+        new auto(std::make_tuple(own, world, before, acting, after, added)); // kept for the stuck thread
+        FAIL() << "the delivery did not return";
+    }
+    // The SDK's texts begin with a space.
+    const std::string first = fromSdk() ? " first" : "first";
+    EXPECT_TRUE(contains(before->heard, first));
+    EXPECT_TRUE(acting->acted) << "the acting sink heard the message";
+    const bool laterHeardIt = !edit.throwsOut || fromSdk();
+    EXPECT_EQ(contains(after->heard, first), laterHeardIt) << "removed from inside the message: still heard it";
+    EXPECT_FALSE(contains(added->heard, first)) << "added from inside the message: heard it";
+    if (std::string(edit.name) == "emits again") {
+        EXPECT_TRUE(contains(before->heard, "again"));
+        EXPECT_TRUE(contains(after->heard, "again"));
+    }
+    if (world->dropEmitter && std::string(edit.name) == "drops the emitter")
+        return; // gone: nothing is left to use
+
+    logMgr->log("second", nullptr, 1);
+    EXPECT_TRUE(contains(before->heard, "second"));
+    EXPECT_EQ(contains(after->heard, "second"), std::string(edit.name) != "removes a sibling");
+    EXPECT_EQ(contains(acting->heard, "second"), std::string(edit.name) != "revokes itself");
+    EXPECT_EQ(contains(added->heard, "second"), std::string(edit.name) == "adds a sibling");
+    logMgr->removeSink(before.get());
+    logMgr->removeSink(acting.get());
+    logMgr->removeSink(after.get());
+    logMgr->removeSink(added.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LogMgrListenerActionsTest,
+                         ::testing::Combine(::testing::Bool(),
+                                            ::testing::Range<std::size_t>(0, TestSupport::listenerActions().size())),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, std::size_t>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Sdk_" : "Program_")
+                                    + TestSupport::tableCaseName(
+                                        TestSupport::listenerActions().at(std::get<1>(info.param)).name);
+                         });

@@ -3,11 +3,14 @@
 #include "iray/scene/BaseCanvas.h"
 #include "iray/scene/Canvas.h"
 #include "iray/scene/CanvasMemoryObserver.h"
+#include "core/CallsUnderWay.h"
+#include "support/TestSupport.h"
 #include "iray/scene/IRayCanvas.h"
 #include "iray/scene/IRayTile.h"
 #include "image/surfaces/Surface.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -183,7 +186,7 @@ public:
 TEST(CanvasTest, MemoryObserverSeesEveryBuffer)
 {
     CountingObserver observer;
-    setCanvasMemoryObserver(&observer);
+    EXPECT_TRUE(setCanvasMemoryObserver(&observer));
     {
         const Canvas::SPtr buffer = Canvas::create(KindIrradiance, 10, 10);
         EXPECT_EQ(observer.live, 1200);
@@ -191,7 +194,7 @@ TEST(CanvasTest, MemoryObserverSeesEveryBuffer)
         EXPECT_EQ(observer.live, 1200);
     }
     EXPECT_EQ(observer.live, 0);
-    setCanvasMemoryObserver(nullptr);
+    EXPECT_TRUE(setCanvasMemoryObserver(nullptr));
 }
 
 TEST(CanvasTest, BuffersOverSurfaces)
@@ -343,13 +346,92 @@ TEST(CanvasTest, ReplacingTheMemoryObserverWaitsForItsCallsOnOtherThreads)
     });
     for (int round = 0; round < 200; ++round) {
         auto observer = std::make_unique<Observer>(late);
-        setCanvasMemoryObserver(observer.get());
+        EXPECT_TRUE(setCanvasMemoryObserver(observer.get()));
         while (observer->calls == 0)
             std::this_thread::yield();
-        setCanvasMemoryObserver(nullptr);
+        EXPECT_TRUE(setCanvasMemoryObserver(nullptr));
         observer.reset();
     }
     stop = true;
     maker.join();
     EXPECT_EQ(late, 0);
+}
+
+// The observer replaced from inside a callback (marked under way) that the
+// observer's call on another thread waits for: waiting for that call would
+// never end, so one of the two waits is not begun. When it is the
+// replacement's, it answers false while the replaced observer is still
+// being called, which ends once the callback has returned; the caller keeps
+// the observer until then and then waits for it. Bounded by a time-out:
+// threads still waiting then are left (with what they use) and the test
+// fails.
+TEST(CanvasTest, ReplacingTheObserverTellsWhenItCouldNotWaitForItsCalls)
+{
+    struct Round
+    {
+        struct Observer final : CanvasMemoryObserver
+        {
+            explicit Observer(Round& round) : round(round) {}
+            void allocated(std::uint64_t) override
+            {
+                if (round.inside.exchange(true))
+                    return; // once, in the maker's first buffer
+                // Waits for the callback under way on the replacing thread.
+                round.observerWaited = Ptv::Core::CallsUnderWay::waitForOthers(&round.callback);
+                round.left = true;
+            }
+            void released(std::uint64_t) override {}
+            Round& round;
+        };
+        Observer observer{*this};
+        int callback = 0;
+        std::atomic<bool> inside{false};
+        std::atomic<bool> left{false};
+        std::atomic<bool> observerWaited{false};
+        std::atomic<bool> stillCalledAtRefusal{false};
+        std::atomic<int> answer{-1};
+        std::atomic<int> returned{0};
+    };
+    int refused = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        auto shared = std::make_shared<Round>();
+        Round* r = shared.get();
+        std::thread replacer([shared] {
+            {
+                const Ptv::Core::CallsUnderWay::Running callback(&shared->callback);
+                EXPECT_TRUE(setCanvasMemoryObserver(&shared->observer));
+                TestSupport::waitUntil([&] { return shared->inside.load(); }, 10000);
+                // Lets the observer's call begin its wait.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                const bool waited = setCanvasMemoryObserver(nullptr);
+                shared->stillCalledAtRefusal = !waited && !shared->left.load();
+                shared->answer = waited ? 1 : 0;
+            }
+            shared->returned.fetch_add(1);
+        });
+        std::thread maker([shared] {
+            TestSupport::waitUntil([&] { return canvasMemoryObserver() != nullptr; }, 10000);
+            Canvas::create(KindResult, 4, 4);
+            shared->returned.fetch_add(1);
+        });
+        if (!TestSupport::waitUntil([&] { return r->returned.load() == 2; }, 30000)) {
+            ADD_FAILURE() << r->returned.load() << " of 2 threads returned";
+            replacer.detach();
+            maker.detach();
+            new std::shared_ptr<Round>(std::move(shared)); // kept for the stuck threads
+            return;
+        }
+        replacer.join();
+        maker.join();
+        ASSERT_NE(r->answer.load(), -1);
+        // Exactly one of the two waits was not begun.
+        EXPECT_NE(r->answer.load() == 0, !r->observerWaited.load());
+        if (r->answer.load() == 0) {
+            ++refused;
+            EXPECT_TRUE(r->stillCalledAtRefusal.load()) << "refused while no call was left";
+        }
+        EXPECT_TRUE(Ptv::Core::CallsUnderWay::waitForOthers(&r->observer)) << "the call has ended";
+    }
+    EXPECT_GT(refused, 0) << "the replacement never met the cycle";
 }

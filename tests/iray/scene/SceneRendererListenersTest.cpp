@@ -3,14 +3,17 @@
 // that removes a listener later in the same round, and a cancel button
 // that stops the run from a progress report. Each runs on the blocking road
 // (the calls come on the caller's thread, inside `render`) and on the
-// asynchronous one (they come on the SDK's render thread).
+// asynchronous one (they come on the SDK's render thread). The renderer's
+// RenderProgressRelay makes these calls.
 #include "SceneRendererFixture.h"
 
 #include "iray/scene/RenderProgressListener.h"
+#include "support/AnnouncementSlotEdits.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace Ptv::IRay;
 
@@ -187,4 +190,180 @@ INSTANTIATE_TEST_SUITE_P(Roads, SceneRendererListenersTest, ::testing::Values(1,
                              return std::string(info.param ? "Blocking" : "Asynchronous");
                          });
 
+/// Where a listener of the renderer is called in a run.
+enum class Delivery { Started, Report, Finished, Frame };
+
+const struct
+{
+    const char* name;
+    Delivery delivery;
+} deliveries[] = {{"OnStart", Delivery::Started},
+                  {"OnReport", Delivery::Report},
+                  {"AtTheEnd", Delivery::Finished},
+                  {"OnceTheFrameIsIn", Delivery::Frame}};
+
+/// The road, the delivery point and the listener action of a case.
+using ActionCase = std::tuple<int, std::size_t, std::size_t>;
+
+class SceneRendererListenerActionsTest : public RendererTest::SceneRendererFixture,
+                                         public ::testing::WithParamInterface<ActionCase>
+{
+protected:
+    bool blocking() const { return std::get<0>(GetParam()) != 0; }
+    Delivery delivery() const { return deliveries[std::get<1>(GetParam())].delivery; }
+    const TestSupport::AnnouncementSlotEdit& action() const
+    {
+        return TestSupport::listenerActions().at(std::get<2>(GetParam()));
+    }
+    /// Whether the listener is called on the owner's thread: every call of
+    /// a blocking render; of an asynchronous one the start (in `render`)
+    /// and the frame (queued to the renderer's thread).
+    bool onOwnersThread() const
+    {
+        return blocking() || delivery() == Delivery::Started || delivery() == Delivery::Frame;
+    }
+};
+
 } // namespace
+
+// A listener of every delivery point, on both roads, does each listener
+// action once: the process lives and reads no freed memory (a listener
+// ending the renderer from its start, a report, the end or the frame's
+// delivery crashed it; run under valgrind and the sanitizers), every run's
+// transaction is committed, the listeners hear each start's end, a
+// listener's exception ends the run as a failed one with the exception's
+// text logged (it wedged the blocking renderer in `Rendering` with the
+// run's transaction open, and ended the process from the SDK's thread),
+// and a renderer left is usable: its next run delivers a final frame.
+TEST_P(SceneRendererListenerActionsTest, TheRendererSurvivesWhatItsListenersDo)
+{
+    const TestSupport::AnnouncementSlotEdit& edit = action();
+    if (!blocking() && delivery() == Delivery::Frame && edit.throwsOut)
+        GTEST_SKIP() << "the asynchronous frame reaches its receiver from Qt's queued call, where none of the "
+                        "renderer's code is on the stack: the exception goes to whoever runs the event loop";
+    const std::size_t abortedBefore = control()->transactions_aborted();
+    auto holder = std::make_shared<std::unique_ptr<SceneRenderer>>(std::make_unique<SceneRenderer>(&context(), m_scene));
+    SceneRenderer& renderer = **holder;
+    renderer.setBlockingRender(blocking() ? 1 : 0);
+    renderer.setMinSamplesPerUpdate(1 << 20); // a run of one update
+    renderer.setPollingPause([](std::chrono::milliseconds) {});
+    RendererTest::EmittedFrames frames(renderer);
+
+    const auto acting = std::make_shared<ActingListener>();
+    const auto other = std::make_shared<ActingListener>();
+    const auto added = std::make_shared<ActingListener>();
+    renderer.addProgressListener(acting);
+    renderer.addProgressListener(other);
+    const RenderParameters first = parameters({0});
+
+    auto world = std::make_shared<TestSupport::AnnouncementWorld>();
+    world->dropEmitter = [holder] { holder->reset(); };
+    world->addSibling = [holder, added] {
+        if (*holder)
+            (*holder)->addProgressListener(added);
+    };
+    world->removeSibling = [holder, other] {
+        if (*holder) {
+            EXPECT_TRUE((*holder)->removeProgressListener(other.get()));
+        }
+    };
+    if (onOwnersThread()) {
+        world->emitAgain = [holder, first] {
+            if (*holder) {
+                EXPECT_TRUE((*holder)->render(first, nullptr)) << "a render inside the run does nothing";
+            }
+        };
+    }
+    QObject frameReceiver;
+    QMetaObject::Connection frameConnection;
+    std::atomic<bool> acted{false};
+    const auto act = [&, world] {
+        if (acted.exchange(true))
+            return;
+        edit.edit(*world, [&, holder] {
+            if (delivery() == Delivery::Frame) {
+                QObject::disconnect(frameConnection);
+            } else if (*holder) {
+                EXPECT_TRUE((*holder)->removeProgressListener(acting.get()));
+            }
+        });
+    };
+    switch (delivery()) {
+    case Delivery::Started:
+        acting->onStarted = [act](ActingListener&) { act(); };
+        break;
+    case Delivery::Report:
+        acting->onProgress = [act](ActingListener&) { act(); };
+        break;
+    case Delivery::Finished:
+        acting->onFinished = [act](ActingListener&) { act(); };
+        break;
+    case Delivery::Frame:
+        frameConnection = QObject::connect(&renderer, &SceneRenderer::signalImageRendered, &frameReceiver,
+                                           [act](const RenderResult::SPtr&) { act(); });
+        break;
+    }
+
+    const bool rendered = renderer.render(first, nullptr);
+    settle();
+    ASSERT_TRUE(acted.load()) << "the listener was not called there";
+    const bool removedActing = std::string(edit.name) == "revokes itself";
+    const bool removedOther = std::string(edit.name) == "removes a sibling";
+    const auto heardEachEnd = [&] {
+        if (!removedActing) {
+            EXPECT_EQ(acting->started.load(), acting->finished.load());
+        }
+        if (!removedOther) {
+            EXPECT_EQ(other->started.load(), other->finished.load());
+        }
+    };
+    const auto ranBalanced = [&] {
+        EXPECT_EQ(control()->transactions_created(),
+                  control()->transactions_committed() + control()->transactions_aborted())
+            << "a transaction was left open";
+        EXPECT_EQ(control()->transactions_aborted(), abortedBefore) << "the run's transaction was not committed";
+    };
+
+    if (!*holder) {
+        // Ended by its listener: the update ended the run.
+        EXPECT_TRUE(edit.endsEmitter);
+        heardEachEnd();
+        ranBalanced();
+        return;
+    }
+    if (edit.throwsOut) {
+        EXPECT_TRUE(m_sink->containsPrefix(std::string("A listener of the renderer failed: ")
+                                           + TestSupport::listenerFailureText()));
+        const bool failedFrame = !frames.frames.empty() && !frames.frames.back()->success;
+        EXPECT_TRUE(!rendered || failedFrame) << "the run did not end as a failed one";
+        if (!frames.frames.empty()) {
+            EXPECT_TRUE(frames.frames.back()->isFinal);
+        }
+    }
+    EXPECT_TRUE(renderer.isIdle());
+    heardEachEnd();
+
+    // Usable: a new run delivers a final frame.
+    const std::size_t delivered = frames.frames.size();
+    for (int i = 0; i < 4 && (frames.frames.size() == delivered || !frames.frames.back()->isFinal); ++i) {
+        EXPECT_TRUE(renderer.render(parameters({0}, 16, 8), nullptr));
+        settle();
+    }
+    ASSERT_GT(frames.frames.size(), delivered);
+    EXPECT_TRUE(frames.frames.back()->success);
+    EXPECT_TRUE(frames.frames.back()->isFinal);
+    EXPECT_TRUE(renderer.isIdle());
+    heardEachEnd();
+    holder->reset();
+    ranBalanced();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, SceneRendererListenerActionsTest,
+    ::testing::Combine(::testing::Values(1, 0), ::testing::Range<std::size_t>(0, std::size(deliveries)),
+                       ::testing::Range<std::size_t>(0, TestSupport::listenerActions().size())),
+    [](const ::testing::TestParamInfo<ActionCase>& info) {
+        return std::string(std::get<0>(info.param) ? "Blocking" : "Asynchronous")
+               + deliveries[std::get<1>(info.param)].name + "_"
+               + TestSupport::tableCaseName(TestSupport::listenerActions().at(std::get<2>(info.param)).name);
+    });

@@ -3,6 +3,8 @@
 #include <tuple>
 
 #include "core/IUndoableCommand.h"
+#include "data/Attribute.h"
+#include "data/CommandDataModification.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompNode.h"
@@ -114,6 +116,80 @@ bool Services::redoLast()
         return false;
     auto undoable = executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
     return undoable && undoable->redo();
+}
+
+const std::vector<Frame>& allFrames()
+{
+    static const std::vector<Frame> frames{Frame::Plain,  Frame::Nested, Frame::NestedFailing,
+                                           Frame::CancelledAfterDelivery, Frame::Undone, Frame::Redone};
+    return frames;
+}
+
+const char* frameName(Frame frame)
+{
+    switch (frame) {
+    case Frame::Plain:
+        return "plain";
+    case Frame::Nested:
+        return "nested";
+    case Frame::NestedFailing:
+        return "nested and failing";
+    case Frame::CancelledAfterDelivery:
+        return "cancelled after delivery";
+    case Frame::Undone:
+        return "undone";
+    case Frame::Redone:
+        return "redone";
+    }
+    return "?";
+}
+
+bool runInFrame(Services& services, Frame frame, const std::function<void(Ptv::Data::ModificationContext&)>& edit,
+                Ptv::Data::Attribute<std::string>* outer)
+{
+    using Ptv::Data::ModificationContext;
+    const auto nested = [&](bool holds) {
+        return Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+            [&edit, holds](ModificationContext& inner) {
+                edit(inner);
+                return holds;
+            },
+            QStringLiteral("Nested")));
+    };
+    switch (frame) {
+    case Frame::Plain:
+        services.edit(edit);
+        return true;
+    case Frame::Nested:
+    case Frame::NestedFailing:
+        services.edit([&](ModificationContext& context) {
+            if (outer)
+                outer->setValue(context, outer->value() + "+");
+            services.commands->execute(nested(frame == Frame::Nested));
+        });
+        return frame == Frame::Nested;
+    case Frame::CancelledAfterDelivery:
+        services.modifier->executeModification(
+            [&](ModificationContext& context) {
+                if (outer)
+                    outer->setValue(context, outer->value() + "+");
+                services.commands->execute(nested(true));
+                context.cancel();
+                return false;
+            },
+            QStringLiteral("Cancelled"));
+        return false;
+    case Frame::Undone:
+        services.edit(edit);
+        services.undoLast();
+        return false;
+    case Frame::Redone:
+        services.edit(edit);
+        services.undoLast();
+        services.redoLast();
+        return true;
+    }
+    return false;
 }
 
 Package* newPackage(const std::string& identifier)

@@ -27,7 +27,9 @@
 
 namespace Ptv::Data {
 class ModificationContext;
-}
+template <typename T>
+class Attribute;
+} // namespace Ptv::Data
 
 namespace Ptv::MVXDataControl {
 template <typename P>
@@ -90,6 +92,20 @@ private:
     Ptv::Core::Log::ScopedPushLogDelegate m_logScope;
     int m_depth = 0;
 };
+
+/// The frames an edit can run in: alone; nested in another edit; nested and
+/// failing (taken back before its messages go out); nested, delivered, and
+/// then cancelled with the edit around it (rolled back after delivery);
+/// made and undone; made, undone and redone.
+enum class Frame { Plain, Nested, NestedFailing, CancelledAfterDelivery, Undone, Redone };
+/// Every frame, in that order, and its name.
+const std::vector<Frame>& allFrames();
+const char* frameName(Frame frame);
+/// Runs the edit in the frame; true when it holds afterwards (plain,
+/// nested, redone). An outer edit also sets an attribute of `outer` (when
+/// given), so that it records a step of its own.
+bool runInFrame(Services& services, Frame frame, const std::function<void(Ptv::Data::ModificationContext&)>& edit,
+                Ptv::Data::Attribute<std::string>* outer = nullptr);
 
 /// An output or input of a built graph: identifier and uid (and, for an
 /// input, its value type).

@@ -664,8 +664,9 @@ TEST_F(InputFixture, TwoInstanceNodesFollowTheSameEdits)
         rename(renamed->identifier.value(), "q" + std::to_string(step));
         if (step % 7 == 3)
             services.edit([&](ModificationContext& context) { gb->paramInputs.insert(context, random() % 8, newInput("m" + std::to_string(step), 600 + step)); });
-        if (step % 5 == 4)
+        if (step % 5 == 4) {
             ASSERT_TRUE(services.undoLast());
+        }
         auto* other = dynamic_cast<CompInstanceNodeController*>(graphController()->findNodeController(second->uid.value()));
         ASSERT_NE(other, nullptr);
         const auto whole = buildInstanceDescription(gb, *second);

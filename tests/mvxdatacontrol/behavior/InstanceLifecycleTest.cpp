@@ -587,3 +587,157 @@ TEST_F(LifecycleFixture, ControllerTakesUpAnotherGraphMadeAtItsPath)
 }
 
 } // namespace InstanceLifecycleTest
+
+namespace InstanceLifecycleTest {
+
+namespace {
+
+/// The lifecycle fixture with what every frame is checked with: the data
+/// as before, the synchronisation and the controller as fresh builds give,
+/// and both following a rename and a removal of outputs afterwards.
+struct FrameFixture : LifecycleFixture
+{
+    void expectInStepAndFollowing(const std::string& step)
+    {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(dataText(), before);
+        expectSynchronised("after the frame");
+        expectAsBuiltWhole("after the frame");
+        expectAsBuiltAfresh("after the frame");
+        const std::uint32_t first = bridgingUid("o1");
+        ASSERT_NE(first, 0u);
+        rename("o1", "o1b");
+        EXPECT_EQ(bridgingUid("o1b"), first);
+        EXPECT_EQ(bridgingUid("o1"), 0u);
+        expectSynchronised("o1 renamed");
+        expectAsBuiltWhole("o1 renamed");
+        services.edit([&](ModificationContext& context) { gb->graphOutputs.eraseObject(context, graphOutput("o2")); });
+        EXPECT_EQ(bridgingUid("o2"), 0u);
+        EXPECT_EQ(reader->connections.size(), 1u);
+        expectSynchronised("o2 removed");
+        expectAsBuiltWhole("o2 removed");
+        ASSERT_TRUE(services.undoLast());
+        services.executed.removeLast();
+        ASSERT_TRUE(services.undoLast());
+        services.executed.removeLast();
+        EXPECT_EQ(dataText(), before);
+        expectSynchronised("both undone");
+        expectAsBuiltWhole("both undone");
+    }
+
+    std::string before;
+};
+
+} // namespace
+
+// The instance node is removed in every frame an edit can have: where the
+// removal does not hold, and once a removal that holds is undone, the node
+// has its synchronisation and controller as fresh builds give, which follow
+// later edits of the instanced graph.
+TEST_F(FrameFixture, InstanceNodeRemovedInEveryFrame)
+{
+    ASSERT_NE(controller(), nullptr);
+    before = dataText();
+    for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+        const bool holds = BehaviorTest::runInFrame(
+            services, frame, [&](ModificationContext& context) { ga->compNodes.eraseObject(context, node); },
+            &ga->attributes.description);
+        EXPECT_EQ(node->parent() == nullptr, holds) << BehaviorTest::frameName(frame);
+        if (holds) {
+            EXPECT_EQ(behaviour(), nullptr) << BehaviorTest::frameName(frame);
+            ASSERT_TRUE(services.undoLast()) << BehaviorTest::frameName(frame);
+        }
+        expectInStepAndFollowing(BehaviorTest::frameName(frame));
+    }
+}
+
+// The same for the instanced graph: while a removal holds the controller is
+// a ghost; afterwards it is an instance again, as one built afresh.
+TEST_F(FrameFixture, InstancedGraphRemovedInEveryFrame)
+{
+    ASSERT_NE(controller(), nullptr);
+    before = dataText();
+    for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+        const bool holds = BehaviorTest::runInFrame(
+            services, frame, [&](ModificationContext& context) { b->content.eraseObject(context, gb); },
+            &ga->attributes.description);
+        EXPECT_EQ(gb->parent() == nullptr, holds) << BehaviorTest::frameName(frame);
+        if (holds) {
+            ASSERT_NE(controller(), nullptr);
+            EXPECT_TRUE(controller()->isGhost()) << BehaviorTest::frameName(frame);
+            ASSERT_TRUE(services.undoLast()) << BehaviorTest::frameName(frame);
+        }
+        expectInStepAndFollowing(BehaviorTest::frameName(frame));
+    }
+}
+
+// The graph is brought back by a rollback or an undo while a listener of
+// its package removes o3 as it arrives (in the same delivery): the instance
+// is in step with what stays.
+TEST_F(FrameFixture, InstancedGraphBroughtBackWhileAListenerEdits)
+{
+    ASSERT_NE(controller(), nullptr);
+    for (const BehaviorTest::Frame frame : {BehaviorTest::Frame::CancelledAfterDelivery, BehaviorTest::Frame::Undone}) {
+        SCOPED_TRACE(BehaviorTest::frameName(frame));
+        bool removing = false;
+        Ptv::Data::ListenerBridge<2, 8> arrivals;
+        arrivals.connect([&](const Ptv::Data::DataMessage& message) {
+            if (removing || !message.context || !gb->isAttachedToRoot() || !graphOutput("o3"))
+                return;
+            removing = true;
+            gb->graphOutputs.eraseObject(*message.context, graphOutput("o3"));
+        });
+        b->content.addListener(arrivals);
+        BehaviorTest::runInFrame(
+            services, frame, [&](ModificationContext& context) { b->content.eraseObject(context, gb); },
+            &ga->attributes.description);
+        b->content.removeListener(&arrivals);
+        EXPECT_TRUE(removing);
+        EXPECT_EQ(graphOutput("o3"), nullptr);
+        expectSynchronised("brought back");
+        expectAsBuiltWhole("brought back");
+        expectAsBuiltAfresh("brought back");
+        rename(frame == BehaviorTest::Frame::Undone ? "o1b" : "o1", frame == BehaviorTest::Frame::Undone ? "o1c" : "o1b");
+        expectSynchronised("renamed");
+        expectAsBuiltWhole("renamed");
+        // The next round starts from a graph with o3 again.
+        services.edit([&](ModificationContext& context) {
+            DataController::createGraphOutput(context, *gb, QStringLiteral("o3"), 12, DataController::AppendIndex);
+        });
+        expectSynchronised("o3 made again");
+        expectAsBuiltWhole("o3 made again");
+    }
+}
+
+// One edit renames an instanced output and then runs a nested removal of it
+// that fails: the output keeps its bridging (renamed, of the same uid), the
+// link stays on it, no other bridging comes; undone, the output has its
+// bridging back under its old identifier.
+TEST_F(FrameFixture, RenameThenFailedNestedRemovalOfTheSameOutput)
+{
+    ASSERT_NE(controller(), nullptr);
+    before = dataText();
+    const std::uint32_t first = bridgingUid("o1");
+    const std::size_t bridgings = instance()->outputBridgings.size();
+    services.edit([&](ModificationContext& context) {
+        graphOutput("o1")->identifier.setValue(context, "o1b");
+        const auto nested = Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+            [&](ModificationContext& inner) {
+                gb->graphOutputs.eraseObject(inner, graphOutput("o1b"));
+                return false;
+            },
+            QStringLiteral("Nested")));
+        EXPECT_FALSE(services.commands->execute(nested));
+    });
+    EXPECT_EQ(instance()->outputBridgings.size(), bridgings);
+    EXPECT_EQ(bridgingUid("o1b"), first);
+    EXPECT_EQ(bridgingUid("o1"), 0u);
+    EXPECT_EQ(reader->connections.itemAt(0)->connRefOutput.value(), first);
+    expectSynchronised("renamed, removal failed");
+    expectAsBuiltWhole("renamed, removal failed");
+    ASSERT_TRUE(services.undoLast());
+    services.executed.removeLast();
+    expectInStepAndFollowing("undone");
+}
+
+} // namespace InstanceLifecycleTest

@@ -149,10 +149,11 @@ struct RemovalFixture : ::testing::Test
             const auto uid = firstUid;
             const bool described = std::any_of(whole->outputs.begin(), whole->outputs.end(),
                                                [uid](const auto& candidate) { return std::uint32_t(candidate.uid) == uid; });
-            if (!described)
+            if (!described) {
                 EXPECT_NE(instanceController->getOutputIdentifier(uid), identifier) << uid;
+            }
         }
-        for (const std::string& identifier : {"o1", "o2", "o3", "o4", "o5", "o6", "o7", "o8", "o6b"}) {
+        for (const char* identifier : {"o1", "o2", "o3", "o4", "o5", "o6", "o7", "o8", "o6b"}) {
             const bool described =
                 std::any_of(whole->outputs.begin(), whole->outputs.end(),
                             [&identifier](const auto& candidate) { return candidate.identifier == identifier; });

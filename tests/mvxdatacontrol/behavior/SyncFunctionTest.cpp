@@ -198,4 +198,68 @@ TEST_F(FunctionInstanceFixture, FunctionLoadedAfterTheCallerIsFollowed)
     EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"q", "q", "r"}));
 }
 
+// The caller node, or the function it calls, is removed in every frame an
+// edit can have: where the removal does not hold, and once a removal that
+// holds is undone, the caller follows the function's inputs as a fresh
+// synchronisation does.
+TEST_F(FunctionInstanceFixture, CallerOrCalledFunctionRemovedInEveryFrame)
+{
+    build(true);
+    const std::vector<std::string> all{"p", "q", "q", "r"};
+    for (const bool function : {false, true}) {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            SCOPED_TRACE(std::string(function ? "function " : "caller ") + BehaviorTest::frameName(frame));
+            const bool holds = BehaviorTest::runInFrame(
+                services, frame,
+                [&](ModificationContext& context) {
+                    if (function)
+                        b->content.eraseObject(context, fb);
+                    else
+                        bodyOf(fa)->paramNodes.eraseObject(context, caller);
+                },
+                &fa->attributes.description);
+            if (holds) {
+                ASSERT_TRUE(services.undoLast());
+            }
+            ASSERT_TRUE(fb->isAttachedToRoot());
+            ASSERT_TRUE(caller->isAttachedToRoot());
+            SyncFunctionInstance* behaviour = services.functionInstances->behaviourOf(caller);
+            ASSERT_NE(behaviour, nullptr);
+            EXPECT_EQ(behaviour->function(), fb);
+            EXPECT_EQ(behaviour->inputIdentifiers(), (std::vector<std::string>{"p", "q", "r"}));
+            EXPECT_EQ(linkedInputs(), all);
+            services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 1, 1); });
+            EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"p", "r"}));
+            ASSERT_TRUE(services.undoLast());
+            services.executed.removeLast();
+            EXPECT_EQ(linkedInputs(), all);
+        }
+    }
+}
+
+// One edit renames an input of the called function and then runs a nested
+// removal of it that fails: the caller keeps every link, and the
+// synchronisation is as after the rename alone (which it does not follow);
+// a removal that holds takes the links of the input removed.
+TEST_F(FunctionInstanceFixture, RenameThenFailedNestedRemovalOfTheSameInput)
+{
+    build(true);
+    services.edit([&](ModificationContext& context) {
+        fb->paramInputs.itemAt(1)->identifier.setValue(context, "q2");
+        Ptv::Data::CommandDataModification nested(
+            [&](ModificationContext& inner) {
+                fb->paramInputs.eraseRange(inner, 1, 1);
+                return false;
+            },
+            QStringLiteral("Nested"));
+        EXPECT_FALSE(nested.execute());
+    });
+    EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"p", "q", "q", "r"}));
+    SyncFunctionInstance* behaviour = services.functionInstances->behaviourOf(caller);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->inputIdentifiers(), (std::vector<std::string>{"p", "q", "r"}));
+    services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 0, 1); });
+    EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"q", "q", "r"}));
+}
+
 } // namespace SyncFunctionTest

@@ -322,6 +322,8 @@ public:
     TfNotice::Key* other = nullptr;
     std::atomic<int>* inside = nullptr;
     std::atomic<bool> revoked{false};
+    /// Whether the revocation waited out the other delivery.
+    std::atomic<bool> waited{false};
 
 private:
     void onChanged(const UsdNotice::ObjectsChanged&, const TfWeakPtr<UsdStage>&)
@@ -334,7 +336,9 @@ private:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (inside->load() < 2 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-        TfNotice::Revoke(*other);
+        bool noneLeft = false;
+        TfNotice::Revoke(*other, &noneLeft);
+        waited = noneLeft;
         revoked = true;
     }
 };
@@ -342,7 +346,7 @@ private:
 // Two stages edited on two threads; the listener of each, called while the
 // other delivery is under way, revokes the other's registration. Neither
 // revocation may wait for the delivery that waits for it: both edits
-// return. Bounded by a time-out: edits that have not returned by then are
+// return, the revocation that did not wait telling so. Bounded by a time-out: edits that have not returned by then are
 // left to their threads (everything they use is kept for them) and the
 // test fails.
 TEST(UsdNoticeThreadsTest, TwoListenersRevokingEachOtherOnTwoThreadsBothReturn)
@@ -402,5 +406,7 @@ TEST(UsdNoticeThreadsTest, TwoListenersRevokingEachOtherOnTwoThreadsBothReturn)
         EXPECT_TRUE(shared->secondListener.revoked);
         EXPECT_FALSE(shared->firstListener.key.IsValid());
         EXPECT_FALSE(shared->secondListener.key.IsValid());
+        EXPECT_NE(shared->firstListener.waited.load(), shared->secondListener.waited.load())
+            << "one revocation waited for the other's delivery, the other could not";
     }
 }

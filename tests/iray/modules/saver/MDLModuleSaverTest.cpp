@@ -5,6 +5,7 @@
 #include "../../MDLFixtures.h"
 #include "../../SaverTestFiles.h"
 
+#include "core/FileDoor.h"
 #include "iray/modules/MDLFiles.h"
 #include "iray/modules/VisitorBase.h"
 #include "iray/modules/saver/MDLModuleSaver.h"
@@ -308,6 +309,47 @@ TEST_F(MDLModuleSaverTest, SavedModuleFindsItsLightProfilesAndMeasurements)
     // Without a folder for the file, the export decides and nothing is copied.
     EXPECT_FALSE(module->save(out("missing/m.mdl").toStdString()));
     EXPECT_FALSE(QFileInfo::exists(out("missing")));
+}
+
+// A texture and a light profile named through a detour inside the
+// module's folder ("sub/../") come along with the saved module, which finds
+// them where they are named; one whose way cannot be made beside the saved
+// module fails the save.
+TEST_F(MDLModuleSaverTest, ResourcesNamedThroughADetourComeAlong)
+{
+    m_folder.write("detour/tex/a.png", "PNG");
+    m_folder.write("detour/lp/a.ies", "IES");
+    m_folder.write("detour/sub/kept.txt", "");
+    const auto module = importModule("detour/m.mdl", "mdl 1.7;\n"
+                                                     "import ::tex::*;\n"
+                                                     "export material m(\n"
+                                                     "    texture_2d t = texture_2d(\"sub/../tex/a.png\"),\n"
+                                                     "    light_profile p = light_profile(\"sub/../lp/a.ies\")\n"
+                                                     ") = material();\n");
+    ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+    const QString saved = QString::fromStdString(m_folder.filePath("redetour/m.mdl"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(saved).path()));
+    ASSERT_TRUE(module->save(saved.toStdString())) << ::testing::PrintToString(m_sink->texts());
+    const std::string text = readAll(saved);
+    EXPECT_NE(text.find("texture_2d(\"sub/../tex/a.png\")"), std::string::npos) << text;
+    EXPECT_NE(text.find("light_profile(\"sub/../lp/a.ies\")"), std::string::npos) << text;
+    std::string bytes;
+    std::string reason;
+    EXPECT_TRUE(Ptv::Core::FileDoor::readFile(QFileInfo(saved).path().toStdString() + "/sub/../tex/a.png", 16, bytes,
+                                              reason))
+        << reason;
+    EXPECT_EQ(bytes, "PNG");
+    const auto again = modules()->importModule(saved.toStdString());
+    ASSERT_TRUE(again) << ::testing::PrintToString(m_sink->texts());
+    ResourceContents contents;
+    again->visitResources(contents);
+    EXPECT_EQ(contents.contents, (std::vector<std::string>{"IES"}));
+
+    // A file where the way passes through a folder.
+    ASSERT_TRUE(QDir().mkpath(out("blocked")));
+    writeFile(out("blocked/sub"), "a file");
+    EXPECT_FALSE(module->save(out("blocked/m.mdl").toStdString()));
+    EXPECT_FALSE(QFileInfo::exists(out("blocked/m.mdl")));
 }
 
 TEST_F(MDLModuleSaverTest, AProfileReplacedByAFifoIsNotCopied)

@@ -3,7 +3,7 @@
 // itself, and of waits that would form a cycle (threads each inside a call
 // that another waits for) the one closing it is not begun.
 
-#include "platform/CallsUnderWay.h"
+#include "core/CallsUnderWay.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-using Ptv::Platform::CallsUnderWay;
+using Ptv::Core::CallsUnderWay;
 
 namespace {
 

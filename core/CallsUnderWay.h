@@ -1,6 +1,6 @@
 #pragma once
 
-namespace Ptv::Platform {
+namespace Ptv::Core {
 
 /// The process-wide record of the callbacks under way that a revocation may
 /// wait for (notice deliveries, watch callbacks, signal slots, warning
@@ -20,6 +20,14 @@ namespace Ptv::Platform {
 /// returned (that call ends after the calling thread's own callback
 /// returns), and whoever destroys what that call reaches must keep it alive
 /// until then. The other wait goes on and ends as usual.
+///
+/// An operation that revokes through such a wait passes its answer on to
+/// its caller where it can (a destructor or a handle's deleter cannot) and
+/// says in its header what the caller must do on false; `waitForOthers` is
+/// `[[nodiscard]]`, so that a revocation dropping the answer is seen.
+///
+/// The record is plain C++ kept in the core, the lowest layer, so that the
+/// core and the stand-ins of platform/ use it alike.
 class CallsUnderWay
 {
 public:
@@ -55,7 +63,7 @@ public:
 
     /// Waits until no other thread runs a call of the subject; false when
     /// it returned without that, as waiting would have closed a cycle.
-    static bool waitForOthers(const void* subject);
+    [[nodiscard]] static bool waitForOthers(const void* subject);
 };
 
-} // namespace Ptv::Platform
+} // namespace Ptv::Core

@@ -1,4 +1,4 @@
-#include "platform/CallsUnderWay.h"
+#include "core/CallsUnderWay.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace Ptv::Platform {
+namespace Ptv::Core {
 
 namespace {
 
@@ -158,4 +158,4 @@ bool CallsUnderWay::waitForOthers(const void* subject)
     return true;
 }
 
-} // namespace Ptv::Platform
+} // namespace Ptv::Core

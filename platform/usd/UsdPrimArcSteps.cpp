@@ -1,0 +1,394 @@
+#include "platform/usd/UsdPrimArcSteps.h"
+
+#include "platform/usd/SdfLayer.h"
+#include "platform/usd/TfDiagnostic.h"
+#include "platform/usd/UsdPrimChildNames.h"
+#include "platform/usd/UsdPrimComposer.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Ptv::Usd::Detail {
+
+/// One edit of a prim's arcs in the making: nodes put in and taken out, and
+/// each place reached held by the strongest node that reaches it, as a
+/// fresh composition would have it. A node put in is inert until it holds
+/// its place; a place whose strongest node changed is settled in strength
+/// order, so that what a node's arcs bring in or take out (further down)
+/// is settled after it.
+class PrimArcSteps::Edit
+{
+public:
+    Edit(PrimEntry& entry, const PrimComposer& composer)
+        : m_entry(entry)
+        , m_composer(composer)
+        , m_due(StrongerNode{&entry})
+    {
+    }
+
+    /// Puts in, inert, the node of the holder's arc after the node `after`.
+    uint32_t putIn(uint32_t holder, const UsdArcDependencies::Arc& arc, uint32_t after)
+    {
+        PrimNode made = PrimComposer::arcNode(m_entry, holder, arc);
+        made.inert = true;
+        const uint32_t id = m_entry.insertNode(std::move(made), after);
+        m_entry.nodeOfArc[arc.serial] = id;
+        PrimEntry::Reach& reach = m_entry.reached.try_emplace(m_entry.keyOf(id), &m_entry).first->second;
+        reach.nodes.insert(id);
+        if (*reach.nodes.begin() == id)
+            m_due.insert(id);
+        return id;
+    }
+    /// Takes the node out with the nodes its arcs made.
+    void takeOut(uint32_t node)
+    {
+        const uint32_t end = m_entry.arcsEnd(node);
+        for (uint32_t i = node; i != end; i = m_entry.nodes[i].next) {
+            if (!m_entry.nodes[i].removed())
+                takeOutOne(i);
+        }
+    }
+    /// Gives each place whose strongest node changed to that node.
+    void settle()
+    {
+        while (!m_due.empty()) {
+            const uint32_t node = *m_due.begin();
+            m_due.erase(m_due.begin());
+            if (m_entry.nodes[node].removed())
+                continue;
+            const auto reach = m_entry.reached.find(m_entry.keyOf(node));
+            if (reach == m_entry.reached.end() || *reach->second.nodes.begin() != node)
+                continue; // no longer the strongest: the one that is is due
+            hold(reach->second, node);
+        }
+    }
+
+    /// The nodes that came to hold opinions, and the names the nodes that
+    /// ceased to listed.
+    std::vector<uint32_t> holding;
+    std::vector<TfToken> namesGone;
+    /// The warnings of arcs left out as cycles, told once the edit is kept
+    /// (a prim composed afresh tells them itself).
+    std::vector<std::string> cycles;
+
+private:
+    /// Gives the place to its strongest node, which holds it unless it was
+    /// carried down (a node carried down holds opinions whatever reaches it).
+    void hold(PrimEntry::Reach& reach, uint32_t strongest)
+    {
+        const uint32_t holder = m_entry.nodes[strongest].madeBy >= 0 ? strongest : PrimNode::none;
+        if (reach.holder == holder)
+            return;
+        if (reach.holder != PrimNode::none)
+            release(reach.holder);
+        reach.holder = holder;
+        if (holder != PrimNode::none)
+            take(holder);
+    }
+    /// An inert node holds its place: its arcs are followed, their nodes
+    /// going right after it, depth first. Answers the last node it put in
+    /// (the node itself for none).
+    uint32_t take(uint32_t node)
+    {
+        m_entry.setInert(node, false);
+        countDirect(node, true);
+        holding.push_back(node);
+        const UsdArcDependencies::Arcs* arcs = m_composer.arcsOf(m_entry, node);
+        if (!arcs)
+            return node;
+        const PrimNode from = m_entry.nodes[node];
+        uint32_t after = node;
+        for (const UsdArcDependencies::Arc& arc : *arcs) {
+            if (!PrimComposer::makesNode(m_entry, from, arc, &cycles))
+                continue;
+            const uint32_t made = putIn(node, arc, after);
+            after = made;
+            // The strongest to reach its place, as this node is: it holds
+            // the place at once (a weaker holder lets go of it).
+            if (m_due.erase(made) > 0) {
+                PrimEntry::Reach& reach = m_entry.reached.find(m_entry.keyOf(made))->second;
+                if (reach.holder != PrimNode::none)
+                    release(reach.holder);
+                reach.holder = made;
+                after = take(made);
+            }
+        }
+        return after;
+    }
+    /// A node holding its place ceases to: the nodes its arcs made go.
+    void release(uint32_t node)
+    {
+        PrimNode& released = m_entry.nodes[node];
+        for (TfToken& name : PrimChildNames::nodeChildNames(released))
+            namesGone.push_back(std::move(name));
+        m_entry.setPayloads(node, false);
+        const uint32_t end = m_entry.arcsEnd(node);
+        for (uint32_t i = released.next; i != end; i = m_entry.nodes[i].next) {
+            if (!m_entry.nodes[i].removed())
+                takeOutOne(i);
+        }
+        m_entry.setInert(node, true);
+        countDirect(node, false);
+    }
+    /// Counts a node made by an arc of a node carried down that comes to
+    /// hold opinions, or ceases to.
+    void countDirect(uint32_t node, bool holds)
+    {
+        const int32_t madeBy = m_entry.nodes[node].madeBy;
+        if (madeBy >= 0 && m_entry.nodes[size_t(madeBy)].madeBy < 0)
+            m_entry.directArcs += holds ? 1 : uint32_t(-1);
+    }
+    void takeOutOne(uint32_t node)
+    {
+        PrimNode& taken = m_entry.nodes[node];
+        if (!taken.inert) {
+            for (TfToken& name : PrimChildNames::nodeChildNames(taken))
+                namesGone.push_back(std::move(name));
+            m_entry.setPayloads(node, false);
+            countDirect(node, false);
+        }
+        const auto reach = m_entry.reached.find(m_entry.keyOf(node));
+        if (reach != m_entry.reached.end()) {
+            NodeSet& nodes = reach->second.nodes;
+            const bool strongest = !nodes.empty() && *nodes.begin() == node;
+            nodes.erase(node);
+            if (reach->second.holder == node)
+                reach->second.holder = PrimNode::none;
+            if (nodes.empty())
+                m_entry.reached.erase(reach);
+            else if (strongest)
+                m_due.insert(*nodes.begin());
+        }
+        if (taken.arc != 0) {
+            const auto made = m_entry.nodeOfArc.find(taken.arc);
+            if (made != m_entry.nodeOfArc.end() && made->second == node)
+                m_entry.nodeOfArc.erase(made);
+        }
+        m_entry.takeOutNode(node);
+    }
+    PrimEntry& m_entry;
+    const PrimComposer& m_composer;
+    /// Nodes that became the strongest to reach their places.
+    NodeSet m_due;
+};
+
+PrimArcSteps::PrimArcSteps(UsdArcDependencies& dependencies, PrimComposer& composer,
+                           std::function<void(PrimEntry&)> forget)
+    : m_dependencies(dependencies)
+    , m_composer(composer)
+    , m_forget(std::move(forget))
+{
+}
+
+bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath)
+{
+    if (!entry.exists || !entry.parent)
+        return false;
+    // The one node whose records hold the list edited.
+    const std::vector<uint32_t> holders = entry.nodesHolding(layer, recordPath, m_dependencies.rangesOf(layer));
+    if (holders.size() != 1)
+        return false;
+    const uint32_t holder = holders.front();
+    const PrimNode node = entry.nodes[holder];
+    bool payloads = false;
+    const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
+    const SdfSpecifier specifier = entry.specifier;
+    const TfToken typeName = entry.typeName;
+    const bool active = entry.activeOwn;
+    const bool instanceable = entry.instanceable;
+    const bool hasPayload = entry.hasPayload();
+    const uint32_t flags = entry.flags;
+    // Whether the holder's records author payloads may change (its payloads
+    // are followed when loaded, with the others).
+    entry.setPayloads(holder, payloads);
+    static const UsdArcDependencies::Arcs none;
+    if (!arcs)
+        arcs = &none;
+    // What the bookkeeping did to the holder's site: the holder's arc nodes
+    // that go, and the places of the arcs that come.
+    const UsdArcDependencies::SiteEdit* siteEdit = m_dependencies.siteEdit(node.range, node.path);
+    if (!siteEdit)
+        return false;
+    std::vector<size_t> inserted = siteEdit->insertedAt;
+    std::sort(inserted.begin(), inserted.end());
+    if (!inserted.empty() && inserted.back() >= arcs->size())
+        return false;
+    entry.keepReach();
+    std::vector<uint32_t> gone;
+    for (const uint64_t serial : siteEdit->erasedArcs) {
+        const auto made = entry.nodeOfArc.find(serial);
+        if (made == entry.nodeOfArc.end())
+            continue; // its arc made no node
+        if (entry.nodes[made->second].madeBy != int32_t(holder))
+            return false;
+        gone.push_back(made->second);
+    }
+    Edit edit(entry, m_composer);
+    for (const uint32_t taken : gone)
+        edit.takeOut(taken);
+    // The arcs that come, the last first: each node goes right before the
+    // node of the next arc of the holder that has one, or after the
+    // holder's last arc's nodes.
+    for (auto at = inserted.rbegin(); at != inserted.rend(); ++at) {
+        const UsdArcDependencies::Arc& arc = (*arcs)[*at];
+        if (!PrimComposer::makesNode(entry, node, arc, &edit.cycles))
+            continue;
+        uint32_t place = PrimNode::none;
+        bool found = false;
+        for (size_t later = *at + 1; later < arcs->size() && !found; ++later) {
+            const auto made = entry.nodeOfArc.find((*arcs)[later].serial);
+            if (made != entry.nodeOfArc.end() && entry.nodes[made->second].madeBy == int32_t(holder)) {
+                place = made->second;
+                found = true;
+            }
+        }
+        if (!found && holder != entry.lastCarried) {
+            // After the nodes of the holder's last arc that has some.
+            uint32_t last = PrimNode::none;
+            for (size_t earlier = *at; earlier-- > 0 && last == PrimNode::none;) {
+                const auto made = entry.nodeOfArc.find((*arcs)[earlier].serial);
+                if (made != entry.nodeOfArc.end() && entry.nodes[made->second].madeBy == int32_t(holder))
+                    last = made->second;
+            }
+            place = entry.arcsEnd(last == PrimNode::none ? holder : last);
+        }
+        edit.putIn(holder, arc, place == PrimNode::none ? entry.lastNode : entry.nodes[place].previous);
+    }
+    edit.settle();
+    // The opinions of the nodes that ceased to hold any are read again from
+    // those nodes on (the ones before held none); the nodes that came to
+    // hold opinions take those no node before them holds, first, so that an
+    // opinion a stronger one of them now gives needs no reading on. Neither
+    // may change what the prim is.
+    uint32_t readFrom = PrimNode::none;
+    const auto passive = [&entry, &readFrom](int32_t& from) {
+        if (from < 0 || !entry.nodes[size_t(from)].passive())
+            return false;
+        if (readFrom == PrimNode::none || entry.stronger(uint32_t(from), readFrom))
+            readFrom = uint32_t(from);
+        from = -1;
+        return true;
+    };
+    OpinionSet reset{false, false, false, false};
+    if ((reset.specifier = passive(entry.specifierFrom)))
+        entry.specifier = SdfSpecifierOver;
+    if ((reset.type = passive(entry.typeFrom)))
+        entry.typeName = TfToken();
+    if ((reset.active = passive(entry.activeFrom)))
+        entry.activeOwn = true;
+    if ((reset.instanceable = passive(entry.instanceableFrom)))
+        entry.instanceable = false;
+    std::vector<uint32_t> holding;
+    for (const uint32_t taking : edit.holding) {
+        if (!entry.nodes[taking].passive())
+            holding.push_back(taking);
+    }
+    std::sort(holding.begin(), holding.end(), [&entry](uint32_t a, uint32_t b) { return entry.stronger(a, b); });
+    holding.erase(std::unique(holding.begin(), holding.end()), holding.end());
+    for (const uint32_t taking : holding)
+        PrimComposer::overrideOpinions(entry, taking, entry.nodes[taking].next);
+    // An opinion taken again from a node weaker than where the reading
+    // begins may be held by a node between: read from there.
+    const auto weaker = [&entry, &readFrom](int32_t& from) {
+        if (from >= 0 && entry.stronger(uint32_t(from), readFrom))
+            return false;
+        from = -1;
+        return true;
+    };
+    if (readFrom != PrimNode::none) {
+        if (reset.specifier && (reset.specifier = weaker(entry.specifierFrom)))
+            entry.specifier = SdfSpecifierOver;
+        if (reset.type && (reset.type = weaker(entry.typeFrom)))
+            entry.typeName = TfToken();
+        if (reset.active && (reset.active = weaker(entry.activeFrom)))
+            entry.activeOwn = true;
+        if (reset.instanceable && (reset.instanceable = weaker(entry.instanceableFrom)))
+            entry.instanceable = false;
+        PrimComposer::readOpinions(entry, readFrom, reset);
+    }
+    if (entry.specifier != specifier || entry.typeName != typeName || entry.activeOwn != active
+        || entry.instanceable != instanceable || entry.hasPayload() != hasPayload
+        || m_composer.stateFlags(entry) != flags)
+        return false;
+    // An inactive prim has no children, whatever its nodes list.
+    if (entry.activeOwn)
+        updateChildren(entry, edit.namesGone, holding);
+    // Nodes taken out are closed up by composing afresh once they outnumber
+    // the others.
+    if (entry.removedNodes > entry.nodes.size() / 2 + 8)
+        return false;
+    for (const std::string& cycle : edit.cycles)
+        TfWarn(cycle);
+    return true;
+}
+
+void PrimArcSteps::updateChildren(PrimEntry& entry, const std::vector<TfToken>& namesGone,
+                                  const std::vector<uint32_t>& holding)
+{
+    // The children whose nodes changed are composed again; the child names
+    // follow the nodes that list them.
+    const auto dropChild = [&entry, this](const TfToken& name) {
+        const auto child = entry.children.find(name);
+        if (child != entry.children.end()) {
+            m_forget(*child->second);
+            entry.children.erase(child);
+        }
+    };
+    for (const TfToken& name : namesGone) {
+        dropChild(name);
+        if (!entry.childrenValid)
+            continue;
+        const auto kept = entry.childSources.find(name);
+        if (kept == entry.childSources.end())
+            continue;
+        std::vector<uint32_t>& sources = kept->second;
+        const uint32_t first = sources.empty() ? 0 : sources.front();
+        sources.erase(std::remove_if(sources.begin(), sources.end(),
+                                     [&entry](uint32_t i) { return entry.nodes[i].passive(); }),
+                      sources.end());
+        if (sources.empty()) {
+            entry.childSources.erase(kept);
+            entry.childNames.erase(name);
+        } else if (sources.front() != first) {
+            // A name goes where its strongest listing puts it: that moved.
+            entry.childOrderValid = false;
+        }
+    }
+    // The nodes that came to hold opinions, strongest first: a name of its
+    // own that a node weaker than the strongest listing of every name
+    // lists goes last; a node that comes to list a name first, or to list
+    // a new name before a weaker node's, makes the order be worked out
+    // again when asked for.
+    const auto stronger = [&entry](uint32_t a, uint32_t b) { return entry.stronger(a, b); };
+    for (const uint32_t node : holding) {
+        for (const TfToken& name : PrimChildNames::nodeChildNames(entry.nodes[node])) {
+            dropChild(name);
+            if (!entry.childrenValid)
+                continue;
+            std::vector<uint32_t>& sources = entry.childSources[name];
+            const auto at = std::lower_bound(sources.begin(), sources.end(), node, stronger);
+            if (at != sources.end() && *at == node)
+                continue;
+            const bool first = at == sources.begin();
+            const bool known = !sources.empty();
+            sources.insert(at, node);
+            if (known) {
+                if (first)
+                    entry.childOrderValid = false;
+                continue;
+            }
+            if (entry.childOrderValid && !entry.childNames.empty()) {
+                const auto last = entry.childSources.find(entry.childNames.back());
+                if (last == entry.childSources.end() || last->second.empty()
+                    || entry.stronger(node, last->second.front()))
+                    entry.childOrderValid = false;
+            }
+            entry.childNames.insert(name);
+        }
+    }
+}
+
+} // namespace Ptv::Usd::Detail

@@ -1,0 +1,60 @@
+#pragma once
+
+// The stepped road of a prim's arcs (library internal): an edit of the arcs
+// of one of a composed prim's nodes brought into the prim in place.
+
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/TfToken.h"
+#include "platform/usd/UsdArcDependencies.h"
+#include "platform/usd/UsdPrimEntry.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace Ptv::Usd {
+class SdfLayer;
+}
+
+namespace Ptv::Usd::Detail {
+
+class PrimComposer;
+
+/// Brings composed prims up to date after an edit of the arcs of one of
+/// their nodes, without composing them afresh.
+class PrimArcSteps
+{
+public:
+    /// Reads the arcs the bookkeeping follows, composes the nodes of those
+    /// added, and lets `forget` drop the index entries of a composed child
+    /// it lets go of.
+    PrimArcSteps(UsdArcDependencies& dependencies, PrimComposer& composer, std::function<void(PrimEntry&)> forget);
+
+    /// Brings a cached prim up to date after an edit of the arcs that the
+    /// layer's record at the path authors, when that record is one of the
+    /// prim's nodes and only that node's arcs changed: the arcs kept keep
+    /// their nodes, the arcs gone take theirs, the arcs added go at their
+    /// place among the holder's arcs (an edit the bookkeeping took step by
+    /// step tells which arcs went and came and where; else the arcs are
+    /// matched against the nodes by their serials). A place that several
+    /// nodes reach is held by the strongest, as in a fresh composition: a
+    /// node put in before it takes it over, and the next one takes it over
+    /// when it goes. False when the prim is to be composed afresh (the edit
+    /// changed what the prim is, or whether it has payloads).
+    bool update(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath);
+
+private:
+    class Edit;
+
+    /// Drops the children whose nodes changed, and brings the names up to
+    /// date: the names the nodes that ceased to hold opinions listed, and
+    /// those of the nodes that came to (strongest first).
+    void updateChildren(PrimEntry& entry, const std::vector<TfToken>& namesGone,
+                        const std::vector<uint32_t>& holding);
+
+    UsdArcDependencies& m_dependencies;
+    PrimComposer& m_composer;
+    std::function<void(PrimEntry&)> m_forget;
+};
+
+} // namespace Ptv::Usd::Detail

@@ -1,0 +1,60 @@
+#pragma once
+
+// The stepped roads of sublayer edits (library internal): a sublayer put
+// into or taken out of a layer of a stage's own layer stack, or of a stack
+// that arcs reach, taken in place.
+
+#include "platform/usd/SdfChangeBlock.h"
+#include "platform/usd/TfToken.h"
+#include "platform/usd/UsdLayerStack.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace Ptv::Usd::Detail {
+
+class PrimCache;
+struct MappedChange;
+
+/// Takes sublayer edits of a stage's layer stacks in place where it can.
+class StackSteps
+{
+public:
+    /// Edits the stacks, the bookkeeping and the prims of the cache.
+    explicit StackSteps(PrimCache& cache);
+
+    /// Takes a sublayer put into or taken out of a layer of the root stack
+    /// in place, when the stack is the root range's alone and holds each
+    /// layer once before and after: the stack, the bookkeeping, the
+    /// pseudo-root's child names and the prims of the layers that came or
+    /// went are brought up to date. False when it cannot (nothing changed
+    /// then).
+    bool stepRootStack(const LayerChange& change, std::vector<MappedChange>* out);
+    /// Takes a sublayer put into or taken out of a layer of a stack that
+    /// arcs reach in place, when the ranges that hold the layer share that
+    /// stack and the layers that come or go author no arcs: the stack, the
+    /// bookkeeping and the prims the ranges land on are brought up to date
+    /// (their opinions of the kinds the layers author read again from the
+    /// node of the stack on, the children the layers list composed afresh).
+    /// False when it cannot (nothing changed then).
+    bool stepArcStack(const LayerChange& change, std::vector<MappedChange>* out);
+    /// The counts of the pseudo-root's child names are made again when next
+    /// needed (records at the top of a layer of the stack came or went, or
+    /// the stack is built anew).
+    void forgetRootNames() { m_rootNamesCounted = false; }
+
+private:
+    /// The number of the root stack's layers whose records list each child
+    /// name of the pseudo-root, made when first needed.
+    void countRootNames(const LayerStack& stack);
+
+    PrimCache& m_cache;
+    /// With `m_rootNamesCounted`: the layers of the root stack listing each
+    /// child name of the pseudo-root, by name.
+    std::unordered_map<TfToken, uint32_t, TfToken::HashFunctor> m_rootNames;
+    bool m_rootNamesCounted = false;
+    const LayerStack* m_rootNamesStack = nullptr;
+};
+
+} // namespace Ptv::Usd::Detail

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Every emitter of the product (a class that declares Qt signals, holds a
+# signal member - Signal, LazySignal or an alias of one - or keeps a list
+# of listeners, sinks, observers, delegates, watches or handlers that it
+# calls) is listed in scripts/emitters.txt, either with the tests that meet
+# it with the shared slot-edit tables of tests/support (each test file must
+# exist, name the class - a class FooData may be met through Foo - and
+# include one of the tables, tests/support/*SlotEdits.h or the scene's),
+# or as not yet met. This
+# lists every emitter that is in no line and fails (exit 1, naming file,
+# line and class), and fails on a listed class that is no emitter of its
+# file any more, so that the list grows with the headers.
+#
+#   scripts/check-emitters.sh [root]          (default: this checkout)
+#   scripts/check-emitters.sh --list [root]   prints "file class kind" of each emitter
+set -euo pipefail
+listOnly=0
+if [ "${1:-}" = "--list" ]; then
+  listOnly=1
+  shift
+fi
+root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+list="$root/scripts/emitters.txt"
+cd "$root"
+
+layers="app archive colormanagement core image iray mdldata mdldatacontrol module moduledatacontrol mvxdata mvxdatacontrol platform program scene"
+existing=""
+for layer in $layers; do
+  [ -d "$layer" ] && existing="$existing $layer"
+done
+
+# file:line:class:kind for the first declaration of each kind in a class
+# body (comments dropped; a class is the innermost one whose braces hold
+# the line).
+found="$(find $existing -name '*.h' | LC_ALL=C sort | xargs perl -e '
+  for my $file (@ARGV) {
+    open my $fh, "<", $file or next;
+    my (@stack, %seen, $pending);
+    my $depth = 0;
+    while (my $line = <$fh>) {
+      $line =~ s{//.*}{};
+      if ($line =~ /^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)(?:\s+final)?\s*(?::[^;{]*)?(?:\{.*)?$/
+          && $line !~ /;\s*$/) {
+        $pending = $1;
+      }
+      my ($kind, $name);
+      if (!@stack && $line =~ /^\s*[\w:<>*&\s]*?\b(\w*?(?:add|push|set|register|install)\w*(?:Listener|Sink|Observer|Delegate|Handler|Callback))\s*\(/i
+          && $line !~ /^\s*(?:return|#)/) {
+        ($kind, $name) = ("listeners", $1);
+      } elsif (@stack) {
+        if ($line =~ /^\s*(Q_SIGNALS|signals)\s*:/) { $kind = "qt-signals"; }
+        elsif ($line =~ /^\s*(?:[\w:]+::)?\w*Signal(?:<[^;]*>)?\s+\w+\s*(?:[;={]|$)/ && $line !~ /^\s*(?:using|typedef|return)\b/) { $kind = "signal"; }
+        elsif ($line =~ /\b(?:add|push|set|register|install)\w*(?:Listener|Sink|Observer|Delegate|Watch|Handler|Callback)s?\s*\(/i
+               || $line =~ /\b(?:add|push|set|register|install|insert)\w*\s*\([^)]*\b\w*(?:Listener|Sink|Observer|Delegate|Handler)\b/
+               || $line =~ /\bstatic\s+\w+\s+Register\s*\(/) { $kind = "listeners"; }
+      }
+      if ($kind) {
+        my $class = defined $name ? $name : $stack[-1][0];
+        print "$file:$.:$class:$kind\n" unless $seen{"$class $kind"}++;
+      }
+      for my $ch (split //, $line) {
+        if ($ch eq "{") { $depth++; if (defined $pending) { push @stack, [$pending, $depth]; undef $pending; } }
+        elsif ($ch eq "}") { pop @stack if @stack && $stack[-1][1] == $depth; $depth--; }
+        elsif ($ch eq ";") { undef $pending; }
+      }
+    }
+  }')"
+
+if [ "$listOnly" = 1 ]; then
+  awk -F: '{print $1, $3, $4}' <<< "$found"
+  exit 0
+fi
+
+tables='^#include "[^"]*SlotEdits\.h"'
+status=0
+while IFS=: read -r file line class kind; do
+  [ -n "$file" ] || continue
+  if ! grep -qE "^$file $class( |\$)" "$list"; then
+    echo "$file:$line: emitter '$class' ($kind) is in no line of scripts/emitters.txt"
+    status=1
+  fi
+done <<< "$found"
+
+while read -r file class rest; do
+  case "$file" in ''|'#'*) continue ;; esac
+  if ! grep -qE "^$file:[0-9]+:$class:" <<< "$found"; then
+    echo "scripts/emitters.txt: $file has no emitter '$class' any more"
+    status=1
+  fi
+  if [ -z "$rest" ]; then
+    echo "scripts/emitters.txt: $file $class names no test and is not marked unmet"
+    status=1
+    continue
+  fi
+  [ "$rest" = "unmet" ] && continue
+  for test in $rest; do
+    if [ ! -f "$test" ]; then
+      echo "scripts/emitters.txt: $file $class: no test file $test"
+      status=1
+    elif ! grep -qwE "$class|${class%Data}" "$test" || ! grep -qE "$tables" "$test"; then
+      echo "scripts/emitters.txt: $file $class: $test does not meet it with a slot-edit table"
+      status=1
+    fi
+  done
+done < "$list"
+exit $status

@@ -1,0 +1,458 @@
+/* Preloaded into the door's fault runner by the door's fault harness: it
+ * counts the system calls the door makes below one folder (a path below it,
+ * a name relative to a folder descriptor below it, or a descriptor of a file
+ * below it) and strikes at the Nth of them:
+ *
+ *   KESTRUNE_FAULT_FOLDER  the absolute folder whose calls count
+ *   KESTRUNE_FAULT_AT      N (1 for the first call); nothing is struck
+ *                          without it
+ *   KESTRUNE_FAULT_STRIKE  "kill": SIGKILL right before the call, as a power
+ *                          cut or a kill stops the process there;
+ *                          "fail": the call does nothing and fails with
+ *                          KESTRUNE_FAULT_ERRNO (EIO when not set);
+ *                          "swap": KESTRUNE_FAULT_SWAP is renamed to its
+ *                          name with ".away" appended and a link to
+ *                          KESTRUNE_FAULT_SWAP_TO put at its name, then the
+ *                          call is made, as another process changing the
+ *                          tree between two steps
+ *   KESTRUNE_FAULT_STEPS   a file the calls counted are written to at the
+ *                          end of the process, one line each ("openat",
+ *                          "renameat2", ...), so that the harness knows how
+ *                          many steps an operation has and names them
+ *   KESTRUNE_NO_UNNAMED_FILES  when set, a file without a name (O_TMPFILE)
+ *                          is refused as by a file system that has none
+ *
+ * The calls the harness's own swap makes are not counted. */
+#define _GNU_SOURCE
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#define MAX_STEPS 4096
+
+static const char* stepNames[MAX_STEPS];
+static long stepCount = 0;
+static int swapping = 0;
+
+static long strikeAt(void)
+{
+    static long at = -1;
+    if (at < 0) {
+        const char* text = getenv("KESTRUNE_FAULT_AT");
+        at = text ? atol(text) : 0;
+    }
+    return at;
+}
+
+static int descriptorPath(int fd, char* path)
+{
+    char entry[64];
+    snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(entry, path, PATH_MAX - 1);
+    if (length <= 0)
+        return 0;
+    path[length] = '\0';
+    return 1;
+}
+
+static int isBelow(const char* absolute)
+{
+    const char* folder = getenv("KESTRUNE_FAULT_FOLDER");
+    if (!folder || !*folder)
+        return 0;
+    const size_t length = strlen(folder);
+    return strncmp(absolute, folder, length) == 0 && (absolute[length] == '/' || absolute[length] == '\0');
+}
+
+/* Whether the path, taken from the folder open at dirfd when relative,
+ * lies below the folder. */
+static int pathBelow(int dirfd, const char* path)
+{
+    if (!path)
+        return 0;
+    char absolute[PATH_MAX * 2];
+    if (path[0] == '/') {
+        snprintf(absolute, sizeof absolute, "%s", path);
+    } else {
+        char folder[PATH_MAX];
+        if (dirfd == AT_FDCWD) {
+            if (!getcwd(folder, sizeof folder))
+                return 0;
+        } else if (!descriptorPath(dirfd, folder)) {
+            return 0;
+        }
+        snprintf(absolute, sizeof absolute, "%s/%s", folder, path);
+    }
+    return isBelow(absolute);
+}
+
+static int descriptorBelow(int fd)
+{
+    char path[PATH_MAX];
+    return fd >= 0 && descriptorPath(fd, path) && isBelow(path);
+}
+
+static void swap(void)
+{
+    const char* from = getenv("KESTRUNE_FAULT_SWAP");
+    const char* to = getenv("KESTRUNE_FAULT_SWAP_TO");
+    if (!from || !to)
+        return;
+    char away[PATH_MAX];
+    snprintf(away, sizeof away, "%s.away", from);
+    swapping = 1;
+    if (rename(from, away) == 0)
+        symlink(to, from);
+    swapping = 0;
+}
+
+/* Counts a call; 1 when the call is to fail (errno set). */
+static int step(const char* name, int counted)
+{
+    if (!counted || swapping)
+        return 0;
+    const long at = __atomic_add_fetch(&stepCount, 1, __ATOMIC_SEQ_CST);
+    if (at <= MAX_STEPS)
+        stepNames[at - 1] = name;
+    if (at != strikeAt())
+        return 0;
+    const char* strike = getenv("KESTRUNE_FAULT_STRIKE");
+    if (!strike || strcmp(strike, "kill") == 0) {
+        kill(getpid(), SIGKILL);
+        return 0;
+    }
+    if (strcmp(strike, "swap") == 0) {
+        swap();
+        return 0;
+    }
+    const char* error = getenv("KESTRUNE_FAULT_ERRNO");
+    errno = error && *error ? atoi(error) : EIO;
+    return 1;
+}
+
+__attribute__((destructor)) static void writeSteps(void)
+{
+    const char* file = getenv("KESTRUNE_FAULT_STEPS");
+    if (!file || !*file)
+        return;
+    swapping = 1;
+    FILE* out = fopen(file, "w");
+    if (!out)
+        return;
+    const long count = stepCount < MAX_STEPS ? stepCount : MAX_STEPS;
+    for (long i = 0; i < count; ++i)
+        fprintf(out, "%s\n", stepNames[i]);
+    fclose(out);
+}
+
+static int refusedUnnamed(int flags)
+{
+    const char* text = getenv("KESTRUNE_NO_UNNAMED_FILES");
+    if (!text || !*text || (flags & O_TMPFILE) != O_TMPFILE)
+        return 0;
+    errno = EOPNOTSUPP;
+    return 1;
+}
+
+#define REAL(name)                                                                                                    \
+    static __typeof__(name)* real = NULL;                                                                             \
+    if (!real)                                                                                                        \
+    real = (__typeof__(name)*)dlsym(RTLD_NEXT, #name)
+
+static mode_t modeOf(int flags, va_list arguments)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(arguments, int) : 0;
+}
+
+#define OPEN_SHIM(name)                                                                                               \
+    int name(const char* path, int flags, ...)                                                                       \
+    {                                                                                                                \
+        REAL(name);                                                                                           \
+        va_list arguments;                                                                                           \
+        va_start(arguments, flags);                                                                                  \
+        const mode_t mode = modeOf(flags, arguments);                                                                \
+        va_end(arguments);                                                                                           \
+        if (step(#name, pathBelow(AT_FDCWD, path)) || refusedUnnamed(flags))                                        \
+            return -1;                                                                                               \
+        return real(path, flags, mode);                                                                              \
+    }
+
+#define OPENAT_SHIM(name)                                                                                             \
+    int name(int dirfd, const char* path, int flags, ...)                                                            \
+    {                                                                                                                \
+        REAL(name);                                                                                           \
+        va_list arguments;                                                                                           \
+        va_start(arguments, flags);                                                                                  \
+        const mode_t mode = modeOf(flags, arguments);                                                                \
+        va_end(arguments);                                                                                           \
+        if (step(#name, pathBelow(dirfd, path)) || refusedUnnamed(flags))                                           \
+            return -1;                                                                                               \
+        return real(dirfd, path, flags, mode);                                                                       \
+    }
+
+OPEN_SHIM(open)
+OPEN_SHIM(open64)
+OPENAT_SHIM(openat)
+OPENAT_SHIM(openat64)
+
+int rename(const char* from, const char* to)
+{
+    REAL(rename);
+    if (step("rename", pathBelow(AT_FDCWD, from) || pathBelow(AT_FDCWD, to)))
+        return -1;
+    return real(from, to);
+}
+
+int renameat(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    REAL(renameat);
+    if (step("renameat", pathBelow(fromFolder, from) || pathBelow(toFolder, to)))
+        return -1;
+    return real(fromFolder, from, toFolder, to);
+}
+
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
+{
+    REAL(renameat2);
+    if (step("renameat2", pathBelow(fromFolder, from) || pathBelow(toFolder, to)))
+        return -1;
+    return real(fromFolder, from, toFolder, to, flags);
+}
+
+int link(const char* from, const char* to)
+{
+    REAL(link);
+    if (step("link", pathBelow(AT_FDCWD, from) || pathBelow(AT_FDCWD, to)))
+        return -1;
+    return real(from, to);
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    REAL(linkat);
+    // A file without a name is given one through /proc: its descriptor
+    // tells where it lies.
+    int counted = pathBelow(toFolder, to);
+    if (!counted && from && *from == '\0')
+        counted = descriptorBelow(fromFolder);
+    if (!counted && from && strncmp(from, "/proc/self/fd/", 14) == 0)
+        counted = descriptorBelow(atoi(from + 14));
+    if (step("linkat", counted || pathBelow(fromFolder, from)))
+        return -1;
+    return real(fromFolder, from, toFolder, to, flags);
+}
+
+int symlink(const char* target, const char* path)
+{
+    REAL(symlink);
+    if (step("symlink", pathBelow(AT_FDCWD, path)))
+        return -1;
+    return real(target, path);
+}
+
+int unlink(const char* path)
+{
+    REAL(unlink);
+    if (step("unlink", pathBelow(AT_FDCWD, path)))
+        return -1;
+    return real(path);
+}
+
+int unlinkat(int dirfd, const char* path, int flags)
+{
+    REAL(unlinkat);
+    if (step("unlinkat", pathBelow(dirfd, path)))
+        return -1;
+    return real(dirfd, path, flags);
+}
+
+int rmdir(const char* path)
+{
+    REAL(rmdir);
+    if (step("rmdir", pathBelow(AT_FDCWD, path)))
+        return -1;
+    return real(path);
+}
+
+int mkdir(const char* path, mode_t mode)
+{
+    REAL(mkdir);
+    if (step("mkdir", pathBelow(AT_FDCWD, path)))
+        return -1;
+    return real(path, mode);
+}
+
+int mkdirat(int dirfd, const char* path, mode_t mode)
+{
+    REAL(mkdirat);
+    if (step("mkdirat", pathBelow(dirfd, path)))
+        return -1;
+    return real(dirfd, path, mode);
+}
+
+int fstatat(int dirfd, const char* path, struct stat* status, int flags)
+{
+    REAL(fstatat);
+    const int counted = (flags & AT_EMPTY_PATH) && path && !*path ? descriptorBelow(dirfd) : pathBelow(dirfd, path);
+    if (step("fstatat", counted))
+        return -1;
+    return real(dirfd, path, status, flags);
+}
+
+ssize_t write(int fd, const void* data, size_t size)
+{
+    REAL(write);
+    if (step("write", fd > 2 && descriptorBelow(fd)))
+        return -1;
+    return real(fd, data, size);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
+{
+    REAL(pwrite);
+    if (step("pwrite", descriptorBelow(fd)))
+        return -1;
+    return real(fd, data, size, offset);
+}
+
+ssize_t read(int fd, void* data, size_t size)
+{
+    REAL(read);
+    if (step("read", fd > 2 && descriptorBelow(fd)))
+        return -1;
+    return real(fd, data, size);
+}
+
+ssize_t pread(int fd, void* data, size_t size, off_t offset)
+{
+    REAL(pread);
+    if (step("pread", descriptorBelow(fd)))
+        return -1;
+    return real(fd, data, size, offset);
+}
+
+int fsync(int fd)
+{
+    REAL(fsync);
+    if (step("fsync", descriptorBelow(fd)))
+        return -1;
+    return real(fd);
+}
+
+int fdatasync(int fd)
+{
+    REAL(fdatasync);
+    if (step("fdatasync", descriptorBelow(fd)))
+        return -1;
+    return real(fd);
+}
+
+int ftruncate(int fd, off_t length)
+{
+    REAL(ftruncate);
+    if (step("ftruncate", descriptorBelow(fd)))
+        return -1;
+    return real(fd, length);
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    REAL(fchmod);
+    if (step("fchmod", descriptorBelow(fd)))
+        return -1;
+    return real(fd, mode);
+}
+
+int fchown(int fd, uid_t user, gid_t group)
+{
+    REAL(fchown);
+    if (step("fchown", descriptorBelow(fd)))
+        return -1;
+    return real(fd, user, group);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
+{
+    REAL(fsetxattr);
+    if (step("fsetxattr", descriptorBelow(fd)))
+        return -1;
+    return real(fd, name, value, size, flags);
+}
+
+int flock(int fd, int operation)
+{
+    REAL(flock);
+    if (step("flock", (operation & LOCK_UN) == 0 && descriptorBelow(fd)))
+        return -1;
+    return real(fd, operation);
+}
+
+DIR* fdopendir(int fd)
+{
+    REAL(fdopendir);
+    if (step("fdopendir", descriptorBelow(fd)))
+        return NULL;
+    return real(fd);
+}
+
+struct dirent* readdir(DIR* folder)
+{
+    REAL(readdir);
+    if (step("readdir", folder && descriptorBelow(dirfd(folder))))
+        return NULL;
+    return real(folder);
+}
+
+struct dirent64* readdir64(DIR* folder)
+{
+    REAL(readdir64);
+    if (step("readdir64", folder && descriptorBelow(dirfd(folder))))
+        return NULL;
+    return real(folder);
+}
+
+int fstatat64(int dirfd, const char* path, struct stat64* status, int flags)
+{
+    REAL(fstatat64);
+    const int counted = (flags & AT_EMPTY_PATH) && path && !*path ? descriptorBelow(dirfd) : pathBelow(dirfd, path);
+    if (step("fstatat64", counted))
+        return -1;
+    return real(dirfd, path, status, flags);
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
+{
+    REAL(pwrite64);
+    if (step("pwrite64", descriptorBelow(fd)))
+        return -1;
+    return real(fd, data, size, offset);
+}
+
+ssize_t pread64(int fd, void* data, size_t size, off64_t offset)
+{
+    REAL(pread64);
+    if (step("pread64", descriptorBelow(fd)))
+        return -1;
+    return real(fd, data, size, offset);
+}
+
+int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* status)
+{
+    REAL(statx);
+    const int counted = (flags & AT_EMPTY_PATH) && path && !*path ? descriptorBelow(dirfd) : pathBelow(dirfd, path);
+    if (step("statx", counted))
+        return -1;
+    return real(dirfd, path, flags, mask, status);
+}

@@ -1,0 +1,81 @@
+// Runs one export into an export folder, for the door's fault harness
+// (see DoorFaultRun.cpp, whose output and exit codes it shares):
+//
+//   export_fault_run export <folder> <payload> <name>...   prepare, copy the
+//       payload to each name, commit (or take back on a failure)
+//   export_fault_run recover <folder> <name>...   prepare and take back, so
+//       that the folder holds the export that stood before, whole
+//   export_fault_run serve                      many runs (see ForkServer.h)
+#include "ForkServer.h"
+#include "mvxdatacontrol/io/ExportFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+using Ptv::MVXDataControl::ExportFolder;
+
+namespace {
+
+int runOnce(const std::vector<std::string>& a)
+{
+    if (a.size() < 3 || (a[0] != "export" && a[0] != "recover")) {
+        std::cerr << "usage: export_fault_run export <folder> <payload> <name>... | recover <folder> <name>...\n";
+        return 3;
+    }
+    const bool exporting = a[0] == "export";
+    const QString path = ExportFolder::resolvedPath(QString::fromStdString(a[1]));
+    QStringList planned;
+    for (std::size_t i = exporting ? 3 : 2; i < a.size(); ++i)
+        planned.push_back(QString::fromStdString(a[i]));
+    ExportFolder folder(path);
+    QString error;
+    bool ok = folder.prepare(planned, &error);
+    if (ok && exporting) {
+        QStringList written;
+        for (const QString& name : planned) {
+            const QString target = path + QLatin1Char('/') + name;
+            // Its folder is made as the export makes it, once the folder
+            // is ready.
+            if (!QDir().mkpath(QFileInfo(target).path()) || !folder.isSafeTarget(target)) {
+                error = QStringLiteral("cannot make the folder of ") + target;
+                ok = false;
+                break;
+            }
+            if (!folder.copyFileInto(QString::fromStdString(a[2]), target, &error)) {
+                ok = false;
+                break;
+            }
+            written.push_back(name);
+        }
+        if (!ok) {
+            QString more;
+            if (!folder.rollBack(written, &more))
+                error += QStringLiteral("; ") + more;
+        } else {
+            ok = folder.commit(&error);
+        }
+    } else if (ok) {
+        ok = folder.rollBack(QStringList(), &error);
+    }
+    if (ok) {
+        std::cout << "ok\n";
+        return 0;
+    }
+    std::cout << "failed\n" << error.toStdString() << '\n';
+    return error.isEmpty() ? 2 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments == std::vector<std::string>{"serve"})
+        return serveRuns(runOnce);
+    return runOnce(arguments);
+}

@@ -1,0 +1,1547 @@
+#include "tests/platform/usd/UsdAuthoringGenerator.h"
+
+#include "platform/usd/GfCamera.h"
+#include "platform/usd/SdfFieldKeys.h"
+#include "platform/usd/SdfLayer.h"
+#include "platform/usd/SdfLayerOffset.h"
+#include "platform/usd/SdfListOp.h"
+#include "platform/usd/SdfPayload.h"
+#include "platform/usd/SdfReference.h"
+#include "platform/usd/SdfSubLayerProxy.h"
+#include "platform/usd/SdfValueTypeName.h"
+#include "platform/usd/TfDiagnostic.h"
+#include "platform/usd/UsdAttribute.h"
+#include "platform/usd/UsdCompositionWork.h"
+#include "platform/usd/UsdGeomCamera.h"
+#include "platform/usd/UsdGeomMesh.h"
+#include "platform/usd/UsdGeomMetrics.h"
+#include "platform/usd/UsdGeomPrimvar.h"
+#include "platform/usd/UsdGeomPrimvarsAPI.h"
+#include "platform/usd/UsdGeomScope.h"
+#include "platform/usd/UsdGeomSubset.h"
+#include "platform/usd/UsdGeomTokens.h"
+#include "platform/usd/UsdGeomXform.h"
+#include "platform/usd/UsdGeomXformable.h"
+#include "platform/usd/UsdLuxDomeLight.h"
+#include "platform/usd/UsdLuxLightFilter.h"
+#include "platform/usd/UsdLuxSphereLight.h"
+#include "platform/usd/UsdPayloads.h"
+#include "platform/usd/UsdPrim.h"
+#include "platform/usd/UsdPrimCache.h"
+#include "platform/usd/UsdPrimRange.h"
+#include "platform/usd/UsdReferences.h"
+#include "platform/usd/UsdRelationship.h"
+#include "platform/usd/UsdRenderSettings.h"
+#include "platform/usd/UsdShadeConnectableAPI.h"
+#include "platform/usd/UsdShadeInput.h"
+#include "platform/usd/UsdShadeMaterial.h"
+#include "platform/usd/UsdShadeMaterialBindingAPI.h"
+#include "platform/usd/UsdShadeNodeGraph.h"
+#include "platform/usd/UsdShadeOutput.h"
+#include "platform/usd/UsdShadeShader.h"
+#include "platform/usd/UsdShadeTokens.h"
+#include "platform/usd/UsdStage.h"
+#include "platform/usd/UsdVariantSets.h"
+#include "platform/usd/VtArray.h"
+#include "tests/platform/usd/UsdStageDescription.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+
+using namespace Ptv::Usd;
+
+namespace UsdTest {
+
+namespace {
+
+/// What a step may cost: what it changed, read as the fresh stages tell it.
+enum class Cost
+{
+    /// Values, metadata that composition does not read: nothing composes.
+    Values,
+    /// An arc list edited step by step: the prims holding the record take
+    /// the arcs in place (what their nodes gained and lost), the others
+    /// what changed in them.
+    Arcs,
+    /// An arc list set or cleared whole: as `Arcs`, and the lists' length.
+    ArcLists,
+    /// Records, states and prim metadata that composition reads: the
+    /// prims that changed, with what lies below them.
+    Prims,
+    /// Sublayer lists, layer metadata that composition reads: a whole
+    /// build of the stages that use the layer (where no stepped road takes
+    /// the edit, one is what a fresh stage costs).
+    Stacks,
+};
+
+/// One step: what it did, what it may cost, and what it edited.
+struct Step
+{
+    std::string what;
+    Cost cost = Cost::Values;
+    /// The layer edited and, for arcs, the record whose lists changed.
+    const SdfLayer* layer = nullptr;
+    SdfPath path;
+    /// The length of the lists set whole, before and after.
+    uint64_t listSize = 0;
+    /// A layer or stage was made or let go: every stage is compared.
+    bool everyStage = false;
+};
+
+const std::vector<std::string> primPaths{"/M", "/M/A", "/M/B", "/M/A/C", "/N", "/N/D", "/Hub", "/Hub/H", "/Lib"};
+const std::vector<std::string> propertyNames{"v", "w", "rel", "inputs:in", "outputs:out"};
+
+/// The stages, the layers besides their root layers, and the draws.
+class World
+{
+public:
+    explicit World(unsigned seed)
+        : random(seed)
+    {
+        for (int s = 0; s < 5; ++s) {
+            UsdStageRefPtr made = UsdStage::CreateInMemory("authoring" + std::to_string(s));
+            for (const char* path : {"/M", "/M/A", "/M/B", "/M/A/C", "/N"})
+                made->DefinePrim(SdfPath(path)).CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(float(s));
+            made->SetDefaultPrim(made->GetPrimAtPath(SdfPath("/M")));
+            stages.push_back(std::move(made));
+        }
+        loads.resize(stages.size());
+        // A library every stage may reach, and layers to list and reach.
+        stages[4]->DefinePrim(SdfPath("/Lib/Shared"));
+        for (int l = 0; l < 3; ++l) {
+            SdfLayerRefPtr made = SdfLayer::CreateAnonymous("authoring-layer" + std::to_string(l));
+            made->CreatePrimSpec(SdfPath("/M"), SdfSpecifierDef);
+            made->CreatePrimSpec(SdfPath("/M/L" + std::to_string(l)), SdfSpecifierDef, TfToken("Xform"));
+            made->SetDefaultPrim(TfToken("M"));
+            layers.push_back(std::move(made));
+        }
+    }
+
+    size_t pick(size_t count) { return size_t(random() % count); }
+    bool chance(int percent) { return int(random() % 100) < percent; }
+
+    UsdStageRefPtr& stage() { return stages[edited]; }
+    SdfPath path()
+    {
+        lastPath = SdfPath(primPaths[pick(primPaths.size())]);
+        return lastPath;
+    }
+    UsdPrim prim() { return stage()->GetPrimAtPath(path()); }
+    /// A prim of the stage, defined when the path holds none.
+    UsdPrim definedPrim(const TfToken& type = TfToken())
+    {
+        const SdfPath at = path();
+        if (UsdPrim found = stage()->GetPrimAtPath(at))
+            return found;
+        madeRecords = true;
+        return stage()->DefinePrim(at, type);
+    }
+    /// The prim at the path, with over records authored for it when the
+    /// root layer has none.
+    UsdPrim overriddenPrim(const SdfPath& at)
+    {
+        if (!stage()->GetRootLayer()->GetPrimData(at))
+            madeRecords = true;
+        return stage()->OverridePrim(at);
+    }
+    /// The identifier of a stage's root layer, a layer, one of a layer made
+    /// by an operation, or of no layer; empty for this layer stack.
+    std::string asset()
+    {
+        const size_t choice = pick(12);
+        if (choice < 5)
+            return stages[choice]->GetRootLayer()->GetIdentifier();
+        if (choice < 8)
+            return layers[choice - 5]->GetIdentifier();
+        if (choice == 8 && !made.empty())
+            return made[pick(made.size())]->GetIdentifier();
+        if (choice == 9)
+            return "anon:0:missing";
+        return std::string();
+    }
+    /// A prim an arc aims at: a pool path, one that no stage defines, or
+    /// none (the default prim).
+    SdfPath target(bool internal)
+    {
+        const size_t choice = pick(primPaths.size() + 2);
+        if (choice == primPaths.size())
+            return internal ? SdfPath("/M/B") : SdfPath();
+        if (choice == primPaths.size() + 1)
+            return SdfPath("/M/Missing");
+        return SdfPath(primPaths[choice]);
+    }
+    SdfLayerOffset offset()
+    {
+        static const double offsets[] = {0.0, 0.0, 1.0, -2.5, 10.0};
+        return SdfLayerOffset(offsets[pick(5)], chance(20) ? 2.0 : 1.0);
+    }
+    VtDictionary customData()
+    {
+        VtDictionary data;
+        if (chance(15))
+            data["tag"] = VtValue(int(pick(3)));
+        return data;
+    }
+    UsdListPosition position() { return UsdListPosition(pick(4)); }
+    SdfReference reference()
+    {
+        const std::string at = asset();
+        return SdfReference(at, target(at.empty()), offset(), customData());
+    }
+    SdfPayload payload()
+    {
+        const std::string at = asset();
+        return SdfPayload(at, target(at.empty()), offset());
+    }
+    /// The arcs of a kind the edited stage's root layer authors at a path.
+    template <class Arc>
+    std::vector<Arc> authored(const SdfPath& at)
+    {
+        const Detail::PrimSpecData* data = stage()->GetRootLayer()->GetPrimData(at);
+        if (!data)
+            return {};
+        if constexpr (std::is_same_v<Arc, SdfPayload>)
+            return data->payloads.GetAppliedItems();
+        else
+            return data->references.GetAppliedItems();
+    }
+    /// A layer to edit at the record level: a stage's root layer, or one of
+    /// the others.
+    SdfLayer& layer()
+    {
+        const size_t choice = pick(9);
+        if (choice < 5)
+            return *stages[choice]->GetRootLayer();
+        if (choice < 8)
+            return *layers[choice - 5];
+        return made.empty() ? *layers[0] : *made[pick(made.size())];
+    }
+    /// An identifier to list as a sublayer: a layer of the world, one that
+    /// opens no layer, or that of the layer made next but one.
+    std::string sublayer()
+    {
+        const size_t choice = pick(10);
+        if (choice < 4)
+            return stages[pick(stages.size())]->GetRootLayer()->GetIdentifier();
+        if (choice < 7)
+            return layers[pick(layers.size())]->GetIdentifier();
+        if (choice == 7)
+            return "anon:0:missing";
+        if (choice == 8)
+            return "anon:" + std::to_string(SdfLayer::LayersMade() + 2) + ":authoring-made";
+        return made.empty() ? layers[0]->GetIdentifier() : made.back()->GetIdentifier();
+    }
+    TfToken property() { return TfToken(propertyNames[pick(propertyNames.size())]); }
+    UsdAttribute attribute()
+    {
+        const UsdPrim at = prim();
+        return at ? at.GetAttribute(TfToken(pick(2) ? "v" : "w")) : UsdAttribute();
+    }
+    UsdTimeCode time() { return chance(50) ? UsdTimeCode::Default() : UsdTimeCode(double(pick(3))); }
+    VtValue value() { return VtValue(float(pick(7))); }
+    SdfPath propertyPath() { return path().AppendProperty(property()); }
+    TfToken typeName()
+    {
+        static const char* const types[] = {"", "Xform", "Scope", "Mesh", "Material", "Shader"};
+        return TfToken(types[pick(6)]);
+    }
+    UsdShadeMaterial material()
+    {
+        return UsdShadeMaterial(stage()->GetPrimAtPath(SdfPath(pick(2) ? "/N" : "/M/B")));
+    }
+
+    std::vector<UsdStageRefPtr> stages;
+    /// The loads (true) and unloads of each stage, in order.
+    std::vector<std::vector<std::pair<bool, SdfPath>>> loads;
+    std::vector<SdfLayerRefPtr> layers;
+    /// Layers and stages operations made (the oldest let go of as more
+    /// come).
+    std::vector<SdfLayerRefPtr> made;
+    std::vector<UsdStageRefPtr> madeStages;
+    std::mt19937 random;
+    size_t edited = 0;
+    /// The last prim path drawn.
+    SdfPath lastPath;
+    /// The step made records before its call (a prim defined or
+    /// overridden to call a schema or arc list on).
+    bool madeRecords = false;
+};
+
+using Run = void (*)(World&, Step&);
+
+struct Operation
+{
+    const char* name;
+    int weight;
+    Run run;
+};
+
+void load(World& w, Step& step, bool loading, const SdfPath& at)
+{
+    w.loads[w.edited].emplace_back(loading, at);
+    step.cost = Cost::Prims;
+    // The load state is the stage's alone.
+    step.layer = nullptr;
+    step.path = at;
+    if (loading)
+        w.stage()->Load(at);
+    else
+        w.stage()->Unload(at);
+}
+
+/// An arc added to a prim of the edited stage (the hub, often), at a
+/// position, removed, set or cleared, as the arc list calls of `Arcs`
+/// (`UsdReferences` or `UsdPayloads`) do.
+template <class Arc>
+void arcStep(World& w, Step& step, const SdfPath& at, Cost cost)
+{
+    step.cost = cost;
+    step.layer = w.stage()->GetRootLayer().get();
+    step.path = at;
+    if (cost == Cost::ArcLists)
+        step.listSize = w.authored<Arc>(at).size();
+}
+
+template <class Arc>
+SdfPath arcPath(World& w)
+{
+    return w.chance(50) ? SdfPath("/Hub") : w.path();
+}
+
+void makeLayer(World& w, Step& step)
+{
+    step.everyStage = true;
+    w.made.push_back(SdfLayer::CreateAnonymous("authoring-made"));
+    w.made.back()->CreatePrimSpec(SdfPath("/M/Made"), SdfSpecifierDef);
+    w.made.back()->SetDefaultPrim(TfToken("M"));
+    if (w.made.size() > 3)
+        w.made.erase(w.made.begin());
+}
+
+/// The schema calls of a prim of a schema's type, defined when the path
+/// holds no prim.
+template <class Schema>
+Schema schemaAt(World& w)
+{
+    const SdfPath at = w.path();
+    const UsdPrim found = w.stage()->GetPrimAtPath(at);
+    if (found)
+        return Schema(found);
+    w.madeRecords = true;
+    return Schema::Define(w.stage(), at);
+}
+
+template <class Schema>
+void define(World& w, Step& step)
+{
+    step.cost = Cost::Prims;
+    Schema::Define(w.stage(), w.path());
+}
+
+const std::vector<Operation>& operations()
+{
+    static const std::vector<Operation> table{
+        // Stages and layers.
+        {"UsdStage::CreateInMemory", 1,
+         [](World& w, Step& step) {
+             step.everyStage = true;
+             UsdStageRefPtr made = UsdStage::CreateInMemory(w.chance(50) ? UsdStage::LoadAll : UsdStage::LoadNone);
+             made->SetDefaultPrim(made->DefinePrim(SdfPath("/M")));
+             w.made.push_back(SdfLayer::FindOrOpen(made->GetRootLayer()->GetIdentifier()));
+             w.madeStages.push_back(std::move(made));
+             if (w.madeStages.size() > 2)
+                 w.madeStages.erase(w.madeStages.begin());
+             if (w.made.size() > 3)
+                 w.made.erase(w.made.begin());
+         }},
+        {"SdfLayer::CreateAnonymous", 1, [](World& w, Step& step) { makeLayer(w, step); }},
+        {"UsdStage::DefinePrim", 4,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             const SdfPath at = w.chance(70) ? w.path() : w.path().AppendChild(TfToken("X" + std::to_string(w.pick(3))));
+             w.stage()->DefinePrim(at, w.typeName());
+         }},
+        {"UsdStage::OverridePrim", 2,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             w.stage()->OverridePrim(w.path().AppendChild(TfToken("O" + std::to_string(w.pick(2)))));
+         }},
+        {"UsdStage::CreateClassPrim", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             w.stage()->CreateClassPrim(w.chance(50) ? w.path() : SdfPath("/Class"));
+         }},
+        {"UsdStage::RemovePrim", 3,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             w.stage()->RemovePrim(w.path());
+         }},
+        {"UsdStage::SetDefaultPrim", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Stacks;
+             const UsdPrim at = w.stage()->GetPrimAtPath(SdfPath(w.pick(2) ? "/M" : "/N"));
+             if (at)
+                 w.stage()->SetDefaultPrim(at);
+         }},
+        {"UsdStage::ClearDefaultPrim", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Stacks;
+             w.stage()->ClearDefaultPrim();
+         }},
+        {"UsdStage::Load", 2, [](World& w, Step& step) { load(w, step, true, w.chance(30) ? SdfPath::AbsoluteRootPath() : w.path()); }},
+        {"UsdStage::Unload", 2, [](World& w, Step& step) { load(w, step, false, w.path()); }},
+        {"UsdPrim::Load", 1, [](World& w, Step& step) { load(w, step, true, w.path()); }},
+        {"UsdPrim::Unload", 1, [](World& w, Step& step) { load(w, step, false, w.path()); }},
+        {"UsdStage::SetMetadata", 1,
+         [](World& w, Step&) {
+             w.stage()->SetMetadata(TfToken(w.pick(2) ? "metersPerUnit" : "renderSettingsPrimPath"),
+                                    w.pick(2) ? VtValue(1.0) : VtValue(std::string("/Render")));
+         }},
+        {"UsdStage::ClearMetadata", 1,
+         [](World& w, Step&) { w.stage()->ClearMetadata(TfToken("metersPerUnit")); }},
+        {"UsdStage::SetStartTimeCode", 1, [](World& w, Step&) { w.stage()->SetStartTimeCode(double(w.pick(5))); }},
+        {"UsdStage::SetEndTimeCode", 1, [](World& w, Step&) { w.stage()->SetEndTimeCode(double(10 + w.pick(5))); }},
+        {"UsdStage::SetTimeCodesPerSecond", 1, [](World& w, Step&) { w.stage()->SetTimeCodesPerSecond(30.0); }},
+        {"UsdStage::SetFramesPerSecond", 1, [](World& w, Step&) { w.stage()->SetFramesPerSecond(25.0); }},
+        {"UsdGeomSetStageUpAxis", 1,
+         [](World& w, Step&) { UsdGeomSetStageUpAxis(w.stage(), w.pick(2) ? UsdGeomTokens->y : UsdGeomTokens->z); }},
+        {"UsdGeomSetStageMetersPerUnit", 1, [](World& w, Step&) { UsdGeomSetStageMetersPerUnit(w.stage(), 0.01); }},
+
+        // Prim states and metadata composition reads.
+        {"UsdPrim::SetActive", 3,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             if (const UsdPrim at = w.prim())
+                 at.SetActive(w.chance(60) ? false : true);
+         }},
+        {"UsdPrim::SetInstanceable", 2,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             if (const UsdPrim at = w.prim())
+                 at.SetInstanceable(w.chance(60));
+         }},
+        {"UsdPrim::SetSpecifier", 2,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             if (const UsdPrim at = w.prim())
+                 at.SetSpecifier(SdfSpecifier(w.pick(3)));
+         }},
+        {"UsdPrim::SetTypeName", 2,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             if (const UsdPrim at = w.prim())
+                 at.SetTypeName(w.typeName());
+         }},
+        {"UsdPrim::ClearTypeName", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             if (const UsdPrim at = w.prim())
+                 at.ClearTypeName();
+         }},
+        {"UsdPrim::applyAPI", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             if (const UsdPrim at = w.prim())
+                 at.applyAPI(TfToken("MaterialBindingAPI"));
+         }},
+        {"UsdObject::SetMetadata", 2,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             if (const UsdPrim at = w.prim()) {
+                 const size_t key = w.pick(4);
+                 if (key == 0)
+                     at.SetMetadata(SdfFieldKeys->Active, VtValue(w.chance(50)));
+                 else if (key == 1)
+                     at.SetMetadata(SdfFieldKeys->Instanceable, VtValue(w.chance(50)));
+                 else if (key == 2)
+                     at.SetMetadata(SdfFieldKeys->Kind, VtValue(TfToken("component")));
+                 else
+                     at.SetMetadata(SdfFieldKeys->Documentation, VtValue(std::string("doc")));
+             }
+         }},
+        {"UsdObject::ClearMetadata", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             if (const UsdPrim at = w.prim())
+                 at.ClearMetadata(w.pick(2) ? SdfFieldKeys->Active : SdfFieldKeys->Kind);
+         }},
+        {"UsdObject::SetCustomData", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.SetCustomData(w.customData());
+         }},
+        {"UsdObject::SetCustomDataByKey", 2,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.SetCustomDataByKey(TfToken(w.pick(2) ? "a:b" : "c"), w.value());
+         }},
+        {"UsdObject::ClearCustomData", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.ClearCustomData();
+         }},
+        {"UsdObject::ClearCustomDataByKey", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.ClearCustomDataByKey(TfToken(w.pick(3) == 0 ? "" : "a:b"));
+         }},
+        {"UsdObject::SetDisplayName", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.SetDisplayName("shown" + std::to_string(w.pick(3)));
+         }},
+        {"UsdObject::ClearDisplayName", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.ClearDisplayName();
+         }},
+
+        // Variants (recorded, not composed).
+        {"UsdVariantSets::AddVariantSet", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.GetVariantSets().AddVariantSet(w.pick(2) ? "look" : "size");
+         }},
+        {"UsdVariantSets::SetSelection", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.GetVariantSets().SetSelection("look", w.pick(2) ? "red" : "blue");
+         }},
+        {"UsdVariantSet::AddVariant", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.GetVariantSet("look").AddVariant(w.pick(2) ? "red" : "blue");
+         }},
+        {"UsdVariantSet::SetVariantSelection", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.GetVariantSet(w.pick(2) ? "look" : "size").SetVariantSelection("red");
+         }},
+        {"UsdVariantSet::ClearVariantSelection", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.GetVariantSet("look").ClearVariantSelection();
+         }},
+
+        // References and payloads, step by step and whole.
+        {"UsdReferences::AddReference", 12,
+         [](World& w, Step& step) {
+             const SdfPath at = arcPath<SdfReference>(w);
+             arcStep<SdfReference>(w, step, at, Cost::Arcs);
+             const UsdReferences arcs = w.overriddenPrim(at).GetReferences();
+             const SdfReference reference = w.reference();
+             const size_t form = w.pick(3);
+             if (form == 0)
+                 arcs.AddReference(reference, w.position());
+             else if (form == 1)
+                 arcs.AddReference(reference.GetAssetPath(), reference.GetPrimPath(), reference.GetLayerOffset(),
+                                   w.position());
+             else
+                 arcs.AddReference(reference.GetAssetPath(), reference.GetLayerOffset(), w.position());
+         }},
+        {"UsdReferences::AddInternalReference", 3,
+         [](World& w, Step& step) {
+             const SdfPath at = arcPath<SdfReference>(w);
+             arcStep<SdfReference>(w, step, at, Cost::Arcs);
+             w.overriddenPrim(at).GetReferences().AddInternalReference(w.target(true), w.offset(),
+                                                                            w.position());
+         }},
+        {"UsdReferences::RemoveReference", 8,
+         [](World& w, Step& step) {
+             const SdfPath at = arcPath<SdfReference>(w);
+             arcStep<SdfReference>(w, step, at, Cost::Arcs);
+             const std::vector<SdfReference> arcs = w.authored<SdfReference>(at);
+             const UsdPrim holder = w.stage()->GetPrimAtPath(at);
+             if (holder && !arcs.empty())
+                 holder.GetReferences().RemoveReference(arcs[w.pick(arcs.size())]);
+             else if (holder)
+                 holder.GetReferences().RemoveReference(w.reference());
+         }},
+        {"UsdReferences::SetReferences", 2,
+         [](World& w, Step& step) {
+             const SdfPath at = arcPath<SdfReference>(w);
+             arcStep<SdfReference>(w, step, at, Cost::ArcLists);
+             std::vector<SdfReference> arcs = w.authored<SdfReference>(at);
+             if (!arcs.empty() && w.chance(50))
+                 arcs[w.pick(arcs.size())] = w.reference();
+             else
+                 arcs.insert(arcs.begin() + std::ptrdiff_t(w.pick(arcs.size() + 1)), w.reference());
+             step.listSize += arcs.size();
+             w.overriddenPrim(at).GetReferences().SetReferences(arcs);
+         }},
+        {"UsdReferences::ClearReferences", 1,
+         [](World& w, Step& step) {
+             const SdfPath at = arcPath<SdfReference>(w);
+             arcStep<SdfReference>(w, step, at, Cost::ArcLists);
+             if (const UsdPrim holder = w.stage()->GetPrimAtPath(at))
+                 holder.GetReferences().ClearReferences();
+         }},
+        {"UsdPayloads::AddPayload", 6,
+         [](World& w, Step& step) {
+             const SdfPath at = arcPath<SdfPayload>(w);
+             arcStep<SdfPayload>(w, step, at, Cost::Arcs);
+             const UsdPayloads arcs = w.overriddenPrim(at).GetPayloads();
+             const SdfPayload payload = w.payload();
+             const size_t form = w.pick(3);
+             if (form == 0)
+                 arcs.AddPayload(payload, w.position());
+             else if (form == 1)
+                 arcs.AddPayload(payload.GetAssetPath(), payload.GetPrimPath(), payload.GetLayerOffset(), w.position());
+             else
+                 arcs.AddPayload(payload.GetAssetPath(), payload.GetLayerOffset(), w.position());
+         }},
+        {"UsdPayloads::AddInternalPayload", 2,
+         [](World& w, Step& step) {
+             const SdfPath at = arcPath<SdfPayload>(w);
+             arcStep<SdfPayload>(w, step, at, Cost::Arcs);
+             w.overriddenPrim(at).GetPayloads().AddInternalPayload(w.target(true), w.offset(), w.position());
+         }},
+        {"UsdPayloads::RemovePayload", 4,
+         [](World& w, Step& step) {
+             const SdfPath at = arcPath<SdfPayload>(w);
+             arcStep<SdfPayload>(w, step, at, Cost::Arcs);
+             const std::vector<SdfPayload> arcs = w.authored<SdfPayload>(at);
+             const UsdPrim holder = w.stage()->GetPrimAtPath(at);
+             if (holder && !arcs.empty())
+                 holder.GetPayloads().RemovePayload(arcs[w.pick(arcs.size())]);
+         }},
+        {"UsdPayloads::SetPayloads", 1,
+         [](World& w, Step& step) {
+             const SdfPath at = arcPath<SdfPayload>(w);
+             arcStep<SdfPayload>(w, step, at, Cost::ArcLists);
+             std::vector<SdfPayload> arcs = w.authored<SdfPayload>(at);
+             arcs.insert(arcs.begin() + std::ptrdiff_t(w.pick(arcs.size() + 1)), w.payload());
+             step.listSize += arcs.size();
+             w.overriddenPrim(at).GetPayloads().SetPayloads(arcs);
+         }},
+        {"UsdPayloads::ClearPayloads", 1,
+         [](World& w, Step& step) {
+             const SdfPath at = arcPath<SdfPayload>(w);
+             arcStep<SdfPayload>(w, step, at, Cost::ArcLists);
+             if (const UsdPrim holder = w.stage()->GetPrimAtPath(at))
+                 holder.GetPayloads().ClearPayloads();
+         }},
+
+        // Record-level edits of any layer.
+        {"SdfLayer::CreatePrimSpec", 2,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             w.layer().CreatePrimSpec(w.path(), SdfSpecifier(w.pick(3)), w.typeName());
+         }},
+        {"SdfLayer::RemovePrimSpec", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             w.layer().RemovePrimSpec(w.path());
+         }},
+        {"SdfLayer::CopyPrimSpec", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             SdfLayer& from = w.layer();
+             w.layer().CopyPrimSpec(from, w.path(), w.path().AppendChild(TfToken("Copy")));
+         }},
+        {"SdfLayer::SetPrimSpecifier", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             w.layer().SetPrimSpecifier(w.path(), SdfSpecifier(w.pick(3)));
+         }},
+        {"SdfLayer::SetPrimTypeName", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             w.layer().SetPrimTypeName(w.path(), w.typeName());
+         }},
+        {"SdfLayer::SetSpecField", 2,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             const size_t key = w.pick(3);
+             w.layer().SetSpecField(w.path(),
+                                    key == 0   ? SdfFieldKeys->Active
+                                    : key == 1 ? SdfFieldKeys->Instanceable
+                                               : SdfFieldKeys->CustomData,
+                                    key < 2 ? (w.chance(20) ? VtValue() : VtValue(w.chance(50)))
+                                            : VtValue(w.customData()));
+         }},
+        {"SdfLayer::SetReferenceListOp", 2,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             const SdfPath at = w.path();
+             step.cost = Cost::ArcLists;
+             step.layer = &edited;
+             step.path = at;
+             SdfListOp<SdfReference> listOp;
+             std::vector<SdfReference> items{w.reference()};
+             if (w.chance(50))
+                 items.push_back(w.reference());
+             step.listSize = items.size() + 8;
+             if (w.chance(50))
+                 listOp.SetExplicitItems(items);
+             else
+                 listOp.SetPrependedItems(items);
+             edited.SetReferenceListOp(at, listOp);
+         }},
+        {"SdfLayer::SetPayloadListOp", 1,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             const SdfPath at = w.path();
+             step.cost = Cost::ArcLists;
+             step.layer = &edited;
+             step.path = at;
+             SdfListOp<SdfPayload> listOp;
+             listOp.SetAppendedItems({w.payload()});
+             step.listSize = 9;
+             edited.SetPayloadListOp(at, listOp);
+         }},
+        {"SdfLayer::EditReferenceListOp", 3,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             const SdfPath at = w.chance(50) ? SdfPath("/Hub") : w.path();
+             step.cost = Cost::Arcs;
+             step.layer = &edited;
+             step.path = at;
+             const SdfReference reference = w.reference();
+             const UsdListPosition position = w.position();
+             const bool removal = w.chance(30);
+             // A record made first is a record that came: prims compose
+             // again.
+             if (!edited.GetPrimData(at)) {
+                 step.cost = Cost::Prims;
+                 edited.CreatePrimSpec(at, SdfSpecifierOver);
+             }
+             std::vector<SdfReference> held;
+             if (const Detail::PrimSpecData* data = edited.GetPrimData(at))
+                 held = data->references.GetAppliedItems();
+             const SdfReference removed = held.empty() ? reference : held[w.pick(held.size())];
+             edited.EditReferenceListOp(at, [&](SdfListOp<SdfReference>& listOp, SdfListOp<SdfReference>::Steps* steps) {
+                 if (removal)
+                     listOp.Remove(removed, steps);
+                 else
+                     listOp.Add(reference, position, steps);
+             });
+         }},
+        {"SdfLayer::EditPayloadListOp", 2,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             const SdfPath at = w.chance(50) ? SdfPath("/Hub") : w.path();
+             step.cost = Cost::Arcs;
+             step.layer = &edited;
+             step.path = at;
+             const SdfPayload payload = w.payload();
+             const UsdListPosition position = w.position();
+             if (!edited.GetPrimData(at)) {
+                 step.cost = Cost::Prims;
+                 edited.CreatePrimSpec(at, SdfSpecifierOver);
+             }
+             edited.EditPayloadListOp(at, [&](SdfListOp<SdfPayload>& listOp, SdfListOp<SdfPayload>::Steps* steps) {
+                 listOp.Add(payload, position, steps);
+             });
+         }},
+        {"SdfLayer::CreatePropertySpec", 1,
+         [](World& w, Step&) {
+             w.layer().CreatePropertySpec(w.propertyPath(), w.chance(30), SdfValueTypeNames->Float, true,
+                                          SdfVariabilityVarying);
+         }},
+        {"SdfLayer::RemovePropertySpec", 1, [](World& w, Step&) { w.layer().RemovePropertySpec(w.propertyPath()); }},
+        {"SdfLayer::SetPropertyDefault", 1,
+         [](World& w, Step&) { w.layer().SetPropertyDefault(w.path().AppendProperty(TfToken("v")), w.value()); }},
+        {"SdfLayer::SetPropertyTimeSample", 1,
+         [](World& w, Step&) {
+             w.layer().SetPropertyTimeSample(w.path().AppendProperty(TfToken("v")), double(w.pick(3)), w.value());
+         }},
+        {"SdfLayer::ClearPropertyTimeSamples", 1,
+         [](World& w, Step&) { w.layer().ClearPropertyTimeSamples(w.path().AppendProperty(TfToken("v"))); }},
+        {"SdfLayer::SetPropertyPaths", 1,
+         [](World& w, Step&) {
+             w.layer().SetPropertyPaths(w.path().AppendProperty(TfToken("rel")), {w.path()}, w.chance(80));
+         }},
+        {"SdfLayer::SetPropertyCustom", 1,
+         [](World& w, Step&) { w.layer().SetPropertyCustom(w.path().AppendProperty(TfToken("v")), w.chance(50)); }},
+
+        // Layer metadata and sublayers.
+        {"SdfLayer::SetDefaultPrim", 2,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             step.cost = Cost::Stacks;
+             step.layer = &edited;
+             edited.SetDefaultPrim(TfToken(w.pick(3) == 0 ? "N" : w.pick(2) ? "M" : "Lib"));
+         }},
+        {"SdfLayer::ClearDefaultPrim", 1,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             step.cost = Cost::Stacks;
+             step.layer = &edited;
+             edited.ClearDefaultPrim();
+         }},
+        {"SdfLayer::SetStartTimeCode", 1, [](World& w, Step&) { w.layer().SetStartTimeCode(1.0); }},
+        {"SdfLayer::ClearStartTimeCode", 1, [](World& w, Step&) { w.layer().ClearStartTimeCode(); }},
+        {"SdfLayer::SetEndTimeCode", 1, [](World& w, Step&) { w.layer().SetEndTimeCode(20.0); }},
+        {"SdfLayer::ClearEndTimeCode", 1, [](World& w, Step&) { w.layer().ClearEndTimeCode(); }},
+        {"SdfLayer::SetFramesPerSecond", 1, [](World& w, Step&) { w.layer().SetFramesPerSecond(12.0); }},
+        {"SdfLayer::ClearFramesPerSecond", 1, [](World& w, Step&) { w.layer().ClearFramesPerSecond(); }},
+        {"SdfLayer::SetTimeCodesPerSecond", 1, [](World& w, Step&) { w.layer().SetTimeCodesPerSecond(48.0); }},
+        {"SdfLayer::ClearTimeCodesPerSecond", 1, [](World& w, Step&) { w.layer().ClearTimeCodesPerSecond(); }},
+        {"SdfLayer::SetLayerField", 1,
+         [](World& w, Step&) { w.layer().SetLayerField(TfToken("upAxis"), VtValue(TfToken(w.pick(2) ? "Y" : "Z"))); }},
+        {"SdfLayer::EraseLayerField", 1, [](World& w, Step&) { w.layer().EraseLayerField(TfToken("upAxis")); }},
+        {"SdfLayer::InsertSubLayerPath", 3,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             step.cost = Cost::Stacks;
+             step.layer = &edited;
+             const int size = int(edited.GetNumSubLayerPaths());
+             edited.InsertSubLayerPath(w.sublayer(), w.chance(30) ? -1 : int(w.pick(size_t(size) + 1)));
+         }},
+        {"SdfLayer::RemoveSubLayerPath", 2,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             step.cost = Cost::Stacks;
+             step.layer = &edited;
+             if (edited.GetNumSubLayerPaths() > 0)
+                 edited.RemoveSubLayerPath(int(w.pick(edited.GetNumSubLayerPaths())));
+         }},
+        {"SdfLayer::SetSubLayerPaths", 1,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             step.cost = Cost::Stacks;
+             step.layer = &edited;
+             std::vector<std::string> paths;
+             for (size_t i = w.pick(3); i > 0; --i)
+                 paths.push_back(w.sublayer());
+             edited.SetSubLayerPaths(paths);
+         }},
+        {"SdfSubLayerProxy::push_back", 2,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             step.cost = Cost::Stacks;
+             step.layer = &edited;
+             edited.GetSubLayerPaths().push_back(w.sublayer());
+         }},
+        {"SdfSubLayerProxy::Insert", 1,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             step.cost = Cost::Stacks;
+             step.layer = &edited;
+             edited.GetSubLayerPaths().Insert(int(w.pick(edited.GetNumSubLayerPaths() + 1)), w.sublayer());
+         }},
+        {"SdfSubLayerProxy::Remove", 1,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             step.cost = Cost::Stacks;
+             step.layer = &edited;
+             edited.GetSubLayerPaths().Remove(w.sublayer());
+         }},
+        {"SdfSubLayerProxy::Erase", 1,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             step.cost = Cost::Stacks;
+             step.layer = &edited;
+             if (edited.GetNumSubLayerPaths() > 0)
+                 edited.GetSubLayerPaths().Erase(w.pick(edited.GetNumSubLayerPaths()));
+         }},
+        {"SdfSubLayerProxy::clear", 1,
+         [](World& w, Step& step) {
+             SdfLayer& edited = w.layer();
+             step.cost = Cost::Stacks;
+             step.layer = &edited;
+             edited.GetSubLayerPaths().clear();
+         }},
+
+        // Properties.
+        {"UsdPrim::CreateAttribute", 2,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.CreateAttribute(TfToken(w.pick(2) ? "v" : "w"), SdfValueTypeNames->Float, w.chance(80));
+         }},
+        {"UsdPrim::CreateRelationship", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.CreateRelationship(TfToken("rel"));
+         }},
+        {"UsdPrim::RemoveProperty", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.RemoveProperty(w.property());
+         }},
+        {"UsdProperty::SetCustom", 1,
+         [](World& w, Step&) {
+             if (const UsdAttribute at = w.attribute())
+                 at.SetCustom(w.chance(50));
+         }},
+        {"UsdAttribute::Set", 3,
+         [](World& w, Step&) {
+             if (const UsdAttribute at = w.attribute())
+                 at.Set(w.value(), w.time());
+         }},
+        {"UsdAttribute::Clear", 1,
+         [](World& w, Step&) {
+             if (const UsdAttribute at = w.attribute())
+                 at.Clear();
+         }},
+        {"UsdAttribute::ClearDefault", 1,
+         [](World& w, Step&) {
+             if (const UsdAttribute at = w.attribute())
+                 at.ClearDefault();
+         }},
+        {"UsdAttribute::ClearAtTime", 1,
+         [](World& w, Step&) {
+             if (const UsdAttribute at = w.attribute())
+                 at.ClearAtTime(UsdTimeCode(double(w.pick(3))));
+         }},
+        {"UsdAttribute::SetColorSpace", 1,
+         [](World& w, Step&) {
+             if (const UsdAttribute at = w.attribute())
+                 at.SetColorSpace(TfToken("sRGB"));
+         }},
+        {"UsdAttribute::ClearColorSpace", 1,
+         [](World& w, Step&) {
+             if (const UsdAttribute at = w.attribute())
+                 at.ClearColorSpace();
+         }},
+        {"UsdAttribute::SetConnections", 1,
+         [](World& w, Step&) {
+             if (const UsdAttribute at = w.attribute())
+                 at.SetConnections({w.propertyPath()});
+         }},
+        {"UsdAttribute::AddConnection", 1,
+         [](World& w, Step&) {
+             if (const UsdAttribute at = w.attribute())
+                 at.AddConnection(w.propertyPath(), w.position());
+         }},
+        {"UsdAttribute::RemoveConnection", 1,
+         [](World& w, Step&) {
+             if (const UsdAttribute at = w.attribute())
+                 at.RemoveConnection(w.propertyPath());
+         }},
+        {"UsdAttribute::ClearConnections", 1,
+         [](World& w, Step&) {
+             if (const UsdAttribute at = w.attribute())
+                 at.ClearConnections();
+         }},
+        {"UsdRelationship::SetTargets", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.CreateRelationship(TfToken("rel")).SetTargets({w.path()});
+         }},
+        {"UsdRelationship::AddTarget", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 at.CreateRelationship(TfToken("rel")).AddTarget(w.path(), w.position());
+         }},
+        {"UsdRelationship::RemoveTarget", 1,
+         [](World& w, Step&) {
+             if (const UsdRelationship at = w.prim().GetRelationship(TfToken("rel")))
+                 at.RemoveTarget(w.path());
+         }},
+        {"UsdRelationship::ClearTargets", 1,
+         [](World& w, Step&) {
+             if (const UsdRelationship at = w.prim().GetRelationship(TfToken("rel")))
+                 at.ClearTargets(w.chance(50));
+         }},
+
+        // Geometry schemas.
+        {"UsdGeomXform::Define", 1, [](World& w, Step& step) { define<UsdGeomXform>(w, step); }},
+        {"UsdGeomScope::Define", 1, [](World& w, Step& step) { define<UsdGeomScope>(w, step); }},
+        {"UsdGeomMesh::Define", 1, [](World& w, Step& step) { define<UsdGeomMesh>(w, step); }},
+        {"UsdGeomCamera::Define", 1, [](World& w, Step& step) { define<UsdGeomCamera>(w, step); }},
+        {"UsdGeomSubset::Define", 1, [](World& w, Step& step) { define<UsdGeomSubset>(w, step); }},
+        {"UsdGeomXformable::AddXformOp", 1,
+         [](World& w, Step&) {
+             schemaAt<UsdGeomXform>(w).AddXformOp(UsdGeomXformOp::TypeTranslate, UsdGeomXformOp::PrecisionDouble,
+                                                        TfToken(w.pick(2) ? "" : "pivot"), w.chance(30));
+         }},
+        {"UsdGeomXformable::AddTranslateOp", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomXform>(w).AddTranslateOp().Set(GfVec3d(double(w.pick(5)), 0, 0)); }},
+        {"UsdGeomXformable::AddScaleOp", 1, [](World& w, Step&) { schemaAt<UsdGeomXform>(w).AddScaleOp(); }},
+        {"UsdGeomXformable::AddRotateXOp", 1, [](World& w, Step&) { schemaAt<UsdGeomXform>(w).AddRotateXOp(); }},
+        {"UsdGeomXformable::AddRotateYOp", 1, [](World& w, Step&) { schemaAt<UsdGeomXform>(w).AddRotateYOp(); }},
+        {"UsdGeomXformable::AddRotateZOp", 1, [](World& w, Step&) { schemaAt<UsdGeomXform>(w).AddRotateZOp(); }},
+        {"UsdGeomXformable::AddRotateXYZOp", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomXform>(w).AddRotateXYZOp(); }},
+        {"UsdGeomXformable::AddOrientOp", 1, [](World& w, Step&) { schemaAt<UsdGeomXform>(w).AddOrientOp(); }},
+        {"UsdGeomXformable::AddTransformOp", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomXform>(w).AddTransformOp(); }},
+        {"UsdGeomXformable::MakeMatrixXform", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomXform>(w).MakeMatrixXform(); }},
+        {"UsdGeomXformable::SetXformOpOrder", 1,
+         [](World& w, Step&) {
+             const UsdGeomXform xformable = schemaAt<UsdGeomXform>(w);
+             std::vector<UsdGeomXformOp> ops = xformable.GetOrderedXformOps();
+             std::reverse(ops.begin(), ops.end());
+             xformable.SetXformOpOrder(ops, w.chance(30));
+         }},
+        {"UsdGeomXformable::ClearXformOpOrder", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomXform>(w).ClearXformOpOrder(); }},
+        {"UsdGeomXformable::SetResetXformStack", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomXform>(w).SetResetXformStack(w.chance(50)); }},
+        {"UsdGeomXformable::CreateXformOpOrderAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomXform>(w).CreateXformOpOrderAttr(); }},
+        {"UsdGeomXformOp::Set", 1,
+         [](World& w, Step&) {
+             const std::vector<UsdGeomXformOp> ops = schemaAt<UsdGeomXform>(w).GetOrderedXformOps();
+             if (!ops.empty() && ops.front().GetOpType() == UsdGeomXformOp::TypeTranslate)
+                 ops.front().Set(GfVec3d(1, 2, 3), w.time());
+         }},
+        {"UsdGeomImageable::CreateVisibilityAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomXform>(w).CreateVisibilityAttr(VtValue(UsdGeomTokens->inherited)); }},
+        {"UsdGeomImageable::CreatePurposeAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomXform>(w).CreatePurposeAttr(VtValue(UsdGeomTokens->render)); }},
+        {"UsdGeomImageable::MakeInvisible", 1, [](World& w, Step&) { schemaAt<UsdGeomXform>(w).MakeInvisible(); }},
+        {"UsdGeomImageable::MakeVisible", 1, [](World& w, Step&) { schemaAt<UsdGeomXform>(w).MakeVisible(); }},
+        {"UsdGeomBoundable::CreateExtentAttr", 1, [](World& w, Step&) { schemaAt<UsdGeomMesh>(w).CreateExtentAttr(); }},
+        {"UsdGeomGprim::CreateDisplayColorAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomMesh>(w).CreateDisplayColorAttr(); }},
+        {"UsdGeomGprim::CreateDisplayOpacityAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomMesh>(w).CreateDisplayOpacityAttr(); }},
+        {"UsdGeomPointBased::CreatePointsAttr", 1,
+         [](World& w, Step&) {
+             schemaAt<UsdGeomMesh>(w).CreatePointsAttr(VtValue(VtArray<GfVec3f>{GfVec3f(0, 0, 0), GfVec3f(1, 0, 0)}));
+         }},
+        {"UsdGeomPointBased::CreateNormalsAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomMesh>(w).CreateNormalsAttr(); }},
+        {"UsdGeomPointBased::SetNormalsInterpolation", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomMesh>(w).SetNormalsInterpolation(UsdGeomTokens->faceVarying); }},
+        {"UsdGeomMesh::CreateFaceVertexIndicesAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomMesh>(w).CreateFaceVertexIndicesAttr(VtValue(VtArray<int>{0, 1, 2})); }},
+        {"UsdGeomMesh::CreateFaceVertexCountsAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomMesh>(w).CreateFaceVertexCountsAttr(VtValue(VtArray<int>{3})); }},
+        {"UsdGeomMesh::CreateSubdivisionSchemeAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomMesh>(w).CreateSubdivisionSchemeAttr(); }},
+        {"UsdGeomMesh::CreateInterpolateBoundaryAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomMesh>(w).CreateInterpolateBoundaryAttr(); }},
+        {"UsdGeomMesh::CreateFaceVaryingLinearInterpolationAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomMesh>(w).CreateFaceVaryingLinearInterpolationAttr(); }},
+        {"UsdGeomMesh::CreateTriangleSubdivisionRuleAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomMesh>(w).CreateTriangleSubdivisionRuleAttr(); }},
+        {"UsdGeomPrimvarsAPI::CreatePrimvar", 1,
+         [](World& w, Step&) {
+             UsdGeomPrimvarsAPI(w.definedPrim()).CreatePrimvar(TfToken("st"), SdfValueTypeNames->TexCoord2fArray,
+                                                              UsdGeomTokens->faceVarying);
+         }},
+        {"UsdGeomPrimvarsAPI::RemovePrimvar", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 UsdGeomPrimvarsAPI(at).RemovePrimvar(TfToken("st"));
+         }},
+        {"UsdGeomPrimvar::Set", 1,
+         [](World& w, Step&) {
+             const UsdGeomPrimvar primvar = UsdGeomPrimvarsAPI(w.definedPrim())
+                                                .CreatePrimvar(TfToken("st"), SdfValueTypeNames->TexCoord2fArray);
+             primvar.Set(VtArray<GfVec2f>{GfVec2f(0, 0)}, w.time());
+         }},
+        {"UsdGeomPrimvar::SetInterpolation", 1,
+         [](World& w, Step&) {
+             UsdGeomPrimvarsAPI(w.definedPrim())
+                 .CreatePrimvar(TfToken("st"), SdfValueTypeNames->TexCoord2fArray)
+                 .SetInterpolation(UsdGeomTokens->vertex);
+         }},
+        {"UsdGeomPrimvar::SetElementSize", 1,
+         [](World& w, Step&) {
+             UsdGeomPrimvarsAPI(w.definedPrim())
+                 .CreatePrimvar(TfToken("st"), SdfValueTypeNames->TexCoord2fArray)
+                 .SetElementSize(int(1 + w.pick(2)));
+         }},
+        {"UsdGeomPrimvar::SetIndices", 1,
+         [](World& w, Step&) {
+             UsdGeomPrimvarsAPI(w.definedPrim())
+                 .CreatePrimvar(TfToken("st"), SdfValueTypeNames->TexCoord2fArray)
+                 .SetIndices(VtArray<int>{0, 0, 0});
+         }},
+        {"UsdGeomPrimvar::CreateIndicesAttr", 1,
+         [](World& w, Step&) {
+             UsdGeomPrimvarsAPI(w.definedPrim())
+                 .CreatePrimvar(TfToken("st"), SdfValueTypeNames->TexCoord2fArray)
+                 .CreateIndicesAttr();
+         }},
+        {"UsdGeomSubset::CreateGeomSubset", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             UsdGeomSubset::CreateGeomSubset(UsdGeomImageable(w.definedPrim()), TfToken("part"), UsdGeomTokens->face,
+                                             VtArray<int>{0}, TfToken("materialBind"));
+         }},
+        {"UsdGeomSubset::CreateUniqueGeomSubset", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             UsdGeomSubset::CreateUniqueGeomSubset(UsdGeomImageable(w.definedPrim()), TfToken("part"),
+                                                   UsdGeomTokens->face, VtArray<int>{1});
+         }},
+        {"UsdGeomSubset::SetFamilyType", 1,
+         [](World& w, Step&) {
+             UsdGeomSubset::SetFamilyType(UsdGeomImageable(w.definedPrim()), TfToken("materialBind"),
+                                          UsdGeomTokens->partition);
+         }},
+        {"UsdGeomSubset::CreateElementTypeAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomSubset>(w).CreateElementTypeAttr(); }},
+        {"UsdGeomSubset::CreateIndicesAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomSubset>(w).CreateIndicesAttr(VtValue(VtArray<int>{0})); }},
+        {"UsdGeomSubset::CreateFamilyNameAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomSubset>(w).CreateFamilyNameAttr(); }},
+        {"UsdGeomCamera::CreateProjectionAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomCamera>(w).CreateProjectionAttr(); }},
+        {"UsdGeomCamera::CreateHorizontalApertureAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomCamera>(w).CreateHorizontalApertureAttr(); }},
+        {"UsdGeomCamera::CreateVerticalApertureAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomCamera>(w).CreateVerticalApertureAttr(); }},
+        {"UsdGeomCamera::CreateHorizontalApertureOffsetAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomCamera>(w).CreateHorizontalApertureOffsetAttr(); }},
+        {"UsdGeomCamera::CreateVerticalApertureOffsetAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomCamera>(w).CreateVerticalApertureOffsetAttr(); }},
+        {"UsdGeomCamera::CreateFocalLengthAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomCamera>(w).CreateFocalLengthAttr(VtValue(35.0f)); }},
+        {"UsdGeomCamera::CreateClippingRangeAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomCamera>(w).CreateClippingRangeAttr(); }},
+        {"UsdGeomCamera::CreateClippingPlanesAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomCamera>(w).CreateClippingPlanesAttr(); }},
+        {"UsdGeomCamera::CreateFStopAttr", 1, [](World& w, Step&) { schemaAt<UsdGeomCamera>(w).CreateFStopAttr(); }},
+        {"UsdGeomCamera::CreateFocusDistanceAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomCamera>(w).CreateFocusDistanceAttr(); }},
+        {"UsdGeomCamera::CreateExposureAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomCamera>(w).CreateExposureAttr(); }},
+        {"UsdGeomCamera::SetFromCamera", 1,
+         [](World& w, Step&) { schemaAt<UsdGeomCamera>(w).SetFromCamera(GfCamera(), w.time()); }},
+
+        // Lights and render settings.
+        {"UsdLuxDomeLight::Define", 1, [](World& w, Step& step) { define<UsdLuxDomeLight>(w, step); }},
+        {"UsdLuxSphereLight::Define", 1, [](World& w, Step& step) { define<UsdLuxSphereLight>(w, step); }},
+        {"UsdLuxLightFilter::Define", 1, [](World& w, Step& step) { define<UsdLuxLightFilter>(w, step); }},
+        {"UsdLuxDomeLight::CreateTextureFileAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdLuxDomeLight>(w).CreateTextureFileAttr(); }},
+        {"UsdLuxDomeLight::CreateTextureFormatAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdLuxDomeLight>(w).CreateTextureFormatAttr(); }},
+        {"UsdLuxSphereLight::CreateRadiusAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdLuxSphereLight>(w).CreateRadiusAttr(); }},
+        {"UsdLuxLightInputs::CreateIntensityAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdLuxSphereLight>(w).CreateIntensityAttr(VtValue(2.0f)); }},
+        {"UsdLuxLightInputs::CreateExposureAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdLuxDomeLight>(w).CreateExposureAttr(); }},
+        {"UsdLuxLightInputs::CreateColorAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdLuxSphereLight>(w).CreateColorAttr(); }},
+        {"UsdRenderSettings::Define", 1, [](World& w, Step& step) { define<UsdRenderSettings>(w, step); }},
+        {"UsdRenderSettings::CreateResolutionAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdRenderSettings>(w).CreateResolutionAttr(); }},
+        {"UsdRenderSettings::CreateCameraRel", 1,
+         [](World& w, Step&) { schemaAt<UsdRenderSettings>(w).CreateCameraRel().SetTargets({w.path()}); }},
+
+        // Shading.
+        {"UsdShadeMaterial::Define", 1, [](World& w, Step& step) { define<UsdShadeMaterial>(w, step); }},
+        {"UsdShadeNodeGraph::Define", 1, [](World& w, Step& step) { define<UsdShadeNodeGraph>(w, step); }},
+        {"UsdShadeShader::Define", 1, [](World& w, Step& step) { define<UsdShadeShader>(w, step); }},
+        {"UsdShadeMaterial::CreateSurfaceOutput", 1,
+         [](World& w, Step&) { schemaAt<UsdShadeMaterial>(w).CreateSurfaceOutput(); }},
+        {"UsdShadeMaterial::CreateDisplacementOutput", 1,
+         [](World& w, Step&) { schemaAt<UsdShadeMaterial>(w).CreateDisplacementOutput(); }},
+        {"UsdShadeMaterial::CreateVolumeOutput", 1,
+         [](World& w, Step&) { schemaAt<UsdShadeMaterial>(w).CreateVolumeOutput(); }},
+        {"UsdShadeNodeGraph::CreateInput", 1,
+         [](World& w, Step&) { schemaAt<UsdShadeNodeGraph>(w).CreateInput(TfToken("in"), SdfValueTypeNames->Float); }},
+        {"UsdShadeNodeGraph::CreateOutput", 1,
+         [](World& w, Step&) {
+             schemaAt<UsdShadeNodeGraph>(w).CreateOutput(TfToken("out"), SdfValueTypeNames->Float);
+         }},
+        {"UsdShadeShader::CreateInput", 1,
+         [](World& w, Step&) { schemaAt<UsdShadeShader>(w).CreateInput(TfToken("in"), SdfValueTypeNames->Float); }},
+        {"UsdShadeShader::CreateOutput", 1,
+         [](World& w, Step&) { schemaAt<UsdShadeShader>(w).CreateOutput(TfToken("out"), SdfValueTypeNames->Float); }},
+        {"UsdShadeShader::CreateIdAttr", 1, [](World& w, Step&) { schemaAt<UsdShadeShader>(w).CreateIdAttr(); }},
+        {"UsdShadeShader::CreateImplementationSourceAttr", 1,
+         [](World& w, Step&) { schemaAt<UsdShadeShader>(w).CreateImplementationSourceAttr(); }},
+        {"UsdShadeShader::SetShaderId", 1,
+         [](World& w, Step&) { schemaAt<UsdShadeShader>(w).SetShaderId(TfToken("UsdPreviewSurface")); }},
+        {"UsdShadeShader::SetSdrMetadataByKey", 1,
+         [](World& w, Step&) { schemaAt<UsdShadeShader>(w).SetSdrMetadataByKey(TfToken("role"), "color"); }},
+        {"UsdShadeShader::ClearSdrMetadataByKey", 1,
+         [](World& w, Step&) { schemaAt<UsdShadeShader>(w).ClearSdrMetadataByKey(TfToken("role")); }},
+        {"UsdShadeConnectableAPI::CreateInput", 1,
+         [](World& w, Step&) {
+             UsdShadeConnectableAPI(w.definedPrim()).CreateInput(TfToken("in"), SdfValueTypeNames->Float);
+         }},
+        {"UsdShadeConnectableAPI::CreateOutput", 1,
+         [](World& w, Step&) {
+             UsdShadeConnectableAPI(w.definedPrim()).CreateOutput(TfToken("out"), SdfValueTypeNames->Float);
+         }},
+        {"UsdShadeConnectableAPI::ConnectToSource", 1,
+         [](World& w, Step&) {
+             const UsdShadeInput input =
+                 UsdShadeConnectableAPI(w.definedPrim()).CreateInput(TfToken("in"), SdfValueTypeNames->Float);
+             UsdShadeConnectableAPI::ConnectToSource(input.GetAttr(), w.path().AppendProperty(TfToken("outputs:out")));
+         }},
+        {"UsdShadeConnectableAPI::DisconnectSource", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 UsdShadeConnectableAPI::DisconnectSource(at.GetAttribute(TfToken("inputs:in")));
+         }},
+        {"UsdShadeConnectableAPI::ClearSources", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 UsdShadeConnectableAPI::ClearSources(at.GetAttribute(TfToken("inputs:in")));
+         }},
+        {"UsdShadeAttributeBase::Set", 1,
+         [](World& w, Step&) {
+             UsdShadeConnectableAPI(w.definedPrim()).CreateInput(TfToken("in"), SdfValueTypeNames->Float).Set(1.5f, w.time());
+         }},
+        {"UsdShadeAttributeBase::ConnectToSource", 1,
+         [](World& w, Step&) {
+             const UsdShadeInput input =
+                 UsdShadeConnectableAPI(w.definedPrim()).CreateInput(TfToken("in"), SdfValueTypeNames->Float);
+             const UsdShadeOutput output =
+                 UsdShadeConnectableAPI(w.definedPrim()).CreateOutput(TfToken("out"), SdfValueTypeNames->Float);
+             if (input.GetPrim() != output.GetPrim())
+                 input.ConnectToSource(output);
+         }},
+        {"UsdShadeAttributeBase::DisconnectSource", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 UsdShadeInput(at.GetAttribute(TfToken("inputs:in"))).DisconnectSource();
+         }},
+        {"UsdShadeAttributeBase::ClearSources", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 UsdShadeInput(at.GetAttribute(TfToken("inputs:in"))).ClearSources();
+         }},
+        {"UsdShadeAttributeBase::ClearSource", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 UsdShadeInput(at.GetAttribute(TfToken("inputs:in"))).ClearSource();
+         }},
+        {"UsdShadeMaterialBindingAPI::Apply", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             if (const UsdPrim at = w.prim())
+                 UsdShadeMaterialBindingAPI::Apply(at);
+         }},
+        {"UsdShadeMaterialBindingAPI::Bind", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 UsdShadeMaterialBindingAPI(at).Bind(w.material(), w.pick(2) ? UsdShadeTokens->fallbackStrength
+                                                                              : UsdShadeTokens->strongerThanDescendants);
+         }},
+        {"UsdShadeMaterialBindingAPI::UnbindDirectBinding", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 UsdShadeMaterialBindingAPI(at).UnbindDirectBinding();
+         }},
+        {"UsdShadeMaterialBindingAPI::UnbindAllBindings", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 UsdShadeMaterialBindingAPI(at).UnbindAllBindings();
+         }},
+        {"UsdShadeMaterialBindingAPI::SetMaterialBindingStrength", 1,
+         [](World& w, Step&) {
+             if (const UsdPrim at = w.prim())
+                 UsdShadeMaterialBindingAPI::SetMaterialBindingStrength(
+                     at.GetRelationship(TfToken("material:binding")), UsdShadeTokens->strongerThanDescendants);
+         }},
+        {"UsdShadeMaterialBindingAPI::CreateMaterialBindSubset", 1,
+         [](World& w, Step& step) {
+             step.cost = Cost::Prims;
+             UsdShadeMaterialBindingAPI(w.definedPrim()).CreateMaterialBindSubset(TfToken("bound"), VtArray<int>{0});
+         }},
+        {"UsdShadeMaterialBindingAPI::SetMaterialBindSubsetsFamilyType", 1,
+         [](World& w, Step&) {
+             UsdShadeMaterialBindingAPI(w.definedPrim()).SetMaterialBindSubsetsFamilyType(UsdGeomTokens->partition);
+         }},
+    };
+    return table;
+}
+
+/// A prim as a fresh stage describes it.
+struct PrimState
+{
+    std::string head;
+    std::string rest;
+    std::vector<std::string> nodes;
+};
+
+/// The prims of a description, by path, in its order.
+std::vector<std::pair<std::string, PrimState>> primsOf(const std::vector<std::string>& lines)
+{
+    std::vector<std::pair<std::string, PrimState>> prims;
+    for (const std::string& line : lines) {
+        if (line.empty() || line[0] == ' ')
+            continue;
+        std::istringstream words(line);
+        std::string path;
+        std::string word;
+        words >> path;
+        PrimState state;
+        // Type (may be empty: two spaces), specifier and flags.
+        const size_t names = line.find(" [");
+        state.head = line.substr(0, names);
+        const size_t end = line.find(" ]", names);
+        std::istringstream after(line.substr(end + 2));
+        while (after >> word) {
+            if (word[0] == '@')
+                state.nodes.push_back(word);
+            else
+                state.rest += " " + word;
+        }
+        state.rest = line.substr(names, end + 2 - names) + state.rest;
+        prims.emplace_back(path, std::move(state));
+    }
+    return prims;
+}
+
+/// The nodes of each prim and of everything below it.
+std::map<std::string, uint64_t> subtreeNodes(const std::vector<std::pair<std::string, PrimState>>& prims)
+{
+    std::map<std::string, uint64_t> totals;
+    for (const auto& [path, state] : prims) {
+        for (SdfPath at(path); !at.IsEmpty(); at = at.GetParentPath()) {
+            totals[at.GetString()] += state.nodes.size() + 1;
+            if (at.IsAbsoluteRootPath())
+                break;
+        }
+    }
+    return totals;
+}
+
+/// What a step may cost in one stage, from the fresh descriptions before
+/// and after it: each prim whose nodes or state changed, with what lies
+/// below it, unless it holds the edited arcs' record (then what its nodes
+/// gained and lost).
+uint64_t allowedWork(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                     const std::set<std::string>& holders)
+{
+    const auto was = primsOf(before);
+    const auto is = primsOf(after);
+    const std::map<std::string, uint64_t> wasBelow = subtreeNodes(was);
+    const std::map<std::string, uint64_t> isBelow = subtreeNodes(is);
+    std::map<std::string, const PrimState*> old;
+    for (const auto& [path, state] : was)
+        old[path] = &state;
+    std::map<std::string, const PrimState*> now;
+    for (const auto& [path, state] : is)
+        now[path] = &state;
+    std::set<std::string> paths;
+    for (const auto& entry : old)
+        paths.insert(entry.first);
+    for (const auto& entry : now)
+        paths.insert(entry.first);
+    const auto below = [](const std::map<std::string, uint64_t>& totals, const std::string& path) {
+        const auto found = totals.find(path);
+        return found == totals.end() ? uint64_t(0) : found->second;
+    };
+    uint64_t allowed = 0;
+    for (const std::string& path : paths) {
+        const auto a = old.find(path);
+        const auto b = now.find(path);
+        if (a != old.end() && b != now.end()) {
+            const PrimState& x = *a->second;
+            const PrimState& y = *b->second;
+            if (x.head == y.head && x.nodes == y.nodes) {
+                allowed += x.rest == y.rest ? 0 : 1;
+                continue;
+            }
+            if (x.head == y.head && holders.count(path)) {
+                std::multiset<std::string> gone(x.nodes.begin(), x.nodes.end());
+                uint64_t changed = 0;
+                for (const std::string& node : y.nodes) {
+                    const auto held = gone.find(node);
+                    if (held == gone.end())
+                        ++changed;
+                    else
+                        gone.erase(held);
+                }
+                allowed += changed + gone.size() + 1;
+                continue;
+            }
+        }
+        allowed += below(wasBelow, path) + below(isBelow, path) + 1;
+    }
+    return allowed;
+}
+
+/// The prims of the stage holding a node of the layer's record at the path.
+std::set<std::string> holdersOf(const UsdStageRefPtr& stage, const SdfLayer* layer, const SdfPath& path)
+{
+    std::set<std::string> holders;
+    for (const UsdPrim& prim : stage->TraverseAll()) {
+        const Detail::PrimEntry* entry = stage->findEntry(prim.GetPath());
+        for (uint32_t i = entry ? entry->firstNode : Detail::PrimNode::none; i != Detail::PrimNode::none;
+             i = entry->nodes[i].next) {
+            const Detail::PrimNode& node = entry->nodes[i];
+            if (!node.passive() && node.path == path && node.stack->holds(layer))
+                holders.insert(prim.GetPath().GetString());
+        }
+    }
+    return holders;
+}
+
+/// The work a step may take: a part for the reads, a share of what it
+/// changed.
+constexpr uint64_t baseWork = 96;
+constexpr uint64_t workPerChange = 4;
+
+} // namespace
+
+std::vector<std::string> authoringOperations()
+{
+    std::vector<std::string> names;
+    for (const Operation& operation : operations())
+        names.push_back(operation.name);
+    return names;
+}
+
+AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
+{
+    AuthoringRun run;
+    const TfWarningHandler previous = TfSetWarningHandler([](const std::string&) {});
+    World world(seed);
+    const std::vector<Operation>& table = operations();
+    int weights = 0;
+    for (const Operation& operation : table)
+        weights += operation.weight;
+    const auto freshStage = [&world](size_t s) {
+        UsdStageRefPtr fresh = UsdStage::Open(world.stages[s]->GetRootLayer());
+        for (const auto& [loading, at] : world.loads[s]) {
+            if (loading)
+                fresh->Load(at);
+            else
+                fresh->Unload(at);
+        }
+        return fresh;
+    };
+    std::vector<std::vector<std::string>> fresh;
+    for (size_t s = 0; s < world.stages.size(); ++s) {
+        describeStage(world.stages[s]);
+        fresh.push_back(describeStage(freshStage(s)));
+    }
+    const auto usedLayers = [&world]() {
+        std::vector<std::set<const SdfLayer*>> used;
+        for (const UsdStageRefPtr& stage : world.stages) {
+            std::set<const SdfLayer*> layers;
+            for (const SdfLayerHandle& layer : stage->GetUsedLayers())
+                layers.insert(layer.get());
+            used.push_back(std::move(layers));
+        }
+        return used;
+    };
+    for (size_t number = 0; number < steps; ++number) {
+        world.edited = world.pick(world.stages.size());
+        int drawn = int(world.pick(size_t(weights)));
+        const Operation* operation = &table.front();
+        for (const Operation& candidate : table) {
+            if ((drawn -= candidate.weight) < 0) {
+                operation = &candidate;
+                break;
+            }
+        }
+        const std::vector<std::set<const SdfLayer*>> usedBefore = usedLayers();
+        // Calls on a stage edit its root layer; calls on a layer name it.
+        Step step;
+        step.layer = world.stage()->GetRootLayer().get();
+        const uint64_t before = Ptv::Usd::Detail::compositionWork();
+        world.lastPath = SdfPath();
+        world.madeRecords = false;
+        if (std::getenv("USD_AUTHORING_DEBUG"))
+            std::fprintf(stderr, "== step %zu: %s on stage %zu\n", number, operation->name, world.edited);
+        operation->run(world, step);
+        if (std::getenv("USD_AUTHORING_DEBUG"))
+            std::fprintf(stderr, "   the call took %llu\n", (unsigned long long)(Ptv::Usd::Detail::compositionWork() - before));
+        if (step.path.IsEmpty())
+            step.path = world.lastPath;
+        if (world.madeRecords)
+            step.cost = Cost::Prims;
+        std::vector<std::vector<std::string>> live;
+        for (const UsdStageRefPtr& stage : world.stages)
+            live.push_back(describeStage(stage));
+        const uint64_t work = Ptv::Usd::Detail::compositionWork() - before;
+        const std::vector<std::set<const SdfLayer*>> usedAfter = usedLayers();
+        const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
+            + operation->name + " on stage " + std::to_string(world.edited);
+        uint64_t allowed = baseWork;
+        for (size_t s = 0; s < world.stages.size(); ++s) {
+            // A stage that used no layer the step may have edited is as it
+            // was; every stage now and then, and after layers came or went.
+            const bool reached = step.everyStage || number % 16 == 15 || s == world.edited
+                || (step.layer && (usedBefore[s].count(step.layer) || usedAfter[s].count(step.layer)));
+            if (!reached)
+                continue;
+            const UsdStageRefPtr composed = freshStage(s);
+            std::vector<std::string> now = describeStage(composed);
+            if (live[s] != now) {
+                std::ostringstream failure;
+                failure << what << ": stage " << s << " composes otherwise than a fresh stage";
+                for (size_t i = 0; i < std::max(live[s].size(), now.size()); ++i) {
+                    const std::string a = i < live[s].size() ? live[s][i] : "(none)";
+                    const std::string b = i < now.size() ? now[i] : "(none)";
+                    if (a != b) {
+                        failure << "\n  line " << i << ":\n    edited: " << a << "\n    fresh:  " << b;
+                        break;
+                    }
+                }
+                run.failure = failure.str();
+                run.steps = number + 1;
+                TfSetWarningHandler(previous);
+                return run;
+            }
+            if (describeLayers(world.stages[s]) != describeLayers(composed)) {
+                run.failure = what + ": stage " + std::to_string(s) + " uses other layers than a fresh stage";
+                run.steps = number + 1;
+                TfSetWarningHandler(previous);
+                return run;
+            }
+            const std::set<std::string> holders =
+                step.layer && !step.path.IsEmpty() ? holdersOf(world.stages[s], step.layer, step.path)
+                                                   : std::set<std::string>();
+            const bool arcs = step.cost == Cost::Arcs || step.cost == Cost::ArcLists;
+            uint64_t changed = allowedWork(fresh[s], now, arcs ? holders : std::set<std::string>());
+            // Records and states of prims are taken by composing the prims
+            // holding them again, with what lies below them.
+            if (step.cost == Cost::Prims) {
+                const std::map<std::string, uint64_t> wasBelow = subtreeNodes(primsOf(fresh[s]));
+                const std::map<std::string, uint64_t> isBelow = subtreeNodes(primsOf(now));
+                for (const std::string& holder : holders) {
+                    const std::string parent = SdfPath(holder).GetParentPath().GetString();
+                    for (const std::string& at : {holder, parent}) {
+                        if (const auto found = wasBelow.find(at); found != wasBelow.end())
+                            changed += found->second;
+                        if (const auto found = isBelow.find(at); found != isBelow.end())
+                            changed += found->second;
+                    }
+                }
+                if (s == world.edited) {
+                    const std::string edited = step.path.GetString();
+                    if (const auto found = wasBelow.find(edited); found != wasBelow.end())
+                        changed += found->second;
+                    if (const auto found = isBelow.find(edited); found != isBelow.end())
+                        changed += found->second;
+                }
+            }
+            if (std::getenv("USD_AUTHORING_DEBUG")) {
+                std::fprintf(stderr, "stage %zu: changed %llu, holders", s, (unsigned long long)changed);
+                for (const std::string& holder : holders)
+                    std::fprintf(stderr, " %s", holder.c_str());
+                std::fprintf(stderr, "\n");
+            }
+            if (step.cost == Cost::Stacks && step.layer && (usedBefore[s].count(step.layer) || usedAfter[s].count(step.layer)))
+                changed += subtreeNodes(primsOf(fresh[s]))["/"] + subtreeNodes(primsOf(now))["/"];
+            if (step.cost == Cost::ArcLists)
+                changed += step.listSize * 4;
+            allowed += workPerChange * changed;
+            fresh[s] = std::move(now);
+        }
+        run.worstShareOfBound = std::max(run.worstShareOfBound, double(work) / double(allowed));
+        if (std::getenv("USD_AUTHORING_DEBUG"))
+            std::fprintf(stderr, "%s: work %llu allowed %llu\n", what.c_str(), (unsigned long long)work,
+                         (unsigned long long)allowed);
+        if (work > allowed) {
+            run.failure = what + ": " + std::to_string(work) + " units of composition work, " + std::to_string(allowed)
+                + " allowed for what it changed";
+            run.steps = number + 1;
+            TfSetWarningHandler(previous);
+            return run;
+        }
+    }
+    run.steps = steps;
+    TfSetWarningHandler(previous);
+    return run;
+}
+
+} // namespace UsdTest

@@ -1,0 +1,37 @@
+#pragma once
+
+// A random tester of the USD stand-in's authoring calls: stages that
+// reference, pay in and sublayer each other and a few more layers, edited
+// by an operation drawn at random at each step from a table that holds
+// every public authoring call of platform/usd (scripts/check-usd-authoring.sh
+// fails when one is in no row). After each step every stage the step may
+// have reached composes as a fresh stage of its root layer (with the same
+// loads and unloads), and the composition work of the step (with the reads
+// that compose what it dropped) stays within a bound of what changed: a
+// road falling back to a whole build fails as a divergence does.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace UsdTest {
+
+/// What one seed did: the failure (empty when none), the steps made and
+/// the most the work of a step came to against its bound.
+struct AuthoringRun
+{
+    std::string failure;
+    size_t steps = 0;
+    double worstShareOfBound = 0;
+};
+
+/// Makes `steps` steps from the seed, checking after each; ends at the first
+/// failure.
+AuthoringRun runAuthoringSeed(unsigned seed, size_t steps);
+
+/// The names of the operations the steps draw from ("UsdPrim::SetActive",
+/// and the free functions by their names), each once.
+std::vector<std::string> authoringOperations();
+
+} // namespace UsdTest

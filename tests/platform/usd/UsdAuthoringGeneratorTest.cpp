@@ -1,0 +1,62 @@
+// The random tester of every authoring call (UsdAuthoringGenerator.h) over
+// fixed seeds; scripts/explore-usd-authoring.sh runs more seeds for a given
+// time through the exploration test below.
+
+#include "tests/platform/usd/UsdAuthoringGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinItsCost)
+{
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed, 120);
+        ASSERT_TRUE(run.failure.empty()) << run.failure;
+    }
+}
+
+TEST(UsdAuthoringGeneratorTest, TheTableNamesEachOperationOnce)
+{
+    std::set<std::string> met;
+    for (const std::string& name : UsdTest::authoringOperations())
+        EXPECT_TRUE(met.insert(name).second) << name;
+}
+
+// Runs only when asked: USD_AUTHORING_EXPLORE="first-seed:seconds:steps"
+// explores seeds from the first on, each for that many steps, until the
+// seconds are up, and prints every seed that fails (and the seeds and
+// steps explored).
+TEST(UsdAuthoringGeneratorTest, Explore)
+{
+    const char* asked = std::getenv("USD_AUTHORING_EXPLORE");
+    if (!asked)
+        GTEST_SKIP() << "USD_AUTHORING_EXPLORE is not set";
+    unsigned first = 0;
+    double seconds = 0;
+    size_t steps = 0;
+    ASSERT_EQ(std::sscanf(asked, "%u:%lf:%zu", &first, &seconds, &steps), 3) << asked;
+    const auto start = std::chrono::steady_clock::now();
+    size_t seeds = 0;
+    size_t made = 0;
+    size_t failed = 0;
+    double worst = 0;
+    for (unsigned seed = first;
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds; ++seed) {
+        const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed, steps);
+        ++seeds;
+        made += run.steps;
+        worst = std::max(worst, run.worstShareOfBound);
+        if (!run.failure.empty()) {
+            ++failed;
+            ADD_FAILURE() << run.failure;
+            std::printf("failing seed %u\n", seed);
+        }
+    }
+    std::printf("explored %zu seeds (%u to %u), %zu steps, %zu failing; the most work of a step was %.2f of its bound\n",
+                seeds, first, first + unsigned(seeds) - 1, made, failed, worst);
+}

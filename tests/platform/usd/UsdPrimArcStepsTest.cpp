@@ -1,0 +1,311 @@
+// Arc edits brought into composed prims in place: a prim's arcs added, set
+// and removed one by one compose as on a fresh stage, an inactive prim
+// gains no children from them, and places that many arcs reach (a library
+// prim every arc leads to, one prim reached at many layer offsets) are
+// held by the strongest arc and taken over by the next as arcs come and go,
+// at a cost that does not grow with the arcs.
+
+#include "platform/usd/SdfLayer.h"
+#include "platform/usd/SdfLayerOffset.h"
+#include "platform/usd/SdfPayload.h"
+#include "platform/usd/SdfReference.h"
+#include "platform/usd/SdfValueTypeName.h"
+#include "platform/usd/UsdAttribute.h"
+#include "platform/usd/UsdCompositionWork.h"
+#include "platform/usd/UsdPayloads.h"
+#include "platform/usd/UsdPrim.h"
+#include "platform/usd/UsdReferences.h"
+#include "platform/usd/UsdStage.h"
+#include "tests/platform/usd/UsdStageDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Ptv::Usd;
+
+namespace {
+
+std::string layerName(const UsdStageRefPtr& stage)
+{
+    return stage->GetRootLayer()->GetIdentifier();
+}
+
+/// A stage edited step by step: after each step it composes as a fresh
+/// stage of its root layer (with the payloads unloaded at the paths given),
+/// and the steps (with the reads that compose what they dropped) take on
+/// average no more composition work than the bound (a prim of many nodes
+/// closes up the nodes taken out, now and then, at once).
+class SteppedStage
+{
+public:
+    SteppedStage(UsdStageRefPtr stage, uint64_t bound)
+        : m_stage(std::move(stage))
+        , m_bound(bound)
+    {
+        UsdTest::describeStage(m_stage);
+    }
+
+    std::vector<SdfPath> unloaded;
+
+    const UsdStageRefPtr& stage() const { return m_stage; }
+    uint64_t mostWork() const { return m_most; }
+
+    void step(const std::string& what, const std::function<void()>& edit)
+    {
+        const uint64_t before = Detail::compositionWork();
+        edit();
+        const std::vector<std::string> live = UsdTest::describeStage(m_stage);
+        const uint64_t work = Detail::compositionWork() - before;
+        m_most = std::max(m_most, work);
+        m_work += work;
+        ++m_steps;
+        const UsdStageRefPtr fresh = UsdStage::Open(m_stage->GetRootLayer());
+        for (const SdfPath& path : unloaded)
+            fresh->Unload(path);
+        ASSERT_EQ(live, UsdTest::describeStage(fresh)) << what;
+        EXPECT_LE(m_work, m_steps * m_bound) << what << ", " << work << " for this step";
+    }
+
+private:
+    UsdStageRefPtr m_stage;
+    uint64_t m_bound;
+    uint64_t m_most = 0;
+    uint64_t m_work = 0;
+    uint64_t m_steps = 0;
+};
+
+/// The orders arcs added one by one are removed in.
+enum class Removal
+{
+    FirstAddedFirst,
+    LastAddedFirst,
+    MiddleOut
+};
+
+std::vector<size_t> removalOrder(size_t count, Removal removal)
+{
+    std::vector<size_t> order;
+    for (size_t k = 0; k < count; ++k) {
+        if (removal == Removal::FirstAddedFirst)
+            order.push_back(k);
+        else if (removal == Removal::LastAddedFirst)
+            order.push_back(count - 1 - k);
+        else
+            order.push_back(k % 2 == 0 ? count / 2 + k / 2 : count / 2 - 1 - k / 2);
+    }
+    return order;
+}
+
+/// A stage whose default prim "/M" holds children of its own.
+UsdStageRefPtr modelStage(const std::string& tag, const std::vector<std::string>& children)
+{
+    UsdStageRefPtr stage = UsdStage::CreateInMemory(tag);
+    stage->SetDefaultPrim(stage->DefinePrim(SdfPath("/M")));
+    for (const std::string& child : children)
+        stage->DefinePrim(SdfPath("/M/" + child));
+    return stage;
+}
+
+} // namespace
+
+TEST(UsdPrimArcStepsTest, AnInactivePrimGainsNoChildrenFromTheArcsOfItsRecords)
+{
+    // The prim's names are known (it was walked) before each edit.
+    const UsdStageRefPtr model = modelStage("inactive-model", {"A", "B"});
+    const UsdStageRefPtr other = modelStage("inactive-other", {"C"});
+    const UsdStageRefPtr paid = modelStage("inactive-paid", {"D"});
+    struct Case
+    {
+        const char* name;
+        std::function<void(const UsdPrim&)> edit;
+        bool unloaded = false;
+    };
+    const std::vector<Case> cases{
+        {"a reference added", [&](const UsdPrim& prim) { prim.GetReferences().AddReference(layerName(model)); }},
+        {"a reference added in front of another",
+         [&](const UsdPrim& prim) {
+             prim.GetReferences().AddReference(layerName(other));
+             prim.GetReferences().AddReference(layerName(model), SdfLayerOffset(),
+                                               UsdListPositionFrontOfPrependList);
+         }},
+        {"references set", [&](const UsdPrim& prim) {
+             prim.GetReferences().SetReferences({SdfReference(layerName(model)), SdfReference(layerName(other))});
+         }},
+        {"a payload added", [&](const UsdPrim& prim) { prim.GetPayloads().AddPayload(layerName(paid)); }},
+        {"a payload added to one left unloaded",
+         [&](const UsdPrim& prim) {
+             prim.GetPayloads().AddPayload(layerName(paid));
+             prim.GetStage()->Unload(prim.GetPath());
+             prim.GetAllChildrenNames();
+             prim.GetPayloads().AddPayload(layerName(model));
+             prim.GetReferences().AddReference(layerName(other));
+         },
+         true},
+        {"a reference removed", [&](const UsdPrim& prim) {
+             prim.GetReferences().RemoveReference(SdfReference(layerName(other)));
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("inactive");
+        const UsdPrim prim = stage->DefinePrim(SdfPath("/P"));
+        prim.GetReferences().AddReference(layerName(other));
+        prim.SetActive(false);
+        SteppedStage stepped(stage, UINT64_MAX);
+        if (test.unloaded)
+            stepped.unloaded.push_back(prim.GetPath());
+        stepped.step("edited while inactive", [&] { test.edit(prim); });
+        EXPECT_TRUE(prim.GetAllChildrenNames().empty());
+        stepped.step("made active", [&] { prim.SetActive(true); });
+        stepped.step("made inactive again and edited", [&] {
+            prim.SetActive(false);
+            prim.GetAllChildrenNames();
+            prim.GetReferences().AddReference(layerName(model), SdfLayerOffset(), UsdListPositionFrontOfPrependList);
+        });
+    }
+}
+
+TEST(UsdPrimArcStepsTest, APlaceManyArcsReachIsHeldByTheStrongestAndTakenOverInPlace)
+{
+    // A prim references N users of one library prim, each a prim of its
+    // own that references the library: the library's node is held by the
+    // strongest user's arc, and passed on to the next as users come and go,
+    // each step costing the same whatever N (a prim composed afresh costs
+    // its 2N nodes and its N children).
+    constexpr size_t count = 120;
+    constexpr uint64_t bound = 160;
+    const UsdStageRefPtr library = modelStage("shared-library", {"Shared"});
+    library->GetPrimAtPath(SdfPath("/M/Shared")).CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(1.0f);
+    library->GetPrimAtPath(SdfPath("/M")).SetTypeName(TfToken("Library"));
+    std::vector<UsdStageRefPtr> users;
+    for (size_t i = 0; i < count; ++i) {
+        users.push_back(modelStage("shared-user" + std::to_string(i), {"Part" + std::to_string(i)}));
+        const UsdPrim model = users.back()->GetPrimAtPath(SdfPath("/M"));
+        model.GetReferences().AddReference(layerName(library));
+        // Every user gives the holder a value of its own: the strongest
+        // user's shows.
+        model.CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(float(10 + i));
+    }
+    for (const Removal removal : {Removal::FirstAddedFirst, Removal::LastAddedFirst, Removal::MiddleOut}) {
+        for (const bool inFront : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(removal)) + (inFront ? " in front" : " at the back"));
+            UsdStageRefPtr stage = UsdStage::CreateInMemory("shared-holder");
+            const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+            SteppedStage stepped(stage, bound);
+            for (size_t i = 0; i < count; ++i) {
+                stepped.step("added " + std::to_string(i), [&] {
+                    holder.GetReferences().AddReference(layerName(users[i]), SdfLayerOffset(),
+                                                        inFront ? UsdListPositionFrontOfPrependList
+                                                                : UsdListPositionBackOfAppendList);
+                });
+            }
+            for (const size_t i : removalOrder(count, removal)) {
+                stepped.step("removed " + std::to_string(i), [&] {
+                    holder.GetReferences().RemoveReference(SdfReference(layerName(users[i])));
+                });
+            }
+        }
+    }
+}
+
+TEST(UsdPrimArcStepsTest, ArcsToOnePrimAtManyLayerOffsetsAreTakenInPlace)
+{
+    // N references to one prim that differ in their layer offsets only
+    // (offsets are recorded, not applied: the first holds the prim's node,
+    // the others wait to take it over), every other one in front, removed
+    // in each order; a second prim's arcs reach the same prim, and a
+    // payload too.
+    constexpr size_t count = 120;
+    constexpr uint64_t bound = 120;
+    const UsdStageRefPtr source = modelStage("offsets-source", {"Part"});
+    for (const Removal removal : {Removal::FirstAddedFirst, Removal::LastAddedFirst, Removal::MiddleOut}) {
+        SCOPED_TRACE(int(removal));
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("offsets-holder");
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        holder.GetPayloads().AddPayload(layerName(source), SdfLayerOffset(-1.0));
+        SteppedStage stepped(stage, bound);
+        for (size_t i = 0; i < count; ++i) {
+            stepped.step("added " + std::to_string(i), [&] {
+                holder.GetReferences().AddReference(layerName(source), SdfLayerOffset(double(i)),
+                                                    i % 2 == 0 ? UsdListPositionBackOfAppendList
+                                                               : UsdListPositionFrontOfPrependList);
+            });
+        }
+        for (const size_t i : removalOrder(count, removal)) {
+            stepped.step("removed " + std::to_string(i), [&] {
+                holder.GetReferences().RemoveReference(SdfReference(layerName(source), SdfPath(),
+                                                                    SdfLayerOffset(double(i))));
+            });
+        }
+    }
+}
+
+TEST(UsdPrimArcStepsTest, DefaultPrimsOfStagesThatReferenceOneLibraryStageComeAndGoInPlace)
+{
+    // As a root scene composes its children: one prim references the
+    // default prims of N stages, each of which references one library
+    // stage's default prim; the stages come and go one by one.
+    constexpr size_t count = 120;
+    constexpr uint64_t bound = 160;
+    const UsdStageRefPtr library = modelStage("default-library", {"Asset"});
+    std::vector<UsdStageRefPtr> children;
+    for (size_t i = 0; i < count; ++i) {
+        children.push_back(modelStage("default-child" + std::to_string(i), {"Mesh" + std::to_string(i)}));
+        children.back()->GetDefaultPrim().GetReferences().AddReference(layerName(library));
+    }
+    for (const Removal removal : {Removal::FirstAddedFirst, Removal::MiddleOut}) {
+        SCOPED_TRACE(int(removal));
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("default-assembly");
+        const UsdPrim root = stage->OverridePrim(SdfPath("/root"));
+        SteppedStage stepped(stage, bound);
+        for (size_t i = 0; i < count; ++i) {
+            stepped.step("added " + std::to_string(i), [&] {
+                root.GetReferences().AddReference(layerName(children[i]), SdfLayerOffset(),
+                                                  UsdListPositionBackOfAppendList);
+            });
+        }
+        for (const size_t i : removalOrder(count, removal)) {
+            stepped.step("removed " + std::to_string(i), [&] {
+                root.GetReferences().RemoveReference(SdfReference(layerName(children[i])));
+            });
+        }
+    }
+}
+
+TEST(UsdPrimArcStepsTest, ASublayerTakenOutWithTheOnlyRecordsOfAnArcsTargetDropsItsNode)
+{
+    // The library's "/Lib" reaches "/M" of its own stack, which only its
+    // sublayer defines; the sublayer authors no arcs.
+    const UsdStageRefPtr part = modelStage("sublayer-part", {"A"});
+    const UsdStageRefPtr library = UsdStage::CreateInMemory("sublayer-library");
+    library->GetRootLayer()->GetSubLayerPaths().push_back(layerName(part));
+    library->DefinePrim(SdfPath("/Lib")).GetReferences().AddInternalReference(SdfPath("/M"));
+    const UsdStageRefPtr stage = UsdStage::CreateInMemory("sublayer-user");
+    stage->DefinePrim(SdfPath("/P")).GetReferences().AddReference(layerName(library), SdfPath("/Lib"));
+    SteppedStage stepped(stage, UINT64_MAX);
+    ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/P/A")));
+    stepped.step("the sublayer taken out", [&] { library->GetRootLayer()->RemoveSubLayerPath(0); });
+    EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/P/A")));
+    stepped.step("the sublayer put back", [&] {
+        library->GetRootLayer()->InsertSubLayerPath(layerName(part), 0);
+    });
+    EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/A")));
+
+    // The same within a stage's own layer stack.
+    const UsdStageRefPtr own = UsdStage::CreateInMemory("sublayer-own");
+    own->GetRootLayer()->GetSubLayerPaths().push_back(layerName(part));
+    own->DefinePrim(SdfPath("/Lib")).GetReferences().AddInternalReference(SdfPath("/M"));
+    SteppedStage ownStepped(own, UINT64_MAX);
+    ASSERT_TRUE(own->GetPrimAtPath(SdfPath("/Lib/A")));
+    ownStepped.step("the stage's own sublayer taken out", [&] { own->GetRootLayer()->RemoveSubLayerPath(0); });
+    EXPECT_FALSE(own->GetPrimAtPath(SdfPath("/Lib/A")));
+    ownStepped.step("the stage's own sublayer put back", [&] {
+        own->GetRootLayer()->InsertSubLayerPath(layerName(part), 0);
+    });
+    EXPECT_TRUE(own->GetPrimAtPath(SdfPath("/Lib/A")));
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The check of emitters (scripts/check-emitters.sh): the tree passes; in a
+# copy of its headers and tests, a new class with Qt signals, a new signal
+# member and a new free setter of a listener fail, naming file, line and
+# emitter, as do a listed emitter that went and a listed test that includes
+# no slot-edit table; a listener's own declarations outside a class body
+# and a forward declaration pass.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+if ! "$root/scripts/check-emitters.sh" "$root" > "$work/out" 2>&1; then
+  cat "$work/out"
+  fail "the tree has an emitter in no line of scripts/emitters.txt"
+fi
+
+# The headers of the layers, the scripts and the tests the list names.
+mkdir "$work/pristine"
+copyFiles() {
+  (cd "$root" && tar -cf - -T -) | tar -xf - -C "$work/pristine"
+}
+(cd "$root" && find app archive colormanagement core image iray mdldata mdldatacontrol module moduledatacontrol \
+    mvxdata mvxdatacontrol platform program scene -name '*.h' 2>/dev/null) | copyFiles
+cp -a "$root/scripts" "$work/pristine/"
+awk '!/^#/ && NF > 2 && $3 != "unmet" { for (i = 3; i <= NF; ++i) print $i }' "$root/scripts/emitters.txt" |
+  sort -u | copyFiles
+
+expect() {
+  local name="$1" code="$2"
+  shift 2
+  local got=0
+  "$work/$name/scripts/check-emitters.sh" "$work/$name" > "$work/$name.out" 2>&1 || got=$?
+  [ "$got" -eq "$code" ] || fail "$name: exit $got, expected $code; output: $(cat "$work/$name.out")"
+  for text in "$@"; do
+    grep -qF -- "$text" "$work/$name.out" || fail "$name: the output lacks '$text': $(cat "$work/$name.out")"
+  done
+}
+fresh() {
+  cp -a "$work/pristine" "$work/$1"
+}
+
+fresh copy
+expect copy 0
+
+fresh qt
+printf 'class Announcer : public QObject\n{\n    Q_OBJECT\nQ_SIGNALS:\n    void changed();\n};\n' \
+  > "$work/qt/core/Announcer.h"
+expect qt 1 "core/Announcer.h:4: emitter 'Announcer' (qt-signals)"
+
+fresh member
+printf 'namespace Ptv {\nstruct Holder\n{\n    Signal<int> valueChanged;\n};\n}\n' > "$work/member/module/Holder.h"
+expect member 1 "module/Holder.h:4: emitter 'Holder' (signal)"
+
+fresh free
+printf '#pragma once\nclass Watcher;\nbool setFileWatcherObserver(Watcher* observer);\n' > "$work/free/iray/scene/Watcher.h"
+expect free 1 "iray/scene/Watcher.h:3: emitter 'setFileWatcherObserver' (listeners)"
+
+fresh quiet
+printf '#pragma once\nclass Announcer;\nstruct Plain\n{\n    int value = 0;\n    void setValue(int v);\n};\n' \
+  > "$work/quiet/core/Plain.h"
+expect quiet 0
+
+fresh gone
+sed -i '/^Q_SIGNALS:/d; /^signals:/d; s/^\(\s*\)Q_SIGNALS:/\1public:/' "$work/gone/scene/entities/CameraComponent.h"
+expect gone 1 "scripts/emitters.txt: scene/entities/CameraComponent.h has no emitter 'CameraComponent' any more"
+
+fresh untabled
+sed -i '/SlotEdits\.h"/d' "$work/untabled/tests/iray/runtime/LogMgrTest.cpp"
+expect untabled 1 "iray/runtime/LogMgr.h LogMgr: tests/iray/runtime/LogMgrTest.cpp does not meet it with a slot-edit table"
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "check-emitters: all cases pass"
