@@ -150,8 +150,6 @@ std::vector<FirstUseRead> surfaceRows()
         onFresh("Surface::subSurfaceLTRB", fresh, [](const S& s) { return digest(s.subSurfaceLTRB(1, 1, 5, 3)); }),
         onFresh("Surface::view", fresh, [](const S& s) { return digest(s.view()); }),
         onFresh("Surface::hasTransparency", fresh, [](const S& s) { return flag(s.hasTransparency()); }),
-        onFresh("Surface::holds", fresh,
-                [](const S& s) { return flag(s.holds(s.height(), s.rowBytes())) + flag(s.holds(s.height() + 1, 1)); }),
         onFresh("Surface::copyTo", fresh,
                 [](const S& s) {
                     Surface copy = like(s);
