@@ -1,6 +1,7 @@
 #include "image/plugins/FreeimageSurfaceCodec.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -783,6 +784,11 @@ bool FreeimageSurfaceCodec::write(const std::shared_ptr<Surface>& surface, Surfa
     if (!m_device->isOpen() || !m_device->isWritable())
         return false;
     if (!surface || surface->isEmpty() || surface->desc.width == 0 || surface->desc.height == 0)
+        return false;
+    // FreeImage's sides are ints: a wider or taller bitmap would be
+    // allocated at another size (its sign dropped), and the pixels not
+    // copied into it saved as if they had been.
+    if (surface->desc.width > std::uint32_t(INT_MAX) || surface->desc.height > std::uint32_t(INT_MAX))
         return false;
 
     const auto fif = FREE_IMAGE_FORMAT(FreeimageSurfaceCodecFactory::formatOfExtension(m_format));

@@ -295,3 +295,28 @@ TEST(CachedSurfaceMgrTest, AReservationOutlivingItsManagerGivesBackNothing)
     late.reset();
     EXPECT_TRUE(kept.allZero());
 }
+
+TEST(CachedSurfaceMgrTest, ReservationsEndingOnAnotherThreadWhileTheManagerGoes)
+{
+    // One thread drops the last holder of the manager while another ends
+    // its reservations: each either gives its memory back before the
+    // manager goes or finds none, and nothing is read after it has gone.
+    for (int round = 0; round < 50; ++round) {
+        auto manager = std::make_shared<CachedSurfaceMgr>(nullptr);
+        std::vector<std::shared_ptr<CachedSurfaceMgr::DummyMemory>> reservations;
+        for (int i = 0; i < 64; ++i)
+            reservations.push_back(manager->allocateDummyMemory(std::uint64_t(i + 1)));
+        std::atomic<bool> go{false};
+        std::thread ending([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            for (auto& reservation : reservations)
+                reservation.reset();
+        });
+        go.store(true);
+        for (int i = 0; i < round % 8; ++i)
+            std::this_thread::yield();
+        manager.reset();
+        ending.join();
+    }
+}

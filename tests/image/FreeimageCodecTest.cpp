@@ -566,6 +566,16 @@ TEST(FreeimageCodecTest, WriteFailures)
     encode(factory, patternSurface(3, 3, RGBA8), "", nullptr, &ok);
     EXPECT_FALSE(ok);
 
+    // Sides FreeImage cannot take (a view of one row of a few bytes: the
+    // write is refused before any pixel is read).
+    std::uint8_t row[16] = {};
+    for (const std::uint32_t width : {0x80000000u + 5u, 0xFFFFFFFFu}) {
+        SurfaceDesc desc(width, 1, Gray8);
+        desc.stride = 0;
+        encode(factory, makeSharedSurface(Surface(row, desc)), "png", nullptr, &ok);
+        EXPECT_FALSE(ok) << width;
+    }
+
     // A device that takes nothing.
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
