@@ -163,7 +163,8 @@ void RootSceneData::attachScene(const std::shared_ptr<Scene>& child)
                 return;
             giveWay(*other);
         }
-        if (!alive)
+        // A listener of the move may have taken the whole child out again.
+        if (!alive || !m_childPrims.holds(child.get()))
             return;
         if (const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer])
             addReferenceUSDStage(TfRefPtr<UsdStage>(assembly->getUSDStage()), getUSDStageRootPrimPath(),
@@ -186,15 +187,23 @@ void RootSceneData::giveWay(const Scene& other)
     // own prims at the former paths.
     const std::shared_ptr<Scene> layers = m_layerScenes[Scene::LayersLayer];
     const TfRefPtr<UsdStage> layersStage = layers ? layers->getUSDStage() : TfRefPtr<UsdStage>();
+    // Only bindings "layers" authors itself: the child's own bindings come
+    // through "assembly" with its reference.
     std::vector<std::pair<SdfPath, SdfPath>> overrides;
+    const TfToken binding = UsdShadeMaterialBindingAPI::GetDirectBindingRelName();
     for (const UsdPrim& prim : childStage->Traverse()) {
-        const UsdPrim over = layersStage ? layersStage->GetPrimAtPath(toRootPath(other, prim.GetPath())) : UsdPrim();
+        const SdfPath rootPath = toRootPath(other, prim.GetPath());
+        if (!layersStage || !layersStage->GetRootLayer()->HasSpec(rootPath.AppendProperty(binding)))
+            continue;
         SdfPathVector targets;
+        const UsdPrim over = layersStage->GetPrimAtPath(rootPath);
         if (over && UsdShadeMaterialBindingAPI(over).GetDirectBindingRel().GetTargets(&targets) && !targets.empty())
             overrides.emplace_back(prim.GetPath(), targets.front());
     }
+    // A listener of a step that took the child out ends the move.
+    const auto stays = [&] { return bool(alive) && m_childPrims.holds(&other); };
     for (const auto& [childPath, material] : overrides) {
-        if (!alive)
+        if (!stays())
             return;
         removeRebasedUSDPrim(layersStage, getUSDStageRootPrimPath(), toRootPath(other, childPath));
     }
@@ -202,27 +211,27 @@ void RootSceneData::giveWay(const Scene& other)
     // new ones, as many listings as it had.
     const auto kept = m_meshEntities.find(&other);
     const size_t listings = kept != m_meshEntities.end() ? kept->second.size() : 0;
-    for (size_t k = 0; k < listings && alive; ++k)
+    for (size_t k = 0; k < listings && stays(); ++k)
         removeEntities(child);
-    if (!alive)
+    if (!stays())
         return;
     removeUSDStageReference(assemblyStage, getUSDStageRootPrimPath(), childStage, rootPrimNamesOf(other));
-    if (!alive)
+    if (!stays())
         return;
     const USDRootPrimNames names = chooseRootPrimNames(other);
     m_childPrims.remove(&other);
     m_childPrims.add(child, names);
     addReferenceUSDStage(assemblyStage, getUSDStageRootPrimPath(), childStage, names);
     for (const auto& [childPath, materialPath] : overrides) {
-        if (!alive)
+        if (!stays())
             return;
         const UsdPrim material = layersStage->GetPrimAtPath(materialPath);
         if (material && material.IsA<UsdShadeMaterial>())
             setMaterialOverride(UsdShadeMaterial(material), getUSDStageRootPrimPath(), toRootPath(other, childPath),
                                 m_forceMeshPreparation, {});
     }
-    for (size_t k = 0; k < listings && alive; ++k)
-        createEntities(child, [&] { return bool(alive) && m_childPrims.holds(&other); });
+    for (size_t k = 0; k < listings && stays(); ++k)
+        createEntities(child, stays);
 }
 
 void RootSceneData::detachScene(const std::shared_ptr<Scene>& child)

@@ -346,3 +346,30 @@ TEST(RootSceneChildRootsTest, AChildComposedRootPrimByRootPrimGivesWayToAChildCo
         EXPECT_EQ(meshXs(*root), (std::vector<double>{7.0}));
     }
 }
+
+TEST(RootSceneChildRootsTest, OneTakenOutByAListenerWhileItGivesWayLeavesTheWholeChildAsAlone)
+{
+    for (const ChildKind& kind : childKinds()) {
+        SCOPED_TRACE(kind.name);
+        const auto root = Scene::createRootScene();
+        const auto whole = wholeChild();
+        const auto other = worldChild(kind, 3.0);
+        root->addScene(other);
+        bool fired = false;
+        const QMetaObject::Connection slot =
+            QObject::connect(root.get(), &Scene::entityRemoved, [&](const Entity::SPtr&) {
+                if (!std::exchange(fired, true))
+                    root->removeScene(other);
+            });
+        root->addScene(whole);
+        QObject::disconnect(slot);
+        EXPECT_TRUE(fired);
+        EXPECT_EQ(composedMeshes(*root), composedApart({whole}));
+        EXPECT_EQ(meshXs(*root), (std::vector<double>{7.0}));
+
+        // Added again, it is composed beside the whole child.
+        root->addScene(other);
+        EXPECT_EQ(meshXs(*root), (std::vector<double>{3.0, 7.0}));
+        EXPECT_EQ(composedMeshes(*root).size(), 2u);
+    }
+}
