@@ -19,6 +19,8 @@
 #include "platform/usd/UsdShadeMaterialBindingAPI.h"
 #include "platform/usd/UsdShadeTokens.h"
 
+#include <algorithm>
+
 namespace Ptv::SceneGraph {
 
 std::shared_ptr<Scene> createLayerScene(const std::string& name, const Options& options)
@@ -48,6 +50,7 @@ void setOverUSDDefaultPrim(const TfRefPtr<UsdStage>& stage, const SdfPath& path)
 
 RootSceneData::RootSceneData(const Options& options)
     : m_childPrims(getUSDStageRootPrimPath())
+    , m_forceMeshPreparation(options.forceMeshPreparation)
 {
     Scene::forAllLayerIDs([&](Scene::LayerID id) {
         m_layerScenes[size_t(id)] = createLayerScene(Scene::getLayerName(id), options);
@@ -148,12 +151,87 @@ void RootSceneData::attachScene(const std::shared_ptr<Scene>& child)
         const std::string identifier = child->getUSDStage()->GetRootLayer()->GetIdentifier();
         layers->getUSDStage()->GetRootLayer()->GetSubLayerPaths().push_back(identifier);
     } else {
-        const USDRootPrimNames names = chooseRootPrimNames(*child);
+        std::vector<const Scene*> displaced;
+        const USDRootPrimNames names = chooseRootPrimNames(*child, &displaced);
         m_childPrims.add(child, names);
+        m_plainChildren[child.get()] = child;
+        // The whole child cannot take another name: the children composed
+        // root prim by root prim that held one of its names move first.
+        const Ptv::Core::LifeGuard alive(m_life);
+        for (const Scene* other : displaced) {
+            if (!alive)
+                return;
+            giveWay(*other);
+        }
+        // A listener of the move may have taken the whole child out again.
+        if (!alive || !m_childPrims.holds(child.get()))
+            return;
         if (const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer])
             addReferenceUSDStage(TfRefPtr<UsdStage>(assembly->getUSDStage()), getUSDStageRootPrimPath(),
                                  child->getUSDStage(), names);
     }
+}
+
+void RootSceneData::giveWay(const Scene& other)
+{
+    const auto found = m_plainChildren.find(&other);
+    const std::shared_ptr<Scene> child = found != m_plainChildren.end() ? found->second.lock() : nullptr;
+    const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer];
+    if (!child || !assembly || !m_childPrims.holds(&other))
+        return;
+    const TfRefPtr<UsdStage> assemblyStage = assembly->getUSDStage();
+    const TfRefPtr<UsdStage> childStage = child->getUSDStage();
+    const Ptv::Core::LifeGuard alive(m_life);
+    // The material overrides made at its prims' former paths are taken
+    // there and made again at the new ones; the whole child composes its
+    // own prims at the former paths.
+    const std::shared_ptr<Scene> layers = m_layerScenes[Scene::LayersLayer];
+    const TfRefPtr<UsdStage> layersStage = layers ? layers->getUSDStage() : TfRefPtr<UsdStage>();
+    // Only bindings "layers" authors itself: the child's own bindings come
+    // through "assembly" with its reference.
+    std::vector<std::pair<SdfPath, SdfPath>> overrides;
+    const TfToken binding = UsdShadeMaterialBindingAPI::GetDirectBindingRelName();
+    for (const UsdPrim& prim : childStage->Traverse()) {
+        const SdfPath rootPath = toRootPath(other, prim.GetPath());
+        if (!layersStage || !layersStage->GetRootLayer()->HasSpec(rootPath.AppendProperty(binding)))
+            continue;
+        SdfPathVector targets;
+        const UsdPrim over = layersStage->GetPrimAtPath(rootPath);
+        if (over && UsdShadeMaterialBindingAPI(over).GetDirectBindingRel().GetTargets(&targets) && !targets.empty())
+            overrides.emplace_back(prim.GetPath(), targets.front());
+    }
+    // A listener of a step that took the child out ends the move.
+    const auto stays = [&] { return bool(alive) && m_childPrims.holds(&other); };
+    for (const auto& [childPath, material] : overrides) {
+        if (!stays())
+            return;
+        removeRebasedUSDPrim(layersStage, getUSDStageRootPrimPath(), toRootPath(other, childPath));
+    }
+    // Its mesh entities go with their former paths and come back at the
+    // new ones, as many listings as it had.
+    const auto kept = m_meshEntities.find(&other);
+    const size_t listings = kept != m_meshEntities.end() ? kept->second.size() : 0;
+    for (size_t k = 0; k < listings && stays(); ++k)
+        removeEntities(child);
+    if (!stays())
+        return;
+    removeUSDStageReference(assemblyStage, getUSDStageRootPrimPath(), childStage, rootPrimNamesOf(other));
+    if (!stays())
+        return;
+    const USDRootPrimNames names = chooseRootPrimNames(other);
+    m_childPrims.remove(&other);
+    m_childPrims.add(child, names);
+    addReferenceUSDStage(assemblyStage, getUSDStageRootPrimPath(), childStage, names);
+    for (const auto& [childPath, materialPath] : overrides) {
+        if (!stays())
+            return;
+        const UsdPrim material = layersStage->GetPrimAtPath(materialPath);
+        if (material && material.IsA<UsdShadeMaterial>())
+            setMaterialOverride(UsdShadeMaterial(material), getUSDStageRootPrimPath(), toRootPath(other, childPath),
+                                m_forceMeshPreparation, {});
+    }
+    for (size_t k = 0; k < listings && stays(); ++k)
+        createEntities(child, stays);
 }
 
 void RootSceneData::detachScene(const std::shared_ptr<Scene>& child)
@@ -169,6 +247,7 @@ void RootSceneData::detachScene(const std::shared_ptr<Scene>& child)
         layers->getUSDStage()->GetRootLayer()->GetSubLayerPaths().Remove(identifier);
     } else {
         m_childPrims.remove(child.get());
+        m_plainChildren.erase(child.get());
         // Its names stay known until the end of its removal, free for
         // other children from now on; only what it added goes.
         const USDRootPrimNames names = rootPrimNamesOf(*child);
@@ -222,7 +301,7 @@ const USDRootPrimNames& RootSceneData::rootPrimNamesOf(const Scene& child) const
     return found != m_rootPrimNames.end() ? found->second : none;
 }
 
-USDRootPrimNames RootSceneData::chooseRootPrimNames(const Scene& child)
+USDRootPrimNames RootSceneData::chooseRootPrimNames(const Scene& child, std::vector<const Scene*>* displaced)
 {
     const TfRefPtr<UsdStage> stage = child.getUSDStage();
     if (!stage)
@@ -232,7 +311,11 @@ USDRootPrimNames RootSceneData::chooseRootPrimNames(const Scene& child)
         held.clear();
         for (const UsdPrim& prim : stage->GetDefaultPrim().GetAllChildren()) {
             held.push_back(prim.GetName());
-            m_rootNameHolders[prim.GetName()] = &child;
+            const Scene*& holder = m_rootNameHolders[prim.GetName()];
+            if (displaced && holder && holder != &child && m_rootPrimNames.count(holder)
+                && std::find(displaced->begin(), displaced->end(), holder) == displaced->end())
+                displaced->push_back(holder);
+            holder = &child;
         }
         return rootPrimNamesOf(child);
     }

@@ -106,7 +106,13 @@ private:
     /// the child was given before are kept when still free.
     /// A child composed whole (Y up with a default prim) keeps the names of
     /// its default prim's children: they are held from the others.
-    USDRootPrimNames chooseRootPrimNames(const Scene& child);
+    /// The children composed root prim by root prim that held one of the
+    /// names a child composed whole takes are added to `displaced`.
+    USDRootPrimNames chooseRootPrimNames(const Scene& child, std::vector<const Scene*>* displaced = nullptr);
+    /// Moves a child composed root prim by root prim whose names a child
+    /// composed whole took to names of its own: its reference, the prims
+    /// the root knows of it and its mesh entities follow.
+    void giveWay(const Scene& other);
     /// The names below "/root" the child held are free for the others.
     void releaseRootPrimNames(const Scene& child);
     const USDRootPrimNames& rootPrimNamesOf(const Scene& child) const;
@@ -118,6 +124,10 @@ private:
     /// The prims of the plain children, kept as they are attached and
     /// detached.
     ChildPrimIndex m_childPrims;
+    /// Whether the meshes behind material overrides are always prepared.
+    bool m_forceMeshPreparation;
+    /// The plain children attached, held weakly.
+    std::unordered_map<const Scene*, std::weak_ptr<Scene>> m_plainChildren;
     /// The mesh entities made for each listing of a plain child, the
     /// earliest listing first; held weakly, as "geo" holds them.
     std::unordered_map<const Scene*, std::deque<std::vector<std::weak_ptr<Entity>>>> m_meshEntities;

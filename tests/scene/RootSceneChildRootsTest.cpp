@@ -14,10 +14,12 @@
 #include "platform/usd/UsdGeomTokens.h"
 #include "platform/usd/UsdGeomXform.h"
 #include "platform/usd/UsdPrimRange.h"
+#include "platform/usd/UsdShadeMaterialBindingAPI.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -217,19 +219,51 @@ TEST(RootSceneChildRootsTest, OneTakenOutByAListenerOfItsOwnAdditionLeavesTheOth
     }
 }
 
+namespace {
+
+/// A Y-up child composed whole: its default prim "/root" holds the Xform
+/// "World" at x = 7, onto which another child's root prim "/World" would be
+/// composed.
+std::shared_ptr<Scene> wholeChild()
+{
+    const UsdStageRefPtr stage = UsdFixture::stage();
+    UsdGeomSetStageUpAxis(stage, UsdGeomTokens->y);
+    stage->SetDefaultPrim(UsdGeomXform::Define(stage, SdfPath("/root")).GetPrim());
+    UsdGeomXform::Define(stage, SdfPath("/root/World")).AddTranslateOp().Set(GfVec3d(7.0, 0.0, 0.0));
+    UsdFixture::quadRow(stage, "/root/World/Mesh", 1);
+    return std::make_shared<Scene>(stage, Options());
+}
+
+/// The meshes of roots each holding one of the children, together, in one
+/// order.
+std::vector<std::pair<std::string, GfMatrix4d>>
+composedApart(const std::vector<std::shared_ptr<Scene>>& children)
+{
+    std::vector<std::pair<std::string, GfMatrix4d>> meshes;
+    for (const std::shared_ptr<Scene>& child : children) {
+        const auto alone = Scene::createRootScene();
+        alone->addScene(child);
+        const auto composed = composedMeshes(*alone);
+        meshes.insert(meshes.end(), composed.begin(), composed.end());
+        alone->removeScene(child);
+    }
+    return meshes;
+}
+
+/// The world-space x of every mesh entity of "geo", in order.
+std::vector<double> meshXs(const Scene& root)
+{
+    std::vector<double> xs;
+    for (const Entity::SPtr& entity : geoMeshes(root))
+        xs.push_back(meshX(root, entity));
+    std::sort(xs.begin(), xs.end());
+    return xs;
+}
+
+} // namespace
+
 TEST(RootSceneChildRootsTest, AChildComposedWholeKeepsTheNamesBelowItsDefaultPrimFromTheOthers)
 {
-    // A Y-up child composed whole: its default prim "/root" holds the Xform
-    // "World" at x = 7, which another child's root prim "/World", added
-    // after it, would be composed onto.
-    const auto wholeChild = [] {
-        const UsdStageRefPtr stage = UsdFixture::stage();
-        UsdGeomSetStageUpAxis(stage, UsdGeomTokens->y);
-        stage->SetDefaultPrim(UsdGeomXform::Define(stage, SdfPath("/root")).GetPrim());
-        UsdGeomXform::Define(stage, SdfPath("/root/World")).AddTranslateOp().Set(GfVec3d(7.0, 0.0, 0.0));
-        UsdFixture::quadRow(stage, "/root/World/Mesh", 1);
-        return std::make_shared<Scene>(stage, Options());
-    };
     for (const ChildKind& kind : childKinds()) {
         SCOPED_TRACE(kind.name);
         const auto root = Scene::createRootScene();
@@ -254,5 +288,88 @@ TEST(RootSceneChildRootsTest, AChildComposedWholeKeepsTheNamesBelowItsDefaultPri
         ASSERT_EQ(again.size(), 2u);
         EXPECT_DOUBLE_EQ(meshX(*root, again[0]), 3.0);
         EXPECT_DOUBLE_EQ(meshX(*root, again[1]), 7.0);
+    }
+}
+
+TEST(RootSceneChildRootsTest, AChildComposedRootPrimByRootPrimGivesWayToAChildComposedWhole)
+{
+    // The other child, added first, holds "World"; the whole child cannot
+    // be given another name, so the other moves.
+    const auto sorted = [](std::vector<std::pair<std::string, GfMatrix4d>> meshes) {
+        std::sort(meshes.begin(), meshes.end(), [](const auto& a, const auto& b) {
+            return std::make_pair(a.first, a.second.ExtractTranslation()[0])
+                   < std::make_pair(b.first, b.second.ExtractTranslation()[0]);
+        });
+        return meshes;
+    };
+    for (const ChildKind& kind : childKinds()) {
+        SCOPED_TRACE(kind.name);
+        const auto root = Scene::createRootScene();
+        const auto whole = wholeChild();
+        const auto other = worldChild(kind, 3.0);
+        const auto expected = sorted(composedApart({other, whole}));
+        ASSERT_EQ(expected.size(), 2u);
+        root->addScene(other);
+        root->addUSDMaterialInstance("X", USDMaterialInstance(), nullptr);
+        root->addScene(whole);
+        EXPECT_EQ(sorted(composedMeshes(*root)), expected);
+        EXPECT_EQ(meshXs(*root), (std::vector<double>{3.0, 7.0})) << "each mesh entity finds its own prim";
+        // The other's material override moved with its mesh; the whole
+        // child's mesh has none.
+        const TfRefPtr<UsdStage> layers = root->getLayerScene(Scene::LayersLayer)->getUSDStage();
+        const std::optional<UsdShadeMaterial> instance = root->findUSDMaterialInstanceMaterial("X");
+        ASSERT_TRUE(instance);
+        const auto overridden = [&](const SdfPath& path) {
+            const UsdPrim prim = layers->GetPrimAtPath(path);
+            SdfPathVector targets;
+            return prim && UsdShadeMaterialBindingAPI(prim).GetDirectBindingRel().GetTargets(&targets)
+                   && targets == SdfPathVector{instance->GetPath()};
+        };
+        std::vector<std::pair<double, bool>> overrides;
+        for (const Entity::SPtr& mesh : geoMeshes(*root))
+            overrides.emplace_back(meshX(*root, mesh), overridden(root->getUSDPrimPathForEntity(mesh)));
+        std::sort(overrides.begin(), overrides.end());
+        EXPECT_EQ(overrides, (std::vector<std::pair<double, bool>>{{3.0, true}, {7.0, false}}));
+
+        // The whole child goes and comes back: the other keeps a place of
+        // its own.
+        root->removeScene(whole);
+        EXPECT_EQ(sorted(composedMeshes(*root)), sorted(composedApart({other})));
+        EXPECT_EQ(meshXs(*root), (std::vector<double>{3.0}));
+        root->addScene(whole);
+        EXPECT_EQ(sorted(composedMeshes(*root)), expected);
+        EXPECT_EQ(meshXs(*root), (std::vector<double>{3.0, 7.0}));
+
+        // The other goes: the whole child stays as it is alone.
+        root->removeScene(other);
+        EXPECT_EQ(sorted(composedMeshes(*root)), sorted(composedApart({whole})));
+        EXPECT_EQ(meshXs(*root), (std::vector<double>{7.0}));
+    }
+}
+
+TEST(RootSceneChildRootsTest, OneTakenOutByAListenerWhileItGivesWayLeavesTheWholeChildAsAlone)
+{
+    for (const ChildKind& kind : childKinds()) {
+        SCOPED_TRACE(kind.name);
+        const auto root = Scene::createRootScene();
+        const auto whole = wholeChild();
+        const auto other = worldChild(kind, 3.0);
+        root->addScene(other);
+        bool fired = false;
+        const QMetaObject::Connection slot =
+            QObject::connect(root.get(), &Scene::entityRemoved, [&](const Entity::SPtr&) {
+                if (!std::exchange(fired, true))
+                    root->removeScene(other);
+            });
+        root->addScene(whole);
+        QObject::disconnect(slot);
+        EXPECT_TRUE(fired);
+        EXPECT_EQ(composedMeshes(*root), composedApart({whole}));
+        EXPECT_EQ(meshXs(*root), (std::vector<double>{7.0}));
+
+        // Added again, it is composed beside the whole child.
+        root->addScene(other);
+        EXPECT_EQ(meshXs(*root), (std::vector<double>{3.0, 7.0}));
+        EXPECT_EQ(composedMeshes(*root).size(), 2u);
     }
 }
