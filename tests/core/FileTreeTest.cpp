@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +32,7 @@
 #include "core/FileTree.h"
 #include "core/OutputFile.h"
 #include "support/RunOnStack.h"
+#include "support/Sanitizers.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -156,7 +158,7 @@ long peakKiB()
 }
 /// The peak memory a deep walk may add: a sanitizer keeps what is freed
 /// aside for a while (each folder listing's buffer among it).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(KESTRUNE_SANITIZER)
 constexpr long peakBoundKiB = 192 * 1024;
 #else
 constexpr long peakBoundKiB = 16 * 1024;
@@ -164,6 +166,8 @@ constexpr long peakBoundKiB = 16 * 1024;
 
 bool restartPeak()
 {
+    // Huge pages would count two megabytes for each block the walk touches.
+    ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     return clear.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && clear.write("5") == 1;
 }

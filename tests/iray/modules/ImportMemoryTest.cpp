@@ -21,7 +21,7 @@
 #include <ostream>
 #include <string>
 #include <vector>
-#include "support/ThreadSanitizer.h"
+#include "support/Sanitizers.h"
 
 extern char** environ;
 

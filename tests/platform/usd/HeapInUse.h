@@ -3,17 +3,24 @@
 
 #include <cstddef>
 
-#if defined(__GLIBC__)
+#include "support/Sanitizers.h"
+
+#if defined(KESTRUNE_ADDRESS_SANITIZER)
+#include <sanitizer/allocator_interface.h>
+#elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace UsdTest {
 
-/// Bytes the process has taken from the heap; 0 where it cannot tell (no
-/// glibc, or a sanitizer's allocator).
+/// Bytes the process has taken from the heap (AddressSanitizer's allocator
+/// counts what it hands out); 0 where it cannot tell (no glibc, or the
+/// thread sanitizer's allocator).
 inline std::size_t heapInUse()
 {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(KESTRUNE_ADDRESS_SANITIZER)
+    return __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__) && !defined(KESTRUNE_THREAD_SANITIZER)
     return mallinfo2().uordblks;
 #else
     return 0;
