@@ -13,6 +13,7 @@
 
 #include "colormanagement/GPUShaderPass.h"
 #include "colormanagement/PixelRows.h"
+#include "core/Sanitizers.h"
 #include "image/surfaces/Surface.h"
 
 // ThreadSanitizer does not see the synchronisation inside oneTBB, a library
@@ -20,12 +21,8 @@
 // a race between the bodies of a loop run by oneTBB would not be reported.
 // In a build with it the rows go to plain threads, whose start and end it
 // sees, and races between the bodies are reported.
-#if defined(__SANITIZE_THREAD__)
+#if defined(KESTRUNE_THREAD_SANITIZER)
 #define PTV_ROWS_ON_PLAIN_THREADS 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define PTV_ROWS_ON_PLAIN_THREADS 1
-#endif
 #endif
 #ifndef PTV_ROWS_ON_PLAIN_THREADS
 #define PTV_ROWS_ON_PLAIN_THREADS 0

@@ -3,13 +3,11 @@
 #include <cstddef>
 #include <new>
 
+#include "core/Sanitizers.h"
+
 // Builds with a memory sanitizer give data objects the general allocator.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KESTRUNE_SANITIZER)
 #define PTV_DATA_OBJECTS_FROM_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define PTV_DATA_OBJECTS_FROM_POOL 0
-#endif
 #endif
 #ifndef PTV_DATA_OBJECTS_FROM_POOL
 #define PTV_DATA_OBJECTS_FROM_POOL 1

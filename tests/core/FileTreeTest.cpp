@@ -32,7 +32,7 @@
 #include "core/FileTree.h"
 #include "core/OutputFile.h"
 #include "support/RunOnStack.h"
-#include "support/Sanitizers.h"
+#include "core/Sanitizers.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "core/AdvisoryLock.h"
 #include "core/FileDoorQt.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
-#include "support/Sanitizers.h"
+#include "core/Sanitizers.h"
 
 using Ptv::MVXDataControl::ExportFolder;
 

@@ -21,7 +21,7 @@
 #include <ostream>
 #include <string>
 #include <vector>
-#include "support/Sanitizers.h"
+#include "core/Sanitizers.h"
 
 extern char** environ;
 

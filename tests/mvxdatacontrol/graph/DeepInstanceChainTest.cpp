@@ -30,6 +30,7 @@
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/graph/SettingsComponent.h"
 #include "mvxdatacontrol/io/PackageReader.h"
+#include "core/Sanitizers.h"
 #include "support/RunOnStack.h"
 
 using namespace Ptv::MVXDataControl;
@@ -270,19 +271,10 @@ TEST(DeepFunctionChain, VariablesAreFoundThroughItOnASmallStack)
     }));
 }
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KESTRUNE_DEEP_CHAIN_TSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define KESTRUNE_DEEP_CHAIN_TSAN 1
-#endif
-
 // The depth the issue was found at, on the test's own stack.
 TEST(DeepInstanceChainOnTheUsualStack, TwentyThousandLevels)
 {
-#ifdef KESTRUNE_DEEP_CHAIN_TSAN
+#ifdef KESTRUNE_THREAD_SANITIZER
     GTEST_SKIP() << "the thread sanitizer's shadow of 20,000 graphs passes 7 GB";
 #else
     buildAndWalkChain(ChainShape{"Chain", 20000, 1, false});

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "support/Sanitizers.h"
+#include "core/Sanitizers.h"
 
 #if defined(KESTRUNE_ADDRESS_SANITIZER)
 #include <sanitizer/allocator_interface.h>
