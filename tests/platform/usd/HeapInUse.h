@@ -5,22 +5,18 @@
 
 #include "core/Sanitizers.h"
 
-#if defined(KESTRUNE_ADDRESS_SANITIZER)
-#include <sanitizer/allocator_interface.h>
-#elif defined(__GLIBC__)
+#if defined(__GLIBC__) && !defined(KESTRUNE_SANITIZER)
 #include <malloc.h>
 #endif
 
 namespace UsdTest {
 
-/// Bytes the process has taken from the heap (AddressSanitizer's allocator
-/// counts what it hands out); 0 where it cannot tell (no glibc, or the
-/// thread sanitizer's allocator).
+/// Bytes the process has taken from the heap; 0 where it cannot tell (no
+/// glibc, or a sanitizer's allocator, which glibc's count does not see and
+/// whose own count also holds what it keeps for itself once).
 inline std::size_t heapInUse()
 {
-#if defined(KESTRUNE_ADDRESS_SANITIZER)
-    return __sanitizer_get_current_allocated_bytes();
-#elif defined(__GLIBC__) && !defined(KESTRUNE_THREAD_SANITIZER)
+#if defined(__GLIBC__) && !defined(KESTRUNE_SANITIZER)
     return mallinfo2().uordblks;
 #else
     return 0;
