@@ -39,6 +39,8 @@ jobs="${KESTRUNE_JOBS:-$(nproc)}"
 # Every emitter is listed with the tests that meet it with the slot-edit
 # tables, or as not yet met.
 "$root/scripts/check-emitters.sh"
+# Which sanitizer a build has is asked in one place.
+"$root/scripts/check-sanitizer-macros.sh"
 
 if "$root/scripts/fuzz.sh" --probe; then
   build="${KESTRUNE_CHECK_BUILD_DIR:-$root/build-check}"
