@@ -149,12 +149,21 @@ protected:
     }
     /// The descriptors open in the process, once the door's own (the one
     /// that follows the folders saved into) is open.
-    static qsizetype descriptors()
+    /// The descriptors the process holds of the test's folder and what lies
+    /// in it: those the rest of the process opens and closes meanwhile
+    /// (other tests' threads winding down) are not counted.
+    qsizetype descriptors() const
     {
         QTemporaryDir warm;
         std::string reason;
         EXPECT_TRUE(FileDoor::writeFile(QDir(warm.path()).filePath("warm").toStdString(), "w", reason)) << reason;
-        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+        const QString folder = QFileInfo(m_dir.path()).canonicalFilePath();
+        qsizetype held = 0;
+        for (const QString& number : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFileInfo(QStringLiteral("/proc/self/fd/") + number).symLinkTarget();
+            held += target == folder || target.startsWith(folder + QLatin1Char('/'));
+        }
+        return held;
     }
     /// The number of a process that has ended.
     static pid_t endedProcess()
