@@ -1,11 +1,14 @@
 #include "core/ApplicationSettings.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 #include "core/ApplicationSettingsDefaultDelegate.h"
+#include "core/FolderPath.h"
 #include "core/ISettings.h"
 #include "core/Log.h"
 
@@ -194,8 +197,8 @@ QDir ApplicationSettings::createUniqueTempDir(const QString& name, bool* ok)
         return tempDir;
     }
     const QString stem = tempDir.absoluteFilePath(name.isEmpty() ? QStringLiteral("tmp") : name);
-    if (!QDir().mkpath(QFileInfo(stem).absolutePath())) {
-        Log::warning(category, QStringLiteral("Fail to create temporary directory '%1'").arg(stem));
+    if (QString reason; !FolderPath::make(QFileInfo(stem).absolutePath(), &reason)) {
+        Log::warning(category, QStringLiteral("Fail to create temporary directory '%1': %2").arg(stem, reason));
         return QDir(stem);
     }
     for (quint64 number = 0;; ++number) {
@@ -209,9 +212,11 @@ QDir ApplicationSettings::createUniqueTempDir(const QString& name, bool* ok)
                 *ok = true;
             return QDir(path);
         }
+        const int error = errno;
         if (QFileInfo(path).exists())
             continue;
-        Log::warning(category, QStringLiteral("Fail to create temporary directory '%1'").arg(path));
+        Log::warning(category, QStringLiteral("Fail to create temporary directory '%1': %2")
+                                   .arg(path, QString::fromLocal8Bit(std::strerror(error))));
         return QDir(path);
     }
 }

@@ -14,6 +14,7 @@
 #include "core/ApplicationVersion.h"
 #include "core/FileDoorQt.h"
 #include "core/FileLock.h"
+#include "core/FolderPath.h"
 #include "core/Log.h"
 #include "core/System.h"
 
@@ -245,8 +246,8 @@ bool TempFiles::setTempDir(const QString& path)
                          QStringLiteral("Can't set a non writable directory as temporary directory ('%1')").arg(absolute));
             return false;
         }
-    } else if (!QDir().mkpath(absolute)) {
-        Log::warning(category, QStringLiteral("Fail to create directory '%1'").arg(absolute));
+    } else if (QString reason; !FolderPath::make(absolute, &reason)) {
+        Log::warning(category, QStringLiteral("Fail to create directory '%1': %2").arg(absolute, reason));
         return false;
     }
 
@@ -268,9 +269,10 @@ QString TempFiles::createTempDir(const QString& name)
     const QString path = QDir(currentDir).absoluteFilePath(name);
     if (QFileInfo(path).isDir())
         return path;
-    if (QDir().mkpath(path))
+    QString reason;
+    if (FolderPath::make(path, &reason))
         return path;
-    Log::error(category, QStringLiteral("Fail to create temp path '%1'").arg(path));
+    Log::error(category, QStringLiteral("Fail to create temp path '%1': %2").arg(path, reason));
     return QString();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AdvisoryLock.h"
 #include "core/FileDoorQt.h"
+#include "core/FolderPath.h"
 #include "core/JournalFile.h"
 #include "core/Log.h"
 #include "core/UrlUtils.h"
@@ -176,36 +177,12 @@ QString ExportFolder::setAsidePath(const QString& relative)
 
 QStringList ExportFolder::missingFolders(const QString& path)
 {
-    QStringList missing;
-    for (QString folder = resolvedPath(path);
-         !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink(); folder = QFileInfo(folder).path()) {
-        missing.append(folder);
-        if (QFileInfo(folder).path() == folder)
-            break;
-    }
-    return missing;
+    return Ptv::Core::FolderPath::missing(resolvedPath(path));
 }
 
 bool ExportFolder::makeFolders(const QString& path, QString* reason)
 {
-    // One folder at a time, so that the reason is that of the one that
-    // could not be made.
-    const QStringList missing = missingFolders(path);
-    for (auto folder = missing.crbegin(); folder != missing.crend(); ++folder) {
-        if (QDir().mkdir(*folder))
-            continue;
-        const int error = errno;
-        if (QFileInfo(*folder).isDir())
-            continue;
-        if (reason)
-            *reason = QStringLiteral("cannot create folder %1: %2").arg(*folder, QString::fromLocal8Bit(std::strerror(error)));
-        return false;
-    }
-    if (QFileInfo(path).isDir())
-        return true;
-    if (reason)
-        *reason = QStringLiteral("cannot create folder %1: a file is in its way").arg(path);
-    return false;
+    return Ptv::Core::FolderPath::make(path, reason);
 }
 
 void ExportFolder::removeEmptyFolders(const QStringList& folders)

@@ -96,7 +96,8 @@ TEST_F(TempFilesTest, CreateTempDirForms)
     CoreTest::LogCapture capture;
     EXPECT_EQ(files.createTempDir("blocker/sub"), "");
     EXPECT_EQ(capture.texts("TempFiles"),
-              QStringList({"Fail to create temp path '" + QDir(current).filePath("blocker/sub") + "'"}));
+              QStringList({"Fail to create temp path '" + QDir(current).filePath("blocker/sub") + "': cannot create folder "
+                           + QDir(current).filePath("blocker/sub") + ": Not a directory"}));
     EXPECT_EQ(capture.lines().first().level, 2);
 }
 

@@ -1,5 +1,6 @@
 #include "iray/modules/saver/MDLModuleSaver.h"
 
+#include "core/FolderPath.h"
 #include "iray/modules/MDLFiles.h"
 #include "iray/modules/MDLModule.h"
 #include "iray/modules/saver/MDLModuleParser.h"
@@ -49,15 +50,6 @@ bool stageFile(const QString& source, const QString& target, Ptv::Core::OutputFi
 
 /// The folders a file's parent needs that do not exist yet, outermost
 /// first.
-QStringList missingFolders(const QString& file)
-{
-    QStringList missing;
-    for (QString folder = QFileInfo(file).absolutePath(); !QFileInfo::exists(folder);
-         folder = QFileInfo(folder).absolutePath())
-        missing.prepend(folder);
-    return missing;
-}
-
 /// Whether a line has the shape of a version line, "mdl" and a number of
 /// two parts or more, whatever those parts hold; "mdl 1;" has not and is
 /// an ordinary line.
@@ -328,12 +320,17 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
             why = "'" + destination.toStdString() + "' is not a file";
             break;
         }
-        const QStringList missing = missingFolders(destination);
-        if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
-            why = "cannot make the folder of '" + destination.toStdString() + "'";
+        // Kept before they are made, outermost first: a failure halfway
+        // takes back the ones it made.
+        const QString folder = QFileInfo(destination).absolutePath();
+        const QStringList missing = Ptv::Core::FolderPath::missing(folder);
+        for (auto made = missing.crbegin(); made != missing.crend(); ++made)
+            madeFolders << *made;
+        QString reason;
+        if (!Ptv::Core::FolderPath::make(folder, &reason)) {
+            why = reason.toStdString();
             break;
         }
-        madeFolders << missing;
         Ptv::Core::OutputFile part;
         if (!stageFile(QDir(sourceFolder).filePath(relative), destination, part)) {
             why = "cannot write '" + destination.toStdString() + "'";
