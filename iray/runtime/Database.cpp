@@ -39,20 +39,34 @@ std::shared_ptr<ElementLease> Database::shareLease(const std::string& key,
                                                  const std::function<std::shared_ptr<ElementLease>()>& make)
 {
     const std::lock_guard<std::mutex> lock(m_leasesMutex);
-    std::weak_ptr<ElementLease>& kept = m_leases[key];
-    if (auto held = kept.lock())
-        return held;
-    auto lease = make();
-    kept = lease;
-    return lease;
+    LeaseEntry& entry = m_leases[key];
+    if (!entry.lease)
+        entry.lease = make();
+    ++entry.holders;
+    ++entry.takings;
+    return entry.lease;
 }
 
-void Database::forgetLease(const std::string& key)
+std::optional<std::uint64_t> Database::letGoLease(const std::string& key)
 {
     const std::lock_guard<std::mutex> lock(m_leasesMutex);
     const auto found = m_leases.find(key);
-    if (found != m_leases.end() && found->second.expired())
-        m_leases.erase(found);
+    if (found == m_leases.end() || found->second.holders == 0)
+        return std::nullopt;
+    if (--found->second.holders != 0)
+        return std::nullopt;
+    return found->second.takings;
+}
+
+std::unique_lock<std::mutex> Database::lockUnleased(const std::string& key, std::uint64_t mark)
+{
+    std::unique_lock<std::mutex> lock(m_leasesMutex);
+    const auto found = m_leases.find(key);
+    if (found == m_leases.end() || found->second.holders != 0 || found->second.takings != mark)
+        return {};
+    // The entry's lease lives on in the handle of the holder that let go.
+    m_leases.erase(found);
+    return lock;
 }
 
 } // namespace Ptv::IRay
