@@ -23,18 +23,31 @@ ElementLease::ElementLease(Context& context, std::string name, std::int32_t kind
 
 ElementLease::~ElementLease() = default;
 
+void ElementLease::take(std::uint64_t mark)
+{
+    const std::lock_guard<std::mutex> lock(m_holdersMutex);
+    ++m_holders;
+    m_mark = mark;
+}
+
+bool ElementLease::unheldSince(std::uint64_t mark)
+{
+    const std::lock_guard<std::mutex> lock(m_holdersMutex);
+    return m_holders == 0 && m_mark == mark;
+}
+
 void ElementLease::letGo()
 {
-    Context* context = m_context.data();
-    if (!context)
-        return;
-    const auto database = context->getDatabase().lock();
-    if (!database) {
-        removeElement(nullptr, 0);
-        return;
+    std::uint64_t mark = 0;
+    {
+        const std::lock_guard<std::mutex> lock(m_holdersMutex);
+        if (--m_holders != 0)
+            return;
+        mark = m_mark;
     }
-    if (const auto mark = database->letGoLease(leaseKey(m_name, m_kind)))
-        removeElement(database.get(), *mark);
+    // Held for the removal, which may end the context and its services.
+    const auto database = m_register.lock();
+    removeElement(database.get(), mark);
 }
 
 void ElementLease::removeElement(Database* database, std::uint64_t mark)
@@ -43,7 +56,7 @@ void ElementLease::removeElement(Database* database, std::uint64_t mark)
     // Drops the key when no lease was taken meanwhile.
     const auto forget = [&] {
         if (database)
-            database->lockUnleased(key, mark);
+            database->lockUnleased(key, *this, mark);
     };
     Context* context = m_context.data();
     if (!context || !context->getCurrentScope()) {
@@ -74,7 +87,7 @@ void ElementLease::removeElement(Database* database, std::uint64_t mark)
         // after it is gone; only the renderer's own calls under it.
         std::unique_lock<std::mutex> unleased;
         if (database) {
-            unleased = database->lockUnleased(key, mark);
+            unleased = database->lockUnleased(key, *this, mark);
             if (!unleased.owns_lock()) {
                 guard.abort();
                 return;
@@ -94,11 +107,17 @@ void ElementLease::removeElement(Database* database, std::uint64_t mark)
 
 std::shared_ptr<ElementLease> ElementLease::acquire(Context& context, const std::string& name, std::int32_t kind)
 {
-    const auto database = context.getDatabase().lock();
-    std::shared_ptr<ElementLease> lease =
-        database ? database->shareLease(leaseKey(name, kind),
-                                        [&] { return std::make_shared<ElementLease>(context, name, kind); })
-                 : std::make_shared<ElementLease>(context, name, kind);
+    std::shared_ptr<ElementLease> lease;
+    if (const auto database = context.getDatabase().lock()) {
+        lease = database->shareLease(leaseKey(name, kind), [&] {
+            auto made = std::make_shared<ElementLease>(context, name, kind);
+            made->m_register = database;
+            return made;
+        });
+    } else {
+        lease = std::make_shared<ElementLease>(context, name, kind);
+        lease->take(0);
+    }
     // One handle per taking: its end is one holder letting go.
     ElementLease* const held = lease.get();
     return std::shared_ptr<ElementLease>(held, [lease = std::move(lease)](ElementLease*) { lease->letGo(); });

@@ -1,5 +1,6 @@
 #include "iray/runtime/Database.h"
 
+#include "iray/materials/ElementLease.h"
 #include "iray/runtime/Context.h"
 
 #include <chrono>
@@ -39,32 +40,21 @@ std::shared_ptr<ElementLease> Database::shareLease(const std::string& key,
                                                  const std::function<std::shared_ptr<ElementLease>()>& make)
 {
     const std::lock_guard<std::mutex> lock(m_leasesMutex);
-    LeaseEntry& entry = m_leases[key];
-    if (!entry.lease)
-        entry.lease = make();
-    ++entry.holders;
-    ++entry.takings;
-    return entry.lease;
+    std::shared_ptr<ElementLease>& kept = m_leases[key];
+    if (!kept)
+        kept = make();
+    kept->take(++m_takings);
+    return kept;
 }
 
-std::optional<std::uint64_t> Database::letGoLease(const std::string& key)
-{
-    const std::lock_guard<std::mutex> lock(m_leasesMutex);
-    const auto found = m_leases.find(key);
-    if (found == m_leases.end() || found->second.holders == 0)
-        return std::nullopt;
-    if (--found->second.holders != 0)
-        return std::nullopt;
-    return found->second.takings;
-}
-
-std::unique_lock<std::mutex> Database::lockUnleased(const std::string& key, std::uint64_t mark)
+std::unique_lock<std::mutex> Database::lockUnleased(const std::string& key, ElementLease& lease, std::uint64_t mark)
 {
     std::unique_lock<std::mutex> lock(m_leasesMutex);
     const auto found = m_leases.find(key);
-    if (found == m_leases.end() || found->second.holders != 0 || found->second.takings != mark)
+    // Another lease under the key: this one was dropped by a later holder.
+    if (found == m_leases.end() || found->second.get() != &lease || !lease.unheldSince(mark))
         return {};
-    // The entry's lease lives on in the handle of the holder that let go.
+    // The lease lives on in the handle of the holder that let go.
     m_leases.erase(found);
     return lock;
 }

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -40,35 +39,28 @@ public:
 
     /// The register of the element leases alive (see `ElementLease`), by a
     /// key of kind and name: the lease kept under the key, else the one
-    /// `make` makes, kept; either way counted once more. One look-up,
+    /// `make` makes, kept; either way it counts one holder more, with a
+    /// mark of the taking that rises with every taking. One look-up,
     /// keeping and count under the register's lock, so that wrappers made
-    /// at once share one lease, and a lease whose count fell to zero and is
-    /// still under the key is taken up again (its element is then kept).
+    /// at once share one lease, and a lease whose last holder let go and
+    /// that is still under the key is taken up again (its element is then
+    /// kept).
     std::shared_ptr<ElementLease> shareLease(const std::string& key,
                                              const std::function<std::shared_ptr<ElementLease>()>& make);
-    /// One holder of the lease under the key lets go: the mark of the count
-    /// reaching zero when it was the last holder, else nothing.
-    std::optional<std::uint64_t> letGoLease(const std::string& key);
-    /// The register's lock, owned only when no lease was taken under the
-    /// key since `mark` (a `letGoLease` answer): the key is then dropped,
-    /// and the caller removes the element while it holds the lock, calling
-    /// nothing that may reach a listener. Not owned: a lease taken
-    /// meanwhile keeps the element.
-    std::unique_lock<std::mutex> lockUnleased(const std::string& key, std::uint64_t mark);
+    /// The register's lock, owned only when `lease` is the one under the
+    /// key, with no holder, and no taking since `mark` (the mark the lease
+    /// had when its last holder let go): the key is then dropped, and the
+    /// caller removes the element while it holds the lock, calling nothing
+    /// that may reach a listener. Not owned: a lease taken meanwhile keeps
+    /// the element.
+    std::unique_lock<std::mutex> lockUnleased(const std::string& key, ElementLease& lease, std::uint64_t mark);
 
 private:
     QPointer<Context> m_context;
     std::atomic<std::uint64_t> m_counter{0};
     std::mutex m_leasesMutex;
-    /// A lease kept with the count of its holders and a mark raised at
-    /// every taking.
-    struct LeaseEntry
-    {
-        std::shared_ptr<ElementLease> lease;
-        std::size_t holders = 0;
-        std::uint64_t takings = 0;
-    };
-    std::unordered_map<std::string, LeaseEntry> m_leases;
+    std::uint64_t m_takings = 0;
+    std::unordered_map<std::string, std::shared_ptr<ElementLease>> m_leases;
 };
 
 } // namespace Ptv::IRay
