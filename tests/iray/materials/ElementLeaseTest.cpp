@@ -1,7 +1,9 @@
 // The lease of a database element shared by its wrappers, on an element the
 // test stores itself, so that no wrapper but the test's holds it: when the
 // last holder lets go while another thread takes a lease of the same
-// element, and when the register of leases ends before its leases.
+// element (paused at the removal's counted opening), on four threads taking
+// and letting go at once, and when the register of leases ends before its
+// leases.
 #include "../RendererTestSupport.h"
 
 #include "iray/materials/ElementLease.h"
@@ -15,6 +17,7 @@
 #include <memory>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 using namespace Ptv::IRay;
 
@@ -123,4 +126,31 @@ TEST_F(ElementLeaseTest, TheLastHolderRemovesTheElementAfterTheRegisterEnds)
     EXPECT_TRUE(present()) << "a holder that was not the last removed the element";
     second.reset();
     EXPECT_FALSE(present());
+}
+
+TEST_F(ElementLeaseTest, AHeldElementStaysWhileFourThreadsTakeAndLetGo)
+{
+    // Each round takes a lease, stores the element again when it is gone,
+    // and then, while it holds the lease, must keep finding it; a holder
+    // letting go on another thread meanwhile may remove it only once
+    // nobody holds it.
+    constexpr int Threads = 4;
+    constexpr int Rounds = 500;
+    std::atomic<int> lost{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < Rounds; ++round) {
+                const auto held = lease();
+                if (!present())
+                    store();
+                if (!present() || (std::this_thread::yield(), !present()))
+                    ++lost;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(lost.load(), 0) << "an element went while a lease of it was held";
+    EXPECT_FALSE(present()) << "the last holder left the element";
 }
