@@ -48,14 +48,27 @@ void TransactionGuard::end()
         return;
     if (m_abort) {
         m_transaction->abort();
+        m_transaction.reset();
     } else {
-        const std::int32_t result = m_transaction->commit();
-        if (result != 0 && m_context && m_context->getLogMgr()) {
-            logError(*m_context->getLogMgr(),
-                     "Fail to commit the renderer transaction (error " + std::to_string(result) + ")");
-        }
+        logRefusedCommit(commitUnlogged());
     }
+}
+
+std::int32_t TransactionGuard::commitUnlogged()
+{
+    if (!m_transaction)
+        return -3;
+    const std::int32_t result = m_transaction->commit();
     m_transaction.reset();
+    return result;
+}
+
+void TransactionGuard::logRefusedCommit(std::int32_t result) const
+{
+    if (result != 0 && m_context && m_context->getLogMgr()) {
+        logError(*m_context->getLogMgr(),
+                 "Fail to commit the renderer transaction (error " + std::to_string(result) + ")");
+    }
 }
 
 } // namespace Ptv::IRay

@@ -47,6 +47,12 @@ public:
     bool isAborting() const { return m_abort; }
     /// Ends the transaction now (what the destructor does).
     void end();
+    /// Commits now and answers the renderer's result, logging nothing (for
+    /// a caller under a lock, which calls no sink); the guard then holds no
+    /// transaction. -3 when it held none.
+    std::int32_t commitUnlogged();
+    /// Logs a commit result that is a refusal, as `end` does.
+    void logRefusedCommit(std::int32_t result) const;
 
     rsdk::ITransaction* get() const { return m_transaction.get(); }
     rsdk::ITransaction* operator->() const { return m_transaction.get(); }

@@ -1,5 +1,6 @@
 #include "iray/runtime/Database.h"
 
+#include "iray/materials/ElementLease.h"
 #include "iray/runtime/Context.h"
 
 #include <chrono>
@@ -39,20 +40,23 @@ std::shared_ptr<ElementLease> Database::shareLease(const std::string& key,
                                                  const std::function<std::shared_ptr<ElementLease>()>& make)
 {
     const std::lock_guard<std::mutex> lock(m_leasesMutex);
-    std::weak_ptr<ElementLease>& kept = m_leases[key];
-    if (auto held = kept.lock())
-        return held;
-    auto lease = make();
-    kept = lease;
-    return lease;
+    std::shared_ptr<ElementLease>& kept = m_leases[key];
+    if (!kept)
+        kept = make();
+    kept->take(++m_takings);
+    return kept;
 }
 
-void Database::forgetLease(const std::string& key)
+std::unique_lock<std::mutex> Database::lockUnleased(const std::string& key, ElementLease& lease, std::uint64_t mark)
 {
-    const std::lock_guard<std::mutex> lock(m_leasesMutex);
+    std::unique_lock<std::mutex> lock(m_leasesMutex);
     const auto found = m_leases.find(key);
-    if (found != m_leases.end() && found->second.expired())
-        m_leases.erase(found);
+    // Another lease under the key: this one was dropped by a later holder.
+    if (found == m_leases.end() || found->second.get() != &lease || !lease.unheldSince(mark))
+        return {};
+    // The lease lives on in the handle of the holder that let go.
+    m_leases.erase(found);
+    return lock;
 }
 
 } // namespace Ptv::IRay

@@ -38,19 +38,29 @@ public:
     std::uint64_t getCounter() const { return m_counter.load(std::memory_order_relaxed); }
 
     /// The register of the element leases alive (see `ElementLease`), by a
-    /// key of kind and name: the lease alive under the key, else the one
-    /// `make` makes, kept; one look-up and keeping under the register's
-    /// lock, so that wrappers made at once share one lease.
+    /// key of kind and name: the lease kept under the key, else the one
+    /// `make` makes, kept; either way it counts one holder more, with a
+    /// mark of the taking that rises with every taking. One look-up,
+    /// keeping and count under the register's lock, so that wrappers made
+    /// at once share one lease, and a lease whose last holder let go and
+    /// that is still under the key is taken up again (its element is then
+    /// kept).
     std::shared_ptr<ElementLease> shareLease(const std::string& key,
                                              const std::function<std::shared_ptr<ElementLease>()>& make);
-    /// Drops the key once its lease is gone.
-    void forgetLease(const std::string& key);
+    /// The register's lock, owned only when `lease` is the one under the
+    /// key, with no holder, and no taking since `mark` (the mark the lease
+    /// had when its last holder let go): the key is then dropped, and the
+    /// caller removes the element while it holds the lock, calling nothing
+    /// that may reach a listener. Not owned: a lease taken meanwhile keeps
+    /// the element.
+    std::unique_lock<std::mutex> lockUnleased(const std::string& key, ElementLease& lease, std::uint64_t mark);
 
 private:
     QPointer<Context> m_context;
     std::atomic<std::uint64_t> m_counter{0};
     std::mutex m_leasesMutex;
-    std::unordered_map<std::string, std::weak_ptr<ElementLease>> m_leases;
+    std::uint64_t m_takings = 0;
+    std::unordered_map<std::string, std::shared_ptr<ElementLease>> m_leases;
 };
 
 } // namespace Ptv::IRay
