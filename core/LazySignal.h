@@ -17,7 +17,10 @@ namespace Ptv::Core {
 /// nothing. Once made, the signal stays until the owner goes, so slots,
 /// connections, groups, tracking (trackable receivers, track()) and
 /// connecting or disconnecting during an emission behave as with
-/// boost::signals2::signal.
+/// boost::signals2::signal, but for the end of the signal: a slot may
+/// destroy it (delete the object that owns it) during an emission, which
+/// then calls no further slot - none is called on an owner that is gone -
+/// and ends on a signal kept until it returns.
 ///
 /// An owner that must hear every emission of a signal of an object it owns
 /// can install one relay instead of connecting a slot: a member function of
@@ -56,11 +59,15 @@ public:
         m_relayOwner = other.m_relayOwner;
         return *this;
     }
-    /// Tells the relay calls still running that the signal is gone.
+    /// Tells the relay calls still running that the signal is gone, and
+    /// disconnects the slots: an emission under way, which holds the signal
+    /// until it returns, calls none of them any more.
     ~LazySignal()
     {
         for (RelayCall* call = m_relayCalls; call; call = call->outer)
             call->ended = true;
+        if (m_signal)
+            m_signal->disconnect_all_slots();
     }
 
     /// Connects as boost::signals2::signal::connect does (slot, optionally a
@@ -86,7 +93,9 @@ public:
             return result_type();
         if (!m_signal)
             return result_type();
-        return (*m_signal)(std::forward<Args>(args)...);
+        // A share for the emission: a slot may destroy this object.
+        const std::shared_ptr<signal_type> emitting = m_signal;
+        return (*emitting)(std::forward<Args>(args)...);
     }
 
     template <typename... Args>
@@ -96,7 +105,8 @@ public:
             return result_type();
         if (!m_signal)
             return result_type();
-        return static_cast<const signal_type&>(*m_signal)(std::forward<Args>(args)...);
+        const std::shared_ptr<const signal_type> emitting = m_signal;
+        return (*emitting)(std::forward<Args>(args)...);
     }
 
     /// Makes `(owner->*Method)(args...)` the relay, called before the slots
@@ -149,7 +159,7 @@ private:
     signal_type& made()
     {
         if (!m_signal)
-            m_signal = std::make_unique<signal_type>();
+            m_signal = std::make_shared<signal_type>();
         return *m_signal;
     }
 
@@ -168,7 +178,8 @@ private:
         return !call.ended;
     }
 
-    std::unique_ptr<signal_type> m_signal;
+    /// Shared with the emissions under way.
+    std::shared_ptr<signal_type> m_signal;
     void (*m_relay)(void*, Params...) = nullptr;
     void* m_relayOwner = nullptr;
     /// The innermost relay call running, null when none runs.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QScopeGuard>
+
 #include "core/LifeGuard.h"
 #include "data/AttachedListener.h"
 #include "data/DataMessage.h"
@@ -521,6 +523,23 @@ void GraphController::removeConnection(const ConnectionListBox& list, Ptv::Data:
     // Each announcement may close this controller, which then deletes the
     // link with its list.
     const Ptv::Core::LifeGuard alive(this);
+    // The link leaves also when a slot throws: the connection is gone from
+    // the data, and the edit's rollback brings it back as a new one.
+    bool left = false;
+    const auto leave = [&] {
+        if (left || !alive)
+            return false;
+        left = true;
+        // Looked up again: a slot's edit may have changed the links meanwhile.
+        const auto current = findLink(list, key);
+        if (current == m_links.end() || current->link != link)
+            return false;
+        m_linkIndex.erase({current->list.get(), key});
+        m_links.erase(current);
+        delete link;
+        return true;
+    };
+    const auto onThrow = qScopeGuard([&leave] { leave(); });
     if (!linkRemoved.empty())
         linkRemoved(linkIndex(entry));
     if (!alive)
@@ -531,17 +550,8 @@ void GraphController::removeConnection(const ConnectionListBox& list, Ptv::Data:
         return;
     if (BaseNodeController* target = link->getTargetNodeController())
         target->notifyInputConnectionRemoved(context, link);
-    if (!alive)
-        return;
-    // Looked up again: a slot's edit may have changed the links meanwhile.
-    const auto current = findLink(list, key);
-    if (current == m_links.end() || current->link != link)
-        return;
-    m_linkIndex.erase({current->list.get(), key});
-    m_links.erase(current);
-    delete link;
     // No member call on a controller a slot ended.
-    if (alive)
+    if (leave())
         announceLinksChanged(alive);
 }
 

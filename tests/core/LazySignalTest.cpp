@@ -311,3 +311,33 @@ TEST(LazySignal, ARelayThatThrowsLeavesTheSignalAsItWas)
         EXPECT_EQ(owner.log, (std::vector<std::string>{"relay 1", "relay 0", "relay 1 done"}));
     }
 }
+
+// A slot destroys the signal's owner: the emission calls no slot after it,
+// in a nested emission neither, and ends on the signal it holds (under the
+// address sanitizer: no access to the signal freed).
+TEST(LazySignal, ASlotMayDestroyTheSignalItRunsFor)
+{
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "in a nested emission" : "in the emission");
+        auto signal = std::make_unique<LazySignal<void(int)>>();
+        std::vector<std::string> log;
+        signal->connect([&](int value) {
+            log.push_back("first " + std::to_string(value));
+            if (nested && value == 0)
+                (*signal)(1);
+        });
+        signal->connect([&](int value) {
+            log.push_back("ending " + std::to_string(value));
+            if (value == (nested ? 1 : 0))
+                signal.reset();
+        });
+        for (int later = 0; later < 3; ++later)
+            signal->connect([&](int value) { log.push_back("later " + std::to_string(value)); });
+        (*signal)(0);
+        EXPECT_EQ(signal, nullptr);
+        const std::vector<std::string> expected = nested
+                                                      ? std::vector<std::string>{"first 0", "first 1", "ending 1"}
+                                                      : std::vector<std::string>{"first 0", "ending 0"};
+        EXPECT_EQ(log, expected);
+    }
+}

@@ -113,8 +113,9 @@ TEST_F(ErrorMgrTest, TheTimerRunsWhileThereIsWork)
 }
 
 // A slot of a listener's announcement deletes the listener's object, the
-// listener with it: the slots after it still get the (now empty) box, and
-// the batch goes on without the listener.
+// listener with it: the announcement ends there (no slot after it is called
+// on the listener that is gone), and the batch goes on without the
+// listener.
 TEST_F(ErrorMgrTest, AChangeSlotMayDeleteTheObjectOfTheAnnouncingListener)
 {
     reportProviderMessages(node, message(QStringLiteral("node"), 3), "P");
@@ -130,12 +131,13 @@ TEST_F(ErrorMgrTest, AChangeSlotMayDeleteTheObjectOfTheAnnouncingListener)
     });
     s.settle();
     EXPECT_EQ(node, nullptr);
-    EXPECT_EQ(seen, QStringList{QStringLiteral("gone")});
+    EXPECT_EQ(seen, QStringList{});
     EXPECT_EQ(s.manager->queuedCount(), 0u);
     EXPECT_TRUE(textsOf(ErrorsFixture::errorState(graph)).isEmpty());
 }
 
-// The same for a proxy: a slot of its announcement deletes the proxy.
+// The same for a proxy: a slot of its announcement deletes the proxy, and
+// the slots after it are not called.
 TEST_F(ErrorMgrTest, AProxySlotMayDeleteTheProxy)
 {
     auto proxy = std::make_unique<Ptv::MVXDataControl::Errors::ErrorMessageProxy>(
@@ -149,7 +151,7 @@ TEST_F(ErrorMgrTest, AProxySlotMayDeleteTheProxy)
     reportProviderMessages(node, message(QStringLiteral("node"), 3), "P");
     s.settle();
     EXPECT_EQ(proxy, nullptr);
-    EXPECT_EQ(seen, QStringList{QStringLiteral("object")});
+    EXPECT_EQ(seen, QStringList{});
 }
 
 TEST_F(ErrorMgrTest, FunctionDrivenParameterGetsItsSummaryInTheSameBatch)
