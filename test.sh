@@ -39,6 +39,9 @@ jobs="${KESTRUNE_JOBS:-$(nproc)}"
 # Every emitter is listed with the tests that meet it with the slot-edit
 # tables, or as not yet met.
 "$root/scripts/check-emitters.sh"
+# Every edit of what an instance node is kept in step through is drawn by
+# the instances' random tester.
+"$root/scripts/check-instance-edits.sh"
 
 if "$root/scripts/fuzz.sh" --probe; then
   build="${KESTRUNE_CHECK_BUILD_DIR:-$root/build-check}"
