@@ -41,6 +41,9 @@ jobs="${KESTRUNE_JOBS:-$(nproc)}"
 "$root/scripts/check-emitters.sh"
 # Which sanitizer a build has is asked in one place.
 "$root/scripts/check-sanitizer-macros.sh"
+# Every edit of what an instance node is kept in step through is drawn by
+# the instances' random tester.
+"$root/scripts/check-instance-edits.sh"
 
 if "$root/scripts/fuzz.sh" --probe; then
   build="${KESTRUNE_CHECK_BUILD_DIR:-$root/build-check}"

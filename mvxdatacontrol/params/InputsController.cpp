@@ -415,10 +415,53 @@ void InputsController::onDataMessage(const Ptv::Data::DataMessage& message)
     InputList* list = m_list.get();
     if (!list)
         return;
+    // Changes inside inputs alone leave the list as it was: only their
+    // kinds may have changed.
+    if (message.kind == Ptv::Data::MessageKind::DescendantChanged) {
+        if (sortChangedInputsAgain(message.changes))
+            inputsChanged();
+        return;
+    }
     // A change that a slot makes meanwhile waits for this one; the replay
     // that brings it in announces the end of both.
-    if (m_sequence.replay(*list, message.changes) == Ptv::Data::ChildChangeSequence::Replayed)
-        inputsChanged();
+    if (m_sequence.replay(*list, message.changes) == Ptv::Data::ChildChangeSequence::Replayed) {
+        const Ptv::Core::LifeGuard alive(m_life);
+        if (message.has(Ptv::Data::MessageKind::DescendantChanged))
+            sortChangedInputsAgain(message.changes);
+        if (alive)
+            inputsChanged();
+    }
+}
+
+bool InputsController::sortChangedInputsAgain(const Ptv::Data::ChildChangeList& changes)
+{
+    using Changes = Ptv::Data::ChildChangeList;
+    std::vector<std::size_t> changed;
+    std::size_t position = 0;
+    for (const Changes::Run& run : changes) {
+        if (run.type == Changes::Removed || run.type == Changes::MovedAway)
+            continue;
+        if (run.type == Changes::Modified) {
+            for (std::int32_t i = 0; i < run.length; ++i)
+                changed.push_back(position + std::size_t(i));
+        }
+        position += std::size_t(run.length);
+    }
+    bool sorted = false;
+    const Ptv::Core::LifeGuard alive(m_life);
+    for (const std::size_t at : changed) {
+        InputList* list = m_list.get();
+        if (!alive || !list || at >= m_kinds.size() || at >= list->size())
+            break;
+        auto* input = static_cast<ParamInput*>(list->at(at));
+        if (kindOf(input) == m_kinds[at])
+            continue;
+        sorted = true;
+        removeSlot(at);
+        if (alive)
+            insertRun(at, {input});
+    }
+    return sorted && alive;
 }
 
 TweakInputController* InputsController::getInput(unsigned int index) const

@@ -234,6 +234,10 @@ private:
     static Kind kindOf(const Ptv::MVXData::Content::ParamInput* input);
 
     void onDataMessage(const Ptv::Data::DataMessage& message);
+    /// Sorts the inputs the changes say changed inside (their connectable
+    /// flag or their type) into their kind again, announced as a removal
+    /// and an insertion; true when one changed its kind.
+    bool sortChangedInputsAgain(const Ptv::Data::ChildChangeList& changes);
     void onDefaultValueMessage(const Ptv::Data::DataMessage& message);
     /// The mirror follows the list through a change sequence: a slot of an
     /// announcement may edit the list again (its change follows the one
@@ -300,7 +304,9 @@ private:
     /// made; null when the list is gone.
     Ptv::MVXData::Content::ParamInput* dataOf(const Slot& slot) const;
 
-    Ptv::Data::ListenerBridge<1, 152> m_listener;
+    /// Hears the list's own changes and those inside its inputs (which may
+    /// change their kind).
+    Ptv::Data::ListenerBridge<1, 153> m_listener;
     DefaultValueListener m_defaultValueListener{*this};
     InputsBox m_list;
     Ptv::Data::ChildChangeSequence m_sequence;

@@ -143,6 +143,64 @@ TEST_F(InputsControllerTest, InputsAreSortedIntoTweakAndEntryLists)
     expectInStepWithData();
 }
 
+// An input made connectable, or no longer, or given a type of another
+// kind in place (as a record of its properties or its type controller does)
+// moves to the list of its new kind, as a controller built afresh sorts it,
+// and the change is announced; undone, it moves back.
+TEST_F(InputsControllerTest, AnInputChangedInPlaceIsSortedIntoItsNewKind)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t uid;
+        std::function<void(Ptv::Data::ModificationContext&, ParamInput&)> change;
+        std::vector<std::string> heard;
+        std::vector<std::string> tweaks;
+        std::vector<std::uint32_t> entries;
+    };
+    const std::vector<Case> cases{
+        {"a tweak made connectable", 31,
+         [](Ptv::Data::ModificationContext& context, ParamInput& changed) { changed.isConnectable.setValue(context, true); },
+         {"-0", "e+0", "changed"}, {"flag"}, {31, 30}},
+        {"an entry made not connectable", 30,
+         [](Ptv::Data::ModificationContext& context, ParamInput& changed) { changed.isConnectable.setValue(context, false); },
+         {"e-0", "changed"}, {"amount", "flag"}, {}},
+        {"an input without controller given a tweak's type", 33,
+         [](Ptv::Data::ModificationContext& context, ParamInput& changed) { changed.type.setValue(context, 256u); },
+         {"+2", "changed"}, {"amount", "flag", "plain"}, {30}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        heard.clear();
+        ASSERT_NE(input(test.uid), nullptr);
+        const std::vector<std::string> tweaksBefore = tweakIdentifiers();
+        const unsigned entriesBefore = inputs->getEntryInputCount();
+        ASSERT_TRUE(edit([&](Ptv::Data::ModificationContext& context) {
+            test.change(context, *input(test.uid));
+            return true;
+        }));
+        EXPECT_EQ(heard, test.heard);
+        std::vector<std::uint32_t> entries;
+        for (EntryInputController* entry : inputs->getEntryInputs())
+            entries.push_back(entry->getUid());
+        std::vector<std::uint32_t> expectedEntries;
+        for (Ptv::Data::BaseObject* child : graph->paramInputs) {
+            if (static_cast<ParamInput*>(child)->isConnectable.value())
+                expectedEntries.push_back(static_cast<ParamInput*>(child)->uid.value());
+        }
+        EXPECT_EQ(entries, expectedEntries);
+        ASSERT_TRUE(undo());
+        EXPECT_EQ(tweakIdentifiers(), tweaksBefore);
+        EXPECT_EQ(inputs->getEntryInputCount(), entriesBefore);
+        ASSERT_TRUE(redo());
+        EXPECT_EQ(inputs->getEntryInputCount(), unsigned(expectedEntries.size()));
+        // Against a controller built afresh, which the next case listens to.
+        expectInStepWithData();
+        ASSERT_TRUE(undo());
+        listen();
+    }
+}
+
 TEST_F(InputsControllerTest, AddedTweaksGetUniqueIdentifiers)
 {
     // Empty: "input", then "input_1" and "input_2".

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Explores the instances' random tester
+# (tests/mvxdatacontrol/behavior/InstanceEditGenerator.h) beyond the fixed
+# seeds that ./test.sh runs: seeds from the first on, each for the given
+# number of steps, until the time is up. Prints every seed that breaks a
+# promise (data a frame took back otherwise than before, an instance out of
+# step with its graph, a controller otherwise than a whole or a fresh
+# build) with what broke, then the seeds and steps explored; exit 1 when a
+# seed failed.
+#
+# With --instructions it counts instead, under callgrind (as
+# bench/instruction-ratios.sh does), the instructions of steps of each kind
+# of edit on a state of N and of 10N outputs, inputs and links, per step,
+# and prints their ratio: a road falling back to a whole build shows as a
+# ratio near 10 instead of near 1.
+#
+# Usage: scripts/explore-instance-edits.sh [seconds] [first-seed] [steps]
+#          (defaults: 600 seconds, seed 1000, 200 steps)
+#        scripts/explore-instance-edits.sh --instructions [N] [steps]
+#          (defaults: N 100, 20 steps)
+#   KESTRUNE_BUILD_DIR   the build folder holding
+#                        tests/mvxdatacontrol/test_mvxdatacontrol (default:
+#                        build; scripts/build.sh builds it)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${KESTRUNE_BUILD_DIR:-$root/build}"
+binary="$build/tests/mvxdatacontrol/test_mvxdatacontrol"
+if [ ! -x "$binary" ]; then
+  echo "$binary is not built (scripts/build.sh --target test_mvxdatacontrol)" >&2
+  exit 1
+fi
+number() {
+  for value in "$@"; do
+    if ! [[ "$value" =~ ^[0-9]+$ ]]; then
+      echo "usage: $0 [seconds] [first-seed] [steps] | --instructions [N] [steps] (whole numbers)" >&2
+      exit 2
+    fi
+  done
+}
+
+if [ "${1:-}" = "--instructions" ]; then
+  size="${2:-100}"
+  steps="${3:-20}"
+  number "$size" "$steps"
+  if ! command -v valgrind >/dev/null; then
+    echo "valgrind is not installed: run scripts/install-deps.sh" >&2
+    exit 1
+  fi
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  # The instructions of the steps alone: those of a run of no step are
+  # taken off.
+  count() {
+    INSTANCE_EDITS_STEPS="$1:$2:$3" valgrind --tool=callgrind --callgrind-out-file="$work/out" \
+      --toggle-collect='InstanceEditTest::runEditSteps*' "$binary" --gtest_filter='InstanceEditGeneratorTest.Steps' \
+      > /dev/null 2>&1
+    callgrind_annotate "$work/out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }'
+  }
+  printf '%-44s %14s %14s %8s\n' "edit" "per step at N" "at 10N" "ratio"
+  "$binary" --gtest_list_tests > /dev/null
+  for operation in $(INSTANCE_EDITS_STEPS=list "$binary" --gtest_filter='InstanceEditGeneratorTest.Steps' 2>/dev/null \
+                       | sed -n 's/^operation //p'); do
+    small=$(( $(count "$operation" "$size" "$steps") - $(count "$operation" "$size" 0) ))
+    large=$(( $(count "$operation" $((size * 10)) "$steps") - $(count "$operation" $((size * 10)) 0) ))
+    awk -v o="$operation" -v s="$small" -v l="$large" -v n="$steps" \
+      'BEGIN { printf "%-44s %14d %14d %8.2f\n", o, s / n, l / n, s > 0 ? l / s : 0 }'
+  done
+  exit 0
+fi
+
+seconds="${1:-600}"
+first="${2:-1000}"
+steps="${3:-200}"
+number "$seconds" "$first" "$steps"
+output="$(mktemp)"
+trap 'rm -f "$output"' EXIT
+status=0
+INSTANCE_EDITS_EXPLORE="$first:$seconds:$steps" "$binary" --gtest_filter='InstanceEditGeneratorTest.Explore' \
+  > "$output" 2>&1 || status=$?
+grep -E '^(failing seed|explored|seed [0-9]+ step)' "$output" || true
+if [ "$status" -ne 0 ]; then
+  grep -q '^explored' "$output" || cat "$output"
+  exit 1
+fi

@@ -1,0 +1,909 @@
+#include "InstanceEditGenerator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "core/IUndoableCommand.h"
+#include "data/AttachedListener.h"
+#include "data/CommandDataModification.h"
+#include "data/ListenerBridge.h"
+#include "data/ModificationContext.h"
+#include "mvxdata/content/CompFilter.h"
+#include "mvxdata/content/CompInstance.h"
+#include "mvxdata/content/CompNode.h"
+#include "mvxdata/content/CompOutput.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/OutputBridging.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdata/desc/Filter.h"
+#include "mvxdatacontrol/behavior/SyncCompInstance.h"
+#include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/GraphControllerListener.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/InstanceDescription.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/io/DataDynamicFactory.h"
+
+#include "../graph/ControllerTreeText.h"
+#include "BehaviorFixture.h"
+
+namespace InstanceEditTest {
+
+using namespace Ptv::MVXData::Content;
+using namespace Ptv::MVXDataControl;
+using Ptv::Data::BaseObject;
+using Ptv::Data::ContainerListBase;
+using Ptv::Data::ModificationContext;
+
+namespace {
+
+/// The packages, graphs and nodes a seed edits, and its random draws.
+struct World
+{
+    explicit World(unsigned seed)
+        : random(seed)
+    {
+    }
+
+    std::size_t pick(std::size_t count) { return count == 0 ? 0 : std::size_t(random() % count); }
+    std::string name(const char* prefix) { return prefix + std::to_string(names++); }
+
+    Graph* graphNamed(const std::string& identifier) const
+    {
+        for (BaseObject* item : b->content) {
+            auto* graph = dynamic_cast<Graph*>(item);
+            if (graph && graph->identifier.value() == identifier)
+                return graph;
+        }
+        return nullptr;
+    }
+    /// The instanced graph (first of b named "gb") and the spare one.
+    Graph* gb() const { return graphNamed("gb"); }
+    Graph* gc() const { return graphNamed("gc"); }
+    std::vector<CompNode*> nodes(bool instances) const
+    {
+        std::vector<CompNode*> found;
+        for (CompNode* node : ga->compNodes.items()) {
+            if ((dynamic_cast<CompInstance*>(node->compImplementation.child()) != nullptr) == instances)
+                found.push_back(node);
+        }
+        return found;
+    }
+    template <typename T>
+    T* any(const std::vector<T*>& items)
+    {
+        return items.empty() ? nullptr : items[pick(items.size())];
+    }
+
+    BehaviorTest::Services services;
+    std::mt19937 random;
+    unsigned names = 0;
+    std::uint32_t nextUid = 10000;
+    Package* a = nullptr;
+    Package* b = nullptr;
+    Graph* ga = nullptr;
+    /// Whether the listener of the instanced graph edits in the delivery
+    /// under way (once).
+    bool listenerArmed = false;
+    /// Set once a failing nested edit returned (its changes are taken back
+    /// and are heard by no listener), and whether the listener heard one.
+    bool afterFailure = false;
+    bool heardFailure = false;
+    ModificationContext* inner = nullptr;
+    /// The graph the instances were made of.
+    Ptv::Data::DataPointerBox<Graph> first;
+};
+
+template <typename T>
+std::vector<T*> itemsOf(const Ptv::Data::ContainerList<T>& list)
+{
+    std::vector<T*> items;
+    for (T* item : list.items())
+        items.push_back(item);
+    return items;
+}
+
+GraphOutput* newOutput(World& world)
+{
+    auto* output = new GraphOutput();
+    output->identifier.setValueNoHistory(world.name("n"));
+    output->uid.setValueNoHistory(world.nextUid++);
+    output->channels.setValueNoHistory(1 + unsigned(world.pick(3)));
+    return output;
+}
+
+ParamInput* newInput(World& world)
+{
+    auto* input = new ParamInput();
+    input->identifier.setValueNoHistory(world.name("p"));
+    input->uid.setValueNoHistory(world.nextUid++);
+    input->type.setValueNoHistory(1u << world.pick(3));
+    input->isConnectable.setValueNoHistory(world.pick(3) != 0);
+    return input;
+}
+
+/// A node of the graph with an output (an instance node when one has
+/// one) and one of its outputs.
+std::pair<CompNode*, CompOutput*> anySource(World& world)
+{
+    std::vector<CompNode*> sources;
+    for (CompNode* node : world.nodes(true)) {
+        if (!node->compOutputs.empty())
+            sources.push_back(node);
+    }
+    if (sources.empty() || world.pick(4) == 0) {
+        for (CompNode* node : world.nodes(false)) {
+            if (!node->compOutputs.empty())
+                sources.push_back(node);
+        }
+    }
+    CompNode* node = world.any(sources);
+    return {node, node ? world.any(itemsOf(node->compOutputs)) : nullptr};
+}
+
+/// A link at an output of a node of the graph (of an instance node mostly).
+Connection* newLink(World& world)
+{
+    auto* link = new Connection();
+    link->identifier.setValueNoHistory(world.name("c"));
+    if (const auto [node, output] = anySource(world); node) {
+        link->connRef.setValueNoHistory(node->uid.value());
+        link->connRefOutput.setValueNoHistory(output->uid.value());
+    }
+    return link;
+}
+
+CompNode* newFilterNode(World& world)
+{
+    auto* node = new CompNode();
+    node->uid.setValueNoHistory(world.nextUid++);
+    auto* implementation = new CompFilter();
+    implementation->filter.setValueNoHistory("blend");
+    node->compImplementation.setNoHistory(implementation);
+    auto* output = new CompOutput();
+    output->uid.setValueNoHistory(world.nextUid++);
+    output->compType.setValueNoHistory(1);
+    node->compOutputs.pushBackNoHistory(output);
+    return node;
+}
+
+/// A graph named "gb" when b holds none (an instanced graph arriving), else
+/// one of another name.
+Graph* newGraph(World& world)
+{
+    auto* graph = new Graph();
+    graph->identifier.setValueNoHistory(world.gb() ? world.name("g") : std::string("gb"));
+    graph->uid.setValueNoHistory(world.nextUid++);
+    for (int i = 0; i < 2; ++i)
+        graph->graphOutputs.pushBackNoHistory(newOutput(world));
+    graph->paramInputs.pushBackNoHistory(newInput(world));
+    return graph;
+}
+
+/// A list the edits of lists are made on: the list and the one moves to
+/// another list go to (null: none), and a maker of a new child.
+struct ListTarget
+{
+    const char* name;
+    std::function<ContainerListBase*(World&)> list;
+    std::function<ContainerListBase*(World&)> other;
+    std::function<BaseObject*(World&)> make;
+};
+
+const std::vector<ListTarget>& listTargets()
+{
+    static const std::vector<ListTarget> targets{
+        {"Graph::graphOutputs",
+         [](World& w) -> ContainerListBase* { return w.gb() ? &w.gb()->graphOutputs : nullptr; },
+         [](World& w) -> ContainerListBase* { return w.gc() ? &w.gc()->graphOutputs : nullptr; },
+         [](World& w) -> BaseObject* { return newOutput(w); }},
+        {"Graph::paramInputs",
+         [](World& w) -> ContainerListBase* { return w.gb() ? &w.gb()->paramInputs : nullptr; },
+         [](World& w) -> ContainerListBase* { return w.gc() ? &w.gc()->paramInputs : nullptr; },
+         [](World& w) -> BaseObject* { return newInput(w); }},
+        {"Graph::compNodes", [](World& w) -> ContainerListBase* { return &w.ga->compNodes; },
+         [](World& w) -> ContainerListBase* { return &w.ga->compNodes; },
+         [](World& w) -> BaseObject* { return newFilterNode(w); }},
+        {"CompNode::connections",
+         [](World& w) -> ContainerListBase* {
+             CompNode* node = w.any(w.nodes(false));
+             return node ? &node->connections : nullptr;
+         },
+         [](World& w) -> ContainerListBase* {
+             CompNode* node = w.any(w.nodes(false));
+             return node ? &node->connections : nullptr;
+         },
+         [](World& w) -> BaseObject* { return newLink(w); }},
+        {"Package::content", [](World& w) -> ContainerListBase* { return &w.b->content; },
+         [](World& w) -> ContainerListBase* { return &w.b->content; },
+         [](World& w) -> BaseObject* { return newGraph(w); }},
+    };
+    return targets;
+}
+
+using ListEdit = std::function<void(World&, ModificationContext&, ContainerListBase&, const ListTarget&)>;
+
+/// Every recorded edit of a list, by its name in ContainerListBase.
+const std::vector<std::pair<const char*, ListEdit>>& listEdits()
+{
+    static const std::vector<std::pair<const char*, ListEdit>> edits{
+        {"pushBack", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
+             l.pushBack(c, t.make(w));
+         }},
+        {"insert", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
+             l.insert(c, w.pick(l.size() + 1), t.make(w));
+         }},
+        {"insertRange", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
+             std::vector<BaseObject*> children;
+             for (std::size_t i = 0, n = 1 + w.pick(3); i < n; ++i)
+                 children.push_back(t.make(w));
+             l.insertRange(c, w.pick(l.size() + 1), children);
+         }},
+        {"erase", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget&) {
+             if (l.empty())
+                 return;
+             const std::size_t first = w.pick(l.size());
+             auto at = l.begin();
+             std::advance(at, std::ptrdiff_t(first));
+             if (w.pick(2) == 0) {
+                 l.erase(c, at);
+                 return;
+             }
+             auto last = at;
+             std::advance(last, std::ptrdiff_t(1 + w.pick(l.size() - first)));
+             l.erase(c, first, at, last);
+         }},
+        {"eraseRange", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget&) {
+             if (l.empty())
+                 return;
+             const std::size_t first = w.pick(l.size());
+             l.eraseRange(c, first, 1 + w.pick(l.size() - first));
+         }},
+        {"eraseObject", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget&) {
+             if (!l.empty())
+                 l.eraseObject(c, l.at(w.pick(l.size())));
+         }},
+        {"remove", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget&) {
+             if (!l.empty())
+                 l.remove(c, l.at(w.pick(l.size())));
+         }},
+        {"clear", [](World&, ModificationContext& c, ContainerListBase& l, const ListTarget&) { l.clear(c); }},
+        {"move", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget&) {
+             if (l.size() < 2)
+                 return;
+             const std::size_t from = w.pick(l.size());
+             l.move(c, from, std::int32_t(w.pick(l.size())) - std::int32_t(from));
+         }},
+        {"moveBefore", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget&) {
+             if (l.size() < 2)
+                 return;
+             auto element = l.begin();
+             std::advance(element, std::ptrdiff_t(w.pick(l.size())));
+             auto position = l.begin();
+             std::advance(position, std::ptrdiff_t(w.pick(l.size() + 1)));
+             if (position != element)
+                 l.moveBefore(c, element, position);
+         }},
+        {"moveToList", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
+             ContainerListBase* other = t.other(w);
+             if (!other)
+                 return;
+             // Into the list or out of it, by turns.
+             ContainerListBase* source = w.pick(2) == 0 ? &l : other;
+             ContainerListBase* target = source == &l ? other : &l;
+             if (source->empty())
+                 return;
+             ContainerListBase::moveToList(c, *source, w.pick(source->size()), *target, w.pick(target->size() + 1));
+         }},
+    };
+    return edits;
+}
+
+/// An edit of the table: its name and what it does inside the frame's
+/// context.
+struct Operation
+{
+    std::string name;
+    int weight;
+    std::function<void(World&, ModificationContext&)> run;
+};
+
+const std::vector<Operation>& operations()
+{
+    static const std::vector<Operation> table = [] {
+        std::vector<Operation> rows;
+        for (const ListTarget& target : listTargets()) {
+            for (const auto& [edit, run] : listEdits()) {
+                const bool content = std::string(target.name) == "Package::content";
+                rows.push_back({std::string(target.name) + "." + edit, content ? 1 : 3,
+                                [&target, run = run](World& w, ModificationContext& c) {
+                                    if (ContainerListBase* list = target.list(w))
+                                        run(w, c, *list, target);
+                                }});
+            }
+        }
+        const auto anyOutput = [](World& w) { return w.gb() ? w.any(itemsOf(w.gb()->graphOutputs)) : nullptr; };
+        const auto anyInput = [](World& w) { return w.gb() ? w.any(itemsOf(w.gb()->paramInputs)) : nullptr; };
+        const auto anyLink = [](World& w) {
+            CompNode* reader = w.any(w.nodes(false));
+            return reader ? w.any(itemsOf(reader->connections)) : nullptr;
+        };
+        rows.push_back({"GraphOutput::identifier.setValue", 6, [anyOutput](World& w, ModificationContext& c) {
+                            if (GraphOutput* output = anyOutput(w))
+                                output->identifier.setValue(c, w.name("r"));
+                        }});
+        rows.push_back({"GraphOutput::channels.setValue", 3, [anyOutput](World& w, ModificationContext& c) {
+                            if (GraphOutput* output = anyOutput(w))
+                                output->channels.setValue(c, 1 + unsigned(w.pick(3)));
+                        }});
+        rows.push_back({"ParamInput::identifier.setValue", 4, [anyInput](World& w, ModificationContext& c) {
+                            if (ParamInput* input = anyInput(w))
+                                input->identifier.setValue(c, w.name("q"));
+                        }});
+        rows.push_back({"ParamInput::type.setValue", 2, [anyInput](World& w, ModificationContext& c) {
+                            if (ParamInput* input = anyInput(w))
+                                input->type.setValue(c, 1u << w.pick(3));
+                        }});
+        rows.push_back({"ParamInput::isConnectable.setValue", 3, [anyInput](World& w, ModificationContext& c) {
+                            if (ParamInput* input = anyInput(w))
+                                input->isConnectable.setValue(c, !input->isConnectable.value());
+                        }});
+        rows.push_back({"Connection::identifier.setValue", 1, [anyLink](World& w, ModificationContext& c) {
+                            if (Connection* link = anyLink(w))
+                                link->identifier.setValue(c, w.name("c"));
+                        }});
+        // A link led to another node reads one of its outputs.
+        rows.push_back({"Connection::connRef.setValue", 1, [anyLink](World& w, ModificationContext& c) {
+                            Connection* link = anyLink(w);
+                            const auto [node, output] = anySource(w);
+                            if (link && node) {
+                                link->connRef.setValue(c, node->uid.value());
+                                link->connRefOutput.setValue(c, output->uid.value());
+                            }
+                        }});
+        rows.push_back({"Connection::connRefOutput.setValue", 2, [anyLink](World& w, ModificationContext& c) {
+                            Connection* link = anyLink(w);
+                            CompNode* node = nullptr;
+                            for (CompNode* candidate : w.nodes(true)) {
+                                if (link && candidate->uid.value() == link->connRef.value())
+                                    node = candidate;
+                            }
+                            if (node && !node->compOutputs.empty())
+                                link->connRefOutput.setValue(c, w.any(itemsOf(node->compOutputs))->uid.value());
+                        }});
+        rows.push_back({"DataController::createInstanceNode", 2, [](World& w, ModificationContext& c) {
+                            if (Graph* gb = w.gb())
+                                DataController::createInstanceNode(c, *w.ga, Ptv::Data::DataPointerBox<Graph>(gb));
+                        }});
+        rows.push_back({"DataController::createGraphOutput", 3, [](World& w, ModificationContext& c) {
+                            if (Graph* gb = w.gb())
+                                DataController::createGraphOutput(c, *gb, QString::fromStdString(w.name("d")),
+                                                                  w.nextUid++, w.pick(gb->graphOutputs.size() + 1));
+                        }});
+        return rows;
+    }();
+    return table;
+}
+
+/// The data the instances are kept in step with, as text.
+std::string dataText(const World& world)
+{
+    std::ostringstream text;
+    for (BaseObject* item : world.b->content) {
+        auto* graph = dynamic_cast<Graph*>(item);
+        if (!graph)
+            continue;
+        text << "graph " << graph->identifier.value() << "\n";
+        for (const GraphOutput* output : graph->graphOutputs.items())
+            text << " output " << output->identifier.value() << " " << output->uid.value() << " "
+                 << output->channels.value() << "\n";
+        for (const ParamInput* input : graph->paramInputs.items())
+            text << " input " << input->identifier.value() << " " << input->uid.value() << " " << input->type.value()
+                 << " " << input->isConnectable.value() << "\n";
+    }
+    for (const CompNode* node : world.ga->compNodes.items()) {
+        text << "node " << node->uid.value() << "\n";
+        if (const auto* instance = dynamic_cast<const CompInstance*>(node->compImplementation.child())) {
+            text << " path " << instance->path.value() << "\n";
+            for (const OutputBridging* bridging : instance->outputBridgings.items())
+                text << " bridging " << bridging->identifier.value() << " " << bridging->uid.value() << "\n";
+        }
+        for (const CompOutput* output : node->compOutputs.items())
+            text << " out " << output->uid.value() << "\n";
+        for (const Connection* link : node->connections.items())
+            text << " link " << link->identifier.value() << " <- " << link->connRef.value() << ":"
+                 << link->connRefOutput.value() << "\n";
+    }
+    return text.str();
+}
+
+std::size_t stateSize(const World& world)
+{
+    std::size_t size = 0;
+    if (const Graph* gb = world.gb())
+        size += gb->graphOutputs.size() + gb->paramInputs.size();
+    for (const CompNode* node : world.ga->compNodes.items())
+        size += node->connections.size() + node->compOutputs.size();
+    return size;
+}
+
+/// The instance's graph: the live graph b names "gb" (which the instances
+/// were made of), or null.
+Graph* instancedGraph(const World& world)
+{
+    Graph* gb = world.gb();
+    return gb && gb->isAttachedToRoot() ? gb : nullptr;
+}
+
+/// What the header of the synchronisation promises of each instance node.
+std::string promisesBroken(World& world)
+{
+    std::ostringstream broken;
+    Graph* gb = instancedGraph(world);
+    for (CompNode* node : world.nodes(true)) {
+        auto* instance = static_cast<CompInstance*>(node->compImplementation.child());
+        Behavior::SyncCompInstance* sync = world.services.compInstances->behaviourOf(instance);
+        const std::string at = "instance node " + std::to_string(node->uid.value()) + ": ";
+        if (!sync) {
+            broken << at << "has no synchronisation\n";
+            continue;
+        }
+        // A graph taken out of the tree may come back with an undo: the
+        // synchronisation may keep it meanwhile.
+        if (sync->graph() != gb && !(gb == nullptr && !sync->graph()->isAttachedToRoot())) {
+            broken << at << "its synchronisation follows " << (sync->graph() ? "another graph" : "no graph") << "\n";
+            continue;
+        }
+        // A graph that arrived in place of the one the instance was made of
+        // is taken up without a write: the bridgings are those of the first
+        // until its outputs change.
+        if (!gb || gb != world.first.get())
+            continue;
+        std::vector<std::string> identifiers;
+        for (const GraphOutput* output : gb->graphOutputs.items())
+            identifiers.push_back(output->identifier.value());
+        std::vector<std::string> bridged;
+        std::vector<std::uint32_t> uids;
+        for (const OutputBridging* bridging : instance->outputBridgings.items()) {
+            bridged.push_back(bridging->identifier.value());
+            uids.push_back(bridging->uid.value());
+        }
+        if (bridged != identifiers)
+            broken << at << "its bridgings are not one per output of the instanced graph in its order\n";
+        std::vector<std::uint32_t> outputs;
+        for (const CompOutput* output : node->compOutputs.items())
+            outputs.push_back(output->uid.value());
+        if (outputs != uids)
+            broken << at << "its outputs are not its bridgings'\n";
+        if (bridged == identifiers && sync->outputBridgingUids() != uids)
+            broken << at << "its synchronisation names other bridgings than the instance holds\n";
+        std::vector<std::string> inputs;
+        for (const ParamInput* input : gb->paramInputs.items())
+            inputs.push_back(input->identifier.value());
+        if (sync->inputIdentifiers() != inputs)
+            broken << at << "its synchronisation has other inputs than the instanced graph\n";
+        for (const CompNode* reader : world.ga->compNodes.items()) {
+            for (const Connection* link : reader->connections.items()) {
+                if (link->connRef.value() == node->uid.value()
+                    && std::find(outputs.begin(), outputs.end(), link->connRefOutput.value()) == outputs.end())
+                    broken << at << "link " << reader->uid.value() << "." << link->identifier.value()
+                           << " reads an output it does not have (" << link->connRefOutput.value() << ")\n";
+            }
+        }
+    }
+    return broken.str();
+}
+
+CompGraphController* graphController(const World& world)
+{
+    return CompGraphController::fromGraphBox(CompGraphController::GraphBox(world.ga));
+}
+
+CompInstanceNodeController* nodeController(const World& world, const CompNode& node)
+{
+    CompGraphController* graph = graphController(world);
+    return graph ? dynamic_cast<CompInstanceNodeController*>(graph->findNodeController(node.uid.value())) : nullptr;
+}
+
+/// What a node controller shows: ghost or not, its description's outputs,
+/// its connectors.
+std::string controllerText(const CompInstanceNodeController& controller)
+{
+    std::ostringstream text;
+    text << (controller.isGhost() ? "ghost" : "instance") << "\n";
+    if (const auto description = controller.getFilterDesc()) {
+        for (const auto& output : description->outputs)
+            text << "desc " << output.uid << " " << output.identifier << " " << output.type << "\n";
+    }
+    for (const InputConnectorController* input : controller.getInputConnectorControllers())
+        text << "in " << input->getIdentifier() << "\n";
+    for (const OutputConnectorController* output : controller.getOutputConnectorControllers())
+        text << "out " << output->getOutputUid() << " " << output->getIdentifier() << " "
+             << output->getConnectedNodes().size() << "\n";
+    return text.str();
+}
+
+/// Each live node controller against a whole build of its description.
+std::string controllersBroken(World& world)
+{
+    std::ostringstream broken;
+    Graph* gb = instancedGraph(world);
+    for (CompNode* node : world.nodes(true)) {
+        const std::string at = "the controller of instance node " + std::to_string(node->uid.value()) + ": ";
+        CompInstanceNodeController* live = nodeController(world, *node);
+        if (!live) {
+            broken << at << "none\n";
+            continue;
+        }
+        if (live->isGhost() != (gb == nullptr)) {
+            broken << at << (live->isGhost() ? "a ghost of a graph that stands\n" : "an instance of no graph\n");
+            continue;
+        }
+        if (!gb)
+            continue;
+        if (live->getInstancedGraph() != gb)
+            broken << at << "instances another graph\n";
+        const auto whole = buildInstanceDescription(gb, *node);
+        std::ostringstream expected;
+        for (const auto& output : whole->outputs)
+            expected << output.uid << " " << output.identifier << " " << output.type << "\n";
+        std::ostringstream seen;
+        if (live->getFilterDesc()) {
+            for (const auto& output : live->getFilterDesc()->outputs)
+                seen << output.uid << " " << output.identifier << " " << output.type << "\n";
+        }
+        if (seen.str() != expected.str())
+            broken << at << "describes the outputs\n" << seen.str() << "where a whole build describes\n"
+                   << expected.str();
+        std::vector<std::string> inputs;
+        for (const InputConnectorController* input : live->getInputConnectorControllers())
+            inputs.push_back(input->getIdentifier());
+        std::vector<std::string> entries;
+        for (const ParamInput* input : gb->paramInputs.items()) {
+            if (input->isConnectable.value())
+                entries.push_back(input->identifier.value());
+        }
+        if (inputs != entries)
+        {
+            broken << at << "its input connectors are not the instanced graph's connectable inputs:";
+            for (const std::string& input : inputs)
+                broken << " " << input;
+            broken << " against";
+            for (const std::string& entry : entries)
+                broken << " " << entry;
+            broken << "\n";
+        }
+        std::vector<std::uint32_t> connectors;
+        for (const OutputConnectorController* output : live->getOutputConnectorControllers())
+            connectors.push_back(output->getOutputUid());
+        std::vector<std::uint32_t> described;
+        for (const auto& output : whole->outputs)
+            described.push_back(std::uint32_t(output.uid));
+        if (connectors != described)
+            broken << at << "its output connectors are not its description's outputs\n";
+    }
+    return broken.str();
+}
+
+/// The live controller tree against one built afresh on the data, which
+/// stays.
+std::string freshBuildBroken(World& world)
+{
+    CompGraphController* live = graphController(world);
+    if (!live)
+        return "no graph controller\n";
+    const std::string liveTree = GraphTest::describeTree(*live);
+    std::string liveNodes;
+    for (CompNode* node : world.nodes(true)) {
+        if (CompInstanceNodeController* controller = nodeController(world, *node))
+            liveNodes += controllerText(*controller);
+    }
+    if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(world.ga)) {
+        world.ga->removeListener(listener);
+        delete listener;
+    }
+    CompGraphController* fresh = graphController(world);
+    std::string freshNodes;
+    for (CompNode* node : world.nodes(true)) {
+        if (CompInstanceNodeController* controller = nodeController(world, *node))
+            freshNodes += controllerText(*controller);
+    }
+    std::string broken;
+    if (liveTree != GraphTest::describeTree(*fresh))
+        broken += "the controller tree is not one built afresh:\n" + liveTree + "against\n"
+            + GraphTest::describeTree(*fresh);
+    if (liveNodes != freshNodes)
+        broken += "the instance controllers are not ones built afresh:\n" + liveNodes + "against\n" + freshNodes;
+    return broken;
+}
+
+enum class Frame { Plain, Nested, NestedFailing, CancelledAfterDelivery, Undone, Redone };
+constexpr Frame frames[] = {Frame::Plain,  Frame::Nested, Frame::NestedFailing, Frame::CancelledAfterDelivery,
+                            Frame::Undone, Frame::Redone};
+const char* frameName(Frame frame)
+{
+    switch (frame) {
+    case Frame::Plain:
+        return "plain";
+    case Frame::Nested:
+        return "nested";
+    case Frame::NestedFailing:
+        return "nested and failing";
+    case Frame::CancelledAfterDelivery:
+        return "cancelled after delivery";
+    case Frame::Undone:
+        return "undone";
+    case Frame::Redone:
+        return "redone";
+    }
+    return "?";
+}
+
+/// Runs the edit in the frame (the outer edits of the nested frames also
+/// set the package's description, a step of their own); the listener stays
+/// armed for the first delivery only. Returns what broke of the frame's
+/// promise: taken back as before, redone as made.
+std::string runInFrame(World& world, Frame frame, const std::function<void(ModificationContext&)>& edit)
+{
+    BehaviorTest::Services& services = world.services;
+    const std::string before = dataText(world);
+    const auto nested = [&](bool holds) {
+        return Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
+            [&edit, holds, &world](ModificationContext& inner) {
+                world.inner = &inner;
+                edit(inner);
+                world.inner = nullptr;
+                return holds;
+            },
+            QStringLiteral("Nested")));
+    };
+    const auto last = [&services]() {
+        return services.executed.isEmpty() ? QSharedPointer<Ptv::Core::IUndoableCommand>()
+                                           : services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
+    };
+    services.executed.clear();
+    switch (frame) {
+    case Frame::Plain:
+        services.edit(edit);
+        world.listenerArmed = false;
+        return {};
+    case Frame::Nested:
+    case Frame::NestedFailing:
+        services.edit([&](ModificationContext& context) {
+            world.a->desc.setValue(context, world.a->desc.value() + "+");
+            services.commands->execute(nested(frame == Frame::Nested));
+            world.afterFailure = frame == Frame::NestedFailing;
+        });
+        world.listenerArmed = false;
+        world.afterFailure = false;
+        if (world.heardFailure) {
+            world.heardFailure = false;
+            return "a listener of the instanced graph heard a change of the failing nested edit";
+        }
+        if (frame == Frame::NestedFailing && dataText(world) != before)
+            return "the failing nested edit left the data otherwise than before it:\n" + dataText(world)
+                + "against\n" + before;
+        return {};
+    case Frame::CancelledAfterDelivery:
+        services.modifier->executeModification(
+            [&](ModificationContext& context) {
+                world.a->desc.setValue(context, world.a->desc.value() + "+");
+                services.commands->execute(nested(true));
+                world.listenerArmed = false;
+                context.cancel();
+                return false;
+            },
+            QStringLiteral("Cancelled"));
+        world.listenerArmed = false;
+        if (dataText(world) != before)
+            return "the edit cancelled after delivery left the data otherwise than before it";
+        return {};
+    case Frame::Undone:
+    case Frame::Redone: {
+        services.edit(edit);
+        world.listenerArmed = false;
+        const std::string made = dataText(world);
+        const QSharedPointer<Ptv::Core::IUndoableCommand> command = last();
+        if (!command)
+            return {};
+        if (!command->undo())
+            return "the edit was not undone";
+        if (dataText(world) != before)
+            return "the edit undone left the data otherwise than before it:\n" + dataText(world) + "against\n"
+                + before;
+        if (frame == Frame::Undone)
+            return {};
+        if (!command->redo())
+            return "the edit was not redone";
+        if (dataText(world) != made)
+            return "the edit redone left the data otherwise than the edit made it";
+        return {};
+    }
+    }
+    return {};
+}
+
+/// The packages: b holds "gb" with `size` outputs and inputs and a spare
+/// graph "gc"; a holds "ga" with two instance nodes of gb and two filter
+/// nodes, the first reading each output of the first instance.
+void build(World& world, std::size_t size)
+{
+    world.b = BehaviorTest::newPackage("b");
+    std::vector<BehaviorTest::Port> outputs;
+    std::vector<BehaviorTest::Port> inputs;
+    for (std::size_t i = 0; i < size; ++i) {
+        outputs.push_back({"o" + std::to_string(i), std::uint32_t(100 + i), std::uint32_t(1 + i % 3)});
+        inputs.push_back({"i" + std::to_string(i), std::uint32_t(100 + size + i), std::uint32_t(1u << (i % 3)),
+                          i % 3 != 2});
+    }
+    BehaviorTest::addGraph(*world.b, "gb", 1, outputs, inputs);
+    BehaviorTest::addGraph(*world.b, "gc", 2, {{"x0", 90, 1}, {"x1", 91, 2}}, {{"y0", 92, 1, true}});
+    world.services.addPackage(world.b, 22, QStringLiteral("/tmp/instance-edits/b.mvx"));
+    world.a = BehaviorTest::newPackage("a");
+    world.ga = BehaviorTest::addGraph(*world.a, "ga", 3, {});
+    world.services.addPackage(world.a, 11, QStringLiteral("/tmp/instance-edits/a.mvx"));
+    world.first = Ptv::Data::DataPointerBox<Graph>(world.gb());
+    CompNode* first = BehaviorTest::addInstanceNode(world.services, *world.ga, *world.gb());
+    BehaviorTest::addInstanceNode(world.services, *world.ga, *world.gb());
+    CompNode* reader = BehaviorTest::addFilterNode(*world.ga, 900, "blend", {});
+    BehaviorTest::addFilterNode(*world.ga, 902, "blend", {});
+    std::size_t n = 0;
+    for (const CompOutput* output : first->compOutputs.items())
+        BehaviorTest::addLink(*reader, "c" + std::to_string(n++), first->uid.value(), output->uid.value());
+    graphController(world);
+    world.services.executed.clear();
+}
+
+/// The listener of the instanced graph's outputs and inputs that, armed,
+/// renames an output, adds one or removes one inside the delivery.
+struct EditingListener
+{
+    explicit EditingListener(World& world)
+        : world(world)
+    {
+        bridge.connect([this](const Ptv::Data::DataMessage& message) {
+            ModificationContext* context = ModificationContext::ofCommand(message.context);
+            Graph* gb = this->world.gb();
+            if (this->world.afterFailure)
+                this->world.heardFailure = true;
+            if (!this->world.listenerArmed || !context || !gb || !gb->isAttachedToRoot())
+                return;
+            this->world.listenerArmed = false;
+            if (std::getenv("INSTANCE_EDITS_DEBUG"))
+                std::fprintf(stderr, "listener edits in %s context\n",
+                             context == this->world.inner ? "the nested" : this->world.inner ? "another" : "an outer");
+            const std::vector<GraphOutput*> outputs = itemsOf(gb->graphOutputs);
+            switch (this->world.pick(3)) {
+            case 0:
+                if (!outputs.empty())
+                    this->world.any(outputs)->identifier.setValue(*context, this->world.name("l"));
+                break;
+            case 1:
+                gb->graphOutputs.insert(*context, this->world.pick(outputs.size() + 1), newOutput(this->world));
+                break;
+            default:
+                if (!outputs.empty())
+                    gb->graphOutputs.eraseObject(*context, this->world.any(outputs));
+                break;
+            }
+        });
+    }
+    /// Listens to the instanced graph now in b (again after it changed).
+    void follow()
+    {
+        Graph* gb = world.gb();
+        if (gb == followed)
+            return;
+        stop();
+        if (gb) {
+            gb->graphOutputs.addListener(bridge);
+            gb->paramInputs.addListener(bridge);
+            followed = gb;
+            box = Ptv::Data::DataPointerBox<Graph>(gb);
+        }
+    }
+    void stop()
+    {
+        if (followed && box) {
+            followed->graphOutputs.removeListener(&bridge);
+            followed->paramInputs.removeListener(&bridge);
+        }
+        followed = nullptr;
+    }
+    ~EditingListener() { stop(); }
+
+    World& world;
+    Ptv::Data::ListenerBridge<5, Ptv::Data::MessageKind::OwnChanges> bridge;
+    Graph* followed = nullptr;
+    Ptv::Data::DataPointerBox<Graph> box;
+};
+
+} // namespace
+
+std::vector<std::string> editOperations()
+{
+    std::vector<std::string> names;
+    for (const Operation& operation : operations())
+        names.push_back(operation.name);
+    return names;
+}
+
+EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
+{
+    EditRun run;
+    World world(seed);
+    build(world, size);
+    EditingListener listener(world);
+    const std::vector<Operation>& table = operations();
+    int weights = 0;
+    for (const Operation& operation : table)
+        weights += operation.weight;
+    for (std::size_t number = 0; number < steps; ++number) {
+        int drawn = int(world.pick(std::size_t(weights)));
+        const Operation* operation = &table.front();
+        for (const Operation& candidate : table) {
+            if ((drawn -= candidate.weight) < 0) {
+                operation = &candidate;
+                break;
+            }
+        }
+        const Frame frame = frames[world.pick(std::size(frames))];
+        listener.follow();
+        // The messages of a failing nested edit and of its taking back go
+        // out together in the edit around it, where reactions stay: the
+        // listener, which edits whatever it hears, is armed in the other
+        // frames.
+        world.listenerArmed = world.pick(3) == 0 && frame != Frame::NestedFailing;
+        const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
+            + operation->name + " (" + frameName(frame) + (world.listenerArmed ? ", a listener editing" : "") + ")";
+        std::string broken = runInFrame(world, frame, [&](ModificationContext& context) { operation->run(world, context); });
+        world.listenerArmed = false;
+        if (broken.empty())
+            broken = promisesBroken(world);
+        if (broken.empty()) {
+            broken = controllersBroken(world);
+            // Whether one built afresh agrees with the live one, besides.
+            if (!broken.empty() && instancedGraph(world))
+                broken += freshBuildBroken(world);
+        }
+        // A ghost keeps the connectors of the graph it lost with their
+        // links, which one built afresh has not.
+        if (broken.empty() && (number % 8 == 7 || number + 1 == steps) && instancedGraph(world))
+            broken = freshBuildBroken(world);
+        run.largestState = std::max(run.largestState, stateSize(world));
+        run.steps = number + 1;
+        if (!broken.empty()) {
+            run.failure = what + ": " + broken;
+            return run;
+        }
+    }
+    return run;
+}
+
+void runEditSteps(const std::string& name, std::size_t size, std::size_t steps)
+{
+    World world(1);
+    build(world, size);
+    const Operation* operation = nullptr;
+    for (const Operation& candidate : operations()) {
+        if (candidate.name == name)
+            operation = &candidate;
+    }
+    if (!operation)
+        return;
+    for (std::size_t number = 0; number < steps; ++number)
+        world.services.edit([&](ModificationContext& context) { operation->run(world, context); });
+}
+
+} // namespace InstanceEditTest

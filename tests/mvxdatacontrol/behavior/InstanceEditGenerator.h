@@ -1,0 +1,53 @@
+#pragma once
+
+// A random tester of the edits a graph-instance node is kept in step
+// through: a package holding an instanced graph (and a spare graph beside
+// it), a package whose graph holds instance nodes of it and filter nodes
+// reading their outputs, with the graph controller of that graph live.
+// Each step draws an edit from a table holding every recorded edit of the
+// data the instance's synchronisation and its node controller follow (the
+// lists' edits on the instanced graph's outputs and inputs, the graph's
+// nodes, the nodes' links and the package's content; the attributes'
+// changes of the outputs, inputs and links; the data controller's making of
+// outputs and instance nodes; scripts/check-instance-edits.sh fails when
+// one is in no row) and runs it in a frame drawn from plain, nested, nested
+// and failing, cancelled after delivery, undone and redone, now and then
+// with a listener that edits the instanced graph during the delivery.
+// After each step: what a frame takes back is as before the step, a redo
+// is as the edit made; each instance has one bridging and one output per
+// output of the instanced graph in its order, links only at outputs that
+// stand, and a synchronisation that says so; each live node controller is
+// an instance (or a ghost) with the description a whole build makes and
+// the instanced graph's connectable inputs; and now and then the whole
+// controller tree equals one built afresh on the data.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace InstanceEditTest {
+
+/// What one seed did: the failure (empty when none), the steps made, and
+/// the largest state met (outputs, inputs and links of the instanced
+/// graph and of the nodes reading it).
+struct EditRun
+{
+    std::string failure;
+    std::size_t steps = 0;
+    std::size_t largestState = 0;
+};
+
+/// Makes `steps` steps from the seed, checking after each; ends at the
+/// first failure. `size` outputs and inputs are made at the start.
+EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size = 3);
+
+/// Makes `steps` steps of one kind of edit (a row of the table, in the
+/// plain frame) on a state of `size` outputs, inputs and links, with no
+/// check: what the exploration counts the instructions of at two sizes.
+void runEditSteps(const std::string& operation, std::size_t size, std::size_t steps);
+
+/// The names of the edits the steps draw from ("Graph::graphOutputs.insert",
+/// "DataController::createInstanceNode"), each once.
+std::vector<std::string> editOperations();
+
+} // namespace InstanceEditTest

@@ -1,0 +1,88 @@
+// The random tester of the edits an instance node is kept in step through
+// (InstanceEditGenerator.h) over fixed seeds; scripts/explore-instance-edits.sh
+// runs more seeds for a given time through the exploration test below, and
+// counts the instructions of the steps at two sizes through the steps test.
+
+#include "InstanceEditGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+// Seeds 6 and 11 once found an input made connectable, or no longer, that
+// the instance's connectors did not follow.
+TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
+{
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 6u, 11u}) {
+        const InstanceEditTest::EditRun run = InstanceEditTest::runEditSeed(seed, 80);
+        ASSERT_TRUE(run.failure.empty()) << run.failure;
+    }
+}
+
+TEST(InstanceEditGeneratorTest, TheTableNamesEachEditOnce)
+{
+    std::set<std::string> met;
+    for (const std::string& name : InstanceEditTest::editOperations())
+        EXPECT_TRUE(met.insert(name).second) << name;
+}
+
+// Runs only when asked: INSTANCE_EDITS_EXPLORE="first-seed:seconds:steps"
+// explores seeds from the first on, each for that many steps, until the
+// seconds are up, and prints every seed that fails (and the seeds and
+// steps explored).
+TEST(InstanceEditGeneratorTest, Explore)
+{
+    const char* asked = std::getenv("INSTANCE_EDITS_EXPLORE");
+    if (!asked)
+        GTEST_SKIP() << "INSTANCE_EDITS_EXPLORE is not set";
+    unsigned first = 0;
+    double seconds = 0;
+    size_t steps = 0;
+    ASSERT_EQ(std::sscanf(asked, "%u:%lf:%zu", &first, &seconds, &steps), 3) << asked;
+    const auto start = std::chrono::steady_clock::now();
+    size_t seeds = 0;
+    size_t made = 0;
+    size_t failed = 0;
+    size_t largest = 0;
+    for (unsigned seed = first;
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds; ++seed) {
+        const InstanceEditTest::EditRun run = InstanceEditTest::runEditSeed(seed, steps);
+        ++seeds;
+        made += run.steps;
+        largest = std::max(largest, run.largestState);
+        if (!run.failure.empty()) {
+            ++failed;
+            ADD_FAILURE() << run.failure;
+            std::printf("failing seed %u\n%s\n", seed, run.failure.c_str());
+        }
+    }
+    std::printf("explored %zu seeds (%u to %u), %zu steps, %zu failing; the largest state held %zu items\n", seeds,
+                first, first + unsigned(seeds) - 1, made, failed, largest);
+}
+
+// Runs only when asked: INSTANCE_EDITS_STEPS="operation:size:steps" makes
+// that many steps of the one edit on a state of that size, for the
+// exploration script to count their instructions; "list" prints the
+// operations.
+TEST(InstanceEditGeneratorTest, Steps)
+{
+    const char* asked = std::getenv("INSTANCE_EDITS_STEPS");
+    if (!asked)
+        GTEST_SKIP() << "INSTANCE_EDITS_STEPS is not set";
+    const std::string text(asked);
+    if (text == "list") {
+        for (const std::string& name : InstanceEditTest::editOperations())
+            std::printf("operation %s\n", name.c_str());
+        return;
+    }
+    const size_t second = text.rfind(':');
+    const size_t firstColon = text.rfind(':', second - 1);
+    ASSERT_TRUE(second != std::string::npos && firstColon != std::string::npos) << asked;
+    InstanceEditTest::runEditSteps(text.substr(0, firstColon), std::stoul(text.substr(firstColon + 1)),
+                                   std::stoul(text.substr(second + 1)));
+}

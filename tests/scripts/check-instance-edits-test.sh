@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The check that the instances' random tester draws every edit of what an
+# instance is kept in step through (scripts/check-instance-edits.sh): the
+# tree passes; in a copy of it, a new edit of a list, a new edit of an
+# attribute, a new public edit of a covered header and a row taken out fail,
+# naming what is missing, and so do a row naming no edit, a followed member
+# its class does not have and a call listed as no edit that no header
+# declares. Private calls and calls taking no context are no edits.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+check="$root/scripts/check-instance-edits.sh"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# expect <case> <exit code> [text the output must hold]...
+expect() {
+  local name="$1" code="$2"
+  shift 2
+  local got=0
+  "$check" "$work/$name" > "$work/$name.out" 2>&1 || got=$?
+  [ "$got" -eq "$code" ] || fail "$name: exit $got, expected $code; output: $(cat "$work/$name.out")"
+  for text in "$@"; do
+    grep -qF -- "$text" "$work/$name.out" || fail "$name: the output lacks '$text': $(cat "$work/$name.out")"
+  done
+}
+fresh() {
+  mkdir -p "$work/$1/tests/mvxdatacontrol" "$work/$1/mvxdatacontrol" "$work/$1/mvxdata" "$work/$1/mdldatacontrol"
+  cp -a "$root/data" "$work/$1/data"
+  cp -a "$root/mvxdata/content" "$work/$1/mvxdata/content"
+  cp -a "$root/mvxdatacontrol/behavior" "$root/mvxdatacontrol/graph" "$work/$1/mvxdatacontrol/"
+  cp -a "$root/tests/mvxdatacontrol/behavior" "$work/$1/tests/mvxdatacontrol/behavior"
+}
+table() {
+  echo "$work/$1/tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp"
+}
+
+# 1. The tree itself.
+if ! "$check" "$root" > "$work/tree.out" 2>&1; then
+  cat "$work/tree.out"
+  fail "the tree has edits the instances' random tester does not draw"
+fi
+
+fresh copy
+expect copy 0 "each in the random tester's table"
+
+# A new edit of lists, of attributes and of a covered header; a private
+# call and a call without a context are none.
+fresh added
+sed -i 's|    void clear(ModificationContext& context);|    void clear(ModificationContext\& context);\n    void swap(ModificationContext\& context, std::size_t a, std::size_t b);\n    void peek(std::size_t index) const;|' \
+  "$work/added/data/ContainerListBase.h"
+sed -i 's|    void setValue(ModificationContext& context, const T& value);|    void setValue(ModificationContext\& context, const T\& value);\n    void reset(ModificationContext\& context);|' \
+  "$work/added/data/Attribute.h"
+sed -i 's|    SyncCompInstance();|    SyncCompInstance();\n    void retarget(Ptv::Data::ModificationContext\& context, const std::string\& path);|' \
+  "$work/added/mvxdatacontrol/behavior/SyncCompInstance.h"
+sed -i 's|    void resynchronize();|    void resynchronize();\n    void rebuild(Ptv::Data::ModificationContext\& context);|' \
+  "$work/added/mvxdatacontrol/behavior/SyncCompInstance.h"
+expect added 1 "Graph::graphOutputs.swap: an edit" "Package::content.swap: an edit" \
+  "GraphOutput::identifier.reset: an edit" "SyncCompInstance::retarget: an edit"
+grep -q "peek\|rebuild" "$work/added.out" && fail "added: a call without a context or a private call was taken for an edit"
+
+# A row taken out, a row naming no edit.
+fresh rows
+sed -i 's|"ParamInput::type.setValue"|"ParamInput::kind.setValue"|' "$(table rows)"
+sed -i 's|{"moveBefore", \[|{"moveAfter", [|' "$(table rows)"
+expect rows 1 "ParamInput::type.setValue: an edit an instance is kept in step through that the instances' random tester never draws" \
+  "ParamInput::kind.setValue: a row of" "Graph::paramInputs.moveBefore: an edit" "Graph::paramInputs.moveAfter: a row of"
+
+# Lists that name nothing.
+fresh stale
+sed -i '/    MetaBinder<AttributeWithDefault<unsigned int, 1>, ChannelsMeta_> channels;/d' \
+  "$work/stale/mvxdata/content/GraphOutput.h"
+sed -i 's|    static void offered(|    static void offeredLater(|' "$work/stale/mvxdatacontrol/behavior/SyncCompInstance.h"
+expect stale 1 "GraphOutput::channels: followed by" "SyncCompInstance::offered: listed as no edit"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures case(s) failed"
+  exit 1
+fi
+echo "check-instance-edits: every case passed"
