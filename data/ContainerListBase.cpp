@@ -68,6 +68,9 @@ ContainerListBase::iterator ContainerListBase::iteratorAt(std::size_t index)
 {
     if (index >= m_count)
         return m_children.end();
+    const std::size_t slot = recordedSlot(index);
+    if (slot != kNoSlot)
+        return m_positions->links[slot];
     if (index <= m_count / 2)
         return std::next(m_children.begin(), std::ptrdiff_t(index));
     return std::prev(m_children.end(), std::ptrdiff_t(m_count - index));
@@ -77,9 +80,23 @@ BaseObject* ContainerListBase::at(std::size_t index) const
 {
     if (index >= m_count)
         return nullptr;
-    if (const std::vector<BaseObject*>* children = recordedChildArray())
-        return (*children)[index];
     return *const_cast<ContainerListBase*>(this)->iteratorAt(index);
+}
+
+std::size_t ContainerListBase::recordedSlot(std::size_t index) const
+{
+    if (index >= m_count || !m_positions || !m_positions->valid)
+        return kNoSlot;
+    const Positions& positions = *m_positions;
+    if (positions.erased == 0)
+        return index < positions.children.size() ? index : kNoSlot;
+    // The slot holding the child is the zero of the index's rank among the
+    // empty-slot marks; slots appended since the marks were sized lie past
+    // them, every empty slot below.
+    const std::size_t marked = positions.erasedSlots.size();
+    const std::size_t slot =
+        index + positions.erased >= marked ? index + positions.erased : positions.erasedSlots.zeroOfRank(index);
+    return slot < positions.children.size() && positions.children[slot] ? slot : kNoSlot;
 }
 
 bool ContainerListBase::locate(const BaseObject* child, std::size_t& index, iterator& position) const

@@ -66,6 +66,16 @@ public:
     {
         return m_positions && m_positions->valid && m_positions->erased == 0 ? &m_positions->children : nullptr;
     }
+    /// The child at the index read from the positions record when it is
+    /// made (in logarithmic time when removals left empty slots in it), null
+    /// when it is not made or the index is out of range (this call never
+    /// makes it). A removal inside the list keeps the record, so that reads
+    /// by index after it follow no links.
+    BaseObject* recordedChildAt(std::size_t index) const
+    {
+        const std::size_t slot = recordedSlot(index);
+        return slot == kNoSlot ? nullptr : m_positions->children[slot];
+    }
     /// Lists shorter than this find positions by walking their links.
     static constexpr std::size_t kRecordedPositionsFrom = 16;
 
@@ -120,6 +130,10 @@ protected:
 
 private:
     iterator iteratorAt(std::size_t index);
+    static constexpr std::size_t kNoSlot = std::size_t(-1);
+    /// The slot of the positions record that holds the child at the index,
+    /// or kNoSlot when the record is not made or the index is out of range.
+    std::size_t recordedSlot(std::size_t index) const;
     void insertChildren(ModificationContext& context, std::size_t index, iterator before,
                         const std::vector<BaseObject*>& children);
     iterator removeRange(ModificationContext& context, std::size_t firstIndex, iterator first, iterator last);

@@ -2,6 +2,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -569,6 +570,67 @@ TEST(Lists, AppendsKeepTheArrayOfChildrenWithoutAWalk)
     root.items.reset();
     fill(root.items, from);
     expectArray(root.items, true, "refilled");
+}
+
+TEST(Lists, ReadsByIndexFollowRemovalsInsideTheList)
+{
+    // Removals one at a time from a long list, each replayed on a mirror of
+    // the children; after each, every index read through a cursor, through
+    // `at` and through a removal by index gives the child a plain vector
+    // holds. Enough removals in each order to empty half of the record and
+    // go on past it.
+    struct Case
+    {
+        const char* name;
+        std::function<std::size_t(std::size_t size, std::mt19937& random)> next;
+    };
+    const Case cases[] = {
+        {"front", [](std::size_t, std::mt19937&) { return std::size_t(0); }},
+        {"back", [](std::size_t size, std::mt19937&) { return size - 1; }},
+        {"middle", [](std::size_t size, std::mt19937&) { return size / 2; }},
+        {"random",
+         [](std::size_t size, std::mt19937& random) {
+             return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+         }},
+    };
+    constexpr unsigned kChildren = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        TestRoot root;
+        fill(root.items, kChildren);
+        std::vector<BaseObject*> model(root.items.begin(), root.items.end());
+        std::vector<BaseObject*> mirror = model;
+        while (model.size() > 4) {
+            const std::size_t index = c.next(model.size(), random);
+            if (model.size() % 5 == 0) {
+                // A removal by index finds its child from the record too.
+                edit([&](ModificationContext& context) { root.items.eraseRange(context, index, 1); });
+            } else {
+                delete root.items.takeNoHistory(model[index]);
+            }
+            model.erase(model.begin() + std::ptrdiff_t(index));
+            ChildChangeList changes;
+            changes.markRemoved(std::int64_t(index), 1);
+            ChildChangeReplay::Steps steps;
+            steps.remove = [&mirror](std::size_t at) { mirror.erase(mirror.begin() + std::ptrdiff_t(at)); };
+            ChildChangeReplay::replay(changes, steps);
+            ASSERT_EQ(mirror, model);
+            ASSERT_EQ(root.items.size(), model.size());
+            ChildChangeReplay::ChildCursor forward(root.items);
+            for (std::size_t i = 0; i < model.size(); ++i) {
+                ASSERT_EQ(forward.at(i), model[i]) << model.size() << " children, at " << i;
+                ASSERT_EQ(root.items.at(i), model[i]) << model.size() << " children, at " << i;
+            }
+            ChildChangeReplay::ChildCursor jumping(root.items);
+            for (std::size_t k = 0; k < model.size(); ++k) {
+                const std::size_t i = (k * 7 + 3) % model.size();
+                ASSERT_EQ(jumping.at(i), model[i]) << model.size() << " children, at " << i;
+            }
+            EXPECT_EQ(forward.at(model.size()), nullptr);
+            EXPECT_EQ(root.items.at(model.size()), nullptr);
+        }
+    }
 }
 
 TEST(Lists, ChildCursorReadsAnyOrderOfIndexes)
