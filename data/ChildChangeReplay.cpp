@@ -155,6 +155,11 @@ BaseObject* ChildChangeReplay::ChildCursor::at(std::size_t index)
         m_index = kChildCursorUnknownPlace;
         return (*children)[index];
     }
+    // So is one whose record a removal inside it left with empty slots.
+    if (BaseObject* child = m_list.recordedChildAt(index)) {
+        m_index = kChildCursorUnknownPlace;
+        return child;
+    }
     const std::size_t fromHere = m_index == kChildCursorUnknownPlace ? kChildCursorUnknownPlace
                                  : index > m_index      ? index - m_index
                                                         : m_index - index;

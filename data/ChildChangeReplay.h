@@ -35,8 +35,10 @@ public:
     };
 
     /// Reads the children of a list by index: from the list's array of
-    /// children when it keeps one up to date, else walking from the nearest
-    /// of the last read child, the front and the back. Reading them in
+    /// children when it keeps one up to date, from its positions record when
+    /// removals inside the list left empty slots in it (logarithmic), else
+    /// walking from the nearest of the last read child, the front and the
+    /// back. Reading them in
     /// increasing order (as a replay does) costs one pass over the list at
     /// most, and children an edit appended are read from the back, without a
     /// walk over the older ones.

@@ -1,5 +1,6 @@
 #include "data/ContainerListBase.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -68,6 +69,9 @@ ContainerListBase::iterator ContainerListBase::iteratorAt(std::size_t index)
 {
     if (index >= m_count)
         return m_children.end();
+    const std::size_t slot = recordedSlot(index);
+    if (slot != kNoSlot)
+        return m_positions->links[slot];
     if (index <= m_count / 2)
         return std::next(m_children.begin(), std::ptrdiff_t(index));
     return std::prev(m_children.end(), std::ptrdiff_t(m_count - index));
@@ -77,9 +81,23 @@ BaseObject* ContainerListBase::at(std::size_t index) const
 {
     if (index >= m_count)
         return nullptr;
-    if (const std::vector<BaseObject*>* children = recordedChildArray())
-        return (*children)[index];
     return *const_cast<ContainerListBase*>(this)->iteratorAt(index);
+}
+
+std::size_t ContainerListBase::recordedSlot(std::size_t index) const
+{
+    if (index >= m_count || !m_positions || !m_positions->valid)
+        return kNoSlot;
+    const Positions& positions = *m_positions;
+    if (positions.erased == 0)
+        return index < positions.children.size() ? index : kNoSlot;
+    // The slot holding the child is the zero of the index's rank among the
+    // empty-slot marks; slots appended since the marks were sized lie past
+    // them, every empty slot below.
+    const std::size_t marked = positions.erasedSlots.size();
+    const std::size_t slot =
+        index + positions.erased >= marked ? index + positions.erased : positions.erasedSlots.zeroOfRank(index);
+    return slot < positions.children.size() && positions.children[slot] ? slot : kNoSlot;
 }
 
 bool ContainerListBase::locate(const BaseObject* child, std::size_t& index, iterator& position) const
@@ -142,6 +160,7 @@ ContainerListBase::Positions& ContainerListBase::recordedPositions() const
         }
         positions.erasedSlots = PrefixSums<std::int32_t>();
         positions.erased = 0;
+        positions.most = m_count;
         positions.valid = true;
     }
     return positions;
@@ -165,31 +184,46 @@ void ContainerListBase::positionsAppended(BaseObject* child, iterator position)
             recordedPositions();
         return;
     }
-    if (!m_positions->valid)
+    Positions& positions = *m_positions;
+    if (!positions.valid)
         return;
-    setPositionHint(child, std::uint32_t(m_positions->children.size()));
-    m_positions->children.push_back(child);
-    m_positions->links.push_back(position);
+    // Empty slots are kept, so that a child put back where it was taken
+    // from (an undone removal) takes its slot again; but a list that keeps
+    // emptying slots as it grows at the end (a queue) would hold ever more
+    // of them: past twice the most children it held since it was made, the
+    // record is made again when next needed (a cost in proportion to the
+    // appends that led there).
+    positions.most = std::max<std::size_t>(positions.most, m_count);
+    if (positions.erased != 0 && positions.children.size() >= 2 * positions.most) {
+        positionsChanged();
+        return;
+    }
+    setPositionHint(child, std::uint32_t(positions.children.size()));
+    positions.children.push_back(child);
+    positions.links.push_back(position);
 }
 
-void ContainerListBase::positionsRemovedAtEnd(std::size_t count)
+void ContainerListBase::positionsInserted(BaseObject* child, std::size_t index, iterator position, bool atEnd)
 {
-    if (!m_positions || !m_positions->valid)
-        return;
-    Positions& positions = *m_positions;
-    // The last count children held the last slots that are not empty: the
-    // empty slots among them go too.
-    while (count > 0 && !positions.children.empty()) {
-        const std::size_t slot = positions.children.size() - 1;
-        if (positions.children[slot])
-            --count;
-        else {
+    if (m_positions && m_positions->valid && m_positions->erased != 0) {
+        // A child put back between the neighbours it was taken from finds
+        // its old slot empty, with as many children below it as its index.
+        Positions& positions = *m_positions;
+        const std::uint32_t slot = positionHint(child);
+        if (slot < positions.children.size() && slot < positions.erasedSlots.size() && !positions.children[slot]
+            && slot - std::size_t(positions.erasedSlots.below(slot)) == index) {
+            positions.children[slot] = child;
+            positions.links[slot] = position;
             positions.erasedSlots.add(slot, -1);
             --positions.erased;
+            positions.most = std::max<std::size_t>(positions.most, m_count);
+            return;
         }
-        positions.children.pop_back();
-        positions.links.pop_back();
     }
+    if (atEnd)
+        positionsAppended(child, position);
+    else
+        positionsChanged();
 }
 
 void ContainerListBase::positionsRemoved(const std::vector<BaseObject*>& children)
@@ -197,29 +231,33 @@ void ContainerListBase::positionsRemoved(const std::vector<BaseObject*>& childre
     if (!m_positions || !m_positions->valid)
         return;
     Positions& positions = *m_positions;
-    const std::size_t slots = positions.children.size();
-    // Half of the slots empty: the record is made again when next needed
-    // (its cost stays in proportion to the removals that led there).
-    if (2 * (positions.erased + children.size()) > slots) {
-        positionsChanged();
-        return;
-    }
-    if (positions.erasedSlots.size() < slots) {
-        // Room for the slots appended since, and for as many again by half.
-        PrefixSums<std::int32_t> grown(slots + slots / 2);
-        if (positions.erased != 0) {
-            std::vector<std::int32_t> empty(slots, 0);
-            for (std::size_t slot = 0; slot < slots; ++slot)
-                empty[slot] = positions.children[slot] ? 0 : 1;
-            grown.assign(empty);
-        }
-        positions.erasedSlots = std::move(grown);
-    }
-    for (BaseObject* child : children) {
+    // Last first: a child in the last slot gives its slot up, so that a list
+    // used as a stack keeps no empty slot; any other leaves its slot empty,
+    // empty slots above it included, for it to take again should it come
+    // back (an undone removal).
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        BaseObject* child = *it;
         const std::uint32_t slot = positionHint(child);
+        const std::size_t slots = positions.children.size();
         if (slot >= slots || positions.children[slot] != child) {
             positionsChanged();
             return;
+        }
+        if (slot + 1 == slots) {
+            positions.children.pop_back();
+            positions.links.pop_back();
+            continue;
+        }
+        if (positions.erasedSlots.size() < slots) {
+            // Room for the slots appended since, and for as many again by half.
+            PrefixSums<std::int32_t> grown(slots + slots / 2);
+            if (positions.erased != 0) {
+                std::vector<std::int32_t> empty(slots, 0);
+                for (std::size_t at = 0; at < slots; ++at)
+                    empty[at] = positions.children[at] ? 0 : 1;
+                grown.assign(empty);
+            }
+            positions.erasedSlots = std::move(grown);
         }
         positions.children[slot] = nullptr;
         positions.links[slot] = iterator();
@@ -237,6 +275,7 @@ void ContainerListBase::positionsChanged()
     m_positions->links.clear();
     m_positions->erasedSlots = PrefixSums<std::int32_t>();
     m_positions->erased = 0;
+    m_positions->most = 0;
 }
 
 ContainerListBase::iterator ContainerListBase::find(const BaseObject* child)
@@ -252,14 +291,12 @@ void ContainerListBase::insertChildren(ModificationContext& context, std::size_t
     if (children.empty())
         return;
     const bool atEnd = before == m_children.end();
-    if (!atEnd)
-        positionsChanged();
-    for (BaseObject* child : children) {
+    for (std::size_t j = 0; j < children.size(); ++j) {
+        BaseObject* child = children[j];
         adoptChild(child);
         const iterator position = m_children.insert(before, child);
         ++m_count;
-        if (atEnd)
-            positionsAppended(child, position);
+        positionsInserted(child, index + j, position, atEnd);
     }
     ItemPointers items;
     for (std::size_t j = 0; j < children.size(); ++j)
@@ -305,10 +342,7 @@ ContainerListBase::iterator ContainerListBase::removeRange(ModificationContext& 
         setParentLink(child, nullptr);
     const iterator next = m_children.erase(first, last);
     m_count -= std::uint32_t(removed.size());
-    if (next == m_children.end())
-        positionsRemovedAtEnd(removed.size());
-    else
-        positionsRemoved(removed);
+    positionsRemoved(removed);
     ItemPointers items;
     for (BaseObject* child : removed)
         items.push(&context.pushRemoved(this, child, firstIndex));
@@ -414,7 +448,6 @@ void ContainerListBase::moveToList(ModificationContext& context, ContainerListBa
     const iterator element = source.iteratorAt(sourceIndex);
     const iterator before = target.iteratorAt(targetIndex);
     BaseObject* child = *element;
-    const bool fromEnd = std::next(element) == source.m_children.end();
     const bool toEnd = before == target.m_children.end();
     target.m_children.splice(before, source.m_children, element);
     --source.m_count;
@@ -423,10 +456,7 @@ void ContainerListBase::moveToList(ModificationContext& context, ContainerListBa
     if (same) {
         source.positionsChanged();
     } else {
-        if (fromEnd)
-            source.positionsRemovedAtEnd(1);
-        else
-            source.positionsChanged();
+        source.positionsRemoved({child});
         if (toEnd)
             target.positionsAppended(child, element);
         else
@@ -464,9 +494,9 @@ void ContainerListBase::insertNoHistory(std::size_t index, BaseObject* child)
         return;
     }
     adoptChild(child);
-    m_children.insert(iteratorAt(index), child);
+    const iterator position = m_children.insert(iteratorAt(index), child);
     ++m_count;
-    positionsChanged();
+    positionsInserted(child, index, position, false);
 }
 
 ContainerListBase::iterator ContainerListBase::eraseNoHistory(iterator position)
@@ -476,10 +506,7 @@ ContainerListBase::iterator ContainerListBase::eraseNoHistory(iterator position)
     BaseObject* child = *position;
     const iterator next = m_children.erase(position);
     --m_count;
-    if (next == m_children.end())
-        positionsRemovedAtEnd(1);
-    else
-        positionsRemoved({child});
+    positionsRemoved({child});
     delete child;
     return next;
 }
@@ -489,12 +516,9 @@ BaseObject* ContainerListBase::takeNoHistory(BaseObject* child)
     const iterator it = find(child);
     if (it == m_children.end())
         return nullptr;
-    const iterator next = m_children.erase(it);
+    m_children.erase(it);
     --m_count;
-    if (next == m_children.end())
-        positionsRemovedAtEnd(1);
-    else
-        positionsRemoved({child});
+    positionsRemoved({child});
     setParentLink(child, nullptr);
     return child;
 }

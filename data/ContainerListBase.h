@@ -66,6 +66,16 @@ public:
     {
         return m_positions && m_positions->valid && m_positions->erased == 0 ? &m_positions->children : nullptr;
     }
+    /// The child at the index read from the positions record when it is
+    /// made (in logarithmic time when removals left empty slots in it), null
+    /// when it is not made or the index is out of range (this call never
+    /// makes it). A removal inside the list keeps the record, so that reads
+    /// by index after it follow no links.
+    BaseObject* recordedChildAt(std::size_t index) const
+    {
+        const std::size_t slot = recordedSlot(index);
+        return slot == kNoSlot ? nullptr : m_positions->children[slot];
+    }
     /// Lists shorter than this find positions by walking their links.
     static constexpr std::size_t kRecordedPositionsFrom = 16;
 
@@ -120,6 +130,10 @@ protected:
 
 private:
     iterator iteratorAt(std::size_t index);
+    static constexpr std::size_t kNoSlot = std::size_t(-1);
+    /// The slot of the positions record that holds the child at the index,
+    /// or kNoSlot when the record is not made or the index is out of range.
+    std::size_t recordedSlot(std::size_t index) const;
     void insertChildren(ModificationContext& context, std::size_t index, iterator before,
                         const std::vector<BaseObject*>& children);
     iterator removeRange(ModificationContext& context, std::size_t firstIndex, iterator first, iterator last);
@@ -131,11 +145,13 @@ private:
     bool locate(const BaseObject* child, std::size_t& index, iterator& position) const;
 
     /// The positions record: one slot per child in list order, the child's
-    /// position hint naming its slot. Kept in step by appends at the end and
-    /// by removals (a child removed elsewhere than at the end leaves an
-    /// empty slot, counted in `erasedSlots`, so that the index of a child is
-    /// its slot less the empty slots below it); marked stale by insertions
-    /// and moves inside the list, and once half of its slots are empty.
+    /// position hint naming its slot. Kept in step by appends at the end, by
+    /// removals (a child removed from other than the last slot leaves its
+    /// slot empty, counted in `erasedSlots`, so that the index of a child is
+    /// its slot less the empty slots below it) and by children put back into
+    /// their own empty slot (undone removals, newest first); marked stale by
+    /// other insertions inside the list, by moves, and once appends have
+    /// grown it past twice the most children it held.
     struct Positions
     {
         std::vector<BaseObject*> children;
@@ -144,14 +160,19 @@ private:
         /// 1 at each empty slot; sized when a slot is first emptied.
         PrefixSums<std::int32_t> erasedSlots;
         std::size_t erased = 0;
+        /// The most children the list held since the record was made.
+        std::size_t most = 0;
         bool valid = false;
     };
     /// The positions record, made or brought up to date (it may hold empty
     /// slots).
     Positions& recordedPositions() const;
     void positionsAppended(BaseObject* child, iterator position);
-    void positionsRemovedAtEnd(std::size_t count);
-    /// The children were removed elsewhere than at the end.
+    /// The child was inserted at the index (at the end when `atEnd`): into
+    /// its own empty slot when it stands between the children it was taken
+    /// from, else appended or marking the record stale.
+    void positionsInserted(BaseObject* child, std::size_t index, iterator position, bool atEnd);
+    /// The children were removed, in list order.
     void positionsRemoved(const std::vector<BaseObject*>& children);
     void positionsChanged();
 

@@ -50,6 +50,29 @@ public:
         return sum;
     }
 
+    /// For values that are all 0 or 1: the position of the zero of the rank
+    /// (0 for the first), found in logarithmic time; size() when there are
+    /// not as many zeros.
+    std::size_t zeroOfRank(std::size_t rank) const
+    {
+        std::size_t step = 1;
+        while (2 * step <= size())
+            step *= 2;
+        // The last position whose zeros below number no more than the rank.
+        std::size_t position = 0;
+        for (; step > 0; step /= 2) {
+            const std::size_t next = position + step;
+            if (next > size())
+                continue;
+            const std::size_t zeros = step - std::size_t(m_tree[next]);
+            if (zeros <= rank) {
+                position = next;
+                rank -= zeros;
+            }
+        }
+        return position;
+    }
+
 private:
     static std::size_t lowestBit(std::size_t i) { return i & (~i + 1); }
 

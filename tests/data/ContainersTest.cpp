@@ -2,6 +2,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -569,6 +570,155 @@ TEST(Lists, AppendsKeepTheArrayOfChildrenWithoutAWalk)
     root.items.reset();
     fill(root.items, from);
     expectArray(root.items, true, "refilled");
+}
+
+TEST(Lists, ReadsByIndexFollowRemovalsInsideTheList)
+{
+    // Removals one at a time from a long list, each replayed on a mirror of
+    // the children; after each, every index read through a cursor, through
+    // `at` and through a removal by index gives the child a plain vector
+    // holds. Enough removals in each order to empty half of the record and
+    // go on past it.
+    struct Case
+    {
+        const char* name;
+        std::function<std::size_t(std::size_t size, std::mt19937& random)> next;
+    };
+    const Case cases[] = {
+        {"front", [](std::size_t, std::mt19937&) { return std::size_t(0); }},
+        {"back", [](std::size_t size, std::mt19937&) { return size - 1; }},
+        {"middle", [](std::size_t size, std::mt19937&) { return size / 2; }},
+        {"random",
+         [](std::size_t size, std::mt19937& random) {
+             return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+         }},
+    };
+    constexpr unsigned kChildren = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(7);
+        TestRoot root;
+        fill(root.items, kChildren);
+        std::vector<BaseObject*> model(root.items.begin(), root.items.end());
+        std::vector<BaseObject*> mirror = model;
+        while (model.size() > 4) {
+            const std::size_t index = c.next(model.size(), random);
+            if (model.size() % 5 == 0) {
+                // A removal by index finds its child from the record too.
+                edit([&](ModificationContext& context) { root.items.eraseRange(context, index, 1); });
+            } else {
+                delete root.items.takeNoHistory(model[index]);
+            }
+            model.erase(model.begin() + std::ptrdiff_t(index));
+            ChildChangeList changes;
+            changes.markRemoved(std::int64_t(index), 1);
+            ChildChangeReplay::Steps steps;
+            steps.remove = [&mirror](std::size_t at) { mirror.erase(mirror.begin() + std::ptrdiff_t(at)); };
+            ChildChangeReplay::replay(changes, steps);
+            ASSERT_EQ(mirror, model);
+            ASSERT_EQ(root.items.size(), model.size());
+            ChildChangeReplay::ChildCursor forward(root.items);
+            for (std::size_t i = 0; i < model.size(); ++i) {
+                ASSERT_EQ(forward.at(i), model[i]) << model.size() << " children, at " << i;
+                ASSERT_EQ(root.items.at(i), model[i]) << model.size() << " children, at " << i;
+            }
+            ChildChangeReplay::ChildCursor jumping(root.items);
+            for (std::size_t k = 0; k < model.size(); ++k) {
+                const std::size_t i = (k * 7 + 3) % model.size();
+                ASSERT_EQ(jumping.at(i), model[i]) << model.size() << " children, at " << i;
+            }
+            EXPECT_EQ(forward.at(model.size()), nullptr);
+            EXPECT_EQ(root.items.at(model.size()), nullptr);
+        }
+    }
+}
+
+TEST(Lists, UndoneRemovalsKeepThePositionsRecord)
+{
+    // Removals one at a time from a long list, in each order, then undone
+    // newest first: each child goes back into its own empty slot of the
+    // record, so that reads by index and positions stay right and keep
+    // reading from the record (no walk of the links) all the way back. A
+    // last case puts the removed children back elsewhere than where they
+    // were, which the record must not take for their slots.
+    struct Case
+    {
+        const char* name;
+        std::function<std::size_t(std::size_t size, std::size_t step, std::mt19937& random)> next;
+        bool undone;
+    };
+    const auto middleOut = [](std::size_t size, std::size_t step, std::mt19937&) {
+        // The middle one, then its neighbours on either side in turn.
+        return step % 2 == 0 ? size / 2 : (size - 1) / 2;
+    };
+    const auto random = [](std::size_t size, std::size_t, std::mt19937& engine) {
+        return std::uniform_int_distribution<std::size_t>(0, size - 1)(engine);
+    };
+    const Case cases[] = {
+        {"front", [](std::size_t, std::size_t, std::mt19937&) { return std::size_t(0); }, true},
+        {"back", [](std::size_t size, std::size_t, std::mt19937&) { return size - 1; }, true},
+        {"middle", [](std::size_t size, std::size_t, std::mt19937&) { return size / 2; }, true},
+        {"middle out", middleOut, true},
+        {"random", random, true},
+        {"put back elsewhere", random, false},
+    };
+    constexpr unsigned kChildren = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 engine(11);
+        TestRoot root(true);
+        fill(root.items, kChildren);
+        std::vector<BaseObject*> model(root.items.begin(), root.items.end());
+        const auto expectModel = [&](const std::string& step, bool recorded) {
+            ASSERT_EQ(root.items.size(), model.size()) << step;
+            // Read first, before any lookup could make the record again.
+            for (std::size_t i = 0; recorded && i < model.size(); ++i)
+                ASSERT_EQ(root.items.recordedChildAt(i), model[i]) << step << ", at " << i;
+            ASSERT_EQ(std::vector<BaseObject*>(root.items.begin(), root.items.end()), model) << step;
+            ChildChangeReplay::ChildCursor cursor(root.items);
+            for (std::size_t i = 0; i < model.size(); ++i) {
+                ASSERT_EQ(root.items.indexOf(model[i]), std::int64_t(i)) << step;
+                ASSERT_EQ(root.items.at(i), model[i]) << step << ", at " << i;
+                const std::size_t jump = (i * 7 + 3) % model.size();
+                ASSERT_EQ(cursor.at(jump), model[jump]) << step << ", at " << jump;
+            }
+            EXPECT_EQ(root.items.at(model.size()), nullptr) << step;
+        };
+        std::vector<std::shared_ptr<HistoryScratch>> histories;
+        // The list before each removal, for the undo to bring back.
+        std::vector<std::vector<BaseObject*>> before;
+        std::vector<BaseObject*> taken;
+        for (std::size_t step = 0; model.size() > 1; ++step) {
+            const std::size_t index = c.next(model.size(), step, engine);
+            BaseObject* child = model[index];
+            before.push_back(model);
+            if (!c.undone)
+                taken.push_back(root.items.takeNoHistory(child));
+            else if (step % 3 == 0)
+                histories.push_back(edit([&](ModificationContext& context) { root.items.eraseRange(context, index, 1); }));
+            else
+                histories.push_back(edit([&](ModificationContext& context) { root.items.eraseObject(context, child); }));
+            model.erase(model.begin() + std::ptrdiff_t(index));
+            expectModel("removal " + std::to_string(step), false);
+        }
+        if (c.undone) {
+            while (!histories.empty()) {
+                replay(histories.back());
+                histories.pop_back();
+                model = before.back();
+                before.pop_back();
+                expectModel("undo to " + std::to_string(model.size()) + " children", true);
+            }
+        } else {
+            for (BaseObject* child : taken) {
+                const std::size_t index = std::uniform_int_distribution<std::size_t>(0, model.size())(engine);
+                edit([&](ModificationContext& context) { root.items.insert(context, index, child); });
+                model.insert(model.begin() + std::ptrdiff_t(index), child);
+                expectModel("insertion at " + std::to_string(index), false);
+            }
+        }
+        EXPECT_EQ(model.size(), std::size_t(kChildren));
+    }
 }
 
 TEST(Lists, ChildCursorReadsAnyOrderOfIndexes)
