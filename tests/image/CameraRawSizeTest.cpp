@@ -125,14 +125,46 @@ TEST(CameraRawSizeTest, TheJpegDataOfALossyDngIsHeldToTheScanBound)
     const QByteArray notJpeg = ImageTests::lossyDng(512, 256, 256, {sound, QByteArray(sound.size(), '\x55')});
     EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, notJpeg));
 
+    // JPEG data whose scans are not cut short but on which libjpeg stops
+    // with an error before LibRaw reads the first row (which LibRaw leaves
+    // without destroying the decompressor): a Huffman table between two
+    // scans counting more codes than its segment holds, a progressive scan
+    // whose band is no band, a quantisation table numbered past libjpeg's
+    // four.
+    std::vector<ImageTests::HostileImage> libjpegErrors;
+    const auto withByte = [&sound](const char* marker, qsizetype from, qsizetype offset, char value) {
+        QByteArray tile = sound;
+        const qsizetype at = tile.indexOf(QByteArray(marker, 2), from);
+        if (at >= 0)
+            tile[at + offset] = value;
+        return at >= 0 ? tile : QByteArray();
+    };
+    const qsizetype firstScan = ImageTests::jpegParts(sound).headerEnd;
+    const std::pair<const char*, QByteArray> faults[] = {
+        {"dng whose tile's Huffman table counts 33 codes of one bit", withByte("\xFF\xC4", firstScan, 5, 33)},
+        {"dng whose tile's scan of the DC coefficient runs on to 63", withByte("\xFF\xDA", firstScan + 2, 7, 0)},
+        {"dng whose tile's quantisation table is number 5", withByte("\xFF\xDB", 0, 4, 5)}};
+    for (const auto& [what, tile] : faults) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(tile.isEmpty());
+        ASSERT_FALSE(ImageTests::libjpegDecodes(tile, warnings));
+        ASSERT_EQ(ImageTests::jpegParts(tile).scans.size(), ImageTests::jpegParts(sound).scans.size());
+        const QByteArray dng = ImageTests::lossyDng(512, 256, 256, {sound, tile});
+        EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, dng));
+        libjpegErrors.push_back({what, dng, "dng"});
+    }
+
     FreeimageSurfaceCodecFactory factory;
     for (const QByteArray& file : {soundDng, oneStream}) {
         Ptv::Surfaces::Surface::SPtr out;
         ASSERT_TRUE(ImageTests::readWithFreeImage(factory, file, "dng", out));
         EXPECT_GT(out->desc.width, 200u);
     }
-    ImageTests::readRefused(factory, {{"dng whose tile repeats its last scan 1000 times", hostileDng, "dng"},
-                                      {"dng whose tile's frame is twice the tile", largeFrame, "dng"},
-                                      {"dng cut inside its last tile's scans", soundDng.left(soundDng.size() - 100), "dng"},
-                                      {"dng whose tile holds no JPEG data", notJpeg, "dng"}});
+    std::vector<ImageTests::HostileImage> refused{
+        {"dng whose tile repeats its last scan 1000 times", hostileDng, "dng"},
+        {"dng whose tile's frame is twice the tile", largeFrame, "dng"},
+        {"dng cut inside its last tile's scans", soundDng.left(soundDng.size() - 100), "dng"},
+        {"dng whose tile holds no JPEG data", notJpeg, "dng"}};
+    refused.insert(refused.end(), libjpegErrors.begin(), libjpegErrors.end());
+    ImageTests::readRefused(factory, refused);
 }
