@@ -545,18 +545,34 @@ bool tiffImagesAreSound(FileBytes& bytes, JpegWork& work)
 // decompressor it then never destroys, and libjpeg's memory stays taken.
 // libjpeg itself tries each stream that far (`libjpegStartsDecompressing`,
 // which destroys its decompressor whichever way libjpeg leaves), once, and
-// the trial is counted as a decode.
+// the trial is counted as a decode. A Kodak file's JPEG data is weighed
+// and tried as LibRaw hands it to libjpeg, its bytes swapped in pairs, and
+// whole: LibRaw ends no decode that stops before its end, nor one of other
+// sides than the image's.
 bool cameraRawJpegWithinBound(QIODevice* device, FileBytes& bytes, JpegWork& work)
 {
     CameraRawJpeg jpeg;
     if (!cameraRawJpeg(device, jpeg))
         return false;
+    // Within the bound, decoded to its end, its frame no larger than a tile.
+    const auto weighed = [&jpeg](const JpegWork::Stream* stream) {
+        return stream && stream->scans.withinBound && stream->header.hasFrame() && stream->header.scanAt() != 0
+               && !stream->scans.cut && stream->header.width() <= jpeg.tileWidth
+               && stream->header.height() <= jpeg.tileLength;
+    };
+    if (jpeg.kodak) {
+        QBuffer buffer(&jpeg.swappedData);
+        if (jpeg.imageHeight % 2 != 0 || !buffer.open(QIODevice::ReadOnly))
+            return false;
+        FileBytes swapped(&buffer);
+        const JpegWork::Stream* stream = work.decode(swapped, 0, swapped.size());
+        return weighed(stream) && work.decoded(*stream)
+               && libjpegDecodesWhole(swapped, 0, swapped.size(), jpeg.imageWidth, jpeg.imageHeight / 2, 3);
+    }
     std::set<const JpegWork::Stream*> tried;
     for (const std::uint64_t at : jpeg.streams) {
         const JpegWork::Stream* stream = work.decode(bytes, at, bytes.size());
-        if (!stream || !stream->scans.withinBound || !stream->header.hasFrame() || stream->header.scanAt() == 0
-            || stream->scans.cut || stream->header.width() > jpeg.tileWidth
-            || stream->header.height() > jpeg.tileLength)
+        if (!weighed(stream))
             return false;
         if (tried.insert(stream).second
             && (!work.decoded(*stream) || !libjpegStartsDecompressing(bytes, at, bytes.size())))

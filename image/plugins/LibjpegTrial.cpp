@@ -91,9 +91,17 @@ void trialSkipInputData(j_decompress_ptr info, long count)
     source.manager.bytes_in_buffer = 0;
 }
 
-} // namespace
+// The sides a whole decode must give.
+struct TrialOutput
+{
+    std::uint64_t width;
+    std::uint64_t height;
+    int components;
+};
 
-bool libjpegStartsDecompressing(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
+// Has libjpeg read the header and start decompressing, then, for an
+// output given, decode every row and finish.
+bool libjpegTrial(FileBytes& bytes, std::uint64_t at, std::uint64_t end, const TrialOutput* whole)
 {
     jpeg_decompress_struct info{};
     TrialErrors errors{};
@@ -107,10 +115,8 @@ bool libjpegStartsDecompressing(FileBytes& bytes, std::uint64_t at, std::uint64_
     source.manager.resync_to_restart = jpeg_resync_to_restart;
     source.manager.term_source = trialTermSource;
     source.bytes = &bytes;
-    source.at = at;
     source.end = end < bytes.size() ? end : bytes.size();
-    if (source.at > source.end)
-        source.at = source.end;
+    source.at = at < source.end ? at : source.end;
     // Nothing between here and the jump needs a destructor.
     if (setjmp(errors.back)) {
         jpeg_destroy_decompress(&info);
@@ -120,8 +126,34 @@ bool libjpegStartsDecompressing(FileBytes& bytes, std::uint64_t at, std::uint64_
     info.src = &source.manager;
     jpeg_read_header(&info, TRUE);
     jpeg_start_decompress(&info);
+    bool decoded = true;
+    if (whole) {
+        decoded = info.output_width == whole->width && info.output_height == whole->height
+                  && info.output_components == whole->components;
+        if (decoded) {
+            JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                        info.output_width * JDIMENSION(info.output_components), 1);
+            while (info.output_scanline < info.output_height)
+                jpeg_read_scanlines(&info, row, 1);
+            jpeg_finish_decompress(&info);
+        }
+    }
     jpeg_destroy_decompress(&info);
-    return true;
+    return decoded;
+}
+
+} // namespace
+
+bool libjpegStartsDecompressing(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
+{
+    return libjpegTrial(bytes, at, end, nullptr);
+}
+
+bool libjpegDecodesWhole(FileBytes& bytes, std::uint64_t at, std::uint64_t end, std::uint64_t width,
+                         std::uint64_t height, int components)
+{
+    const TrialOutput whole{width, height, components};
+    return libjpegTrial(bytes, at, end, &whole);
 }
 
 } // namespace Ptv::Image::Plugins::DeclaredData

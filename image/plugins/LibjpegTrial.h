@@ -16,4 +16,12 @@ class FileBytes;
 /// with an error (LibRaw lets its memory go unreleased).
 bool libjpegStartsDecompressing(FileBytes& bytes, std::uint64_t at, std::uint64_t end);
 
+/// Whether libjpeg decodes the JPEG stream of the bytes from `at` to `end`
+/// whole, every row and on to the end of the image, without an error, into
+/// `width` x `height` pixels of `components` components (nothing is
+/// decoded past the start of a stream of other sides). As
+/// `libjpegStartsDecompressing` otherwise.
+bool libjpegDecodesWhole(FileBytes& bytes, std::uint64_t at, std::uint64_t end, std::uint64_t width,
+                         std::uint64_t height, int components);
+
 } // namespace Ptv::Image::Plugins::DeclaredData

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <QBuffer>
@@ -166,5 +167,48 @@ TEST(CameraRawSizeTest, TheJpegDataOfALossyDngIsHeldToTheScanBound)
         {"dng cut inside its last tile's scans", soundDng.left(soundDng.size() - 100), "dng"},
         {"dng whose tile holds no JPEG data", notJpeg, "dng"}};
     refused.insert(refused.end(), libjpegErrors.begin(), libjpegErrors.end());
+    ImageTests::readRefused(factory, refused);
+}
+
+TEST(CameraRawSizeTest, TheJpegDataOfAKodakRawIsWeighedAndTriedAsLibRawDecodesIt)
+{
+    // LibRaw swaps the bytes of a Kodak file's JPEG data in pairs before
+    // libjpeg decodes it, and ends no decode that stops before the end of
+    // the image, nor one of other sides than half the image's rows of
+    // three components (libjpeg's memory stays taken). Sound data, swapped,
+    // reads; data LibRaw would give up on is refused: the same JPEG data
+    // unswapped, a frame of other sides, a Huffman table counting more
+    // codes than its segment holds, more data than the file holds.
+    const auto swapped = [](QByteArray data) {
+        for (qsizetype i = 0; i + 1 < data.size(); i += 2)
+            std::swap(data[i], data[i + 1]);
+        return data;
+    };
+    const std::vector<ImageTests::JpegComponent> colour{{1, 1, 1}, {2, 1, 1}, {3, 1, 1}};
+    const std::vector<ImageTests::JpegScan> baseline{{{0, 1, 2}, 0, 63, 0, 0}};
+    const QByteArray jpeg = ImageTests::libjpegWrite(848, 488, colour, baseline);
+    ASSERT_FALSE(jpeg.isEmpty());
+    QByteArray badTable = jpeg;
+    const qsizetype table = badTable.indexOf(QByteArray("\xFF\xC4", 2));
+    ASSERT_GE(table, 0);
+    badTable[table + 5] = 33;
+    long warnings = -1;
+    ASSERT_FALSE(ImageTests::libjpegDecodes(badTable, warnings));
+    const QByteArray sound = ImageTests::kodakJpegRaw(swapped(jpeg));
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_RAW, sound));
+    const std::vector<ImageTests::HostileImage> refused{
+        {"kodak raw whose JPEG data is not swapped", ImageTests::kodakJpegRaw(jpeg), "dng"},
+        {"kodak raw of 848 x 480 JPEG pixels",
+         ImageTests::kodakJpegRaw(swapped(ImageTests::libjpegWrite(848, 480, colour, baseline))), "dng"},
+        {"kodak raw whose Huffman table counts 33 codes of one bit", ImageTests::kodakJpegRaw(swapped(badTable)), "dng"},
+        {"kodak raw whose data runs past the file", ImageTests::kodakJpegRaw(swapped(jpeg), jpeg.size() + 2), "dng"}};
+    for (const ImageTests::HostileImage& file : refused) {
+        SCOPED_TRACE(file.name);
+        EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, file.bytes));
+    }
+    FreeimageSurfaceCodecFactory factory;
+    Ptv::Surfaces::Surface::SPtr out;
+    ASSERT_TRUE(ImageTests::readWithFreeImage(factory, sound, "dng", out));
+    EXPECT_GE(out->desc.width, 848u); // stretched to square pixels
     ImageTests::readRefused(factory, refused);
 }
