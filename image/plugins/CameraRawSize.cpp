@@ -1,9 +1,11 @@
 #include "image/plugins/CameraRawSize.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <libraw/libraw.h>
 
@@ -96,9 +98,22 @@ bool cameraRawJpeg(QIODevice* device, CameraRawJpeg& jpeg)
         const std::uint64_t dataOffset = std::uint64_t(std::max<INT64>(unpacker.data_offset, 0));
         const libraw_image_sizes_t& sizes = raw.imgdata.sizes;
         if (std::strcmp(decoder.decoder_name, "kodak_jpeg_load_raw()") == 0) {
-            jpeg.streams.push_back(dataOffset);
+            // LibRaw reads the data's size from its offset (what is not in
+            // the file stays as its buffer was) and swaps its bytes in
+            // pairs (an odd last byte stays).
+            jpeg.kodak = true;
             jpeg.tileWidth = sizes.raw_width;
             jpeg.tileLength = sizes.raw_height;
+            jpeg.imageWidth = sizes.width;
+            jpeg.imageHeight = sizes.height;
+            const std::uint64_t dataSize = std::uint64_t(std::max<INT64>(unpacker.data_size, 0));
+            if (dataOffset > size || dataSize > size - dataOffset) {
+                inFile = false;
+                return;
+            }
+            jpeg.swappedData = QByteArray(reinterpret_cast<const char*>(bytes + dataOffset), qsizetype(dataSize));
+            for (qsizetype i = 0; i + 1 < jpeg.swappedData.size(); i += 2)
+                std::swap(jpeg.swappedData[i], jpeg.swappedData[i + 1]);
             return;
         }
         if (std::strcmp(decoder.decoder_name, "lossy_dng_load_raw()") != 0)

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <iterator>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "image/plugins/FileBytes.h"
 #include "image/plugins/JpegHeader.h"
 #include "image/plugins/JpegWork.h"
+#include "image/plugins/LibjpegTrial.h"
 #include "image/plugins/PhotoshopResources.h"
 #include "image/plugins/TiffFile.h"
 
@@ -536,18 +538,44 @@ bool tiffImagesAreSound(FileBytes& bytes, JpegWork& work)
 // (libjpeg allocates by the frame, LibRaw checks it against nothing), and
 // counted in the file's work: tiles that name one place are walked once.
 // JPEG data that libjpeg cannot decode to its end (no frame or no scan
-// where the table points, or scans the file cuts short) is refused: LibRaw
-// gives up on it without ending libjpeg's decode, whose memory stays taken.
+// where the table points, or scans the file cuts short) is refused, and so
+// is data on which libjpeg stops with an error before the first row (a
+// table, a scan's header or a marker it refuses, in the header or between
+// the scans): LibRaw's error handler throws out of libjpeg there, past the
+// decompressor it then never destroys, and libjpeg's memory stays taken.
+// libjpeg itself tries each stream that far (`libjpegStartsDecompressing`,
+// which destroys its decompressor whichever way libjpeg leaves), once, and
+// the trial is counted as a decode. A Kodak file's JPEG data is weighed
+// and tried as LibRaw hands it to libjpeg, its bytes swapped in pairs, and
+// whole: LibRaw ends no decode that stops before its end, nor one of other
+// sides than the image's.
 bool cameraRawJpegWithinBound(QIODevice* device, FileBytes& bytes, JpegWork& work)
 {
     CameraRawJpeg jpeg;
     if (!cameraRawJpeg(device, jpeg))
         return false;
+    // Within the bound, decoded to its end, its frame no larger than a tile.
+    const auto weighed = [&jpeg](const JpegWork::Stream* stream) {
+        return stream && stream->scans.withinBound && stream->header.hasFrame() && stream->header.scanAt() != 0
+               && !stream->scans.cut && stream->header.width() <= jpeg.tileWidth
+               && stream->header.height() <= jpeg.tileLength;
+    };
+    if (jpeg.kodak) {
+        QBuffer buffer(&jpeg.swappedData);
+        if (jpeg.imageHeight % 2 != 0 || !buffer.open(QIODevice::ReadOnly))
+            return false;
+        FileBytes swapped(&buffer);
+        const JpegWork::Stream* stream = work.decode(swapped, 0, swapped.size());
+        return weighed(stream) && work.decoded(*stream)
+               && libjpegDecodesWhole(swapped, 0, swapped.size(), jpeg.imageWidth, jpeg.imageHeight / 2, 3);
+    }
+    std::set<const JpegWork::Stream*> tried;
     for (const std::uint64_t at : jpeg.streams) {
         const JpegWork::Stream* stream = work.decode(bytes, at, bytes.size());
-        if (!stream || !stream->scans.withinBound || !stream->header.hasFrame() || stream->header.scanAt() == 0
-            || stream->scans.cut || stream->header.width() > jpeg.tileWidth
-            || stream->header.height() > jpeg.tileLength)
+        if (!weighed(stream))
+            return false;
+        if (tried.insert(stream).second
+            && (!work.decoded(*stream) || !libjpegStartsDecompressing(bytes, at, bytes.size())))
             return false;
     }
     return true;

@@ -37,7 +37,10 @@ class JpegWork;
 ///   image and each image FreeImage decodes as its thumbnail.
 /// - Camera raw files: the JPEG data LibRaw has libjpeg decode (the tiles
 ///   of a lossy DNG image, a Kodak file's JPEG data) is held to the bound
-///   of a JPEG file's scans, each tile's frame no larger than the tile.
+///   of a JPEG file's scans, each tile's frame no larger than the tile,
+///   and libjpeg must read it to its end and start decompressing it
+///   without an error (LibRaw leaves the memory of a decode libjpeg
+///   stopped unreleased).
 /// - PBM, PGM, PPM and PFM: the numbers of the header have at most nine
 ///   significant digits (FreeImage's reader wraps larger ones around), and
 ///   the samples follow them.

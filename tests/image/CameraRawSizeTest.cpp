@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <QBuffer>
@@ -125,14 +126,89 @@ TEST(CameraRawSizeTest, TheJpegDataOfALossyDngIsHeldToTheScanBound)
     const QByteArray notJpeg = ImageTests::lossyDng(512, 256, 256, {sound, QByteArray(sound.size(), '\x55')});
     EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, notJpeg));
 
+    // JPEG data whose scans are not cut short but on which libjpeg stops
+    // with an error before LibRaw reads the first row (which LibRaw leaves
+    // without destroying the decompressor): a Huffman table between two
+    // scans counting more codes than its segment holds, a progressive scan
+    // whose band is no band, a quantisation table numbered past libjpeg's
+    // four.
+    std::vector<ImageTests::HostileImage> libjpegErrors;
+    const auto withByte = [&sound](const char* marker, qsizetype from, qsizetype offset, char value) {
+        QByteArray tile = sound;
+        const qsizetype at = tile.indexOf(QByteArray(marker, 2), from);
+        if (at >= 0)
+            tile[at + offset] = value;
+        return at >= 0 ? tile : QByteArray();
+    };
+    const qsizetype firstScan = ImageTests::jpegParts(sound).headerEnd;
+    const std::pair<const char*, QByteArray> faults[] = {
+        {"dng whose tile's Huffman table counts 33 codes of one bit", withByte("\xFF\xC4", firstScan, 5, 33)},
+        {"dng whose tile's scan of the DC coefficient runs on to 63", withByte("\xFF\xDA", firstScan + 2, 7, 0)},
+        {"dng whose tile's quantisation table is number 5", withByte("\xFF\xDB", 0, 4, 5)}};
+    for (const auto& [what, tile] : faults) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(tile.isEmpty());
+        ASSERT_FALSE(ImageTests::libjpegDecodes(tile, warnings));
+        ASSERT_EQ(ImageTests::jpegParts(tile).scans.size(), ImageTests::jpegParts(sound).scans.size());
+        const QByteArray dng = ImageTests::lossyDng(512, 256, 256, {sound, tile});
+        EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, dng));
+        libjpegErrors.push_back({what, dng, "dng"});
+    }
+
     FreeimageSurfaceCodecFactory factory;
     for (const QByteArray& file : {soundDng, oneStream}) {
         Ptv::Surfaces::Surface::SPtr out;
         ASSERT_TRUE(ImageTests::readWithFreeImage(factory, file, "dng", out));
         EXPECT_GT(out->desc.width, 200u);
     }
-    ImageTests::readRefused(factory, {{"dng whose tile repeats its last scan 1000 times", hostileDng, "dng"},
-                                      {"dng whose tile's frame is twice the tile", largeFrame, "dng"},
-                                      {"dng cut inside its last tile's scans", soundDng.left(soundDng.size() - 100), "dng"},
-                                      {"dng whose tile holds no JPEG data", notJpeg, "dng"}});
+    std::vector<ImageTests::HostileImage> refused{
+        {"dng whose tile repeats its last scan 1000 times", hostileDng, "dng"},
+        {"dng whose tile's frame is twice the tile", largeFrame, "dng"},
+        {"dng cut inside its last tile's scans", soundDng.left(soundDng.size() - 100), "dng"},
+        {"dng whose tile holds no JPEG data", notJpeg, "dng"}};
+    refused.insert(refused.end(), libjpegErrors.begin(), libjpegErrors.end());
+    ImageTests::readRefused(factory, refused);
+}
+
+TEST(CameraRawSizeTest, TheJpegDataOfAKodakRawIsWeighedAndTriedAsLibRawDecodesIt)
+{
+    // LibRaw swaps the bytes of a Kodak file's JPEG data in pairs before
+    // libjpeg decodes it, and ends no decode that stops before the end of
+    // the image, nor one of other sides than half the image's rows of
+    // three components (libjpeg's memory stays taken). Sound data, swapped,
+    // reads; data LibRaw would give up on is refused: the same JPEG data
+    // unswapped, a frame of other sides, a Huffman table counting more
+    // codes than its segment holds, more data than the file holds.
+    const auto swapped = [](QByteArray data) {
+        for (qsizetype i = 0; i + 1 < data.size(); i += 2)
+            std::swap(data[i], data[i + 1]);
+        return data;
+    };
+    const std::vector<ImageTests::JpegComponent> colour{{1, 1, 1}, {2, 1, 1}, {3, 1, 1}};
+    const std::vector<ImageTests::JpegScan> baseline{{{0, 1, 2}, 0, 63, 0, 0}};
+    const QByteArray jpeg = ImageTests::libjpegWrite(848, 488, colour, baseline);
+    ASSERT_FALSE(jpeg.isEmpty());
+    QByteArray badTable = jpeg;
+    const qsizetype table = badTable.indexOf(QByteArray("\xFF\xC4", 2));
+    ASSERT_GE(table, 0);
+    badTable[table + 5] = 33;
+    long warnings = -1;
+    ASSERT_FALSE(ImageTests::libjpegDecodes(badTable, warnings));
+    const QByteArray sound = ImageTests::kodakJpegRaw(swapped(jpeg));
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_RAW, sound));
+    const std::vector<ImageTests::HostileImage> refused{
+        {"kodak raw whose JPEG data is not swapped", ImageTests::kodakJpegRaw(jpeg), "dng"},
+        {"kodak raw of 848 x 480 JPEG pixels",
+         ImageTests::kodakJpegRaw(swapped(ImageTests::libjpegWrite(848, 480, colour, baseline))), "dng"},
+        {"kodak raw whose Huffman table counts 33 codes of one bit", ImageTests::kodakJpegRaw(swapped(badTable)), "dng"},
+        {"kodak raw whose data runs past the file", ImageTests::kodakJpegRaw(swapped(jpeg), jpeg.size() + 2), "dng"}};
+    for (const ImageTests::HostileImage& file : refused) {
+        SCOPED_TRACE(file.name);
+        EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, file.bytes));
+    }
+    FreeimageSurfaceCodecFactory factory;
+    Ptv::Surfaces::Surface::SPtr out;
+    ASSERT_TRUE(ImageTests::readWithFreeImage(factory, sound, "dng", out));
+    EXPECT_GE(out->desc.width, 848u); // stretched to square pixels
+    ImageTests::readRefused(factory, refused);
 }

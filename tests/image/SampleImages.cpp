@@ -347,4 +347,21 @@ QByteArray lossyDng(std::uint32_t width, std::uint32_t height, std::uint32_t til
     return file;
 }
 
+QByteArray kodakJpegRaw(const QByteArray& data, qsizetype size)
+{
+    // Ten entries from 8, the make and the model behind them, the data at
+    // 512.
+    const std::uint32_t dataAt = 512;
+    const std::uint32_t outsideAt = 8 + 2 + 12 * 10 + 4;
+    const auto entry = [](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+        return le16(tag) + le16(type) + le32(count) + (type == 3 ? le16(std::uint16_t(value)) + le16(0) : le32(value));
+    };
+    QByteArray file = QByteArray("II") + le16(42) + le32(8) + le16(10) + entry(256, 4, 1, 848) + entry(257, 4, 1, 976)
+                      + entry(258, 3, 1, 8) + entry(259, 3, 1, 7) + entry(262, 3, 1, 1) + entry(271, 2, 6, outsideAt)
+                      + entry(272, 2, 6, outsideAt + 6) + entry(273, 4, 1, dataAt) + entry(277, 3, 1, 1)
+                      + entry(279, 4, 1, std::uint32_t(size < 0 ? data.size() : size)) + le32(0)
+                      + QByteArray("Kodak\0DC120\0", 12);
+    return file + QByteArray(qsizetype(dataAt) - file.size(), '\0') + data;
+}
+
 } // namespace ImageTests

@@ -49,6 +49,12 @@ QByteArray panasonicRaw(std::uint16_t sensorWidth, std::uint16_t sensorHeight, s
 QByteArray lossyDng(std::uint32_t width, std::uint32_t height, std::uint32_t tileSide,
                     const std::vector<QByteArray>& tiles, bool oneStream = false);
 
+/// A Kodak DC120 camera raw file of JPEG data (848 x 976 pixels): LibRaw
+/// reads the data's bytes, `size` of them (those of `data` when negative),
+/// swaps them in pairs and has libjpeg decode them, two rows of the image
+/// a row of the JPEG frame.
+QByteArray kodakJpegRaw(const QByteArray& data, qsizetype size = -1);
+
 /// A sound file of one kind: the FreeImage format it stands for, a name,
 /// its bytes and the format name it is read as.
 struct SampleImage

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Ptv::Image::Plugins::DeclaredData {
+
+class FileBytes;
+
+/// Whether libjpeg reads the header of the JPEG stream of the bytes from
+/// `at` to `end` and starts decompressing it without an error, as a caller
+/// does before it reads the first row (a progressive stream is decoded
+/// whole there); bytes past `end` are as a file's end is to libjpeg's own
+/// sources (a warning and an end of the image). The decompressor is
+/// destroyed whichever way libjpeg leaves, and warnings are not shown.
+/// For the callers of libjpeg that cannot end a decode libjpeg stopped
+/// with an error (LibRaw lets its memory go unreleased).
+bool libjpegStartsDecompressing(FileBytes& bytes, std::uint64_t at, std::uint64_t end);
+
+/// Whether libjpeg decodes the JPEG stream of the bytes from `at` to `end`
+/// whole, every row and on to the end of the image, without an error, into
+/// `width` x `height` pixels of `components` components (nothing is
+/// decoded past the start of a stream of other sides). As
+/// `libjpegStartsDecompressing` otherwise.
+bool libjpegDecodesWhole(FileBytes& bytes, std::uint64_t at, std::uint64_t end, std::uint64_t width,
+                         std::uint64_t height, int components);
+
+} // namespace Ptv::Image::Plugins::DeclaredData
