@@ -111,19 +111,6 @@ const std::vector<TestSupport::EmitterRow>& archiveEmitterRows()
     return rows;
 }
 
-class ArchiveEmittersListenerActionsTest : public testing::TestWithParam<std::tuple<std::size_t, std::size_t>>
-{
-};
-
 } // namespace
 
-TEST_P(ArchiveEmittersListenerActionsTest, TheEmitterKeepsItsPromises)
-{
-    TestSupport::meetListenerAction(archiveEmitterRows().at(std::get<0>(GetParam())),
-                                    TestSupport::listenerActions().at(std::get<1>(GetParam())));
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ArchiveEmittersListenerActionsTest,
-                         testing::Combine(testing::Range<std::size_t>(0, archiveEmitterRows().size()),
-                                          testing::Range<std::size_t>(0, TestSupport::listenerActions().size())),
-                         [](const auto& info) { return TestSupport::emitterRowCaseName(archiveEmitterRows(), info); });
+KESTRUNE_LISTENER_ACTION_TABLE(ArchiveEmittersListenerActionsTest, archiveEmitterRows);

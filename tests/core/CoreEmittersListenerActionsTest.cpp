@@ -486,19 +486,6 @@ const std::vector<TestSupport::EmitterRow>& coreEmitterRows()
     return rows;
 }
 
-class CoreEmittersListenerActionsTest : public testing::TestWithParam<std::tuple<std::size_t, std::size_t>>
-{
-};
-
 } // namespace
 
-TEST_P(CoreEmittersListenerActionsTest, TheEmitterKeepsItsPromises)
-{
-    TestSupport::meetListenerAction(coreEmitterRows().at(std::get<0>(GetParam())),
-                                    TestSupport::listenerActions().at(std::get<1>(GetParam())));
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, CoreEmittersListenerActionsTest,
-                         testing::Combine(testing::Range<std::size_t>(0, coreEmitterRows().size()),
-                                          testing::Range<std::size_t>(0, TestSupport::listenerActions().size())),
-                         [](const auto& info) { return TestSupport::emitterRowCaseName(coreEmitterRows(), info); });
+KESTRUNE_LISTENER_ACTION_TABLE(CoreEmittersListenerActionsTest, coreEmitterRows);

@@ -38,20 +38,6 @@ const std::vector<TestSupport::EmitterRow>& codecEmitterRows()
     return rows;
 }
 
-class SurfaceCodecManagerListenerActionsTest
-    : public testing::TestWithParam<std::tuple<std::size_t, std::size_t>>
-{
-};
-
 } // namespace
 
-TEST_P(SurfaceCodecManagerListenerActionsTest, TheEmitterKeepsItsPromises)
-{
-    TestSupport::meetListenerAction(codecEmitterRows().at(std::get<0>(GetParam())),
-                                    TestSupport::listenerActions().at(std::get<1>(GetParam())));
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, SurfaceCodecManagerListenerActionsTest,
-                         testing::Combine(testing::Range<std::size_t>(0, codecEmitterRows().size()),
-                                          testing::Range<std::size_t>(0, TestSupport::listenerActions().size())),
-                         [](const auto& info) { return TestSupport::emitterRowCaseName(codecEmitterRows(), info); });
+KESTRUNE_LISTENER_ACTION_TABLE(SurfaceCodecManagerListenerActionsTest, codecEmitterRows);

@@ -128,19 +128,6 @@ const std::vector<TestSupport::EmitterRow>& moduleEmitterRows()
     return rows;
 }
 
-class ModuleEmittersListenerActionsTest : public testing::TestWithParam<std::tuple<std::size_t, std::size_t>>
-{
-};
-
 } // namespace
 
-TEST_P(ModuleEmittersListenerActionsTest, TheEmitterKeepsItsPromises)
-{
-    TestSupport::meetListenerAction(moduleEmitterRows().at(std::get<0>(GetParam())),
-                                    TestSupport::listenerActions().at(std::get<1>(GetParam())));
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ModuleEmittersListenerActionsTest,
-                         testing::Combine(testing::Range<std::size_t>(0, moduleEmitterRows().size()),
-                                          testing::Range<std::size_t>(0, TestSupport::listenerActions().size())),
-                         [](const auto& info) { return TestSupport::emitterRowCaseName(moduleEmitterRows(), info); });
+KESTRUNE_LISTENER_ACTION_TABLE(ModuleEmittersListenerActionsTest, moduleEmitterRows);

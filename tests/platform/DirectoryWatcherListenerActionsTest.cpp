@@ -50,19 +50,6 @@ const std::vector<TestSupport::EmitterRow>& watcherRows()
     return rows;
 }
 
-class DirectoryWatcherListenerActionsTest : public testing::TestWithParam<std::tuple<std::size_t, std::size_t>>
-{
-};
-
 } // namespace
 
-TEST_P(DirectoryWatcherListenerActionsTest, TheWatcherKeepsItsPromises)
-{
-    TestSupport::meetListenerAction(watcherRows().at(std::get<0>(GetParam())),
-                                    TestSupport::listenerActions().at(std::get<1>(GetParam())));
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, DirectoryWatcherListenerActionsTest,
-                         testing::Combine(testing::Range<std::size_t>(0, watcherRows().size()),
-                                          testing::Range<std::size_t>(0, TestSupport::listenerActions().size())),
-                         [](const auto& info) { return TestSupport::emitterRowCaseName(watcherRows(), info); });
+KESTRUNE_LISTENER_ACTION_TABLE(DirectoryWatcherListenerActionsTest, watcherRows);

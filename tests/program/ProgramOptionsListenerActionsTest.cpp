@@ -103,19 +103,6 @@ const std::vector<TestSupport::EmitterRow>& programRows()
     return rows;
 }
 
-class ProgramOptionsListenerActionsTest : public testing::TestWithParam<std::tuple<std::size_t, std::size_t>>
-{
-};
-
 } // namespace
 
-TEST_P(ProgramOptionsListenerActionsTest, TheOptionsKeepTheirPromises)
-{
-    TestSupport::meetListenerAction(programRows().at(std::get<0>(GetParam())),
-                                    TestSupport::listenerActions().at(std::get<1>(GetParam())));
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ProgramOptionsListenerActionsTest,
-                         testing::Combine(testing::Range<std::size_t>(0, programRows().size()),
-                                          testing::Range<std::size_t>(0, TestSupport::listenerActions().size())),
-                         [](const auto& info) { return TestSupport::emitterRowCaseName(programRows(), info); });
+KESTRUNE_LISTENER_ACTION_TABLE(ProgramOptionsListenerActionsTest, programRows);

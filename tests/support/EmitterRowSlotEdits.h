@@ -320,3 +320,20 @@ inline std::string emitterRowCaseName(const std::vector<EmitterRow>& rows,
 }
 
 } // namespace TestSupport
+
+/// Defines the test suite `Suite` over every row of `rows()` (a function
+/// answering the rows of an emitter table) against every listener action:
+/// an emitter's table is its rows and this line.
+#define KESTRUNE_LISTENER_ACTION_TABLE(Suite, rows)                                                             \
+    class Suite : public testing::TestWithParam<std::tuple<std::size_t, std::size_t>>                         \
+    {                                                                                                          \
+    };                                                                                                         \
+    TEST_P(Suite, TheEmitterKeepsItsPromises)                                                                  \
+    {                                                                                                          \
+        TestSupport::meetListenerAction(rows().at(std::get<0>(GetParam())),                                    \
+                                        TestSupport::listenerActions().at(std::get<1>(GetParam())));           \
+    }                                                                                                          \
+    INSTANTIATE_TEST_SUITE_P(Rows, Suite,                                                                      \
+                             testing::Combine(testing::Range<std::size_t>(0, rows().size()),                   \
+                                              testing::Range<std::size_t>(0, TestSupport::listenerActions().size())), \
+                             [](const auto& info) { return TestSupport::emitterRowCaseName(rows(), info); })
