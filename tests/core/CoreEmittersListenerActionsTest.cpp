@@ -42,6 +42,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -353,14 +354,27 @@ private:
 class ChainDelegate final : public ApplicationSettingsDefaultDelegate
 {
 public:
-    explicit ChainDelegate(const ListenerChain& chain) : m_chain(chain) {}
+    explicit ChainDelegate(const ListenerChain& chain) : m_chain(chain) { live().insert(this); }
+    ~ChainDelegate() override { live().erase(this); }
     QDir getApplicationCacheDir() override
     {
         m_chain.call();
+        // Told apart without reading the object: one destroyed under its
+        // call is freed memory.
+        if (live().count(this) == 0) {
+            ADD_FAILURE() << "the delegate was destroyed under its own call";
+            return QDir(QStringLiteral("cache"));
+        }
         return QDir(m_answer);
     }
 
 private:
+    static std::set<const ChainDelegate*>& live()
+    {
+        static std::set<const ChainDelegate*> delegates;
+        return delegates;
+    }
+
     const ListenerChain& m_chain;
     QString m_answer = QStringLiteral("cache");
 };
