@@ -163,18 +163,23 @@ class QtMessagePoint final : public LogPoint
 public:
     QtMessagePoint()
         : m_previous(qInstallMessageHandler(nullptr))
+        , m_mask(Log::QtMessageForwarder::instance().mask())
     {
         exceptionReachesCaller = false;
         Log::installQtMessageHandler();
-        m_mask = Log::setQtMessageMask(-1).mask();
+        Log::setQtMessageMask(Log::QtMessageForwarder::DefaultMask);
         onOtherThread = [] { qWarning("listened from another thread"); };
     }
-    ~QtMessagePoint() override { qInstallMessageHandler(m_previous); }
+    ~QtMessagePoint() override
+    {
+        Log::setQtMessageMask(m_mask);
+        qInstallMessageHandler(m_previous);
+    }
     void reach() override { qWarning("listened %d", ++m_calls); }
 
 private:
     QtMessageHandler m_previous;
-    int m_mask = 0;
+    int m_mask;
     int m_calls = 0;
 };
 
