@@ -36,6 +36,16 @@ struct ApplicationSettings::Impl
         }
         return delegate;
     }
+
+    /// The delegate's answer to `question`, or `fallback` without a
+    /// delegate. The delegate is held for the call: it may replace or
+    /// release itself from inside it.
+    template <typename Answer, typename Question>
+    Answer ask(Answer fallback, const Question& question)
+    {
+        const QSharedPointer<IDelegate> held = current();
+        return held ? question(*held) : fallback;
+    }
 };
 
 ApplicationSettings::ApplicationSettings()
@@ -80,22 +90,22 @@ QSharedPointer<ISettings> ApplicationSettings::getUserPreferences()
 
 QSharedPointer<ISettings> ApplicationSettings::createSettings(const QString& name)
 {
-    return d->current() ? d->delegate->createSettings(name) : QSharedPointer<ISettings>();
+    return d->ask(QSharedPointer<ISettings>(), [&](IDelegate& delegate) { return delegate.createSettings(name); });
 }
 
 QSharedPointer<ISettings> ApplicationSettings::getApplicationSettings()
 {
-    return d->current() ? d->delegate->getApplicationSettings() : QSharedPointer<ISettings>();
+    return d->ask(QSharedPointer<ISettings>(), [](IDelegate& delegate) { return delegate.getApplicationSettings(); });
 }
 
 QSharedPointer<ISettings> ApplicationSettings::getDefaultSettings()
 {
-    return d->current() ? d->delegate->getDefaultSettings() : QSharedPointer<ISettings>();
+    return d->ask(QSharedPointer<ISettings>(), [](IDelegate& delegate) { return delegate.getDefaultSettings(); });
 }
 
 QList<QSharedPointer<ISettings>> ApplicationSettings::getAllSettings()
 {
-    return d->current() ? d->delegate->getAllSettings() : QList<QSharedPointer<ISettings>>();
+    return d->ask(QList<QSharedPointer<ISettings>>(), [](IDelegate& delegate) { return delegate.getAllSettings(); });
 }
 
 QList<QSharedPointer<ISettings>> ApplicationSettings::getAllSettingsReversed()
@@ -107,37 +117,37 @@ QList<QSharedPointer<ISettings>> ApplicationSettings::getAllSettingsReversed()
 
 QDir ApplicationSettings::getApplicationDir()
 {
-    return d->current() ? d->delegate->getApplicationDir() : QDir();
+    return d->ask(QDir(), [](IDelegate& delegate) { return delegate.getApplicationDir(); });
 }
 
 QDir ApplicationSettings::getApplicationInstallDir()
 {
-    return d->current() ? d->delegate->getApplicationInstallDir() : QDir();
+    return d->ask(QDir(), [](IDelegate& delegate) { return delegate.getApplicationInstallDir(); });
 }
 
 QDir ApplicationSettings::getApplicationDataDir(int majorVersion, int minorVersion)
 {
-    return d->current() ? d->delegate->getApplicationDataDir(majorVersion, minorVersion) : QDir();
+    return d->ask(QDir(), [&](IDelegate& delegate) { return delegate.getApplicationDataDir(majorVersion, minorVersion); });
 }
 
 QDir ApplicationSettings::getApplicationDataDir()
 {
-    return d->current() ? d->delegate->getApplicationDataDir() : QDir();
+    return d->ask(QDir(), [](IDelegate& delegate) { return delegate.getApplicationDataDir(); });
 }
 
 QDir ApplicationSettings::getApplicationDocumentsDir()
 {
-    return d->current() ? d->delegate->getApplicationDocumentsDir() : QDir();
+    return d->ask(QDir(), [](IDelegate& delegate) { return delegate.getApplicationDocumentsDir(); });
 }
 
 QDir ApplicationSettings::getApplicationTempDir()
 {
-    return d->current() ? d->delegate->getApplicationTempDir() : QDir();
+    return d->ask(QDir(), [](IDelegate& delegate) { return delegate.getApplicationTempDir(); });
 }
 
 QDir ApplicationSettings::getApplicationCacheDir()
 {
-    return d->current() ? d->delegate->getApplicationCacheDir() : QDir();
+    return d->ask(QDir(), [](IDelegate& delegate) { return delegate.getApplicationCacheDir(); });
 }
 
 QList<QDir> ApplicationSettings::getSearchDirectories(const QString&)

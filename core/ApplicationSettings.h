@@ -43,7 +43,8 @@ public:
     /// unless a delegate was set or released before.
     static ApplicationSettings& instance();
 
-    /// Replaces the delegate (null releases it, as `reset` does).
+    /// Replaces the delegate (null releases it, as `reset` does), also from
+    /// inside a call of the delegate, which keeps it until the call returns.
     void setDelegate(const QSharedPointer<IDelegate>& delegate);
     QSharedPointer<IDelegate> delegate() const;
 

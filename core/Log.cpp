@@ -10,7 +10,13 @@ namespace {
 
 void forwardQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    QtMessageForwarder::instance().forward(type, context, message);
+    // Qt raises its messages from code an exception may not leave (its
+    // destructors, its event loop): a delegate's exception stops here and
+    // costs that message only.
+    try {
+        QtMessageForwarder::instance().forward(type, context, message);
+    } catch (...) {
+    }
 }
 
 } // namespace

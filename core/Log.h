@@ -45,6 +45,8 @@ void pushDelegate(const QSharedPointer<AbstractDelegate>& delegate);
 bool removeDelegate(const QSharedPointer<AbstractDelegate>& delegate);
 
 /// Routes Qt's own messages into the log (replacing any earlier handler).
+/// A delegate's exception stops in the handler (Qt's code that raises a
+/// message cannot be left by one): only that message is lost.
 void installQtMessageHandler();
 /// Replaces the mask of the Qt message types that are forwarded.
 QtMessageForwarder& setQtMessageMask(int mask);

@@ -1,5 +1,7 @@
 #include "core/MetadataDict.h"
 
+#include "core/LifeGuard.h"
+
 namespace Ptv::Core {
 
 MetadataDict::MetadataDict()
@@ -33,9 +35,14 @@ bool MetadataDict::removeMetaData(const QString& key)
 
 void MetadataDict::clearMetaData()
 {
+    // A slot may delete the dictionary: the keys left are not its to remove.
+    const LifeGuard alive(this);
     const QStringList keys = values.keys();
-    for (const QString& key : keys)
+    for (const QString& key : keys) {
         removeMetaData(key);
+        if (!alive)
+            return;
+    }
 }
 
 QStringList MetadataDict::metaDataKeys() const

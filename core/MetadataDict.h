@@ -27,7 +27,8 @@ public:
     QVariant metaData(const QString& key) const;
     /// Removes the key; true (and one emission) when it was present.
     bool removeMetaData(const QString& key);
-    /// Removes every key, in ascending key order, one emission per key.
+    /// Removes every key, in ascending key order, one emission per key; a
+    /// slot that deletes the dictionary ends the clearing.
     void clearMetaData();
     /// All keys in ascending order.
     QStringList metaDataKeys() const;

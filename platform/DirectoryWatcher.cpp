@@ -1,5 +1,7 @@
 #include "platform/DirectoryWatcher.h"
 
+#include "core/LifeGuard.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -113,11 +115,19 @@ DirectoryWatcher::DirectoryWatcher(QObject* parent)
                 }
                 folders.append(paths);
             }
-            for (const auto& entry : std::as_const(entries))
+            // A receiver may end the watcher: nothing of it is read after.
+            const Ptv::Core::LifeGuard alive(this);
+            for (const auto& entry : std::as_const(entries)) {
                 Q_EMIT entryChanged(entry.first, entry.second);
+                if (!alive)
+                    return;
+            }
             folders.removeDuplicates();
-            for (const QString& folder : std::as_const(folders))
+            for (const QString& folder : std::as_const(folders)) {
                 Q_EMIT directoryChanged(folder);
+                if (!alive)
+                    return;
+            }
         }
     });
 }

@@ -13,7 +13,8 @@ namespace Ptv::Platform {
 /// attributes. Where the platform names the entry (Linux inotify), the
 /// report carries its name; otherwise the whole folder is reported as
 /// changed. A file inside a watched folder therefore needs no watch of its
-/// own. Notifications are delivered on the thread that owns the watcher.
+/// own. Notifications are delivered on the thread that owns the watcher; a
+/// receiver may delete the watcher, which then reports nothing more.
 class DirectoryWatcher : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "program/ProgramOptions.h"
 
+#include "core/LifeGuard.h"
 #include "program/CLILog.h"
 #include "program/TypedCommandLineParser.h"
 
@@ -75,13 +76,18 @@ int ProgramOptions::run(const QStringList& arguments)
         return 1;
     }
     bool consumed = false;
-    const int result = m_globalOptions->handleOptions(QString(), parsed, consumed);
-    if (consumed)
+    // A handler may end these options: the global options are held for the
+    // walk over their handlers, and nothing of this object is read after.
+    const QSharedPointer<GlobalOptions> globalOptions = m_globalOptions;
+    const QString programName = m_programName;
+    const Ptv::Core::LifeGuard alive(m_life);
+    const int result = globalOptions->handleOptions(QString(), parsed, consumed);
+    if (consumed || !alive)
         return result;
 
     // The text has no %1: the program name fills %2.
     logCLIError(QStringLiteral("A subcommand must be provided.  Run '%2 --help' to see available subcommands.")
-                    .arg(m_programName));
+                    .arg(programName));
     return 1;
 }
 

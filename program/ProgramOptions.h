@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LifeMark.h"
 #include "program/GlobalOptions.h"
 #include "program/OptionHandler.h"
 #include "program/ProgramCommand.h"
@@ -13,7 +14,8 @@ namespace Ptv::Program {
 
 /// Top of the command-line framework: the program name, the global options
 /// and the registered subcommands; `run` turns the process arguments into
-/// one exit code.
+/// one exit code. An option handler may end the options it is called
+/// from: the run then returns its answer and reads nothing more.
 class ProgramOptions
 {
 public:
@@ -40,6 +42,8 @@ private:
     QSharedPointer<GlobalOptions> m_globalOptions;
     QString m_programName;
     QList<QSharedPointer<ProgramCommand>> m_commands;
+    /// Tells a run whether a handler it called ended these options.
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::Program

@@ -6,10 +6,15 @@
 // of every emitter against what its listeners do.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,6 +39,10 @@ struct AnnouncementWorld
     /// Makes the emitter announce again from inside the announcement (for
     /// `listenerActions`).
     std::function<void()> emitAgain;
+    /// Waits, from inside the announcement, for another thread that runs
+    /// an operation of the emitter its header calls safe on any thread (for
+    /// `listenerActions`; `waitForOtherThread` makes it from the operation).
+    std::function<void()> waitForOther;
 };
 
 /// One edit of a slot; `disconnect` takes the slot itself off the
@@ -108,12 +117,77 @@ inline const std::vector<AnnouncementSlotEdit>& listenerActions()
                            if (world.emitAgain)
                                world.emitAgain();
                        }});
+        all.push_back({"waits for another thread", [](AnnouncementWorld& world, const Disconnect&) {
+                           if (world.waitForOther)
+                               world.waitForOther();
+                       }});
         all.push_back({"throws",
                        [](AnnouncementWorld&, const Disconnect&) { throw std::runtime_error(listenerFailureText()); },
                        false, true});
         return all;
     }();
     return actions;
+}
+
+/// A wait for another thread that runs `operation` (nothing when empty)
+/// and may have to wait for the thread that waits: the emitter calling its
+/// listeners under a lock the operation takes. Such a cycle fails the test
+/// once the thread has not ended after a generous time, instead of hanging
+/// it; the thread is joined in any case, by the time the announcement has
+/// returned and released what it held (`join` of the answer).
+class OtherThreadWait
+{
+public:
+    void start(std::function<void()> operation);
+    /// Waits for the thread (the cycle check); called from the listener.
+    void wait();
+    /// Joins the thread; called once the announcement has returned.
+    void join();
+    ~OtherThreadWait() { join(); }
+
+private:
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+};
+
+inline void OtherThreadWait::start(std::function<void()> operation)
+{
+    join();
+    m_done = false;
+    m_thread = std::thread([this, operation = std::move(operation)] {
+        if (operation)
+            operation();
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = true;
+        m_ended.notify_all();
+    });
+}
+
+inline void OtherThreadWait::wait()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_ended.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; }))
+        ADD_FAILURE() << "a listener's wait for another thread closed a cycle: that thread waits for the "
+                         "emitter, which waits for the listener";
+}
+
+inline void OtherThreadWait::join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+/// The `waitForOther` of a world: starts a thread that runs `operation`
+/// and waits for it.
+inline std::function<void()> waitForOtherThread(const std::shared_ptr<OtherThreadWait>& wait,
+                                                std::function<void()> operation)
+{
+    return [wait, operation = std::move(operation)] {
+        wait->start(operation);
+        wait->wait();
+    };
 }
 
 /// The test name of a case of `listenerActions`.
