@@ -5,7 +5,8 @@
 // uses the emitter, as a listener waiting for a worker would. The emitter
 // must survive each, stay usable, and hold no lock across the call that the
 // other thread's use would wait for: such a wait closes a cycle, and the
-// action reports it instead of hanging.
+// action reports it instead of hanging (AnnouncementSlotEdits.h's
+// OtherThreadWait).
 #pragma once
 
 #include <atomic>
@@ -43,26 +44,8 @@ struct ListenerAction
     bool throwsOut = false;
 };
 
-/// Runs `use` on another thread and waits for it; false when it did not
-/// return within ten seconds (the thread is then left to its end, with what
-/// `use` holds).
-inline bool waitForAnotherThread(std::function<void()> use)
-{
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread other([use = std::move(use), done] {
-        if (use)
-            use();
-        done->store(true);
-    });
-    if (!waitUntil([&done] { return done->load(); }, 10000)) {
-        other.detach();
-        return false;
-    }
-    other.join();
-    return true;
-}
-
-/// Each action of `listenerActions`, and waiting for another thread.
+/// Each action of `listenerActions`, its wait for another thread made
+/// from the world's `useElsewhere`.
 inline const std::vector<ListenerAction>& everyListenerAction()
 {
     using Disconnect = std::function<void()>;
@@ -70,14 +53,13 @@ inline const std::vector<ListenerAction>& everyListenerAction()
         std::vector<ListenerAction> all;
         for (const AnnouncementSlotEdit& edit : listenerActions()) {
             all.push_back({edit.name, [&edit](ListenerWorld& world, const Disconnect& disconnect) {
+                               if (!world.waitForOther && world.useElsewhere)
+                                   world.waitForOther =
+                                       waitForOtherThread(std::make_shared<OtherThreadWait>(), world.useElsewhere);
                                edit.edit(world, disconnect);
                            },
                            edit.endsEmitter, edit.throwsOut});
         }
-        all.push_back({"waits for another thread", [](ListenerWorld& world, const Disconnect&) {
-                           EXPECT_TRUE(waitForAnotherThread(world.useElsewhere))
-                               << "the other thread waited for the emitter's thread: a cycle nothing reported";
-                       }});
         return all;
     }();
     return actions;
