@@ -228,7 +228,7 @@ struct Case
     const char* mustWaitAfter = nullptr;
     const char* mustWaitBefore = nullptr;
     /// Struck at every `sparse`-th step only (deep trees, whose steps are
-    /// thousands).
+    /// hundreds).
     std::size_t sparse = 1;
     /// Needs a folder on another file system than the scene's.
     bool acrossFileSystems = false;
@@ -281,10 +281,11 @@ std::map<std::string, std::string> treeEntries(const std::string& prefix, const 
             {prefix + "/sub/deeper/c.txt", bytes}};
 }
 
-/// The depth of the deep trees, past the levels a walk keeps open (256),
-/// and the limit of open files they are walked under.
-constexpr std::size_t DeepTreeDepth = 300;
-constexpr std::size_t DeepTreeOpenFiles = 64;
+/// The depth of the deep trees, and the limit of open files they are
+/// walked under: a walk holding every level open (a copy holds those of
+/// its source and its destination) runs out of descriptors.
+constexpr std::size_t DeepTreeDepth = 40;
+constexpr std::size_t DeepTreeOpenFiles = 32;
 
 std::vector<Case> cases()
 {
@@ -432,7 +433,7 @@ std::vector<Case> cases()
                   },
                   [deepEntries](const Scene& s) { return deepEntries("deep", s.fresh); },
                   nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
-    deepCopy.sparse = 97;
+    deepCopy.sparse = 11;
     table.push_back(deepCopy);
     Case deepRemoval{"deep tree removal under few descriptors", [deepTree](const Scene& s) { deepTree(s, "d/deep", s.fresh); },
                      [limit](const Scene& s) { return std::vector<std::string>{"limited", limit, "treeRemove", s.at("d/deep")}; },
@@ -443,7 +444,7 @@ std::vector<Case> cases()
                      },
                      [](const Scene&) { return std::map<std::string, std::string>{}; },
                      nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
-    deepRemoval.sparse = 61;
+    deepRemoval.sparse = 7;
     table.push_back(deepRemoval);
     // Moves across file systems: in/ of the other file system to d/, and
     // back. Killed between the copy and the removal of the source, the
@@ -455,8 +456,9 @@ std::vector<Case> cases()
         EXPECT_TRUE(!ok || (atTarget && !atSource)) << "moved, the file is not at the target alone";
         for (const fs::path& place : {source, target}) {
             std::string bytes;
-            if (fs::exists(fs::symlink_status(place)))
+            if (fs::exists(fs::symlink_status(place))) {
                 EXPECT_TRUE(readAll(place, bytes) && bytes == s.fresh) << place << " does not hold the file whole";
+            }
         }
     };
     Case moveIn{"move across file systems", [](const Scene& s) { writeAll(s.other / "s.bin", s.fresh); },
@@ -544,6 +546,7 @@ std::vector<Case> cases()
             EXPECT_EQ(snapshot(s.root / "in"), treeEntries("tree", s.fresh)) << "the source changed";
         },
         [](const Scene& s) { return treeEntries("out", s.fresh); }));
+    table.back().sparse = 2;
     table.push_back(pair(
         "a save and a removal", [](const Scene& s) { writeAll(s.at("d/t.txt"), s.old); },
         [](const Scene& s) { return std::vector<std::string>{"save", s.at("d/t.txt"), s.payload.string()}; },

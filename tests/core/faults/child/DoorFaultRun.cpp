@@ -204,16 +204,13 @@ void startRival()
         envp.push_back(text.data());
     envp.push_back(nullptr);
     std::string self = "/proc/self/exe";
-    std::vector<char*> argv{self.data()};
+    std::string answerTo = "answer-to";
+    std::vector<char*> argv{self.data(), answerTo.data(), rival.output.data()};
     for (std::string& argument : rival.arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, rival.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (::posix_spawn(&rival.child, self.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+    if (::posix_spawn(&rival.child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
         rival.child = -1;
-    posix_spawn_file_actions_destroy(&actions);
     const auto until = std::chrono::steady_clock::now() + waitedFor;
     int status = 0;
     while (rival.child > 0 && std::chrono::steady_clock::now() < until) {
@@ -256,6 +253,11 @@ int runOnce(const std::vector<std::string>& arguments)
 {
     if (!arguments.empty() && arguments[0] == "pair")
         return runPair(arguments);
+    // A rival in a process of its own: its answer goes to the file named.
+    if (arguments.size() > 2 && arguments[0] == "answer-to") {
+        std::ofstream out(arguments[1], std::ios::binary | std::ios::trunc);
+        return answer(std::vector<std::string>(arguments.begin() + 2, arguments.end()), out);
+    }
     return answer(arguments, std::cout);
 }
 
