@@ -292,7 +292,7 @@ QStringList AbstractKestruneCommand_Impl::collectInputs()
                                           const QString name = Ptv::Core::FileDoorQt::decodedPath(entry.name);
                                           if (entry.relative.empty())
                                               return Ptv::Core::FileTree::Step::Go;
-                                          if (name.startsWith(QLatin1Char('.')) || ::access(entry.path.c_str(), R_OK) != 0)
+                                          if (name.startsWith(QLatin1Char('.')) || !Ptv::Core::FileTree::isReadable(entry))
                                               return Ptv::Core::FileTree::Step::Skip;
                                           if (entry.kind == Ptv::Core::FileTree::Kind::File
                                               && QDir::match(nameFilters, name))

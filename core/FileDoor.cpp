@@ -202,6 +202,46 @@ bool copyFile(const std::string& from, const std::string& to, Existing existing,
     return in.open(from, reason) && out.open(to, reason, existing) && out.writeFrom(in, reason) && out.commit(reason);
 }
 
+bool copyFileBelow(const std::string& from, const std::string& folder, const std::string& relative, Existing existing,
+                   std::string& reason, const BeforePlacing& beforePlacing)
+{
+    const std::string shown = folder + "/" + relative;
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start <= relative.size();) {
+        const std::size_t slash = std::min(relative.find('/', start), relative.size());
+        parts.push_back(relative.substr(start, slash - start));
+        start = slash + 1;
+    }
+    for (const std::string& part : parts) {
+        if (part.empty() || part == "." || part == "..") {
+            reason = FileDoorPaths::quoted(shown) + " names no file below " + FileDoorPaths::quoted(folder);
+            return false;
+        }
+    }
+    InputFile in;
+    if (!in.open(from, reason))
+        return false;
+    int at = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i = 0; at >= 0 && i + 1 < parts.size(); ++i) {
+        const int below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(at);
+        at = below;
+        errno = error;
+    }
+    if (at < 0) {
+        reason = errno == ELOOP || errno == ENOTDIR
+            ? FileDoorPaths::quoted(shown) + " is reached through a symbolic link; nothing is written there"
+            : "cannot write " + FileDoorPaths::quoted(shown) + ": " + std::strerror(errno);
+        return false;
+    }
+    OutputFile out;
+    out.setBeforePlacing(beforePlacing);
+    const bool copied = out.openIn(at, parts.back(), shown, reason, existing) && out.writeFrom(in, reason) && out.commit(reason);
+    ::close(at);
+    return copied;
+}
+
 namespace {
 
 bool identityAt(int folder, const char* path, int flags, FileIdentity& identity)
@@ -256,20 +296,55 @@ bool moveByCopy(const std::string& from, const std::string& to, std::string& rea
         placed = identity;
         return true;
     });
-    if (!in.open(from, reason) || !identityOfOpened(in.descriptor(), source) || !out.open(to, reason, Existing::Keep)
-        || !out.keepRulesOf(in, reason) || !out.writeFrom(in, reason) || !out.commit(reason))
-        return false;
+    // The source's folder is held from the start: the source is looked at
+    // and removed in the folder it was opened in, whatever is put at that
+    // folder's name meanwhile.
+    const std::string absolute = FileDoorPaths::absolute(from);
+    const std::size_t slash = absolute.rfind('/');
+    const std::string leaf = absolute.substr(slash + 1);
+    const int folder = ::open(slash == 0 ? "/" : absolute.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const auto release = [folder] {
+        if (folder >= 0)
+            ::close(folder);
+    };
     FileIdentity named;
-    FileIdentity now;
-    if (identityOf(from, named) && named == source && identityOfOpened(in.descriptor(), now) && now == source) {
-        ::unlink(from.c_str());
-        return true;
+    if (folder < 0) {
+        reason = "cannot move " + FileDoorPaths::quoted(from) + ": " + std::strerror(errno);
+        return false;
     }
-    // Written or replaced while it was copied: the copy is not the file.
+    if (!in.open(from, reason) || !identityOfOpened(in.descriptor(), source)) {
+        release();
+        if (reason.empty())
+            reason = "cannot examine " + FileDoorPaths::quoted(from);
+        return false;
+    }
+    if (!identityIn(folder, leaf, named) || named != source) {
+        release();
+        reason = FileDoorPaths::quoted(from) + " changed while it was moved; it was left where it was";
+        return false;
+    }
+    if (!out.open(to, reason, Existing::Keep) || !out.keepRulesOf(in, reason) || !out.writeFrom(in, reason)
+        || !out.commit(reason)) {
+        release();
+        return false;
+    }
+    FileIdentity now;
+    if (identityIn(folder, leaf, named) && named == source && identityOfOpened(in.descriptor(), now) && now == source) {
+        if (::unlinkat(folder, leaf.c_str(), 0) == 0) {
+            release();
+            return true;
+        }
+        reason = "cannot move " + FileDoorPaths::quoted(from) + ": it cannot be removed: " + std::strerror(errno)
+            + "; it was left where it was";
+    } else {
+        reason = FileDoorPaths::quoted(from) + " changed while it was moved; it was left where it was";
+    }
+    release();
+    // Written or replaced while it was copied, or not removable: the copy
+    // is not the file moved.
     FileIdentity copied;
     if (identityOf(to, copied) && copied == placed)
         ::unlink(to.c_str());
-    reason = FileDoorPaths::quoted(from) + " changed while it was moved; it was left where it was";
     return false;
 }
 

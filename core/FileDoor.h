@@ -119,14 +119,29 @@ bool copyFile(const std::string& from, const std::string& to, Existing existing,
 bool copyFile(const std::string& from, const std::string& to, Existing existing, std::string& reason,
               const BeforePlacing& beforePlacing);
 
+/// Copies a regular file as `copyFile` does to the path `relative` names
+/// below the folder, never through a link below it: each folder on the way
+/// is opened from the one above it without following a link (the folder
+/// itself is opened by its path, links and all), and the copy is saved into
+/// the last of them, held from the open to the commit (see
+/// OutputFile::openIn), so that a link put on the way, whether it stays or
+/// is taken back before the copy is placed, fails the copy or is not
+/// followed. False with a reason also when `relative` is empty, absolute or
+/// holds a "." or ".." part.
+bool copyFileBelow(const std::string& from, const std::string& folder, const std::string& relative, Existing existing,
+                   std::string& reason, const BeforePlacing& beforePlacing = {});
+
 /// Moves a file or a link (the entry itself, never what it names) to a path
 /// where nothing is, in one step on one file system, never replacing what
 /// appears there meanwhile; across file systems a regular file is copied
 /// with its rules (its permissions, its extended attributes and the access
 /// control list among them, its owner and group where the user may give
 /// them) and the source removed, unless it was written or replaced while
-/// it was copied (the copy then goes). False with a reason otherwise, the
-/// source then left where it was.
+/// it was copied (the copy then goes); the source is looked at and removed
+/// in the folder it was opened in, whatever is put at that folder's name
+/// meanwhile. False with a reason otherwise, the source then left where it
+/// was. Killed between the copy's placing and the source's removal, the
+/// file is whole at both places.
 bool moveFile(const std::string& from, const std::string& to, std::string& reason);
 
 /// Gives the file's present contents a second name where nothing is: a hard

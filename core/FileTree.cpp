@@ -15,6 +15,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,8 +221,19 @@ private:
 /// entered through a link), down by name from the nearest folder above
 /// still open. One in so many stays open for that, up to a bound, so that
 /// the way down is short.
-constexpr std::size_t walkOpenFolders = 256;
-constexpr std::size_t walkKeptFolders = 256;
+constexpr std::size_t walkOpenFoldersMost = 256;
+
+/// The folders a walk, a copy's destination or a removal keeps open at
+/// most: `most`, or an eighth of the process's limit of open files where
+/// that is less (a walk keeps two such shares, the copy's destination and
+/// a removal one each), so that a deep tree is walked under any limit.
+std::size_t treeOpenFolders(std::size_t most)
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return most;
+    return std::clamp<std::size_t>(std::size_t(limit.rlim_cur) / 8, 2, most);
+}
 
 /// A walk in progress: the folders it is in, each with the entries still
 /// to give, on a work list of its own.
@@ -418,10 +430,11 @@ private:
         level.id = what.id;
         m_met[what.id] = Met{true, at + 1, at + 1, false};
         m_levels.push_back(std::move(level));
+        const std::size_t walkOpenFolders = treeOpenFolders(walkOpenFoldersMost);
         if (m_levels.size() > walkOpenFolders) {
             const std::size_t farAt = m_levels.size() - 1 - walkOpenFolders;
             Level& far = m_levels[farAt];
-            const bool kept = farAt % walkOpenFolders == 0 && farAt / walkOpenFolders < walkKeptFolders;
+            const bool kept = farAt % walkOpenFolders == 0 && farAt / walkOpenFolders < walkOpenFolders;
             if (far.fd >= 0 && !kept) {
                 ::close(far.fd);
                 far.fd = -1;
@@ -644,7 +657,7 @@ struct Made
 
 /// The folders a copy's destination keeps open at most; those above are
 /// closed and opened again, checked by device and inode, on the way back.
-constexpr std::size_t chainOpenFolders = 256;
+constexpr std::size_t chainOpenFoldersMost = 256;
 
 /// The folders of a copy's destination from its root down to the folder of
 /// the entry the copy is at, a name per level: each opened from the one
@@ -866,6 +879,7 @@ private:
         level.fd = fd;
         level.opened = true;
         level.lost = false;
+        const std::size_t chainOpenFolders = treeOpenFolders(chainOpenFoldersMost);
         if (at >= chainOpenFolders) {
             Level& far = m_levels[at - chainOpenFolders];
             if (far.fd >= 0) {
@@ -937,6 +951,7 @@ private:
             level.id = made[*step].id;
             level.record = *step;
             const std::size_t depth = m_levels.size() - 1;
+            const std::size_t chainOpenFolders = treeOpenFolders(chainOpenFoldersMost);
             if (depth >= chainOpenFolders && m_levels[depth - chainOpenFolders].fd >= 0) {
                 ::close(m_levels[depth - chainOpenFolders].fd);
                 m_levels[depth - chainOpenFolders].fd = -1;
@@ -1196,6 +1211,11 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
     return complete;
 }
 
+bool isReadable(const Entry& entry)
+{
+    return (entry.at >= 0 ? ::faccessat(entry.at, entry.name.c_str(), R_OK, 0) : ::access(entry.path.c_str(), R_OK)) == 0;
+}
+
 bool listFiles(const std::string& folder, const std::vector<std::string>& extensions, bool recursive, Order order,
                std::vector<std::string>& files)
 {
@@ -1258,7 +1278,7 @@ struct RemovalLevel
 
 /// The folders a removal keeps open at most; those above are closed and
 /// reopened on the way back up.
-constexpr std::size_t removalOpenFolders = 64;
+constexpr std::size_t removalOpenFoldersMost = 64;
 
 } // namespace
 
@@ -1364,6 +1384,7 @@ bool remove(const std::string& folder, std::string& reason)
                 continue;
             levels.push_back(std::move(below));
             // Keep a bounded number of folders open, however deep.
+            const std::size_t removalOpenFolders = treeOpenFolders(removalOpenFoldersMost);
             if (levels.size() > removalOpenFolders) {
                 RemovalLevel& far = levels[levels.size() - 1 - removalOpenFolders];
                 if (far.fd >= 0) {

@@ -99,6 +99,11 @@ using Leave = std::function<void(const Entry&)>;
 /// False also when the root does not exist or the visitor stopped the walk.
 bool walk(const std::string& root, const WalkOptions& options, const Visit& visit, const Leave& leave = {});
 
+/// Whether the user may read the entry, asked during its visit in the
+/// folder that listed it where that is open (its path, which may be longer
+/// than the system takes, is not resolved again), else by its path.
+bool isReadable(const Entry& entry);
+
 /// The absolute path with every part of it that exists resolved, links
 /// included, and the rest appended as it is written ("." dropped, ".."
 /// taking back a part): where a path that does not exist yet would be made.

@@ -560,13 +560,30 @@ bool OutputFile::openHeld(std::shared_ptr<HeldFolder> folder, const std::string&
             // to a fresh try.
             struct stat opened {};
             struct stat named {};
-            if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &opened) == 0
+            const bool locked = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+            if (!locked && errno == EWOULDBLOCK) {
+                // A sweep took it: it goes, another name is tried.
+                ::close(descriptor);
+                descriptor = -1;
+                errno = EEXIST;
+                return false;
+            }
+            const bool examined = locked && ::fstat(descriptor, &opened) == 0
+                && ::fstatat(in, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+            if (examined && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+                return true;
+            const int error = errno;
+            // A lock or a look that failed leaves the file made at the
+            // name, which goes while it is still the one made.
+            if (!examined && ::fstat(descriptor, &opened) == 0
                 && ::fstatat(in, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino
                 && named.st_dev == opened.st_dev)
-                return true;
+                ::unlinkat(in, candidate.c_str(), 0);
             ::close(descriptor);
             descriptor = -1;
-            errno = EEXIST;
+            // Taken meanwhile, another name is tried; a failure is the
+            // save's.
+            errno = examined ? EEXIST : error;
             return false;
         }, reason);
         if (temporary.empty()) {

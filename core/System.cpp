@@ -51,8 +51,7 @@ bool systemPasses(const FileTree::Entry& entry, QDir::Filters filters)
         return false;
     // From the folder that listed it where that is open: its path may be
     // longer than the system takes.
-    if ((filters & QDir::Readable)
-        && (entry.at >= 0 ? ::faccessat(entry.at, entry.name.c_str(), R_OK, 0) : ::access(entry.path.c_str(), R_OK)) != 0)
+    if ((filters & QDir::Readable) && !FileTree::isReadable(entry))
         return false;
     switch (entry.kind) {
     case FileTree::Kind::Folder:

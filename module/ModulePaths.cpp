@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "core/FileDoor.h"
 #include "core/FileDoorQt.h"
 #include "core/FileReadDevice.h"
 #include "core/FileTree.h"
@@ -197,11 +198,13 @@ bool removeDirRecursively(const std::string& path)
 bool listFiles(std::vector<std::string>& output, const std::string& directory,
                const std::vector<std::string>& extensions, bool recursive)
 {
-    if (directory.empty() || !QDir(pathsQ(directory)).exists())
+    if (directory.empty() || Ptv::Core::FileDoor::kindOf(directory) != Ptv::Core::FileDoor::Kind::Folder)
         return false;
-    // The paths as Qt gives them: absolute, cleaned.
+    // The paths as Qt gives them: absolute, cleaned; a name's bytes kept as
+    // they are, UTF-8 or not (another text would name another folder).
     std::vector<std::string> found;
-    const std::string folder = QDir(pathsQ(directory)).absolutePath().toStdString();
+    const std::string folder =
+        Ptv::Core::FileDoorQt::encodedPath(QDir(Ptv::Core::FileDoorQt::decodedPath(directory)).absolutePath());
     Ptv::Core::FileTree::listFiles(folder, extensions, recursive, Ptv::Core::FileTree::Order::FilesFirst, found);
     output.insert(output.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return true;

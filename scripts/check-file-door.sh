@@ -70,6 +70,7 @@ door_files=(
 allowed='
 core/FileTree.cpp|folder listing|fdopendir readdir|2|the walk lists the folders it holds open, one level at a time (the removal empties each folder through it)
 core/FileTree.cpp|open|open openat|14|the walk holds each folder open (O_DIRECTORY, never through a link below the root) relative to the one above, and climbs back by ".."; the copy makes and holds the destination'"'"'s folders the same way and takes back the ones it made; where a link leads is asked through an O_PATH descriptor
+core/FileTree.cpp|access|access faccessat|2|whether the user may read an entry of the walk, asked in the folder that listed it while the walk holds it open (its path is not resolved again), by its path only for the root
 core/FileTree.cpp|link|unlinkat|5|the removal takes each entry of the folder it holds, relative to it; the copy takes away a link that stands where a folder or a file goes, and what a failed copy made where nothing was
 '
 
@@ -97,6 +98,7 @@ patterns=(
   "libarchive|\barchive_(?:read|write)_open_(?:filename|filename_w|filenames|file|FILE)\b"
   "tree walk|\bQDirIterator::Subdirectories\b|\bQDirListing::IteratorFlag::Recursive\b|(?:\.|->)removeRecursively\s*\(\s*\)|\brecursive_directory_iterator\b|\bremove_all\s*\(|\b(?:std::filesystem::|fs::)remove_all\b|\bcopy_options::recursive\b|${q}(?:::)?(?:nftw|nftw64|ftw|ftw64|fts_open)\b"
   "folder listing|\bQDirIterator\b(?!::)|\bQDirListing\b(?!::)|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\b|\b(?:SYS|__NR)_getdents(?:64)?\b"
+  "access|(?<![\w:])::(?:access|euidaccess|eaccess)\s*\(|\b(?:faccessat|faccessat2)\s*\("
   "LZMA SDK|\b(?:File_Open|InFile_Open|InFile_OpenW|OutFile_Open|OutFile_OpenW|CFileInStream|CFileOutStream|CFileSeqInStream|FileInStream_CreateVTable|FileOutStream_CreateVTable|FileSeqInStream_CreateVTable)\b"
 )
 
@@ -106,7 +108,8 @@ words='QFile QSaveFile QTemporaryFile QLockFile fstream filebuf fopen freopen op
 fs::copy filesystem mkstemp mkostemp tmpfile truncate resize_file
 FreeImage_ archive_ QDirIterator QDirListing removeRecursively directory_iterator copy_options ftw fts_open
 opendir readdir scandir getdents entryList entryInfoList File_Open InFile_Open OutFile_Open CFileInStream
-CFileOutStream CFileSeqInStream FileInStream_CreateVTable FileOutStream_CreateVTable FileSeqInStream_CreateVTable'
+CFileOutStream CFileSeqInStream FileInStream_CreateVTable FileOutStream_CreateVTable FileSeqInStream_CreateVTable
+access euidaccess eaccess faccessat'
 
 # kind|expression of a use in a macro's definition only: the common names
 # a macro can hand on without calling them.

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Explores the door's fault harness (tests/core/faults) past the seed CI
 # runs: every operation of the file door struck at each of its steps
-# (killed, a system call failing, its folder exchanged for a link), for
-# seeds from 2 on, in batches, until the seed count or the time is used up.
+# (killed, a system call failing, the limit of open files reached, its
+# folder exchanged for a link for good or until a later step, a second
+# thread or process started on its target), where the tests take every
+# second step, for seeds from 2 on, in batches, until the seed count or the
+# time is used up.
 # Prints every seed that breaks a promise (rerun one with
 # KESTRUNE_DOOR_FAULT_SEEDS=N build/tests/core/test_door_faults) and the
 # number of struck runs; exits 1 when any seed broke one.
@@ -45,7 +48,7 @@ while more; do
     more || break
     last=$((next + batch - 1))
     [ -z "$deadline" ] && [ "$last" -ge $((first + seeds)) ] && last=$((first + seeds - 1))
-    KESTRUNE_DOOR_FAULT_SEEDS="$next-$last" "$program" > "$work/$next.log" 2>&1 &
+    KESTRUNE_DOOR_FAULT_STRIDE=1 KESTRUNE_DOOR_FAULT_SEEDS="$next-$last" "$program" > "$work/$next.log" 2>&1 &
     pids+=($!)
     next=$((last + 1))
   done

@@ -867,22 +867,18 @@ bool ExportFolder::journalReplaced() const
 
 bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString* error) const
 {
-    // The copy goes into the folder its path led to when it began: a
-    // folder of the export exchanged for a link before that led it
-    // elsewhere, so that the way is looked at again once the copy is
-    // complete, right before it takes its name (after the journal, which
-    // notes a replaced export folder).
-    const Ptv::Core::FileDoor::BeforePlacing journal = journalOf(to);
-    const auto checked = [this, to, journal](const Ptv::Core::FileDoor::FileIdentity& identity, std::string& reason) {
-        if (!journal(identity, reason))
-            return false;
-        if (!isSafeTarget(to)) {
-            reason = QStringLiteral("%1 is reached through a symbolic link; nothing is written there").arg(to).toStdString();
-            return false;
-        }
-        return true;
-    };
-    return copyNewFile(from, to, checked, error);
+    // Below the folder, the copy goes through no link: the folders on its
+    // way are held from the folder down, so that one exchanged for a link
+    // at any moment (and put back before the copy is placed) fails the
+    // copy instead of leading it elsewhere. The folder itself replaced is
+    // found by the journal, which refuses the note.
+    const QString cleaned = QDir::cleanPath(to);
+    if (!contains(m_path, cleaned) || cleaned == m_path) {
+        if (error)
+            *error = QStringLiteral("%1 is not inside the export folder %2").arg(to, m_path);
+        return false;
+    }
+    return copyNewFile(from, to, m_path, journalOf(to), error);
 }
 
 bool ExportFolder::resetJournal(QString* error)
@@ -973,10 +969,10 @@ QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileD
 
 bool ExportFolder::copyFile(const QString& from, const QString& to, QString* error)
 {
-    return copyNewFile(from, to, {}, error);
+    return copyNewFile(from, to, QString(), {}, error);
 }
 
-bool ExportFolder::copyNewFile(const QString& from, const QString& to,
+bool ExportFolder::copyNewFile(const QString& from, const QString& to, const QString& below,
                                const Ptv::Core::FileDoor::BeforePlacing& beforePlacing, QString* error)
 {
     const auto fail = [error](const QString& text) {
@@ -994,8 +990,16 @@ bool ExportFolder::copyNewFile(const QString& from, const QString& to,
         return fail(QStringLiteral("%1 exists already").arg(to));
 
     QString reason;
-    if (!Ptv::Core::FileDoorQt::copyFile(from, to, Ptv::Core::FileDoor::Existing::Keep, beforePlacing, &reason))
-        return fail(reason);
+    if (below.isEmpty()) {
+        if (!Ptv::Core::FileDoorQt::copyFile(from, to, Ptv::Core::FileDoor::Existing::Keep, beforePlacing, &reason))
+            return fail(reason);
+        return true;
+    }
+    std::string text;
+    if (!Ptv::Core::FileDoor::copyFileBelow(Ptv::Core::FileDoorQt::encodedPath(from), Ptv::Core::FileDoorQt::encodedPath(below),
+                                            Ptv::Core::FileDoorQt::encodedPath(QDir(below).relativeFilePath(to)),
+                                            Ptv::Core::FileDoor::Existing::Keep, text, beforePlacing))
+        return fail(QString::fromStdString(text));
     return true;
 }
 

@@ -197,8 +197,9 @@ private:
     /// `prepare` once the lock is held.
     bool prepareLocked(const QStringList& plannedFiles, QString* error);
     /// `copyFile` calling `beforePlacing` (when set) right before the copy
-    /// is put at `to`.
-    static bool copyNewFile(const QString& from, const QString& to,
+    /// is put at `to`; with `below` (a folder `to` lies in), through no
+    /// link below it (see Ptv::Core::FileDoor::copyFileBelow).
+    static bool copyNewFile(const QString& from, const QString& to, const QString& below,
                             const Ptv::Core::FileDoor::BeforePlacing& beforePlacing, QString* error);
     /// The relative paths the marker lists; false when there is no readable
     /// marker of an export.

@@ -151,6 +151,22 @@ TEST(ModulePathsTest, LinesAndCopies)
     EXPECT_FALSE(fileExists(""));
 }
 
+// A folder whose name is no UTF-8 is listed by its bytes: decoded into a
+// text, it named another folder, and the listing found nothing there.
+TEST(ModulePathsTest, AListingKeepsTheBytesOfTheFolderName)
+{
+    const QTemporaryDir temp;
+    const std::string folder = QFile::encodeName(temp.path()).toStdString() + "/mod\xff\xfeules";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    const std::string file = folder + "/a.mdl";
+    std::FILE* made = std::fopen(file.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    std::vector<std::string> files;
+    EXPECT_TRUE(listFiles(files, folder, {"mdl"}, true));
+    EXPECT_EQ(files, std::vector<std::string>{file});
+}
+
 TEST(ModulePathsTest, Listings)
 {
     const QTemporaryDir temp;

@@ -1,8 +1,15 @@
 // The door's fault harness: each operation of the file door runs in a
 // process of its own (door_fault_run) with a shim preloaded that strikes at
 // its Nth system call below the test's folder (DoorFaultShim.c), for every N
-// the operation makes: the process killed there, the call failing, or the
-// target's folder exchanged for a link to another folder right before it.
+// the operation makes: the process killed there, the call failing, the
+// limit of open files reached from there on, the target's folder exchanged
+// for a link to another folder right before it, for good or until a later
+// step the seed draws (a check passed, then a use through the link, then a
+// look that finds all as it was), or, for a pair of operations on one
+// target (two saves, a save and a tree copy, a save and a removal, a lock
+// taken through two names of a file), the second started there on another
+// thread or in another process. Deep trees are walked under a low limit of
+// open files, and moves go across file systems where the machine has two.
 // Each outcome is checked against what FileDoor.h, OutputFile.h, FileTree.h
 // and FileLock.h promise: the target holds its old version or the whole new
 // one (the new one when the operation answered true), a failure comes with
@@ -11,10 +18,16 @@
 // the struck one beside it).
 //
 // A seed draws the shape of each case (the size of the new contents, named
-// or unnamed temporary files, the error a failing call returns). The test
-// runs the seeds of KESTRUNE_DOOR_FAULT_SEEDS ("first-last", default 1),
-// every case or the one KESTRUNE_DOOR_FAULT_CASE names;
-// scripts/door-faults.sh explores more.
+// or unnamed temporary files, the error a failing call returns, the step a
+// link is taken back at). The test runs the seeds of
+// KESTRUNE_DOOR_FAULT_SEEDS ("first-last", default 1), every case or the
+// one KESTRUNE_DOOR_FAULT_CASE names, every KESTRUNE_DOOR_FAULT_STRIDE-th
+// step (default 2) or the one struck run KESTRUNE_DOOR_FAULT_RUN_ONLY names
+// ("blink:105"); scripts/door-faults.sh explores more, every step.
+//
+// What the headers promise beyond this (a replaced file's permissions,
+// owner, group and attributes, names as bytes, the cost of a sweep) is
+// held by the door's own tests (tests/core) and benches, not here.
 
 #include <gtest/gtest.h>
 
@@ -55,7 +68,7 @@ struct Outcome
     int status = 0;
 };
 
-enum class Strike { None, Kill, Fail, Swap };
+enum class Strike { None, Kill, Fail, Swap, Blink, Limit, RivalThread, RivalProcess };
 
 const char* strikeName(Strike strike)
 {
@@ -64,8 +77,17 @@ const char* strikeName(Strike strike)
     case Strike::Kill: return "kill";
     case Strike::Fail: return "fail";
     case Strike::Swap: return "swap";
+    case Strike::Blink: return "blink";
+    case Strike::Limit: return "limit";
+    case Strike::RivalThread: return "rival thread";
+    case Strike::RivalProcess: return "rival process";
     }
     return "?";
+}
+
+bool isRival(Strike strike)
+{
+    return strike == Strike::RivalThread || strike == Strike::RivalProcess;
 }
 
 /// What one seed draws for every case.
@@ -146,11 +168,28 @@ struct Scene
     std::string old;
     std::string fresh;
     std::string outside = "outside, never written";
+    /// What the second operation of a pair writes, and where it reads it.
+    std::string rivalFresh;
+    fs::path rivalPayload;
     /// Runs a program of the harness without the shim striking (for a
     /// setup made by the operations themselves).
     std::function<void(const char* program, const std::vector<std::string>&)> runPlain;
 
     std::string at(const std::string& relative) const { return (root / relative).string(); }
+    /// A folder on another file system (empty where there is none).
+    fs::path other;
+};
+
+/// How the second operation of a pair ended (not run: it was not started).
+struct RivalOutcome
+{
+    bool ran = false;
+    bool ok = false;
+    /// It found the lock held by the first (a lock's run lists "waited").
+    bool waited = false;
+    /// It was started after every step of the first named `mustWaitAfter`.
+    bool startedAfter = false;
+    std::string output;
 };
 
 /// One operation of the door: what is there before it, its arguments, what
@@ -179,6 +218,20 @@ struct Case
     /// Checks d/ once the next operation ran, when more than one state is
     /// right (instead of `settled`).
     std::function<void(const Scene&, const std::map<std::string, std::string>&)> settledCheck;
+    /// A pair: the second operation, started on another thread or in
+    /// another process at each step of the first (which is struck in no
+    /// other way), and the check of both answers right after.
+    std::function<std::vector<std::string>(const Scene&)> rival;
+    std::function<void(const Scene&, bool ok, const RivalOutcome&)> pairStruck;
+    /// The steps of the first between which (the last of the one, the
+    /// first of the other after it) a rival started must wait.
+    const char* mustWaitAfter = nullptr;
+    const char* mustWaitBefore = nullptr;
+    /// Struck at every `sparse`-th step only (deep trees, whose steps are
+    /// hundreds).
+    std::size_t sparse = 1;
+    /// Needs a folder on another file system than the scene's.
+    bool acrossFileSystems = false;
 };
 
 /// d/ is what the case leaves once settled.
@@ -228,17 +281,23 @@ std::map<std::string, std::string> treeEntries(const std::string& prefix, const 
             {prefix + "/sub/deeper/c.txt", bytes}};
 }
 
+/// The depth of the deep trees, and the limit of open files they are
+/// walked under: a walk holding every level open (a copy holds those of
+/// its source and its destination) runs out of descriptors.
+constexpr std::size_t DeepTreeDepth = 40;
+constexpr std::size_t DeepTreeOpenFiles = 32;
+
 std::vector<Case> cases()
 {
     std::vector<Case> table;
     table.push_back({"save", [](const Scene& s) { writeAll(s.at("d/t.txt"), s.old); },
                      [](const Scene& s) { return std::vector<std::string>{"save", s.at("d/t.txt"), s.payload.string()}; },
                      [](const Scene& s, bool ok) { expectOldOrNew(s, "d/t.txt", ok, false); },
-                     [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}});
+                     [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}, {}, {}, nullptr});
     table.push_back({"save new", [](const Scene&) {},
                      [](const Scene& s) { return std::vector<std::string>{"save", s.at("d/t.txt"), s.payload.string()}; },
                      [](const Scene& s, bool ok) { expectOldOrNew(s, "d/t.txt", ok, false, true); },
-                     [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}});
+                     [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}, {}, {}, nullptr});
     table.push_back({"saves finished before their commits",
                      [](const Scene& s) {
                          writeAll(s.at("d/a.txt"), s.old);
@@ -256,7 +315,7 @@ std::vector<Case> cases()
                      [](const Scene& s) {
                          return std::map<std::string, std::string>{{"a.txt", s.fresh}, {"b.txt", s.fresh}, {"c.txt", s.fresh}};
                      },
-                     "d", true, nullptr, {}, {}});
+                     "d", true, nullptr, {}, {}, {}, {}, nullptr});
     table.push_back({"copy",
                      [](const Scene& s) {
                          writeAll(s.at("in/s.bin"), s.fresh);
@@ -267,7 +326,7 @@ std::vector<Case> cases()
                          expectOldOrNew(s, "d/t.txt", ok, false);
                          expectOldOrNew(s, "in/s.bin", true, false);
                      },
-                     [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}});
+                     [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}, {}, {}, nullptr});
     table.push_back({"move", [](const Scene& s) { writeAll(s.at("in/s.bin"), s.fresh); },
                      [](const Scene& s) { return std::vector<std::string>{"move", s.at("in/s.bin"), s.at("d/t.txt")}; },
                      [](const Scene& s, bool ok) {
@@ -277,7 +336,7 @@ std::vector<Case> cases()
                          EXPECT_TRUE(!ok || (target && !source));
                          expectOldOrNew(s, source ? "in/s.bin" : "d/t.txt", true, false);
                      },
-                     [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}});
+                     [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}, {}, {}, nullptr});
     table.push_back({"rename over",
                      [](const Scene& s) {
                          writeAll(s.at("in/s.bin"), s.fresh);
@@ -291,7 +350,7 @@ std::vector<Case> cases()
                              expectOldOrNew(s, "in/s.bin", true, false);
                          EXPECT_TRUE(!ok || !source) << "the source is still there";
                      },
-                     [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}});
+                     [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}, {}, {}, nullptr});
     table.push_back({"add a name", [](const Scene& s) { writeAll(s.at("d/t.txt"), s.fresh); },
                      [](const Scene& s) { return std::vector<std::string>{"addName", s.at("d/t.txt"), s.at("d/u.txt")}; },
                      [](const Scene& s, bool ok) {
@@ -299,14 +358,14 @@ std::vector<Case> cases()
                          expectOldOrNew(s, "d/u.txt", ok, false, true);
                      },
                      [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}, {"u.txt", s.fresh}}; },
-                     "d", true, nullptr, {}, {}});
+                     "d", true, nullptr, {}, {}, {}, {}, nullptr});
     table.push_back({"remove", [](const Scene& s) { writeAll(s.at("d/t.txt"), s.fresh); },
                      [](const Scene& s) { return std::vector<std::string>{"remove", s.at("d/t.txt")}; },
                      [](const Scene& s, bool ok) {
                          EXPECT_TRUE(!ok || !fs::exists(fs::symlink_status(s.root / "d/t.txt")));
                          expectOldOrNew(s, "d/t.txt", true, true);
                      },
-                     [](const Scene&) { return std::map<std::string, std::string>{}; }, "d", false, nullptr, {}, {}});
+                     [](const Scene&) { return std::map<std::string, std::string>{}; }, "d", false, nullptr, {}, {}, {}, {}, nullptr});
     table.push_back({"tree copy",
                      [](const Scene& s) {
                          makeTree(s, "in/tree", s.fresh);
@@ -321,7 +380,7 @@ std::vector<Case> cases()
                          expectOldOrNew(s, "d/out/sub/deeper/c.txt", ok, !ok, true);
                          EXPECT_EQ(snapshot(s.root / "in"), treeEntries("tree", s.fresh)) << "the source changed";
                      },
-                     [](const Scene& s) { return treeEntries("out", s.fresh); }, "d/out/sub", false, nullptr, {}, {}});
+                     [](const Scene& s) { return treeEntries("out", s.fresh); }, "d/out/sub", false, nullptr, {}, {}, {}, {}, nullptr});
     table.push_back({"tree removal",
                      [](const Scene& s) {
                          makeTree(s, "d/tree", s.fresh);
@@ -333,15 +392,190 @@ std::vector<Case> cases()
                          for (const auto& [name, bytes] : snapshot(s.root / "d"))
                              EXPECT_TRUE(bytes == "/" || bytes == s.fresh || bytes.rfind("-> ", 0) == 0) << name << " is damaged";
                      },
-                     [](const Scene&) { return std::map<std::string, std::string>{}; }, "d/tree/sub", false, nullptr, {}, {}});
+                     [](const Scene&) { return std::map<std::string, std::string>{}; }, "d/tree/sub", false, nullptr, {}, {}, {}, {}, nullptr});
     table.push_back({"tree listing", [](const Scene& s) { makeTree(s, "d/tree", s.fresh); },
                      [](const Scene& s) { return std::vector<std::string>{"treeList", s.at("d/tree")}; },
                      [](const Scene& s, bool) { EXPECT_EQ(snapshot(s.root / "d"), treeEntries("tree", s.fresh)); },
-                     [](const Scene& s) { return treeEntries("tree", s.fresh); }, nullptr, false, nullptr, {}, {}});
+                     [](const Scene& s) { return treeEntries("tree", s.fresh); }, nullptr, false, nullptr, {}, {}, {}, {}, nullptr});
     table.push_back({"lock", [](const Scene&) {},
                      [](const Scene& s) { return std::vector<std::string>{"lock", s.at("d/x.lock")}; },
                      [](const Scene&, bool) {},
-                     [](const Scene&) { return std::map<std::string, std::string>{}; }, "d", true, nullptr, {}, {}});
+                     [](const Scene&) { return std::map<std::string, std::string>{}; }, "d", true, nullptr, {}, {}, {}, {}, nullptr});
+    // Depth and descriptors: trees deeper than the levels the walks keep
+    // open, under a limit of open files far below their depth.
+    const auto deepPath = [](const std::string& top, std::size_t depth) {
+        std::string path = top;
+        for (std::size_t i = 0; i < depth; ++i)
+            path += "/l";
+        return path;
+    };
+    const auto deepTree = [deepPath](const Scene& s, const std::string& top, const std::string& bytes) {
+        fs::create_directories(s.root / deepPath(top, DeepTreeDepth));
+        writeAll(s.root / deepPath(top, DeepTreeDepth) / "bottom.txt", bytes);
+        writeAll(s.root / top / "top.txt", bytes);
+    };
+    const auto deepEntries = [](const std::string& top, const std::string& bytes) {
+        std::map<std::string, std::string> entries{{top, "/"}, {top + "/top.txt", bytes}};
+        std::string path = top;
+        for (std::size_t i = 0; i < DeepTreeDepth; ++i) {
+            path += "/l";
+            entries[path] = "/";
+        }
+        entries[path + "/bottom.txt"] = bytes;
+        return entries;
+    };
+    const std::string limit = std::to_string(DeepTreeOpenFiles);
+    Case deepCopy{"deep tree copy under few descriptors", [deepTree](const Scene& s) { deepTree(s, "in/deep", s.fresh); },
+                  [limit](const Scene& s) { return std::vector<std::string>{"limited", limit, "treeCopy", s.at("in/deep"), s.at("d/deep")}; },
+                  [deepPath](const Scene& s, bool ok) {
+                      expectOldOrNew(s, deepPath("d/deep", DeepTreeDepth) + "/bottom.txt", ok, !ok, true);
+                      expectOldOrNew(s, "d/deep/top.txt", ok, !ok, true);
+                  },
+                  [deepEntries](const Scene& s) { return deepEntries("deep", s.fresh); },
+                  nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    deepCopy.sparse = 11;
+    table.push_back(deepCopy);
+    Case deepRemoval{"deep tree removal under few descriptors", [deepTree](const Scene& s) { deepTree(s, "d/deep", s.fresh); },
+                     [limit](const Scene& s) { return std::vector<std::string>{"limited", limit, "treeRemove", s.at("d/deep")}; },
+                     [](const Scene& s, bool ok) {
+                         EXPECT_TRUE(!ok || !fs::exists(fs::symlink_status(s.root / "d/deep")));
+                         for (const auto& [name, bytes] : snapshot(s.root / "d"))
+                             EXPECT_TRUE(bytes == "/" || bytes == s.fresh) << name << " is damaged";
+                     },
+                     [](const Scene&) { return std::map<std::string, std::string>{}; },
+                     nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    deepRemoval.sparse = 7;
+    table.push_back(deepRemoval);
+    // Moves across file systems: in/ of the other file system to d/, and
+    // back. Killed between the copy and the removal of the source, the
+    // file is whole at both places.
+    const auto movedAcross = [](const Scene& s, const fs::path& source, const fs::path& target, bool ok) {
+        const bool atSource = fs::exists(fs::symlink_status(source));
+        const bool atTarget = fs::exists(fs::symlink_status(target));
+        EXPECT_TRUE(atSource || atTarget) << "the file is at neither place";
+        EXPECT_TRUE(!ok || (atTarget && !atSource)) << "moved, the file is not at the target alone";
+        for (const fs::path& place : {source, target}) {
+            std::string bytes;
+            if (fs::exists(fs::symlink_status(place))) {
+                EXPECT_TRUE(readAll(place, bytes) && bytes == s.fresh) << place << " does not hold the file whole";
+            }
+        }
+    };
+    Case moveIn{"move across file systems", [](const Scene& s) { writeAll(s.other / "s.bin", s.fresh); },
+                [](const Scene& s) { return std::vector<std::string>{"move", (s.other / "s.bin").string(), s.at("d/t.txt")}; },
+                [movedAcross](const Scene& s, bool ok) { movedAcross(s, s.other / "s.bin", s.root / "d/t.txt", ok); },
+                [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {},
+                {}, {}, nullptr};
+    moveIn.acrossFileSystems = true;
+    table.push_back(moveIn);
+    Case moveOut{"move out across file systems", [](const Scene& s) { writeAll(s.at("d/s.bin"), s.fresh); },
+                 [](const Scene& s) { return std::vector<std::string>{"move", s.at("d/s.bin"), (s.other / "t.txt").string()}; },
+                 [movedAcross](const Scene& s, bool ok) { movedAcross(s, s.root / "d/s.bin", s.other / "t.txt", ok); },
+                 {}, "d", false, nullptr, {}, {}, {}, {}, nullptr};
+    moveOut.acrossFileSystems = true;
+    // Moved again, the source goes (or stays beside the file moved when a
+    // kill left both).
+    moveOut.settledCheck = [](const Scene& s, const std::map<std::string, std::string>& left) {
+        std::string bytes;
+        EXPECT_TRUE(readAll(s.other / "t.txt", bytes) && bytes == s.fresh) << "the file moved is not whole";
+        EXPECT_TRUE(left.empty() || left == (std::map<std::string, std::string>{{"s.bin", s.fresh}}));
+    };
+    table.push_back(moveOut);
+    // Two on one target: the second operation starts on another thread or
+    // in another process at each step of the first.
+    const auto pair = [](const char* name, std::function<void(const Scene&)> setup,
+                         std::function<std::vector<std::string>(const Scene&)> first,
+                         std::function<std::vector<std::string>(const Scene&)> second,
+                         std::function<void(const Scene&, bool, const RivalOutcome&)> check,
+                         std::function<std::map<std::string, std::string>(const Scene&)> settled) {
+        Case c{name, std::move(setup), std::move(first), [](const Scene&, bool) {}, std::move(settled), nullptr, false,
+               nullptr, {}, {}, {}, {}, nullptr};
+        c.rival = std::move(second);
+        c.pairStruck = std::move(check);
+        return c;
+    };
+    /// The file holds one of the versions that may be there.
+    const auto expectOneOf = [](const Scene& s, const std::string& relative, const std::set<std::string>& versions,
+                                bool absentOk) {
+        std::string bytes;
+        if (!readAll(s.root / relative, bytes) || !fs::is_regular_file(s.root / relative)) {
+            EXPECT_TRUE(absentOk) << relative << " is gone";
+            return;
+        }
+        EXPECT_TRUE(versions.count(bytes) == 1) << relative << " holds no version whole (" << bytes.size() << " bytes)";
+    };
+    table.push_back(pair(
+        "two saves", [](const Scene& s) { writeAll(s.at("d/t.txt"), s.old); },
+        [](const Scene& s) { return std::vector<std::string>{"save", s.at("d/t.txt"), s.payload.string()}; },
+        [](const Scene& s) { return std::vector<std::string>{"save", s.at("d/t.txt"), s.rivalPayload.string()}; },
+        [expectOneOf](const Scene& s, bool ok, const RivalOutcome& rival) {
+            // A save that answered true put its file there; the other may
+            // have replaced it since only when it answered true too.
+            std::set<std::string> versions;
+            if (ok)
+                versions.insert(s.fresh);
+            if (rival.ok)
+                versions.insert(s.rivalFresh);
+            if (versions.empty())
+                versions.insert(s.old);
+            expectOneOf(s, "d/t.txt", versions, false);
+        },
+        [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }));
+    table.push_back(pair(
+        "a save and a tree copy",
+        [](const Scene& s) {
+            makeTree(s, "in/tree", s.fresh);
+            fs::create_directories(s.root / "d/out/sub");
+            writeAll(s.at("d/out/a.txt"), s.old);
+            writeAll(s.at("d/out/sub/b.txt"), s.old);
+        },
+        [](const Scene& s) { return std::vector<std::string>{"treeCopy", s.at("in/tree"), s.at("d/out")}; },
+        [](const Scene& s) { return std::vector<std::string>{"save", s.at("d/out/sub/b.txt"), s.rivalPayload.string()}; },
+        [expectOneOf](const Scene& s, bool ok, const RivalOutcome& rival) {
+            expectOldOrNew(s, "d/out/a.txt", ok, false);
+            expectOldOrNew(s, "d/out/sub/deeper/c.txt", ok, !ok, true);
+            // A copy that stopped keeps what it replaced.
+            std::set<std::string> versions{s.fresh};
+            if (!ok)
+                versions.insert(s.old);
+            if (rival.ok)
+                versions.insert(s.rivalFresh);
+            if (ok && !rival.ok)
+                versions = {s.fresh};
+            expectOneOf(s, "d/out/sub/b.txt", versions, false);
+            EXPECT_EQ(snapshot(s.root / "in"), treeEntries("tree", s.fresh)) << "the source changed";
+        },
+        [](const Scene& s) { return treeEntries("out", s.fresh); }));
+    table.back().sparse = 2;
+    table.push_back(pair(
+        "a save and a removal", [](const Scene& s) { writeAll(s.at("d/t.txt"), s.old); },
+        [](const Scene& s) { return std::vector<std::string>{"save", s.at("d/t.txt"), s.payload.string()}; },
+        [](const Scene& s) { return std::vector<std::string>{"remove", s.at("d/t.txt")}; },
+        [expectOneOf](const Scene& s, bool ok, const RivalOutcome& rival) {
+            // Removed, or the save's file, or (the save failing) the old.
+            expectOneOf(s, "d/t.txt", {ok ? s.fresh : s.old}, rival.ok);
+        },
+        [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }));
+    Case locks = pair(
+        "a lock taken through two names of a file",
+        [](const Scene& s) {
+            writeAll(s.at("d/t.txt"), s.fresh);
+            fs::create_hard_link(s.root / "d/t.txt", s.root / "d/u.txt");
+        },
+        [](const Scene& s) { return std::vector<std::string>{"lock", s.at("d/.t.txt.lock"), s.at("d/t.txt")}; },
+        [](const Scene& s) { return std::vector<std::string>{"lock", s.at("d/.u.txt.lock"), s.at("d/u.txt")}; },
+        [](const Scene&, bool ok, const RivalOutcome& rival) {
+            EXPECT_TRUE(ok) << "the first did not take the lock";
+            EXPECT_TRUE(!rival.ran || rival.ok) << "the second did not take the lock: " << rival.output;
+            // Asked while the first held it, the lock is found held.
+            EXPECT_TRUE(!rival.startedAfter || rival.waited) << "both held the lock at once";
+        },
+        [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}, {"u.txt", s.fresh}}; });
+    // From its last lock taken to the release (which lets go of the file
+    // it guards first, then removes its lock file).
+    locks.mustWaitAfter = "flock";
+    locks.mustWaitBefore = "unlink";
+    table.push_back(locks);
     // An export replacing an earlier one: struck anywhere, the next export
     // into the folder (here one that prepares and takes itself back) finds
     // one whole export, the earlier or the new, and nothing else of either.
@@ -367,7 +601,10 @@ std::vector<Case> cases()
                    false,
                    nullptr,
                    {},
-                   {}};
+                   {},
+                   {},
+                   {},
+                   nullptr};
     exporting.program = KESTRUNE_EXPORT_FAULT_RUN;
     exporting.next = [exportNames](const Scene& s) { return exportNames({"recover", s.at("d/exp")}); };
     exporting.settledCheck = [](const Scene& s, const std::map<std::string, std::string>& left) {
@@ -395,6 +632,19 @@ protected:
         std::string pattern = std::string(fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") + "/kestrune-door-faults-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_base = pattern.c_str();
+        // Another file system for the moves across: the system's
+        // temporary folder or the test's own, where either is not the
+        // base's.
+        struct stat base {};
+        ::stat(m_base.c_str(), &base);
+        for (const fs::path& candidate : {fs::temp_directory_path(), fs::current_path()}) {
+            struct stat status {};
+            std::string other = (candidate / "kestrune-door-faults-other-XXXXXX").string();
+            if (::stat(candidate.c_str(), &status) == 0 && status.st_dev != base.st_dev && ::mkdtemp(other.data())) {
+                m_other = other.c_str();
+                break;
+            }
+        }
     }
     void TearDown() override
     {
@@ -409,6 +659,8 @@ protected:
         }
         std::error_code error;
         fs::remove_all(m_base, error);
+        if (!m_other.empty())
+            fs::remove_all(m_other, error);
     }
 
     /// A runner started once with the shim preloaded, which forks a process
@@ -511,7 +763,15 @@ protected:
             byte = char('a' + random() % 26);
         scene.payload = m_base / "payload";
         writeAll(scene.payload, scene.fresh);
+        scene.rivalFresh = "the rival's version of seed " + std::to_string(seed);
+        scene.rivalPayload = m_base / "rival-payload";
+        writeAll(scene.rivalPayload, scene.rivalFresh);
         writeAll(scene.root / "elsewhere" / "outside.txt", scene.outside);
+        if (c.acrossFileSystems) {
+            scene.other = m_other / "scene";
+            fs::remove_all(scene.other, error);
+            fs::create_directories(scene.other);
+        }
         scene.runPlain = [this](const char* program, const std::vector<std::string>& arguments) {
             const Outcome outcome = run(arguments, {}, program);
             ASSERT_EQ(outcome.ended, Outcome::Ended::Ok) << "the setup failed: " << outcome.output;
@@ -522,7 +782,8 @@ protected:
 
     std::map<std::string, std::string> settings(const Scene& scene, const Shape& shape) const
     {
-        std::map<std::string, std::string> values{{"KESTRUNE_FAULT_FOLDER", scene.root.string()}};
+        std::map<std::string, std::string> values{
+            {"KESTRUNE_FAULT_FOLDER", scene.root.string() + (scene.other.empty() ? std::string() : ":" + scene.other.string())}};
         if (shape.named)
             values["KESTRUNE_NO_UNNAMED_FILES"] = "1";
         return values;
@@ -547,43 +808,123 @@ protected:
         return names;
     }
 
+    /// Whether the swap of the case still stands (its link at the name).
+    static bool swapStands(const Case& c, const Scene& scene)
+    {
+        return c.swapped && fs::is_symlink(fs::symlink_status(scene.root / c.swapped));
+    }
+
+    /// Checks what landed outside the named folder after a swap: nothing
+    /// that was there changed, and only whole new files of an operation
+    /// that may land there; true when one landed.
+    static bool checkElsewhere(const Case& c, const Scene& scene)
+    {
+        std::map<std::string, std::string> elsewhere = snapshot(scene.root / "elsewhere");
+        EXPECT_EQ(elsewhere["outside.txt"], scene.outside) << "a file outside was written";
+        elsewhere.erase("outside.txt");
+        for (const auto& [name, bytes] : elsewhere) {
+            EXPECT_TRUE(c.mayLandElsewhere) << name << " was made outside; d/ holds\n" << shown(snapshot(scene.root / "d"));
+            EXPECT_TRUE(bytes == scene.fresh) << name << " landed outside, not whole";
+        }
+        return !elsewhere.empty();
+    }
+
     /// Strikes the case's operation at the step; true when every promise
     /// held.
-    bool strike(const Case& c, const Shape& shape, unsigned seed, Strike how, std::size_t at, const std::string& stepName)
+    bool strike(const Case& c, const Shape& shape, unsigned seed, Strike how, std::size_t at,
+                const std::vector<std::string>& names)
     {
-        const std::string where = std::string(c.name) + ", seed " + std::to_string(seed) + ", " + strikeName(how)
-                                  + " at step " + std::to_string(at) + " (" + stepName + ")";
+        const std::string stepName = names[at - 1];
+        // A blink's link is taken back before a later step the seed draws
+        // (none: it stays, as a swap).
+        std::mt19937 drawn(seed * 1000003u + unsigned(at) * 31u + 7u);
+        const std::size_t until = at < names.size() ? at + 1 + drawn() % (names.size() - at) : names.size() + 1;
+        std::string where = std::string(c.name) + ", seed " + std::to_string(seed) + ", " + strikeName(how)
+                            + " at step " + std::to_string(at) + " (" + stepName + ")";
+        if (how == Strike::Blink)
+            where += " until step " + std::to_string(until);
         SCOPED_TRACE(where);
         const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const Scene scene = freshScene(c, shape, seed);
         std::map<std::string, std::string> values = settings(scene, shape);
         values["KESTRUNE_FAULT_AT"] = std::to_string(at);
-        values["KESTRUNE_FAULT_STRIKE"] = strikeName(how);
+        values["KESTRUNE_FAULT_STRIKE"] = isRival(how) ? "rival" : strikeName(how);
         values["KESTRUNE_FAULT_ERRNO"] = std::to_string(shape.error);
-        if (how == Strike::Swap) {
+        if (how == Strike::Swap || how == Strike::Blink) {
             values["KESTRUNE_FAULT_SWAP"] = scene.at(c.swapped);
             values["KESTRUNE_FAULT_SWAP_TO"] = scene.at("elsewhere");
+            values["KESTRUNE_FAULT_UNTIL"] = std::to_string(until);
+        }
+        std::vector<std::string> arguments = c.arguments(scene);
+        const fs::path rivalOutput = m_base / "rival-output";
+        std::error_code ignored;
+        fs::remove(rivalOutput, ignored);
+        if (isRival(how)) {
+            std::vector<std::string> pair{"pair", how == Strike::RivalThread ? "thread" : "process", rivalOutput.string()};
+            pair.insert(pair.end(), arguments.begin(), arguments.end());
+            pair.push_back("::");
+            for (const std::string& argument : c.rival(scene))
+                pair.push_back(argument);
+            arguments = pair;
         }
         const std::map<std::string, std::string> elsewhereBefore = snapshot(scene.root / "elsewhere");
-        const Outcome outcome = run(c.arguments(scene), values, c.program);
+        const Outcome outcome = run(arguments, values, c.program);
         EXPECT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed
                     || (how == Strike::Kill && outcome.ended == Outcome::Ended::Killed))
             << "the run ended with status " << outcome.status << ": " << outcome.output;
         const bool ok = outcome.ended == Outcome::Ended::Ok;
 
-        if (how == Strike::Swap) {
+        if (how == Strike::Swap || (how == Strike::Blink && swapStands(c, scene))) {
             // The exchanged entry now lies beside its name; nothing that
             // was outside is changed, and what lands there came whole.
-            std::map<std::string, std::string> elsewhere = snapshot(scene.root / "elsewhere");
-            EXPECT_EQ(elsewhere["outside.txt"], scene.outside) << "a file outside was written";
-            elsewhere.erase("outside.txt");
-            for (const auto& [name, bytes] : elsewhere) {
-                EXPECT_TRUE(c.mayLandElsewhere) << name << " was made outside";
-                EXPECT_TRUE(bytes == scene.fresh) << name << " landed outside, not whole";
-            }
+            checkElsewhere(c, scene);
         } else {
-            EXPECT_EQ(snapshot(scene.root / "elsewhere"), elsewhereBefore) << "a file outside was written";
-            c.struck(scene, ok);
+            bool landedElsewhere = false;
+            if (how == Strike::Blink) {
+                // Put back: the operation's answer holds for the names
+                // as they are again, unless its file went outside through
+                // the link while it stood (where it may: it then went
+                // where its path led, and what it left is not looked at).
+                landedElsewhere = checkElsewhere(c, scene);
+                // What the operation put in the link's place (a tree copy
+                // replaces it by a folder) leaves the entry moved away
+                // where it was: the interference's own, it goes.
+                std::error_code error;
+                fs::remove_all(scene.root / (std::string(c.swapped) + ".away"), error);
+                if (landedElsewhere) {
+                    const int failuresAfter = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+                    return failuresAfter == failuresBefore;
+                }
+            } else {
+                EXPECT_EQ(snapshot(scene.root / "elsewhere"), elsewhereBefore) << "a file outside was written";
+            }
+            if (isRival(how)) {
+                RivalOutcome rival;
+                std::string text;
+                rival.ran = readAll(rivalOutput, text);
+                rival.output = text;
+                rival.ok = text.rfind("ok\n", 0) == 0;
+                rival.waited = text.find("\nwaited\n") != std::string::npos;
+                EXPECT_TRUE(!rival.ran || rival.ok || text.rfind("failed\n", 0) == 0) << "the rival ended: " << text;
+                EXPECT_TRUE(!rival.ran || rival.ok || text.size() > std::string("failed\n\n").size())
+                    << "the rival failed without a reason";
+                if (c.mustWaitAfter) {
+                    std::size_t last = 0;
+                    for (std::size_t i = 0; i < names.size(); ++i)
+                        if (names[i] == c.mustWaitAfter)
+                            last = i + 1;
+                    std::size_t before = last;
+                    while (before < names.size() && names[before] != c.mustWaitBefore)
+                        ++before;
+                    // The steps are counted from 1; the rival starts right
+                    // before the step `at`.
+                    rival.startedAfter = last > 0 && last < at && at <= before;
+                }
+                SCOPED_TRACE("the first answered " + outcome.output + ", the rival " + text);
+                c.pairStruck(scene, ok, rival);
+            } else {
+                c.struck(scene, ok && !landedElsewhere);
+            }
             // The next operation, without a fault, leaves what it should
             // and nothing of the struck one.
             const Outcome again = run(c.next ? c.next(scene) : c.arguments(scene), settings(scene, shape), c.program);
@@ -595,6 +936,8 @@ protected:
     }
 
     fs::path m_base;
+    /// A folder on another file system than m_base's; empty where none.
+    fs::path m_other;
     std::map<std::string, Server> m_servers;
 };
 
@@ -612,9 +955,20 @@ std::pair<unsigned, unsigned> seedRange()
     return {first, last};
 }
 
+/// Struck runs take every `stride`-th step of an operation (each kind of
+/// strike another share of them, the seed moving the shares), so that the
+/// seeds of the tests cost what they may; scripts/door-faults.sh takes
+/// every step (KESTRUNE_DOOR_FAULT_STRIDE=1).
+std::size_t strideOf()
+{
+    const char* text = std::getenv("KESTRUNE_DOOR_FAULT_STRIDE");
+    return text && *text ? std::max<std::size_t>(1, std::stoul(text)) : 2;
+}
+
 TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
 {
     const auto [first, last] = seedRange();
+    const std::size_t stride = strideOf();
     std::size_t runs = 0;
     std::set<unsigned> broken;
     for (unsigned seed = first; seed <= last; ++seed) {
@@ -623,14 +977,29 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
         for (const Case& c : cases()) {
             if (only && *only && only != std::string(c.name))
                 continue;
+            if (c.acrossFileSystems && m_other.empty()) {
+                if (seed == first)
+                    std::cout << "door faults: " << c.name << " skipped: no folder on another file system than "
+                              << m_base << std::endl;
+                continue;
+            }
             const std::vector<std::string> names = steps(c, shape, seed);
             ASSERT_FALSE(names.empty()) << c.name << " made no call the shim counts";
-            for (Strike how : {Strike::Kill, Strike::Fail, Strike::Swap}) {
-                if (how == Strike::Swap && !c.swapped)
-                    continue;
+            // One struck run alone, to look at it: "kind:step".
+            const char* alone = std::getenv("KESTRUNE_DOOR_FAULT_RUN_ONLY");
+            std::vector<Strike> strikes{Strike::RivalThread, Strike::RivalProcess};
+            if (!c.rival) {
+                strikes = {Strike::Kill, Strike::Fail, Strike::Limit};
+                if (c.swapped)
+                    strikes.insert(strikes.end(), {Strike::Swap, Strike::Blink});
+            }
+            for (std::size_t kind = 0; kind < strikes.size(); ++kind) {
                 for (std::size_t at = 1; at <= names.size(); ++at) {
+                    const std::string named = std::string(strikeName(strikes[kind])) + ":" + std::to_string(at);
+                    if (alone && *alone ? named != alone : (at + seed + kind) % (stride * c.sparse) != 0)
+                        continue;
                     ++runs;
-                    if (!strike(c, shape, seed, how, at, names[at - 1]))
+                    if (!strike(c, shape, seed, strikes[kind], at, names))
                         broken.insert(seed);
                 }
             }

@@ -7,6 +7,13 @@
 // or prints "failed" and the reason and exits 1; a failure without a reason
 // exits 2, a broken promise in itself.
 //
+//   door_fault_run pair <thread|process> <output> <operation>... :: <operation>...
+//
+// runs the first operation and, when the shim's "rival" strike comes, the
+// second on another thread or in another process of this program (started
+// there; the first goes on once it ended or after a short while, and
+// waits for it at its end), whose answer goes to <output> as above.
+//
 //   door_fault_run serve
 //
 // runs many, each in a process of its own forked from this one (which
@@ -21,12 +28,28 @@
 #include "core/OutputFile.h"
 #include "ForkServer.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace Ptv::Core;
 
@@ -59,6 +82,17 @@ bool saveSeveral(const std::vector<std::string>& targets, const std::string& byt
 bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std::string>& listed)
 {
     const std::string& operation = a.at(0);
+    if (operation == "limited") {
+        // The operation under a limit of open files.
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = rlim_t(std::stoul(a.at(1)));
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+            reason = "cannot set the limit of open files";
+            return false;
+        }
+        return run(std::vector<std::string>(a.begin() + 2, a.end()), reason, listed);
+    }
     if (operation == "save")
         return FileDoor::writeFile(a.at(1), payload(a.at(2)), reason);
     if (operation == "saves")
@@ -88,7 +122,16 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
         return false;
     }
     if (operation == "lock") {
-        FileLock lock(a.at(1));
+        // With a second argument, the file the lock guards; "waited" is
+        // listed when the lock was held by another when it was asked for.
+        bool waited = false;
+        FileLock lock(a.at(1), [&waited] { waited = true; }, a.size() > 2 ? a.at(2) : std::string());
+        if (waited)
+            listed.push_back("waited");
+        // Work under the lock: the guarded file read.
+        std::string bytes;
+        if (lock.isLocked() && a.size() > 2 && !FileDoor::readFile(a.at(2), 1 << 20, bytes, reason))
+            return false;
         if (lock.isLocked())
             return true;
         reason = lock.errorText();
@@ -98,20 +141,124 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
     return false;
 }
 
-} // namespace
-
-int runOnce(const std::vector<std::string>& arguments)
+/// The answer of a run as it is printed, and its exit code.
+int answer(const std::vector<std::string>& arguments, std::ostream& out)
 {
     std::string reason;
     std::vector<std::string> listed;
     if (run(arguments, reason, listed)) {
-        std::cout << "ok\n";
+        out << "ok\n";
         for (const std::string& path : listed)
-            std::cout << path << '\n';
+            out << path << '\n';
         return 0;
     }
-    std::cout << "failed\n" << reason << '\n';
+    out << "failed\n" << reason << '\n';
     return reason.empty() ? 2 : 1;
+}
+
+/// The second operation of a pair, started by the shim's rival strike.
+struct Rival
+{
+    bool inProcess = false;
+    std::string output;
+    std::vector<std::string> arguments;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread thread;
+    pid_t child = -1;
+};
+Rival* theRival = nullptr;
+
+void startRival()
+{
+    Rival& rival = *theRival;
+    if (rival.thread.joinable() || rival.child > 0)
+        return;
+    const auto waitedFor = std::chrono::milliseconds(50);
+    if (!rival.inProcess) {
+        rival.thread = std::thread([&rival] {
+            if (auto quiet = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_DEFAULT, "kestrune_fault_quiet")))
+                quiet(1);
+            std::ofstream out(rival.output, std::ios::binary | std::ios::trunc);
+            answer(rival.arguments, out);
+            out.close();
+            const std::lock_guard<std::mutex> guard(rival.lock);
+            rival.done = true;
+            rival.ended.notify_all();
+        });
+        std::unique_lock<std::mutex> guard(rival.lock);
+        rival.ended.wait_for(guard, waitedFor, [&rival] { return rival.done; });
+        return;
+    }
+    // This program again, without a strike of its own.
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("KESTRUNE_FAULT_AT=", 0) != 0 && text.rfind("KESTRUNE_FAULT_STEPS=", 0) != 0
+            && text.rfind("KESTRUNE_FAULT_STRIKE=", 0) != 0)
+            environment.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (std::string& text : environment)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string answerTo = "answer-to";
+    std::vector<char*> argv{self.data(), answerTo.data(), rival.output.data()};
+    for (std::string& argument : rival.arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&rival.child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        rival.child = -1;
+    const auto until = std::chrono::steady_clock::now() + waitedFor;
+    int status = 0;
+    while (rival.child > 0 && std::chrono::steady_clock::now() < until) {
+        if (::waitpid(rival.child, &status, WNOHANG) == rival.child) {
+            rival.child = -1;
+            rival.done = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+/// Runs the first operation of the pair, the rival where the shim strikes.
+int runPair(const std::vector<std::string>& a)
+{
+    const auto split = std::find(a.begin(), a.end(), std::string("::"));
+    if (a.size() < 4 || split == a.end()) {
+        std::cout << "failed\nbad pair\n";
+        return 1;
+    }
+    Rival rival;
+    rival.inProcess = a[1] == "process";
+    rival.output = a[2];
+    rival.arguments.assign(split + 1, a.end());
+    theRival = &rival;
+    if (auto set = reinterpret_cast<void (*)(void (*)())>(::dlsym(RTLD_DEFAULT, "kestrune_fault_set_rival")))
+        set(startRival);
+    const int code = answer(std::vector<std::string>(a.begin() + 3, split), std::cout);
+    if (rival.thread.joinable())
+        rival.thread.join();
+    int status = 0;
+    while (rival.child > 0 && ::waitpid(rival.child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return code;
+}
+
+} // namespace
+
+int runOnce(const std::vector<std::string>& arguments)
+{
+    if (!arguments.empty() && arguments[0] == "pair")
+        return runPair(arguments);
+    // A rival in a process of its own: its answer goes to the file named.
+    if (arguments.size() > 2 && arguments[0] == "answer-to") {
+        std::ofstream out(arguments[1], std::ios::binary | std::ios::trunc);
+        return answer(std::vector<std::string>(arguments.begin() + 2, arguments.end()), out);
+    }
+    return answer(arguments, std::cout);
 }
 
 int main(int argc, char** argv)

@@ -3,7 +3,8 @@
  * a name relative to a folder descriptor below it, or a descriptor of a file
  * below it) and strikes at the Nth of them:
  *
- *   KESTRUNE_FAULT_FOLDER  the absolute folder whose calls count
+ *   KESTRUNE_FAULT_FOLDER  the absolute folders whose calls count, split by
+ *                          ":" (a second one on another file system)
  *   KESTRUNE_FAULT_AT      N (1 for the first call); nothing is struck
  *                          without it
  *   KESTRUNE_FAULT_STRIKE  "kill": SIGKILL right before the call, as a power
@@ -14,7 +15,19 @@
  *                          name with ".away" appended and a link to
  *                          KESTRUNE_FAULT_SWAP_TO put at its name, then the
  *                          call is made, as another process changing the
- *                          tree between two steps
+ *                          tree between two steps;
+ *                          "blink": the same swap, taken back (the link
+ *                          removed, the entry renamed to its name again)
+ *                          right before the call KESTRUNE_FAULT_UNTIL, as
+ *                          another process that changes the tree and puts
+ *                          it back between a check and a later look;
+ *                          "limit": the process's limit of open files
+ *                          lowered to those open now, so that every later
+ *                          open fails (EMFILE) as past RLIMIT_NOFILE;
+ *                          "rival": the function the process registered
+ *                          (kestrune_fault_set_rival) is called right
+ *                          before the call, which starts a second thread or
+ *                          process on the same target there
  *   KESTRUNE_FAULT_STEPS   a file the calls counted are written to at the
  *                          end of the process, one line each ("openat",
  *                          "renameat2", ...), so that the harness knows how
@@ -22,7 +35,8 @@
  *   KESTRUNE_NO_UNNAMED_FILES  when set, a file without a name (O_TMPFILE)
  *                          is refused as by a file system that has none
  *
- * The calls the harness's own swap makes are not counted. */
+ * The calls the harness's own swap makes are not counted, nor those of a
+ * thread that called kestrune_fault_quiet(1) (a rival's). */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
@@ -35,16 +49,31 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#define MAX_STEPS 4096
+#define MAX_STEPS 65536
 
 static const char* stepNames[MAX_STEPS];
 static long stepCount = 0;
 static int swapping = 0;
+static __thread int quiet = 0;
+static void (*rival)(void) = NULL;
+
+/* For the runner (found through dlsym): its own thread's calls, a rival's,
+ * are not counted; the function a "rival" strike calls. */
+__attribute__((visibility("default"))) void kestrune_fault_quiet(int on)
+{
+    quiet = on;
+}
+
+__attribute__((visibility("default"))) void kestrune_fault_set_rival(void (*function)(void))
+{
+    rival = function;
+}
 
 static long strikeAt(void)
 {
@@ -69,11 +98,19 @@ static int descriptorPath(int fd, char* path)
 
 static int isBelow(const char* absolute)
 {
-    const char* folder = getenv("KESTRUNE_FAULT_FOLDER");
-    if (!folder || !*folder)
+    const char* folders = getenv("KESTRUNE_FAULT_FOLDER");
+    if (!folders || !*folders)
         return 0;
-    const size_t length = strlen(folder);
-    return strncmp(absolute, folder, length) == 0 && (absolute[length] == '/' || absolute[length] == '\0');
+    for (const char* folder = folders; *folder;) {
+        const char* end = strchr(folder, ':');
+        const size_t length = end ? (size_t)(end - folder) : strlen(folder);
+        if (length > 0 && strncmp(absolute, folder, length) == 0 && (absolute[length] == '/' || absolute[length] == '\0'))
+            return 1;
+        if (!end)
+            break;
+        folder = end + 1;
+    }
+    return 0;
 }
 
 /* Whether the path, taken from the folder open at dirfd when relative,
@@ -118,23 +155,75 @@ static void swap(void)
     swapping = 0;
 }
 
+/* Takes the swap back: the link goes, the entry comes back to its name. */
+static void unswap(void)
+{
+    const char* from = getenv("KESTRUNE_FAULT_SWAP");
+    if (!from)
+        return;
+    char away[PATH_MAX];
+    snprintf(away, sizeof away, "%s.away", from);
+    swapping = 1;
+    struct stat status;
+    if (lstat(from, &status) == 0 && S_ISLNK(status.st_mode) && unlink(from) == 0)
+        rename(away, from);
+    swapping = 0;
+}
+
+static long untilAt(void)
+{
+    static long at = -1;
+    if (at < 0) {
+        const char* text = getenv("KESTRUNE_FAULT_UNTIL");
+        at = text ? atol(text) : 0;
+    }
+    return at;
+}
+
+/* Every descriptor opened from now on is past the limit. */
+static void limitDescriptors(void)
+{
+    const int probe = dup(0);
+    if (probe < 0)
+        return;
+    close(probe);
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    limit.rlim_cur = (rlim_t)probe;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 /* Counts a call; 1 when the call is to fail (errno set). */
 static int step(const char* name, int counted)
 {
-    if (!counted || swapping)
+    if (!counted || swapping || quiet)
         return 0;
     const long at = __atomic_add_fetch(&stepCount, 1, __ATOMIC_SEQ_CST);
     if (at <= MAX_STEPS)
         stepNames[at - 1] = name;
+    const char* strike = getenv("KESTRUNE_FAULT_STRIKE");
+    if (strike && strcmp(strike, "blink") == 0 && at == untilAt())
+        unswap();
     if (at != strikeAt())
         return 0;
-    const char* strike = getenv("KESTRUNE_FAULT_STRIKE");
     if (!strike || strcmp(strike, "kill") == 0) {
         kill(getpid(), SIGKILL);
         return 0;
     }
-    if (strcmp(strike, "swap") == 0) {
+    if (strcmp(strike, "swap") == 0 || strcmp(strike, "blink") == 0) {
         swap();
+        return 0;
+    }
+    if (strcmp(strike, "limit") == 0) {
+        limitDescriptors();
+        return 0;
+    }
+    if (strcmp(strike, "rival") == 0) {
+        const int error = errno;
+        if (rival)
+            rival();
+        errno = error;
         return 0;
     }
     const char* error = getenv("KESTRUNE_FAULT_ERRNO");
