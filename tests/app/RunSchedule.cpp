@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -221,6 +222,42 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
     for (const int run : runs)
         played.runs.push_back(finish(run));
     return played;
+}
+
+std::uint64_t fileNumberOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? std::uint64_t(status.st_ino) : 0;
+}
+
+bool renumberPast(const QString& path, const QString& other)
+{
+    // A file system that gives numbers back may give a new file a lower
+    // one, but the files made and kept meanwhile use the free numbers up,
+    // so that one comes past the other's within a bounded number of tries.
+    const std::uint64_t past = fileNumberOf(other);
+    if (fileNumberOf(path) > past)
+        return true;
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    QStringList made;
+    bool renumbered = false;
+    for (int attempt = 0; attempt < 10000 && !renumbered; ++attempt) {
+        const QString candidate = QStringLiteral("%1.renumbered-%2").arg(path).arg(attempt);
+        QFile file(candidate);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            break;
+        file.close();
+        if (fileNumberOf(candidate) > past)
+            renumbered = ::rename(QFile::encodeName(candidate).constData(), QFile::encodeName(path).constData()) == 0;
+        else
+            made.append(candidate);
+    }
+    for (const QString& candidate : made)
+        QFile::remove(candidate);
+    return renumbered;
 }
 
 } // namespace AppTest

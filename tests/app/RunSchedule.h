@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -109,6 +110,15 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     std::vector<Run> m_runs;
 };
+
+// The number of the file at the path (0 when there is none).
+std::uint64_t fileNumberOf(const QString& path);
+
+// Gives the file at the path a number past the other file's, as a save
+// does (a new file with its bytes put at its name), unless it has one
+// already, so that runs that order files by their numbers meet them in a
+// chosen order. False when no number past the other's came.
+bool renumberPast(const QString& path, const QString& other);
 
 inline std::ostream& operator<<(std::ostream& out, RunSchedule::State state)
 {
