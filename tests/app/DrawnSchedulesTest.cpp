@@ -479,7 +479,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
                              save.file = file;
                              save.run = runs.start(QStringList{"update", sharedFiles[file]} + inPlace());
                              save.settled = runs.settle(save.run);
-                             save.held = save.settled == RunSchedule::State::Ended ? 0 : runs.locksHeld(save.run);
+                             save.held = runs.heldWhenSettled(save.run);
                              if (save.settled == RunSchedule::State::Ended)
                                  save.renumbered = renumberPast(folder.path(sharedFiles[file]), folder.path(sharedFiles[1 - file]));
                              saves.push_back(save);

@@ -91,7 +91,7 @@ TEST(RunsThatMeet, AnExportWaitingForTheFolderHoldsNoLock)
     RunSchedule schedule(folder.path(""));
     const int run = schedule.start({"export", "in/material.mvx", "--output-path", "out"});
     ASSERT_EQ(schedule.settle(run), RunSchedule::State::Waiting);
-    EXPECT_EQ(schedule.locksHeld(run), 0) << "the export waits while it holds a lock";
+    EXPECT_EQ(schedule.heldWhenSettled(run), 0) << "the export waits while it holds a lock";
     exporting.reset();
     const ProgramRun result = schedule.finish(run);
     EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
