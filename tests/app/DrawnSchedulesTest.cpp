@@ -517,7 +517,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         EXPECT_FALSE(saves[i].settled == RunSchedule::State::Waiting && saves[i].held > 0)
             << "a save waits while it holds " << saves[i].held << " lock(s)";
         EXPECT_FALSE(saved[i].err.contains("did not end within the schedule's bound")) << "a save did not end";
-        EXPECT_EQ(saved[i].exitCode, 0);
+        EXPECT_EQ(saved[i].exitCode, 0) << saved[i].err.toStdString();
         // Not a promise of the program: the schedule did what it says.
         EXPECT_TRUE(saves[i].settled != RunSchedule::State::Ended || saves[i].renumbered)
             << "the save did not give its file a number past the other's";
@@ -550,7 +550,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         exportLeftForNext = exportLeftForNext || (isExport(drawnRun.kind) && drawnRun.stays && run.exitCode == 1);
         // Runs without a failing call go through; a failure names its cause.
         if (drawnRun.fault == Fault::None || drawnRun.fault == Fault::Stop) {
-            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         } else {
             EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1);
             if (run.exitCode == 1) {

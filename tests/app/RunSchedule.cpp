@@ -236,9 +236,11 @@ std::uint64_t fileNumberOf(const QString& path)
 
 bool renumberPast(const QString& path, const QString& other)
 {
-    // A file system that gives numbers back may give a new file a lower
-    // one, but the files made and kept meanwhile use the free numbers up,
-    // so that one comes past the other's within a bounded number of tries.
+    // A file system that gives numbers back gives a new file the lowest
+    // free one it finds, which may lie below the other's: empty files made
+    // and kept meanwhile use the free numbers up (others' removals on a busy
+    // file system free more), so that one comes past the other's within a
+    // bounded number of tries, and takes the bytes.
     const std::uint64_t past = fileNumberOf(other);
     if (fileNumberOf(path) > past)
         return true;
@@ -248,16 +250,23 @@ bool renumberPast(const QString& path, const QString& other)
     const QByteArray bytes = source.readAll();
     QStringList made;
     bool renumbered = false;
-    for (int attempt = 0; attempt < 10000 && !renumbered; ++attempt) {
+    for (int attempt = 0; attempt < 200000 && !renumbered; ++attempt) {
         const QString candidate = QStringLiteral("%1.renumbered-%2").arg(path).arg(attempt);
         QFile file(candidate);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        if (!file.open(QIODevice::WriteOnly))
             break;
-        file.close();
-        if (fileNumberOf(candidate) > past)
-            renumbered = ::rename(QFile::encodeName(candidate).constData(), QFile::encodeName(path).constData()) == 0;
-        else
+        if (fileNumberOf(candidate) <= past) {
             made.append(candidate);
+            continue;
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            file.remove();
+            break;
+        }
+        file.close();
+        renumbered = ::rename(QFile::encodeName(candidate).constData(), QFile::encodeName(path).constData()) == 0;
+        if (!renumbered)
+            QFile::remove(candidate);
     }
     for (const QString& candidate : made)
         QFile::remove(candidate);
