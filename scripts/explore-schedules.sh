@@ -2,7 +2,7 @@
 # Explores schedules of runs that meet beyond the seeds the tests play (see
 # tests/app/DrawnSchedulesTest.cpp): plays seeds from FIRST on, in batches,
 # for SECONDS (default 3600), and prints every seed whose schedule breaks a
-# promise, with the schedule (replay one with
+# promise, with the schedule and what broke (replay one with
 # KESTRUNE_SCHEDULE_SEEDS=<seed>:1 KESTRUNE_SCHEDULE_VERBOSE=1 and the
 # test's filter). Exits 1 when one did.
 #
@@ -31,6 +31,9 @@ while [ "$SECONDS" -lt "$end" ]; do
   fi
   if [ -n "$line" ]; then
     printf '%s\n' "$line"
+    # What broke, without the traces that repeat the schedule.
+    printf '%s\n' "$output" | grep -A6 ': Failure$' | grep -v -e '^Google Test trace:' -e ': seed [0-9]*: \[' \
+      | sed 's/^/    /'
     broken=$((broken + 1))
     failed="$(printf '%s\n' "$line" | sed -n 's/^broken promise: seed \([0-9]*\):.*/\1/p')"
     played=$((played + failed - seed + 1))

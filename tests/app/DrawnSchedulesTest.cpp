@@ -1,15 +1,20 @@
 // Schedules of runs that meet, drawn from seeds as fuzz targets draw inputs:
 // two or three runs of the real program over one small set of files (in
-// place `edit` and `update` of x.mvx and y.mvx, exports and archives of
-// material.mvx, which depends on x.mvx, into one folder), each paused at a
-// reading of a shared file (SIGSTOP, then SIGCONT in a drawn order), killed
-// after a drawn change below the folder, or given a failing call there (a
-// change or a write failing with ENOSPC, EIO or EMFILE), then clean runs
+// place `edit` and `update` of x.mvx and y.mvx, merges of an edited graph
+// and of an instance into one shared package, an `instantiate` into a new
+// package, exports and archives of material.mvx, which depends on x.mvx,
+// into one folder), each paused at a reading of a shared file (SIGSTOP, then
+// SIGCONT in a drawn order), killed after a drawn change below the folder,
+// or given a failing call there (a change or a write failing with ENOSPC,
+// EIO, EMFILE, EDQUOT, EFBIG or ENFILE), some followed by an in-place update
+// of x.mvx or y.mvx that gives the file a number past the other's (as a
+// save renumbers a file between the starts of other runs), then clean runs
 // over what is left. After each schedule the promises a user relies on are
-// checked (see `checkPromises`). The seeds below run with the tests; the
-// variable KESTRUNE_SCHEDULE_SEEDS ("first:count") runs others instead, as
-// scripts/explore-schedules.sh does, and every broken promise names its
-// seed and its schedule, which replay it.
+// checked (see `play`). The seeds below run with the tests, and so do the
+// schedules that found faults, written out so that they replay whatever the
+// draw comes to; the variable KESTRUNE_SCHEDULE_SEEDS ("first:count") runs
+// other seeds instead, as scripts/explore-schedules.sh does, and every
+// broken promise names its seed and its schedule, which replay it.
 #include "RunSchedule.h"
 #include "edit/EditTestSupport.h"
 
@@ -22,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -32,8 +38,9 @@ using namespace AppTest;
 
 namespace {
 
-// Every kind of run a schedule draws from, with its arguments.
-enum class RunKind { EditPlain, EditEmpty, UpdateInPlace, Export, ExportArchive };
+// Every kind of run a schedule draws from, with its arguments (in the order
+// of the kinds).
+enum class RunKind { EditPlain, EditEmpty, UpdateInPlace, Export, ExportArchive, MergeEdit, MergeInstance, Instantiate };
 
 struct RunKindRow
 {
@@ -42,15 +49,24 @@ struct RunKindRow
     QStringList arguments;
 };
 
+const QStringList& inPlace()
+{
+    static const QStringList arguments{"--output-path", ".", "--output-name", "{inputName}"};
+    return arguments;
+}
+
 const std::vector<RunKindRow>& runKinds()
 {
-    static const QStringList inPlace{"--output-path", ".", "--output-name", "{inputName}"};
+    static const QStringList intoShared{"--output-path", ".", "--output-name", "shared", "--output-merge"};
     static const std::vector<RunKindRow> rows{
-        {RunKind::EditPlain, "edit x y -Plain", QStringList{"edit", "x.mvx", "y.mvx", "--remove-preset", "Plain"} + inPlace},
-        {RunKind::EditEmpty, "edit y x -Empty", QStringList{"edit", "y.mvx", "x.mvx", "--remove-preset", "Empty"} + inPlace},
-        {RunKind::UpdateInPlace, "update x y", QStringList{"update", "x.mvx", "y.mvx"} + inPlace},
+        {RunKind::EditPlain, "edit x y -Plain", QStringList{"edit", "x.mvx", "y.mvx", "--remove-preset", "Plain"} + inPlace()},
+        {RunKind::EditEmpty, "edit y x -Empty", QStringList{"edit", "y.mvx", "x.mvx", "--remove-preset", "Empty"} + inPlace()},
+        {RunKind::UpdateInPlace, "update x y", QStringList{"update", "x.mvx", "y.mvx"} + inPlace()},
         {RunKind::Export, "export", {"export", "material.mvx", "--output-path", "out"}},
         {RunKind::ExportArchive, "export archive", {"export", "material.mvx", "--output-path", "out", "--build-archive"}},
+        {RunKind::MergeEdit, "edit x into shared", QStringList{"edit", "x.mvx"} + intoShared},
+        {RunKind::MergeInstance, "instantiate y into shared", QStringList{"instantiate", "y.mvx"} + intoShared},
+        {RunKind::Instantiate, "instantiate x", {"instantiate", "x.mvx", "--output-path", ".", "--output-name", "made"}},
     };
     return rows;
 }
@@ -64,19 +80,24 @@ struct FailingError
     const char* name;
     const char* text;
 };
-const FailingError failingErrors[] = {
-    {"ENOSPC", "No space left on device"}, {"EIO", "Input/output error"}, {"EMFILE", "Too many open files"}};
+enum Error { NoSpace, InputOutput, ProcessFiles, Quota, TooLarge, SystemFiles };
+const FailingError failingErrors[] = {{"ENOSPC", "No space left on device"}, {"EIO", "Input/output error"},
+                                      {"EMFILE", "Too many open files"},     {"EDQUOT", "Disk quota exceeded"},
+                                      {"EFBIG", "File too large"},           {"ENFILE", "Too many open files in system"}};
 
-const char* const sharedFiles[] = {"x.mvx", "y.mvx", "material.mvx"};
+// The shared files a run stops at a reading of; the first two are those
+// saved in place between the starts of runs.
+const char* const sharedFiles[] = {"x.mvx", "y.mvx", "material.mvx", "shared.mvx"};
 
 struct DrawnRun
 {
     RunKind kind;
     Fault fault = Fault::None;
-    int at = 0;        // the reading (Stop), the change (Kill, FailStep) or write (FailWrite)
-    int file = 0;      // the shared file read (Stop)
-    int error = 0;     // the failing call's error
+    int at = 0;         // the reading (Stop), the change (Kill, FailStep) or write (FailWrite)
+    int file = 0;       // the shared file read (Stop)
+    int error = NoSpace; // the failing call's error
     bool stays = false; // every failing call from `at` on fails
+    int saveAfter = -1; // the shared file updated in place once the run settled (-1: none)
 };
 
 struct Drawn
@@ -96,11 +117,14 @@ Drawn draw(std::uint32_t seed)
     for (int i = 0; i < count; ++i) {
         DrawnRun run;
         run.kind = runKinds()[std::size_t(below(runKinds().size()))].kind;
-        run.fault = Fault(below(5));
-        run.file = below(3);
-        run.error = below(3);
+        run.fault = Fault(below(std::size(faultNames)));
+        run.file = below(std::size(sharedFiles));
+        run.error = below(std::size(failingErrors));
         run.stays = below(2) == 1;
         run.at = run.fault == Fault::Stop ? 1 + below(2) : 1 + below(run.fault == Fault::FailWrite ? 10 : 16);
+        // A third of the runs are followed by a save of x.mvx or y.mvx.
+        const int save = below(6);
+        run.saveAfter = save < 2 ? save : -1;
         drawn.runs.push_back(run);
     }
     for (int i = 0; i < count; ++i)
@@ -108,6 +132,46 @@ Drawn draw(std::uint32_t seed)
     for (int i = count - 1; i > 0; --i)
         std::swap(drawn.resumeOrder[std::size_t(i)], drawn.resumeOrder[std::size_t(below(std::size_t(i) + 1))]);
     return drawn;
+}
+
+// The schedules that found faults, each with the fault it found; the
+// earlier three were drawn by seeds 1022, 1060 and 2005 before the draw
+// took merges, instances and saves between starts.
+struct FoundSchedule
+{
+    const char* fault;
+    Drawn drawn;
+};
+
+const std::vector<FoundSchedule>& foundSchedules()
+{
+    using K = RunKind;
+    using F = Fault;
+    static const std::vector<FoundSchedule> found{
+        // Run 0 has looked at x.mvx and y.mvx (x of the lower number) and
+        // stops before it locks x; an update of x gives x a number past
+        // y's; run 1, which sees them in the other order, stops before it
+        // locks x too, holding y where it orders its locks by numbers.
+        {"two in-place edits over x.mvx and y.mvx whose starts and saves interleave took their locks in the "
+         "orders of the files' numbers each read at its start, x then y and y then x, and waited for each "
+         "other for ever",
+         {{{.kind = K::EditPlain, .fault = F::Stop, .at = 1, .file = 0, .saveAfter = 0},
+           {.kind = K::EditEmpty, .fault = F::Stop, .at = 1, .file = 0}},
+          {0, 1}}},
+        {"an in-place save whose removal of the file it replaced failed blamed another writer",
+         {{{.kind = K::ExportArchive, .fault = F::FailWrite, .at = 8, .error = InputOutput},
+           {.kind = K::EditEmpty, .fault = F::FailStep, .at = 9, .error = ProcessFiles, .stays = true}},
+          {0, 1}}},
+        {"a move of an export that failed named no reason",
+         {{{.kind = K::Export}, {.kind = K::Export, .fault = F::FailStep, .at = 9, .error = InputOutput, .stays = true}},
+          {1, 0}}},
+        {"a removal of an export's marker or file that failed named no reason",
+         {{{.kind = K::ExportArchive, .fault = F::FailWrite, .at = 8, .error = NoSpace, .stays = true},
+           {.kind = K::Export, .fault = F::Kill, .at = 8},
+           {.kind = K::Export, .fault = F::FailStep, .at = 5, .error = InputOutput, .stays = true}},
+          {1, 2, 0}}},
+    };
+    return found;
 }
 
 const RunKindRow& rowOf(RunKind kind)
@@ -118,10 +182,10 @@ const RunKindRow& rowOf(RunKind kind)
     return runKinds().front();
 }
 
-std::string describe(std::uint32_t seed, const Drawn& drawn)
+std::string describe(const std::string& name, const Drawn& drawn)
 {
     std::ostringstream text;
-    text << "seed " << seed << ":";
+    text << name << ":";
     for (std::size_t i = 0; i < drawn.runs.size(); ++i) {
         const DrawnRun& run = drawn.runs[i];
         text << " [run " << i << " " << rowOf(run.kind).name << ", " << faultNames[int(run.fault)];
@@ -130,6 +194,8 @@ std::string describe(std::uint32_t seed, const Drawn& drawn)
         else if (run.fault != Fault::None)
             text << " at " << run.at << (run.fault == Fault::Kill ? "" : std::string(" ") + failingErrors[run.error].name)
                  << (run.stays && run.fault != Fault::Kill ? " from then on" : "");
+        if (run.saveAfter >= 0)
+            text << ", then " << sharedFiles[run.saveAfter] << " updated in place";
         text << "]";
     }
     text << " resumed in the order";
@@ -138,10 +204,25 @@ std::string describe(std::uint32_t seed, const Drawn& drawn)
     return text.str();
 }
 
-// The files of an export below its folder, by name.
-QStringList exportedNames(const QString& folder)
+std::string seedName(std::uint32_t seed)
 {
-    return filesBelow(folder);
+    return "seed " + std::to_string(seed);
+}
+
+// The arguments of the drawn run of that number: an instance goes to a
+// package of the run's own (two runs writing one new package at once may
+// refuse to replace what the other put there).
+QStringList argumentsOf(const DrawnRun& run, std::size_t number)
+{
+    QStringList arguments = rowOf(run.kind).arguments;
+    if (run.kind == RunKind::Instantiate)
+        arguments.last() += QString::number(number);
+    return arguments;
+}
+
+bool isExport(RunKind kind)
+{
+    return kind == RunKind::Export || kind == RunKind::ExportArchive;
 }
 
 // Whether the folder holds one whole export of the names: its files and a
@@ -151,7 +232,7 @@ bool holdsWholeExport(const QString& folder, const QStringList& names, std::stri
     // The journal of an export is of no use once the marker names it
     // complete (the next export starts a new one): one whose removal failed
     // may stay.
-    QStringList files = exportedNames(folder);
+    QStringList files = filesBelow(folder);
     files.removeAll(QStringLiteral(".kestrune-export-written"));
     if (files != names) {
         *why = "files " + files.join(", ").toStdString() + " where an export holds " + names.join(", ").toStdString();
@@ -169,63 +250,203 @@ bool holdsWholeExport(const QString& folder, const QStringList& names, std::stri
     return true;
 }
 
+// The files of an archive, by name, with their bytes.
+bool readArchive(const QString& path, QList<ArchiveTestTools::ReadEntry>* files, std::string* why)
+{
+    QList<ArchiveTestTools::ReadEntry> entries;
+    QString error;
+    if (!ArchiveTestTools::readWithLibarchive(path, entries, &error)) {
+        *why = QFileInfo(path).fileName().toStdString() + " cannot be read: " + error.toStdString();
+        return false;
+    }
+    for (const ArchiveTestTools::ReadEntry& entry : entries)
+        if (!entry.isDirectory)
+            files->append(entry);
+    return true;
+}
+
+// Whether every archive in the folder is whole: the files of an archive of
+// the package, its dependency a whole package. `count` takes how many there
+// are.
+bool holdsWholeArchives(const QString& folder, const QStringList& names, int* count, std::string* why)
+{
+    *count = 0;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.7z")}, QDir::Files | QDir::Hidden)) {
+        ++*count;
+        QList<ArchiveTestTools::ReadEntry> files;
+        if (!readArchive(folder + QLatin1Char('/') + name, &files, why))
+            return false;
+        QStringList paths;
+        for (const ArchiveTestTools::ReadEntry& file : files) {
+            paths.append(file.path);
+            QDomDocument document;
+            if (file.path.endsWith(QStringLiteral("x.mvx"))
+                && (!document.setContent(file.bytes)
+                    || EditTest::graphElement(document, QStringLiteral("noise")).isNull())) {
+                *why = name.toStdString() + " holds a dependency that is no whole package";
+                return false;
+            }
+        }
+        paths.sort();
+        if (paths != names) {
+            *why = name.toStdString() + " holds " + paths.join(", ").toStdString() + " where an archive holds "
+                + names.join(", ").toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The graphs a package made by merges or instances holds beside its own.
+struct AddedGraphs
+{
+    int copies = 0;    // copies of x's graph (merged by an edit)
+    int instances = 0; // graphs holding an instance (merged or made by instantiate)
+};
+
+// Whether the package is whole: it reads, holds the graph `own` (unless
+// empty), and every other graph is whole (outputs a, b and c), named once,
+// its instances naming dependencies the package lists. `added` takes the
+// other graphs.
+bool holdsWholePackage(const QString& path, const QString& own, AddedGraphs* added, std::string* why)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QDomDocument document = EditTest::readDocument(path);
+    QStringList identifiers = EditTest::graphIdentifiers(document);
+    if (document.isNull() || (!own.isEmpty() && !identifiers.contains(own))) {
+        *why = name.toStdString() + " holds no whole package (graphs " + identifiers.join(", ").toStdString() + ")";
+        return false;
+    }
+    if (identifiers.removeDuplicates() > 0) {
+        *why = name.toStdString() + " names two graphs alike (" + identifiers.join(", ").toStdString() + ")";
+        return false;
+    }
+    QStringList dependencies;
+    for (const QDomElement& dependency : EditTest::children(EditTest::elementAt(document.documentElement(), "dependencies"), "dependency"))
+        dependencies.append(EditTest::valueAt(dependency, "uid"));
+    for (const QString& identifier : identifiers) {
+        if (identifier == own)
+            continue;
+        const QDomElement graph = EditTest::graphElement(document, identifier);
+        for (const char* output : {"a", "b", "c"}) {
+            if (EditTest::graphOutput(graph, QString::fromLatin1(output)).isNull()) {
+                *why = name.toStdString() + ": graph " + identifier.toStdString() + " has no output " + output;
+                return false;
+            }
+        }
+        const QList<QDomElement> instances = EditTest::nodesOfKind(graph, QStringLiteral("compInstance"));
+        for (const QDomElement& instance : instances) {
+            const QString reference = EditTest::valueAt(instance, "compImplementation/compInstance/path");
+            if (!dependencies.contains(reference.section(QStringLiteral("?dependency="), 1))) {
+                *why = name.toStdString() + ": graph " + identifier.toStdString() + " instances " + reference.toStdString()
+                    + ", which names no dependency of the package";
+                return false;
+            }
+        }
+        ++(instances.isEmpty() ? added->copies : added->instances);
+    }
+    return true;
+}
+
+// A save between the starts of runs: an in-place update of x.mvx or y.mvx,
+// the file then given a number past the other's.
+struct BetweenSave
+{
+    int run = 0; // its number in the schedule
+    int file = 0;
+    RunSchedule::State settled = RunSchedule::State::Running;
+    int held = 0;
+    bool renumbered = false;
+};
+
 class DrawnSchedules : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.write("x.mvx", EditTest::noisePackageXml()));
-        ASSERT_TRUE(folder.write("y.mvx", EditTest::noisePackageXml()));
         ASSERT_TRUE(folder.write("wood.png", QStringLiteral("bitmap bytes")));
         ASSERT_TRUE(folder.write("material.mvx",
                                  packageXml("material", {{"x.mvx", 7}}, {{"wood", "wood.png", QString()}})));
-        // What a whole export holds, from a clean export elsewhere.
+        // What a whole export and archive hold, from a clean export elsewhere.
         const ProgramRun reference = folder.run({"export", "material.mvx", "--output-path", "reference"});
         ASSERT_EQ(reference.exitCode, 0) << ::testing::PrintToString(reference);
-        wholeExport = exportedNames(folder.path("reference/material"));
+        wholeExport = filesBelow(folder.path("reference/material"));
         ASSERT_TRUE(wholeExport.contains("dependencies/x.mvx")) << wholeExport.join(", ").toStdString();
+        const ProgramRun archived = folder.run({"export", "material.mvx", "--output-path", "reference", "--build-archive"});
+        ASSERT_EQ(archived.exitCode, 0) << ::testing::PrintToString(archived);
+        const QStringList archives = QDir(folder.path("reference")).entryList({QStringLiteral("*.7z")}, QDir::Files);
+        ASSERT_EQ(archives.size(), 1);
+        QList<ArchiveTestTools::ReadEntry> files;
+        std::string why;
+        ASSERT_TRUE(readArchive(folder.path("reference/" + archives.front()), &files, &why)) << why;
+        for (const ArchiveTestTools::ReadEntry& file : files)
+            wholeArchive.append(file.path);
+        wholeArchive.sort();
         ASSERT_TRUE(QDir(folder.path("reference")).removeRecursively());
-        ASSERT_TRUE(QDir().mkpath(folder.path("out")));
         original = folder.bytes("x.mvx");
+        sharedOriginal = packageXml("shared").toUtf8();
     }
 
-    // Puts the shared files back as they were before a schedule.
+    // Puts the shared files back as they were before a schedule, x.mvx of
+    // a lower number than y.mvx.
     void reset()
     {
         ASSERT_TRUE(QDir(folder.path("out")).removeRecursively());
         ASSERT_TRUE(QDir().mkpath(folder.path("out")));
+        for (const QString& entry : QDir(folder.path("")).entryList(QDir::Files | QDir::Hidden)) {
+            if (entry.startsWith('.') || entry.startsWith(QStringLiteral("made")))
+                QFile::remove(folder.path(entry));
+        }
         for (const char* name : {"x.mvx", "y.mvx"}) {
             QFile::remove(folder.path(name));
             ASSERT_TRUE(folder.write(name, QString::fromUtf8(original)));
         }
-        for (const QString& entry : QDir(folder.path("")).entryList(QDir::Files | QDir::Hidden)) {
-            if (entry.startsWith('.'))
-                QFile::remove(folder.path(entry));
-        }
+        ASSERT_TRUE(renumberPast(folder.path("y.mvx"), folder.path("x.mvx")));
+        QFile::remove(folder.path("shared.mvx"));
+        ASSERT_TRUE(folder.write("shared.mvx", QString::fromUtf8(sharedOriginal)));
     }
 
-    void playSeed(std::uint32_t seed);
+    void play(const std::string& name, const Drawn& drawn);
 
     EditTest::EditFolder folder;
     QStringList wholeExport;
+    QStringList wholeArchive;
     QByteArray original;
+    QByteArray sharedOriginal;
 };
 
-void DrawnSchedules::playSeed(std::uint32_t seed)
+// The files a schedule and its clean runs may leave in the folder
+// (`isKnownFile`) and in the folder of exports and archives
+// (`isKnownExportFile`).
+bool isKnownFile(const QString& name)
 {
-    const Drawn drawn = draw(seed);
-    const std::string schedule = describe(seed, drawn);
+    static const QStringList known{"x.mvx", "y.mvx", "wood.png", "material.mvx", "shared.mvx", "out"};
+    return known.contains(name) || (name.startsWith(QStringLiteral("made")) && name.endsWith(QStringLiteral(".mvx")));
+}
+
+bool isKnownExportFile(const QString& name)
+{
+    return name == QStringLiteral("material") || name.endsWith(QStringLiteral(".7z"));
+}
+
+void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
+{
+    const std::string schedule = describe(name, drawn);
     SCOPED_TRACE(schedule);
     reset();
     if (::testing::Test::HasFatalFailure())
         return;
 
+    const bool verbose = std::getenv("KESTRUNE_SCHEDULE_VERBOSE") != nullptr;
     const QString world = QFileInfo(folder.path("")).canonicalFilePath();
+    RunSchedule runs(folder.path(""), std::chrono::seconds(90));
+    std::vector<BetweenSave> saves;
     using Kind = RunSchedule::Step::Kind;
     std::vector<RunSchedule::Step> steps;
     for (std::size_t i = 0; i < drawn.runs.size(); ++i) {
         const DrawnRun& run = drawn.runs[i];
-        RunSchedule::Step start{Kind::Start, int(i), rowOf(run.kind).arguments};
+        RunSchedule::Step start{Kind::Start, int(i), argumentsOf(run, i)};
         const QString at = QString::number(run.at);
         const QString error = QString::fromLatin1(failingErrors[run.error].name);
         const QString stays = run.stays ? QStringLiteral("0") : QStringLiteral("1");
@@ -249,20 +470,40 @@ void DrawnSchedules::playSeed(std::uint32_t seed)
         }
         steps.push_back(start);
         steps.push_back({Kind::Settle, int(i)});
+        if (run.saveAfter < 0)
+            continue;
+        // The save waits where a stopped run holds the file: it ends once
+        // that run is resumed, and the file keeps its number then.
+        steps.push_back({Kind::Do, 0, {}, {}, [this, &runs, &saves, file = run.saveAfter] {
+                             BetweenSave save;
+                             save.file = file;
+                             save.run = runs.start(QStringList{"update", sharedFiles[file]} + inPlace());
+                             save.settled = runs.settle(save.run);
+                             save.held = runs.heldWhenSettled(save.run);
+                             if (save.settled == RunSchedule::State::Ended)
+                                 save.renumbered = renumberPast(folder.path(sharedFiles[file]), folder.path(sharedFiles[1 - file]));
+                             saves.push_back(save);
+                         }});
     }
     for (const int i : drawn.resumeOrder) {
         steps.push_back({Kind::Resume, i});
         steps.push_back({Kind::Settle, i});
     }
-    RunSchedule runs(folder.path(""), std::chrono::seconds(90));
     const RunSchedule::Played played = runs.play(steps);
+    std::vector<ProgramRun> saved;
+    for (const BetweenSave& save : saves)
+        saved.push_back(runs.finish(save.run));
 
-    if (std::getenv("KESTRUNE_SCHEDULE_VERBOSE")) {
+    if (verbose) {
         std::printf("%s\n", schedule.c_str());
         for (std::size_t i = 0; i < played.runs.size(); ++i)
             std::printf("  run %zu: exit %d\n%s", i, played.runs[i].exitCode, played.runs[i].err.toLocal8Bit().constData());
         for (std::size_t i = 0; i < played.settled.size(); ++i)
             std::printf("  settle %zu: %d, %d lock(s) held\n", i, int(played.settled[i]), played.held[i]);
+        for (std::size_t i = 0; i < saves.size(); ++i)
+            std::printf("  save %zu of %s: settled %d, %d lock(s) held, renumbered %d, exit %d\n%s", i,
+                        sharedFiles[saves[i].file], int(saves[i].settled), saves[i].held, int(saves[i].renumbered),
+                        saved[i].exitCode, saved[i].err.toLocal8Bit().constData());
     }
 
     // Every run ends once resumed: none waits for ever, and none waits for
@@ -270,24 +511,46 @@ void DrawnSchedules::playSeed(std::uint32_t seed)
     for (std::size_t i = 0; i < played.settled.size(); ++i)
         EXPECT_FALSE(played.settled[i] == RunSchedule::State::Waiting && played.held[i] > 0)
             << "settle " << i << ": a run waits while it holds " << played.held[i] << " lock(s)";
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "save " << i << " of " << sharedFiles[saves[i].file] << "\n"
+                                          << ::testing::PrintToString(saved[i]));
+        EXPECT_FALSE(saves[i].settled == RunSchedule::State::Waiting && saves[i].held > 0)
+            << "a save waits while it holds " << saves[i].held << " lock(s)";
+        EXPECT_FALSE(saved[i].err.contains("did not end within the schedule's bound")) << "a save did not end";
+        EXPECT_EQ(saved[i].exitCode, 0) << saved[i].err.toStdString();
+        // Not a promise of the program: the schedule did what it says.
+        EXPECT_TRUE(saves[i].settled != RunSchedule::State::Ended || saves[i].renumbered)
+            << "the save did not give its file a number past the other's";
+    }
     bool exportKilled = false;
     bool exportLeftForNext = false;
+    bool exported = false;
+    bool archived = false;
+    AddedGraphs merged;   // by merges that exited 0
+    AddedGraphs mergeRuns; // by every merge run
     for (std::size_t i = 0; i < played.runs.size(); ++i) {
         const DrawnRun& drawnRun = drawn.runs[i];
         const ProgramRun& run = played.runs[i];
         SCOPED_TRACE(::testing::Message() << "run " << i << "\n" << ::testing::PrintToString(run));
         EXPECT_FALSE(run.err.contains("did not end within the schedule's bound")) << "a run did not end";
-        const bool exporting = drawnRun.kind == RunKind::Export || drawnRun.kind == RunKind::ExportArchive;
+        if (drawnRun.kind == RunKind::MergeEdit || drawnRun.kind == RunKind::MergeInstance) {
+            int& graphs = drawnRun.kind == RunKind::MergeEdit ? mergeRuns.copies : mergeRuns.instances;
+            int& mergedGraphs = drawnRun.kind == RunKind::MergeEdit ? merged.copies : merged.instances;
+            ++graphs;
+            mergedGraphs += run.exitCode == 0 ? 1 : 0;
+        }
+        exported = exported || (drawnRun.kind == RunKind::Export && run.exitCode == 0);
+        archived = archived || (drawnRun.kind == RunKind::ExportArchive && run.exitCode == 0);
         if (drawnRun.fault == Fault::Kill) {
-            exportKilled = exportKilled || (exporting && run.exitCode == -1);
+            exportKilled = exportKilled || (isExport(drawnRun.kind) && run.exitCode == -1);
             continue;
         }
         // An export whose calls fail from then on cannot take itself back:
         // it leaves that to the next one, as it says.
-        exportLeftForNext = exportLeftForNext || (exporting && drawnRun.stays && run.exitCode == 1);
+        exportLeftForNext = exportLeftForNext || (isExport(drawnRun.kind) && drawnRun.stays && run.exitCode == 1);
         // Runs without a failing call go through; a failure names its cause.
         if (drawnRun.fault == Fault::None || drawnRun.fault == Fault::Stop) {
-            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         } else {
             EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1);
             if (run.exitCode == 1) {
@@ -299,50 +562,97 @@ void DrawnSchedules::playSeed(std::uint32_t seed)
 
     // Every file holds one whole version, and exit 0 of an edit comes with
     // its change in both files (no run adds presets back).
-    for (const char* name : {"x.mvx", "y.mvx"}) {
-        const QDomElement graph = EditTest::graphElement(EditTest::readDocument(folder.path(name)), QStringLiteral("noise"));
-        ASSERT_FALSE(graph.isNull()) << name << " holds no whole package";
+    for (const char* file : {"x.mvx", "y.mvx"}) {
+        const QDomElement graph = EditTest::graphElement(EditTest::readDocument(folder.path(file)), QStringLiteral("noise"));
+        ASSERT_FALSE(graph.isNull()) << file << " holds no whole package";
         const QStringList labels = EditTest::presetLabels(graph);
-        EXPECT_TRUE(labels.contains(QStringLiteral("Soft"))) << name << ": " << labels.join(", ").toStdString();
+        EXPECT_TRUE(labels.contains(QStringLiteral("Soft"))) << file << ": " << labels.join(", ").toStdString();
         for (std::size_t i = 0; i < played.runs.size(); ++i) {
             if (played.runs[i].exitCode != 0)
                 continue;
             if (drawn.runs[i].kind == RunKind::EditPlain) {
-                EXPECT_FALSE(labels.contains(QStringLiteral("Plain"))) << name << ", run " << i;
+                EXPECT_FALSE(labels.contains(QStringLiteral("Plain"))) << file << ", run " << i;
             }
             if (drawn.runs[i].kind == RunKind::EditEmpty) {
-                EXPECT_FALSE(labels.contains(QStringLiteral("Empty"))) << name << ", run " << i;
+                EXPECT_FALSE(labels.contains(QStringLiteral("Empty"))) << file << ", run " << i;
             }
+        }
+    }
+    // The shared package holds the graph of every merge that exited 0, and
+    // none of a merge that did not run; a made package is whole, and there
+    // when its run exited 0.
+    std::string why;
+    AddedGraphs shared;
+    EXPECT_TRUE(holdsWholePackage(folder.path("shared.mvx"), QStringLiteral("shared"), &shared, &why)) << why;
+    EXPECT_TRUE(shared.copies >= merged.copies && shared.copies <= mergeRuns.copies)
+        << "shared.mvx holds " << shared.copies << " merged copies after " << merged.copies << " merge(s) exited 0";
+    EXPECT_TRUE(shared.instances >= merged.instances && shared.instances <= mergeRuns.instances)
+        << "shared.mvx holds " << shared.instances << " merged instances after " << merged.instances
+        << " merge(s) exited 0";
+    for (std::size_t i = 0; i < played.runs.size(); ++i) {
+        if (drawn.runs[i].kind != RunKind::Instantiate)
+            continue;
+        const QString made = folder.path(argumentsOf(drawn.runs[i], i).last() + ".mvx");
+        AddedGraphs instance;
+        EXPECT_TRUE(QFileInfo::exists(made) || played.runs[i].exitCode != 0) << "run " << i << " made no package";
+        if (QFileInfo::exists(made)) {
+            EXPECT_TRUE(holdsWholePackage(made, QString(), &instance, &why)) << why;
+            EXPECT_EQ(instance.instances, 1) << made.toStdString();
         }
     }
     // The export folder holds one whole export or none (an export killed on
     // its way, or whose calls kept failing, leaves what the next one takes
-    // back).
-    std::string why;
-    if (!exportKilled && !exportLeftForNext && QFileInfo::exists(folder.path("out/material/.kestrune-export"))) {
+    // back), and one after an export that exited 0; every archive is whole.
+    if (!exportKilled && !exportLeftForNext && (exported || QFileInfo::exists(folder.path("out/material/.kestrune-export")))) {
         EXPECT_TRUE(holdsWholeExport(folder.path("out/material"), wholeExport, &why)) << why;
     }
+    int archives = 0;
+    EXPECT_TRUE(holdsWholeArchives(folder.path("out"), wholeArchive, &archives, &why)) << why;
+    EXPECT_TRUE(archives > 0 || !archived) << "an archive that exited 0 is not there";
 
     // Clean runs recover from whatever is left.
-    if (std::getenv("KESTRUNE_SCHEDULE_VERBOSE"))
+    if (verbose)
         std::printf("  left in out/material: %s\n", filesBelow(folder.path("out/material")).join(", ").toLocal8Bit().constData());
-    const ProgramRun exported = runs.runToEnd({"export", "material.mvx", "--output-path", "out"});
-    if (std::getenv("KESTRUNE_SCHEDULE_VERBOSE"))
-        std::printf("  clean export: exit %d\n%s", exported.exitCode, exported.err.toLocal8Bit().constData());
-    EXPECT_EQ(exported.exitCode, 0) << ::testing::PrintToString(exported);
+    const ProgramRun cleanExport = runs.runToEnd({"export", "material.mvx", "--output-path", "out"});
+    if (verbose)
+        std::printf("  clean export: exit %d\n%s", cleanExport.exitCode, cleanExport.err.toLocal8Bit().constData());
+    EXPECT_EQ(cleanExport.exitCode, 0) << ::testing::PrintToString(cleanExport);
     EXPECT_TRUE(holdsWholeExport(folder.path("out/material"), wholeExport, &why)) << why;
     const ProgramRun updated = runs.runToEnd(rowOf(RunKind::UpdateInPlace).arguments);
     EXPECT_EQ(updated.exitCode, 0) << ::testing::PrintToString(updated);
-    for (const char* lockFile : {".x.mvx.lock", ".y.mvx.lock", "out/.material.lock", "out/.material.kestrune-export.lock"})
+    const ProgramRun cleanMerge = runs.runToEnd(rowOf(RunKind::MergeEdit).arguments);
+    EXPECT_EQ(cleanMerge.exitCode, 0) << ::testing::PrintToString(cleanMerge);
+    AddedGraphs sharedAfter;
+    EXPECT_TRUE(holdsWholePackage(folder.path("shared.mvx"), QStringLiteral("shared"), &sharedAfter, &why)) << why;
+    EXPECT_EQ(sharedAfter.copies, shared.copies + 1) << "the clean merge";
+    EXPECT_EQ(sharedAfter.instances, shared.instances) << "the clean merge";
+    // An archive's runs lock the folder it goes into: the clean archive
+    // takes what they left.
+    bool archiving = false;
+    for (const DrawnRun& run : drawn.runs)
+        archiving = archiving || run.kind == RunKind::ExportArchive;
+    if (archiving) {
+        const ProgramRun cleanArchive = runs.runToEnd(rowOf(RunKind::ExportArchive).arguments);
+        EXPECT_EQ(cleanArchive.exitCode, 0) << ::testing::PrintToString(cleanArchive);
+        EXPECT_TRUE(holdsWholeArchives(folder.path("out"), wholeArchive, &archives, &why)) << why;
+        EXPECT_GT(archives, 0) << "the clean archive is not there";
+    }
+    for (const char* lockFile : {".x.mvx.lock", ".y.mvx.lock", ".shared.mvx.lock", ".out.lock", ".out.kestrune-export.lock",
+                                 "out/.material.lock", "out/.material.kestrune-export.lock"})
         EXPECT_FALSE(folder.exists(lockFile)) << lockFile << " stays after the clean runs";
+    // Nothing else is left beside the files.
+    for (const QString& entry : QDir(folder.path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        EXPECT_TRUE(isKnownFile(entry)) << entry.toStdString() << " stays after the clean runs";
+    for (const QString& entry : QDir(folder.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        EXPECT_TRUE(isKnownExportFile(entry)) << "out/" << entry.toStdString() << " stays after the clean runs";
 }
 
-// The seeds the tests play.
-// Beside the first twelve, the seeds that found faults: 1022 (an in-place
-// save whose removal of the file it replaced failed blamed another
-// writer), 1060 (a move of an export that failed named no reason), 2005
-// (a removal of an export's marker or file that failed named none).
-const std::vector<std::uint32_t> fixedSeeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1022, 1060, 2005};
+// The seeds the tests play; with the schedules that found faults, they draw
+// every kind of run, of fault and of failing call (see
+// DrawnScheduleTable): 73 adds a merge stopped at its reading of the shared
+// package, 130 two edits merging into it, the first stopped there while the
+// second waits for its turn.
+const std::vector<std::uint32_t> fixedSeeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 73, 130};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.
@@ -365,27 +675,66 @@ std::vector<std::uint32_t> seedsToPlay()
 TEST_F(DrawnSchedules, EveryPromiseHolds)
 {
     for (const std::uint32_t seed : seedsToPlay()) {
-        playSeed(seed);
+        play(seedName(seed), draw(seed));
         if (::testing::Test::HasFailure()) {
-            std::printf("broken promise: %s\n", describe(seed, draw(seed)).c_str());
+            std::printf("broken promise: %s\n", describe(seedName(seed), draw(seed)).c_str());
             break;
         }
     }
 }
 
-// Every kind of run and of fault is drawn by some fixed seed.
-TEST(DrawnScheduleTable, TheFixedSeedsDrawEveryKindAndFault)
+// The schedules that found faults keep every promise.
+TEST_F(DrawnSchedules, TheSchedulesThatFoundFaultsKeepEveryPromise)
+{
+    for (const FoundSchedule& found : foundSchedules()) {
+        play(found.fault, found.drawn);
+        if (::testing::Test::HasFailure()) {
+            std::printf("broken promise: %s\n", describe(found.fault, found.drawn).c_str());
+            break;
+        }
+    }
+}
+
+// Every kind of run, of fault and of failing call, every shared file
+// stopped at and saved between starts, and two edits merging into one
+// package, are drawn by some fixed seed or schedule that found a fault.
+TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
 {
     std::vector<bool> kinds(runKinds().size(), false);
-    std::vector<bool> faults(5, false);
-    for (const std::uint32_t seed : fixedSeeds) {
-        for (const DrawnRun& run : draw(seed).runs) {
+    std::vector<bool> faults(std::size(faultNames), false);
+    std::vector<bool> errors(std::size(failingErrors), false);
+    std::vector<bool> stops(std::size(sharedFiles), false);
+    std::vector<bool> saves(2, false);
+    bool mergesMeet = false;
+    std::vector<Drawn> fixed;
+    for (const std::uint32_t seed : fixedSeeds)
+        fixed.push_back(draw(seed));
+    for (const FoundSchedule& found : foundSchedules())
+        fixed.push_back(found.drawn);
+    for (const Drawn& drawn : fixed) {
+        int mergedEdits = 0;
+        for (const DrawnRun& run : drawn.runs) {
+            mergedEdits += run.kind == RunKind::MergeEdit ? 1 : 0;
             kinds[std::size_t(run.kind)] = true;
             faults[std::size_t(run.fault)] = true;
+            if (run.fault == Fault::FailStep || run.fault == Fault::FailWrite)
+                errors[std::size_t(run.error)] = true;
+            if (run.fault == Fault::Stop)
+                stops[std::size_t(run.file)] = true;
+            if (run.saveAfter >= 0)
+                saves[std::size_t(run.saveAfter)] = true;
         }
+        mergesMeet = mergesMeet || mergedEdits > 1;
     }
     for (std::size_t i = 0; i < kinds.size(); ++i)
         EXPECT_TRUE(kinds[i]) << runKinds()[i].name;
     for (std::size_t i = 0; i < faults.size(); ++i)
         EXPECT_TRUE(faults[i]) << faultNames[i];
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        EXPECT_TRUE(errors[i]) << failingErrors[i].name;
+    for (std::size_t i = 0; i < stops.size(); ++i)
+        EXPECT_TRUE(stops[i]) << "a stop at a reading of " << sharedFiles[i];
+    for (std::size_t i = 0; i < saves.size(); ++i)
+        EXPECT_TRUE(saves[i]) << "a save of " << sharedFiles[i] << " between starts";
+    EXPECT_TRUE(mergesMeet) << "two edits merging into shared.mvx in one schedule";
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -74,28 +75,11 @@ bool RunSchedule::stopped(const Run& run) const
     return end >= 0 && (text.mid(end + 2, 1) == "T" || text.mid(end + 2, 1) == "t");
 }
 
-bool RunSchedule::waitingForLock(const Run& run) const
-{
-    // A taker blocked on a lock is listed after "->" with its process.
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray pid = QByteArray::number(run.process->processId());
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        const qsizetype arrow = fields.indexOf("->");
-        if (arrow >= 0 && fields.size() > arrow + 4 && fields[arrow + 4] == pid)
-            return true;
-    }
-    return false;
-}
-
-int RunSchedule::locksHeld(int index) const
+RunSchedule::LockView RunSchedule::lockView(qint64 process) const
 {
     // The files of the run's open descriptors below the working folder, by
     // device and number as the system lists locks ("fe:00:1234", hex
     // major and minor).
-    const qint64 process = processId(index);
     const QString folder = QFileInfo(m_workingFolder).canonicalFilePath() + QLatin1Char('/');
     QSet<QByteArray> files;
     const QString descriptors = QStringLiteral("/proc/%1/fd").arg(process);
@@ -111,30 +95,51 @@ int RunSchedule::locksHeld(int index) const
                          .toLatin1());
     }
     // A held lock is listed with its process right after its kind, a
-    // waiting one after "->".
+    // waiting one after "->". One reading tells both, so that a run seen
+    // waiting is not counted with the locks it takes once it stopped
+    // waiting.
+    LockView view;
     QFile locks(QStringLiteral("/proc/locks"));
     if (!locks.open(QIODevice::ReadOnly))
-        return 0;
+        return view;
     const QByteArray pid = QByteArray::number(process);
-    int held = 0;
     for (const QByteArray& line : locks.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 5 && !fields.contains("->") && fields[4] == pid && files.contains(fields[5]))
-            ++held;
+        const qsizetype arrow = fields.indexOf("->");
+        if (arrow >= 0 && fields.size() > arrow + 4 && fields[arrow + 4] == pid)
+            view.waiting = true;
+        else if (arrow < 0 && fields.size() > 5 && fields[4] == pid && files.contains(fields[5]))
+            ++view.held;
     }
-    return held;
+    return view;
+}
+
+int RunSchedule::locksHeld(int index) const
+{
+    return lockView(processId(index)).held;
+}
+
+int RunSchedule::heldWhenSettled(int index) const
+{
+    return m_runs.at(std::size_t(index)).heldWhenSettled;
 }
 
 RunSchedule::State RunSchedule::settle(int index)
 {
     Run& run = m_runs.at(std::size_t(index));
+    run.heldWhenSettled = 0;
     while (true) {
         if (run.ended || run.process->state() == QProcess::NotRunning)
             return State::Ended;
-        if (stopped(run))
+        if (stopped(run)) {
+            run.heldWhenSettled = lockView(run.process->processId()).held;
             return State::Stopped;
-        if (waitingForLock(run))
+        }
+        const LockView view = lockView(run.process->processId());
+        if (view.waiting) {
+            run.heldWhenSettled = view.held;
             return State::Waiting;
+        }
         if (pastBound())
             return State::Running;
         if (run.process->waitForFinished(int(std::min<qint64>(20, millisecondsLeft()))))
@@ -205,7 +210,7 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
         switch (step.kind) {
         case Step::Kind::Settle:
             played.settled.push_back(settle(run));
-            played.held.push_back(played.settled.back() == State::Ended ? 0 : locksHeld(run));
+            played.held.push_back(heldWhenSettled(run));
             break;
         case Step::Kind::Resume:
             resume(run);
@@ -221,6 +226,51 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
     for (const int run : runs)
         played.runs.push_back(finish(run));
     return played;
+}
+
+std::uint64_t fileNumberOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? std::uint64_t(status.st_ino) : 0;
+}
+
+bool renumberPast(const QString& path, const QString& other)
+{
+    // A file system that gives numbers back gives a new file the lowest
+    // free one it finds, which may lie below the other's: empty files made
+    // and kept meanwhile use the free numbers up (others' removals on a busy
+    // file system free more), so that one comes past the other's within a
+    // bounded number of tries, and takes the bytes.
+    const std::uint64_t past = fileNumberOf(other);
+    if (fileNumberOf(path) > past)
+        return true;
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    QStringList made;
+    bool renumbered = false;
+    for (int attempt = 0; attempt < 200000 && !renumbered; ++attempt) {
+        const QString candidate = QStringLiteral("%1.renumbered-%2").arg(path).arg(attempt);
+        QFile file(candidate);
+        if (!file.open(QIODevice::WriteOnly))
+            break;
+        if (fileNumberOf(candidate) <= past) {
+            made.append(candidate);
+            continue;
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            file.remove();
+            break;
+        }
+        file.close();
+        renumbered = ::rename(QFile::encodeName(candidate).constData(), QFile::encodeName(path).constData()) == 0;
+        if (!renumbered)
+            QFile::remove(candidate);
+    }
+    for (const QString& candidate : made)
+        QFile::remove(candidate);
+    return renumbered;
 }
 
 } // namespace AppTest

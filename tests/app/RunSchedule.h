@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -64,6 +65,10 @@ public:
     // the working folder, as the system lists them: the run's locks of its
     // own (of its temporary folder) are no one else's to wait for.
     int locksHeld(int run) const;
+    // The locks the run held (as `locksHeld` counts them) when `settle`
+    // last found it stopped or waiting, from the reading of the system's
+    // list that found it waiting; 0 once it ended.
+    int heldWhenSettled(int run) const;
     // Whether the bound passed.
     bool pastBound() const;
     qint64 processId(int run) const;
@@ -100,15 +105,32 @@ private:
         std::unique_ptr<QProcess> process;
         bool ended = false;
         ProgramRun result;
+        int heldWhenSettled = 0;
+    };
+    // Whether the process waits for a lock, and the locks it holds below
+    // the working folder, from one reading of the system's list.
+    struct LockView
+    {
+        bool waiting = false;
+        int held = 0;
     };
     qint64 millisecondsLeft() const;
     bool stopped(const Run& run) const;
-    bool waitingForLock(const Run& run) const;
+    LockView lockView(qint64 process) const;
 
     QString m_workingFolder;
     std::chrono::steady_clock::time_point m_deadline;
     std::vector<Run> m_runs;
 };
+
+// The number of the file at the path (0 when there is none).
+std::uint64_t fileNumberOf(const QString& path);
+
+// Gives the file at the path a number past the other file's, as a save
+// does (a new file with its bytes put at its name), unless it has one
+// already, so that runs that order files by their numbers meet them in a
+// chosen order. False when no number past the other's came.
+bool renumberPast(const QString& path, const QString& other);
 
 inline std::ostream& operator<<(std::ostream& out, RunSchedule::State state)
 {

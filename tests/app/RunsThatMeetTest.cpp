@@ -15,58 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdio>
-
-#include <cstdint>
 #include <vector>
 
 using namespace AppTest;
-
-namespace {
-
-// The number of the file at the path (0 when there is none).
-std::uint64_t fileNumberOf(const QString& path)
-{
-    struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? std::uint64_t(status.st_ino) : 0;
-}
-
-// Gives the file at the path a number past the other file's, as a save
-// does (a new file with its bytes put at its name), unless it has one
-// already. A file system that gives numbers back may give a new file a
-// lower one, but the files made and kept meanwhile use the free numbers
-// up, so that one comes past the other's within a bounded number of tries.
-// False when none did.
-bool renumberPast(const QString& path, const QString& other)
-{
-    const std::uint64_t past = fileNumberOf(other);
-    if (fileNumberOf(path) > past)
-        return true;
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = source.readAll();
-    QStringList made;
-    bool renumbered = false;
-    for (int attempt = 0; attempt < 10000 && !renumbered; ++attempt) {
-        const QString candidate = QStringLiteral("%1.renumbered-%2").arg(path).arg(attempt);
-        QFile file(candidate);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            break;
-        file.close();
-        if (fileNumberOf(candidate) > past)
-            renumbered = ::rename(QFile::encodeName(candidate).constData(), QFile::encodeName(path).constData()) == 0;
-        else
-            made.append(candidate);
-    }
-    for (const QString& candidate : made)
-        QFile::remove(candidate);
-    return renumbered;
-}
-
-} // namespace
 
 // Two in-place edits of x.mvx and y.mvx, each removing its own preset. The
 // first edit has looked at both files and stops before it locks the one of
@@ -140,7 +91,7 @@ TEST(RunsThatMeet, AnExportWaitingForTheFolderHoldsNoLock)
     RunSchedule schedule(folder.path(""));
     const int run = schedule.start({"export", "in/material.mvx", "--output-path", "out"});
     ASSERT_EQ(schedule.settle(run), RunSchedule::State::Waiting);
-    EXPECT_EQ(schedule.locksHeld(run), 0) << "the export waits while it holds a lock";
+    EXPECT_EQ(schedule.heldWhenSettled(run), 0) << "the export waits while it holds a lock";
     exporting.reset();
     const ProgramRun result = schedule.finish(run);
     EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
