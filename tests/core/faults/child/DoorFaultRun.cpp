@@ -31,6 +31,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -54,6 +57,18 @@ extern char** environ;
 using namespace Ptv::Core;
 
 namespace {
+
+/// A rival process that finds the lock held says so at once, through the
+/// descriptor it was given, so that the first holds its lock until the
+/// rival waits for it, however long the rival's process takes to start.
+void tellRivalWaits()
+{
+    if (const char* descriptor = std::getenv("KESTRUNE_RIVAL_WAITING")) {
+        ::signal(SIGPIPE, SIG_IGN);
+        const char byte = 'w';
+        [[maybe_unused]] const ssize_t written = ::write(std::atoi(descriptor), &byte, 1);
+    }
+}
 
 std::string payload(const std::string& path)
 {
@@ -125,7 +140,10 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
         // With a second argument, the file the lock guards; "waited" is
         // listed when the lock was held by another when it was asked for.
         bool waited = false;
-        FileLock lock(a.at(1), [&waited] { waited = true; }, a.size() > 2 ? a.at(2) : std::string());
+        FileLock lock(a.at(1), [&waited] {
+            waited = true;
+            tellRivalWaits();
+        }, a.size() > 2 ? a.at(2) : std::string());
         if (waited)
             listed.push_back("waited");
         // Work under the lock: the guarded file read.
@@ -176,6 +194,9 @@ void startRival()
     if (rival.thread.joinable() || rival.child > 0)
         return;
     const auto waitedFor = std::chrono::milliseconds(50);
+    // Far past the start of any process: a sound lock makes the rival
+    // wait long before, a lock that lets it in makes it end.
+    const auto lockRivalBound = std::chrono::seconds(20);
     if (!rival.inProcess) {
         rival.thread = std::thread([&rival] {
             if (auto quiet = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_DEFAULT, "kestrune_fault_quiet")))
@@ -187,6 +208,8 @@ void startRival()
             rival.done = true;
             rival.ended.notify_all();
         });
+        // (A thread starts at once; one that asked for a lock this thread
+        // holds may wait on more than the lock, so it is given a moment.)
         std::unique_lock<std::mutex> guard(rival.lock);
         rival.ended.wait_for(guard, waitedFor, [&rival] { return rival.done; });
         return;
@@ -209,9 +232,23 @@ void startRival()
     for (std::string& argument : rival.arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    if (::posix_spawn(&rival.child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+    // A lock's rival says through a pipe when it finds the lock held.
+    const bool isLock = !rival.arguments.empty() && rival.arguments.front() == "lock";
+    int waiting[2] = {-1, -1};
+    constexpr int waitingDescriptor = 200;
+    std::string waitingVariable = "KESTRUNE_RIVAL_WAITING=" + std::to_string(waitingDescriptor);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (isLock && ::pipe2(waiting, O_CLOEXEC) == 0) {
+        ::posix_spawn_file_actions_adddup2(&actions, waiting[1], waitingDescriptor);
+        envp.insert(envp.end() - 1, waitingVariable.data());
+    }
+    if (::posix_spawn(&rival.child, self.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
         rival.child = -1;
-    const auto until = std::chrono::steady_clock::now() + waitedFor;
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (waiting[1] >= 0)
+        ::close(waiting[1]);
+    const auto until = std::chrono::steady_clock::now() + (waiting[0] >= 0 ? lockRivalBound : waitedFor);
     int status = 0;
     while (rival.child > 0 && std::chrono::steady_clock::now() < until) {
         if (::waitpid(rival.child, &status, WNOHANG) == rival.child) {
@@ -219,8 +256,16 @@ void startRival()
             rival.done = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (waiting[0] >= 0) {
+            pollfd said{waiting[0], POLLIN, 0};
+            if (::poll(&said, 1, 1) > 0)
+                break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
+    if (waiting[0] >= 0)
+        ::close(waiting[0]);
 }
 
 /// Runs the first operation of the pair, the rival where the shim strikes.
