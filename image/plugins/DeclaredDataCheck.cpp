@@ -547,8 +547,9 @@ bool tiffImagesAreSound(FileBytes& bytes, JpegWork& work)
 // LibRaw's order through one decompressor as LibRaw has it (a tile that
 // uses a table it does not define takes the one an earlier tile left,
 // which may be one libjpeg refuses), and each trial is counted as a
-// decode. A tile must decode to at most three components a pixel: LibRaw
-// reads its rows into a buffer of three. A Kodak file's JPEG data is weighed
+// decode. A tile must decode to three components a pixel: LibRaw reads
+// its rows into a buffer of three, which more overrun and fewer leave
+// partly unwritten (what the memory held before shows in the image). A Kodak file's JPEG data is weighed
 // and tried as LibRaw hands it to libjpeg, its bytes swapped in pairs, and
 // whole: LibRaw ends no decode that stops before its end, nor one of other
 // sides than the image's.

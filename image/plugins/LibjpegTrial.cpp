@@ -97,7 +97,6 @@ struct TrialOutput
 {
     std::uint64_t width;
     std::uint64_t height;
-    int components;
 };
 
 // Has libjpeg read the header of each stream in turn and start
@@ -105,7 +104,7 @@ struct TrialOutput
 // tables a stream defines stay for the next, as they do for LibRaw's
 // tiles), then, for an output given, decode every row and finish.
 bool libjpegTrial(FileBytes& bytes, const std::vector<std::uint64_t>& starts, std::uint64_t end,
-                  const TrialOutput* whole, int mostComponents)
+                  const TrialOutput* whole, int components)
 {
     jpeg_decompress_struct info{};
     TrialErrors errors{};
@@ -135,10 +134,9 @@ bool libjpegTrial(FileBytes& bytes, const std::vector<std::uint64_t>& starts, st
         source.manager.bytes_in_buffer = 0;
         jpeg_read_header(&info, TRUE);
         jpeg_start_decompress(&info);
-        decoded = info.output_components <= mostComponents;
+        decoded = info.output_components == components;
         if (decoded && whole) {
-            decoded = info.output_width == whole->width && info.output_height == whole->height
-                      && info.output_components == whole->components;
+            decoded = info.output_width == whole->width && info.output_height == whole->height;
             if (decoded) {
                 JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                             info.output_width * JDIMENSION(info.output_components), 1);
@@ -156,15 +154,15 @@ bool libjpegTrial(FileBytes& bytes, const std::vector<std::uint64_t>& starts, st
 } // namespace
 
 bool libjpegStartsDecompressing(FileBytes& bytes, const std::vector<std::uint64_t>& starts, std::uint64_t end,
-                                int mostComponents)
+                                int components)
 {
-    return libjpegTrial(bytes, starts, end, nullptr, mostComponents);
+    return libjpegTrial(bytes, starts, end, nullptr, components);
 }
 
 bool libjpegDecodesWhole(FileBytes& bytes, std::uint64_t at, std::uint64_t end, std::uint64_t width,
                          std::uint64_t height, int components)
 {
-    const TrialOutput whole{width, height, components};
+    const TrialOutput whole{width, height};
     return libjpegTrial(bytes, {at}, end, &whole, components);
 }
 

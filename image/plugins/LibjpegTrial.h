@@ -10,8 +10,8 @@ class FileBytes;
 /// Whether libjpeg reads the header of each JPEG stream of the bytes from
 /// one of `starts` to `end`, in turn, and starts decompressing it without
 /// an error, as a caller does before it reads the first row (a progressive
-/// stream is decoded whole there), into at most `mostComponents`
-/// components a pixel. The streams go through one decompressor, aborted
+/// stream is decoded whole there), into `components` components a
+/// pixel. The streams go through one decompressor, aborted
 /// between them, so that the tables one stream defines are there for the
 /// next, as for a caller that decodes them so (LibRaw's tiles). Bytes past
 /// `end` are as a file's end is to libjpeg's own sources (a warning and an
@@ -20,7 +20,7 @@ class FileBytes;
 /// cannot end a decode libjpeg stopped with an error (LibRaw lets its
 /// memory go unreleased).
 bool libjpegStartsDecompressing(FileBytes& bytes, const std::vector<std::uint64_t>& starts, std::uint64_t end,
-                                int mostComponents);
+                                int components);
 
 /// Whether libjpeg decodes the JPEG stream of the bytes from `at` to `end`
 /// whole, every row and on to the end of the image, without an error, into

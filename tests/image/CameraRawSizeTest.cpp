@@ -161,7 +161,8 @@ TEST(CameraRawSizeTest, TheJpegDataOfALossyDngIsHeldToTheScanBound)
     // (libjpeg refuses it when the next tile starts). Without tables of
     // its own behind a sound tile, or behind that one, a tile reads.
     // LibRaw reads a tile's rows into a buffer of three components: a
-    // tile of four is refused.
+    // tile of four (which overruns it) or of one (which leaves two thirds
+    // of it as the memory was) is refused.
     const std::vector<ImageTests::JpegComponent> colour{{1, 1, 1}, {2, 1, 1}, {3, 1, 1}};
     const QByteArray baseline = ImageTests::libjpegWrite(256, 256, colour, {{{0, 1, 2}, 0, 63, 0, 0}});
     QByteArray noTables = baseline;
@@ -178,7 +179,10 @@ TEST(CameraRawSizeTest, TheJpegDataOfALossyDngIsHeldToTheScanBound)
     EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_RAW, ImageTests::lossyDng(512, 256, 256, {baseline, noTables})));
     EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_RAW, ImageTests::lossyDng(512, 256, 256, {overflowingTable, baseline})));
     EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, inherited));
+    const QByteArray oneComponent =
+        ImageTests::lossyDng(512, 256, 256, {baseline, ImageTests::libjpegWrite(256, 256, {{1, 1, 1}}, {{{0}, 0, 63, 0, 0}})});
     EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, fourComponents));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, oneComponent));
 
     FreeimageSurfaceCodecFactory factory;
     for (const QByteArray& file : {soundDng, oneStream}) {
@@ -192,7 +196,8 @@ TEST(CameraRawSizeTest, TheJpegDataOfALossyDngIsHeldToTheScanBound)
         {"dng cut inside its last tile's scans", soundDng.left(soundDng.size() - 100), "dng"},
         {"dng whose tile holds no JPEG data", notJpeg, "dng"},
         {"dng whose tile uses the overflowing Huffman table the tile before left", inherited, "dng"},
-        {"dng whose tile has four components", fourComponents, "dng"}};
+        {"dng whose tile has four components", fourComponents, "dng"},
+        {"dng whose tile has one component", oneComponent, "dng"}};
     refused.insert(refused.end(), libjpegErrors.begin(), libjpegErrors.end());
     ImageTests::readRefused(factory, refused);
 }
