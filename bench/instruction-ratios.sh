@@ -293,6 +293,7 @@ cases=(
   "hostile_images tiff-jpeg-strips-one-stream 100 15"
   "hostile_images psd-thumbnail-chain 1000 15"
   "hostile_images dng-tile-repeated-scans 1000 15"
+  "hostile_images dng-tiles-of-their-own 100 15"
   "hostile_images jpeg-arithmetic-progression 2560 15"
   "archive_hostile damaged-solid 100 15"
   "archive_hostile cut-solid 100 15"

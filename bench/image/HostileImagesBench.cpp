@@ -29,6 +29,9 @@
 // - dng-tile-repeated-scans: a lossy DNG of 512 x 256 pixels in two tiles,
 //   the second repeating its last refinement scan N times (refused at the
 //   scan bound, as the same JPEG alone);
+// - dng-tiles-of-their-own: a lossy DNG of N tiles of 32 x 32 across,
+//   each naming a progressive stream of its own (each tried by libjpeg in
+//   LibRaw's order, then decoded by LibRaw);
 // - jpeg-arithmetic-progression: an arithmetic-coded grey JPEG of 2816 x
 //   N/10 pixels sending every bit of every coefficient alone (704 scans:
 //   read at N, refused at 10N, where its decode would cost more than the
@@ -260,27 +263,47 @@ QByteArray colourJpegRepeatingItsLastScan(int side, int repeats)
     return bytes.left(bytes.size() - 2) + scan.repeated(repeats) + QByteArray::fromHex("FFD9");
 }
 
-// A lossy DNG of 512 x 256 pixels of three 8-bit linear raw samples in two
-// tiles of 256 x 256, the second repeating its last scan `repeats` times.
-QByteArray lossyDngRepeatingAScan(int repeats)
+// A lossy DNG of `width` x `height` pixels of three 8-bit linear raw
+// samples in tiles of `side` square, each tile's stream given (across,
+// then down).
+QByteArray lossyDng(std::uint32_t width, std::uint32_t height, std::uint32_t side, const std::vector<QByteArray>& tiles)
 {
-    const QByteArray tiles[] = {colourJpegRepeatingItsLastScan(256, 0), colourJpegRepeatingItsLastScan(256, repeats)};
     const auto entry = [](std::uint16_t tag, std::uint16_t type, std::uint32_t count, const QByteArray& value) {
         return le16(tag) + le16(type) + le32(count) + value.leftJustified(4, '\0');
     };
     // The directory of 15 entries at 8, the bits a sample, the makers'
     // texts and the tables of tiles behind it, then the tiles.
+    const std::uint32_t n = std::uint32_t(tiles.size());
     const std::uint32_t behind = 8 + 2 + 15 * 12 + 4;
-    const std::uint32_t tablesAt = behind + 6 + 6 + 6, tilesAt = tablesAt + 16;
-    return QByteArray("II") + le16(42) + le32(8) + le16(15) + entry(254, 4, 1, le32(0)) + entry(256, 4, 1, le32(512))
-           + entry(257, 4, 1, le32(256)) + entry(258, 3, 3, le32(behind)) + entry(259, 3, 1, le16(34892))
+    const std::uint32_t tablesAt = behind + 6 + 6 + 6;
+    QByteArray offsets, counts, data;
+    for (const QByteArray& tile : tiles) {
+        offsets += le32(tablesAt + 8 * n + std::uint32_t(data.size()));
+        counts += le32(std::uint32_t(tile.size()));
+        data += tile;
+    }
+    return QByteArray("II") + le16(42) + le32(8) + le16(15) + entry(254, 4, 1, le32(0)) + entry(256, 4, 1, le32(width))
+           + entry(257, 4, 1, le32(height)) + entry(258, 3, 3, le32(behind)) + entry(259, 3, 1, le16(34892))
            + entry(262, 3, 1, le16(34892)) + entry(271, 2, 6, le32(behind + 6)) + entry(272, 2, 6, le32(behind + 12))
-           + entry(277, 3, 1, le16(3)) + entry(322, 4, 1, le32(256)) + entry(323, 4, 1, le32(256))
-           + entry(324, 4, 2, le32(tablesAt)) + entry(325, 4, 2, le32(tablesAt + 8))
+           + entry(277, 3, 1, le16(3)) + entry(322, 4, 1, le32(side)) + entry(323, 4, 1, le32(side))
+           + entry(324, 4, n, le32(tablesAt)) + entry(325, 4, n, le32(tablesAt + 4 * n))
            + entry(50706, 1, 4, QByteArray::fromHex("01040000")) + entry(50708, 2, 6, le32(behind + 12)) + le32(0)
-           + le16(8) + le16(8) + le16(8) + QByteArray("Maker", 6) + QByteArray("Model", 6) + le32(tilesAt)
-           + le32(tilesAt + std::uint32_t(tiles[0].size())) + le32(std::uint32_t(tiles[0].size()))
-           + le32(std::uint32_t(tiles[1].size())) + tiles[0] + tiles[1];
+           + le16(8) + le16(8) + le16(8) + QByteArray("Maker", 6) + QByteArray("Model", 6) + offsets + counts + data;
+}
+
+// A lossy DNG of 512 x 256 pixels in two tiles of 256 x 256, the second
+// repeating its last scan `repeats` times.
+QByteArray lossyDngRepeatingAScan(int repeats)
+{
+    return lossyDng(512, 256, 256, {colourJpegRepeatingItsLastScan(256, 0), colourJpegRepeatingItsLastScan(256, repeats)});
+}
+
+// A lossy DNG of 32N x 32 pixels in N tiles of 32 x 32, each a progressive
+// stream of its own.
+QByteArray lossyDngOfTiles(int count)
+{
+    return lossyDng(32 * std::uint32_t(count), 32, 32,
+                    std::vector<QByteArray>(std::size_t(count), colourJpegRepeatingItsLastScan(32, 0)));
 }
 
 // An arithmetic-coded grey JPEG of flat grey, `width` x `height`, written
@@ -348,6 +371,7 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
         {"tiff-jpeg-strips-one-stream", 100, [](int n) { return timeRead(tiffOfStripsNamingOneStream(n), "tif"); }},
         {"psd-thumbnail-chain", 1000, [](int n) { return timeRead(photoshopThumbnailChain(n), "psd"); }},
         {"dng-tile-repeated-scans", 1000, [](int n) { return timeRead(lossyDngRepeatingAScan(n), "dng"); }},
+        {"dng-tiles-of-their-own", 100, [](int n) { return timeRead(lossyDngOfTiles(n), "dng"); }},
         {"jpeg-arithmetic-progression", 2560,
          [](int n) { return timeRead(arithmeticJpegOfEveryBit(2816, n / 10), "jpg"); }},
     };

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdint>
 #include <iterator>
-#include <set>
 #include <tuple>
 #include <utility>
 
@@ -543,9 +542,14 @@ bool tiffImagesAreSound(FileBytes& bytes, JpegWork& work)
 // table, a scan's header or a marker it refuses, in the header or between
 // the scans): LibRaw's error handler throws out of libjpeg there, past the
 // decompressor it then never destroys, and libjpeg's memory stays taken.
-// libjpeg itself tries each stream that far (`libjpegStartsDecompressing`,
-// which destroys its decompressor whichever way libjpeg leaves), once, and
-// the trial is counted as a decode. A Kodak file's JPEG data is weighed
+// libjpeg itself tries each tile that far (`libjpegStartsDecompressing`,
+// which destroys its decompressor whichever way libjpeg leaves), in
+// LibRaw's order through one decompressor as LibRaw has it (a tile that
+// uses a table it does not define takes the one an earlier tile left,
+// which may be one libjpeg refuses), and each trial is counted as a
+// decode. A tile must decode to three components a pixel: LibRaw reads
+// its rows into a buffer of three, which more overrun and fewer leave
+// partly unwritten (what the memory held before shows in the image). A Kodak file's JPEG data is weighed
 // and tried as LibRaw hands it to libjpeg, its bytes swapped in pairs, and
 // whole: LibRaw ends no decode that stops before its end, nor one of other
 // sides than the image's.
@@ -569,16 +573,12 @@ bool cameraRawJpegWithinBound(QIODevice* device, FileBytes& bytes, JpegWork& wor
         return weighed(stream) && work.decoded(*stream)
                && libjpegDecodesWhole(swapped, 0, swapped.size(), jpeg.imageWidth, jpeg.imageHeight / 2, 3);
     }
-    std::set<const JpegWork::Stream*> tried;
     for (const std::uint64_t at : jpeg.streams) {
-        const JpegWork::Stream* stream = work.decode(bytes, at, bytes.size());
+        const JpegWork::Stream* stream = work.decode(bytes, at, bytes.size(), 2);
         if (!weighed(stream))
             return false;
-        if (tried.insert(stream).second
-            && (!work.decoded(*stream) || !libjpegStartsDecompressing(bytes, at, bytes.size())))
-            return false;
     }
-    return true;
+    return libjpegStartsDecompressing(bytes, jpeg.streams, bytes.size(), 3);
 }
 
 // PBM, PGM, PPM and PFM: FreeImage reads the numbers of the header digit by

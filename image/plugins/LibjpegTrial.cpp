@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -96,12 +97,14 @@ struct TrialOutput
 {
     std::uint64_t width;
     std::uint64_t height;
-    int components;
 };
 
-// Has libjpeg read the header and start decompressing, then, for an
-// output given, decode every row and finish.
-bool libjpegTrial(FileBytes& bytes, std::uint64_t at, std::uint64_t end, const TrialOutput* whole)
+// Has libjpeg read the header of each stream in turn and start
+// decompressing it, through one decompressor aborted between them (the
+// tables a stream defines stay for the next, as they do for LibRaw's
+// tiles), then, for an output given, decode every row and finish.
+bool libjpegTrial(FileBytes& bytes, const std::vector<std::uint64_t>& starts, std::uint64_t end,
+                  const TrialOutput* whole, int components)
 {
     jpeg_decompress_struct info{};
     TrialErrors errors{};
@@ -115,8 +118,6 @@ bool libjpegTrial(FileBytes& bytes, std::uint64_t at, std::uint64_t end, const T
     source.manager.resync_to_restart = jpeg_resync_to_restart;
     source.manager.term_source = trialTermSource;
     source.bytes = &bytes;
-    source.end = end < bytes.size() ? end : bytes.size();
-    source.at = at < source.end ? at : source.end;
     // Nothing between here and the jump needs a destructor.
     if (setjmp(errors.back)) {
         jpeg_destroy_decompress(&info);
@@ -124,19 +125,27 @@ bool libjpegTrial(FileBytes& bytes, std::uint64_t at, std::uint64_t end, const T
     }
     jpeg_create_decompress(&info);
     info.src = &source.manager;
-    jpeg_read_header(&info, TRUE);
-    jpeg_start_decompress(&info);
     bool decoded = true;
-    if (whole) {
-        decoded = info.output_width == whole->width && info.output_height == whole->height
-                  && info.output_components == whole->components;
-        if (decoded) {
-            JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                        info.output_width * JDIMENSION(info.output_components), 1);
-            while (info.output_scanline < info.output_height)
-                jpeg_read_scanlines(&info, row, 1);
-            jpeg_finish_decompress(&info);
+    for (std::size_t i = 0; decoded && i < starts.size(); ++i) {
+        source.end = end < bytes.size() ? end : bytes.size();
+        source.at = starts[i] < source.end ? starts[i] : source.end;
+        source.started = false;
+        source.manager.next_input_byte = nullptr;
+        source.manager.bytes_in_buffer = 0;
+        jpeg_read_header(&info, TRUE);
+        jpeg_start_decompress(&info);
+        decoded = info.output_components == components;
+        if (decoded && whole) {
+            decoded = info.output_width == whole->width && info.output_height == whole->height;
+            if (decoded) {
+                JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                            info.output_width * JDIMENSION(info.output_components), 1);
+                while (info.output_scanline < info.output_height)
+                    jpeg_read_scanlines(&info, row, 1);
+                jpeg_finish_decompress(&info);
+            }
         }
+        jpeg_abort_decompress(&info);
     }
     jpeg_destroy_decompress(&info);
     return decoded;
@@ -144,16 +153,17 @@ bool libjpegTrial(FileBytes& bytes, std::uint64_t at, std::uint64_t end, const T
 
 } // namespace
 
-bool libjpegStartsDecompressing(FileBytes& bytes, std::uint64_t at, std::uint64_t end)
+bool libjpegStartsDecompressing(FileBytes& bytes, const std::vector<std::uint64_t>& starts, std::uint64_t end,
+                                int components)
 {
-    return libjpegTrial(bytes, at, end, nullptr);
+    return libjpegTrial(bytes, starts, end, nullptr, components);
 }
 
 bool libjpegDecodesWhole(FileBytes& bytes, std::uint64_t at, std::uint64_t end, std::uint64_t width,
                          std::uint64_t height, int components)
 {
-    const TrialOutput whole{width, height, components};
-    return libjpegTrial(bytes, at, end, &whole);
+    const TrialOutput whole{width, height};
+    return libjpegTrial(bytes, {at}, end, &whole, components);
 }
 
 } // namespace Ptv::Image::Plugins::DeclaredData

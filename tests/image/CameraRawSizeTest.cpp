@@ -155,6 +155,35 @@ TEST(CameraRawSizeTest, TheJpegDataOfALossyDngIsHeldToTheScanBound)
         libjpegErrors.push_back({what, dng, "dng"});
     }
 
+    // LibRaw decodes the tiles through one decompressor: a tile that uses
+    // a Huffman table it does not define takes the one the tile before
+    // left, here one defined after its last scan whose codes overflow
+    // (libjpeg refuses it when the next tile starts). Without tables of
+    // its own behind a sound tile, or behind that one, a tile reads.
+    // LibRaw reads a tile's rows into a buffer of three components: a
+    // tile of four (which overruns it) or of one (which leaves two thirds
+    // of it as the memory was) is refused.
+    const std::vector<ImageTests::JpegComponent> colour{{1, 1, 1}, {2, 1, 1}, {3, 1, 1}};
+    const QByteArray baseline = ImageTests::libjpegWrite(256, 256, colour, {{{0, 1, 2}, 0, 63, 0, 0}});
+    QByteArray noTables = baseline;
+    for (qsizetype at; (at = noTables.indexOf(QByteArray("\xFF\xC4", 2))) >= 0;)
+        noTables.remove(at, 2 + (uchar(noTables[at + 2]) << 8 | uchar(noTables[at + 3])));
+    QByteArray overflowingTable = sound;
+    overflowingTable.insert(sound.size() - 2,
+                            QByteArray("\xFF\xC4\x00\x16\x00\x03", 6) + QByteArray(18, '\0'));
+    const QByteArray inherited = ImageTests::lossyDng(512, 256, 256, {overflowingTable, noTables});
+    const QByteArray fourComponents = ImageTests::lossyDng(
+        512, 256, 256,
+        {baseline,
+         ImageTests::libjpegWrite(256, 256, {{1, 1, 1}, {2, 1, 1}, {3, 1, 1}, {4, 1, 1}}, {{{0, 1, 2, 3}, 0, 63, 0, 0}})});
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_RAW, ImageTests::lossyDng(512, 256, 256, {baseline, noTables})));
+    EXPECT_TRUE(ImageTests::holdsDeclaredData(FIF_RAW, ImageTests::lossyDng(512, 256, 256, {overflowingTable, baseline})));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, inherited));
+    const QByteArray oneComponent =
+        ImageTests::lossyDng(512, 256, 256, {baseline, ImageTests::libjpegWrite(256, 256, {{1, 1, 1}}, {{{0}, 0, 63, 0, 0}})});
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, fourComponents));
+    EXPECT_FALSE(ImageTests::holdsDeclaredData(FIF_RAW, oneComponent));
+
     FreeimageSurfaceCodecFactory factory;
     for (const QByteArray& file : {soundDng, oneStream}) {
         Ptv::Surfaces::Surface::SPtr out;
@@ -165,7 +194,10 @@ TEST(CameraRawSizeTest, TheJpegDataOfALossyDngIsHeldToTheScanBound)
         {"dng whose tile repeats its last scan 1000 times", hostileDng, "dng"},
         {"dng whose tile's frame is twice the tile", largeFrame, "dng"},
         {"dng cut inside its last tile's scans", soundDng.left(soundDng.size() - 100), "dng"},
-        {"dng whose tile holds no JPEG data", notJpeg, "dng"}};
+        {"dng whose tile holds no JPEG data", notJpeg, "dng"},
+        {"dng whose tile uses the overflowing Huffman table the tile before left", inherited, "dng"},
+        {"dng whose tile has four components", fourComponents, "dng"},
+        {"dng whose tile has one component", oneComponent, "dng"}};
     refused.insert(refused.end(), libjpegErrors.begin(), libjpegErrors.end());
     ImageTests::readRefused(factory, refused);
 }
@@ -212,3 +244,4 @@ TEST(CameraRawSizeTest, TheJpegDataOfAKodakRawIsWeighedAndTriedAsLibRawDecodesIt
     EXPECT_GE(out->desc.width, 848u); // stretched to square pixels
     ImageTests::readRefused(factory, refused);
 }
+
