@@ -1,6 +1,7 @@
 #include "app/OutputLock.h"
 
 #include "core/AdvisoryLock.h"
+#include "core/FolderPath.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ bool OutputLock::makeFolderOf(const QString& lockFile)
 {
     const QString folder = QFileInfo(lockFile).absolutePath();
     m_createdFolders = Ptv::MVXDataControl::ExportFolder::missingFolders(folder);
-    if (Ptv::MVXDataControl::ExportFolder::makeFolders(folder, &m_error))
+    if (Ptv::Core::FolderPath::make(folder, &m_error))
         return true;
     Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
     m_createdFolders.clear();

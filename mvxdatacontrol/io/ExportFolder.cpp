@@ -180,11 +180,6 @@ QStringList ExportFolder::missingFolders(const QString& path)
     return Ptv::Core::FolderPath::missing(resolvedPath(path));
 }
 
-bool ExportFolder::makeFolders(const QString& path, QString* reason)
-{
-    return Ptv::Core::FolderPath::make(path, reason);
-}
-
 void ExportFolder::removeEmptyFolders(const QStringList& folders)
 {
     for (const QString& folder : folders) {
@@ -297,7 +292,7 @@ bool ExportFolder::lock(QString* error)
     bool told = false;
     for (int tries = 0; tries < MaxTries; ++tries) {
         const QStringList created = missingFolders(folder);
-        if (!makeFolders(folder, &reason)) {
+        if (!Ptv::Core::FolderPath::make(folder, &reason)) {
             removeEmptyFolders(created);
             break;
         }
@@ -420,7 +415,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     } else {
         m_createdFolders = missingFolders(m_path);
         QString reason;
-        if (!makeFolders(m_path, &reason)) {
+        if (!Ptv::Core::FolderPath::make(m_path, &reason)) {
             removeEmptyFolders(m_createdFolders);
             m_createdFolders.clear();
             return fail(QStringLiteral("Fail to create directory %1: %2").arg(m_path, reason));
@@ -1103,7 +1098,7 @@ bool ExportFolder::moveListed(const QString& from, const QString& to, bool* move
     // A rename moves a link itself, never what it points to, and replaces
     // nothing: the place must be free.
     QString reason;
-    if (!makeFolders(folder, &reason)) {
+    if (!Ptv::Core::FolderPath::make(folder, &reason)) {
     } else if (!isSafeTarget(target) || taken.exists() || taken.isSymLink())
         reason = QStringLiteral("the place is taken or lies through a link");
     else if (!Ptv::Core::FileDoorQt::moveFile(source, target, &reason) && reason.isEmpty())

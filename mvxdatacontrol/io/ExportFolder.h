@@ -104,10 +104,6 @@ public:
     /// The folders of the path that do not exist yet, deepest first (empty
     /// when it exists).
     static QStringList missingFolders(const QString& path);
-    /// Makes the folder at the path and those above it that are missing;
-    /// false with `reason` set (the folder that could not be made and the
-    /// system's reason) when one cannot be made.
-    static bool makeFolders(const QString& path, QString* reason);
     /// Removes the folders in the order given, each only when empty; stops
     /// at the first that stays.
     static void removeEmptyFolders(const QStringList& folders);

@@ -3,6 +3,7 @@
 #include "mvxdatacontrol/io/ExportFolder.h"
 
 #include "core/FilePathMgr.h"
+#include "core/FolderPath.h"
 #include "core/Log.h"
 #include "core/Msg.h"
 #include "core/ProgressTask.h"
@@ -446,7 +447,7 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
     // link.
     const auto makeTargetFolder = [&] {
         QString reason;
-        if (!ExportFolder::makeFolders(destinationFolder, &reason)) {
+        if (!Ptv::Core::FolderPath::make(destinationFolder, &reason)) {
             Ptv::Core::Log::error(exporterCategory,
                                   QStringLiteral("Fail to create directory %1: %2").arg(destinationFolder, reason));
             return false;

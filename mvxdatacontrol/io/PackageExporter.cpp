@@ -4,6 +4,7 @@
 #include "core/ApplicationSettings.h"
 #include "core/FileDoorQt.h"
 #include "core/FilePathMgr.h"
+#include "core/FolderPath.h"
 #include "core/Log.h"
 #include "core/ProgressTask.h"
 #include "core/System.h"
@@ -170,7 +171,7 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
     // A failure leaves nothing of this export, not even the folders it made.
     const QStringList created = ExportFolder::missingFolders(destinationDir.path());
     QString reason;
-    if (!destinationDir.exists() && !ExportFolder::makeFolders(destinationDir.path(), &reason)) {
+    if (!destinationDir.exists() && !Ptv::Core::FolderPath::make(destinationDir.path(), &reason)) {
         Ptv::Core::Log::error(kPackageExporterCategory,
                               QStringLiteral("Fail to create directory %1: %2").arg(destinationDir.path(), reason));
         ExportFolder::removeEmptyFolders(created);

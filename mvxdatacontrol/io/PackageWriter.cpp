@@ -5,6 +5,7 @@
 
 #include "core/FilePathMgr.h"
 #include "core/FileSaveDevice.h"
+#include "core/FolderPath.h"
 #include "core/Log.h"
 #include "core/PathXmlFilter.h"
 #include "core/System.h"
@@ -39,7 +40,7 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
     const QString folder = QFileInfo(resolvedFile).path();
     QDir dir(folder);
     QString reason;
-    if (!dir.isRoot() && !ExportFolder::makeFolders(dir.absolutePath(), &reason)) {
+    if (!dir.isRoot() && !Ptv::Core::FolderPath::make(dir.absolutePath(), &reason)) {
         Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to create directory %1: %2").arg(folder, reason));
         return false;
     }
