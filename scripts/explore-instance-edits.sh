@@ -51,10 +51,18 @@ if [ "${1:-}" = "--instructions" ]; then
   # The instructions of the steps alone: those of a run of no step are
   # taken off.
   count() {
+    # valgrind's own count of what it collected (as bench/instruction-ratios.sh
+    # reads it): a reader that stops early would end the pipe's writer.
     INSTANCE_EDITS_STEPS="$1:$2:$3" valgrind --tool=callgrind --callgrind-out-file="$work/out" \
       --toggle-collect='InstanceEditTest::runEditSteps*' "$binary" --gtest_filter='InstanceEditGeneratorTest.Steps' \
-      > /dev/null 2>&1
-    callgrind_annotate "$work/out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }'
+      > /dev/null 2> "$work/err" || { cat "$work/err" >&2; return 1; }
+    local collected
+    collected="$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/err" | tail -1)"
+    if [ -z "$collected" ]; then
+      echo "callgrind printed no instruction count for $1 at $2" >&2
+      return 1
+    fi
+    echo "$collected"
   }
   printf '%-44s %14s %14s %8s\n' "edit" "per step at N" "at 10N" "ratio"
   "$binary" --gtest_list_tests > /dev/null
@@ -63,7 +71,7 @@ if [ "${1:-}" = "--instructions" ]; then
     small=$(( $(count "$operation" "$size" "$steps") - $(count "$operation" "$size" 0) ))
     large=$(( $(count "$operation" $((size * 10)) "$steps") - $(count "$operation" $((size * 10)) 0) ))
     awk -v o="$operation" -v s="$small" -v l="$large" -v n="$steps" \
-      'BEGIN { printf "%-44s %14d %14d %8.2f\n", o, s / n, l / n, s > 0 ? l / s : 0 }'
+      'BEGIN { printf "%-44s %14d %14d %8.2f\n", o, s / n, l / n, (s > 0 ? l / s : 0) }'
   done
   exit 0
 fi
