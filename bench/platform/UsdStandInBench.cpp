@@ -112,7 +112,8 @@
 //  - two-stack-references: one prim referencing a library's prim and the
 //    same prim of a stack that lists the library as a sublayer (two nodes
 //    holding one record), the library's record given N references one by
-//    one, then removed in the order added;
+//    one while a listener looks the prim up at every notice, then removed
+//    in the order added;
 //  - first-payloads: one prim holding N references, and payloads through
 //    a referenced model, whose own record comes to author a payload and
 //    drops it again, N times.
@@ -1235,6 +1236,7 @@ double twoStackReferences(int n)
     root.GetReferences().AddReference(libraryIdentifier, SdfPath("/Lib"));
     root.GetReferences().AddReference(over->GetRootLayer()->GetIdentifier(), SdfPath("/Lib"));
     check(root.GetAllChildrenNames().empty(), "composing", n);
+    PrimLookup lookup(stage, root.GetPath());
     Ptv::Bench::TimedRegion region;
     for (const UsdStageRefPtr& source : sources)
         editArc(lib, false, source, UsdListPositionBackOfAppendList, true);
@@ -1242,7 +1244,7 @@ double twoStackReferences(int n)
     for (const UsdStageRefPtr& source : sources)
         editArc(lib, false, source, UsdListPositionBackOfAppendList, false);
     const double seconds = region.seconds();
-    check(root.GetAllChildrenNames().empty(), "removing", n);
+    check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing", n);
     return seconds;
 }
 
