@@ -244,6 +244,8 @@ cases=(
   "usd_standin diamond-references 6 15"
   "usd_standin shared-library-references 50 15"
   "usd_standin offset-references 200 15"
+  "usd_standin two-stack-references 200 15"
+  "usd_standin first-payloads 200 15"
   "blocked_lists worn-blocks 8000 15"
   "blocked_lists list-op-applied-whole 300 15"
   "blocked_lists list-op-offsets 300 15"

@@ -108,7 +108,15 @@
 //    hold the library's);
 //  - offset-references: one prim given N references to one prim that
 //    differ in their layer offsets only, every other one in front of the
-//    others, then removed in the order added.
+//    others, then removed in the order added;
+//  - two-stack-references: one prim referencing a library's prim and the
+//    same prim of a stack that lists the library as a sublayer (two nodes
+//    holding one record), the library's record given N references one by
+//    one while a listener looks the prim up at every notice, then removed
+//    in the order added;
+//  - first-payloads: one prim holding N references, and payloads through
+//    a referenced model, whose own record comes to author a payload and
+//    drops it again, N times.
 // Limits: every case at 10N within 15 times N on instructions.
 //
 // Run: bench_usd_standin                 (a summary)
@@ -1215,6 +1223,61 @@ double offsetReferences(int n)
     return seconds;
 }
 
+double twoStackReferences(int n)
+{
+    const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+    UsdStageRefPtr library = UsdStage::CreateInMemory();
+    const UsdPrim lib = library->DefinePrim(SdfPath("/Lib"));
+    const std::string libraryIdentifier = library->GetRootLayer()->GetIdentifier();
+    UsdStageRefPtr over = UsdStage::CreateInMemory();
+    over->GetRootLayer()->GetSubLayerPaths().push_back(libraryIdentifier);
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+    root.GetReferences().AddReference(libraryIdentifier, SdfPath("/Lib"));
+    root.GetReferences().AddReference(over->GetRootLayer()->GetIdentifier(), SdfPath("/Lib"));
+    check(root.GetAllChildrenNames().empty(), "composing", n);
+    PrimLookup lookup(stage, root.GetPath());
+    Ptv::Bench::TimedRegion region;
+    for (const UsdStageRefPtr& source : sources)
+        editArc(lib, false, source, UsdListPositionBackOfAppendList, true);
+    check(root.GetAllChildrenNames().size() == size_t(n), "adding", n);
+    for (const UsdStageRefPtr& source : sources)
+        editArc(lib, false, source, UsdListPositionBackOfAppendList, false);
+    const double seconds = region.seconds();
+    check(root.GetAllChildrenNames().empty() && lookup.found == 2 * n, "removing", n);
+    return seconds;
+}
+
+double firstPayloads(int n)
+{
+    const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+    UsdStageRefPtr inner = UsdStage::CreateInMemory();
+    inner->SetDefaultPrim(inner->DefinePrim(SdfPath("/root")));
+    inner->DefinePrim(SdfPath("/root/Inner"));
+    UsdStageRefPtr model = UsdStage::CreateInMemory();
+    model->SetDefaultPrim(model->DefinePrim(SdfPath("/root")));
+    model->GetDefaultPrim().GetPayloads().AddPayload(inner->GetRootLayer()->GetIdentifier());
+    UsdStageRefPtr extra = UsdStage::CreateInMemory();
+    extra->SetDefaultPrim(extra->DefinePrim(SdfPath("/root")));
+    extra->DefinePrim(SdfPath("/root/Extra"));
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    const UsdPrim root = stage->DefinePrim(SdfPath("/root"));
+    editArc(root, false, model, UsdListPositionBackOfAppendList, true);
+    for (const UsdStageRefPtr& source : sources)
+        editArc(root, false, source, UsdListPositionBackOfAppendList, true);
+    check(root.GetAllChildrenNames().size() == size_t(n) + 1, "composing", n);
+    PrimLookup lookup(stage, root.GetPath());
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < n; ++i) {
+        editArc(root, true, extra, UsdListPositionBackOfAppendList, true);
+        check(stage->GetPrimAtPath(SdfPath("/root/Extra")).IsValid(), "paying in", n);
+        editArc(root, true, extra, UsdListPositionBackOfAppendList, false);
+    }
+    const double seconds = region.seconds();
+    check(root.GetAllChildrenNames().size() == size_t(n) + 1 && lookup.found == 2 * n, "paying in and out", n);
+    return seconds;
+}
+
 double diamondReferences(int n)
 {
     // Level k holds two stages; each references both stages of level k + 1.
@@ -1290,7 +1353,9 @@ int main(int argc, char** argv)
                                     {"stronger-lists-all", strongerListsAll},
                                     {"diamond-references", diamondReferences},
                                     {"shared-library-references", sharedLibraryReferences},
-                                    {"offset-references", offsetReferences}}))
+                                    {"offset-references", offsetReferences},
+                                    {"two-stack-references", twoStackReferences},
+                                    {"first-payloads", firstPayloads}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).
     const auto line = [](const char* name) { return Ptv::Bench::ScalingLine{.name = name, .nameWidth = 20, .limit = 15}; };
@@ -1332,5 +1397,7 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("diamond-references"), 6, diamondReferences);
     Ptv::Bench::printScaling(line("shared-library-references"), 50, sharedLibraryReferences);
     Ptv::Bench::printScaling(line("offset-references"), 200, offsetReferences);
+    Ptv::Bench::printScaling(line("two-stack-references"), 200, twoStackReferences);
+    Ptv::Bench::printScaling(line("first-payloads"), 200, firstPayloads);
     return 0;
 }

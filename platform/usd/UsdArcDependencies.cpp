@@ -1106,6 +1106,12 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     const auto payloadsFrom = [&arcs]() {
         return arcs.partitionPoint([](const Arc& arc) { return !arc.payload; });
     };
+    // A site that comes to author payloads follows them while loaded.
+    if (payload && !site.payloads) {
+        site.payloads = true;
+        site.loaded = m_cache.isIncluded(site.stagePath);
+        m_payloadSites.emplace(site.stagePath, owner.id);
+    }
     // The payloads are not followed while unloaded: no arc changes.
     const bool followed = !payload || site.loaded;
     const size_t base = payload && followed ? payloadsFrom() : 0;
@@ -1230,12 +1236,15 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
             }
         }
     }
-    // The site's payloads are authored still (or its references stay what
-    // they were as to payloads), and the arcs of the kind edited are as
-    // many as the records compose.
+    // The arcs of the kind edited are as many as the records compose; a
+    // site whose last payload went (its arcs with it, while loaded) has
+    // payloads no longer.
     const size_t composed = s.composed();
-    if (payload && (composed > 0) != site.payloads)
-        return false;
+    if (payload && composed == 0) {
+        m_payloadSites.erase({site.stagePath, owner.id});
+        site.payloads = false;
+        site.loaded = false;
+    }
     if (followed && (payload ? arcs.size() - payloadsFrom() : payloadsFrom()) != composed)
         return false;
     complete();

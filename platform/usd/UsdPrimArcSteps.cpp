@@ -187,75 +187,68 @@ bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath
 {
     if (!entry.exists || !entry.parent)
         return false;
-    // The one node whose records hold the list edited.
+    // The nodes whose records hold the list edited: one, or several where
+    // the prim reaches the record through more than one stack (a layer and
+    // a stack that lists it as a sublayer), strongest first.
     const std::vector<uint32_t> holders = entry.nodesHolding(layer, recordPath, m_dependencies.rangesOf(layer));
-    if (holders.size() != 1)
+    if (holders.empty())
         return false;
-    const uint32_t holder = holders.front();
-    const PrimNode node = entry.nodes[holder];
-    bool payloads = false;
-    const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
     const SdfSpecifier specifier = entry.specifier;
     const TfToken typeName = entry.typeName;
     const bool active = entry.activeOwn;
     const bool instanceable = entry.instanceable;
     const bool hasPayload = entry.hasPayload();
     const uint32_t flags = entry.flags;
-    // Whether the holder's records author payloads may change (its payloads
-    // are followed when loaded, with the others).
-    entry.setPayloads(holder, payloads);
     static const UsdArcDependencies::Arcs none;
-    if (!arcs)
-        arcs = &none;
-    // What the bookkeeping did to the holder's site: the holder's arc nodes
-    // that go, and the places of the arcs that come.
-    const UsdArcDependencies::SiteEdit* siteEdit = m_dependencies.siteEdit(node.range, node.path);
-    if (!siteEdit)
-        return false;
-    std::vector<size_t> inserted = siteEdit->insertedAt;
-    std::sort(inserted.begin(), inserted.end());
-    if (!inserted.empty() && inserted.back() >= arcs->size())
-        return false;
-    entry.keepReach();
-    std::vector<uint32_t> gone;
-    for (const uint64_t serial : siteEdit->erasedArcs) {
-        const auto made = entry.nodeOfArc.find(serial);
-        if (made == entry.nodeOfArc.end())
-            continue; // its arc made no node
-        if (entry.nodes[made->second].madeBy != int32_t(holder))
+    /// What the bookkeeping did to a holder's site: its arcs now, the
+    /// places of the arcs that came and the holder's arc nodes that go.
+    struct HolderEdit
+    {
+        uint32_t holder;
+        const UsdArcDependencies::Arcs* arcs;
+        std::vector<size_t> inserted;
+        std::vector<uint32_t> gone;
+    };
+    std::vector<HolderEdit> holderEdits;
+    for (const uint32_t holder : holders) {
+        const PrimNode& node = entry.nodes[holder];
+        bool payloads = false;
+        const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
+        // Whether the holder's records author payloads may change (its
+        // payloads are followed when loaded, with the others).
+        entry.setPayloads(holder, payloads);
+        const UsdArcDependencies::SiteEdit* siteEdit = m_dependencies.siteEdit(node.range, node.path);
+        if (!siteEdit)
             return false;
-        gone.push_back(made->second);
+        HolderEdit& holderEdit = holderEdits.emplace_back(HolderEdit{holder, arcs ? arcs : &none, siteEdit->insertedAt, {}});
+        std::sort(holderEdit.inserted.begin(), holderEdit.inserted.end());
+        if (!holderEdit.inserted.empty() && holderEdit.inserted.back() >= holderEdit.arcs->size())
+            return false;
+    }
+    entry.keepReach();
+    for (HolderEdit& holderEdit : holderEdits) {
+        const PrimNode& node = entry.nodes[holderEdit.holder];
+        for (const uint64_t serial : m_dependencies.siteEdit(node.range, node.path)->erasedArcs) {
+            const auto made = entry.nodeOfArc.find(serial);
+            if (made == entry.nodeOfArc.end())
+                continue; // its arc made no node
+            if (entry.nodes[made->second].madeBy != int32_t(holderEdit.holder))
+                return false;
+            holderEdit.gone.push_back(made->second);
+        }
     }
     Edit edit(entry, m_composer);
-    for (const uint32_t taken : gone)
-        edit.takeOut(taken);
-    // The arcs that come, the last first: each node goes right before the
-    // node of the next arc of the holder that has one, or after the
-    // holder's last arc's nodes.
-    for (auto at = inserted.rbegin(); at != inserted.rend(); ++at) {
-        const UsdArcDependencies::Arc& arc = (*arcs)[*at];
-        if (!PrimComposer::makesNode(entry, node, arc, &edit.cycles))
-            continue;
-        uint32_t place = PrimNode::none;
-        bool found = false;
-        for (size_t later = *at + 1; later < arcs->size() && !found; ++later) {
-            const auto made = entry.nodeOfArc.find((*arcs)[later].serial);
-            if (made != entry.nodeOfArc.end() && entry.nodes[made->second].madeBy == int32_t(holder)) {
-                place = made->second;
-                found = true;
-            }
+    // A holder may lie among the nodes a stronger one's arcs made: taken
+    // out with them, its own edit goes with it.
+    for (const HolderEdit& holderEdit : holderEdits) {
+        for (const uint32_t taken : holderEdit.gone) {
+            if (!entry.nodes[taken].removed())
+                edit.takeOut(taken);
         }
-        if (!found && holder != entry.lastCarried) {
-            // After the nodes of the holder's last arc that has some.
-            uint32_t last = PrimNode::none;
-            for (size_t earlier = *at; earlier-- > 0 && last == PrimNode::none;) {
-                const auto made = entry.nodeOfArc.find((*arcs)[earlier].serial);
-                if (made != entry.nodeOfArc.end() && entry.nodes[made->second].madeBy == int32_t(holder))
-                    last = made->second;
-            }
-            place = entry.arcsEnd(last == PrimNode::none ? holder : last);
-        }
-        edit.putIn(holder, arc, place == PrimNode::none ? entry.lastNode : entry.nodes[place].previous);
+    }
+    for (const HolderEdit& holderEdit : holderEdits) {
+        if (!entry.nodes[holderEdit.holder].removed())
+            putInArcs(entry, edit, holderEdit.holder, *holderEdit.arcs, holderEdit.inserted);
     }
     edit.settle();
     // The opinions of the nodes that ceased to hold any are read again from
@@ -323,6 +316,40 @@ bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath
     for (const std::string& cycle : edit.cycles)
         TfWarn(cycle);
     return true;
+}
+
+void PrimArcSteps::putInArcs(PrimEntry& entry, Edit& edit, uint32_t holder, const UsdArcDependencies::Arcs& arcs,
+                             const std::vector<size_t>& inserted)
+{
+    const PrimNode node = entry.nodes[holder];
+    // The arcs that come, the last first: each node goes right before the
+    // node of the next arc of the holder that has one, or after the
+    // holder's last arc's nodes.
+    for (auto at = inserted.rbegin(); at != inserted.rend(); ++at) {
+        const UsdArcDependencies::Arc& arc = arcs[*at];
+        if (!PrimComposer::makesNode(entry, node, arc, &edit.cycles))
+            continue;
+        uint32_t place = PrimNode::none;
+        bool found = false;
+        for (size_t later = *at + 1; later < arcs.size() && !found; ++later) {
+            const auto made = entry.nodeOfArc.find(arcs[later].serial);
+            if (made != entry.nodeOfArc.end() && entry.nodes[made->second].madeBy == int32_t(holder)) {
+                place = made->second;
+                found = true;
+            }
+        }
+        if (!found && holder != entry.lastCarried) {
+            // After the nodes of the holder's last arc that has some.
+            uint32_t last = PrimNode::none;
+            for (size_t earlier = *at; earlier-- > 0 && last == PrimNode::none;) {
+                const auto made = entry.nodeOfArc.find(arcs[earlier].serial);
+                if (made != entry.nodeOfArc.end() && entry.nodes[made->second].madeBy == int32_t(holder))
+                    last = made->second;
+            }
+            place = entry.arcsEnd(last == PrimNode::none ? holder : last);
+        }
+        edit.putIn(holder, arc, place == PrimNode::none ? entry.lastNode : entry.nodes[place].previous);
+    }
 }
 
 void PrimArcSteps::updateChildren(PrimEntry& entry, const std::vector<TfToken>& namesGone,

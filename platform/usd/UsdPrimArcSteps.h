@@ -31,10 +31,11 @@ public:
     PrimArcSteps(UsdArcDependencies& dependencies, PrimComposer& composer, std::function<void(PrimEntry&)> forget);
 
     /// Brings a cached prim up to date after an edit of the arcs that the
-    /// layer's record at the path authors, when that record is one of the
-    /// prim's nodes and only that node's arcs changed: the arcs kept keep
-    /// their nodes, the arcs gone take theirs, the arcs added go at their
-    /// place among the holder's arcs (an edit the bookkeeping took step by
+    /// layer's record at the path authors, when that record is among the
+    /// prim's nodes (through one stack or several) and only those nodes'
+    /// arcs changed: the arcs kept keep their nodes, the arcs gone take
+    /// theirs, the arcs added go at their place among their holder's arcs
+    /// (an edit the bookkeeping took step by
     /// step tells which arcs went and came and where; else the arcs are
     /// matched against the nodes by their serials). A place that several
     /// nodes reach is held by the strongest, as in a fresh composition: a
@@ -45,6 +46,11 @@ public:
 
 private:
     class Edit;
+
+    /// Puts in, inert, the nodes of the holder's arcs at the places given
+    /// (sorted), each at its place among the holder's arc nodes.
+    static void putInArcs(PrimEntry& entry, Edit& edit, uint32_t holder, const UsdArcDependencies::Arcs& arcs,
+                          const std::vector<size_t>& inserted);
 
     /// Drops the children whose nodes changed, and brings the names up to
     /// date: the names the nodes that ceased to hold opinions listed, and

@@ -6,6 +6,7 @@
 #include "platform/usd/SdfLayerOffset.h"
 #include "platform/usd/SdfListOp.h"
 #include "platform/usd/SdfPayload.h"
+#include "platform/usd/SdfPrimSpec.h"
 #include "platform/usd/SdfReference.h"
 #include "platform/usd/SdfSubLayerProxy.h"
 #include "platform/usd/SdfValueTypeName.h"
@@ -142,17 +143,11 @@ public:
         const SdfPath at = path();
         if (UsdPrim found = stage()->GetPrimAtPath(at))
             return found;
-        madeRecords = true;
         return stage()->DefinePrim(at, type);
     }
     /// The prim at the path, with over records authored for it when the
     /// root layer has none.
-    UsdPrim overriddenPrim(const SdfPath& at)
-    {
-        if (!stage()->GetRootLayer()->GetPrimData(at))
-            madeRecords = true;
-        return stage()->OverridePrim(at);
-    }
+    UsdPrim overriddenPrim(const SdfPath& at) { return stage()->OverridePrim(at); }
     /// The identifier of a stage's root layer, a layer, one of a layer made
     /// by an operation, or of no layer; empty for this layer stack.
     std::string asset()
@@ -266,14 +261,12 @@ public:
     /// Layers and stages operations made (the oldest let go of as more
     /// come).
     std::vector<SdfLayerRefPtr> made;
-    std::vector<UsdStageRefPtr> madeStages;
+    /// The stages operations made, with the loads they were made with.
+    std::vector<std::pair<UsdStageRefPtr, UsdStage::InitialLoadSet>> madeStages;
     std::mt19937 random;
     size_t edited = 0;
     /// The last prim path drawn.
     SdfPath lastPath;
-    /// The step made records before its call (a prim defined or
-    /// overridden to call a schema or arc list on).
-    bool madeRecords = false;
 };
 
 using Run = void (*)(World&, Step&);
@@ -336,7 +329,6 @@ Schema schemaAt(World& w)
     const UsdPrim found = w.stage()->GetPrimAtPath(at);
     if (found)
         return Schema(found);
-    w.madeRecords = true;
     return Schema::Define(w.stage(), at);
 }
 
@@ -354,10 +346,11 @@ const std::vector<Operation>& operations()
         {"UsdStage::CreateInMemory", 1,
          [](World& w, Step& step) {
              step.everyStage = true;
-             UsdStageRefPtr made = UsdStage::CreateInMemory(w.chance(50) ? UsdStage::LoadAll : UsdStage::LoadNone);
+             const UsdStage::InitialLoadSet loads = w.chance(50) ? UsdStage::LoadAll : UsdStage::LoadNone;
+             UsdStageRefPtr made = UsdStage::CreateInMemory(loads);
              made->SetDefaultPrim(made->DefinePrim(SdfPath("/M")));
              w.made.push_back(SdfLayer::FindOrOpen(made->GetRootLayer()->GetIdentifier()));
-             w.madeStages.push_back(std::move(made));
+             w.madeStages.emplace_back(std::move(made), loads);
              if (w.madeStages.size() > 2)
                  w.madeStages.erase(w.madeStages.begin());
              if (w.made.size() > 3)
@@ -1373,6 +1366,52 @@ std::set<std::string> holdersOf(const UsdStageRefPtr& stage, const SdfLayer* lay
     return holders;
 }
 
+/// The prim record paths of every layer the world holds, by the layer's
+/// identifier.
+std::map<std::string, std::set<SdfPath>> recordsOf(const World& world)
+{
+    std::vector<const SdfLayer*> layers;
+    for (const UsdStageRefPtr& stage : world.stages)
+        layers.push_back(stage->GetRootLayer().get());
+    for (const SdfLayerRefPtr& layer : world.layers)
+        layers.push_back(layer.get());
+    for (const SdfLayerRefPtr& layer : world.made)
+        layers.push_back(layer.get());
+    std::map<std::string, std::set<SdfPath>> records;
+    for (const SdfLayer* layer : layers) {
+        std::set<SdfPath>& paths = records[layer->GetIdentifier()];
+        std::vector<SdfPrimSpecHandle> pending = layer->GetRootPrims();
+        while (!pending.empty()) {
+            const SdfPrimSpecHandle spec = pending.back();
+            pending.pop_back();
+            paths.insert(spec->GetPath());
+            for (const SdfPrimSpecHandle& child : spec->GetNameChildren())
+                pending.push_back(child);
+        }
+    }
+    return records;
+}
+
+/// The records of the world's layers that came since `before`, by layer
+/// (those that went are of the calls that remove records, which say so).
+std::vector<std::pair<const SdfLayer*, SdfPath>> recordsChanged(const World& world,
+                                                               const std::map<std::string, std::set<SdfPath>>& before)
+{
+    std::vector<std::pair<const SdfLayer*, SdfPath>> came;
+    const std::map<std::string, std::set<SdfPath>> after = recordsOf(world);
+    for (const auto& [identifier, paths] : after) {
+        const auto was = before.find(identifier);
+        if (was == before.end())
+            continue; // a layer made by the step: every stage is compared
+        const SdfLayerHandle layer = SdfLayer::Find(identifier);
+        for (const SdfPath& path : paths) {
+            if (layer && !was->second.count(path))
+                came.emplace_back(layer.get(), path);
+        }
+    }
+    return came;
+}
+
 /// The work a step may take: a part for the reads, a share of what it
 /// changed.
 constexpr uint64_t baseWork = 96;
@@ -1397,7 +1436,18 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
     int weights = 0;
     for (const Operation& operation : table)
         weights += operation.weight;
+    // Every stage the world holds: its own, then those operations made.
+    const auto heldStages = [&world]() {
+        std::vector<UsdStageRefPtr> held = world.stages;
+        for (const auto& made : world.madeStages)
+            held.push_back(made.first);
+        return held;
+    };
     const auto freshStage = [&world](size_t s) {
+        if (s >= world.stages.size()) {
+            const auto& [made, loads] = world.madeStages[s - world.stages.size()];
+            return UsdStage::Open(made->GetRootLayer(), loads);
+        }
         UsdStageRefPtr fresh = UsdStage::Open(world.stages[s]->GetRootLayer());
         for (const auto& [loading, at] : world.loads[s]) {
             if (loading)
@@ -1407,18 +1457,19 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
         }
         return fresh;
     };
-    std::vector<std::vector<std::string>> fresh;
+    // What a fresh stage of each held stage's root layer describes, by
+    // the root layer's identifier (a stage made by a step has none before).
+    std::map<std::string, std::vector<std::string>> fresh;
     for (size_t s = 0; s < world.stages.size(); ++s) {
         describeStage(world.stages[s]);
-        fresh.push_back(describeStage(freshStage(s)));
+        fresh[world.stages[s]->GetRootLayer()->GetIdentifier()] = describeStage(freshStage(s));
     }
-    const auto usedLayers = [&world]() {
-        std::vector<std::set<const SdfLayer*>> used;
-        for (const UsdStageRefPtr& stage : world.stages) {
-            std::set<const SdfLayer*> layers;
+    const auto usedLayers = [&heldStages]() {
+        std::map<std::string, std::set<const SdfLayer*>> used;
+        for (const UsdStageRefPtr& stage : heldStages()) {
+            std::set<const SdfLayer*>& layers = used[stage->GetRootLayer()->GetIdentifier()];
             for (const SdfLayerHandle& layer : stage->GetUsedLayers())
                 layers.insert(layer.get());
-            used.push_back(std::move(layers));
         }
         return used;
     };
@@ -1432,13 +1483,13 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
                 break;
             }
         }
-        const std::vector<std::set<const SdfLayer*>> usedBefore = usedLayers();
+        const std::map<std::string, std::set<const SdfLayer*>> usedBefore = usedLayers();
+        const std::map<std::string, std::set<SdfPath>> recordsBefore = recordsOf(world);
         // Calls on a stage edit its root layer; calls on a layer name it.
         Step step;
         step.layer = world.stage()->GetRootLayer().get();
         const uint64_t before = Ptv::Usd::Detail::compositionWork();
         world.lastPath = SdfPath();
-        world.madeRecords = false;
         if (std::getenv("USD_AUTHORING_DEBUG"))
             std::fprintf(stderr, "== step %zu: %s on stage %zu\n", number, operation->name, world.edited);
         operation->run(world, step);
@@ -1446,21 +1497,35 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
             std::fprintf(stderr, "   the call took %llu\n", (unsigned long long)(Ptv::Usd::Detail::compositionWork() - before));
         if (step.path.IsEmpty())
             step.path = world.lastPath;
-        if (world.madeRecords)
-            step.cost = Cost::Prims;
+        // Records a call made or dropped along the way (the over a call on
+        // a prim authors where the layer has none) are composed as records
+        // that came or went, whatever the call set out to edit.
+        const std::vector<std::pair<const SdfLayer*, SdfPath>> records = recordsChanged(world, recordsBefore);
+        if (!records.empty())
+            step.cost = std::max(step.cost, Cost::Prims);
+        const std::vector<UsdStageRefPtr> held = heldStages();
         std::vector<std::vector<std::string>> live;
-        for (const UsdStageRefPtr& stage : world.stages)
+        for (const UsdStageRefPtr& stage : held)
             live.push_back(describeStage(stage));
         const uint64_t work = Ptv::Usd::Detail::compositionWork() - before;
-        const std::vector<std::set<const SdfLayer*>> usedAfter = usedLayers();
+        const std::map<std::string, std::set<const SdfLayer*>> usedAfter = usedLayers();
         const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
             + operation->name + " on stage " + std::to_string(world.edited);
         uint64_t allowed = baseWork;
-        for (size_t s = 0; s < world.stages.size(); ++s) {
+        for (size_t s = 0; s < held.size(); ++s) {
+            const std::string key = held[s]->GetRootLayer()->GetIdentifier();
+            const auto uses = [&key](const std::map<std::string, std::set<const SdfLayer*>>& used,
+                                     const SdfLayer* layer) {
+                const auto found = used.find(key);
+                return found != used.end() && found->second.count(layer) > 0;
+            };
+            const bool usesEdited = step.layer && (uses(usedBefore, step.layer) || uses(usedAfter, step.layer));
+            bool usesRecords = false;
+            for (const auto& [layer, path] : records)
+                usesRecords = usesRecords || uses(usedBefore, layer) || uses(usedAfter, layer);
             // A stage that used no layer the step may have edited is as it
             // was; every stage now and then, and after layers came or went.
-            const bool reached = step.everyStage || number % 16 == 15 || s == world.edited
-                || (step.layer && (usedBefore[s].count(step.layer) || usedAfter[s].count(step.layer)));
+            const bool reached = step.everyStage || number % 16 == 15 || s == world.edited || usesEdited || usesRecords;
             if (!reached)
                 continue;
             const UsdStageRefPtr composed = freshStage(s);
@@ -1481,21 +1546,27 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
                 TfSetWarningHandler(previous);
                 return run;
             }
-            if (describeLayers(world.stages[s]) != describeLayers(composed)) {
+            if (describeLayers(held[s]) != describeLayers(composed)) {
                 run.failure = what + ": stage " + std::to_string(s) + " uses other layers than a fresh stage";
                 run.steps = number + 1;
                 TfSetWarningHandler(previous);
                 return run;
             }
-            const std::set<std::string> holders =
-                step.layer && !step.path.IsEmpty() ? holdersOf(world.stages[s], step.layer, step.path)
+            const std::vector<std::string>& was = fresh[key];
+            std::set<std::string> holders =
+                step.layer && !step.path.IsEmpty() ? holdersOf(held[s], step.layer, step.path)
                                                    : std::set<std::string>();
             const bool arcs = step.cost == Cost::Arcs || step.cost == Cost::ArcLists;
-            uint64_t changed = allowedWork(fresh[s], now, arcs ? holders : std::set<std::string>());
+            uint64_t changed = allowedWork(was, now, arcs ? holders : std::set<std::string>());
             // Records and states of prims are taken by composing the prims
-            // holding them again, with what lies below them.
+            // holding them again, with what lies below them; so are those
+            // holding records that came.
             if (step.cost == Cost::Prims) {
-                const std::map<std::string, uint64_t> wasBelow = subtreeNodes(primsOf(fresh[s]));
+                for (const auto& [layer, path] : records) {
+                    const std::set<std::string> holding = holdersOf(held[s], layer, path);
+                    holders.insert(holding.begin(), holding.end());
+                }
+                const std::map<std::string, uint64_t> wasBelow = subtreeNodes(primsOf(was));
                 const std::map<std::string, uint64_t> isBelow = subtreeNodes(primsOf(now));
                 for (const std::string& holder : holders) {
                     const std::string parent = SdfPath(holder).GetParentPath().GetString();
@@ -1520,12 +1591,12 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
                     std::fprintf(stderr, " %s", holder.c_str());
                 std::fprintf(stderr, "\n");
             }
-            if (step.cost == Cost::Stacks && step.layer && (usedBefore[s].count(step.layer) || usedAfter[s].count(step.layer)))
-                changed += subtreeNodes(primsOf(fresh[s]))["/"] + subtreeNodes(primsOf(now))["/"];
+            if (step.cost == Cost::Stacks && usesEdited)
+                changed += subtreeNodes(primsOf(was))["/"] + subtreeNodes(primsOf(now))["/"];
             if (step.cost == Cost::ArcLists)
                 changed += step.listSize * 4;
             allowed += workPerChange * changed;
-            fresh[s] = std::move(now);
+            fresh[key] = std::move(now);
         }
         run.worstShareOfBound = std::max(run.worstShareOfBound, double(work) / double(allowed));
         if (std::getenv("USD_AUTHORING_DEBUG"))

@@ -277,6 +277,82 @@ TEST(UsdPrimArcStepsTest, DefaultPrimsOfStagesThatReferenceOneLibraryStageComeAn
     }
 }
 
+TEST(UsdPrimArcStepsTest, ARecordReachedThroughTwoStacksTakesItsArcsInPlace)
+{
+    // The holder references the library's "/Lib" and that of a stack that
+    // lists the library as a sublayer: two of its nodes hold the library's
+    // record, whose references to N parts come and go one by one (each
+    // part reached through both nodes is held by the stronger). A prim
+    // composed afresh costs its 2N nodes and its N children.
+    constexpr size_t count = 60;
+    constexpr uint64_t bound = 160;
+    const UsdStageRefPtr library = UsdStage::CreateInMemory("two-stacks-library");
+    const UsdPrim lib = library->DefinePrim(SdfPath("/Lib"));
+    const UsdStageRefPtr over = UsdStage::CreateInMemory("two-stacks-over");
+    over->GetRootLayer()->GetSubLayerPaths().push_back(layerName(library));
+    std::vector<UsdStageRefPtr> parts;
+    for (size_t i = 0; i < count; ++i)
+        parts.push_back(modelStage("two-stacks-part" + std::to_string(i), {"Part" + std::to_string(i)}));
+    for (const Removal removal : {Removal::FirstAddedFirst, Removal::MiddleOut}) {
+        SCOPED_TRACE(int(removal));
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("two-stacks-holder");
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        holder.GetReferences().AddReference(layerName(library), SdfPath("/Lib"));
+        holder.GetReferences().AddReference(layerName(over), SdfPath("/Lib"));
+        SteppedStage stepped(stage, bound);
+        for (size_t i = 0; i < count; ++i) {
+            stepped.step("added " + std::to_string(i), [&] {
+                lib.GetReferences().AddReference(layerName(parts[i]), SdfLayerOffset(),
+                                                 i % 2 == 0 ? UsdListPositionBackOfAppendList
+                                                            : UsdListPositionFrontOfPrependList);
+            });
+        }
+        for (const size_t i : removalOrder(count, removal)) {
+            stepped.step("removed " + std::to_string(i), [&] {
+                lib.GetReferences().RemoveReference(SdfReference(layerName(parts[i])));
+            });
+        }
+        EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
+    }
+}
+
+TEST(UsdPrimArcStepsTest, ARecordThatComesToAuthorAPayloadTakesItInPlace)
+{
+    // The holder has payloads through a referenced model, and N references
+    // of its own; its own record comes to author a payload, and ceases to,
+    // again and again (loaded, and unloaded). A prim composed afresh costs
+    // its N nodes and its N children.
+    constexpr size_t count = 60;
+    constexpr uint64_t bound = 120;
+    const UsdStageRefPtr inner = modelStage("payload-site-inner", {"Inner"});
+    const UsdStageRefPtr model = modelStage("payload-site-model", {"Model"});
+    model->GetDefaultPrim().GetPayloads().AddPayload(layerName(inner));
+    const UsdStageRefPtr extra = modelStage("payload-site-extra", {"Extra"});
+    for (const bool loaded : {true, false}) {
+        SCOPED_TRACE(loaded ? "loaded" : "unloaded");
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("payload-site-holder");
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        holder.GetReferences().AddReference(layerName(model));
+        for (size_t i = 0; i < count; ++i) {
+            const UsdStageRefPtr part = modelStage("payload-site-part" + std::to_string(i), {"Part" + std::to_string(i)});
+            holder.GetReferences().AddReference(layerName(part));
+        }
+        if (!loaded)
+            stage->Unload(SdfPath("/Holder"));
+        SteppedStage stepped(stage, bound);
+        if (!loaded)
+            stepped.unloaded.push_back(SdfPath("/Holder"));
+        for (size_t i = 0; i < count; ++i) {
+            stepped.step("payload added " + std::to_string(i),
+                         [&] { holder.GetPayloads().AddPayload(layerName(extra)); });
+            EXPECT_EQ(bool(stage->GetPrimAtPath(SdfPath("/Holder/Extra"))), loaded);
+            stepped.step("payload removed " + std::to_string(i),
+                         [&] { holder.GetPayloads().RemovePayload(SdfPayload(layerName(extra))); });
+            EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/Holder/Extra")));
+        }
+    }
+}
+
 TEST(UsdPrimArcStepsTest, ASublayerTakenOutWithTheOnlyRecordsOfAnArcsTargetDropsItsNode)
 {
     // The library's "/Lib" reaches "/M" of its own stack, which only its
