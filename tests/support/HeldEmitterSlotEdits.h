@@ -71,6 +71,13 @@ public:
             exceptionReachesCaller = false;
             return *this;
         }
+        /// A listener cannot end the emitter (its owner is process-wide,
+        /// or the world's own): the row has no drop.
+        Steps& undroppable()
+        {
+            droppable = false;
+            return *this;
+        }
 
         std::function<Held(World&)> make;
         Step reach;
@@ -79,6 +86,7 @@ public:
         Step later;
         std::function<void(World&, Emitter&)> other;
         bool exceptionReachesCaller = true;
+        bool droppable = true;
     };
 
     template <typename Signal>
@@ -96,13 +104,14 @@ public:
         m_connect = [this, signal](std::function<void()> heard) {
             return QObject::connect(m_emitter, signal, m_emitter, [heard] { heard(); }, Qt::DirectConnection);
         };
-        drop = [this] {
-            m_wasDropped = true;
-            m_dropped = m_emitter;
-            m_owners.reset();
-            if (m_close)
-                std::exchange(m_close, nullptr)();
-        };
+        if (steps.droppable)
+            drop = [this] {
+                m_wasDropped = true;
+                m_dropped = m_emitter;
+                m_owners.reset();
+                if (m_close)
+                    std::exchange(m_close, nullptr)();
+            };
     }
 
     World& world() { return *m_world; }
