@@ -25,6 +25,7 @@
 #include "moduledatacontrol/ModuleAnnotationListController.h"
 #include "moduledatacontrol/ModuleNodeEvaluator.h"
 #include "moduledatacontrol/ModuleOperandBaseController.h"
+#include "moduledatacontrol/ModuleOperandController.h"
 #include "moduledatacontrol/ModuleParametersController.h"
 #include "moduledatacontrol/ModuleRangeAnnotationController.h"
 #include "moduledatacontrol/ModuleRangedValueController.h"
@@ -180,6 +181,15 @@ Value text(const std::string& content)
     return Value::DataT<std::string>::create(content);
 }
 
+/// A description annotation of the text, made without history.
+MDLAnnotation* describing(const std::string& content)
+{
+    auto* annotation = new MDLAnnotation();
+    annotation->mdlPath.setValueNoHistory("mdl::anno::description(string)");
+    annotation->arguments.pushBackNoHistory(valueOperand("description", text(content)));
+    return annotation;
+}
+
 /// An evaluator whose evaluation announces a new value of its output.
 class AnnouncingEvaluator : public ModuleNodeEvaluator
 {
@@ -216,16 +226,33 @@ const std::vector<TestSupport::EmitterRow>& moduleControllerRows()
                         Steps(descriptionController, [](World&, Annotation& annotation, int n) {
                             annotation.setValue(text("about " + std::to_string(n)));
                         })),
+        row<Annotation>("ModuleAnnotationController edit of a present annotation", &Annotation::signalValueChanged,
+                        Steps(
+                            [](World& world) {
+                                world.graph->annotations.pushBackNoHistory(describing("stored"));
+                                return descriptionController(world);
+                            },
+                            [](World&, Annotation& annotation, int n) {
+                                annotation.setValue(text("about " + std::to_string(n)));
+                            })),
+        // The graph's label is its display name annotation, edited in a
+        // step of the graph controller's own.
+        row<Annotation>("ModuleAnnotationController edit of the graph's label", &Annotation::signalValueChanged,
+                        Steps(
+                            [](World& world) {
+                                Annotation* label =
+                                    world.controller()->getAnnotationsController()->getDisplayNameAnnotation().get();
+                                return closedWithTheView(world, label);
+                            },
+                            [](World& world, Annotation&, int n) {
+                                world.controller()->setLabel(QStringLiteral("label %1").arg(n));
+                            })),
         // Each insertion in front binds the controller to the new first
         // annotation of its key.
         row<Annotation>("ModuleAnnotationController follows its list", &Annotation::signalValueChanged,
                         Steps(descriptionController, [](World& world, Annotation&, int n) {
                             world.edit([&](Ptv::Data::ModificationContext& context) {
-                                auto* annotation = new MDLAnnotation();
-                                annotation->mdlPath.setValueNoHistory("mdl::anno::description(string)");
-                                annotation->arguments.pushBackNoHistory(
-                                    valueOperand("description", text("front " + std::to_string(n))));
-                                world.graph->annotations.insert(context, 0, annotation);
+                                world.graph->annotations.insert(context, 0, describing("front " + std::to_string(n)));
                             });
                         })),
         // A list has two range controllers: the soft one is made, asked for
@@ -256,6 +283,17 @@ const std::vector<TestSupport::EmitterRow>& moduleControllerRows()
                                                world.operand->value.setValue(
                                                    context, integer(10 + n).toTypedString(nullptr, true));
                                            }))),
+        // The operand controller's own edit of the value, marked default
+        // or not in the same step.
+        row<ModuleOperandController>(
+            "ModuleOperandBaseController value set by its controller", &Operand::signalValueChanged,
+            Point<ModuleOperandController>::Steps(
+                [](World& world) {
+                    return ownedBy(std::make_shared<ModuleOperandController>(Operand::OperandBox(world.operand)));
+                },
+                [](World&, ModuleOperandController& operand, int n) {
+                    EXPECT_TRUE(operand.setValue(integer(10 + n), n % 2 == 0));
+                })),
         row<Operand>("ModuleOperandBaseController type", &Operand::signalTypeChanged,
                      Point<Operand>::Steps(operandController,
                                            editOperand([](World& world, int n, Ptv::Data::ModificationContext& context) {
