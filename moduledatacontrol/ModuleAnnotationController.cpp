@@ -6,8 +6,8 @@
 
 #include <QCoreApplication>
 
-#include "core/CommandGroups.h"
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
@@ -16,6 +16,7 @@
 #include "moduledatacontrol/ModuleAnnotationParamController.h"
 #include "moduledatacontrol/ModuleRangeAnnotationController.h"
 #include "moduledatacontrol/ValueOperand.h"
+#include "mvxdatacontrol/graph/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Zel::ModuleDataControl {
@@ -253,17 +254,21 @@ MDLAnnotation* ModuleAnnotationController::buildAnnotation(const Value& value) c
 
 bool ModuleAnnotationController::writeValue(const Value& value)
 {
-    if (!m_paramController)
+    // The argument controllers are held for their calls: a listener of the
+    // value may end this controller, and them with it.
+    const std::shared_ptr<ModuleAnnotationParamController> first = m_paramController;
+    if (!first)
         return false;
     if (!m_isRange)
-        return m_paramController->setValue(value, false);
-    if (value.getType() != m_info.type || !m_maxController)
+        return first->setValue(value, false);
+    const std::shared_ptr<ModuleAnnotationParamController> last = m_maxController;
+    if (value.getType() != m_info.type || !last)
         return false;
     const auto [min, max] = ModuleRangeAnnotationController::splitRange(value);
     if (min.isEmpty() || max.isEmpty())
         return false;
-    const bool minWritten = m_paramController->setValue(min, false);
-    const bool maxWritten = m_maxController->setValue(max, false);
+    const bool minWritten = first->setValue(min, false);
+    const bool maxWritten = last->setValue(max, false);
     return minWritten && maxWritten;
 }
 
@@ -316,7 +321,10 @@ bool ModuleAnnotationController::setValue(const Value& value)
     if (!canStore(value))
         return false;
 
-    Ptv::Core::beginUndoableCommandGroup(annotationText("Edit Module annotation"));
+    // The group closes also when a listener throws; a listener of the
+    // stored value may end this controller.
+    Ptv::MVXDataControl::CommandGroupBlock group(annotationText("Edit Module annotation"));
+    const Ptv::Core::LifeGuard alive(this);
     bool outcome = false;
     if (lookUp(true)) {
         outcome = writeValue(value);
@@ -333,11 +341,11 @@ bool ModuleAnnotationController::setValue(const Value& value)
                 return true;
             },
             QStringLiteral("Create new anno"));
-        outcome = m_paramController != nullptr;
+        outcome = alive && m_paramController != nullptr;
     }
-    if (outcome)
+    if (outcome && alive)
         Q_EMIT signalValueChanged();
-    Ptv::Core::endCommandGroup();
+    group.end();
     return outcome;
 }
 

@@ -8,7 +8,6 @@
 
 #include <QScopeGuard>
 
-#include "core/CommandGroups.h"
 #include "core/LifeGuard.h"
 #include "core/Log.h"
 #include "data/ChildChangeSequence.h"
@@ -24,6 +23,7 @@
 #include "module/ModuleMgr.h"
 #include "module/PluginDesc.h"
 #include "module/PropertyDesc.h"
+#include "mvxdatacontrol/graph/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "module/Type.h"
@@ -327,20 +327,20 @@ void ModuleGraphController::setLabel(const QString& label)
     // A text the package cannot store is refused before any step is opened.
     if (!m_graph || !m_annotations || label == getDisplayName() || !isStorableText(label.toStdString()))
         return;
-    Ptv::Core::beginUndoableCommandGroup(tr("Set Graph Label"));
+    Ptv::MVXDataControl::CommandGroupBlock group(tr("Set Graph Label"));
     if (const auto displayName = m_annotations->getDisplayNameAnnotation())
         displayName->setValue(Ptv::Module::Value::DataT<std::string>::create(label.toStdString()));
-    Ptv::Core::endCommandGroup();
+    group.end();
 }
 
 void ModuleGraphController::setDescription(const std::string& description)
 {
     if (!m_graph || !m_annotations || !isStorableText(description))
         return;
-    Ptv::Core::beginUndoableCommandGroup(tr("Set Graph Description"));
+    Ptv::MVXDataControl::CommandGroupBlock group(tr("Set Graph Description"));
     if (const auto annotation = m_annotations->getDescriptionAnnotation())
         annotation->setValue(Ptv::Module::Value::DataT<std::string>::create(description));
-    Ptv::Core::endCommandGroup();
+    group.end();
 }
 
 void ModuleGraphController::onDisplayNameChanged()
@@ -509,7 +509,7 @@ ModuleNodeController* ModuleGraphController::addPluginNode(const Ptv::Module::Pl
     // empty steps.
     if (desc && !isStorableDesc(*desc))
         return nullptr;
-    Ptv::Core::beginUndoableCommandGroup(tr("Add node"));
+    Ptv::MVXDataControl::CommandGroupBlock group(tr("Add node"));
     ModuleNodeController* controller = addNode(desc);
     if (controller) {
         controller->setPosition(position);
@@ -525,7 +525,7 @@ ModuleNodeController* ModuleGraphController::addPluginNode(const Ptv::Module::Pl
                 parameter->setValue(value, false);
         }
     }
-    Ptv::Core::endCommandGroup();
+    group.end();
     return controller;
 }
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "core/CommandGroups.h"
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLGraphNode.h"
@@ -13,6 +13,7 @@
 #include "mdldata/content/MDLOperandValue.h"
 #include "moduledatacontrol/ModuleNodeController.h"
 #include "moduledatacontrol/ValueOperand.h"
+#include "mvxdatacontrol/graph/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 
@@ -148,16 +149,17 @@ void ModuleOperandBaseController::setName(const std::string& name)
         QCoreApplication::translate("QObject", "Set Constant Node Name"));
 }
 
-bool ModuleOperandBaseController::beginFlagEdit(bool acceptConnection, bool value, const QString& text)
+std::unique_ptr<Ptv::MVXDataControl::CommandGroupBlock>
+ModuleOperandBaseController::beginFlagEdit(bool acceptConnection, bool value, const QString& text)
 {
     MDLOperandBase* data = m_operand.get();
     if (!data)
-        return false;
+        return nullptr;
     auto& flag = acceptConnection ? static_cast<Ptv::Data::Attribute<bool>&>(data->metaData.acceptConnection)
                                   : static_cast<Ptv::Data::Attribute<bool>&>(data->metaData.isDefaultValue);
     if (flag.value() == value || !flag.isAttachedToRoot())
-        return false;
-    Ptv::Core::beginUndoableCommandGroup(text);
+        return nullptr;
+    auto group = std::make_unique<Ptv::MVXDataControl::CommandGroupBlock>(text);
     OperandBox operand = m_operand;
     Ptv::MVXDataControl::GraphEdits::run(
         [operand, acceptConnection, value](Ptv::Data::ModificationContext& context) {
@@ -171,30 +173,33 @@ bool ModuleOperandBaseController::beginFlagEdit(bool acceptConnection, bool valu
             return true;
         },
         text);
-    return true;
+    return group;
 }
 
 void ModuleOperandBaseController::setAcceptConnection(bool accept)
 {
     const QString text = accept ? QCoreApplication::translate("QObject", "Set Accept Connection")
                                 : QCoreApplication::translate("QObject", "Reset Accept Connection");
-    if (!beginFlagEdit(true, accept, text))
+    // A listener of the change may end this controller.
+    const Ptv::Core::LifeGuard alive(this);
+    const auto group = beginFlagEdit(true, accept, text);
+    if (!group)
         return;
-    if (m_operand && !getAcceptConnection()) {
+    if (alive && m_operand && !getAcceptConnection()) {
         if (ModuleNodeController* node = getNodeController()) {
             if (auto* input = node->getInputConnectorController(getName()))
                 input->disconnect();
         }
     }
-    Ptv::Core::endCommandGroup();
+    group->end();
 }
 
 void ModuleOperandBaseController::setIsDefaultValue(bool isDefault)
 {
     const QString text = isDefault ? QCoreApplication::translate("QObject", "Set Is Default Value")
                                    : QCoreApplication::translate("QObject", "Reset Is Default Value");
-    if (beginFlagEdit(false, isDefault, text))
-        Ptv::Core::endCommandGroup();
+    if (const auto group = beginFlagEdit(false, isDefault, text))
+        group->end();
 }
 
 } // namespace Zel::ModuleDataControl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,10 @@
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLOperandBase.h"
+
+namespace Ptv::MVXDataControl {
+class CommandGroupBlock;
+}
 
 namespace Zel::ModuleDataControl {
 
@@ -47,7 +52,7 @@ public:
     void setName(const std::string& name);
     /// "Set Accept Connection" / "Reset Accept Connection"; refusing cuts the
     /// links ending on the node's input of the operand's name in the same
-    /// undo step.
+    /// undo step, unless a listener of the change ended this controller.
     void setAcceptConnection(bool accept);
     /// "Set Is Default Value" / "Reset Is Default Value".
     void setIsDefaultValue(bool isDefault);
@@ -63,9 +68,11 @@ Q_SIGNALS:
 
 private:
     /// Opens a group of the text and sets the accept-connection (else the
-    /// is-default-value) flag in it; false, with no group, when nothing is
-    /// to be done. The caller closes the group.
-    bool beginFlagEdit(bool acceptConnection, bool value, const QString& text);
+    /// is-default-value) flag in it; null, with no group, when nothing is
+    /// to be done. The caller ends the group; it closes also when a
+    /// listener of the change throws.
+    std::unique_ptr<Ptv::MVXDataControl::CommandGroupBlock> beginFlagEdit(bool acceptConnection, bool value,
+                                                                           const QString& text);
 
     OperandBox m_operand;
     Ptv::Data::ListenerBridge<5, 3> m_valueListener;

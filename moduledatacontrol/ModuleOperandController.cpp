@@ -4,14 +4,15 @@
 
 #include <QCoreApplication>
 
-#include "core/CommandGroups.h"
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/MDLOperandValue.h"
 #include "moduledatacontrol/ModuleDataComponent.h"
 #include "moduledatacontrol/ModuleNodeController.h"
 #include "moduledatacontrol/ValueOperand.h"
 #include "mvxdatacontrol/content/DataComponent.h"
+#include "mvxdatacontrol/graph/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Zel::ModuleDataControl {
@@ -63,8 +64,11 @@ bool ModuleOperandController::setValue(const Ptv::Module::Value& value, bool isD
     if (!stored || !operand)
         return false;
     const std::string& text = *stored;
-    Ptv::Core::beginUndoableCommandGroup(
+    // The group closes also when a listener throws; a listener of the
+    // value may end this controller.
+    Ptv::MVXDataControl::CommandGroupBlock group(
         QCoreApplication::translate("Zel::ModuleDataControl::ModuleOperandController", "Change node value"));
+    const Ptv::Core::LifeGuard alive(this);
     if (text != operand->value.value()) {
         const Ptv::Data::DataPointerBox<MDLOperandValue> box(operand);
         Ptv::MVXDataControl::GraphEdits::run(
@@ -75,8 +79,9 @@ bool ModuleOperandController::setValue(const Ptv::Module::Value& value, bool isD
             },
             QCoreApplication::translate("QObject", "Change Module node value"));
     }
-    setIsDefaultValue(isDefaultValue);
-    Ptv::Core::endCommandGroup();
+    if (alive)
+        setIsDefaultValue(isDefaultValue);
+    group.end();
     return true;
 }
 

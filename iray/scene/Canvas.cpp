@@ -47,7 +47,13 @@ void tellObserver(const Call& call)
             return;
         underWay.emplace(observer);
     }
-    call(*observer);
+    // Buffers are built and dropped by code an exception may not leave (a
+    // destructor, the SDK's render threads): an observer's exception stops
+    // here and costs the observer that one report.
+    try {
+        call(*observer);
+    } catch (...) {
+    }
 }
 
 /// width × height × bytes, or 0 when it overflows, exceeds the largest

@@ -140,7 +140,13 @@ void USDObjectChangeDispatcher::onUSDObjectsChanged(const UsdNotice::ObjectsChan
                 continue;
             underWay.emplace(call.callback.get());
         }
-        (*call.callback)();
+        // Notices are sent as an authoring call's change block ends, which
+        // an exception may not leave: a callback's exception stops here,
+        // and the callbacks after it are still called.
+        try {
+            (*call.callback)();
+        } catch (...) {
+        }
     }
 }
 

@@ -28,7 +28,9 @@ namespace Ptv::USDTools {
 /// removed callback is not called any more, and a removal returns once no
 /// other thread runs it, unless that thread waits (directly or through
 /// others) for a callback under way on the removing thread: then it returns
-/// at once (`Ptv::Core::CallsUnderWay`).
+/// at once (`Ptv::Core::CallsUnderWay`). A callback's exception stops at
+/// its call (notices come from the end of an authoring call's change block,
+/// which an exception may not leave); the callbacks after it are called.
 class USDObjectChangeDispatcher : public TfWeakBase, public std::enable_shared_from_this<USDObjectChangeDispatcher>
 {
 public:

@@ -50,10 +50,18 @@ void USDStageModificationHandler::onUSDStageModified(const UsdNotice::StageConte
     // so that a nested call reports only what changed after it. A callback
     // may also destroy this handler (an owner that stops watching): nothing
     // of it is read after a callback that did.
+    // Notices are sent as an authoring call's change block ends, which an
+    // exception may not leave: a callback's exception stops at its call.
+    const auto contained = [](const auto& call) {
+        try {
+            call();
+        } catch (...) {
+        }
+    };
     const TfWeakPtr<USDStageModificationHandler> self(this);
     if (m_stageModifiedCallback) {
         const std::function<void()> stageModified = m_stageModifiedCallback;
-        stageModified();
+        contained(stageModified);
         if (self.IsExpired())
             return;
     }
@@ -75,12 +83,12 @@ void USDStageModificationHandler::onUSDStageModified(const UsdNotice::StageConte
     m_primPaths = std::move(current);
     const std::function<void(const SdfPath&, PrimPathChange)> primPathChanged = m_primPathCallback;
     for (const SdfPath& path : added) {
-        primPathChanged(path, PrimPathChange::Added);
+        contained([&] { primPathChanged(path, PrimPathChange::Added); });
         if (self.IsExpired())
             return;
     }
     for (const SdfPath& path : removed) {
-        primPathChanged(path, PrimPathChange::Removed);
+        contained([&] { primPathChanged(path, PrimPathChange::Removed); });
         if (self.IsExpired())
             return;
     }

@@ -8,6 +8,7 @@
 
 #include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
+#include "mdldata/content/MDLOperandValue.h"
 #include "module/CustomModule.h"
 #include "module/PluginDesc.h"
 #include "module/PluginDescMgr.h"
@@ -17,6 +18,7 @@
 #include "moduledatacontrol/ModuleReferencedGraphConnection.h"
 #include "moduledatacontrol/ValueOperand.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 #include "core/ICommandManager.h"

@@ -1,0 +1,127 @@
+// The renderer layer's Qt signals against every listener action
+// (EmitterRowSlotEdits.h), each row on a started renderer over the SDK
+// stand-in: a material instance proxy re-pointed (MaterialInstanceProxy), a
+// rendering configuration's settings (RenderingConfigurationMgr) and the
+// cluster manager's connection and reservation (ClusterMgr, relaying its
+// ClusterMgrData). A listener's exception reaches the call that announced.
+// The cluster manager is the context's: a listener cannot end it, so its
+// rows have no drop.
+#include "../MDLFixtures.h"
+
+#include "iray/materials/MaterialDefinition.h"
+#include "iray/materials/MaterialDefinitionMgr.h"
+#include "iray/materials/MaterialInstance.h"
+#include "iray/materials/MaterialInstanceProxy.h"
+#include "iray/runtime/ClusterMgr.h"
+#include "iray/runtime/RenderingConfigurationMgr.h"
+
+#include "support/HeldEmitterSlotEdits.h"
+
+#include <QCoreApplication>
+
+using namespace Ptv::IRay;
+
+namespace IRayEmitterRows {
+
+const char* const ProxyModule = R"(mdl 1.7;
+export material m(float r = 0.5) = material();
+)";
+
+/// A started renderer with the module "::rows" imported and a cluster
+/// manager of four nodes the user "bob" may connect to.
+struct World : RendererTest::MDLFixture
+{
+    World()
+    {
+        SetUp();
+        EXPECT_TRUE(importModule("rows.mdl", ProxyModule));
+        EXPECT_TRUE(control()->configure_cluster_manager("manager7:8080", "bob", "pw2"));
+        EXPECT_TRUE(control()->add_software_package("render-package"));
+        for (const char* name : {"n1", "n2", "n3", "n4"})
+            EXPECT_TRUE(control()->add_cluster_node(name, "node7:8080", nullptr));
+        cluster().setPollingPause([this](std::chrono::milliseconds) { control()->wait_for_threads(); });
+        cluster().setServerAddress("manager7:8080");
+        cluster().setCredentials("bob", "pw2");
+    }
+    ~World() override
+    {
+        if (const auto manager = context().getClusterMgr().lock())
+            manager->disconnect();
+        TearDown();
+    }
+    void TestBody() override {}
+
+    ClusterMgr& cluster() const { return *context().getClusterMgr().lock(); }
+    /// Lets the stand-in's threads finish and delivers what they queued.
+    void settle() const
+    {
+        control()->wait_for_threads();
+        QCoreApplication::sendPostedEvents();
+    }
+    MaterialInstance::SPtr instance(int n) const
+    {
+        return std::make_shared<MaterialInstance>(
+            &context(), "row_" + std::to_string(n),
+            context().getMaterialDefinitionMgr().lock()->getMaterialDefinition("mdl::rows::m(float)"));
+    }
+    using RendererFixture::context;
+    using RendererFixture::control;
+};
+
+template <typename Emitter>
+using Point = TestSupport::HeldSignalPoint<World, Emitter>;
+
+template <typename Emitter, typename Signal>
+TestSupport::EmitterRow row(const char* name, Signal signal, typename Point<Emitter>::Steps steps)
+{
+    return TestSupport::heldSignalRow<World, Emitter>(name, signal, std::move(steps));
+}
+
+Point<ClusterMgr>::Held contextsCluster(World& world)
+{
+    return {&world.cluster(), {}, {}};
+}
+
+const std::vector<TestSupport::EmitterRow>& irayEmitterRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        row<MaterialInstanceProxy>(
+            "MaterialInstanceProxy instance changed", &MaterialInstanceProxy::signalMaterialInstanceChanged,
+            Point<MaterialInstanceProxy>::Steps(
+                [](World&) { return TestSupport::heldBy<World>(std::make_shared<MaterialInstanceProxy>(nullptr)); },
+                [](World& world, MaterialInstanceProxy& proxy, int n) {
+                    proxy.setMaterialInstance(world.instance(n));
+                })),
+        row<RenderingConfigurationMgr>(
+            "RenderingConfigurationMgr parameter changed", &RenderingConfigurationMgr::signalParameterChanged,
+            Point<RenderingConfigurationMgr>::Steps(
+                [](World& world) {
+                    return TestSupport::heldBy<World>(std::make_shared<RenderingConfigurationMgr>(&world.context()));
+                },
+                [](World&, RenderingConfigurationMgr& configuration, int n) {
+                    configuration.setFractionValue(float(n) / 100.0f);
+                })),
+        row<ClusterMgr>("ClusterMgr connection changed", &ClusterMgr::signalConnectionChanged,
+                        Point<ClusterMgr>::Steps(contextsCluster, [](World& world, ClusterMgr& cluster, int) {
+                            EXPECT_EQ(cluster.connect(), 0);
+                            world.settle();
+                        }).undroppable()),
+        row<ClusterMgr>("ClusterMgr reserved nodes changed", &ClusterMgr::signalReservedNodesChanged,
+                        Point<ClusterMgr>::Steps(contextsCluster, [](World& world, ClusterMgr& cluster, int) {
+                            if (!cluster.isConnected()) {
+                                EXPECT_EQ(cluster.connect(), 0);
+                            }
+                            if (cluster.releaseCluster() != 0) {
+                                EXPECT_EQ(cluster.reserveCluster(1, nullptr), 0);
+                            }
+                            world.settle();
+                        }).undroppable()),
+    };
+    return rows;
+}
+
+} // namespace IRayEmitterRows
+
+using IRayEmitterRows::irayEmitterRows;
+
+KESTRUNE_LISTENER_ACTION_TABLE(IRayEmittersListenerActionsTest, irayEmitterRows);
