@@ -85,8 +85,9 @@ void meetControllerListenerAction(std::type_identity_t<Fixture>& t, const Contro
         EXPECT_EQ(std::string(failure.what()), TestSupport::listenerFailureText());
     }
     ASSERT_GE(acted, 1) << "the edit made no announcement";
-    if (!point.outlivesView)
+    if (!point.outlivesView) {
         EXPECT_EQ(heardAfterEnd, 0) << "a listener was called after its emitter ended";
+    }
     const std::string name = action.name;
     if ((!action.endsEmitter || point.outlivesView) && !action.throwsOut && name != "removes a sibling") {
         EXPECT_GE(heardAfter, 1) << "a later listener missed the announcement";

@@ -16,6 +16,7 @@
 #include <boost/any.hpp>
 
 #include "ControllerListenerActions.h"
+#include "support/EmitterRowSlotEdits.h"
 #include "support/ListenerSlotEdits.h"
 #include "support/TestSupport.h"
 #include "../PackagesListFixture.h"
@@ -1057,3 +1058,50 @@ INSTANTIATE_TEST_SUITE_P(
         return TestSupport::tableCaseName(funcPoints().at(std::get<0>(info.param)).name) + "_"
                + TestSupport::everyListenerActionName(std::get<1>(info.param));
     });
+
+namespace {
+
+/// The controller of the function "fn" held by the point alone (a listener
+/// may let it go): a new constant of node 2 changes the function's graph,
+/// which the controller announces.
+class FunctionPoint : public TestSupport::EmitterPoint
+{
+public:
+    FunctionPoint()
+    {
+        m_world.SetUp();
+        m_function = FunctionController::fromFunctionBox(FunctionController::FunctionBox(m_world.fn()));
+        drop = [this] { m_function.reset(); };
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        boost::signals2::connection connection = m_function->changed.connect([heard] { heard(); });
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override { m_world.constant()->setConstantValue(Float1(0.1f * float(++m_calls))); }
+
+private:
+    struct World : FuncGraphFixture
+    {
+        using FuncGraphFixture::SetUp;
+        Function* fn() const { return function("fn"); }
+        FuncNodeController* constant() const { return node(2); }
+        void TestBody() override {}
+    };
+
+    World m_world;
+    QSharedPointer<FunctionController> m_function;
+    int m_calls = 0;
+};
+
+const std::vector<TestSupport::EmitterRow>& functionRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"FunctionController changed", [] { return std::make_unique<FunctionPoint>(); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(FunctionListenerActionsTest, functionRows);

@@ -27,9 +27,13 @@
 #include "mvxdata/desc/FiltersEnum.h"
 #include "mvxdatacontrol/graph/AttributesController.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
+#include "mvxdatacontrol/graph/CompFilterNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/ConnectorController.h"
+#include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/ParamsArray.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/NodeController.h"
@@ -117,6 +121,20 @@ public:
     CompNodeController* blend() const { return dynamic_cast<CompNodeController*>(nodeController(50)); }
     /// The opacity parameter of the blend node 50.
     ParameterController* opacity() const { return blend()->getParameterController("opacitymult"); }
+    /// The second graph, made on first use.
+    Graph* otherGraph()
+    {
+        if (!m_other)
+            m_other = addSecondGraph();
+        return m_other;
+    }
+    /// An instance node of the second graph, made on first use.
+    CompInstanceNodeController* instanceNode()
+    {
+        if (m_instanceUid == 0)
+            m_instanceUid = controller()->addInstanceNode(CompGraphController::GraphBox(otherGraph()))->getNodeUid();
+        return dynamic_cast<CompInstanceNodeController*>(nodeController(m_instanceUid));
+    }
     /// The graph's value input "amount".
     TweakInputController* amount() const { return controller()->getInputsController()->getInput(0); }
     /// Gives the opacity a value of its own in each round.
@@ -127,6 +145,10 @@ public:
         static const std::uint32_t sources[] = {52, 50, 54};
         GraphController::createLink(outputOf(sources[round % 3]), inputOf(55, "inputNodeOutput"));
     }
+
+private:
+    Graph* m_other = nullptr;
+    std::uint32_t m_instanceUid = 0;
 };
 
 Hearing graphHearing(GraphListenerActionsTest& t, boost::signals2::connection connection)
@@ -337,6 +359,32 @@ const std::vector<DeliveryPoint>& deliveryPoints()
          },
          [](T& t, int round) {
              t.controller()->getOutputController(0)->setGroup(QStringLiteral("Group %1").arg(round));
+         }},
+        {"CompFilterNodeController paramsArraysChanged",
+         [](T& t, const Slot& s) {
+             auto* blend = dynamic_cast<CompFilterNodeController*>(t.blend());
+             return nodeHearing(blend, hear(blend->paramsArraysChanged, s));
+         },
+         [](T& t, int round) {
+             auto* filter = dynamic_cast<Ptv::MVXData::Content::CompFilter*>(t.node(50)->compImplementation.child());
+             t.edit([filter, round](Ptv::Data::ModificationContext& context) {
+                 auto* array = new Ptv::MVXData::Content::ParamsArray;
+                 array->name.setValueNoHistory("array" + std::to_string(round));
+                 filter->paramsArrays.pushBack(context, array);
+             });
+         }},
+        {"CompInstanceNodeController instancedGraphChanged",
+         [](T& t, const Slot& s) {
+             CompInstanceNodeController* instance = t.instanceNode();
+             return nodeHearing(instance, hear(instance->instancedGraphChanged, s));
+         },
+         [](T& t, int round) {
+             Graph* other = t.otherGraph();
+             // A new label: a new identifier would leave the instance's path
+             // naming no graph.
+             t.edit([other, round](Ptv::Data::ModificationContext& context) {
+                 other->attributes.label.setValue(context, "Other " + std::to_string(round));
+             });
          }},
         {"AttributesController changed",
          [](T& t, const Slot& s) {
