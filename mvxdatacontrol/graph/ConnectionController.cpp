@@ -1,5 +1,9 @@
 #include "mvxdatacontrol/graph/ConnectionController.h"
 
+#include "core/LifeGuard.h"
+
+#include <optional>
+
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
@@ -20,14 +24,13 @@ ConnectionController::ConnectionController(GraphController* graphController, con
     m_target = dynamic_cast<BaseNodeController*>(graphController->findNodeController(m_targetUid));
     if (m_target)
         m_input = m_target->getInputConnectorController(m_identifier);
-    link();
     refresh();
     graphController->registerLink(this);
 }
 
 ConnectionController::~ConnectionController()
 {
-    unlink();
+    unlist();
     if (m_outputWatch)
         m_outputWatch->removeLinkWatch(this, m_outputWatchKind);
     if (m_inputWatch)
@@ -50,20 +53,52 @@ bool ConnectionController::isValid() const
     return m_source && m_target && m_output && m_input;
 }
 
-void ConnectionController::link()
+bool ConnectionController::list()
 {
-    if (m_output && m_input) {
-        m_output->addConnectedNode(m_input);
-        m_input->addConnectedNode(m_output);
-    }
+    if (m_listed || !m_output || !m_input)
+        return false;
+    m_output->listConnectedNode(m_input);
+    m_input->listConnectedNode(m_output);
+    m_listed = true;
+    return true;
 }
 
-void ConnectionController::unlink()
+bool ConnectionController::unlist()
 {
-    if (m_output && m_input) {
-        m_output->removeConnectedNode(m_input);
-        m_input->removeConnectedNode(m_output);
-    }
+    if (!m_listed)
+        return false;
+    m_output->unlistConnectedNode(m_input);
+    m_input->unlistConnectedNode(m_output);
+    m_listed = false;
+    return true;
+}
+
+void ConnectionController::announce(OutputConnectorController* output, InputConnectorController* input,
+                                    Ptv::Core::LazySignal<void()> ConnectorController::*signal,
+                                    const Ptv::Core::LifeMark* whileLinked)
+{
+    BaseNodeController* inputNode = input->getNodeController();
+    const Ptv::Core::LifeGuard inputAlive(inputNode);
+    std::optional<Ptv::Core::LifeGuard> linked;
+    if (whileLinked)
+        linked.emplace(*whileLinked);
+    (output->*signal)();
+    if ((!inputNode || inputAlive) && (!linked || *linked))
+        (input->*signal)();
+}
+
+void ConnectionController::connectEnds()
+{
+    if (list())
+        announce(m_output, m_input, &ConnectorController::connectionAdded, &m_life);
+}
+
+void ConnectionController::disconnectEnds()
+{
+    OutputConnectorController* output = m_output;
+    InputConnectorController* input = m_input;
+    if (unlist())
+        announce(output, input, &ConnectorController::connectionRemoved, nullptr);
 }
 
 void ConnectionController::refresh()
@@ -118,35 +153,53 @@ void ConnectionController::onNodeControllerInserted(NodeController* controller)
     if (!node)
         return;
     const std::uint32_t uid = node->getNodeUid();
+    bool found = false;
     if (!m_source && uid == m_sourceUid) {
         m_source = node;
         m_output = m_source->getOutputConnectorControllerByUid(m_sourceOutputUid);
-        link();
-        refresh();
+        found = true;
     }
     if (!m_target && uid == m_targetUid) {
         m_target = node;
         m_input = m_target->getInputConnectorController(m_identifier);
-        link();
-        refresh();
+        found = true;
     }
+    if (!found)
+        return;
+    refresh();
+    // Last: its slots may end this link.
+    connectEnds();
 }
 
 void ConnectionController::onNodeControllerRemoved(NodeController* controller)
 {
+    if (controller != m_source && controller != m_target)
+        return;
+    // The end that stays forgets its peer and hears it; the leaving node's
+    // connectors go with it as they are.
+    ConnectorController* staying = nullptr;
+    if (m_listed) {
+        if (controller != m_source) {
+            staying = m_output;
+            m_output->unlistConnectedNode(m_input);
+        } else if (controller != m_target) {
+            staying = m_input;
+            m_input->unlistConnectedNode(m_output);
+        }
+        m_listed = false;
+    }
     if (controller == m_source) {
-        if (m_output && m_input)
-            m_input->removeConnectedNode(m_output);
         m_source = nullptr;
         m_output = nullptr;
     }
     if (controller == m_target) {
-        if (m_output && m_input)
-            m_output->removeConnectedNode(m_input);
         m_target = nullptr;
         m_input = nullptr;
     }
     refresh();
+    // Last: its slots may end this link.
+    if (staying)
+        staying->connectionRemoved();
 }
 
 void ConnectionController::onInputConnectorInserted(std::uint64_t index)
@@ -157,8 +210,9 @@ void ConnectionController::onInputConnectorInserted(std::uint64_t index)
     if (input->getIdentifier() != m_identifier)
         return;
     m_input = input;
-    link();
     refresh();
+    // Last: its slots may end this link.
+    connectEnds();
 }
 
 void ConnectionController::onInputConnectorAboutToBeRemoved(std::uint64_t index)
@@ -166,9 +220,7 @@ void ConnectionController::onInputConnectorAboutToBeRemoved(std::uint64_t index)
     if (!m_input || !m_target || index >= std::uint64_t(m_target->getInputConnectorControllers().size()) ||
         m_target->getInputConnectorControllers().at(qsizetype(index)) != m_input)
         return;
-    unlink();
-    m_input = nullptr;
-    refresh();
+    leaveEnd(m_input);
 }
 
 void ConnectionController::onOutputConnectorInserted(std::uint64_t index)
@@ -180,8 +232,9 @@ void ConnectionController::onOutputConnectorInserted(std::uint64_t index)
         !(m_sourceOutputUid == 0 && m_source->getOutputConnectorControllers().size() == 1))
         return;
     m_output = output;
-    link();
     refresh();
+    // Last: its slots may end this link.
+    connectEnds();
 }
 
 void ConnectionController::onOutputConnectorAboutToBeRemoved(std::uint64_t index)
@@ -189,9 +242,20 @@ void ConnectionController::onOutputConnectorAboutToBeRemoved(std::uint64_t index
     if (!m_output || !m_source || index >= std::uint64_t(m_source->getOutputConnectorControllers().size()) ||
         m_source->getOutputConnectorControllers().at(qsizetype(index)) != m_output)
         return;
-    unlink();
-    m_output = nullptr;
+    leaveEnd(m_output);
+}
+
+template <typename Connector>
+void ConnectionController::leaveEnd(Connector*& end)
+{
+    OutputConnectorController* output = m_output;
+    InputConnectorController* input = m_input;
+    const bool listed = unlist();
+    end = nullptr;
     refresh();
+    // Last: its slots may end this link.
+    if (listed)
+        announce(output, input, &ConnectorController::connectionRemoved, nullptr);
 }
 
 } // namespace Ptv::MVXDataControl

@@ -37,13 +37,13 @@ void ConnectorController::refileIdentifier(const std::string& previous)
 
 void ConnectorController::addConnectedNode(ConnectorController* other)
 {
-    m_connected.append(other);
+    listConnectedNode(other);
     connectionAdded();
 }
 
 void ConnectorController::removeConnectedNode(ConnectorController* other)
 {
-    m_connected.removeOne(other);
+    unlistConnectedNode(other);
     connectionRemoved();
 }
 

@@ -76,7 +76,13 @@ protected:
     void refileIdentifier(const std::string& previous);
 
 private:
+    friend class ConnectionController;
     friend class ConnectorIndex;
+
+    /// The peer list's edits without their announcements: a link lists its
+    /// ends in each other first and announces once both are done.
+    void listConnectedNode(ConnectorController* other) { m_connected.append(other); }
+    void unlistConnectedNode(ConnectorController* other) { m_connected.removeOne(other); }
 
     BaseNodeController* m_owner;
     /// The index of the long connector list that holds this connector, and

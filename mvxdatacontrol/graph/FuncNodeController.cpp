@@ -266,8 +266,11 @@ void FuncNodeController::onFuncDataChanged(const Ptv::Data::DataMessage&)
 {
     if (!isNodeAlive())
         return;
+    // A slot may end this controller (a view of the graph closing).
+    const Ptv::Core::LifeGuard alive(this);
     funcDataChanged();
-    displayChanged();
+    if (alive)
+        displayChanged();
 }
 
 namespace {
@@ -414,6 +417,9 @@ void FuncNodeController::onFunctionChanged(const Ptv::Data::DataMessage& message
 {
     Function* function = m_watchedFunction.get();
     const bool alive = function && function->isAttachedToRoot();
+    // The type spreading, the pass and the announcements reach slots that
+    // may end this controller (a view of the graph closing).
+    const Ptv::Core::LifeGuard self(this);
     bool whole = false;
     if (alive && m_description) {
         if (m_description->label != function->identifier.value())
@@ -421,12 +427,16 @@ void FuncNodeController::onFunctionChanged(const Ptv::Data::DataMessage& message
         if (int(function->type.value()) != getNodeType().typeFlags) {
             onConnectedOutputTypeChanged(ConnectorTypeRecord::fromFlags(std::int32_t(function->type.value())),
                                          message.context);
+            if (!self)
+                return;
             m_pendingUpdate = whole = true;
         }
     }
     if (m_pendingUpdate) {
         if (isNodeAlive())
             invalidate();
+        if (!self)
+            return;
         m_pendingUpdate = false;
         // Inputs only renamed or described again change where they stand;
         // anything else builds the description and the connectors again.
@@ -443,6 +453,8 @@ void FuncNodeController::onFunctionChanged(const Ptv::Data::DataMessage& message
         if (FuncNode* data = m_node.get(); data && isNodeAlive()) {
             if (SubGraphListener* listener = SubGraphListener::find(data))
                 listener->subGraphChanged(SubGraphChangeDesc{0, Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(data)});
+            if (!self)
+                return;
         }
     }
     holdFunctionController(alive ? FunctionController::fromFunctionBox(m_watchedFunction)

@@ -121,6 +121,10 @@ public:
     /// "instance" node or an unknown function.
     static FunctionDesc getFunctionDesc(const Ptv::MVXData::Content::FuncNode& node);
 
+    /// A slot of these may end the controller (a view of the graph
+    /// closing): what the change had still to announce is then not
+    /// announced (a change of the function data announces `funcDataChanged`,
+    /// then `displayChanged`).
     Ptv::Core::LazySignal<void()> valueTypeChanged;
     Ptv::Core::LazySignal<void()> functionChanged;
     Ptv::Core::LazySignal<void()> funcDataChanged;

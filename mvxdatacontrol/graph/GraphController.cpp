@@ -110,8 +110,7 @@ void GraphController::reindexNodeController(NodeController* controller)
         return;
     unindexNode(controller);
     indexNode(controller);
-    for (ConnectionController* link : linksOfNode(controller->getNodeUid()))
-        link->onNodeControllerInserted(controller);
+    tellLinksOfNode(controller->getNodeUid(), &ConnectionController::onNodeControllerInserted, controller);
 }
 
 void GraphController::insertNodeController(NodeController* controller, int index)
@@ -126,8 +125,10 @@ void GraphController::insertNodeController(NodeController* controller, int index
     ++m_nodeListVersion;
     m_added.append(controller);
     indexNode(controller);
-    for (ConnectionController* link : linksOfNode(controller->getNodeUid()))
-        link->onNodeControllerInserted(controller);
+    const Ptv::Core::LifeGuard alive(this);
+    tellLinksOfNode(controller->getNodeUid(), &ConnectionController::onNodeControllerInserted, controller);
+    if (!alive)
+        return;
     // Last: a slot may remove the node again or close this controller.
     nodeInserted(std::uint32_t(position));
 }
@@ -137,9 +138,28 @@ void GraphController::retireNodeController(NodeController* controller)
     const std::uint32_t* known = m_uidOf.find(controller);
     const std::uint32_t uid = known ? *known : controller->getNodeUid();
     unindexNode(controller);
-    for (ConnectionController* link : linksOfNode(uid))
-        link->onNodeControllerRemoved(controller);
-    deferDeletion(controller);
+    const Ptv::Core::LifeGuard alive(this);
+    tellLinksOfNode(uid, &ConnectionController::onNodeControllerRemoved, controller);
+    if (alive)
+        deferDeletion(controller);
+}
+
+void GraphController::tellLinksOfNode(std::uint32_t uid, void (ConnectionController::*tell)(NodeController*),
+                                      NodeController* controller)
+{
+    // A link's ends announce what they gained or lost, and a slot may end
+    // links, the node or this controller: each link is told only while it
+    // and this controller live.
+    const LinkList links = linksOfNode(uid);
+    std::vector<Ptv::Core::LifeGuard> alive;
+    alive.reserve(links.size());
+    for (const ConnectionController* link : links)
+        alive.emplace_back(link->lifeMark());
+    const Ptv::Core::LifeGuard self(this);
+    for (std::size_t i = 0; i < links.size() && self; ++i) {
+        if (alive[i])
+            (links[i]->*tell)(controller);
+    }
 }
 
 void GraphController::deferDeletion(NodeController* controller)
@@ -490,8 +510,13 @@ void GraphController::addConnection(const ConnectionListBox& list, Ptv::Data::Mo
     m_linkIndex[{list.get(), key}] = entry;
     if (context && !context->items().empty() && context->mode() == Ptv::Data::ModificationContext::CommandMode)
         applyLinkDisplayType(*context, list, link);
-    // Each announcement may close this controller (and with it the link).
+    // Each announcement may close this controller (and with it the link),
+    // or end the link: its ends are announced once it is filed.
     const Ptv::Core::LifeGuard alive(this);
+    const Ptv::Core::LifeGuard linkAlive(link->lifeMark());
+    link->connectEnds();
+    if (!alive || !linkAlive)
+        return;
     linkInserted(index);
     if (alive && context) {
         if (BaseNodeController* source = link->getSourceNodeController())
@@ -521,13 +546,14 @@ void GraphController::removeConnection(const ConnectionListBox& list, Ptv::Data:
         return;
     ConnectionController* link = entry->link;
     // Each announcement may close this controller, which then deletes the
-    // link with its list.
+    // link with its list, or end the link.
     const Ptv::Core::LifeGuard alive(this);
+    const Ptv::Core::LifeGuard linkAlive(link->lifeMark());
     // The link leaves also when a slot throws: the connection is gone from
     // the data, and the edit's rollback brings it back as a new one.
     bool left = false;
     const auto leave = [&] {
-        if (left || !alive)
+        if (left || !alive || !linkAlive)
             return false;
         left = true;
         // Looked up again: a slot's edit may have changed the links meanwhile.
@@ -550,6 +576,9 @@ void GraphController::removeConnection(const ConnectionListBox& list, Ptv::Data:
         return;
     if (BaseNodeController* target = link->getTargetNodeController())
         target->notifyInputConnectionRemoved(context, link);
+    if (!alive || !linkAlive)
+        return;
+    link->disconnectEnds();
     // No member call on a controller a slot ended.
     if (leave())
         announceLinksChanged(alive);
@@ -577,6 +606,9 @@ void GraphController::connectionChanged(const ConnectionListBox& list, const Ptv
     m_leavingLinks.push_back(old);
     const std::uint64_t index = (!linkRemoved.empty() || !linkInserted.empty()) ? linkIndex(entry) : 0;
     const Ptv::Core::LifeGuard alive(this);
+    link->connectEnds();
+    if (!alive)
+        return;
     if (!linkRemoved.empty())
         linkRemoved(index);
     if (!alive)
@@ -587,6 +619,9 @@ void GraphController::connectionChanged(const ConnectionListBox& list, const Ptv
         return;
     if (BaseNodeController* target = old->getTargetNodeController())
         target->notifyInputConnectionRemoved(message.context, old);
+    if (!alive)
+        return;
+    old->disconnectEnds();
     if (!alive)
         return;
     m_leavingLinks.erase(std::find(m_leavingLinks.begin(), m_leavingLinks.end(), old));

@@ -194,6 +194,9 @@ private:
 
     /// The links registered under the uid, in registration order.
     LinkList linksOfNode(std::uint32_t uid) const;
+    /// Tells each link registered under the uid of the node controller.
+    void tellLinksOfNode(std::uint32_t uid, void (ConnectionController::*tell)(NodeController*),
+                         NodeController* controller);
     std::list<LinkEntry>::iterator findLink(const ConnectionListBox& list, std::uint32_t key);
     std::uint64_t linkIndex(std::list<LinkEntry>::const_iterator entry) const;
     void indexNode(NodeController* controller);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -36,7 +37,9 @@ namespace Ptv::MVXDataControl {
 /// starts again from what the object is now. An object handed over again
 /// keeps a behaviour the test still grants and loses one it no longer does.
 /// Objects the test refuses then cost nothing, yet are still picked up when
-/// they change.
+/// they change. A behaviour whose `attach` throws (what it registers may
+/// call listeners) is taken apart (`P::detach()` first, when declared) and
+/// deleted, and the exception passes on.
 template <typename P>
 class DataDynamicFactory : public DataNotifier::Functor
 {
@@ -138,10 +141,20 @@ private:
 
     void make(Ptv::Data::BaseObject* object, Ptv::Data::ModificationContext* context)
     {
-        P* behaviour = new P();
+        // A behaviour whose attachment fails (a listener of what it
+        // registers may throw) is taken apart as `drop` does, and the
+        // exception passes on.
+        auto made = std::make_unique<P>();
         if (m_initializer)
-            m_initializer(behaviour);
-        behaviour->attach(object, context);
+            m_initializer(made.get());
+        try {
+            made->attach(object, context);
+        } catch (...) {
+            if constexpr (requires { made->detach(); })
+                made->detach();
+            throw;
+        }
+        P* behaviour = made.release();
         object->addListener(m_bridge);
         Slot& slot = m_slots[object];
         // The address of an object that died without a deletion message:

@@ -2,6 +2,11 @@
 
 #include "data/TestClasses.h" // tests/data: the test root and classes
 #include "mvxdatacontrol/behavior/DependenciesDictionary.h"
+#include "support/EmitterRowSlotEdits.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace Ptv::Data;
 using namespace Ptv::MVXDataControl;
@@ -141,3 +146,58 @@ TEST_F(DictionaryFixture, ManyObjectsUnderOneUrlComeAndGo)
     EXPECT_EQ(dictionary->size(), 0u);
     EXPECT_EQ(removed.size(), 20000u);
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+/// A dictionary of its own over a small tree: the point is its
+/// `dependencyAdded` (an addition), or its `dependencyRemoved` (an
+/// addition before the removal, which the row's listeners do not hear).
+class DictionaryPoint : public TestSupport::EmitterPoint
+{
+public:
+    explicit DictionaryPoint(bool removalPoint)
+        : m_removal(removalPoint)
+        , m_dictionary(new DependenciesDictionary)
+    {
+        for (unsigned i = 0; i < 3; ++i)
+            m_root.items.pushBackNoHistory(new Item(i));
+        drop = [this] { m_dictionary.reset(); };
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        auto& signal = m_removal ? m_dictionary->dependencyRemoved : m_dictionary->dependencyAdded;
+        boost::signals2::connection connection = signal.connect([heard](const QString&, const Box&) { heard(); });
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override
+    {
+        const int call = ++m_calls;
+        const Box object(m_root.items.itemAt(std::size_t(call % 3)));
+        // A share for the step: a listener may let the dictionary go.
+        const QSharedPointer<DependenciesDictionary> dictionary = m_dictionary;
+        dictionary->addDependency(object, QStringLiteral("pkg:///u%1?dependency=3").arg(call));
+        if (m_removal)
+            dictionary->removeDependency(object);
+    }
+
+private:
+    bool m_removal;
+    int m_calls = 0;
+    TestRoot m_root{true};
+    QSharedPointer<DependenciesDictionary> m_dictionary;
+};
+
+const std::vector<TestSupport::EmitterRow>& dictionaryRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"DependenciesDictionary dependencyAdded", [] { return std::make_unique<DictionaryPoint>(false); }},
+        {"DependenciesDictionary dependencyRemoved", [] { return std::make_unique<DictionaryPoint>(true); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(DictionaryListenerActionsTest, dictionaryRows);

@@ -11,7 +11,9 @@
 #include "mvxdatacontrol/data/DataTools.h"
 #include "mvxdatacontrol/resources/PackageStateListener.h"
 
+#include "LazySignalRows.h"
 #include "PackagesListFixture.h"
+#include "support/EmitterRowSlotEdits.h"
 #include "support/TestSupport.h"
 
 using namespace Ptv::MVXDataControl;
@@ -192,3 +194,26 @@ TEST(PackageStateFlagsTest, FlagChangesAreAnnounced)
     EXPECT_EQ(listener.stateFlags(), PackageStateListener::ReadOnly);
     EXPECT_EQ(announced, 1);
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+const std::vector<TestSupport::EmitterRow>& packageStateRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        MVXTest::lazySignalRow<PackageStateListener>(
+            "PackageStateListener modifiedChanged",
+            [](PackageStateListener& state) -> auto& { return state.modifiedChanged; },
+            [](PackageStateListener& state, int call) { state.setModified(call % 2 == 1); }),
+        MVXTest::lazySignalRow<PackageStateListener>(
+            "PackageStateListener stateFlagsChanged",
+            [](PackageStateListener& state) -> auto& { return state.stateFlagsChanged; },
+            [](PackageStateListener& state, int call) { state.setStateFlags(quint8(call)); }),
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(PackageStateListenerActionsTest, packageStateRows);

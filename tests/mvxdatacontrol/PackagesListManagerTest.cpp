@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,11 +9,13 @@
 #include <QFile>
 
 #include "IoTestSupport.h"
+#include "core/FileStatusWatcher.h"
 #include "core/IUndoableCommand.h"
 #include "mvxdata/content/Dependency.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/UidGenerator.h"
+#include "mvxdatacontrol/package/PackageEntry.h"
 #include "mvxdatacontrol/package/PackageEntryTableListener.h"
 
 #include "core/Msg.h"
@@ -24,6 +28,7 @@
 #include "mvxdatacontrol/package/PackageListener.h"
 
 #include "PackagesListFixture.h"
+#include "support/EmitterRowSlotEdits.h"
 #include "support/RunOnStack.h"
 #include "support/TestSupport.h"
 
@@ -660,3 +665,110 @@ TEST_F(PackagesListPathsTest, ReplacementAnswersFalseWhenNothingIsToBeDone)
 }
 
 } // namespace
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+/// The packages list of fresh services (the services own the manager, so
+/// that no listener ends it): registering a new package is the addition
+/// each call announces, or registering one and unregistering it again the
+/// removal.
+class PackagesListPoint : public TestSupport::EmitterPoint
+{
+public:
+    explicit PackagesListPoint(bool removalPoint)
+        : m_removal(removalPoint)
+    {
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        PackagesListManager* manager = m_services.packages.data();
+        const auto signal = m_removal ? &PackagesListManager::packageRemoved : &PackagesListManager::packageAdded;
+        const QMetaObject::Connection connection = QObject::connect(
+            manager, signal, manager, [heard] { heard(); }, Qt::DirectConnection);
+        return [connection] { QObject::disconnect(connection); };
+    }
+    void reach() override
+    {
+        const int call = ++m_calls;
+        const std::string identifier = "listed" + std::to_string(call);
+        Ptv::MVXData::Content::Package* package =
+            m_services.addPackage(identifier, m_services.folder.filePath(QString::fromStdString(identifier + ".mvx")));
+        if (m_removal)
+            m_services.packages->unregisterPackages({PackagesListManager::PackageBox(package)});
+    }
+
+private:
+    bool m_removal;
+    int m_calls = 0;
+    PackagesListFixture::Services m_services;
+};
+
+const std::vector<TestSupport::EmitterRow>& packagesListRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"PackagesListManager packageAdded", [] { return std::make_unique<PackagesListPoint>(false); }},
+        {"PackagesListManager packageRemoved", [] { return std::make_unique<PackagesListPoint>(true); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(PackagesListManagerListenerActionsTest, packagesListRows);
+
+namespace {
+
+/// An entry of a package file that grows while the entry forwards content
+/// changes: the point is its `fileContentChangedSignal`, or its
+/// `fileChangedSignal` that follows.
+class PackageEntryPoint final : public TestSupport::GrowingFilePoint
+{
+public:
+    explicit PackageEntryPoint(bool qtPoint)
+        : m_qt(qtPoint)
+    {
+        m_entry = std::make_unique<PackageEntry>(PackagesListManager::PackageBox(), file, 7);
+        m_entry->setWatchFileChanges(true);
+        countDeliveries();
+        drop = [this] {
+            dropped();
+            m_entry.reset();
+        };
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        if (m_qt) {
+            const QMetaObject::Connection connection = QObject::connect(
+                m_entry.get(), &PackageEntry::fileChangedSignal, m_entry.get(), [heard] { heard(); });
+            return [connection] { QObject::disconnect(connection); };
+        }
+        boost::signals2::connection connection = m_entry->fileContentChangedSignal.connect([heard] { heard(); });
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reachAgain() override
+    {
+        grow();
+        // The notification the platform watcher would send.
+        QMetaObject::invokeMethod(m_entry->findChild<Ptv::Core::FileStatusWatcher*>(), "onFileChanged",
+                                  Qt::DirectConnection, Q_ARG(QString, file));
+    }
+
+private:
+    bool m_qt;
+    std::unique_ptr<PackageEntry> m_entry;
+};
+
+const std::vector<TestSupport::EmitterRow>& packageEntryRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"PackageEntry fileContentChangedSignal", [] { return std::make_unique<PackageEntryPoint>(false); }},
+        {"PackageEntry fileChangedSignal", [] { return std::make_unique<PackageEntryPoint>(true); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(PackageEntryListenerActionsTest, packageEntryRows);

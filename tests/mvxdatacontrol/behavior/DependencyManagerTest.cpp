@@ -18,6 +18,7 @@
 #include "mvxdatacontrol/data/DataController.h"
 
 #include "BehaviorFixture.h"
+#include "support/EmitterRowSlotEdits.h"
 
 // A namespace of its own: the names it takes in stay out of the other tests
 // compiled with it.
@@ -329,5 +330,52 @@ TEST(DependencyManagerRecords, PackageDependenciesInListOrder)
     EXPECT_EQ(records[1].versionUID, 7u);
     EXPECT_TRUE(DependencyManager::getPackageDependencies({}).isEmpty());
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+/// A manager of its own (which a listener may drop) beside the fixture's:
+/// an instance node of "gb" added to "ga" is the dependency each call
+/// announces, from inside the attachment of the node's behaviour by its
+/// DataDynamicFactory (a listener that throws there leaves nothing behind).
+class DependencyPoint : public TestSupport::EmitterPoint
+{
+public:
+    DependencyPoint()
+        : m_manager(std::make_unique<DependencyManager>(m_world.services.dictionary, m_world.services.packages))
+    {
+        drop = [this] { m_manager.reset(); };
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        const QMetaObject::Connection connection =
+            QObject::connect(m_manager.get(), &DependencyManager::packageDependencyInfoAdded, m_manager.get(),
+                             [heard](const DependencyManager::DependencyInfo&) { heard(); }, Qt::DirectConnection);
+        return [connection] { QObject::disconnect(connection); };
+    }
+    void reach() override { BehaviorTest::addInstanceNode(m_world.services, *m_world.ga, *m_world.gb); }
+
+private:
+    struct World : DependencyFixture
+    {
+        void TestBody() override {}
+    };
+
+    World m_world;
+    std::unique_ptr<DependencyManager> m_manager;
+};
+
+const std::vector<TestSupport::EmitterRow>& dependencyRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"DependencyManager packageDependencyInfoAdded", [] { return std::make_unique<DependencyPoint>(); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(DependencyManagerListenerActionsTest, dependencyRows);
 
 } // namespace DependencyManagerTest

@@ -1,7 +1,9 @@
 // The error manager: its queue (children before ancestors, once per batch),
 // its timer, the provider factories it installs in the data notifier, and
 // the getter it chooses for parameters.
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include "mvxdatacontrol/io/DataNotifier.h"
 
 #include "ErrorsFixture.h"
+#include "support/EmitterRowSlotEdits.h"
 #include "../graph/GraphServicesFixture.h"
 
 using Ptv::Core::Msg;
@@ -248,3 +251,76 @@ TEST_F(ErrorMgrTest, AResourceHasOneLinkedFileCheck)
     GraphServicesFixture::settle(900);
     EXPECT_EQ(s.errorLog(1).filter(QStringLiteral("third.png")).size(), 1);
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+/// The services and the package of the fixture, and a point of the blend
+/// node's error state: its listener's `messageChanged`, or a proxy's,
+/// reached by a new provider message and the queue's evaluation.
+/// (SingleDataErrorProvider, a listener of data fields, hands its results
+/// to these listeners and calls no listener of its own.)
+class ErrorStatePoint : public TestSupport::EmitterPoint
+{
+public:
+    explicit ErrorStatePoint(bool proxyPoint)
+    {
+        Package* package = m_services.base.addPackage("pkg", m_services.path(QStringLiteral("pkg.mvx")));
+        m_services.edit([&](Ptv::Data::ModificationContext& context) {
+            m_graph = IoTest::makeFilterGraph("g", "blend", 1);
+            m_graph->root.rootOutputs.pushBackNoHistory(new RootOutput());
+            package->content.pushBack(context, m_graph);
+            return true;
+        });
+        m_services.settle();
+        m_node = m_graph->compNodes.itemAt(0);
+        if (proxyPoint) {
+            m_proxy = std::make_unique<Ptv::MVXDataControl::Errors::ErrorMessageProxy>(
+                Ptv::MVXDataControl::Errors::ErrorMessageProxy::ObjectBox(m_node));
+            drop = [this] { m_proxy.reset(); };
+        } else {
+            // The listener goes with its object.
+            drop = [this] {
+                delete m_graph->compNodes.takeNoHistory(m_node);
+                m_node = nullptr;
+            };
+        }
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        auto& signal = m_proxy ? m_proxy->messageChanged : ErrorMessageListener::getOrCreate(m_node)->messageChanged;
+        boost::signals2::connection connection =
+            signal.connect([heard](const ErrorMessageListener::ObjectBox&) { heard(); });
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override
+    {
+        reachAgain();
+        m_services.settle();
+    }
+    void reachAgain() override
+    {
+        reportProviderMessages(m_node, message(QStringLiteral("node %1").arg(++m_calls), 3), "P");
+    }
+
+private:
+    ErrorsFixture::Services m_services;
+    Graph* m_graph = nullptr;
+    CompNode* m_node = nullptr;
+    std::unique_ptr<Ptv::MVXDataControl::Errors::ErrorMessageProxy> m_proxy;
+    int m_calls = 0;
+};
+
+const std::vector<TestSupport::EmitterRow>& errorStateRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"ErrorMessageListener messageChanged", [] { return std::make_unique<ErrorStatePoint>(false); }},
+        {"ErrorMessageProxy messageChanged", [] { return std::make_unique<ErrorStatePoint>(true); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(ErrorStateListenerActionsTest, errorStateRows);

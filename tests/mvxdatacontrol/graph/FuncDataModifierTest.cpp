@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "data/HistoryScratch.h"
 #include "data/ModificationContext.h"
@@ -10,6 +12,7 @@
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/graph/BaseFuncDataModifier.h"
 #include "mvxdatacontrol/graph/FuncDataListener.h"
+#include "support/EmitterRowSlotEdits.h"
 
 using namespace Ptv::MVXDataControl;
 using Ptv::Data::BaseObject;
@@ -219,3 +222,66 @@ TEST_F(FuncDataModifierTest, ASlotOfTheLastAnnouncementLeavesNothingFollowed)
     change(second, "after the end");
     EXPECT_EQ(emitted, before);
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+/// A package in a live list, a listener of its data and a modifier that
+/// follows the listener: the point is the listener's `dataChanged`, or the
+/// modifier's `valueChanged`, reached by a committed change of the package.
+class FuncDataPoint : public TestSupport::EmitterPoint
+{
+public:
+    explicit FuncDataPoint(bool modifierPoint)
+        : m_modifierPoint(modifierPoint)
+    {
+        m_package = new Ptv::MVXData::Content::Package();
+        m_root.content.pushBackNoHistory(m_package);
+        m_listener = std::make_unique<FuncDataListener>(DataPointerBox<BaseObject>(m_package));
+        m_modifier = std::make_unique<CountingFuncDataModifier>(m_followed);
+        m_modifier->setFuncDataListener(m_listener.get());
+        // Committed changes reach the listeners from the data layer, which
+        // contains their exceptions.
+        exceptionReachesCaller = false;
+        drop = [this] {
+            if (m_modifierPoint)
+                m_modifier.reset();
+            else
+                m_listener.reset();
+        };
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        auto& signal = m_modifierPoint ? m_modifier->valueChanged : m_listener->dataChanged;
+        boost::signals2::connection connection = signal.connect([heard] { heard(); });
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override
+    {
+        Ptv::Data::ModificationContext context(std::make_shared<Ptv::Data::HistoryScratch>());
+        m_package->identifier.setValue(context, "p" + std::to_string(++m_calls));
+    }
+
+private:
+    bool m_modifierPoint;
+    int m_followed = 0;
+    int m_calls = 0;
+    Ptv::MVXData::Content::PackagesList m_root;
+    Ptv::MVXData::Content::Package* m_package = nullptr;
+    std::unique_ptr<FuncDataListener> m_listener;
+    std::unique_ptr<CountingFuncDataModifier> m_modifier;
+};
+
+const std::vector<TestSupport::EmitterRow>& funcDataRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"FuncDataListener dataChanged", [] { return std::make_unique<FuncDataPoint>(false); }},
+        {"BaseFuncDataModifier valueChanged", [] { return std::make_unique<FuncDataPoint>(true); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(FuncDataListenerActionsTest, funcDataRows);

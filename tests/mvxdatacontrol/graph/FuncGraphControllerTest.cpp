@@ -7,12 +7,17 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <boost/any.hpp>
 
+#include "ControllerListenerActions.h"
+#include "support/EmitterRowSlotEdits.h"
+#include "support/ListenerSlotEdits.h"
 #include "support/TestSupport.h"
 #include "../PackagesListFixture.h"
 #include "data/AttachedListener.h"
@@ -41,6 +46,7 @@
 #include "mvxdatacontrol/graph/GroupController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/graph/SubGraphListener.h"
 #include "mvxdatacontrol/io/PackageReader.h"
 
 using namespace Ptv::MVXDataControl;
@@ -946,3 +952,156 @@ TEST_F(FuncGraphFixture, AViewClosingDuringAnAnnouncementStopsTheController)
         expectInStepWithData();
     }
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+class FuncListenerActionsTest : public FuncGraphFixture,
+                                public testing::WithParamInterface<std::tuple<std::size_t, std::size_t>>
+{
+public:
+    FuncGraphController* graph() const { return controller(); }
+    FuncNodeController* nodeOf(std::uint32_t uid) const { return node(uid); }
+    FuncNodeController* constant() const { return node(2); }
+    /// An instance node of "fn" in "caller", made on first use.
+    FuncNodeController* instance()
+    {
+        if (m_instanceUid == 0)
+            m_instanceUid =
+                controller("caller")->addFuncInstanceNode(FuncGraphController::FunctionBox(function("fn")))->getNodeUid();
+        return node(m_instanceUid, "caller");
+    }
+    /// Moves the first input of "fn" behind the second: its instances
+    /// follow the edit.
+    void moveFunctionInput()
+    {
+        Function* fn = function("fn");
+        GraphEdits::run(
+            [fn](Ptv::Data::ModificationContext& context) {
+                fn->paramInputs.move(context, 0, 1);
+                return true;
+            },
+            QStringLiteral("move"));
+    }
+    /// What the views of both graphs do when they close.
+    void closeViews()
+    {
+        for (const char* identifier : {"fn", "caller"}) {
+            FuncGraph* data = graphOf(identifier);
+            if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(data)) {
+                data->removeListener(listener);
+                delete listener;
+            }
+        }
+    }
+
+private:
+    std::uint32_t m_instanceUid = 0;
+};
+
+using FuncPoint = GraphTest::ControllerPoint<FuncListenerActionsTest>;
+using Slot = std::function<void()>;
+
+const std::vector<FuncPoint>& funcPoints()
+{
+    using T = FuncListenerActionsTest;
+    static const std::vector<FuncPoint> points = {
+        {"FuncGraphController outputNodeChanged",
+         [](T& t, const Slot& slot) { return t.graph()->outputNodeChanged.connect(slot); },
+         [](T& t, int) {
+             // Another float node than the current output each time.
+             FuncGraphController* graph = t.graph();
+             for (std::uint32_t uid : {1u, 2u, 4u}) {
+                 FuncNodeController* node = t.nodeOf(uid);
+                 if (node && node != graph->getOutputNodeController()) {
+                     graph->setOutputNode(node);
+                     return;
+                 }
+             }
+         }},
+        {"FuncNodeController funcDataChanged",
+         [](T& t, const Slot& slot) { return t.constant()->funcDataChanged.connect(slot); },
+         [](T& t, int round) { t.constant()->setConstantValue(Float1(0.1f * float(round + 1))); }},
+        {"FuncNodeController displayChanged",
+         [](T& t, const Slot& slot) { return t.constant()->displayChanged.connect(slot); },
+         [](T& t, int round) { t.constant()->setConstantValue(Float1(0.2f * float(round + 1))); }},
+        {"FuncNodeController functionChanged",
+         [](T& t, const Slot& slot) { return t.instance()->functionChanged.connect(slot); },
+         [](T& t, int) { t.moveFunctionInput(); }},
+        {"SubGraphListener subGraphChanged",
+         [](T& t, const Slot& slot) {
+             return SubGraphListener::getOrAttach(t.instance()->getFuncNode().get())
+                 ->subGraphChanged.connect([slot](const SubGraphChangeDesc&) { slot(); });
+         },
+         [](T& t, int) { t.moveFunctionInput(); }, true},
+    };
+    return points;
+}
+
+} // namespace
+
+TEST_P(FuncListenerActionsTest, TheEmitterSurvivesWhatItsListenerDoes)
+{
+    FuncGraphController* graph = controller();
+    GraphTest::meetControllerListenerAction(
+        *this, funcPoints().at(std::get<0>(GetParam())), TestSupport::everyListenerAction().at(std::get<1>(GetParam())),
+        {[this] { closeViews(); },
+         [graph] { (void)graph->getNodeControllers().size(); }, [this] { expectInStepWithData(); }});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deliveries, FuncListenerActionsTest,
+    testing::Combine(testing::Range<std::size_t>(0, funcPoints().size()),
+                     testing::Range<std::size_t>(0, TestSupport::everyListenerAction().size())),
+    [](const testing::TestParamInfo<std::tuple<std::size_t, std::size_t>>& info) {
+        return TestSupport::tableCaseName(funcPoints().at(std::get<0>(info.param)).name) + "_"
+               + TestSupport::everyListenerActionName(std::get<1>(info.param));
+    });
+
+namespace {
+
+/// The controller of the function "fn" held by the point alone (a listener
+/// may let it go): a new constant of node 2 changes the function's graph,
+/// which the controller announces.
+class FunctionPoint : public TestSupport::EmitterPoint
+{
+public:
+    FunctionPoint()
+    {
+        m_world.SetUp();
+        m_function = FunctionController::fromFunctionBox(FunctionController::FunctionBox(m_world.fn()));
+        drop = [this] { m_function.reset(); };
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        boost::signals2::connection connection = m_function->changed.connect([heard] { heard(); });
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override { m_world.constant()->setConstantValue(Float1(0.1f * float(++m_calls))); }
+
+private:
+    struct World : FuncGraphFixture
+    {
+        using FuncGraphFixture::SetUp;
+        Function* fn() const { return function("fn"); }
+        FuncNodeController* constant() const { return node(2); }
+        void TestBody() override {}
+    };
+
+    World m_world;
+    QSharedPointer<FunctionController> m_function;
+    int m_calls = 0;
+};
+
+const std::vector<TestSupport::EmitterRow>& functionRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"FunctionController changed", [] { return std::make_unique<FunctionPoint>(); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(FunctionListenerActionsTest, functionRows);

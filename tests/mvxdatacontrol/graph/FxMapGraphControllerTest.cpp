@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,7 +22,9 @@
 #include "mvxdatacontrol/params/ParametersController.h"
 #include "mvxdatacontrol/resources/GraphProfilingData.h"
 
+#include "ControllerListenerActions.h"
 #include "GraphControllerFixture.h"
+#include "support/ListenerSlotEdits.h"
 
 using namespace Ptv::MVXDataControl;
 using Ptv::MVXData::Content::CompFilter;
@@ -688,3 +692,69 @@ TEST_F(FxMapGraphControllerTest, AViewClosingDuringAnAnnouncementStopsTheControl
         expectFxInStep();
     }
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+class FxMapListenerActionsTest : public FxMapGraphControllerTest,
+                                 public testing::WithParamInterface<std::tuple<std::size_t, std::size_t>>
+{
+public:
+    FxMapGraphController* graph() const { return fx(); }
+    FxMapNodeController* nodeOf(std::uint32_t uid) const { return fxNode(uid); }
+    FxMapData* record(std::uint32_t uid) const { return dataRecord(uid); }
+    void change(const std::function<void(Ptv::Data::ModificationContext&)>& step) { edit(step); }
+    void closeFxView()
+    {
+        auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(fxMap);
+        fxMap->removeListener(listener);
+        delete listener;
+    }
+    void expectInStep() { expectFxInStep(); }
+};
+
+using FxPoint = GraphTest::ControllerPoint<FxMapListenerActionsTest>;
+
+const std::vector<FxPoint>& fxPoints()
+{
+    using T = FxMapListenerActionsTest;
+    using Slot = std::function<void()>;
+    static const std::vector<FxPoint> points = {
+        {"FxMapGraphController changed",
+         [](T& t, const Slot& slot) { return t.graph()->changed.connect(slot); },
+         [](T& t, int) {
+             // Another root than the current one each time.
+             FxMapNodeController* root = t.graph()->getRootNodeController();
+             t.graph()->setRootNode(t.nodeOf(root == t.nodeOf(304) ? 300 : 304));
+         }},
+        {"FxMapDataController changed",
+         [](T& t, const Slot& slot) { return t.graph()->getDataController(201u)->changed.connect(slot); },
+         [](T& t, int round) {
+             t.change([&t, round](Ptv::Data::ModificationContext& context) {
+                 t.record(201)->identifier.setValue(context, "record" + std::to_string(round));
+             });
+         }},
+    };
+    return points;
+}
+
+} // namespace
+
+TEST_P(FxMapListenerActionsTest, TheEmitterSurvivesWhatItsListenerDoes)
+{
+    FxMapGraphController* controller = graph();
+    GraphTest::meetControllerListenerAction(
+        *this, fxPoints().at(std::get<0>(GetParam())), TestSupport::everyListenerAction().at(std::get<1>(GetParam())),
+        {[this] { closeFxView(); }, [controller] { (void)controller->getDataControllers().size(); },
+         [this] { expectInStep(); }});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deliveries, FxMapListenerActionsTest,
+    testing::Combine(testing::Range<std::size_t>(0, fxPoints().size()),
+                     testing::Range<std::size_t>(0, TestSupport::everyListenerAction().size())),
+    [](const testing::TestParamInfo<std::tuple<std::size_t, std::size_t>>& info) {
+        return TestSupport::tableCaseName(fxPoints().at(std::get<0>(info.param)).name) + "_"
+               + TestSupport::everyListenerActionName(std::get<1>(info.param));
+    });

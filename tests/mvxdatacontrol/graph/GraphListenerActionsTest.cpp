@@ -26,12 +26,27 @@
 #include "core/UVTileCoordinate.h"
 #include "mvxdata/desc/FiltersEnum.h"
 #include "mvxdatacontrol/graph/AttributesController.h"
+#include "mvxdatacontrol/graph/BaseNodeController.h"
+#include "mvxdatacontrol/graph/CompFilterNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
+#include "mvxdatacontrol/graph/CompInstanceNodeController.h"
 #include "mvxdatacontrol/graph/ConnectorController.h"
+#include "mvxdata/content/CompFilter.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/ParamsArray.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/NodeController.h"
+#include "mvxdatacontrol/graph/OptionsController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/graph/CompNodeController.h"
+#include "mvxdatacontrol/params/IParameterModifier.h"
+#include "mvxdatacontrol/params/InputController.h"
+#include "mvxdatacontrol/params/InputsController.h"
+#include "mvxdatacontrol/params/OutputController.h"
+#include "mvxdatacontrol/params/TweakInputController.h"
+#include "mvxdatacontrol/params/ParameterController.h"
+#include "mvxdatacontrol/params/ParametersController.h"
 #include "support/ListenerSlotEdits.h"
 #include "support/TestSupport.h"
 
@@ -94,12 +109,46 @@ public:
             }
         }
     }
+    /// Removes the link into the output node 53 (linking it first when a
+    /// nested round unlinked it).
+    void unlinkOutputNode()
+    {
+        if (inputOf(53, "inputNodeOutput")->getConnections().isEmpty())
+            GraphController::createLink(outputOf(54), inputOf(53, "inputNodeOutput"));
+        InputConnectorController* input = inputOf(53, "inputNodeOutput");
+        GraphController::removeLink(input->getConnections().value(0), input);
+    }
+    CompNodeController* blend() const { return dynamic_cast<CompNodeController*>(nodeController(50)); }
+    /// The opacity parameter of the blend node 50.
+    ParameterController* opacity() const { return blend()->getParameterController("opacitymult"); }
+    /// The second graph, made on first use.
+    Graph* otherGraph()
+    {
+        if (!m_other)
+            m_other = addSecondGraph();
+        return m_other;
+    }
+    /// An instance node of the second graph, made on first use.
+    CompInstanceNodeController* instanceNode()
+    {
+        if (m_instanceUid == 0)
+            m_instanceUid = controller()->addInstanceNode(CompGraphController::GraphBox(otherGraph()))->getNodeUid();
+        return dynamic_cast<CompInstanceNodeController*>(nodeController(m_instanceUid));
+    }
+    /// The graph's value input "amount".
+    TweakInputController* amount() const { return controller()->getInputsController()->getInput(0); }
+    /// Gives the opacity a value of its own in each round.
+    void setOpacity(int round) { opacity()->switchToConstantValue(Ptv::Data::Vec<float, 1>(0.05f * float(round + 1))); }
     /// Feeds the output node 55 from another node in each round.
     void feedMask(int round)
     {
         static const std::uint32_t sources[] = {52, 50, 54};
         GraphController::createLink(outputOf(sources[round % 3]), inputOf(55, "inputNodeOutput"));
     }
+
+private:
+    Graph* m_other = nullptr;
+    std::uint32_t m_instanceUid = 0;
 };
 
 Hearing graphHearing(GraphListenerActionsTest& t, boost::signals2::connection connection)
@@ -178,13 +227,7 @@ const std::vector<DeliveryPoint>& deliveryPoints()
              NodeController* node = t.nodeController(53);
              return nodeHearing(node, hear(node->inputConnectionRemoved, s));
          },
-         [](T& t, int) {
-             // Links 53 first when a nested round unlinked it.
-             if (t.inputOf(53, "inputNodeOutput")->getConnections().isEmpty())
-                 GraphController::createLink(t.outputOf(54), t.inputOf(53, "inputNodeOutput"));
-             InputConnectorController* input = t.inputOf(53, "inputNodeOutput");
-             GraphController::removeLink(input->getConnections().value(0), input);
-         }},
+         [](T& t, int) { t.unlinkOutputNode(); }},
         {"NodeController guiLayoutChanged",
          [](T& t, const Slot& s) {
              NodeController* node = t.nodeController(50);
@@ -197,6 +240,152 @@ const std::vector<DeliveryPoint>& deliveryPoints()
              return Hearing{hear(output->labelChanged, s), [output] { (void)output->getLabel(); }};
          },
          [](T& t, int round) { t.outputOf(50)->setLabel(QStringLiteral("Out %1").arg(round)); }},
+        {"ConnectorController connectionAdded",
+         [](T& t, const Slot& s) {
+             InputConnectorController* input = t.inputOf(55, "inputNodeOutput");
+             return Hearing{hear(input->connectionAdded, s), [input] { (void)input->getLabel(); }};
+         },
+         [](T& t, int round) { t.feedMask(round); }},
+        {"ConnectorController connectionAdded to an output",
+         [](T& t, const Slot& s) {
+             OutputConnectorController* output = t.outputOf(52);
+             return Hearing{hear(output->connectionAdded, s), [output] { (void)output->getLabel(); }};
+         },
+         [](T& t, int round) {
+             static const std::uint32_t uids[] = {55, 54, 53};
+             static const char* const inputs[] = {"inputNodeOutput", "input", "inputNodeOutput"};
+             GraphController::createLink(t.outputOf(52), t.inputOf(uids[round % 3], inputs[round % 3]));
+         }},
+        {"ConnectorController connectionRemoved",
+         [](T& t, const Slot& s) {
+             InputConnectorController* input = t.inputOf(53, "inputNodeOutput");
+             return Hearing{hear(input->connectionRemoved, s), [input] { (void)input->getLabel(); }};
+         },
+         [](T& t, int) { t.unlinkOutputNode(); }},
+        {"ParameterController valueChanged",
+         [](T& t, const Slot& s) {
+             ParameterController* opacity = t.opacity();
+             return Hearing{hear(opacity->valueChanged, s), [opacity] { (void)opacity->getValueText(); }};
+         },
+         [](T& t, int round) { t.setOpacity(round); }},
+        {"ParametersController parameterChanged",
+         [](T& t, const Slot& s) {
+             ParametersController* parameters = t.blend()->getParametersController();
+             return Hearing{hear(parameters->parameterChanged, s),
+                            [parameters] { (void)parameters->getParameterControllers().size(); }};
+         },
+         [](T& t, int round) { t.setOpacity(round); }},
+        {"IParameterModifier changed",
+         [](T& t, const Slot& s) {
+             ParameterController* opacity = t.opacity();
+             return Hearing{hear(opacity->getModifier()->changed, s), [opacity] { (void)opacity->getValueText(); }};
+         },
+         [](T& t, int round) { t.setOpacity(round); }},
+        {"BaseNodeController invalidated",
+         [](T& t, const Slot& s) {
+             auto* dot = dynamic_cast<BaseNodeController*>(t.nodeController(54));
+             return nodeHearing(dot, hear(dot->invalidated, s));
+         },
+         [](T& t, int) { t.blend()->invalidate(); }},
+        {"OptionsController optionChanged",
+         [](T& t, const Slot& s) {
+             OptionsController* options = t.controller()->getOptionsController();
+             return Hearing{hear(options->optionChanged, s),
+                            [options] { (void)options->getOption(QStringLiteral("look")); }};
+         },
+         [](T& t, int round) {
+             t.controller()->getOptionsController()->setOption(QStringLiteral("look"), QString::number(round + 1));
+         }},
+        {"InputConnectorController identifierChanged",
+         [](T& t, const Slot& s) {
+             // By place: the identifier may be the other one now.
+             InputConnectorController* input = t.nodeController(53)->getInputConnectorControllers().value(0);
+             return Hearing{hear(input->identifierChanged, s), [input] { (void)input->getLabel(); }};
+         },
+         [](T& t, int) {
+             // Renamed and back, each looked up again: a slot may rebuild.
+             if (InputConnectorController* input = t.inputOf(53, "inputNodeOutput"))
+                 input->setIdentifier("renamed");
+             if (InputConnectorController* input = t.inputOf(53, "renamed"))
+                 input->setIdentifier("inputNodeOutput");
+         }},
+        {"OutputConnectorController identifierChanged",
+         [](T& t, const Slot& s) {
+             OutputConnectorController* output = t.outputOf(50);
+             return Hearing{hear(output->identifierChanged, s), [output] { (void)output->getLabel(); }};
+         },
+         [](T& t, int) {
+             if (t.outputOf(50)->getIdentifier() != "renamed")
+                 t.outputOf(50)->setIdentifier("renamed");
+             if (t.outputOf(50)->getIdentifier() == "renamed")
+                 t.outputOf(50)->setIdentifier("unique_filter_output");
+         }},
+        {"InputController labelChanged (its Watch)",
+         [](T& t, const Slot& s) {
+             TweakInputController* amount = t.amount();
+             return Hearing{hear(amount->labelChanged, s), [amount] { (void)amount->getLabel(); }};
+         },
+         [](T& t, int round) { t.amount()->setLabel(QStringLiteral("Amount %1").arg(round)); }},
+        {"InputController dataChanged",
+         [](T& t, const Slot& s) {
+             TweakInputController* amount = t.amount();
+             return Hearing{hear(amount->dataChanged, s), [amount] { (void)amount->getLabel(); }};
+         },
+         [](T& t, int round) { t.amount()->setDescription(QStringLiteral("About %1").arg(round)); }},
+        {"TweakInputController defaultValueChanged",
+         [](T& t, const Slot& s) {
+             TweakInputController* amount = t.amount();
+             return Hearing{hear(amount->defaultValueChanged, s), [amount] { (void)amount->getDefaultValue(); }};
+         },
+         [](T& t, int round) { t.amount()->setDefaultValue(Ptv::Data::Vec<float, 1>(0.1f * float(round + 1))); }},
+        {"OutputController labelChanged",
+         [](T& t, const Slot& s) {
+             OutputController* out = t.controller()->getOutputController(0);
+             return Hearing{hear(out->labelChanged, s), [out] { (void)out->getLabel(); }};
+         },
+         [](T& t, int round) { t.controller()->getOutputController(0)->setLabel(QStringLiteral("Out %1").arg(round)); }},
+        {"OutputController identifierChanged",
+         [](T& t, const Slot& s) {
+             OutputController* out = t.controller()->getOutputController(0);
+             return Hearing{hear(out->identifierChanged, s), [out] { (void)out->getLabel(); }};
+         },
+         [](T& t, int round) {
+             t.controller()->getOutputController(0)->setIdentifier(QStringLiteral("out%1").arg(round));
+         }},
+        {"OutputController outputChanged",
+         [](T& t, const Slot& s) {
+             OutputController* out = t.controller()->getOutputController(0);
+             return Hearing{hear(out->outputChanged, s), [out] { (void)out->getLabel(); }};
+         },
+         [](T& t, int round) {
+             t.controller()->getOutputController(0)->setGroup(QStringLiteral("Group %1").arg(round));
+         }},
+        {"CompFilterNodeController paramsArraysChanged",
+         [](T& t, const Slot& s) {
+             auto* blend = dynamic_cast<CompFilterNodeController*>(t.blend());
+             return nodeHearing(blend, hear(blend->paramsArraysChanged, s));
+         },
+         [](T& t, int round) {
+             auto* filter = dynamic_cast<Ptv::MVXData::Content::CompFilter*>(t.node(50)->compImplementation.child());
+             t.edit([filter, round](Ptv::Data::ModificationContext& context) {
+                 auto* array = new Ptv::MVXData::Content::ParamsArray;
+                 array->name.setValueNoHistory("array" + std::to_string(round));
+                 filter->paramsArrays.pushBack(context, array);
+             });
+         }},
+        {"CompInstanceNodeController instancedGraphChanged",
+         [](T& t, const Slot& s) {
+             CompInstanceNodeController* instance = t.instanceNode();
+             return nodeHearing(instance, hear(instance->instancedGraphChanged, s));
+         },
+         [](T& t, int round) {
+             Graph* other = t.otherGraph();
+             // A new label: a new identifier would leave the instance's path
+             // naming no graph.
+             t.edit([other, round](Ptv::Data::ModificationContext& context) {
+                 other->attributes.label.setValue(context, "Other " + std::to_string(round));
+             });
+         }},
         {"AttributesController changed",
          [](T& t, const Slot& s) {
              AttributesController* attributes = t.controller()->getAttributesController();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QDateTime>
 #include <QDir>
@@ -22,6 +24,7 @@
 #include "mvxdatacontrol/resources/ResourceListener.h"
 
 #include "GraphServicesFixture.h"
+#include "support/EmitterRowSlotEdits.h"
 #include "support/TestSupport.h"
 
 using namespace Ptv::MVXDataControl;
@@ -630,3 +633,42 @@ TEST_F(ResourceResolverTest, GoneResourceIsSafe)
     settle(20);
     EXPECT_EQ(alone.getWatchedFolder(), QString());
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+/// A resolver of its own over an embedded resource (which a listener may
+/// drop): reading the bytes again is the change each call announces.
+class ResolverPoint : public TestSupport::EmitterPoint
+{
+public:
+    ResolverPoint()
+    {
+        Resource* resource = m_pkg.addEmbeddedResource("embedded bytes");
+        m_resolver = std::make_unique<ResourceResolver>(DataPointerBox<Resource>(resource), UVTileCoordinate::invalid());
+        drop = [this] { m_resolver.reset(); };
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        boost::signals2::connection connection = m_resolver->changed.connect([heard] { heard(); });
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override { m_resolver->reload(); }
+
+private:
+    GraphServicesFixture::Package m_pkg;
+    std::unique_ptr<ResourceResolver> m_resolver;
+};
+
+const std::vector<TestSupport::EmitterRow>& resolverRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"Resolver changed", [] { return std::make_unique<ResolverPoint>(); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(ResolverListenerActionsTest, resolverRows);

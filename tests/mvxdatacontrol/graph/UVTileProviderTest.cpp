@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +24,7 @@
 #include "scene/SceneGraph/SceneInfo.h"
 
 #include "GraphServicesFixture.h"
+#include "support/EmitterRowSlotEdits.h"
 #include "support/TestSupport.h"
 
 using namespace Ptv::MVXDataControl;
@@ -198,3 +204,62 @@ TEST_F(UVTileProviderTest, ContextsNameTheirRootGraphAndMap)
     EXPECT_TRUE(UVTileProvider::getMaterialMapTiles(through).empty());
     EXPECT_EQ(UVTileProvider::getContextGraphUrl(GraphInstanceContext()), "");
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+/// A provider of the fixture's map for one graph (which a listener may
+/// drop): the graph's entry listing other tiles is the change each call
+/// announces.
+class TilesPoint : public TestSupport::EmitterPoint
+{
+public:
+    TilesPoint()
+    {
+        m_world.SetUp();
+        m_entry = GraphServicesFixture::Package::addEntry(m_world.map, "pkg:///A", "1x0");
+        m_provider = UVTileProvider::create(UVTileProvider::MapBox(m_world.map), "pkg:///A");
+        (void)m_provider->tiles();
+        drop = [this] { m_provider.reset(); };
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        boost::signals2::connection connection = m_provider->tilesChanged.connect([heard] { heard(); });
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override
+    {
+        // The other list than the entry's (a rollback may have put one back).
+        const std::string tiles = m_entry->uvTiles.value() == "1x0" ? "0x1 1x0" : "1x0";
+        m_world.pkg.edit([&](Ptv::Data::ModificationContext& context) {
+            m_entry->uvTiles.setValue(context, tiles);
+            return true;
+        });
+    }
+
+private:
+    struct World : UVTileProviderTest
+    {
+        using UVTileProviderTest::map;
+        using UVTileProviderTest::pkg;
+        using UVTileProviderTest::SetUp;
+        void TestBody() override {}
+    };
+
+    World m_world;
+    UVSetMaterialMapEntry* m_entry = nullptr;
+    std::unique_ptr<UVTileProvider> m_provider;
+};
+
+const std::vector<TestSupport::EmitterRow>& tilesRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"UVTileProvider tilesChanged", [] { return std::make_unique<TilesPoint>(); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(TilesListenerActionsTest, tilesRows);

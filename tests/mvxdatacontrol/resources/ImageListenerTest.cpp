@@ -13,6 +13,11 @@
 #include "mvxdatacontrol/resources/ImageResolver.h"
 #include "mvxdatacontrol/resources/ResourceImage.h"
 #include "mvxdatacontrol/resources/ResourceListener.h"
+#include "support/EmitterRowSlotEdits.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace Ptv::MVXData::Content;
 using namespace Ptv::MVXDataControl;
@@ -200,3 +205,68 @@ TEST_F(ImageListenerTest, HandlesOfAGoneResourceAreEmpty)
     EXPECT_NE(handle, nullptr);
     EXPECT_EQ(handle->get(), nullptr);
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+/// The listener of a bitmap resource whose image is held (the resource owns
+/// the listener: dropping it deletes the resource): moving the resource to
+/// the other image is the change each call announces.
+class ImagePoint : public TestSupport::EmitterPoint
+{
+public:
+    ImagePoint()
+    {
+        m_data.SetUp();
+        m_resource = m_data.addResource("wood", "bitmap", Source::None, m_data.path("wood.png"));
+        m_listener = ImageListener::getOrCreate(ImageListener::ObjectBox(m_resource));
+        m_handle = m_listener->getImageResolver(UVTileCoordinate::invalid());
+        drop = [this] {
+            m_handle.reset();
+            delete m_data.package->content.takeNoHistory(m_resource);
+            m_resource = nullptr;
+        };
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        const QMetaObject::Connection connection = QObject::connect(
+            m_listener, &ImageListener::imageChanged, m_listener, [heard] { heard(); }, Qt::DirectConnection);
+        return [connection] { QObject::disconnect(connection); };
+    }
+    void reach() override
+    {
+        const QString file = m_data.path(++m_calls % 2 == 1 ? "tile_1002.png" : "wood.png");
+        ResourceListener::getOrCreate(ResourceListener::ResourceBox(m_resource))->relocate(file);
+    }
+
+private:
+    /// The images of the fixture.
+    class Images : public ImageListenerTest
+    {
+    public:
+        using ImageListenerTest::SetUp;
+        using ImageListenerTest::addResource;
+        using ImageListenerTest::package;
+        using ImageListenerTest::path;
+        void TestBody() override {}
+    };
+
+    Images m_data;
+    Resource* m_resource = nullptr;
+    ImageListener* m_listener = nullptr;
+    ImageListener::ResolverHandle m_handle;
+    int m_calls = 0;
+};
+
+const std::vector<TestSupport::EmitterRow>& imageRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"ImageListener imageChanged", [] { return std::make_unique<ImagePoint>(); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(ImageListenerActionsTest, imageRows);

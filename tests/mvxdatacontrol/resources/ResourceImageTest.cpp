@@ -1,4 +1,5 @@
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "image/core/CachedSurface.h"
 #include "image/surfaces/Surface.h"
 #include "mvxdatacontrol/resources/ResourceImage.h"
+#include "support/EmitterRowSlotEdits.h"
 
 using Ptv::Image::Core::CachedSurface;
 using Ptv::Resource::ResourceImage;
@@ -130,3 +132,27 @@ TEST(ResourceImageTest, ReadersOnOtherThreadsSeeOneWholeImage)
         reader.join();
     EXPECT_EQ(torn.load(), 0);
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+const std::vector<TestSupport::EmitterRow>& resourceImageRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        TestSupport::qtSignalRow<ResourceImage>(
+            "ResourceImage modified", [] { return std::make_unique<ResourceImage>(); }, &ResourceImage::modified,
+            [](ResourceImage& image, int call) {
+                image.setSurface(makeResourceImageCached(
+                    makeResourceImagePixels(std::uint32_t(call), 2, Ptv::Surfaces::RGBA8)));
+            },
+            {},
+            // Readers on any thread share the holder.
+            [](ResourceImage& image, int) { (void)image.getSize(); }),
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(ResourceImageListenerActionsTest, resourceImageRows);

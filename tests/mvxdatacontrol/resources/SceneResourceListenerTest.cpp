@@ -28,6 +28,7 @@
 #include "scene/SceneLoad/SceneReader.h"
 
 #include "../graph/GraphServicesFixture.h"
+#include "support/EmitterRowSlotEdits.h"
 #include "support/TestSupport.h"
 
 using namespace Ptv::MVXDataControl;
@@ -357,3 +358,62 @@ TEST_F(SceneResourceListenerTest, SetIsUdimIsOneUndoStepPerCall)
     ASSERT_TRUE(pkg.services.undoLast());
     EXPECT_FALSE(listener->isUdim());
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+/// The listener of the fixture's scene resource, its summary read through a
+/// scene registry (a listener may drop the resource's listener): the
+/// registry invalidating the scene is what each call announces.
+class SceneInfoPoint : public TestSupport::EmitterPoint
+{
+public:
+    SceneInfoPoint()
+    {
+        m_world.SetUp();
+        m_sceneMgr = m_world.addSceneMgr();
+        m_listener = ResourceSceneListener::getOrCreate(m_world.resource);
+        drop = [this] {
+            m_world.dropListener();
+            m_listener = nullptr;
+        };
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        boost::signals2::connection connection = m_listener->sceneInfoInvalidated.connect([heard] { heard(); });
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override
+    {
+        // Read first: only a summary held is dropped and announced.
+        (void)m_listener->getSceneInfo(nullptr);
+        m_sceneMgr->invalidateScene(m_listener->getSceneId());
+    }
+
+private:
+    struct World : SceneResourceListenerTest
+    {
+        using SceneResourceListenerTest::addSceneMgr;
+        using SceneResourceListenerTest::dropListener;
+        using SceneResourceListenerTest::resource;
+        using SceneResourceListenerTest::SetUp;
+        void TestBody() override {}
+    };
+
+    World m_world;
+    QSharedPointer<Ptv::SceneLoad::SceneMgr> m_sceneMgr;
+    ResourceSceneListener* m_listener = nullptr;
+};
+
+const std::vector<TestSupport::EmitterRow>& sceneInfoRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"ResourceSceneListener sceneInfoInvalidated", [] { return std::make_unique<SceneInfoPoint>(); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(SceneInfoListenerActionsTest, sceneInfoRows);

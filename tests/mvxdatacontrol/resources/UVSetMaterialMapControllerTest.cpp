@@ -18,6 +18,12 @@
 #include "mvxdatacontrol/resources/UVSetMaterialMapEntryController.h"
 
 #include "../graph/GraphServicesFixture.h"
+#include "support/EmitterRowSlotEdits.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace Ptv::MVXDataControl;
 using namespace Ptv::MVXData::Content;
@@ -236,3 +242,81 @@ TEST_F(UVSetMaterialMapEditTest, TooltipsNameThePackageAndFolderAsText)
     EXPECT_FALSE(UVSetMaterialMapEntryController::isGraphUrlValid("pkg:///missing/graph?dependency=12345"));
     EXPECT_FALSE(UVSetMaterialMapEntryController::isGraphUrlValid(""));
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+/// A material map with one entry in a live package, and a controller of the
+/// point's own (which a listener may drop) over the map or the entry: a
+/// committed change of the entry's tiles, or of its graph URL, is the
+/// change each call announces.
+class MaterialMapPoint : public TestSupport::EmitterPoint
+{
+public:
+    enum class Kind { Map, Tiles, GraphUrl };
+
+    explicit MaterialMapPoint(Kind kind)
+        : m_kind(kind)
+    {
+        ResourceScene* scene = m_pkg.addSceneResource("usd", QByteArray());
+        m_map = GraphServicesFixture::Package::addMaterialMap(scene, "metal");
+        m_entry = GraphServicesFixture::Package::addEntry(m_map, "pkg:///g", "1x0");
+        if (kind == Kind::Map) {
+            m_mapController =
+                std::make_unique<UVSetMaterialMapController>(UVSetMaterialMapController::MapBox(m_map));
+            drop = [this] { m_mapController.reset(); };
+        } else {
+            m_entryController = std::make_unique<UVSetMaterialMapEntryController>(
+                UVSetMaterialMapEntryController::EntryBox(m_entry));
+            drop = [this] { m_entryController.reset(); };
+        }
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        const auto slot = [heard](const Ptv::Data::DataMessage&) { heard(); };
+        boost::signals2::connection connection =
+            m_kind == Kind::Map     ? m_mapController->mapChangedSignal.connect(slot)
+            : m_kind == Kind::Tiles ? m_entryController->uvTilesChangedSignal.connect(slot)
+                                    : m_entryController->graphUrlChangedSignal.connect(slot);
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override
+    {
+        const int call = ++m_calls;
+        m_pkg.edit([&](Ptv::Data::ModificationContext& context) {
+            if (m_kind == Kind::GraphUrl)
+                m_entry->material.mvxGraphUrl.setValue(context, "pkg:///g" + std::to_string(call));
+            else
+                m_entry->uvTiles.setValue(context, std::to_string(call % 9) + "x0");
+            return true;
+        });
+    }
+
+private:
+    Kind m_kind;
+    GraphServicesFixture::Package m_pkg;
+    UVSetMaterialMap* m_map = nullptr;
+    UVSetMaterialMapEntry* m_entry = nullptr;
+    std::unique_ptr<UVSetMaterialMapController> m_mapController;
+    std::unique_ptr<UVSetMaterialMapEntryController> m_entryController;
+    int m_calls = 0;
+};
+
+const std::vector<TestSupport::EmitterRow>& materialMapRows()
+{
+    using Kind = MaterialMapPoint::Kind;
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"UVSetMaterialMapController mapChangedSignal",
+         [] { return std::make_unique<MaterialMapPoint>(Kind::Map); }},
+        {"UVSetMaterialMapEntryController uvTilesChangedSignal",
+         [] { return std::make_unique<MaterialMapPoint>(Kind::Tiles); }},
+        {"UVSetMaterialMapEntryController graphUrlChangedSignal",
+         [] { return std::make_unique<MaterialMapPoint>(Kind::GraphUrl); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(MaterialMapListenerActionsTest, materialMapRows);
