@@ -6,7 +6,9 @@
 # it with the shared slot-edit tables of tests/support (each test file must
 # exist, name the class - a class FooData may be met through Foo - and
 # include one of the tables, tests/support/*SlotEdits.h or the scene's),
-# or as not yet met. This
+# as not yet met ("unmet"), or, for a class found only by a setter whose
+# argument's type is named like a listener, as keeping none
+# ("keeps-none: why"). This
 # lists every emitter that is in no line and fails (exit 1, naming file,
 # line and class), and fails on a listed class that is no emitter of its
 # file any more, so that the list grows with the headers.
@@ -93,6 +95,21 @@ while read -r file class rest; do
     continue
   fi
   [ "$rest" = "unmet" ] && continue
+  # A class the search finds only by a setter whose argument's type is
+  # named like a listener, and that keeps none, is marked so with why. It
+  # cannot hold a signal.
+  case "$rest" in
+    keeps-none:*)
+      if [ -z "$(sed 's/^keeps-none: *//' <<< "$rest")" ]; then
+        echo "scripts/emitters.txt: $file $class: keeps-none says no why"
+        status=1
+      fi
+      if grep -E "^$file:[0-9]+:$class:" <<< "$found" | grep -qvE ':listeners$'; then
+        echo "scripts/emitters.txt: $file $class has signals, so it is no keeps-none"
+        status=1
+      fi
+      continue ;;
+  esac
   for test in $rest; do
     if [ ! -f "$test" ]; then
       echo "scripts/emitters.txt: $file $class: no test file $test"

@@ -3,8 +3,9 @@
 # copy of its headers and tests, a new class with Qt signals, a new signal
 # member and a new free setter of a listener fail, naming file, line and
 # emitter, as do a listed emitter that went and a listed test that includes
-# no slot-edit table; a listener's own declarations outside a class body
-# and a forward declaration pass.
+# no slot-edit table, and a class marked as keeping no listener that has
+# signals or says no why; a listener's own declarations outside a class
+# body, a forward declaration and a class keeping none with its why pass.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d)"
@@ -29,7 +30,7 @@ copyFiles() {
 (cd "$root" && find app archive colormanagement core image iray mdldata mdldatacontrol module moduledatacontrol \
     mvxdata mvxdatacontrol platform program scene -name '*.h' 2>/dev/null) | copyFiles
 cp -a "$root/scripts" "$work/pristine/"
-awk '!/^#/ && NF > 2 && $3 != "unmet" { for (i = 3; i <= NF; ++i) print $i }' "$root/scripts/emitters.txt" |
+awk '!/^#/ && NF > 2 && $3 != "unmet" && $3 !~ /^keeps-none:/  { for (i = 3; i <= NF; ++i) print $i }' "$root/scripts/emitters.txt" |
   sort -u | copyFiles
 
 expect() {
@@ -74,6 +75,22 @@ expect gone 1 "scripts/emitters.txt: scene/entities/CameraComponent.h has no emi
 fresh untabled
 sed -i '/SlotEdits\.h"/d' "$work/untabled/tests/iray/runtime/LogMgrTest.cpp"
 expect untabled 1 "iray/runtime/LogMgr.h LogMgr: tests/iray/runtime/LogMgrTest.cpp does not meet it with a slot-edit table"
+
+fresh keeps
+printf 'class Announcer : public QObject\n{\n    Q_OBJECT\nQ_SIGNALS:\n    void changed();\n    void setResource(Listener* resource);\n};\n' \
+  > "$work/keeps/core/Announcer.h"
+printf 'core/Announcer.h Announcer keeps-none: its setter takes a resource\n' >> "$work/keeps/scripts/emitters.txt"
+expect keeps 1 "scripts/emitters.txt: core/Announcer.h Announcer has signals, so it is no keeps-none"
+
+fresh nowhy
+printf 'struct Cooker\n{\n    void setCooking(Listener* resource);\n};\n' > "$work/nowhy/core/Cooker.h"
+printf 'core/Cooker.h Cooker keeps-none:\n' >> "$work/nowhy/scripts/emitters.txt"
+expect nowhy 1 "scripts/emitters.txt: core/Cooker.h Cooker: keeps-none says no why"
+
+fresh why
+printf 'struct Cooker\n{\n    void setCooking(Listener* resource);\n};\n' > "$work/why/core/Cooker.h"
+printf 'core/Cooker.h Cooker keeps-none: it sets the cooking of the resource it is given\n' >> "$work/why/scripts/emitters.txt"
+expect why 0
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"
