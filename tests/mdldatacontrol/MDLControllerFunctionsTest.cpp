@@ -130,19 +130,19 @@ TEST_F(MDLGraphTest, AnEditRefusedInsideARunningModificationIsTakenBack)
 {
     for (const bool answer : {false, true}) {
         SCOPED_TRACE(answer ? "answering true" : "answering false");
-        const std::string identifier = graph->identifier.value();
-        const std::string description = graph->attributes.description.value();
+        const std::string identifier = world.graph->identifier.value();
+        const std::string description = world.graph->attributes.description.value();
         int heard = 0;
         Ptv::Data::ListenerBridge<5, 2> listener;
         listener.connect([&](const Ptv::Data::DataMessage&) { ++heard; });
-        graph->attributes.description.addListener(listener);
+        world.graph->attributes.description.addListener(listener);
         bool done = !answer;
         Ptv::Data::CommandDataModification outer(
             [&](Ptv::Data::ModificationContext& context) {
-                graph->identifier.setValue(context, identifier + "x");
+                world.graph->identifier.setValue(context, identifier + "x");
                 done = runMDLEdit(
                     [&](Ptv::Data::ModificationContext& inner) {
-                        graph->attributes.description.setValue(inner, description + "inner");
+                        world.graph->attributes.description.setValue(inner, description + "inner");
                         return answer;
                     },
                     QStringLiteral("Inner"));
@@ -150,13 +150,13 @@ TEST_F(MDLGraphTest, AnEditRefusedInsideARunningModificationIsTakenBack)
             },
             QStringLiteral("Outer"));
         EXPECT_TRUE(outer.execute());
-        graph->attributes.description.removeListener(&listener);
+        world.graph->attributes.description.removeListener(&listener);
         EXPECT_EQ(done, answer);
-        EXPECT_EQ(graph->identifier.value(), identifier + "x");
-        EXPECT_EQ(graph->attributes.description.value(), answer ? description + "inner" : description);
+        EXPECT_EQ(world.graph->identifier.value(), identifier + "x");
+        EXPECT_EQ(world.graph->attributes.description.value(), answer ? description + "inner" : description);
         EXPECT_EQ(heard, answer ? 1 : 0);
         ASSERT_TRUE(outer.undo());
-        EXPECT_EQ(graph->identifier.value(), identifier);
-        EXPECT_EQ(graph->attributes.description.value(), description);
+        EXPECT_EQ(world.graph->identifier.value(), identifier);
+        EXPECT_EQ(world.graph->attributes.description.value(), description);
     }
 }

@@ -666,8 +666,9 @@ TEST_F(FrameFixture, LinkedNodeRemovedInEveryFrameKeepsItsLinks)
             services, frame, [&](ModificationContext& context) { ga->compNodes.eraseObject(context, reader); },
             &ga->attributes.description);
         EXPECT_EQ(reader->parent() == nullptr, holds);
-        if (holds)
+        if (holds) {
             ASSERT_TRUE(services.undoLast());
+        }
         EXPECT_EQ(dataText(), before);
         EXPECT_EQ(GraphTest::describeTree(*graphController()), tree);
         expectAsBuiltAfresh("after the frame");
