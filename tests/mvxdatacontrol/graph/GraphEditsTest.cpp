@@ -33,9 +33,10 @@ TEST(GraphEditsTest, AnEditAnsweringFalseInsideARunningModificationIsTakenBackUn
              return done;
          }},
     };
-    for (const auto& [name, run] : roads) {
+    for (const auto& road : roads) {
+        const Run& run = road.second;
         for (const bool answer : {false, true}) {
-            SCOPED_TRACE(std::string(name) + (answer ? ", answering true" : ", answering false"));
+            SCOPED_TRACE(std::string(road.first) + (answer ? ", answering true" : ", answering false"));
             Ptv::MVXData::Content::Graph graph;
             int heard = 0;
             Ptv::Data::ListenerBridge<5, 2> listener;
