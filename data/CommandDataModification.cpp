@@ -27,22 +27,31 @@ bool CommandDataModification::execute()
     if (ModificationContext* running = ModificationContext::current()) {
         // Nested edit: its changes belong to the running modification. One
         // that answers false or throws takes back what it did, at any
-        // depth, as it would alone; what came before it stays.
+        // depth, as it would alone; what came before it stays. What the
+        // running modification did so far goes out first, so that the
+        // messages of a failing one are its own, and go with its take-back.
+        running->deliverDataMessages();
+        const std::uint64_t deliveries = running->deliveryCount();
         HistoryScratch& history = running->history();
         const HistoryScratch::NestedMark mark = history.beginNested();
+        const auto takeBack = [&] {
+            running->keepUntilEnd(history.takeBackSince(mark, *running));
+            running->endFailedNested(deliveries);
+        };
         bool result = false;
         {
             const auto ended = qScopeGuard([&] { history.endNested(mark); });
             try {
                 result = m_function(*running);
             } catch (...) {
-                running->keepUntilEnd(history.takeBackSince(mark, *running));
+                takeBack();
                 throw;
             }
             if (!result)
-                running->keepUntilEnd(history.takeBackSince(mark, *running));
+                takeBack();
         }
-        running->deliverDataMessages();
+        if (result)
+            running->deliverDataMessages();
         return result;
     }
 

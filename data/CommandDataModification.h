@@ -32,9 +32,13 @@ class ModificationContext;
 /// rolled back, counted as unheard when messages went out
 /// (`ModificationContext::unheardRollbackCount`), and no history is kept.
 ///
-/// A command executed while another modification runs joins it; when it
-/// answers false or throws, it takes back what it did (at any depth), as
-/// it would alone, and what the running modification did stays.
+/// A command executed while another modification runs joins it: what the
+/// running modification did so far is delivered first, and the command's
+/// own messages when it has ended. When it answers false or throws, it
+/// takes back what it did (at any depth), as it would alone, and what the
+/// running modification did stays; no listener hears of what was taken
+/// back (see `ModificationContext::endFailedNested`), so none reacts to an
+/// edit that never held.
 ///
 /// An undo or redo asked for while a modification runs (by a listener of
 /// another command's announcement) is refused: it answers false, changes

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <QScopeGuard>
 #include <QString>
 
 #include "core/Log.h"
@@ -303,7 +304,10 @@ void ModificationContext::deliverDataMessages()
 {
     // Listeners that edit in reaction join this modification.
     CurrentModificationScope current(this);
-    m_delivered = m_delivered || !m_pendingObjects.empty();
+    if (!m_pendingObjects.empty()) {
+        m_delivered = true;
+        ++m_deliveries;
+    }
     DeliveryQueue queue;
     prioritizeObjectsToNotify(queue, m_pendingObjects);
     while (!queue.empty()) {
@@ -321,6 +325,18 @@ void ModificationContext::deliverDataMessages()
         if (!m_pendingObjects.empty())
             prioritizeObjectsToNotify(queue, m_pendingObjects);
     }
+}
+
+void ModificationContext::endFailedNested(std::uint64_t deliveriesAtStart)
+{
+    if (m_deliveries == deliveriesAtStart) {
+        clearPendingStates();
+        return;
+    }
+    ++s_unheardRollbacks;
+    const std::uint8_t mode = std::exchange(m_mode, HistoryMode);
+    const auto restore = qScopeGuard([this, mode] { m_mode = mode; });
+    deliverDataMessages();
 }
 
 ModificationItem& ModificationContext::pushItem(BaseObject* object, std::int32_t type, BaseObject* child, bool moved)

@@ -64,6 +64,17 @@ public:
     /// Delivers every message queued so far, in priority order, with this
     /// context current. Exceptions thrown by listeners are kept (see above).
     void deliverDataMessages();
+    /// How many deliveries of this context have sent messages out so far.
+    std::uint64_t deliveryCount() const { return m_deliveries; }
+    /// Ends a nested edit that failed, once what it did was taken back.
+    /// When nothing went out since it began (`deliveryCount` then was
+    /// `deliveriesAtStart`, with the running edit's own messages delivered
+    /// before it), its messages and the take-back's are dropped: no listener
+    /// heard of an edit that never held, and none reacts to it. When some
+    /// went out (through a command nested in it), the listeners that kept
+    /// something of them hear the take-back as an undo, as those of a
+    /// cancelled modification hear its rollback, and react to nothing.
+    void endFailedNested(std::uint64_t deliveriesAtStart);
 
     /// Ends the modification now, as the destructor would (commit, or roll
     /// back when cancelled), and hands over the first exception a listener
@@ -131,6 +142,7 @@ private:
     bool m_cancelled = false;
     bool m_finished = false;
     bool m_delivered = false;
+    std::uint64_t m_deliveries = 0;
     std::uint8_t m_mode = CommandMode;
     int m_uncaughtExceptions = 0;
     std::uint64_t m_id = 0;

@@ -7,6 +7,7 @@
 #include "iray/materials/MaterialDefinitionMgr.h"
 #include "iray/modules/MDLModuleMgr.h"
 #include "iray/runtime/Context.h"
+#include "data/CommandDataModification.h"
 #include "data/ModificationContext.h"
 #include "mdldata/content/InputBridging.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
@@ -63,11 +64,10 @@ QString makeInputBridgingId(const Ptv::Data::ContainerList<Zel::MDLData::Content
 
 bool runMDLEdit(const std::function<bool(Ptv::Data::ModificationContext&)>& edit, const QString& undoText)
 {
-    if (Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current()) {
-        const bool done = edit(*running);
-        running->deliverDataMessages();
-        return done;
-    }
+    // Inside a running modification the edit joins it at once, as a nested
+    // command: one that answers false is taken back.
+    if (Ptv::Data::ModificationContext::current())
+        return Ptv::Data::CommandDataModification(edit, undoText).execute();
     return Ptv::MVXDataControl::GraphEdits::run(edit, undoText);
 }
 

@@ -40,8 +40,9 @@ bool isBuiltinTypeName(const std::string& name);
 QString makeInputBridgingId(const Ptv::Data::ContainerList<Zel::MDLData::Content::InputBridging>& bridgings);
 /// Runs the edit inside the running modification when there is one (as
 /// part of its undo step, without a command of its own; what it changed is
-/// announced at once), else as an undoable command of the text. True when
-/// the edit ran and kept its changes.
+/// announced at once, and taken back unheard when it answers false), else
+/// as an undoable command of the text. True when the edit ran and kept its
+/// changes.
 bool runMDLEdit(const std::function<bool(Ptv::Data::ModificationContext&)>& edit, const QString& undoText);
 /// The function definition of the name (the first of its overloads), else
 /// the material definition; empty without a renderer.

@@ -1,12 +1,11 @@
 #include "mvxdatacontrol/content/TreeEdits.h"
 
-#include "core/ComponentsTable.h"
-#include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/TreeList.h"
 #include "mvxdata/content/TreeValueStr.h"
 #include "mvxdata/content/TreeValueUrl.h"
 #include "mvxdatacontrol/data/StorableText.h"
+#include "mvxdatacontrol/graph/GraphEdits.h"
 
 #include <QUrl>
 
@@ -14,12 +13,7 @@ namespace Ptv::MVXDataControl::TreeEdits {
 
 void run(const std::function<bool(Ptv::Data::ModificationContext&)>& edit, const QString& undoText)
 {
-    if (const auto modifier = Ptv::Core::ComponentsTable::getComponent<Ptv::Data::DataModifierAsync>()) {
-        modifier->executeModification(edit, undoText, QString());
-        return;
-    }
-    if (Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current())
-        edit(*context);
+    GraphEdits::run(edit, undoText);
 }
 
 std::vector<std::string> splitKey(const QString& key)

@@ -30,7 +30,8 @@ using Ptv::MVXData::Content::TreeNode;
 
 /// Runs the edit as one undoable modification through the registered data
 /// modifier (joining a running modification). Without a data modifier it
-/// joins the running modification, if any; otherwise nothing happens.
+/// joins the running modification, if any, as a nested command (taken back
+/// when it answers false); otherwise nothing happens.
 void run(const std::function<bool(Ptv::Data::ModificationContext&)>& edit, const QString& undoText);
 
 /// Splits a key at "/": empty parts count as names, except that a "/" at

@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
 #include "core/ComponentsTable.h"
+#include "data/CommandDataModification.h"
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
 
@@ -22,9 +23,11 @@ bool run(const Edit& edit, const QString& undoText, const QString& mergeKey)
         modifier->executeModification(wrapped, undoText, mergeKey);
         return done;
     }
-    if (Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::current())
-        return wrapped(*context);
-    return false;
+    // Without the modifier an edit can still join a running modification,
+    // as a nested command: one that answers false is taken back.
+    if (Ptv::Data::ModificationContext::current())
+        Ptv::Data::CommandDataModification(wrapped, undoText, mergeKey).execute();
+    return done;
 }
 
 } // namespace Ptv::MVXDataControl::GraphEdits

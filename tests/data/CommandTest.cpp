@@ -947,6 +947,86 @@ TEST_F(ReactingFixture, RefusedNestedCommandTakesBackItsEdit)
     }
 }
 
+// A nested command that fails takes back what it did before anybody hears
+// of it: the listeners hear only the running modification's own edit, and
+// none reacts to a change that never held. When its messages went out
+// already (through a command nested in it that held), the listeners hear
+// the take-back as an undo, in which no reaction is made, and it counts as
+// a rollback after delivery.
+TEST_F(ReactingFixture, FailingNestedCommandIsHeardByNoListener)
+{
+    const auto setCount = [this](bool answer) {
+        return [this, answer](ModificationContext& context) {
+            root.count.setValue(context, 3u);
+            root.items.pushBack(context, new Item(7));
+            return answer;
+        };
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> nested;
+        /// The modes the reactor hears `count` change in.
+        std::vector<std::uint8_t> heard;
+    };
+    const std::vector<Case> cases = {
+        {"answers false",
+         [&] { EXPECT_FALSE(CommandDataModification(setCount(false), QStringLiteral("Refused")).execute()); },
+         {}},
+        {"throws",
+         [&] {
+             CommandDataModification throwing(
+                 [&](ModificationContext& context) -> bool {
+                     setCount(true)(context);
+                     throw std::runtime_error("refused by throwing");
+                 },
+                 QStringLiteral("Throwing"));
+             EXPECT_THROW(throwing.execute(), std::runtime_error);
+         },
+         {}},
+        {"fails after a command nested in it delivered",
+         [&] {
+             CommandDataModification failing(
+                 [&](ModificationContext&) {
+                     EXPECT_TRUE(CommandDataModification(setCount(true), QStringLiteral("Kept")).execute());
+                     return false;
+                 },
+                 QStringLiteral("Refused"));
+             EXPECT_FALSE(failing.execute());
+         },
+         {ModificationContext::CommandMode, ModificationContext::HistoryMode}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reactions.clear();
+        log.clear();
+        std::vector<std::uint8_t> heard;
+        reactor.hook = [&](const DataMessage& message) {
+            heard.push_back(message.context ? message.context->mode() : 0xff);
+            // Reacts in the edit's own context only.
+            if (ModificationContext* context = ModificationContext::ofCommand(message.context))
+                root.label.setValue(*context, "reacted to " + std::to_string(root.count.value()));
+        };
+        const std::uint64_t rollbacks = ModificationContext::unheardRollbackCount();
+        auto command = run([&](ModificationContext& context) {
+            root.flag.setValue(context, true);
+            c.nested();
+            return true;
+        });
+        reactor.hook = nullptr;
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(ModificationContext::unheardRollbackCount() - rollbacks, c.heard.empty() ? 0u : 1u);
+        EXPECT_EQ(root.count.value(), 0u);
+        EXPECT_EQ(root.items.size(), 1u);
+        EXPECT_EQ(root.label.value(), "");
+        EXPECT_TRUE(root.flag.value());
+        ASSERT_TRUE(command->undo());
+        EXPECT_FALSE(root.flag.value());
+        EXPECT_EQ(root.label.value(), "");
+        EXPECT_EQ(root.items.size(), 1u);
+    }
+}
+
 // A top-level edit whose nested command delivered its messages, then
 // cancelled (answering false, throwing, or cancelling its context, or the
 // nested one cancelling it, and answering true): the command fails, the

@@ -1,7 +1,10 @@
-// Unique names of exposed constants, identifiers of input bridgings and
-// definitions found by name.
+// Unique names of exposed constants, identifiers of input bridgings,
+// definitions found by name and edits run inside a running modification.
 #include "MDLGraphFixture.h"
 
+#include "data/CommandDataModification.h"
+#include "data/ListenerBridge.h"
+#include "data/ModificationContext.h"
 #include "iray/materials/MaterialDefinition.h"
 #include "mdldata/content/InputBridging.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
@@ -119,4 +122,41 @@ TEST_F(MDLGraphTest, InputBridgingIdentifiersAreNewNonZeroNumbers)
     EXPECT_TRUE(ok);
     EXPECT_NE(number, candidate);
     EXPECT_NE(number, 0u);
+}
+
+// Inside a running modification an edit joins it: one answering false is
+// taken back, unheard, and what the modification did stays.
+TEST_F(MDLGraphTest, AnEditRefusedInsideARunningModificationIsTakenBack)
+{
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "answering true" : "answering false");
+        const std::string identifier = world.graph->identifier.value();
+        const std::string description = world.graph->attributes.description.value();
+        int heard = 0;
+        Ptv::Data::ListenerBridge<5, 2> listener;
+        listener.connect([&](const Ptv::Data::DataMessage&) { ++heard; });
+        world.graph->attributes.description.addListener(listener);
+        bool done = !answer;
+        Ptv::Data::CommandDataModification outer(
+            [&](Ptv::Data::ModificationContext& context) {
+                world.graph->identifier.setValue(context, identifier + "x");
+                done = runMDLEdit(
+                    [&](Ptv::Data::ModificationContext& inner) {
+                        world.graph->attributes.description.setValue(inner, description + "inner");
+                        return answer;
+                    },
+                    QStringLiteral("Inner"));
+                return true;
+            },
+            QStringLiteral("Outer"));
+        EXPECT_TRUE(outer.execute());
+        world.graph->attributes.description.removeListener(&listener);
+        EXPECT_EQ(done, answer);
+        EXPECT_EQ(world.graph->identifier.value(), identifier + "x");
+        EXPECT_EQ(world.graph->attributes.description.value(), answer ? description + "inner" : description);
+        EXPECT_EQ(heard, answer ? 1 : 0);
+        ASSERT_TRUE(outer.undo());
+        EXPECT_EQ(world.graph->identifier.value(), identifier);
+        EXPECT_EQ(world.graph->attributes.description.value(), description);
+    }
 }

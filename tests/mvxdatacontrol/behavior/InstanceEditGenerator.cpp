@@ -96,8 +96,10 @@ struct World
     /// Whether the listener of the instanced graph edits in the delivery
     /// under way (once).
     bool listenerArmed = false;
-    /// Set once a failing nested edit returned (its changes are taken back
-    /// and are heard by no listener), and whether the listener heard one.
+    /// Set from the moment a failing nested edit returns to the end of the
+    /// step: its changes are taken back, and no listener hears them, or,
+    /// when they went out before, hears their taking back as an undo; and
+    /// whether the listener heard a change in the edit's own context then.
     bool afterFailure = false;
     bool heardFailure = false;
     ModificationContext* inner = nullptr;
@@ -664,6 +666,7 @@ std::string runInFrame(World& world, Frame frame, const std::function<void(Modif
                 world.inner = &inner;
                 edit(inner);
                 world.inner = nullptr;
+                world.afterFailure = !holds;
                 return holds;
             },
             QStringLiteral("Nested")));
@@ -683,13 +686,13 @@ std::string runInFrame(World& world, Frame frame, const std::function<void(Modif
         services.edit([&](ModificationContext& context) {
             world.a->desc.setValue(context, world.a->desc.value() + "+");
             services.commands->execute(nested(frame == Frame::Nested));
-            world.afterFailure = frame == Frame::NestedFailing;
         });
         world.listenerArmed = false;
         world.afterFailure = false;
         if (world.heardFailure) {
             world.heardFailure = false;
-            return "a listener of the instanced graph heard a change of the failing nested edit";
+            return "a listener of the instanced graph heard a change of the failing nested edit in the edit's own "
+                   "context";
         }
         if (frame == Frame::NestedFailing && dataText(world) != before)
             return "the failing nested edit left the data otherwise than before it:\n" + dataText(world)
@@ -775,7 +778,7 @@ struct EditingListener
         bridge.connect([this](const Ptv::Data::DataMessage& message) {
             ModificationContext* context = ModificationContext::ofCommand(message.context);
             Graph* gb = this->world.gb();
-            if (this->world.afterFailure)
+            if (this->world.afterFailure && context)
                 this->world.heardFailure = true;
             if (!this->world.listenerArmed || !context || !gb || !gb->isAttachedToRoot())
                 return;
@@ -845,6 +848,9 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
     World world(seed);
     build(world, size);
     EditingListener listener(world);
+    // INSTANCE_EDITS_EVERY_STEP compares with a fresh build after every
+    // step, to find the step where a divergence begins.
+    const bool everyStep = std::getenv("INSTANCE_EDITS_EVERY_STEP") != nullptr;
     const std::vector<Operation>& table = operations();
     int weights = 0;
     for (const Operation& operation : table)
@@ -860,11 +866,7 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
         }
         const Frame frame = frames[world.pick(std::size(frames))];
         listener.follow();
-        // The messages of a failing nested edit and of its taking back go
-        // out together in the edit around it, where reactions stay: the
-        // listener, which edits whatever it hears, is armed in the other
-        // frames.
-        world.listenerArmed = world.pick(3) == 0 && frame != Frame::NestedFailing;
+        world.listenerArmed = world.pick(3) == 0;
         const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
             + operation->name + " (" + frameName(frame) + (world.listenerArmed ? ", a listener editing" : "") + ")";
         std::string broken = runInFrame(world, frame, [&](ModificationContext& context) { operation->run(world, context); });
@@ -879,7 +881,7 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
         }
         // A ghost keeps the connectors of the graph it lost with their
         // links, which one built afresh has not.
-        if (broken.empty() && (number % 8 == 7 || number + 1 == steps) && instancedGraph(world))
+        if (broken.empty() && (number % 8 == 7 || number + 1 == steps || everyStep) && instancedGraph(world))
             broken = freshBuildBroken(world);
         run.largestState = std::max(run.largestState, stateSize(world));
         run.steps = number + 1;

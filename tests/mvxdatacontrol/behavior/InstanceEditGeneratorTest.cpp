@@ -15,13 +15,18 @@
 #include <string>
 
 // Seeds 6 and 11 once found an input made connectable, or no longer, that
-// the instance's connectors did not follow. (Seed 2 takes another road
+// the instance's connectors did not follow; seed 3 at its first step a
+// failing nested edit whose messages and their taking back went out in the
+// edit around it, where the listener reacted to them; seeds 95 and 207
+// nodes removed in a failing nested edit whose links the graph's
+// controller lost, as it heard their removal and their coming back as one
+// message. (Seed 2 takes another road
 // where the data objects come from the general allocator, as in the
 // sanitizer builds, and meets a divergence still open there: a graph
 // arriving in an edit cancelled after delivery.)
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
-    for (const unsigned seed : {1u, 3u, 4u, 5u, 6u, 11u}) {
+    for (const unsigned seed : {1u, 3u, 4u, 5u, 6u, 11u, 95u, 207u}) {
         const InstanceEditTest::EditRun run = InstanceEditTest::runEditSeed(seed, 80);
         ASSERT_TRUE(run.failure.empty()) << run.failure;
     }

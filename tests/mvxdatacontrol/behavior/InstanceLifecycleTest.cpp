@@ -651,6 +651,30 @@ TEST_F(FrameFixture, InstanceNodeRemovedInEveryFrame)
     }
 }
 
+// The node reading the instance is removed in every frame: where the
+// removal does not hold, and once a removal that holds is undone, the
+// graph's controller has the node's links, as one built afresh has.
+TEST_F(FrameFixture, LinkedNodeRemovedInEveryFrameKeepsItsLinks)
+{
+    ASSERT_NE(controller(), nullptr);
+    before = dataText();
+    const std::string tree = GraphTest::describeTree(*graphController());
+    ASSERT_NE(tree.find(" -> 900.source"), std::string::npos) << tree;
+    for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+        SCOPED_TRACE(BehaviorTest::frameName(frame));
+        const bool holds = BehaviorTest::runInFrame(
+            services, frame, [&](ModificationContext& context) { ga->compNodes.eraseObject(context, reader); },
+            &ga->attributes.description);
+        EXPECT_EQ(reader->parent() == nullptr, holds);
+        if (holds) {
+            ASSERT_TRUE(services.undoLast());
+        }
+        EXPECT_EQ(dataText(), before);
+        EXPECT_EQ(GraphTest::describeTree(*graphController()), tree);
+        expectAsBuiltAfresh("after the frame");
+    }
+}
+
 // The same for the instanced graph: while a removal holds the controller is
 // a ghost; afterwards it is an instance again, as one built afresh.
 TEST_F(FrameFixture, InstancedGraphRemovedInEveryFrame)
