@@ -707,7 +707,8 @@ std::string runInFrame(World& world, Frame frame, const std::function<void(Modif
             QStringLiteral("Cancelled"));
         world.listenerArmed = false;
         if (dataText(world) != before)
-            return "the edit cancelled after delivery left the data otherwise than before it";
+            return "the edit cancelled after delivery left the data otherwise than before it:\n" + dataText(world)
+                + "against\n" + before;
         return {};
     case Frame::Undone:
     case Frame::Redone: {
@@ -867,6 +868,8 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
         world.listenerArmed = world.pick(3) == 0 && frame != Frame::NestedFailing;
         const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
             + operation->name + " (" + frameName(frame) + (world.listenerArmed ? ", a listener editing" : "") + ")";
+        if (std::getenv("INSTANCE_EDITS_DEBUG"))
+            std::fprintf(stderr, "%s\n%s", what.c_str(), dataText(world).c_str());
         std::string broken = runInFrame(world, frame, [&](ModificationContext& context) { operation->run(world, context); });
         world.listenerArmed = false;
         if (broken.empty())

@@ -15,13 +15,15 @@
 #include <string>
 
 // Seeds 6 and 11 once found an input made connectable, or no longer, that
-// the instance's connectors did not follow. (Seed 2 takes another road
-// where the data objects come from the general allocator, as in the
-// sanitizer builds, and meets a divergence still open there: a graph
-// arriving in an edit cancelled after delivery.)
+// the instance's connectors did not follow; seed 12 an output removal,
+// cancelled after delivery, of a graph that took the instanced one's
+// place, whose rollback gave the instance bridgings it had not had. (Seed
+// 2 takes another road where the data objects come from the general
+// allocator, as in the sanitizer builds, and meets a divergence still open
+// there: a graph arriving in an edit cancelled after delivery.)
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
-    for (const unsigned seed : {1u, 3u, 4u, 5u, 6u, 11u}) {
+    for (const unsigned seed : {1u, 3u, 4u, 5u, 6u, 11u, 12u}) {
         const InstanceEditTest::EditRun run = InstanceEditTest::runEditSeed(seed, 80);
         ASSERT_TRUE(run.failure.empty()) << run.failure;
     }
