@@ -107,8 +107,6 @@ void HistoryScratch::rollback(ModificationContext& context)
     for (auto it = recorded.rbegin(); it != recorded.rend(); ++it)
         (*it)->apply(context);
     recorded.clear();
-    for (const std::unique_ptr<Item>& item : m_items)
-        item->finalize(context);
 }
 
 void HistoryScratch::finalize(ModificationContext& context)

@@ -85,7 +85,9 @@ public:
     /// applied).
     void apply(ModificationContext& context);
     /// Undoes a cancelled modification: applies the whole history, then
-    /// keeps only the inverse items it recorded, finalised.
+    /// keeps only the inverse items it recorded, to be finalised once the
+    /// rollback's messages went out (the branches it took out of the tree
+    /// keep their listeners until then).
     void rollback(ModificationContext& context);
     /// Finalises every item, oldest first.
     void finalize(ModificationContext& context);

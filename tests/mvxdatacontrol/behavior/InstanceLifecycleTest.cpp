@@ -587,6 +587,52 @@ TEST_F(LifecycleFixture, ControllerTakesUpAnotherGraphMadeAtItsPath)
     gb = first;
 }
 
+// The instanced graph is deleted, and a graph of its name arrives in every
+// frame an edit can have: while it stands the controller instances it (and
+// the synchronisation follows it), as one built afresh; where it does not
+// hold, and once an arrival that held is undone, the controller is a ghost
+// again, as one built afresh, and the synchronisation follows no graph.
+TEST_F(LifecycleFixture, GraphArrivingInEveryFrameAtTheInstancesPath)
+{
+    ASSERT_NE(controller(), nullptr);
+    removeGraph();
+    ASSERT_TRUE(controller()->isGhost());
+    Graph* first = gb;
+    for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+        const std::string step = BehaviorTest::frameName(frame);
+        Graph* second = nullptr;
+        const bool holds = BehaviorTest::runInFrame(
+            services, frame,
+            [&](ModificationContext& context) {
+                second = BehaviorTest::addGraph(*a, "tmp", 7, {{"o1", 10, 1}}, {{"img", 20, 1, true}});
+                a->content.takeNoHistory(second);
+                second->identifier.setValueNoHistory("gb");
+                b->content.insert(context, 0, second);
+            },
+            &ga->attributes.description);
+        ASSERT_NE(controller(), nullptr) << step;
+        if (holds) {
+            gb = second;
+            expectAsBuiltWhole(step);
+            expectSynchronised(step);
+            expectAsBuiltAfresh(step);
+            ASSERT_TRUE(services.undoLast()) << step;
+        }
+        services.executed.clear();
+        EXPECT_TRUE(controller()->isGhost()) << step;
+        EXPECT_EQ(controller()->getInstancedGraph(), nullptr) << step;
+        ASSERT_NE(behaviour(), nullptr) << step;
+        EXPECT_TRUE(behaviour()->graph() == nullptr || !behaviour()->graph()->isAttachedToRoot()) << step;
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(ga)) {
+            ga->removeListener(listener);
+            delete listener;
+        }
+        ASSERT_NE(controller(), nullptr) << step;
+        EXPECT_TRUE(controller()->isGhost()) << step;
+    }
+    gb = first;
+}
+
 // The instanced graph gave way to another graph of its name, which the
 // instance took up without a write: its bridgings o1..o3 stay those of the
 // first graph, and only o3 names an output of the new one. Each edit of
