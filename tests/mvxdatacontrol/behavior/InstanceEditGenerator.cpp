@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include <QScopeGuard>
+
 #include "core/IUndoableCommand.h"
 #include "data/AttachedListener.h"
 #include "data/CommandDataModification.h"
@@ -23,6 +25,7 @@
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/UidGenerator.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
@@ -843,6 +846,11 @@ std::vector<std::string> editOperations()
 EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
 {
     EditRun run;
+    // The uids drawn read the clock and a counter of the process: a seed
+    // draws the same ones whenever and after whatever it runs.
+    Ptv::MVXData::UidGenerator::setClock([] { return std::int64_t(1000000000); });
+    Ptv::MVXData::UidGenerator::resetCounter();
+    const auto clock = qScopeGuard([] { Ptv::MVXData::UidGenerator::setClock({}); });
     World world(seed);
     build(world, size);
     EditingListener listener(world);
