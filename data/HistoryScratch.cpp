@@ -82,7 +82,6 @@ std::shared_ptr<HistoryScratch> HistoryScratch::takeBackSince(const NestedMark& 
     dropped->m_items.assign(std::make_move_iterator(m_items.begin() + std::ptrdiff_t(mark.size)),
                             std::make_move_iterator(m_items.end()));
     m_items.erase(m_items.begin() + std::ptrdiff_t(mark.size), m_items.end());
-    dropped->finalize(context);
     return dropped;
 }
 

@@ -77,9 +77,10 @@ public:
     void endNested(const NestedMark& mark);
     /// Takes back what was recorded since the mark: applies those items,
     /// newest first, then drops them with the inverse items their
-    /// application recorded, finalised. The dropped inverse items own the
-    /// objects the take-back removed, which the modification may still
-    /// name until it ends: they are handed over in a history of their own.
+    /// application recorded. The dropped inverse items own the objects the
+    /// take-back removed, which the modification may still name until it
+    /// ends: they are handed over in a history of their own, to be
+    /// finalised once the take-back's messages went out.
     std::shared_ptr<HistoryScratch> takeBackSince(const NestedMark& mark, ModificationContext& context);
     /// Applies every item, newest first (items appended meanwhile are not
     /// applied).

@@ -279,6 +279,9 @@ std::exception_ptr ModificationContext::finish()
         deliverDataMessages();
         m_history->finalize(*this);
     }
+    // So do those that failing nested edits took back.
+    for (const std::shared_ptr<HistoryScratch>& dropped : m_keptUntilEnd)
+        dropped->finalize(*this);
     clearPendingStates();
     if (s_current == this)
         s_current = nullptr;
