@@ -244,8 +244,11 @@ const std::vector<std::pair<const char*, ListEdit>>& listEdits()
         {"pushBack", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
              l.pushBack(c, t.make(w));
          }},
+        // Each draw is a statement of its own: the order in which a call's
+        // arguments are evaluated is the compiler's.
         {"insert", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
-             l.insert(c, w.pick(l.size() + 1), t.make(w));
+             const std::size_t at = w.pick(l.size() + 1);
+             l.insert(c, at, t.make(w));
          }},
         {"insertRange", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
              std::vector<BaseObject*> children;
@@ -307,7 +310,9 @@ const std::vector<std::pair<const char*, ListEdit>>& listEdits()
              ContainerListBase* target = source == &l ? other : &l;
              if (source->empty())
                  return;
-             ContainerListBase::moveToList(c, *source, w.pick(source->size()), *target, w.pick(target->size() + 1));
+             const std::size_t from = w.pick(source->size());
+             const std::size_t to = w.pick(target->size() + 1);
+             ContainerListBase::moveToList(c, *source, from, *target, to);
          }},
     };
     return edits;
@@ -793,9 +798,11 @@ struct EditingListener
                 if (!outputs.empty())
                     this->world.any(outputs)->identifier.setValue(*context, this->world.name("l"));
                 break;
-            case 1:
-                gb->graphOutputs.insert(*context, this->world.pick(outputs.size() + 1), newOutput(this->world));
+            case 1: {
+                const std::size_t at = this->world.pick(outputs.size() + 1);
+                gb->graphOutputs.insert(*context, at, newOutput(this->world));
                 break;
+            }
             default:
                 if (!outputs.empty())
                     gb->graphOutputs.eraseObject(*context, this->world.any(outputs));
@@ -876,8 +883,10 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
         world.listenerArmed = world.pick(3) == 0 && frame != Frame::NestedFailing;
         const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
             + operation->name + " (" + frameName(frame) + (world.listenerArmed ? ", a listener editing" : "") + ")";
-        if (std::getenv("INSTANCE_EDITS_DEBUG"))
-            std::fprintf(stderr, "%s\n%s", what.c_str(), dataText(world).c_str());
+        if (std::getenv("INSTANCE_EDITS_DEBUG")) {
+            std::mt19937 next = world.random;
+            std::fprintf(stderr, "%s (next draw %u)\n%s", what.c_str(), unsigned(next()), dataText(world).c_str());
+        }
         std::string broken = runInFrame(world, frame, [&](ModificationContext& context) { operation->run(world, context); });
         world.listenerArmed = false;
         if (broken.empty())

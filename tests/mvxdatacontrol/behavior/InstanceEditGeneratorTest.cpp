@@ -17,16 +17,13 @@
 // Seeds 6 and 11 once found an input made connectable, or no longer, that
 // the instance's connectors did not follow; seed 12 an output removal,
 // cancelled after delivery, of a graph that took the instanced one's
-// place, whose rollback gave the instance bridgings it had not had; seed
-// 31 a graph arriving at the instances' path in an edit cancelled after
-// delivery, whose controllers stayed instances of it once the rollback
-// took it out. (Seed
-// 2 takes another road where the data objects come from the general
-// allocator, as in the sanitizer builds, and meets a divergence still open
-// there: a graph arriving in an edit cancelled after delivery.)
+// place, whose rollback gave the instance bridgings it had not had; seeds 2
+// and 31 a graph arriving at the instances' path in an edit cancelled
+// after delivery, whose controllers stayed instances of it once the
+// rollback took it out.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
-    for (const unsigned seed : {1u, 3u, 4u, 5u, 6u, 11u, 12u, 31u}) {
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 11u, 12u, 31u}) {
         const InstanceEditTest::EditRun run = InstanceEditTest::runEditSeed(seed, 80);
         ASSERT_TRUE(run.failure.empty()) << run.failure;
     }
