@@ -82,7 +82,6 @@ std::shared_ptr<HistoryScratch> HistoryScratch::takeBackSince(const NestedMark& 
     dropped->m_items.assign(std::make_move_iterator(m_items.begin() + std::ptrdiff_t(mark.size)),
                             std::make_move_iterator(m_items.end()));
     m_items.erase(m_items.begin() + std::ptrdiff_t(mark.size), m_items.end());
-    dropped->finalize(context);
     return dropped;
 }
 
@@ -107,8 +106,6 @@ void HistoryScratch::rollback(ModificationContext& context)
     for (auto it = recorded.rbegin(); it != recorded.rend(); ++it)
         (*it)->apply(context);
     recorded.clear();
-    for (const std::unique_ptr<Item>& item : m_items)
-        item->finalize(context);
 }
 
 void HistoryScratch::finalize(ModificationContext& context)

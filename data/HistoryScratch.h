@@ -77,15 +77,18 @@ public:
     void endNested(const NestedMark& mark);
     /// Takes back what was recorded since the mark: applies those items,
     /// newest first, then drops them with the inverse items their
-    /// application recorded, finalised. The dropped inverse items own the
-    /// objects the take-back removed, which the modification may still
-    /// name until it ends: they are handed over in a history of their own.
+    /// application recorded. The dropped inverse items own the objects the
+    /// take-back removed, which the modification may still name until it
+    /// ends: they are handed over in a history of their own, to be
+    /// finalised once the take-back's messages went out.
     std::shared_ptr<HistoryScratch> takeBackSince(const NestedMark& mark, ModificationContext& context);
     /// Applies every item, newest first (items appended meanwhile are not
     /// applied).
     void apply(ModificationContext& context);
     /// Undoes a cancelled modification: applies the whole history, then
-    /// keeps only the inverse items it recorded, finalised.
+    /// keeps only the inverse items it recorded, to be finalised once the
+    /// rollback's messages went out (the branches it took out of the tree
+    /// keep their listeners until then).
     void rollback(ModificationContext& context);
     /// Finalises every item, oldest first.
     void finalize(ModificationContext& context);

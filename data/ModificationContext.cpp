@@ -272,10 +272,17 @@ std::exception_ptr ModificationContext::finish()
             m_mode = HistoryMode;
             deliverDataMessages();
         }
+        // The branches the rollback took out of the tree (those the edit
+        // brought in) lose their listeners only now: a listener of one that
+        // heard it come hears it go.
+        m_history->finalize(*this);
     } else {
         deliverDataMessages();
         m_history->finalize(*this);
     }
+    // So do those that failing nested edits took back.
+    for (const std::shared_ptr<HistoryScratch>& dropped : m_keptUntilEnd)
+        dropped->finalize(*this);
     clearPendingStates();
     if (s_current == this)
         s_current = nullptr;

@@ -83,7 +83,9 @@ public:
 
     /// Keeps the history (items dropped from this modification's own, and
     /// the objects they own) until the context ends: its messages and
-    /// pending states may still name those objects.
+    /// pending states may still name those objects. It is finalised once
+    /// the last messages went out, so that the listeners of the branches it
+    /// holds hear them go.
     void keepUntilEnd(std::shared_ptr<HistoryScratch> dropped);
 
     /// The modification items recorded so far, oldest first.

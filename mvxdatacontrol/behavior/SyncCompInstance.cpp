@@ -282,7 +282,7 @@ public:
         output->addListener(*this);
     }
 
-    void onGraphOutputChanged(const DataMessage& message) { follow(message.context); }
+    void onGraphOutputChanged(const DataMessage& message) { follow(ModificationContext::ofCommand(message.context)); }
     /// Follows what changed in the output since it was last seen (its
     /// identifier, its channels), writing in the context when given.
     void follow(ModificationContext* context);
@@ -361,6 +361,19 @@ void SyncCompInstance::SyncGraphOutput::follow(ModificationContext* context)
         if (newChannels != channels && bridgingUid != 0) {
             if (CompOutput* compOutput = syncOutputWithUid(*instanceNode, bridgingUid))
                 compOutput->compType.setValue(*context, newChannels);
+        }
+    } else if (instance && newIdentifier != identifier) {
+        // Undone, redone or rolled back: the history put the bridgings back
+        // as they stood, and the output's is read again (its own while it
+        // carries the identifier, else the first that does).
+        OutputBridgingLookup& bridgings = owner->bridgingLookup();
+        bool carried = false;
+        for (const OutputBridging* bridging : bridgingUid != 0 ? bridgings.withUid(bridgingUid)
+                                                               : std::vector<OutputBridging*>{})
+            carried = carried || bridging->identifier.value() == newIdentifier;
+        if (!carried) {
+            const OutputBridging* named = bridgings.named(newIdentifier);
+            bridgingUid = named ? named->uid.value() : 0;
         }
     }
     identifier = newIdentifier;
@@ -643,7 +656,12 @@ void SyncCompInstance::onGraphOutputsChanged(const DataMessage& message)
     Graph* graph = m_graph.get();
     if (!graph || !graph->isAttachedToRoot() || message.object.get() != &graph->graphOutputs)
         return;
-    ModificationContext* context = message.context;
+    // An undo, a redo or a rollback brings back what the command's
+    // corrections wrote: nothing is written in them, the outputs are only
+    // followed again (a correction made there would leave the data
+    // otherwise than the history holds it, a bridging given to an output
+    // put back that had none, say).
+    ModificationContext* context = ModificationContext::ofCommand(message.context);
     ListMirrorHooks<std::unique_ptr<SyncGraphOutput>> hooks;
     // The removals share what they look up, within the change and from one
     // change to the next; an output added to the node has them read again.
@@ -721,7 +739,9 @@ void SyncCompInstance::onParamInputsChanged(const DataMessage& message)
         return entry ? entry->input.get() : nullptr;
     };
     hooks.resumed = [](std::unique_ptr<SyncParamInput>& entry, ModificationContext*) { entry->copy(); };
-    applyListChanges(message.changes, graph->paramInputs, m_inputs, hooks, message.context);
+    // Nothing is written in an undo, a redo or a rollback (see above).
+    applyListChanges(message.changes, graph->paramInputs, m_inputs, hooks,
+                     ModificationContext::ofCommand(message.context));
 }
 
 } // namespace Ptv::MVXDataControl::Behavior

@@ -127,7 +127,11 @@ void SyncFunctionInstance::onParamInputsChanged(const Ptv::Data::DataMessage& me
         }
     };
     hooks.element = [](const Input& entry) -> const BaseObject* { return entry.input.get(); };
-    applyListChanges(message.changes, function->paramInputs, m_inputs, hooks, message.context);
+    // An undo, a redo or a rollback brings back what the command's
+    // corrections wrote: nothing is written in them (an input an undo
+    // takes out takes no link that stood before it was added).
+    applyListChanges(message.changes, function->paramInputs, m_inputs, hooks,
+                     Ptv::Data::ModificationContext::ofCommand(message.context));
 }
 
 Function* SyncFunctionInstance::function() const

@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "data/ChildChangeList.h"
 #include "data/HistoryScratch.h"
+#include "data/ListenerBridge.h"
 #include "data/ListenerBase.h"
 #include "data/CommandDataModification.h"
 #include "data/DataModifierAsync.h"
@@ -1079,6 +1080,71 @@ TEST_F(CommandFixture, CancelledEditThatDeliveredThroughANestedCommandIsAnnounce
         EXPECT_EQ(root.count.value(), 0u);
         EXPECT_EQ(root.label.value(), "");
     }
+}
+
+// A top-level edit whose nested command brought an item in and delivered,
+// then cancelled: a listener put on the item when it came hears it about
+// to be deleted in the rollback's delivery (the item leaves the tree for
+// good, and its listeners only then); the same for a failing nested edit.
+TEST_F(CommandFixture, ListenerOfAnItemACancelledEditBroughtInHearsTheRollbackTakeItOut)
+{
+    Item* arrived = nullptr;
+    std::vector<std::uint8_t> heard;
+    ListenerBridge<5, MessageKind::AboutToBeDeleted> follower;
+    follower.connect([&](const DataMessage& message) {
+        if (message.has(MessageKind::AboutToBeDeleted))
+            heard.push_back(message.context ? message.context->mode() : 255);
+    });
+    // Hears it come, and follows it.
+    ListenerBridge<5, MessageKind::ChildrenInserted> arrivals;
+    arrivals.connect([&](const DataMessage&) {
+        if (arrived)
+            arrived->addListener(follower);
+    });
+    root.items.addListener(arrivals);
+    CommandDataModification cancelled(
+        [&](ModificationContext&) {
+            modifier.executeModification(
+                [&](ModificationContext& inner) {
+                    arrived = new Item(2);
+                    root.items.pushBack(inner, arrived);
+                    return true;
+                },
+                QStringLiteral("Inner"));
+            return false;
+        },
+        QStringLiteral("Cancelled"));
+    EXPECT_FALSE(cancelled.execute());
+    root.items.removeListener(&arrivals);
+    EXPECT_EQ(root.items.size(), 1u);
+    EXPECT_EQ(heard, (std::vector<std::uint8_t>{ModificationContext::HistoryMode}));
+
+    // The same when a nested edit that fails takes back what a command
+    // nested in it brought in and delivered: heard in the running edit.
+    arrived = nullptr;
+    heard.clear();
+    root.items.addListener(arrivals);
+    const auto edit = run([&](ModificationContext& outer) {
+        root.count.setValue(outer, 5u);
+        CommandDataModification failing(
+            [&](ModificationContext&) {
+                modifier.executeModification(
+                    [&](ModificationContext& inner) {
+                        arrived = new Item(3);
+                        root.items.pushBack(inner, arrived);
+                        return true;
+                    },
+                    QStringLiteral("Inner"));
+                return false;
+            },
+            QStringLiteral("Failing"));
+        EXPECT_FALSE(failing.execute());
+        return true;
+    });
+    root.items.removeListener(&arrivals);
+    EXPECT_EQ(root.items.size(), 1u);
+    EXPECT_EQ(root.count.value(), 5u);
+    EXPECT_EQ(heard, (std::vector<std::uint8_t>{ModificationContext::CommandMode}));
 }
 
 // A listener that makes its reactions in a command's context only (as the

@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include <QScopeGuard>
+
 #include "core/IUndoableCommand.h"
 #include "data/AttachedListener.h"
 #include "data/CommandDataModification.h"
@@ -23,6 +25,7 @@
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/UidGenerator.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
@@ -243,8 +246,11 @@ const std::vector<std::pair<const char*, ListEdit>>& listEdits()
         {"pushBack", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
              l.pushBack(c, t.make(w));
          }},
+        // Each draw is a statement of its own: the order in which a call's
+        // arguments are evaluated is the compiler's.
         {"insert", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
-             l.insert(c, w.pick(l.size() + 1), t.make(w));
+             const std::size_t at = w.pick(l.size() + 1);
+             l.insert(c, at, t.make(w));
          }},
         {"insertRange", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
              std::vector<BaseObject*> children;
@@ -306,7 +312,9 @@ const std::vector<std::pair<const char*, ListEdit>>& listEdits()
              ContainerListBase* target = source == &l ? other : &l;
              if (source->empty())
                  return;
-             ContainerListBase::moveToList(c, *source, w.pick(source->size()), *target, w.pick(target->size() + 1));
+             const std::size_t from = w.pick(source->size());
+             const std::size_t to = w.pick(target->size() + 1);
+             ContainerListBase::moveToList(c, *source, from, *target, to);
          }},
     };
     return edits;
@@ -710,7 +718,8 @@ std::string runInFrame(World& world, Frame frame, const std::function<void(Modif
             QStringLiteral("Cancelled"));
         world.listenerArmed = false;
         if (dataText(world) != before)
-            return "the edit cancelled after delivery left the data otherwise than before it";
+            return "the edit cancelled after delivery left the data otherwise than before it:\n" + dataText(world)
+                + "against\n" + before;
         return {};
     case Frame::Undone:
     case Frame::Redone: {
@@ -792,9 +801,11 @@ struct EditingListener
                 if (!outputs.empty())
                     this->world.any(outputs)->identifier.setValue(*context, this->world.name("l"));
                 break;
-            case 1:
-                gb->graphOutputs.insert(*context, this->world.pick(outputs.size() + 1), newOutput(this->world));
+            case 1: {
+                const std::size_t at = this->world.pick(outputs.size() + 1);
+                gb->graphOutputs.insert(*context, at, newOutput(this->world));
                 break;
+            }
             default:
                 if (!outputs.empty())
                     gb->graphOutputs.eraseObject(*context, this->world.any(outputs));
@@ -845,6 +856,11 @@ std::vector<std::string> editOperations()
 EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
 {
     EditRun run;
+    // The uids drawn read the clock and a counter of the process: a seed
+    // draws the same ones whenever and after whatever it runs.
+    Ptv::MVXData::UidGenerator::setClock([] { return std::int64_t(1000000000); });
+    Ptv::MVXData::UidGenerator::resetCounter();
+    const auto clock = qScopeGuard([] { Ptv::MVXData::UidGenerator::setClock({}); });
     World world(seed);
     build(world, size);
     EditingListener listener(world);
@@ -869,6 +885,10 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
         world.listenerArmed = world.pick(3) == 0;
         const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
             + operation->name + " (" + frameName(frame) + (world.listenerArmed ? ", a listener editing" : "") + ")";
+        if (std::getenv("INSTANCE_EDITS_DEBUG")) {
+            std::mt19937 next = world.random;
+            std::fprintf(stderr, "%s (next draw %u)\n%s", what.c_str(), unsigned(next()), dataText(world).c_str());
+        }
         std::string broken = runInFrame(world, frame, [&](ModificationContext& context) { operation->run(world, context); });
         world.listenerArmed = false;
         if (broken.empty())

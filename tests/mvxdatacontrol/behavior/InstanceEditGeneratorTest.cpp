@@ -20,13 +20,14 @@
 // edit around it, where the listener reacted to them; seeds 95 and 207
 // nodes removed in a failing nested edit whose links the graph's
 // controller lost, as it heard their removal and their coming back as one
-// message. (Seed 2 takes another road
-// where the data objects come from the general allocator, as in the
-// sanitizer builds, and meets a divergence still open there: a graph
-// arriving in an edit cancelled after delivery.)
+// message; seed 12 an output removal, cancelled after delivery, of a graph
+// that took the instanced one's place, whose rollback gave the instance
+// bridgings it had not had; seeds 2 and 31 a graph arriving at the
+// instances' path in an edit cancelled after delivery, whose controllers
+// stayed instances of it once the rollback took it out.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
-    for (const unsigned seed : {1u, 3u, 4u, 5u, 6u, 11u, 95u, 207u}) {
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 11u, 12u, 31u, 95u, 207u}) {
         const InstanceEditTest::EditRun run = InstanceEditTest::runEditSeed(seed, 80);
         ASSERT_TRUE(run.failure.empty()) << run.failure;
     }

@@ -3,6 +3,7 @@
 // nested edit that fails and a cancelled edit: after each step the
 // controller is what one built afresh on the data is, the node has its
 // synchronisation as a freshly loaded one has, and both follow later edits.
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -584,6 +585,113 @@ TEST_F(LifecycleFixture, ControllerTakesUpAnotherGraphMadeAtItsPath)
     ASSERT_TRUE(services.undoLast());
     EXPECT_TRUE(controller()->isGhost());
     gb = first;
+}
+
+// The instanced graph is deleted, and a graph of its name arrives in every
+// frame an edit can have: while it stands the controller instances it (and
+// the synchronisation follows it), as one built afresh; where it does not
+// hold, and once an arrival that held is undone, the controller is a ghost
+// again, as one built afresh, and the synchronisation follows no graph.
+TEST_F(LifecycleFixture, GraphArrivingInEveryFrameAtTheInstancesPath)
+{
+    ASSERT_NE(controller(), nullptr);
+    removeGraph();
+    ASSERT_TRUE(controller()->isGhost());
+    Graph* first = gb;
+    for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+        const std::string step = BehaviorTest::frameName(frame);
+        Graph* second = nullptr;
+        const bool holds = BehaviorTest::runInFrame(
+            services, frame,
+            [&](ModificationContext& context) {
+                second = BehaviorTest::addGraph(*a, "tmp", 7, {{"o1", 10, 1}}, {{"img", 20, 1, true}});
+                a->content.takeNoHistory(second);
+                second->identifier.setValueNoHistory("gb");
+                b->content.insert(context, 0, second);
+            },
+            &ga->attributes.description);
+        ASSERT_NE(controller(), nullptr) << step;
+        if (holds) {
+            gb = second;
+            expectAsBuiltWhole(step);
+            expectSynchronised(step);
+            expectAsBuiltAfresh(step);
+            ASSERT_TRUE(services.undoLast()) << step;
+        }
+        services.executed.clear();
+        EXPECT_TRUE(controller()->isGhost()) << step;
+        EXPECT_EQ(controller()->getInstancedGraph(), nullptr) << step;
+        ASSERT_NE(behaviour(), nullptr) << step;
+        EXPECT_TRUE(behaviour()->graph() == nullptr || !behaviour()->graph()->isAttachedToRoot()) << step;
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(ga)) {
+            ga->removeListener(listener);
+            delete listener;
+        }
+        ASSERT_NE(controller(), nullptr) << step;
+        EXPECT_TRUE(controller()->isGhost()) << step;
+    }
+    gb = first;
+}
+
+// The instanced graph gave way to another graph of its name, which the
+// instance took up without a write: its bridgings o1..o3 stay those of the
+// first graph, and only o3 names an output of the new one. Each edit of
+// the new graph, in every frame, and undone where it held, leaves the
+// instance's bridgings, outputs and links as they were (an undo, a redo
+// or a rollback writes nothing of its own: what the edit wrote, it brings
+// back), and the synchronisation stands for each output with the bridging
+// of its identifier.
+TEST_F(LifecycleFixture, EditsOfAGraphThatTookTheInstancedOnesPlaceLeaveTheInstanceAsItWasOnceTakenBack)
+{
+    removeGraph();
+    Graph* second = nullptr;
+    services.edit([&](ModificationContext& context) {
+        second = BehaviorTest::addGraph(*a, "tmp", 7, {{"q1", 30, 1}, {"q2", 31, 2}, {"o3", 32, 1}},
+                                        {{"img", 20, 1, true}});
+        a->content.takeNoHistory(second);
+        second->identifier.setValueNoHistory("gb");
+        b->content.insert(context, 0, second);
+    });
+    gb = second;
+    // A link at an input the new graph has not (yet).
+    BehaviorTest::addLink(*node, "extra", 900, 901);
+    services.executed.clear();
+    const std::string before = dataText();
+    expectSynchronised("taken up");
+    struct Case
+    {
+        const char* name;
+        std::function<void(ModificationContext&)> edit;
+    };
+    const std::vector<Case> cases{
+        {"an output without a bridging removed",
+         [&](ModificationContext& context) { gb->graphOutputs.eraseObject(context, graphOutput("q1")); }},
+        {"an output of a bridging's identifier added",
+         [&](ModificationContext& context) {
+             DataController::createGraphOutput(context, *gb, QStringLiteral("o1"), 33, 0);
+         }},
+        {"an output without a bridging renamed to a bridging's identifier",
+         [&](ModificationContext& context) { graphOutput("q2")->identifier.setValue(context, "o2"); }},
+        {"an input of a link's identifier added",
+         [&](ModificationContext& context) {
+             auto* input = new ParamInput();
+             input->identifier.setValueNoHistory("extra");
+             input->uid.setValueNoHistory(34);
+             input->isConnectable.setValueNoHistory(true);
+             gb->paramInputs.pushBack(context, input);
+         }},
+    };
+    for (const Case& row : cases) {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            const std::string step = std::string(row.name) + ", " + BehaviorTest::frameName(frame);
+            if (BehaviorTest::runInFrame(services, frame, row.edit, &ga->attributes.description)) {
+                ASSERT_TRUE(services.undoLast()) << step;
+            }
+            services.executed.clear();
+            EXPECT_EQ(dataText(), before) << step;
+            expectSynchronised(step);
+        }
+    }
 }
 
 } // namespace InstanceLifecycleTest

@@ -237,6 +237,36 @@ TEST_F(FunctionInstanceFixture, CallerOrCalledFunctionRemovedInEveryFrame)
     }
 }
 
+// The caller has a link at an input the function has not (an old package):
+// an input of that name added in every frame, and undone where it held,
+// leaves the link (an undo, a redo or a rollback writes nothing of its
+// own: what the edit wrote, it brings back).
+TEST_F(FunctionInstanceFixture, InputAddedAtAStaleLinkAndTakenBackLeavesTheLink)
+{
+    build(true);
+    auto* stale = new Connection();
+    stale->identifier.setValueNoHistory("s");
+    stale->connRef.setValueNoHistory(7);
+    caller->connections.pushBackNoHistory(stale);
+    const std::vector<std::string> all{"p", "q", "q", "r", "s"};
+    for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+        SCOPED_TRACE(BehaviorTest::frameName(frame));
+        const bool holds = BehaviorTest::runInFrame(
+            services, frame,
+            [&](ModificationContext& context) {
+                DataController::createParamInput(context, fb->paramInputs, 256, true, QStringLiteral("s"), 99,
+                                                 DataController::AppendIndex);
+            },
+            &fa->attributes.description);
+        if (holds) {
+            ASSERT_TRUE(services.undoLast());
+        }
+        services.executed.clear();
+        EXPECT_EQ(fb->paramInputs.size(), 3u);
+        EXPECT_EQ(linkedInputs(), all);
+    }
+}
+
 // One edit renames an input of the called function and then runs a nested
 // removal of it that fails: the caller keeps every link, and the
 // synchronisation is as after the rename alone (which it does not follow);
