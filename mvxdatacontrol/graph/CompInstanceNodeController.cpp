@@ -478,10 +478,10 @@ bool CompInstanceNodeController::refreshDescription()
     const Ptv::Core::LifeGuard alive(this);
     std::vector<QPointer<BaseNodeController>> readers;
     if (removing) {
-        if (parameterChanges.empty())
-            updatePrimaryInputProperties();
-        else
-            updatePrimaryInputProperties(parameterChanges);
+        // The marks of the primary input change with the parameters only:
+        // the outputs followed in place leave the input connectors as they
+        // were, and a node of thousands of inputs does not visit them.
+        updatePrimaryInputProperties(parameterChanges);
         if (!removeOutputConnectors(gone, readers) || !placeOutputConnectors(added, changed, readers))
             return false;
     } else {
