@@ -194,8 +194,10 @@ void CompInstanceNodeController::indexGraphOutputs(const Graph* graph)
 
 void CompInstanceNodeController::fileGraphOutput(const Ptv::MVXData::Content::GraphOutput* output)
 {
+    // Held when it is a child of the outputs list (asked without its
+    // place, which a move just made the list record again).
     const Graph* graph = m_indexedGraph.get();
-    const bool held = graph && graph->graphOutputs.indexOf(output) >= 0;
+    const bool held = graph && output->parent() == &graph->graphOutputs;
     const auto key = m_graphOutputKeys.find(output);
     if (key != m_graphOutputKeys.end()) {
         m_touchedIdentifiers.insert(key->second);
