@@ -266,6 +266,33 @@ void ContainerListBase::positionsRemoved(const std::vector<BaseObject*>& childre
     }
 }
 
+void ContainerListBase::positionsMoved(std::size_t index, std::int64_t offset)
+{
+    // A list of many children moving one per modification keeps its record:
+    // only the slots between the two places turn.
+    const std::int64_t target = std::int64_t(index) + offset;
+    if (!m_positions || !m_positions->valid || m_positions->erased != 0 || m_positions->children.size() != m_count
+        || m_positions->links.size() != m_count || index >= m_count || target < 0 || target >= std::int64_t(m_count)) {
+        positionsChanged();
+        return;
+    }
+    Positions& positions = *m_positions;
+    const std::size_t low = std::min(index, std::size_t(target));
+    const std::size_t high = std::max(index, std::size_t(target));
+    const auto turn = [&](auto& slots) {
+        const auto first = slots.begin() + std::ptrdiff_t(low);
+        const auto last = slots.begin() + std::ptrdiff_t(high + 1);
+        if (offset > 0)
+            std::rotate(first, first + 1, last);
+        else
+            std::rotate(first, last - 1, last);
+    };
+    turn(positions.children);
+    turn(positions.links);
+    for (std::size_t slot = low; slot <= high; ++slot)
+        setPositionHint(positions.children[slot], std::uint32_t(slot));
+}
+
 void ContainerListBase::positionsChanged()
 {
     if (!m_positions)
@@ -400,7 +427,7 @@ void ContainerListBase::moveElement(ModificationContext& context, std::size_t in
 {
     BaseObject* child = *element;
     m_children.splice(before, m_children, element);
-    positionsChanged();
+    positionsMoved(index, offset);
     const ModificationItem* item = &context.pushMoved(this, child, index, offset);
     context.history().addItem(std::make_unique<Private::ItemListMove>(this, std::uint64_t(std::int64_t(index) + offset),
                                                                       std::int32_t(-offset)));

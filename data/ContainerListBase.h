@@ -175,6 +175,10 @@ private:
     /// The children were removed, in list order.
     void positionsRemoved(const std::vector<BaseObject*>& children);
     void positionsChanged();
+    /// The child at the index was moved by the offset: the record without
+    /// empty slots turns the slots between as the list did (it is made
+    /// again otherwise).
+    void positionsMoved(std::size_t index, std::int64_t offset);
 
     friend class BranchDeletion;
     /// Empties the list for the deletion of its children, each handed to

@@ -10,9 +10,9 @@
 #
 # With --instructions it counts instead, under callgrind (as
 # bench/instruction-ratios.sh does), the instructions of steps of each kind
-# of edit on a state of N and of 10N outputs, inputs and links, per step,
-# and prints their ratio: a road falling back to a whole build shows as a
-# ratio near 10 instead of near 1.
+# of edit on a state of N and of 10N outputs, inputs and links, per step
+# after the first, and prints their ratio: a road falling back to a whole
+# build shows as a ratio near 10 instead of near 1.
 #
 # Usage: scripts/explore-instance-edits.sh [seconds] [first-seed] [steps]
 #          (defaults: 600 seconds, seed 1000, 200 steps)
@@ -48,8 +48,12 @@ if [ "${1:-}" = "--instructions" ]; then
   fi
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' EXIT
-  # The instructions of the steps alone: those of a run of no step are
-  # taken off.
+  # The instructions of the steps alone: those of a run of one step are
+  # taken off. The first edit of a kind reads what the roads keep from then
+  # on (the node's outputs by uid, the bridgings by identifier, the
+  # description's outputs), once for the state, and what it read is freed
+  # at the end: counted in the first step, it would show a linear road as a
+  # whole build. A road that builds whole at each step still costs N a step.
   count() {
     # valgrind's own count of what it collected (as bench/instruction-ratios.sh
     # reads it): a reader that stops early would end the pipe's writer.
@@ -68,8 +72,8 @@ if [ "${1:-}" = "--instructions" ]; then
   "$binary" --gtest_list_tests > /dev/null
   for operation in $(INSTANCE_EDITS_STEPS=list "$binary" --gtest_filter='InstanceEditGeneratorTest.Steps' 2>/dev/null \
                        | sed -n 's/^operation //p'); do
-    small=$(( $(count "$operation" "$size" "$steps") - $(count "$operation" "$size" 0) ))
-    large=$(( $(count "$operation" $((size * 10)) "$steps") - $(count "$operation" $((size * 10)) 0) ))
+    small=$(( $(count "$operation" "$size" $((steps + 1))) - $(count "$operation" "$size" 1) ))
+    large=$(( $(count "$operation" $((size * 10)) $((steps + 1))) - $(count "$operation" $((size * 10)) 1) ))
     awk -v o="$operation" -v s="$small" -v l="$large" -v n="$steps" \
       'BEGIN { printf "%-44s %14d %14d %8.2f\n", o, s / n, l / n, (s > 0 ? l / s : 0) }'
   done

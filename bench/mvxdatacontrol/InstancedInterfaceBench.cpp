@@ -38,6 +38,12 @@
 //   bridgings of one identifier and uids of their own (an old or hostile
 //   package); timed: the output renamed (the kept bridgings are read at
 //   its lookups, all the stale ones under one identifier).
+// - add-instanced-outputs-beside-inputs, remove-instanced-outputs-from-front-
+//   beside-inputs, move-instanced-outputs-beside-inputs, rename-instanced-
+//   outputs-beside-inputs: a graph of N connectable inputs (and N outputs,
+//   but for the first) instanced by one node; timed: N outputs added at the
+//   back, the front one removed, one moved between two places drawn with a
+//   fixed seed, or one renamed, one modification each.
 // Each within 15 times at 10N.
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -93,7 +99,7 @@ using Ptv::MVXDataControl::DataController;
 class InstancedServices : public Ptv::Bench::PackagesListServices
 {
 public:
-    InstancedServices(int outputs, int inputs, int instances = 1)
+    InstancedServices(int outputs, int inputs, int instances = 1, bool connectable = false)
     {
         // The instance follows its graph through its behaviour, as in the
         // program.
@@ -107,7 +113,7 @@ public:
                 QStringLiteral("o_%1").arg(i), std::uint32_t(i + 1), 1, std::string(), true));
         for (int i = 0; i < inputs; ++i)
             instanced->paramInputs.pushBackNoHistory(Ptv::MVXData::Content::createParamInput(
-                QStringLiteral("a_%1").arg(i), 256u, false, std::uint32_t(outputs + i + 1)));
+                QStringLiteral("a_%1").arg(i), connectable ? 1u : 256u, connectable, std::uint32_t(outputs + i + 1)));
         package->content.pushBackNoHistory(instanced);
         user = new Graph();
         user->identifier.setValueNoHistory("user");
@@ -514,6 +520,69 @@ double timeAddInstancedOutputs(int n)
     return seconds;
 }
 
+/// The one-item edits of an instanced graph's outputs beside N connectable
+/// inputs, one modification each.
+enum class OutputEdit { Add, RemoveFromFront, Move, Rename };
+
+double editInstancedOutputsBesideInputs(int n, OutputEdit kind)
+{
+    InstancedServices services(kind == OutputEdit::Add ? 0 : n, n, 1, true);
+    auto& outputs = services.instanced->graphOutputs;
+    std::mt19937 random(7);
+    Ptv::Bench::TimedRegion timed;
+    for (int i = 0; i < n; ++i) {
+        services.edit([&](ModificationContext& context) {
+            switch (kind) {
+            case OutputEdit::Add:
+                outputs.pushBack(context, Ptv::MVXData::Content::createGraphOutput(
+                                              QStringLiteral("o_%1").arg(i), std::uint32_t(2 * n + i + 1), 1,
+                                              std::string(), true));
+                return true;
+            case OutputEdit::RemoveFromFront:
+                return outputs.eraseObject(context, outputs.front());
+            case OutputEdit::Move: {
+                // Each output from somewhere to somewhere else, both drawn.
+                const auto from = std::int32_t(random() % std::uint32_t(n));
+                const auto to = std::int32_t(random() % std::uint32_t(n));
+                if (to != from)
+                    outputs.move(context, std::size_t(from), to - from);
+                return true;
+            }
+            case OutputEdit::Rename:
+                outputs.itemAt(std::size_t(n - 1 - i))->identifier.setValue(context, "r_" + std::to_string(i));
+                return true;
+            }
+            return false;
+        });
+    }
+    const double seconds = timed.seconds();
+    const int expected = kind == OutputEdit::RemoveFromFront ? 0 : n;
+    if (int(services.node->compOutputs.size()) != expected || instancesOutOfStep(services) != 0
+        || services.instanceConnectorCount() != expected || !parametersFollowInputs(services))
+        Ptv::Bench::failAt("the instance node's outputs after", n);
+    return seconds;
+}
+
+double timeAddInstancedOutputsBesideInputs(int n)
+{
+    return editInstancedOutputsBesideInputs(n, OutputEdit::Add);
+}
+
+double timeRemoveInstancedOutputsFromFrontBesideInputs(int n)
+{
+    return editInstancedOutputsBesideInputs(n, OutputEdit::RemoveFromFront);
+}
+
+double timeMoveInstancedOutputsBesideInputs(int n)
+{
+    return editInstancedOutputsBesideInputs(n, OutputEdit::Move);
+}
+
+double timeRenameInstancedOutputsBesideInputs(int n)
+{
+    return editInstancedOutputsBesideInputs(n, OutputEdit::Rename);
+}
+
 double timeRenameOverStaleBridgings(int n)
 {
     InstancedServices services(1, 0);
@@ -559,6 +628,10 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
         {"rename-instanced-inputs-several", 300, timeRenameInstancedInputsSeveral},
         {"label-instanced-inputs", 300, timeLabelInstancedInputs},
         {"rename-over-stale-bridgings", 2000, timeRenameOverStaleBridgings},
+        {"add-instanced-outputs-beside-inputs", 300, timeAddInstancedOutputsBesideInputs},
+        {"remove-instanced-outputs-from-front-beside-inputs", 300, timeRemoveInstancedOutputsFromFrontBesideInputs},
+        {"move-instanced-outputs-beside-inputs", 300, timeMoveInstancedOutputsBesideInputs},
+        {"rename-instanced-outputs-beside-inputs", 300, timeRenameInstancedOutputsBesideInputs},
     };
     return all;
 }

@@ -255,6 +255,54 @@ bool insertListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
 /// The mirror is rebuilt in one pass into contiguous storage: while the
 /// hooks run it is being rebuilt (hooks must not read it), and it holds
 /// every entry again when the call returns, even when a hook throws.
+/// Applies a change list that moved one element inside the list and
+/// changed nothing else (runs kept or modified, and one move) to the mirror
+/// where it stands: the entry goes from the element's old place to its new
+/// one, the entries between close up, and the moved hook hears both places;
+/// a list moving one element per change is not rebuilt whole each time.
+/// False, touching nothing, when the change list holds anything else or
+/// does not fit the mirror.
+template <typename Entry>
+bool moveListMirrorEntry(const Ptv::Data::ChildChangeList& changes, const Ptv::Data::ContainerListBase& container,
+                         std::vector<Entry>& mirror, const ListMirrorHooks<Entry>& hooks)
+{
+    std::size_t oldPlace = 0;
+    std::size_t newPlace = 0;
+    std::size_t former = 0;
+    std::size_t target = 0;
+    int away = 0;
+    int here = 0;
+    for (const Ptv::Data::ChildChangeList::Run& run : changes.runs()) {
+        if (run.length < 0)
+            return false;
+        const auto length = std::size_t(run.length);
+        if (run.type == Ptv::Data::ChildChangeList::MovedAway && length == 1 && ++away == 1) {
+            former = oldPlace++;
+        } else if (run.type == Ptv::Data::ChildChangeList::MovedHere && length == 1 && ++here == 1) {
+            target = newPlace++;
+        } else if (run.type == Ptv::Data::ChildChangeList::Kept || run.type == Ptv::Data::ChildChangeList::Modified) {
+            oldPlace += length;
+            newPlace += length;
+        } else {
+            return false;
+        }
+    }
+    // The runs after the last change are left out: kept.
+    if (away != 1 || here != 1 || oldPlace > mirror.size() || newPlace > container.size()
+        || mirror.size() != container.size())
+        return false;
+    const auto first = mirror.begin();
+    if (former < target)
+        std::rotate(first + std::ptrdiff_t(former), first + std::ptrdiff_t(former + 1),
+                    first + std::ptrdiff_t(target + 1));
+    else if (target < former)
+        std::rotate(first + std::ptrdiff_t(target), first + std::ptrdiff_t(former),
+                    first + std::ptrdiff_t(former + 1));
+    if (hooks.moved && former != target)
+        hooks.moved(mirror[target], former, target);
+    return true;
+}
+
 template <typename Entry>
 void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data::ContainerListBase& container,
                       std::vector<Entry>& mirror, const ListMirrorHooks<Entry>& hooks,
@@ -263,7 +311,8 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
     if (changes.isEmpty())
         return;
     if (removeListMirrorEntries(changes, container, mirror, hooks, context)
-        || insertListMirrorEntries(changes, container, mirror, hooks))
+        || insertListMirrorEntries(changes, container, mirror, hooks)
+        || moveListMirrorEntry(changes, container, mirror, hooks))
         return;
 
     class Walk final : public ListMirrorWalk

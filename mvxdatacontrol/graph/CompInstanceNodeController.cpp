@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <unordered_map>
 #include <unordered_set>
@@ -454,15 +455,17 @@ bool CompInstanceNodeController::refreshDescription()
     std::vector<std::uint32_t> gone;
     std::vector<std::pair<std::int64_t, std::uint32_t>> added;
     std::vector<std::uint32_t> changed;
+    std::vector<std::pair<std::optional<std::uint32_t>, std::uint32_t>> moved;
     std::vector<ParameterChange> parameterChanges;
     std::vector<std::unique_ptr<Ptv::MVXData::Desc::Parameter>> retired;
     bool removing = onlyRemovals && removeDescribedOutputs(removed, gone);
-    const bool updating = !removing && editsKnown && updateDescribedOutputs(gone, added, changed);
+    const bool updating = !removing && editsKnown && updateDescribedOutputs(gone, added, changed, moved);
     m_touchedIdentifiers.clear();
     if ((!removing && !updating) || !inputsInStep || !updateDescribedParameters(parameterChanges, retired)) {
         gone.clear();
         added.clear();
         changed.clear();
+        moved.clear();
         parameterChanges.clear();
         removing = false;
         buildInstanceDescription();
@@ -478,11 +481,11 @@ bool CompInstanceNodeController::refreshDescription()
     const Ptv::Core::LifeGuard alive(this);
     std::vector<QPointer<BaseNodeController>> readers;
     if (removing) {
-        if (parameterChanges.empty())
-            updatePrimaryInputProperties();
-        else
-            updatePrimaryInputProperties(parameterChanges);
-        if (!removeOutputConnectors(gone, readers) || !placeOutputConnectors(added, changed, readers))
+        // The marks of the primary input change with the parameters only:
+        // the outputs followed in place leave the input connectors as they
+        // were, and a node of thousands of inputs does not visit them.
+        updatePrimaryInputProperties(parameterChanges);
+        if (!removeOutputConnectors(gone, readers) || !placeOutputConnectors(added, changed, moved, readers))
             return false;
     } else {
         updateConnectors();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -184,16 +185,20 @@ private:
     /// are described again (their uids in `changed`). False when the edits
     /// are not known or the result would not be the one a rebuild makes;
     /// the description may then be half changed and is to be rebuilt.
-    /// `added` holds the places and uids of the outputs that came, in order.
+    /// `added` holds the places and uids of the outputs that came, in order;
+    /// `moved` the uids of those whose bridging moved, each with the uid of
+    /// the output now before it (none: first), in the order of their places.
     bool updateDescribedOutputs(std::vector<std::uint32_t>& gone,
                                 std::vector<std::pair<std::int64_t, std::uint32_t>>& added,
-                                std::vector<std::uint32_t>& changed);
+                                std::vector<std::uint32_t>& changed,
+                                std::vector<std::pair<std::optional<std::uint32_t>, std::uint32_t>>& moved);
     /// Makes the output connectors of the outputs that came, at their
     /// places, and describes again those of the changed ones, giving the
     /// nodes that read these; places every connector when they do not fit.
     /// False when this controller did not live through it.
     bool placeOutputConnectors(const std::vector<std::pair<std::int64_t, std::uint32_t>>& added,
                                const std::vector<std::uint32_t>& changed,
+                               const std::vector<std::pair<std::optional<std::uint32_t>, std::uint32_t>>& moved,
                                std::vector<QPointer<BaseNodeController>>& readers);
     /// Files the graph output under its identifier while it is in the
     /// watched graph's outputs (out of the index otherwise), and notes the
@@ -205,8 +210,9 @@ private:
     /// `readBridgingEdits`).
     void onBridgingsChanged(const Ptv::Data::DataMessage& message);
     /// Reads the edits the context recorded since those last read: the
-    /// bridgings removed, added and renamed are kept, any other edit of the
-    /// bridgings (one moved, or its uid changed) leaves them unknown.
+    /// bridgings removed, added, renamed and moved inside the list are kept,
+    /// any other edit of the bridgings (one moved to another list, or its
+    /// uid changed) leaves them unknown.
     void readBridgingEdits(const Ptv::Data::ModificationContext& context);
     /// The description was just brought in step with the bridgings: follows
     /// them from here.
@@ -274,9 +280,11 @@ private:
     Ptv::Data::ListenerBridge<2, 159> m_bridgingsListener;
     Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_watchedBridgings;
     std::vector<std::uint32_t> m_bridgingsRemoved;
-    /// The bridgings added, and those renamed, in the same time.
+    /// The bridgings added, those renamed, and those moved inside the
+    /// list, in the same time.
     std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::OutputBridging>> m_bridgingsAdded;
     std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::OutputBridging>> m_bridgingsRenamed;
+    std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::OutputBridging>> m_bridgingsMoved;
     std::uint64_t m_bridgingsReadContext = 0;
     std::size_t m_bridgingsReadItems = 0;
     bool m_bridgingsKnown = false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <unordered_map>
 #include <unordered_set>
@@ -114,9 +115,12 @@ void CompInstanceNodeController::onOutputsListChanged(const Ptv::Data::DataMessa
     std::vector<std::string> identifiers;
     std::vector<const Ptv::MVXData::Content::GraphOutput*> touched;
     for (const Ptv::Data::ModificationItem* item : message.items) {
-        // An output put in or taken out, or an attribute of one (or of a
-        // part of one).
-        const auto* output = dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(listElementOf(item, outputs));
+        // An output put in, taken out or moved inside the list, or an
+        // attribute of one (or of a part of one). A move changes no
+        // description but the first of an identifier's outputs.
+        const bool moved = item && item->object == outputs && item->type == Ptv::Data::ModificationItem::Moved;
+        const auto* output = dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(
+            moved ? item->child : listElementOf(item, outputs));
         if (!output) {
             markDescriptionOutOfDate();
             return;
@@ -190,8 +194,10 @@ void CompInstanceNodeController::indexGraphOutputs(const Graph* graph)
 
 void CompInstanceNodeController::fileGraphOutput(const Ptv::MVXData::Content::GraphOutput* output)
 {
+    // Held when it is a child of the outputs list (asked without its
+    // place, which a move just made the list record again).
     const Graph* graph = m_indexedGraph.get();
-    const bool held = graph && graph->graphOutputs.indexOf(output) >= 0;
+    const bool held = graph && output->parent() == &graph->graphOutputs;
     const auto key = m_graphOutputKeys.find(output);
     if (key != m_graphOutputKeys.end()) {
         m_touchedIdentifiers.insert(key->second);
@@ -225,6 +231,7 @@ void CompInstanceNodeController::markBridgingsInStep()
     m_bridgingsRemoved.clear();
     m_bridgingsAdded.clear();
     m_bridgingsRenamed.clear();
+    m_bridgingsMoved.clear();
     m_bridgingsKnown = bridgings != nullptr;
     // What the running modification recorded so far is in the description.
     const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current();
@@ -261,6 +268,10 @@ void CompInstanceNodeController::readBridgingEdits(const Ptv::Data::Modification
         const Ptv::Data::ModificationItem& item = items[from];
         if (item.object == bridgings) {
             auto* bridging = dynamic_cast<Ptv::MVXData::Content::OutputBridging*>(item.child);
+            if (item.type == Ptv::Data::ModificationItem::Moved && bridging) {
+                m_bridgingsMoved.emplace_back(bridging);
+                continue;
+            }
             if ((item.type != Ptv::Data::ModificationItem::Removed && item.type != Ptv::Data::ModificationItem::Inserted)
                 || item.moved || !bridging) {
                 m_bridgingsKnown = false;
@@ -303,7 +314,7 @@ bool CompInstanceNodeController::bridgingsLostExactly(const std::vector<std::uin
         readBridgingEdits(*running);
     if (!m_bridgingsKnown || m_inStepRollbacks != Ptv::Data::ModificationContext::unheardRollbackCount()
         || m_bridgingsRemoved.size() != uids.size() || !m_bridgingsAdded.empty()
-        || !m_bridgingsRenamed.empty())
+        || !m_bridgingsRenamed.empty() || !m_bridgingsMoved.empty())
         return false;
     std::unordered_map<std::uint32_t, std::size_t> leaving;
     for (const std::uint32_t uid : uids)
@@ -384,9 +395,9 @@ bool CompInstanceNodeController::removeDescribedOutputs(const std::vector<std::s
     return true;
 }
 
-bool CompInstanceNodeController::updateDescribedOutputs(std::vector<std::uint32_t>& gone,
-                                                        std::vector<std::pair<std::int64_t, std::uint32_t>>& added,
-                                                        std::vector<std::uint32_t>& changed)
+bool CompInstanceNodeController::updateDescribedOutputs(
+    std::vector<std::uint32_t>& gone, std::vector<std::pair<std::int64_t, std::uint32_t>>& added,
+    std::vector<std::uint32_t>& changed, std::vector<std::pair<std::optional<std::uint32_t>, std::uint32_t>>& moved)
 {
     using Ptv::MVXData::Content::GraphOutput;
     using Ptv::MVXData::Content::OutputBridging;
@@ -420,6 +431,16 @@ bool CompInstanceNodeController::updateDescribedOutputs(std::vector<std::uint32_
         if (index < 0 || !arrivingUids.insert(bridging->uid.value()).second)
             return false;
         arriving.emplace_back(index, bridging);
+    }
+    // What moved inside the list and stays, by its place now (null: moved
+    // only); what came or moved goes after what is before it there, in
+    // the order of their places.
+    std::unordered_set<const OutputBridging*> movedOnce;
+    for (const auto& box : m_bridgingsMoved) {
+        OutputBridging* bridging = box.get();
+        const std::int64_t index = bridging ? bridgings.indexOf(bridging) : -1;
+        if (index >= 0 && !arrivingUids.count(bridging->uid.value()) && movedOnce.insert(bridging).second)
+            arriving.emplace_back(index, nullptr);
     }
     std::sort(arriving.begin(), arriving.end());
     for (const std::uint32_t uid : m_bridgingsRemoved) {
@@ -506,11 +527,25 @@ bool CompInstanceNodeController::updateDescribedOutputs(std::vector<std::uint32_
     }
     for (const auto& [position, bridging] : arriving) {
         Place at = m_description->outputs.begin();
+        const OutputBridging* before = nullptr;
         if (position > 0) {
-            const auto* before = static_cast<const OutputBridging*>(bridgings.at(std::size_t(position - 1)));
+            before = static_cast<const OutputBridging*>(bridgings.at(std::size_t(position - 1)));
             if (!before || !placeOf(before->uid.value(), at))
                 return false;
             ++at;
+        }
+        if (!bridging) {
+            const auto* movedBridging = static_cast<const OutputBridging*>(bridgings.at(std::size_t(position)));
+            Place place;
+            // The outputs sharing an identifier are kept in the order of
+            // the description: one of them moved is the rebuild's.
+            if (!movedBridging || !placeOf(movedBridging->uid.value(), place)
+                || m_outputsNamed[place->identifier].size() != 1)
+                return false;
+            m_description->outputs.splice(at, m_description->outputs, place);
+            moved.emplace_back(before ? std::optional<std::uint32_t>(before->uid.value()) : std::nullopt,
+                               movedBridging->uid.value());
+            continue;
         }
         const Place place =
             m_description->outputs.insert(at, describeInstanceOutput(bridging->uid.value(), bridging->identifier.value(),
@@ -568,10 +603,11 @@ bool CompInstanceNodeController::removeOutputConnectors(const std::vector<std::u
 
 bool CompInstanceNodeController::placeOutputConnectors(
     const std::vector<std::pair<std::int64_t, std::uint32_t>>& added, const std::vector<std::uint32_t>& changed,
+    const std::vector<std::pair<std::optional<std::uint32_t>, std::uint32_t>>& moved,
     std::vector<QPointer<BaseNodeController>>& readers)
 {
     const std::shared_ptr<Ptv::MVXData::Desc::Filter> description = m_description;
-    if (!description || (added.empty() && changed.empty()))
+    if (!description || (added.empty() && changed.empty() && moved.empty()))
         return true;
     // Each connector placed or changed is announced: a slot may take
     // connectors out, or end this node. Anything not as expected then is
@@ -582,8 +618,26 @@ bool CompInstanceNodeController::placeOutputConnectors(
         connector->setLabel(QString::fromStdString(output.label.empty() ? output.identifier : output.label));
         connector->setDescription(QString::fromStdString(output.description));
     };
-    bool inStep = true;
-    for (const auto& [position, uid] : added) {
+    // Outputs that came and moved in one refresh: their places are not
+    // known one after the other.
+    bool inStep = added.empty() || moved.empty();
+    for (std::size_t k = 0; inStep && k < moved.size(); ++k) {
+        // Each after the connector now before it, in the order of their
+        // places.
+        const auto& [before, uid] = moved[k];
+        const int current = getOutputConnectorIndexByUid(uid);
+        const int previous = before ? getOutputConnectorIndexByUid(*before) : -1;
+        if (current < 0 || (before && previous < 0)) {
+            inStep = false;
+            break;
+        }
+        moveOutputConnectorController(getOutputConnectorControllers().at(current),
+                                      previous < 0 ? 0 : (current > previous ? previous + 1 : previous));
+        if (!alive)
+            return false;
+    }
+    for (std::size_t k = 0; inStep && k < added.size(); ++k) {
+        const auto& [position, uid] = added[k];
         const Filter::Output* output = describedOutput(uid);
         if (!output || getOutputConnectorControllerByUid(uid)
             || position > std::int64_t(getOutputConnectorControllers().size())) {

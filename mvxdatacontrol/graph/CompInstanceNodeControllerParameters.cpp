@@ -98,12 +98,33 @@ bool CompInstanceNodeController::updateDescribedParameters(
     // cost is that of the inputs once.
     if (m_inputsAdded.size() + m_inputsRemoved.size() > 16)
         return false;
-    // An image input coming or going may change which input is primary.
+    // An image input coming or going may change which input is primary:
+    // one alone is followed when the primary stays (see `keepsPrimary`).
     auto imageType = [](int type) { return type == 1 || type == 2; };
+    const bool one = m_inputsAdded.size() + m_inputsRemoved.size() == 1;
+    // The primary is the image input the graph names, else the first image
+    // input: it stays when the image input that goes is not the primary,
+    // and when the one that comes bears neither uid and stands after the
+    // primary (looked for among the parameters before its place only) or
+    // the graph names the primary.
+    const std::uint32_t named = graph->primaryInput.value();
+    auto keepsPrimary = [&](std::uint32_t uid, std::int64_t place) {
+        if (!one || m_primaryInputUid == 0 || uid == m_primaryInputUid || (named != 0 && uid == named))
+            return false;
+        if (named != 0 && named == m_primaryInputUid)
+            return true;
+        for (std::size_t k = 0; k < std::size_t(place) && k < main->parameters.size(); ++k) {
+            if (main->parameters[k]->flags & InstancePrimaryInput)
+                return true;
+        }
+        return false;
+    };
     std::unordered_set<const ParamInput*> removed;
     for (const ParamInput* input : m_inputsRemoved) {
         const auto described = m_parameterOfInput.find(input);
-        if (described == m_parameterOfInput.end() || imageType(described->second->type)
+        if (described == m_parameterOfInput.end()
+            || (imageType(described->second->type)
+                && (!one || m_primaryInputUid == 0 || (described->second->flags & InstancePrimaryInput)))
             || !removed.insert(input).second)
             return false;
     }
@@ -116,7 +137,8 @@ bool CompInstanceNodeController::updateDescribedParameters(
     for (const auto& [box, put] : m_inputsAdded) {
         ParamInput* input = box.get();
         const std::int64_t index = !input ? -1 : single ? std::int64_t(put) : inputs.indexOf(input);
-        if (index < 0 || removed.count(input) || m_parameterOfInput.count(input) || imageType(int(input->type.value()))
+        if (index < 0 || removed.count(input) || m_parameterOfInput.count(input)
+            || (imageType(int(input->type.value())) && !keepsPrimary(input->uid.value(), index))
             || !adding.insert(input).second)
             return false;
         added.emplace_back(index, input);

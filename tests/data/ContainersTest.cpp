@@ -721,6 +721,70 @@ TEST(Lists, UndoneRemovalsKeepThePositionsRecord)
     }
 }
 
+TEST(Lists, MovesInsideTheListKeepThePositionsRecord)
+{
+    // Moves one at a time in a long list (by offset and before a place,
+    // forward and back, to either end), then undone newest first: the record
+    // turns the slots between the two places, so that reads by index keep
+    // reading from it (no walk of the links, no record made again) and
+    // positions stay right.
+    constexpr unsigned kChildren = 80;
+    std::mt19937 engine(5);
+    TestRoot root(true);
+    fill(root.items, kChildren);
+    std::vector<BaseObject*> model(root.items.begin(), root.items.end());
+    const auto expectModel = [&](const std::string& step) {
+        // Read first, before any lookup could make the record again.
+        for (std::size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(root.items.recordedChildAt(i), model[i]) << step << ", at " << i;
+        ASSERT_EQ(std::vector<BaseObject*>(root.items.begin(), root.items.end()), model) << step;
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(root.items.indexOf(model[i]), std::int64_t(i)) << step;
+            ASSERT_EQ(root.items.at(i), model[i]) << step << ", at " << i;
+        }
+    };
+    (void)root.items.indexOf(model[kChildren / 2]);
+    std::vector<std::shared_ptr<HistoryScratch>> histories;
+    std::vector<std::vector<BaseObject*>> before;
+    for (std::size_t step = 0; step < 60; ++step) {
+        std::size_t from = std::uniform_int_distribution<std::size_t>(0, kChildren - 1)(engine);
+        std::size_t to = std::uniform_int_distribution<std::size_t>(0, kChildren - 1)(engine);
+        if (step == 0 || step == 1) {
+            from = step == 0 ? kChildren - 1 : 0;
+            to = step == 0 ? 0 : kChildren - 1;
+        }
+        if (from == to)
+            continue;
+        before.push_back(model);
+        BaseObject* child = model[from];
+        if (step % 2 == 0) {
+            histories.push_back(edit([&](ModificationContext& context) {
+                root.items.move(context, from, std::int32_t(std::int64_t(to) - std::int64_t(from)));
+            }));
+        } else {
+            // Before the child now at the place, or after the last one.
+            const std::size_t place = to > from ? to + 1 : to;
+            histories.push_back(edit([&](ModificationContext& context) {
+                auto element = root.items.begin();
+                std::advance(element, std::ptrdiff_t(from));
+                auto position = root.items.begin();
+                std::advance(position, std::ptrdiff_t(place));
+                root.items.moveBefore(context, element, position);
+            }));
+        }
+        model.erase(model.begin() + std::ptrdiff_t(from));
+        model.insert(model.begin() + std::ptrdiff_t(to), child);
+        expectModel("move " + std::to_string(step) + " from " + std::to_string(from) + " to " + std::to_string(to));
+    }
+    while (!histories.empty()) {
+        replay(histories.back());
+        histories.pop_back();
+        model = before.back();
+        before.pop_back();
+        expectModel("undo to " + std::to_string(histories.size()) + " moves");
+    }
+}
+
 TEST(Lists, ChildCursorReadsAnyOrderOfIndexes)
 {
     // A short list (links only), long lists with and without their array of

@@ -317,6 +317,44 @@ TEST_F(InputFixture, InputsAddedRemovedAndEditedAmongOthersAreFollowed)
     expectAll("five undone");
 }
 
+// Image inputs coming or going that leave the primary input as it was (one
+// added after it, one that is not it removed) are followed where they
+// stand, in the description the node had; one that becomes or was the
+// primary takes the whole road. With undo and redo.
+TEST_F(InputFixture, ImageInputsBesideThePrimaryAreFollowedWhereTheyStand)
+{
+    ASSERT_NE(controller(), nullptr);
+    // (Read before each comparison with a fresh build, which stays, and
+    // after a first edit, which the node takes through the whole road.)
+    services.edit([&](ModificationContext& context) {
+        input("v1")->attributes.label.setValue(context, std::string("First"));
+    });
+    services.edit([&](ModificationContext& context) { gb->paramInputs.pushBack(context, newInput("n1", 300, 2)); });
+    expectAll("image input n1 added at the back");
+    // Held without a share of it, which would leave it to the whole road.
+    const std::weak_ptr<const Ptv::MVXData::Desc::Filter> kept = controller()->getFilterDesc();
+    const auto stillKept = [&] { return !kept.expired() && kept.lock() == controller()->getFilterDesc(); };
+    services.edit([&](ModificationContext& context) { gb->paramInputs.insert(context, 9, newInput("n2", 301, 1)); });
+    EXPECT_TRUE(stillKept());
+    expectAsBuiltWhole("image input n2 added after the primary");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.eraseObject(context, input("i2")); });
+    EXPECT_TRUE(stillKept());
+    expectAll("image input i2 removed");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.insert(context, 2, newInput("n3", 302, 1)); });
+    expectAll("image input n3 added before the primary (the primary one now)");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.eraseObject(context, input("n3")); });
+    expectAll("the primary n3 removed");
+    for (int undo = 0; undo < 6; ++undo) {
+        ASSERT_TRUE(services.undoLast());
+        expectAsBuiltWhole("undo " + std::to_string(undo));
+    }
+    for (int redo = 0; redo < 6; ++redo) {
+        ASSERT_TRUE(services.redoLast());
+        expectAsBuiltWhole("redo " + std::to_string(redo));
+    }
+    expectAll("redone");
+}
+
 // A listener of an input renames another input from inside the delivery of
 // its rename, in the same edit: to a fresh name, and to the name the first
 // one left.
