@@ -221,14 +221,7 @@ bool copyFileBelow(const std::string& from, const std::string& folder, const std
     InputFile in;
     if (!in.open(from, reason))
         return false;
-    int at = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (std::size_t i = 0; at >= 0 && i + 1 < parts.size(); ++i) {
-        const int below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        ::close(at);
-        at = below;
-        errno = error;
-    }
+    const int at = FileDoorPaths::openFolderBelow(folder, std::vector<std::string>(parts.begin(), parts.end() - 1));
     if (at < 0) {
         reason = errno == ELOOP || errno == ENOTDIR
             ? FileDoorPaths::quoted(shown) + " is reached through a symbolic link; nothing is written there"

@@ -223,8 +223,8 @@ struct Case
     /// other way), and the check of both answers right after.
     std::function<std::vector<std::string>(const Scene&)> rival;
     std::function<void(const Scene&, bool ok, const RivalOutcome&)> pairStruck;
-    /// The steps of the first between which (the last of the one, the
-    /// first of the other after it) a rival started must wait.
+    /// The steps of the first between which (the last of the one, and the
+    /// last of the other after it) a rival started must wait.
     const char* mustWaitAfter = nullptr;
     const char* mustWaitBefore = nullptr;
     /// Struck at every `sparse`-th step only (deep trees, whose steps are
@@ -571,10 +571,11 @@ std::vector<Case> cases()
             EXPECT_TRUE(!rival.startedAfter || rival.waited) << "both held the lock at once";
         },
         [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}, {"u.txt", s.fresh}}; });
-    // From its last lock taken to the release (which lets go of the file
-    // it guards first, then removes its lock file).
+    // From its last lock taken to the release, which lets go of the file
+    // it guards first, then looks whether the lock file's name still names
+    // the lock file (the last such look) and removes it.
     locks.mustWaitAfter = "flock";
-    locks.mustWaitBefore = "unlink";
+    locks.mustWaitBefore = "fstatat";
     table.push_back(locks);
     // An export replacing an earlier one: struck anywhere, the next export
     // into the folder (here one that prepares and takes itself back) finds
@@ -913,9 +914,10 @@ protected:
                     for (std::size_t i = 0; i < names.size(); ++i)
                         if (names[i] == c.mustWaitAfter)
                             last = i + 1;
-                    std::size_t before = last;
-                    while (before < names.size() && names[before] != c.mustWaitBefore)
-                        ++before;
+                    std::size_t before = names.size();
+                    for (std::size_t i = last; i < names.size(); ++i)
+                        if (names[i] == c.mustWaitBefore)
+                            before = i;
                     // The steps are counted from 1; the rival starts right
                     // before the step `at`.
                     rival.startedAfter = last > 0 && last < at && at <= before;
