@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Ptv::Core::FileDoorPaths {
@@ -65,11 +66,14 @@ std::vector<std::string> partsOf(const std::string& path)
     return parts;
 }
 
-int openFolderBelow(const std::string& top, const std::vector<std::string>& parts)
+int openFolderBelow(const std::string& top, const std::vector<std::string>& parts, bool makeMissing)
 {
     int at = ::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (std::size_t i = 0; at >= 0 && i < parts.size(); ++i) {
-        const int below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (below < 0 && errno == ENOENT && makeMissing
+            && (::mkdirat(at, parts[i].c_str(), 0777) == 0 || errno == EEXIST))
+            below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
         ::close(at);
         at = below;

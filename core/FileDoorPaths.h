@@ -31,12 +31,12 @@ bool mayWrite(const std::string& path, unsigned mode);
 std::vector<std::string> partsOf(const std::string& path);
 
 /// Opens the folder `top` by its path (links and all) and then each folder
-/// of `parts` from the one above it, never through a link: a descriptor
-/// that only names the last folder (O_PATH), which the caller closes, or -1
-/// with errno (ELOOP or ENOTDIR where a link or no folder stands on the
-/// way). What is done in the folder through the descriptor is done in the
-/// folder opened, whatever is put at the name of one on the way
-/// afterwards.
-int openFolderBelow(const std::string& top, const std::vector<std::string>& parts);
+/// of `parts` from the one above it, never through a link (one missing is
+/// made there first when `makeMissing`): a descriptor that only names the
+/// last folder (O_PATH), which the caller closes, or -1 with errno (ELOOP
+/// or ENOTDIR where a link or no folder stands on the way). What is done in
+/// the folder through the descriptor is done in the folder opened, whatever
+/// is put at the name of one on the way afterwards.
+int openFolderBelow(const std::string& top, const std::vector<std::string>& parts, bool makeMissing = false);
 
 } // namespace Ptv::Core::FileDoorPaths

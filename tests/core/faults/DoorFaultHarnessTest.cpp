@@ -586,6 +586,10 @@ std::vector<Case> cases()
     };
     Case exporting{"export",
                    [exportNames](const Scene& s) {
+                       // Outside, a file of a name the export lists below
+                       // the folder the strikes exchange: a removal or a
+                       // move of the export's through the link would take it.
+                       writeAll(s.at("elsewhere/b.txt"), s.outside);
                        writeAll(s.root.parent_path() / "old-payload", s.old);
                        s.runPlain(KESTRUNE_EXPORT_FAULT_RUN,
                                   exportNames({"export", s.at("d/exp"), (s.root.parent_path() / "old-payload").string()}));
@@ -816,13 +820,18 @@ protected:
     }
 
     /// Checks what landed outside the named folder after a swap: nothing
-    /// that was there changed, and only whole new files of an operation
-    /// that may land there; true when one landed.
-    static bool checkElsewhere(const Case& c, const Scene& scene)
+    /// that was there (`before`) changed or went, and only whole new files
+    /// of an operation that may land there; true when one landed.
+    static bool checkElsewhere(const Case& c, const Scene& scene, const std::map<std::string, std::string>& before)
     {
         std::map<std::string, std::string> elsewhere = snapshot(scene.root / "elsewhere");
-        EXPECT_EQ(elsewhere["outside.txt"], scene.outside) << "a file outside was written";
-        elsewhere.erase("outside.txt");
+        for (const auto& [name, bytes] : before) {
+            const auto now = elsewhere.find(name);
+            EXPECT_TRUE(now != elsewhere.end() && now->second == bytes) << "the file " << name << " outside was "
+                                                                         << (now == elsewhere.end() ? "taken" : "written");
+            if (now != elsewhere.end())
+                elsewhere.erase(now);
+        }
         for (const auto& [name, bytes] : elsewhere) {
             EXPECT_TRUE(c.mayLandElsewhere) << name << " was made outside; d/ holds\n" << shown(snapshot(scene.root / "d"));
             EXPECT_TRUE(bytes == scene.fresh) << name << " landed outside, not whole";
@@ -878,7 +887,7 @@ protected:
         if (how == Strike::Swap || (how == Strike::Blink && swapStands(c, scene))) {
             // The exchanged entry now lies beside its name; nothing that
             // was outside is changed, and what lands there came whole.
-            checkElsewhere(c, scene);
+            checkElsewhere(c, scene, elsewhereBefore);
         } else {
             bool landedElsewhere = false;
             if (how == Strike::Blink) {
@@ -886,7 +895,7 @@ protected:
                 // as they are again, unless its file went outside through
                 // the link while it stood (where it may: it then went
                 // where its path led, and what it left is not looked at).
-                landedElsewhere = checkElsewhere(c, scene);
+                landedElsewhere = checkElsewhere(c, scene, elsewhereBefore);
                 // What the operation put in the link's place (a tree copy
                 // replaces it by a folder) leaves the entry moved away
                 // where it was: the interference's own, it goes.
