@@ -173,15 +173,29 @@ FileLock::FileLock(std::string path, int descriptor, bool removeAtRelease)
 
 std::unique_ptr<FileLock> FileLock::publishHeld(const std::string& lockFilePath, const std::string& passingPath)
 {
-    const int descriptor = ::open(passingPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Made, locked and renamed in the one folder held, which the passing
+    // name lies in beside the lock file's.
+    std::unique_ptr<FileLock> lock(new FileLock(lockFilePath, -1, false));
+    const std::string passing = FileDoorPaths::absolute(passingPath);
+    const std::string absolute = FileDoorPaths::absolute(lockFilePath);
+    const std::size_t slash = passing.rfind('/');
+    if (passing.compare(0, slash + 1, absolute, 0, absolute.rfind('/') + 1) != 0 || !lock->holdFolder())
+        return nullptr;
+    const std::string passingName = passing.substr(slash + 1);
+    const int descriptor = ::openat(lock->m_folder, passingName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return nullptr;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::rename(passingPath.c_str(), lockFilePath.c_str()) != 0) {
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0
+        || ::renameat(lock->m_folder, passingName.c_str(), lock->m_folder, lock->m_name.c_str()) != 0) {
         ::close(descriptor);
-        ::unlink(passingPath.c_str());
+        ::unlinkat(lock->m_folder, passingName.c_str(), 0);
         return nullptr;
     }
-    return std::unique_ptr<FileLock>(new FileLock(lockFilePath, descriptor, false));
+    // Released without removing the lock file: the folder is not needed.
+    ::close(lock->m_folder);
+    lock->m_folder = -1;
+    lock->m_descriptor = descriptor;
+    return lock;
 }
 
 std::unique_ptr<FileLock> FileLock::takeAbandoned(int folderDescriptor, const std::string& name, unsigned owner)

@@ -47,9 +47,10 @@ public:
     static std::string lockFileNameOf(const std::string& name, std::size_t limit = 255);
 
     /// A lock no one can be waiting for, on a new lock file: made at the
-    /// passing path (beside it) exclusively, locked, then renamed to the lock
-    /// file's path, so that whoever finds the lock file finds it held. Null
-    /// when a step failed; nothing is left then. Released without removing
+    /// passing path (beside it, in the folder held as a lock's) exclusively,
+    /// locked, then renamed to the lock file's name, so that whoever finds
+    /// the lock file finds it held. Null when a step failed, or the passing
+    /// path lies in another folder; nothing is left then. Released without removing
     /// the lock file (the folder it marks goes with it).
     static std::unique_ptr<FileLock> publishHeld(const std::string& lockFilePath, const std::string& passingPath);
     /// The lock of the lock file `name` in the folder of the descriptor,
