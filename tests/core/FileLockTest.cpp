@@ -421,3 +421,30 @@ TEST_F(FileLockTest, TheReleaseRemovesOnlyTheLockFileItHolds)
     throughLink.reset();
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(top + "/real/x.lock")));
 }
+
+// A lock is not recursive: a second lock the same thread takes of a lock
+// file it holds waits for it (here its wait lets go of the first). A path
+// whose folder is missing or whose links loop has no lock file.
+TEST_F(FileLockTest, TheSameThreadWaitsForItsOwnLockAndUnresolvablePathsHaveNone)
+{
+    const std::string lockFile = path("own.lock").toStdString();
+    auto first = std::make_unique<FileLock>(lockFile);
+    ASSERT_TRUE(first->isLocked()) << first->errorText();
+    bool waited = false;
+    const FileLock second(lockFile, [&] {
+        waited = true;
+        first.reset();
+    });
+    EXPECT_TRUE(waited) << "the second lock of the thread was taken while the first was held";
+    EXPECT_TRUE(second.isLocked()) << second.errorText();
+
+    ASSERT_EQ(::symlink(path("loop-b").toLocal8Bit().constData(), path("loop-a").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink(path("loop-a").toLocal8Bit().constData(), path("loop-b").toLocal8Bit().constData()), 0);
+    for (const char* name : {"none/out.mvx", "loop-a"}) {
+        SCOPED_TRACE(name);
+        std::string found;
+        std::string reason;
+        EXPECT_FALSE(FileLock::lockFileOf(path(name).toStdString(), found, reason));
+        EXPECT_FALSE(reason.empty());
+    }
+}

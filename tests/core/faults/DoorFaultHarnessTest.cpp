@@ -13,9 +13,9 @@
 // Each outcome is checked against what FileDoor.h, OutputFile.h, FileTree.h
 // and FileLock.h promise: the target holds its old version or the whole new
 // one (the new one when the operation answered true), a failure comes with
-// its reason, nothing outside the folder named is written, and the next
-// operation, run without a fault, leaves exactly what it should (nothing of
-// the struck one beside it).
+// its reason, nothing outside the folder named is written or taken, and
+// the next operation, run without a fault, leaves exactly what it should
+// (nothing of the struck one beside it).
 //
 // A seed draws the shape of each case (the size of the new contents, named
 // or unnamed temporary files, the error a failing call returns, the step a
