@@ -202,11 +202,14 @@ bool copyFile(const std::string& from, const std::string& to, Existing existing,
     return in.open(from, reason) && out.open(to, reason, existing) && out.writeFrom(in, reason) && out.commit(reason);
 }
 
-bool copyFileBelow(const std::string& from, const std::string& folder, const std::string& relative, Existing existing,
-                   std::string& reason, const BeforePlacing& beforePlacing)
+namespace {
+
+/// The parts of `relative`, a path below `folder`; false with a reason when
+/// it names nothing below it (empty, absolute, a "." or ".." part).
+bool partsBelow(const std::string& folder, const std::string& relative, std::vector<std::string>& parts,
+                std::string& reason)
 {
-    const std::string shown = folder + "/" + relative;
-    std::vector<std::string> parts;
+    parts.clear();
     for (std::size_t start = 0; start <= relative.size();) {
         const std::size_t slash = std::min(relative.find('/', start), relative.size());
         parts.push_back(relative.substr(start, slash - start));
@@ -214,21 +217,118 @@ bool copyFileBelow(const std::string& from, const std::string& folder, const std
     }
     for (const std::string& part : parts) {
         if (part.empty() || part == "." || part == "..") {
-            reason = FileDoorPaths::quoted(shown) + " names no file below " + FileDoorPaths::quoted(folder);
+            reason = FileDoorPaths::quoted(folder + "/" + relative) + " names no file below " + FileDoorPaths::quoted(folder);
             return false;
         }
     }
+    return true;
+}
+
+/// The folder of the entry `parts` names below `folder`, the whole way
+/// opened through no link (see FileDoorPaths::openFolderBelow); -1 with
+/// errno.
+int folderOfEntryBelow(const std::string& folder, const std::vector<std::string>& parts, bool makeMissing)
+{
+    std::vector<std::string> way = FileDoorPaths::partsOf(FileDoorPaths::absolute(folder));
+    way.insert(way.end(), parts.begin(), parts.end() - 1);
+    return FileDoorPaths::openFolderBelow("/", way, makeMissing);
+}
+
+/// What a folder of the way that could not be opened means.
+Below belowFailure(int error, const std::string& shown, std::string& reason)
+{
+    if (error == ELOOP || error == ENOTDIR)
+        return Below::ThroughLink;
+    if (error == ENOENT)
+        return Below::NothingThere;
+    reason = "cannot reach " + FileDoorPaths::quoted(shown) + ": " + std::strerror(error);
+    return Below::Failed;
+}
+
+} // namespace
+
+Below removeFileBelow(const std::string& folder, const std::string& relative, std::string& reason)
+{
+    std::vector<std::string> parts;
+    if (!partsBelow(folder, relative, parts, reason))
+        return Below::Failed;
+    const std::string shown = folder + "/" + relative;
+    const int at = folderOfEntryBelow(folder, parts, false);
+    if (at < 0)
+        return belowFailure(errno, shown, reason);
+    struct stat status {};
+    Below outcome = Below::Done;
+    if (::fstatat(at, parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        outcome = errno == ENOENT ? Below::NothingThere : Below::Failed;
+        reason = std::strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        outcome = Below::NothingThere;
+    } else if (::unlinkat(at, parts.back().c_str(), 0) != 0 && errno != ENOENT) {
+        outcome = Below::Failed;
+        reason = std::strerror(errno);
+    }
+    ::close(at);
+    return outcome;
+}
+
+Below moveFileBelow(const std::string& folder, const std::string& from, const std::string& to, std::string& reason)
+{
+    std::vector<std::string> source;
+    std::vector<std::string> target;
+    if (!partsBelow(folder, from, source, reason) || !partsBelow(folder, to, target, reason))
+        return Below::Failed;
+    const int sourceFolder = folderOfEntryBelow(folder, source, false);
+    if (sourceFolder < 0)
+        return belowFailure(errno, folder + "/" + from, reason);
+    struct stat status {};
+    if (::fstatat(sourceFolder, source.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(status.st_mode)) {
+        const int error = errno;
+        ::close(sourceFolder);
+        if (!S_ISDIR(status.st_mode) && error != ENOENT) {
+            reason = std::strerror(error);
+            return Below::Failed;
+        }
+        return Below::NothingThere;
+    }
+    const int targetFolder = folderOfEntryBelow(folder, target, true);
+    if (targetFolder < 0) {
+        const int error = errno;
+        ::close(sourceFolder);
+        reason = error == ELOOP || error == ENOTDIR ? "the place lies through a link"
+                                                    : "cannot make the folder of " + FileDoorPaths::quoted(folder + "/" + to)
+                                                          + ": " + std::strerror(error);
+        return Below::Failed;
+    }
+    const char* leaf = source.back().c_str();
+    const char* place = target.back().c_str();
+    int moved = ::renameat2(sourceFolder, leaf, targetFolder, place, RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without that rename: a second name fails as well
+        // when the place is taken; then the first name goes.
+        moved = ::linkat(sourceFolder, leaf, targetFolder, place, 0);
+        if (moved == 0)
+            ::unlinkat(sourceFolder, leaf, 0);
+    }
+    const int error = errno;
+    ::close(sourceFolder);
+    ::close(targetFolder);
+    if (moved == 0)
+        return Below::Done;
+    reason = error == EEXIST ? std::string("the place is taken") : std::string(std::strerror(error));
+    return Below::Failed;
+}
+
+bool copyFileBelow(const std::string& from, const std::string& folder, const std::string& relative, Existing existing,
+                   std::string& reason, const BeforePlacing& beforePlacing)
+{
+    const std::string shown = folder + "/" + relative;
+    std::vector<std::string> parts;
+    if (!partsBelow(folder, relative, parts, reason))
+        return false;
     InputFile in;
     if (!in.open(from, reason))
         return false;
-    int at = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (std::size_t i = 0; at >= 0 && i + 1 < parts.size(); ++i) {
-        const int below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        ::close(at);
-        at = below;
-        errno = error;
-    }
+    const int at = FileDoorPaths::openFolderBelow(folder, std::vector<std::string>(parts.begin(), parts.end() - 1));
     if (at < 0) {
         reason = errno == ELOOP || errno == ENOTDIR
             ? FileDoorPaths::quoted(shown) + " is reached through a symbolic link; nothing is written there"

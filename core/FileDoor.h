@@ -131,6 +131,27 @@ bool copyFile(const std::string& from, const std::string& to, Existing existing,
 bool copyFileBelow(const std::string& from, const std::string& folder, const std::string& relative, Existing existing,
                    std::string& reason, const BeforePlacing& beforePlacing = {});
 
+/// What a removal or a move below a folder found: it was done; nothing was
+/// to be done (nothing or a folder stands at the name); a link (or no
+/// folder) stands on the way, and nothing was done; it failed, saying why.
+enum class Below { Done, NothingThere, ThroughLink, Failed };
+
+/// Removes the entry `relative` names below the folder (a link itself,
+/// never what it names; a folder is left), never through a link: the
+/// folder's path and each folder on the way below it are opened through
+/// none, and the entry is looked at and removed in the last of them,
+/// whatever is put at the name of one of them meanwhile. `relative` as for
+/// `copyFileBelow`.
+Below removeFileBelow(const std::string& folder, const std::string& relative, std::string& reason);
+
+/// Moves the entry `from` names below the folder (a file or a link itself;
+/// a folder is left) to `to` below it, where nothing is, in one step and
+/// never replacing what appears there meanwhile, never through a link: as
+/// `removeFileBelow`, the folders on the way of `to` made where missing. A
+/// link or no folder on the way of `to`, or something at `to`, fails the
+/// move.
+Below moveFileBelow(const std::string& folder, const std::string& from, const std::string& to, std::string& reason);
+
 /// Moves a file or a link (the entry itself, never what it names) to a path
 /// where nothing is, in one step on one file system, never replacing what
 /// appears there meanwhile; across file systems a regular file is copied

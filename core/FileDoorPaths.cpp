@@ -1,10 +1,12 @@
 #include "core/FileDoorPaths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Ptv::Core::FileDoorPaths {
@@ -50,6 +52,34 @@ bool mayWrite(const std::string& path, unsigned mode)
     if (::geteuid() == 0)
         return (mode & 0222) != 0;
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
+std::vector<std::string> partsOf(const std::string& path)
+{
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        if (slash > start)
+            parts.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+int openFolderBelow(const std::string& top, const std::vector<std::string>& parts, bool makeMissing)
+{
+    int at = ::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i = 0; at >= 0 && i < parts.size(); ++i) {
+        int below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (below < 0 && errno == ENOENT && makeMissing
+            && (::mkdirat(at, parts[i].c_str(), 0777) == 0 || errno == EEXIST))
+            below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(at);
+        at = below;
+        errno = error;
+    }
+    return at;
 }
 
 } // namespace Ptv::Core::FileDoorPaths

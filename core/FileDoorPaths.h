@@ -1,12 +1,14 @@
 #pragma once
 
 // The small path helpers the file door and its tree walk share: how a path
-// is shown in a message, how a relative one is made absolute and whether the
-// user may write the file at one. Internal to
+// is shown in a message, how a relative one is made absolute, whether the
+// user may write the file at one and how a folder is opened through no link
+// below a point. Internal to
 // core/ (the door's sources alone include it); plain C++ over POSIX as they
 // are.
 
 #include <string>
+#include <vector>
 
 namespace Ptv::Core::FileDoorPaths {
 
@@ -23,5 +25,18 @@ std::string absolute(const std::string& path);
 /// system lets write any file, so that a file made read-only stays so for
 /// every save and every record appended.
 bool mayWrite(const std::string& path, unsigned mode);
+
+/// The parts of the path between its slashes, without the empty ones (of a
+/// leading, trailing or doubled "/").
+std::vector<std::string> partsOf(const std::string& path);
+
+/// Opens the folder `top` by its path (links and all) and then each folder
+/// of `parts` from the one above it, never through a link (one missing is
+/// made there first when `makeMissing`): a descriptor that only names the
+/// last folder (O_PATH), which the caller closes, or -1 with errno (ELOOP
+/// or ENOTDIR where a link or no folder stands on the way). What is done in
+/// the folder through the descriptor is done in the folder opened, whatever
+/// is put at the name of one on the way afterwards.
+int openFolderBelow(const std::string& top, const std::vector<std::string>& parts, bool makeMissing = false);
 
 } // namespace Ptv::Core::FileDoorPaths

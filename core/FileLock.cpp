@@ -1,10 +1,12 @@
 #include "core/FileLock.h"
 
 #include "core/FileDoor.h"
+#include "core/FileDoorPaths.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -171,15 +173,29 @@ FileLock::FileLock(std::string path, int descriptor, bool removeAtRelease)
 
 std::unique_ptr<FileLock> FileLock::publishHeld(const std::string& lockFilePath, const std::string& passingPath)
 {
-    const int descriptor = ::open(passingPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Made, locked and renamed in the one folder held, which the passing
+    // name lies in beside the lock file's.
+    std::unique_ptr<FileLock> lock(new FileLock(lockFilePath, -1, false));
+    const std::string passing = FileDoorPaths::absolute(passingPath);
+    const std::string absolute = FileDoorPaths::absolute(lockFilePath);
+    const std::size_t slash = passing.rfind('/');
+    if (passing.compare(0, slash + 1, absolute, 0, absolute.rfind('/') + 1) != 0 || !lock->holdFolder())
+        return nullptr;
+    const std::string passingName = passing.substr(slash + 1);
+    const int descriptor = ::openat(lock->m_folder, passingName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return nullptr;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::rename(passingPath.c_str(), lockFilePath.c_str()) != 0) {
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0
+        || ::renameat(lock->m_folder, passingName.c_str(), lock->m_folder, lock->m_name.c_str()) != 0) {
         ::close(descriptor);
-        ::unlink(passingPath.c_str());
+        ::unlinkat(lock->m_folder, passingName.c_str(), 0);
         return nullptr;
     }
-    return std::unique_ptr<FileLock>(new FileLock(lockFilePath, descriptor, false));
+    // Released without removing the lock file: the folder is not needed.
+    ::close(lock->m_folder);
+    lock->m_folder = -1;
+    lock->m_descriptor = descriptor;
+    return lock;
 }
 
 std::unique_ptr<FileLock> FileLock::takeAbandoned(int folderDescriptor, const std::string& name, unsigned owner)
@@ -287,12 +303,44 @@ void FileLock::takeAll(const std::vector<FileLock*>& locks, const std::vector<st
     }
 }
 
+bool FileLock::holdFolder()
+{
+    if (m_folder >= 0)
+        return true;
+    const std::string absolute = FileDoorPaths::absolute(m_path);
+    const std::size_t slash = absolute.rfind('/');
+    m_name = absolute.substr(slash + 1);
+    if (m_name.empty() || m_name == "." || m_name == "..") {
+        m_error = "the path of the lock file names no file";
+        return false;
+    }
+    // The folder's links resolved, it is opened through none: a link put on
+    // its way meanwhile fails the lock rather than leading elsewhere.
+    char* resolved = ::realpath(slash == 0 ? "/" : absolute.substr(0, slash).c_str(), nullptr);
+    if (!resolved) {
+        m_error = "the folder of the lock file cannot be opened: " + openErrorText(errno);
+        return false;
+    }
+    const std::string folder(resolved);
+    std::free(resolved);
+    m_folder = FileDoorPaths::openFolderBelow("/", FileDoorPaths::partsOf(folder));
+    if (m_folder < 0) {
+        m_error = errno == ELOOP || errno == ENOTDIR
+            ? "the folder of the lock file is reached through a symbolic link"
+            : "the folder of the lock file cannot be opened: " + openErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
 FileLock::Outcome FileLock::takeLockFile(bool wait)
 {
-    const char* name = m_path.c_str();
+    if (!holdFolder())
+        return Outcome::Failed;
+    const char* name = m_name.c_str();
     while (true) {
         // Never through a link; without blocking on a FIFO.
-        const int descriptor = ::open(name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+        const int descriptor = ::openat(m_folder, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
         if (descriptor < 0) {
             m_error = errno == ELOOP ? "the lock file is a symbolic link" : openErrorText(errno);
             return Outcome::Failed;
@@ -314,8 +362,11 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
         // The holder before us removes the file it locked once it is done:
         // a lock on a file that no longer has the name locks nothing.
         struct stat named {};
-        if (::lstat(name, &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        if (::fstatat(m_folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+            && named.st_ino == opened.st_ino) {
             m_descriptor = descriptor;
+            m_device = std::uint64_t(opened.st_dev);
+            m_inode = std::uint64_t(opened.st_ino);
             return Outcome::Held;
         }
         ::close(descriptor);
@@ -376,11 +427,19 @@ void FileLock::release()
 {
     m_guard.reset();
     if (m_descriptor >= 0) {
-        if (m_removeAtRelease)
-            ::unlink(m_path.c_str());
+        // In the folder it was made in, and only while the name names the
+        // file locked: what stands there else (another holder's lock file)
+        // stays.
+        struct stat named {};
+        if (m_removeAtRelease && m_folder >= 0 && ::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && std::uint64_t(named.st_dev) == m_device && std::uint64_t(named.st_ino) == m_inode)
+            ::unlinkat(m_folder, m_name.c_str(), 0);
         ::close(m_descriptor);
         m_descriptor = -1;
     }
+    if (m_folder >= 0)
+        ::close(m_folder);
+    m_folder = -1;
 }
 
 FileLock::~FileLock()

@@ -17,7 +17,11 @@ namespace Ptv::Core {
 /// removed when the lock is released; the system drops the lock of a
 /// process that ends without releasing it, so a killed holder blocks no one
 /// (its lock file stays and is taken over). A lock file that is a link or
-/// not a regular file is refused, never followed. Given the file it guards,
+/// not a regular file is refused, never followed. The lock file's folder
+/// (its links resolved, then opened through no link) is held from the take
+/// to the release: the lock file is made, examined and removed in that
+/// folder, whatever is put at its name meanwhile, and removed only while
+/// its name still names the file locked. Given the file it guards,
 /// the lock also locks that file itself when it exists, so that the names
 /// of one file that do not resolve to one path (hard links) share one
 /// lock; only the locks taken together (`takeTogether`) through several
@@ -43,9 +47,10 @@ public:
     static std::string lockFileNameOf(const std::string& name, std::size_t limit = 255);
 
     /// A lock no one can be waiting for, on a new lock file: made at the
-    /// passing path (beside it) exclusively, locked, then renamed to the lock
-    /// file's path, so that whoever finds the lock file finds it held. Null
-    /// when a step failed; nothing is left then. Released without removing
+    /// passing path (beside it, in the folder held as a lock's) exclusively,
+    /// locked, then renamed to the lock file's name, so that whoever finds
+    /// the lock file finds it held. Null when a step failed, or the passing
+    /// path lies in another folder; nothing is left then. Released without removing
     /// the lock file (the folder it marks goes with it).
     static std::unique_ptr<FileLock> publishHeld(const std::string& lockFilePath, const std::string& passingPath);
     /// The lock of the lock file `name` in the folder of the descriptor,
@@ -69,9 +74,9 @@ public:
         std::string lockFilePath;
         std::string guardedFile;
     };
-    /// Descriptors a lock keeps open at most: its lock file's and its
-    /// guarded file's.
-    static constexpr std::size_t descriptorsPerLock = 2;
+    /// Descriptors a lock keeps open at most: its lock file's folder's, its
+    /// lock file's and its guarded file's.
+    static constexpr std::size_t descriptorsPerLock = 3;
     /// Waits until each wanted lock is free and takes them all, one lock
     /// object for each (in the order given): one that cannot be taken (its
     /// `errorText` says why) leaves the others to be taken. It never waits
@@ -110,20 +115,30 @@ private:
     /// waiting while it holds any.
     static void takeAll(const std::vector<FileLock*>& locks, const std::vector<std::string>& guardedFiles,
                         const std::function<void(std::size_t)>& onWait);
-    /// Locks the lock file, waiting for another holder when `wait`.
+    /// Holds the lock file's folder (when it is not held yet); false with
+    /// `m_error` set when it cannot be opened.
+    bool holdFolder();
+    /// Locks the lock file in the folder held, waiting for another holder
+    /// when `wait`.
     Outcome takeLockFile(bool wait);
     /// Locks the regular file at the path when there is one (sharing the
     /// lock of one of `together` that holds that file), waiting for
     /// another holder when `wait`.
     Outcome takeGuard(const std::string& path, bool wait, const std::vector<FileLock*>& together);
-    /// Lets go of what is held, the lock file removed (while still held)
-    /// when `removeAtRelease`.
+    /// Lets go of what is held, the lock file removed (while still held, and
+    /// only while its name names it) when `removeAtRelease`.
     void release();
 
     std::string m_path;
     std::string m_error;
     int m_descriptor = -1;
     bool m_removeAtRelease = true;
+    /// The lock file's folder (O_PATH) and the lock file's name in it, held
+    /// with the lock file, and the lock file's device and number.
+    int m_folder = -1;
+    std::string m_name;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
     /// The guarded file's lock, when it is held: shared by the locks taken
     /// together through several names of that file.
     std::shared_ptr<Guard> m_guard;

@@ -1061,21 +1061,19 @@ bool ExportFolder::writeMarker(const QStringList& files, QString* error, bool un
 
 bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
 {
+    using Ptv::Core::FileDoor::Below;
+    const std::string folder = Ptv::Core::FileDoorQt::encodedPath(m_path);
     for (const QString& relative : listed) {
-        const QString file = m_path + QLatin1Char('/') + relative;
-        // A file reached through a link in its folders lies elsewhere: it is
-        // none of the export's business.
-        if (!isSafeTarget(file))
-            continue;
-        const QFileInfo info(file);
-        if (!info.exists() && !info.isSymLink())
-            continue;
-        if (info.isDir() && !info.isSymLink())
-            continue;
-        // A link is removed itself, never what it points to.
-        if (!Ptv::Core::FileDoorQt::removeFile(file)) {
+        // Looked at and removed in the folders opened from the top through
+        // no link: a file reached through a link lies elsewhere and is none
+        // of the export's business, whenever the link is put there. A link
+        // is removed itself, never what it points to; a folder stays.
+        std::string reason;
+        if (Ptv::Core::FileDoor::removeFileBelow(folder, Ptv::Core::FileDoorQt::encodedPath(relative), reason)
+            == Below::Failed) {
             if (error)
-                *error = QStringLiteral("Fail to remove %1 of an export: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+                *error = QStringLiteral("Fail to remove %1 of an export: %2")
+                             .arg(m_path + QLatin1Char('/') + relative, QString::fromLocal8Bit(reason));
             return false;
         }
     }
@@ -1085,31 +1083,29 @@ bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
 
 bool ExportFolder::moveListed(const QString& from, const QString& to, bool* moved, QString* error) const
 {
+    using Ptv::Core::FileDoor::Below;
     *moved = false;
-    const QString source = m_path + QLatin1Char('/') + from;
-    if (!isSafeTarget(source))
+    // In one step between folders opened from the top through no link (the
+    // target's made where missing), replacing nothing: a file reached
+    // through a link is left alone, a place taken or reached through one
+    // fails the move.
+    std::string reason;
+    switch (Ptv::Core::FileDoor::moveFileBelow(Ptv::Core::FileDoorQt::encodedPath(m_path),
+                                               Ptv::Core::FileDoorQt::encodedPath(from),
+                                               Ptv::Core::FileDoorQt::encodedPath(to), reason)) {
+    case Below::Done:
+        *moved = true;
         return true;
-    const QFileInfo info(source);
-    if ((!info.exists() && !info.isSymLink()) || (info.isDir() && !info.isSymLink()))
+    case Below::NothingThere:
+    case Below::ThroughLink:
         return true;
-    const QString target = m_path + QLatin1Char('/') + to;
-    const QString folder = QFileInfo(target).path();
-    const QFileInfo taken(target);
-    // A rename moves a link itself, never what it points to, and replaces
-    // nothing: the place must be free.
-    QString reason;
-    if (!Ptv::Core::FolderPath::make(folder, &reason)) {
-    } else if (!isSafeTarget(target) || taken.exists() || taken.isSymLink())
-        reason = QStringLiteral("the place is taken or lies through a link");
-    else if (!Ptv::Core::FileDoorQt::moveFile(source, target, &reason) && reason.isEmpty())
-        reason = QStringLiteral("the move failed");
-    if (!reason.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("Fail to move %1 of an export to %2: %3").arg(source, target, reason);
-        return false;
+    case Below::Failed:
+        break;
     }
-    *moved = true;
-    return true;
+    if (error)
+        *error = QStringLiteral("Fail to move %1 of an export to %2: %3")
+                     .arg(m_path + QLatin1Char('/') + from, m_path + QLatin1Char('/') + to, QString::fromLocal8Bit(reason));
+    return false;
 }
 
 void ExportFolder::removeEmptyFoldersOf(const QStringList& listed) const

@@ -817,3 +817,61 @@ TEST_F(FileDoorTest, PublishedLocksAndAbandonedOnes)
     ::close(folder);
     EXPECT_FALSE(FileLock::publishHeld(path("run.lock"), path("link.lock"))) << "the passing name is taken";
 }
+
+namespace {
+
+// Removals and moves below a folder go through no link on the way: a file
+// reached through one is left (and so is the one it leads to), a folder
+// stays, what is missing is nothing to do, and a move replaces nothing and
+// makes the folders of its place.
+TEST_F(FileDoorTest, RemovalsAndMovesBelowAFolderGoThroughNoLink)
+{
+    using FileDoor::Below;
+    const std::string top = QFileInfo(m_dir.path()).canonicalFilePath().toStdString() + "/top";
+    ASSERT_EQ(::mkdir(top.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(path("outside").c_str(), 0700), 0);
+    put("outside/f.txt", "outside");
+    put("top/f.txt", "inside");
+    put("top/g.txt", "inside");
+    ASSERT_EQ(::mkdir((top + "/sub").c_str(), 0700), 0);
+    link(path("outside"), "top/away");
+    link(path("outside/f.txt"), "top/l.txt");
+    std::string reason;
+    struct Removal
+    {
+        const char* relative;
+        Below outcome;
+    };
+    for (const Removal& r : {Removal{"away/f.txt", Below::ThroughLink}, Removal{"missing/f.txt", Below::NothingThere},
+                             Removal{"sub", Below::NothingThere}, Removal{"gone.txt", Below::NothingThere},
+                             Removal{"l.txt", Below::Done}, Removal{"f.txt", Below::Done}, Removal{"../top/g.txt", Below::Failed}}) {
+        SCOPED_TRACE(r.relative);
+        EXPECT_EQ(FileDoor::removeFileBelow(top, r.relative, reason), r.outcome) << reason;
+    }
+    EXPECT_EQ(bytesOf("outside/f.txt"), "outside");
+    EXPECT_FALSE(QFileInfo::exists(qpath("top/f.txt")));
+    EXPECT_FALSE(QFileInfo(qpath("top/l.txt")).isSymLink());
+    EXPECT_TRUE(QFileInfo(qpath("top/sub")).isDir());
+    EXPECT_EQ(bytesOf("top/g.txt"), "inside");
+
+    struct Move
+    {
+        const char* from;
+        const char* to;
+        Below outcome;
+    };
+    put("top/h.txt", "taken");
+    for (const Move& m : {Move{"away/f.txt", "sub/f.txt", Below::ThroughLink}, Move{"gone.txt", "sub/x.txt", Below::NothingThere},
+                          Move{"g.txt", "away/g.txt", Below::Failed}, Move{"g.txt", "h.txt", Below::Failed},
+                          Move{"g.txt", "made/deeper/g.txt", Below::Done}}) {
+        SCOPED_TRACE(std::string(m.from) + " to " + m.to);
+        EXPECT_EQ(FileDoor::moveFileBelow(top, m.from, m.to, reason), m.outcome) << reason;
+    }
+    EXPECT_EQ(bytesOf("outside/f.txt"), "outside");
+    EXPECT_FALSE(QFileInfo::exists(qpath("outside/g.txt")));
+    EXPECT_EQ(bytesOf("top/h.txt"), "taken");
+    EXPECT_EQ(bytesOf("top/made/deeper/g.txt"), "inside");
+    EXPECT_FALSE(QFileInfo::exists(qpath("top/g.txt")));
+}
+
+} // namespace

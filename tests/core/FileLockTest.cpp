@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -345,4 +347,104 @@ TEST_F(FileLockTest, AFileOfTheLongestNameHasALock)
     EXPECT_LE(name.size(), 255u);
     EXPECT_EQ(name.substr(0, 232), "." + accents.substr(0, 231));
     EXPECT_TRUE(QString::fromUtf8(name.data(), qsizetype(name.size())).toUtf8() == QByteArray::fromStdString(name));
+}
+
+// The lock file goes at the release from the folder it was made in, and
+// only while its name still names it: when the folder was moved away and
+// another folder (or a link to one) put at its name, holding another
+// holder's lock file of that name, that file stays and the lock's own goes
+// where it is; another file put at the lock file's own name stays (the one
+// renamed away is no longer the lock's to remove). A folder named through
+// a link is locked where the link leads.
+TEST_F(FileLockTest, TheReleaseRemovesOnlyTheLockFileItHolds)
+{
+    const std::string top = m_dir.path().toStdString();
+    const auto write = [](const std::string& file, const char* bytes) {
+        ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(file), bytes));
+    };
+    const auto read = [](const std::string& file) {
+        QFile in(QString::fromStdString(file));
+        return in.open(QIODevice::ReadOnly) ? in.readAll().toStdString() : std::string("(missing)");
+    };
+    struct Case
+    {
+        const char* name;
+        /// Changes the tree while the lock of d/x.lock is held.
+        std::function<void(const std::string& top)> change;
+        /// Where the lock's own file is then, when it is to go.
+        const char* own;
+    };
+    const auto moveFolderAway = [](const std::string& top) { ASSERT_EQ(::rename((top + "/d").c_str(), (top + "/d2").c_str()), 0); };
+    const std::vector<Case> cases{
+        {"another folder at the folder's name",
+         [&](const std::string& t) {
+             moveFolderAway(t);
+             ASSERT_EQ(::mkdir((t + "/d").c_str(), 0700), 0);
+             write(t + "/d/x.lock", "another holder's");
+         },
+         "d2/x.lock"},
+        {"a link at the folder's name",
+         [&](const std::string& t) {
+             moveFolderAway(t);
+             ASSERT_EQ(::mkdir((t + "/e").c_str(), 0700), 0);
+             write(t + "/e/x.lock", "another holder's");
+             ASSERT_EQ(::symlink((t + "/e").c_str(), (t + "/d").c_str()), 0);
+         },
+         "d2/x.lock"},
+        {"another file at the lock file's name",
+         [&](const std::string& t) {
+             ASSERT_EQ(::rename((t + "/d/x.lock").c_str(), (t + "/d/moved.lock").c_str()), 0);
+             write(t + "/d/x.lock", "another holder's");
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string scene = top + "/" + std::to_string(&c - cases.data());
+        ASSERT_EQ(::mkdir(scene.c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((scene + "/d").c_str(), 0700), 0);
+        auto lock = std::make_unique<FileLock>(scene + "/d/x.lock");
+        ASSERT_TRUE(lock->isLocked()) << lock->errorText();
+        c.change(scene);
+        lock.reset();
+        EXPECT_EQ(read(scene + "/d/x.lock"), "another holder's");
+        if (c.own) {
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(scene + "/" + c.own))) << "the lock's own file stayed";
+        }
+    }
+
+    ASSERT_EQ(::mkdir((top + "/real").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((top + "/real").c_str(), (top + "/via").c_str()), 0);
+    auto throughLink = std::make_unique<FileLock>(top + "/via/x.lock");
+    ASSERT_TRUE(throughLink->isLocked()) << throughLink->errorText();
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(top + "/real/x.lock")).isFile());
+    throughLink.reset();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(top + "/real/x.lock")));
+}
+
+// A lock is not recursive: a second lock the same thread takes of a lock
+// file it holds waits for it (here its wait lets go of the first). A path
+// whose folder is missing or whose links loop has no lock file.
+TEST_F(FileLockTest, TheSameThreadWaitsForItsOwnLockAndUnresolvablePathsHaveNone)
+{
+    const std::string lockFile = path("own.lock").toStdString();
+    auto first = std::make_unique<FileLock>(lockFile);
+    ASSERT_TRUE(first->isLocked()) << first->errorText();
+    bool waited = false;
+    const FileLock second(lockFile, [&] {
+        waited = true;
+        first.reset();
+    });
+    EXPECT_TRUE(waited) << "the second lock of the thread was taken while the first was held";
+    EXPECT_TRUE(second.isLocked()) << second.errorText();
+
+    ASSERT_EQ(::symlink(path("loop-b").toLocal8Bit().constData(), path("loop-a").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink(path("loop-a").toLocal8Bit().constData(), path("loop-b").toLocal8Bit().constData()), 0);
+    for (const char* name : {"none/out.mvx", "loop-a"}) {
+        SCOPED_TRACE(name);
+        std::string found;
+        std::string reason;
+        EXPECT_FALSE(FileLock::lockFileOf(path(name).toStdString(), found, reason));
+        EXPECT_FALSE(reason.empty());
+    }
 }

@@ -739,3 +739,25 @@ TEST_F(FileTreeTest, NamesKeepTheirBytes)
     EXPECT_EQ(names("c").count("bad\xff\xfe"), 0u);
     EXPECT_EQ(names("c").size(), odd.size() - 1);
 }
+
+// A link in the source back to a folder the copy is in is left out of the
+// copy, or fails it with `loopsFail`; the copy otherwise goes on whole.
+TEST_F(FileTreeTest, ALinkBackUpIsLeftOutOrFailsTheCopy)
+{
+    write("src/a.txt", "a");
+    write("src/sub/b.txt", "b");
+    link("src", "src/sub/back");
+    for (const bool loopsFail : {false, true}) {
+        SCOPED_TRACE(loopsFail);
+        FileTree::CopyOptions options;
+        options.loopsFail = loopsFail;
+        const std::string to = loopsFail ? "failing" : "copied";
+        std::string reason;
+        EXPECT_EQ(FileTree::copy(path("src"), path(to), options, reason), !loopsFail) << reason;
+        if (loopsFail) {
+            EXPECT_FALSE(reason.empty());
+        } else {
+            EXPECT_EQ(entries(to), (std::vector<std::string>{"a.txt", "sub", "sub/b.txt"}));
+        }
+    }
+}

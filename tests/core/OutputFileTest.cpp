@@ -16,6 +16,7 @@
 #include "core/FileDoor.h"
 #include "core/FileDoorQt.h"
 #include "core/FileSaveDevice.h"
+#include "core/InputFile.h"
 #include "core/OutputFile.h"
 #include "support/TestSupport.h"
 
@@ -942,6 +943,41 @@ TEST_P(OutputFileTest, SavesOnSeveralThreadsShareTheirFolders)
     EXPECT_EQ(entries("shared").size(), 1 + threads * rounds) << entries("shared").filter(QRegularExpression("^\\.")).join(' ').toStdString();
     for (int t = 0; t < threads; ++t)
         EXPECT_EQ(entries("own" + std::to_string(t)).size(), 4);
+}
+
+// The permissions given are the new file's, a write after a seek back
+// overwrites what it covers, and a copy from a file cut short after it was
+// opened fails saying so, leaving the target whole.
+TEST_P(OutputFileTest, PermissionsPositionsAndASourceCutShort)
+{
+    std::string reason;
+    {
+        OutputFile out;
+        ASSERT_TRUE(out.open(path("placed.bin"), reason)) << reason;
+        EXPECT_TRUE(out.setPermissions(0640));
+        EXPECT_TRUE(out.write("abcdef"));
+        EXPECT_TRUE(out.seek(2));
+        EXPECT_TRUE(out.write("XY"));
+        EXPECT_EQ(out.size(), 6u);
+        ASSERT_TRUE(out.commit(reason)) << reason;
+    }
+    EXPECT_EQ(bytesOf("placed.bin"), "abXYef");
+    struct stat status {};
+    ASSERT_EQ(::stat(path("placed.bin").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+    put("source.bin", QByteArray(100000, 's'));
+    put("target.bin", "earlier");
+    InputFile in;
+    ASSERT_TRUE(in.open(path("source.bin"), reason)) << reason;
+    ASSERT_EQ(::truncate(path("source.bin").c_str(), 10), 0);
+    OutputFile out;
+    ASSERT_TRUE(out.open(path("target.bin"), reason)) << reason;
+    reason.clear();
+    EXPECT_FALSE(out.writeFrom(in, reason));
+    EXPECT_NE(reason.find("cannot be read"), std::string::npos) << reason;
+    out.discard();
+    EXPECT_EQ(bytesOf("target.bin"), "earlier");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, OutputFileTest, ::testing::Values(NewFile::Unnamed, NewFile::Named), formName);

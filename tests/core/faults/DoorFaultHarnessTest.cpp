@@ -13,9 +13,9 @@
 // Each outcome is checked against what FileDoor.h, OutputFile.h, FileTree.h
 // and FileLock.h promise: the target holds its old version or the whole new
 // one (the new one when the operation answered true), a failure comes with
-// its reason, nothing outside the folder named is written, and the next
-// operation, run without a fault, leaves exactly what it should (nothing of
-// the struck one beside it).
+// its reason, nothing outside the folder named is written or taken, and
+// the next operation, run without a fault, leaves exactly what it should
+// (nothing of the struck one beside it).
 //
 // A seed draws the shape of each case (the size of the new contents, named
 // or unnamed temporary files, the error a failing call returns, the step a
@@ -223,8 +223,8 @@ struct Case
     /// other way), and the check of both answers right after.
     std::function<std::vector<std::string>(const Scene&)> rival;
     std::function<void(const Scene&, bool ok, const RivalOutcome&)> pairStruck;
-    /// The steps of the first between which (the last of the one, the
-    /// first of the other after it) a rival started must wait.
+    /// The steps of the first between which (the last of the one, and the
+    /// last of the other after it) a rival started must wait.
     const char* mustWaitAfter = nullptr;
     const char* mustWaitBefore = nullptr;
     /// Struck at every `sparse`-th step only (deep trees, whose steps are
@@ -571,10 +571,11 @@ std::vector<Case> cases()
             EXPECT_TRUE(!rival.startedAfter || rival.waited) << "both held the lock at once";
         },
         [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}, {"u.txt", s.fresh}}; });
-    // From its last lock taken to the release (which lets go of the file
-    // it guards first, then removes its lock file).
+    // From its last lock taken to the release, which lets go of the file
+    // it guards first, then looks whether the lock file's name still names
+    // the lock file (the last such look) and removes it.
     locks.mustWaitAfter = "flock";
-    locks.mustWaitBefore = "unlink";
+    locks.mustWaitBefore = "fstatat";
     table.push_back(locks);
     // An export replacing an earlier one: struck anywhere, the next export
     // into the folder (here one that prepares and takes itself back) finds
@@ -585,6 +586,10 @@ std::vector<Case> cases()
     };
     Case exporting{"export",
                    [exportNames](const Scene& s) {
+                       // Outside, a file of a name the export lists below
+                       // the folder the strikes exchange: a removal or a
+                       // move of the export's through the link would take it.
+                       writeAll(s.at("elsewhere/b.txt"), s.outside);
                        writeAll(s.root.parent_path() / "old-payload", s.old);
                        s.runPlain(KESTRUNE_EXPORT_FAULT_RUN,
                                   exportNames({"export", s.at("d/exp"), (s.root.parent_path() / "old-payload").string()}));
@@ -815,13 +820,18 @@ protected:
     }
 
     /// Checks what landed outside the named folder after a swap: nothing
-    /// that was there changed, and only whole new files of an operation
-    /// that may land there; true when one landed.
-    static bool checkElsewhere(const Case& c, const Scene& scene)
+    /// that was there (`before`) changed or went, and only whole new files
+    /// of an operation that may land there; true when one landed.
+    static bool checkElsewhere(const Case& c, const Scene& scene, const std::map<std::string, std::string>& before)
     {
         std::map<std::string, std::string> elsewhere = snapshot(scene.root / "elsewhere");
-        EXPECT_EQ(elsewhere["outside.txt"], scene.outside) << "a file outside was written";
-        elsewhere.erase("outside.txt");
+        for (const auto& [name, bytes] : before) {
+            const auto now = elsewhere.find(name);
+            EXPECT_TRUE(now != elsewhere.end() && now->second == bytes) << "the file " << name << " outside was "
+                                                                         << (now == elsewhere.end() ? "taken" : "written");
+            if (now != elsewhere.end())
+                elsewhere.erase(now);
+        }
         for (const auto& [name, bytes] : elsewhere) {
             EXPECT_TRUE(c.mayLandElsewhere) << name << " was made outside; d/ holds\n" << shown(snapshot(scene.root / "d"));
             EXPECT_TRUE(bytes == scene.fresh) << name << " landed outside, not whole";
@@ -877,7 +887,7 @@ protected:
         if (how == Strike::Swap || (how == Strike::Blink && swapStands(c, scene))) {
             // The exchanged entry now lies beside its name; nothing that
             // was outside is changed, and what lands there came whole.
-            checkElsewhere(c, scene);
+            checkElsewhere(c, scene, elsewhereBefore);
         } else {
             bool landedElsewhere = false;
             if (how == Strike::Blink) {
@@ -885,7 +895,7 @@ protected:
                 // as they are again, unless its file went outside through
                 // the link while it stood (where it may: it then went
                 // where its path led, and what it left is not looked at).
-                landedElsewhere = checkElsewhere(c, scene);
+                landedElsewhere = checkElsewhere(c, scene, elsewhereBefore);
                 // What the operation put in the link's place (a tree copy
                 // replaces it by a folder) leaves the entry moved away
                 // where it was: the interference's own, it goes.
@@ -913,9 +923,10 @@ protected:
                     for (std::size_t i = 0; i < names.size(); ++i)
                         if (names[i] == c.mustWaitAfter)
                             last = i + 1;
-                    std::size_t before = last;
-                    while (before < names.size() && names[before] != c.mustWaitBefore)
-                        ++before;
+                    std::size_t before = names.size();
+                    for (std::size_t i = last; i < names.size(); ++i)
+                        if (names[i] == c.mustWaitBefore)
+                            before = i;
                     // The steps are counted from 1; the rival starts right
                     // before the step `at`.
                     rival.startedAfter = last > 0 && last < at && at <= before;
