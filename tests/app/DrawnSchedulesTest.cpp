@@ -516,6 +516,10 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
                         saved[i].exitCode, saved[i].err.toLocal8Bit().constData());
     }
 
+    // Not a promise of the program: the schedule did what it says, no run
+    // it left stopped running meanwhile.
+    for (const int run : played.strayed)
+        ADD_FAILURE() << "run " << run << " was running where the schedule had left it stopped";
     // Every run ends once resumed: none waits for ever, and none waits for
     // a lock while it holds one.
     for (std::size_t i = 0; i < played.settled.size(); ++i)
