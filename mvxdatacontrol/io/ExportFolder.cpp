@@ -718,6 +718,11 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
                 return false;
         }
         removeEmptyFoldersOf(setAsidePaths);
+        // The folders it made for the files it planned go as well when left
+        // empty, written or not: an export failing before it writes a file
+        // would leave them, and an unmarked folder holding them is no
+        // export's for the next one.
+        removeEmptyFoldersOf(plain);
         if (setAside.isEmpty()) {
             // A first export taken back: no export is left.
             const QString marker = m_path + QLatin1Char('/') + markerFileName();

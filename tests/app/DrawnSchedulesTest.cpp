@@ -136,7 +136,8 @@ Drawn draw(std::uint32_t seed)
 
 // The schedules that found faults, each with the fault it found; the
 // earlier three were drawn by seeds 1022, 1060 and 2005 before the draw
-// took merges, instances and saves between starts.
+// took merges, instances and saves between starts, the last by seed 65507
+// of a draw before that.
 struct FoundSchedule
 {
     const char* fault;
@@ -170,6 +171,15 @@ const std::vector<FoundSchedule>& foundSchedules()
            {.kind = K::Export, .fault = F::Kill, .at = 8},
            {.kind = K::Export, .fault = F::FailStep, .at = 5, .error = InputOutput, .stays = true}},
           {1, 2, 0}}},
+        // A first export killed on its way leaves the folder it made for
+        // its dependencies; the next one takes it back and fails before it
+        // writes a file.
+        {"an export taken back after a first export killed on its way left the empty folder that export had made "
+         "for its dependencies and no marker, so that every later export refused the folder as no export's",
+         {{{.kind = K::Export, .fault = F::Kill, .at = 7},
+           {.kind = K::Export, .fault = F::FailWrite, .at = 4, .error = NoSpace},
+           {.kind = K::ExportArchive, .fault = F::Kill, .at = 9}},
+          {0, 1, 2}}},
     };
     return found;
 }
@@ -506,6 +516,10 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
                         saved[i].exitCode, saved[i].err.toLocal8Bit().constData());
     }
 
+    // Not a promise of the program: the schedule did what it says, no run
+    // it left stopped running meanwhile.
+    for (const int run : played.strayed)
+        ADD_FAILURE() << "run " << run << " was running where the schedule had left it stopped";
     // Every run ends once resumed: none waits for ever, and none waits for
     // a lock while it holds one.
     for (std::size_t i = 0; i < played.settled.size(); ++i)

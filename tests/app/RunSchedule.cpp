@@ -147,15 +147,27 @@ RunSchedule::State RunSchedule::settle(int index)
     }
 }
 
-void RunSchedule::resume(int run)
+bool RunSchedule::hasEnded(const Run& run) const
 {
-    ::kill(pid_t(processId(run)), SIGCONT);
+    // Until Qt takes in its end (and with it, the system its number), the
+    // process is the run's, ended or not.
+    return run.ended || run.process->state() == QProcess::NotRunning || run.process->processId() <= 0;
 }
 
-void RunSchedule::kill(int run)
+void RunSchedule::resume(int index)
 {
-    ::kill(pid_t(processId(run)), SIGKILL);
-    ::kill(pid_t(processId(run)), SIGCONT);
+    const Run& run = m_runs.at(std::size_t(index));
+    if (!hasEnded(run))
+        ::kill(pid_t(run.process->processId()), SIGCONT);
+}
+
+void RunSchedule::kill(int index)
+{
+    const Run& run = m_runs.at(std::size_t(index));
+    if (hasEnded(run))
+        return;
+    ::kill(pid_t(run.process->processId()), SIGKILL);
+    ::kill(pid_t(run.process->processId()), SIGCONT);
 }
 
 ProgramRun RunSchedule::finish(int index)
@@ -193,24 +205,40 @@ ProgramRun RunSchedule::runToEnd(const QStringList& arguments)
 
 RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
 {
-    // Runs by the order of their Start steps.
+    // Runs by the order of their Start steps, and whether the schedule
+    // left each stopped (settled so, and no step resumed it since).
     std::vector<int> runs;
+    std::vector<bool> leftStopped;
     Played played;
+    // A run left stopped is stopped still: else something else resumed it.
+    const auto checkStopped = [&] {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            if (leftStopped[i] && !stopped(m_runs.at(std::size_t(runs[i])))) {
+                leftStopped[i] = false;
+                played.strayed.push_back(int(i));
+            }
+        }
+    };
     for (const Step& step : steps) {
         if (step.kind == Step::Kind::Start) {
             runs.push_back(start(step.arguments, step.stop, step.environment));
+            leftStopped.push_back(false);
             continue;
         }
         if (step.kind == Step::Kind::Do) {
+            checkStopped();
             if (step.action)
                 step.action();
+            checkStopped();
             continue;
         }
         const int run = runs.at(std::size_t(step.run));
+        leftStopped.at(std::size_t(step.run)) = false;
         switch (step.kind) {
         case Step::Kind::Settle:
             played.settled.push_back(settle(run));
             played.held.push_back(heldWhenSettled(run));
+            leftStopped.at(std::size_t(step.run)) = played.settled.back() == State::Stopped;
             break;
         case Step::Kind::Resume:
             resume(run);

@@ -53,6 +53,11 @@ public:
     // Waits until the run stopped itself, waits for a lock another holds
     // or ended; Running when the bound passed first.
     State settle(int run);
+    // A run that ended is signalled no more: Qt answers 0 as the number
+    // of a process it saw end, and a signal to 0 goes to the caller's whole
+    // process group (every run of every schedule of the test program, and
+    // of programs started beside it), and the number of one the system
+    // took back may be another process's.
     void resume(int run);
     void kill(int run);
     // Resumes the run and waits for its end; past the bound it is killed,
@@ -90,11 +95,16 @@ public:
     // with the locks the run held then below the working folder (see
     // `locksHeld`), and the result of each of its runs, by number (every run
     // finished at the end).
+    // `strayed` numbers the runs found running at a step between (a Do
+    // step) where the schedule had left them stopped: resumed by something
+    // else, the steps between met a running program where the schedule
+    // says it met a stopped one.
     struct Played
     {
         std::vector<State> settled;
         std::vector<int> held;
         std::vector<ProgramRun> runs;
+        std::vector<int> strayed;
     };
     // Plays the steps in order.
     Played play(const std::vector<Step>& steps);
@@ -116,6 +126,9 @@ private:
     };
     qint64 millisecondsLeft() const;
     bool stopped(const Run& run) const;
+    // Whether the schedule has seen the run's process end (its number then
+    // names no run of the schedule).
+    bool hasEnded(const Run& run) const;
     LockView lockView(qint64 process) const;
 
     QString m_workingFolder;

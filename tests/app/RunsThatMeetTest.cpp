@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,40 @@ TEST(RunsThatMeet, InPlaceEditsOfFilesThatASaveRenumberedBothEnd)
         EXPECT_TRUE(labels.contains(QStringLiteral("Soft"))) << name << ": " << labels.join(", ").toStdString();
         EXPECT_FALSE(folder.exists(QStringLiteral(".%1.lock").arg(name))) << name;
     }
+}
+
+// A run that ended is resumed (its schedule's turn came after it ended) while
+// a run is stopped at a reading: the stopped run stays stopped. Qt answers
+// 0 as the number of a process it saw end, and a signal sent to 0 resumed
+// every stopped run of the test program's process group (of every explorer
+// started beside it, too) while their schedules took them for stopped, so
+// that a save between starts met a running program.
+TEST(RunsThatMeet, ResumingARunThatEndedResumesNoOther)
+{
+    EditTest::EditFolder folder;
+    ASSERT_TRUE(folder.write("x.mvx", EditTest::noisePackageXml()));
+    RunSchedule schedule(folder.path(""));
+    using Kind = RunSchedule::Step::Kind;
+    const std::vector<RunSchedule::Step> steps{
+        {Kind::Start, 0, {"--version"}},
+        {Kind::Settle, 0},
+        {Kind::Start, 1, {"info", "x.mvx"}, StopPoint{QFileInfo(folder.path("x.mvx")).canonicalFilePath(), 1}},
+        {Kind::Settle, 1},
+        {Kind::Do, 0, {}, {}, [&] {
+             schedule.resume(0);
+             // Time for a resumed run to leave its stop.
+             QThread::msleep(200);
+         }},
+        {Kind::Resume, 1},
+    };
+    const RunSchedule::Played played = schedule.play(steps);
+    ASSERT_EQ(played.settled.size(), 2u);
+    EXPECT_EQ(played.settled[0], RunSchedule::State::Ended);
+    EXPECT_EQ(played.settled[1], RunSchedule::State::Stopped) << "the run did not stop at its reading";
+    EXPECT_TRUE(played.strayed.empty()) << "resuming the run that had ended resumed the stopped one";
+    ASSERT_EQ(played.runs.size(), 2u);
+    for (const ProgramRun& run : played.runs)
+        EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
 }
 
 // An export of the program into a folder whose own lock another holds (an

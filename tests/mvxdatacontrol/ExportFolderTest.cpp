@@ -295,9 +295,12 @@ TEST(ExportFolder, AKilledExportTakesBackOnlyTheFilesItWrote)
 
 TEST(ExportFolder, AKilledFirstExportTakenBackLeavesNoExport)
 {
-    // A first export killed once it had written one file: a failed export
-    // after it leaves no export behind, neither the killed one's file nor a
-    // marker that would pass it for a complete export.
+    // A first export killed once it had written one file and made the
+    // folder of another: a failed export after it leaves no export behind,
+    // neither the killed one's file nor a marker that would pass it for a
+    // complete export, nor the folder it made (a failure before the next
+    // export writes a file would leave an unmarked folder holding it, which
+    // no later export takes for its own).
     QTemporaryDir dir;
     const QString real = QFileInfo(dir.path()).canonicalFilePath();
     const QString folder = real + "/export";
@@ -306,11 +309,13 @@ TEST(ExportFolder, AKilledFirstExportTakenBackLeavesNoExport)
     auto killed = std::make_unique<ExportFolder>(folder);
     ASSERT_TRUE(killed->prepare({"a.mvx", "dependencies/t.png"}, &error)) << error.toStdString();
     ASSERT_TRUE(killed->copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(folder + "/dependencies"));
     killed.reset();
 
     ExportFolder failing(folder);
     ASSERT_TRUE(failing.prepare({"a.mvx", "dependencies/t.png"}, &error)) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder + "/a.mvx"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/dependencies"));
     ASSERT_TRUE(failing.copyFileInto(real + "/source.png", folder + "/a.mvx", &error)) << error.toStdString();
     ASSERT_TRUE(failing.rollBack({"a.mvx"}, &error)) << error.toStdString();
     EXPECT_EQ(exportFolderContent(folder), (QMap<QString, QByteArray>{}));
