@@ -400,17 +400,30 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             const auto killedFirst = [](const QString& entry) {
                 return isStaleMarkerTemporary(entry) || entry == journalFileName();
             };
-            if (!found.isEmpty() && std::all_of(found.cbegin(), found.cend(), killedFirst)) {
-                if (QFileInfo(m_path).canonicalFilePath() == m_path) {
-                    removeStaleTemporaries({});
-                    if (!QFileInfo(m_path + QLatin1Char('/') + journalFileName()).isSymLink())
-                        removeJournal();
-                }
+            const bool leftByAKilledFirst =
+                !found.isEmpty() && std::all_of(found.cbegin(), found.cend(), killedFirst);
+            const bool takenAway = leftByAKilledFirst && QFileInfo(m_path).canonicalFilePath() == m_path;
+            int removalError = 0;
+            if (takenAway) {
+                removeStaleTemporaries({});
+                if (!QFileInfo(m_path + QLatin1Char('/') + journalFileName()).isSymLink() && !removeJournal())
+                    removalError = errno;
             }
-            if (!entries().isEmpty())
+            const QStringList left = entries();
+            if (!left.isEmpty()) {
+                // The folder is still the killed export's: what stops this
+                // one is the removal, and its reason is the failure's.
+                if (takenAway && std::all_of(left.cbegin(), left.cend(), killedFirst))
+                    return fail(QStringLiteral("Export folder %1 holds what an interrupted export left, which cannot "
+                                               "be taken away%2")
+                                    .arg(m_path, removalError != 0
+                                                     ? QStringLiteral(": ")
+                                                           + QString::fromLocal8Bit(std::strerror(removalError))
+                                                     : QString()));
                 return fail(QStringLiteral("Export folder %1 already exists and was not written by an export; it is "
                                            "left untouched")
                                 .arg(m_path));
+            }
         }
     } else {
         m_createdFolders = missingFolders(m_path);
@@ -898,12 +911,11 @@ bool ExportFolder::resetJournal(QString* error)
     return false;
 }
 
-void ExportFolder::removeJournal() const
+bool ExportFolder::removeJournal() const
 {
     const QString path = m_path + QLatin1Char('/') + journalFileName();
     const QFileInfo info(path);
-    if (info.exists() || info.isSymLink())
-        Ptv::Core::FileDoorQt::removeFile(path);
+    return !(info.exists() || info.isSymLink()) || Ptv::Core::FileDoorQt::removeFile(path);
 }
 
 QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileDoor::FileIdentity>& standing) const

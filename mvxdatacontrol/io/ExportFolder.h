@@ -206,7 +206,8 @@ private:
     /// Starts an empty journal (over what an earlier export left) and
     /// keeps it open for the export's notes.
     bool resetJournal(QString* error);
-    void removeJournal() const;
+    /// Removes the journal; false (errno set) when it stays.
+    bool removeJournal() const;
     /// Of the files standing at the relative paths, with their identities,
     /// those the journal notes as written by the export under way.
     QSet<QString> notedInJournal(const QHash<QString, Ptv::Core::FileDoor::FileIdentity>& standing) const;

@@ -136,8 +136,8 @@ Drawn draw(std::uint32_t seed)
 
 // The schedules that found faults, each with the fault it found; the
 // earlier three were drawn by seeds 1022, 1060 and 2005 before the draw
-// took merges, instances and saves between starts, the last by seed 65507
-// of a draw before that.
+// took merges, instances and saves between starts, the fourth by seed 65507
+// of a draw before that, the last by seed 1402887.
 struct FoundSchedule
 {
     const char* fault;
@@ -180,6 +180,14 @@ const std::vector<FoundSchedule>& foundSchedules()
            {.kind = K::Export, .fault = F::FailWrite, .at = 4, .error = NoSpace},
            {.kind = K::ExportArchive, .fault = F::Kill, .at = 9}},
           {0, 1, 2}}},
+        // A first export killed after its journal leaves only that; the
+        // next one fails to take it away.
+        {"an export that could not take away the journal a first export killed on its way had left said the folder "
+         "was no export's, not why the removal failed",
+         {{{.kind = K::Export, .fault = F::Kill, .at = 5, .saveAfter = 1},
+           {.kind = K::Export, .fault = F::FailStep, .at = 3, .error = SystemFiles},
+           {.kind = K::ExportArchive, .saveAfter = 1}},
+          {1, 2, 0}}},
     };
     return found;
 }
