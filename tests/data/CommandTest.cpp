@@ -1120,7 +1120,8 @@ TEST_F(CommandFixture, ListenerOfAnItemACancelledEditBroughtInHearsTheRollbackTa
     EXPECT_EQ(heard, (std::vector<std::uint8_t>{ModificationContext::HistoryMode}));
 
     // The same when a nested edit that fails takes back what a command
-    // nested in it brought in and delivered: heard in the running edit.
+    // nested in it brought in and delivered: heard as an undo, as what went
+    // out is taken back, inside the running edit.
     arrived = nullptr;
     heard.clear();
     root.items.addListener(arrivals);
@@ -1144,7 +1145,7 @@ TEST_F(CommandFixture, ListenerOfAnItemACancelledEditBroughtInHearsTheRollbackTa
     root.items.removeListener(&arrivals);
     EXPECT_EQ(root.items.size(), 1u);
     EXPECT_EQ(root.count.value(), 5u);
-    EXPECT_EQ(heard, (std::vector<std::uint8_t>{ModificationContext::CommandMode}));
+    EXPECT_EQ(heard, (std::vector<std::uint8_t>{ModificationContext::HistoryMode}));
 }
 
 // A listener that makes its reactions in a command's context only (as the
