@@ -72,7 +72,11 @@ bool RunSchedule::stopped(const Run& run) const
         return false;
     const QByteArray text = status.readAll();
     const qsizetype end = text.lastIndexOf(')');
-    return end >= 0 && (text.mid(end + 2, 1) == "T" || text.mid(end + 2, 1) == "t");
+    // Only a stop by a signal: a process traced by another ("t") is not
+    // one the schedule stopped. LeakSanitizer traces the whole process at
+    // its exit, which then looked like a run stopped at a point it never
+    // had, and found running again.
+    return end >= 0 && text.mid(end + 2, 1) == "T";
 }
 
 RunSchedule::LockView RunSchedule::lockView(qint64 process) const
