@@ -184,8 +184,7 @@ ProgramRun RunSchedule::finish(int index)
     // point may come after the last resume.
     bool ended = process.state() == QProcess::NotRunning;
     while (!ended && !pastBound()) {
-        if (stopped(run))
-            resume(index);
+        resumeStopped(index);
         ended = process.waitForFinished(int(std::min<qint64>(20, millisecondsLeft())));
     }
     ended = ended || process.state() == QProcess::NotRunning;
@@ -200,6 +199,14 @@ ProgramRun RunSchedule::finish(int index)
         run.result.err += QStringLiteral("\n(kestrune did not end within the schedule's bound: killed)\n");
     run.ended = true;
     return run.result;
+}
+
+void RunSchedule::resumeStopped(int index)
+{
+    for (std::size_t i = 0; i < m_runs.size(); ++i) {
+        if ((m_stepsOver || int(i) == index) && !hasEnded(m_runs[i]) && stopped(m_runs[i]))
+            resume(int(i));
+    }
 }
 
 ProgramRun RunSchedule::runToEnd(const QStringList& arguments)
@@ -255,6 +262,7 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
             break;
         }
     }
+    m_stepsOver = true;
     for (const int run : runs)
         played.runs.push_back(finish(run));
     return played;

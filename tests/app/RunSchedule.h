@@ -61,7 +61,10 @@ public:
     void resume(int run);
     void kill(int run);
     // Resumes the run and waits for its end; past the bound it is killed,
-    // and its result (exit code -1) says so.
+    // and its result (exit code -1) says so. Once the schedule's steps are
+    // over (`play` finishing its runs), every run that stops meanwhile is
+    // resumed too: a run resumed while it waited stops at its point after
+    // its last resume, and may hold what the one waited for waits for.
     ProgramRun finish(int run);
     // The run started, through the end, within the bound.
     ProgramRun runToEnd(const QStringList& arguments);
@@ -130,8 +133,12 @@ private:
     // names no run of the schedule).
     bool hasEnded(const Run& run) const;
     LockView lockView(qint64 process) const;
+    // Resumes each run that stopped: of the one given, or of every run once
+    // the steps are over.
+    void resumeStopped(int run);
 
     QString m_workingFolder;
+    bool m_stepsOver = false;
     std::chrono::steady_clock::time_point m_deadline;
     std::vector<Run> m_runs;
 };

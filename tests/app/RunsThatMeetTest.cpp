@@ -108,6 +108,46 @@ TEST(RunsThatMeet, ResumingARunThatEndedResumesNoOther)
         EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
 }
 
+// A run the schedule leaves stopped holding x.mvx's lock, and one started
+// before it that waits for that lock: the schedule's steps over, the waiter
+// is finished first. The stopped run is resumed meanwhile (whichever run is
+// waited for, every run is resumed whenever it stops once the steps are
+// over): a run resumed while it waited reaches its stop point after its last
+// resume, and the one waiting behind it then waited out the bound.
+TEST(RunsThatMeet, ARunLeftStoppedIsResumedWhileOneStartedBeforeItIsFinished)
+{
+    EditTest::EditFolder folder;
+    for (const char* name : {"x.mvx", "y.mvx", "z.mvx"})
+        ASSERT_TRUE(folder.write(name, EditTest::noisePackageXml()));
+    const QStringList inPlace{"--output-path", ".", "--output-name", "{inputName}"};
+    // Holding y, the test keeps the first run waiting with nothing held.
+    const QString y = QFileInfo(folder.path("y.mvx")).canonicalFilePath();
+    auto holdingY = std::make_unique<Ptv::Core::AdvisoryLock>(Ptv::Core::AdvisoryLock::lockFilePathOf(y),
+                                                               std::function<void()>{}, y);
+    ASSERT_TRUE(holdingY->isLocked()) << holdingY->errorString().toStdString();
+
+    RunSchedule schedule(folder.path(""), std::chrono::seconds(30));
+    using Kind = RunSchedule::Step::Kind;
+    const std::vector<RunSchedule::Step> steps{
+        {Kind::Start, 0, QStringList{"update", "x.mvx", "y.mvx"} + inPlace},
+        {Kind::Settle, 0},
+        // Stops holding x, at its first reading of z.
+        {Kind::Start, 1, QStringList{"update", "x.mvx", "z.mvx"} + inPlace,
+         StopPoint{QFileInfo(folder.path("z.mvx")).canonicalFilePath(), 1}},
+        {Kind::Settle, 1},
+        // The first run takes y and waits for x.
+        {Kind::Do, 0, {}, {}, [&] { holdingY.reset(); }},
+    };
+    const RunSchedule::Played played = schedule.play(steps);
+    ASSERT_EQ(played.settled.size(), 2u);
+    EXPECT_EQ(played.settled[0], RunSchedule::State::Waiting);
+    EXPECT_EQ(played.settled[1], RunSchedule::State::Stopped) << "the second run did not stop at its reading";
+    EXPECT_FALSE(schedule.pastBound()) << "finishing the first run waited out the bound";
+    ASSERT_EQ(played.runs.size(), 2u);
+    for (const ProgramRun& run : played.runs)
+        EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+}
+
 // An export of the program into a folder whose own lock another holds (an
 // export through the library, which takes that lock alone): the run waits
 // holding no lock of its own, so that nothing that waits for the folder as
