@@ -1,35 +1,46 @@
-#include "mvxdatacontrol/graph/CommandGroupBlock.h"
+#include "core/CommandGroupBlock.h"
 
 #include "core/CommandGroups.h"
 
-namespace Ptv::MVXDataControl {
+#include <utility>
 
-void closeCommandGroup(const void*) noexcept
+namespace Ptv::Core {
+
+CommandGroupBlock::CommandGroupBlock(const QString& name)
 {
+    beginUndoableCommandGroup(name);
+}
+
+CommandGroupBlock::CommandGroupBlock(NotUndoable)
+{
+    beginNotUndoableCommandGroup();
+}
+
+CommandGroupBlock CommandGroupBlock::notUndoable()
+{
+    return CommandGroupBlock(NotUndoable{});
+}
+
+CommandGroupBlock::CommandGroupBlock(CommandGroupBlock&& other) noexcept : m_open(std::exchange(other.m_open, false))
+{
+}
+
+CommandGroupBlock::~CommandGroupBlock()
+{
+    if (!m_open)
+        return;
     try {
-        Ptv::Core::endCommandGroup();
+        endCommandGroup();
     } catch (...) {
         // Already unwinding: a failure to close must not end the process.
     }
 }
 
-CommandGroupBlock::CommandGroupBlock(const QString& name)
-{
-    Ptv::Core::beginUndoableCommandGroup(name);
-}
-
-CommandGroupBlock::~CommandGroupBlock()
-{
-    if (m_open)
-        closeCommandGroup(this);
-}
-
 void CommandGroupBlock::end()
 {
-    if (!m_open)
+    if (!std::exchange(m_open, false))
         return;
-    m_open = false;
-    Ptv::Core::endCommandGroup();
+    endCommandGroup();
 }
 
-} // namespace Ptv::MVXDataControl
+} // namespace Ptv::Core
