@@ -10,6 +10,11 @@
 #
 #   scripts/valgrind-listeners.sh [program...]   (default: every program)
 #
+# scripts/valgrind-listeners.supp holds the one suppression, of GoogleTest
+# printing test parameters. Qt's regular expressions run uncompiled (QT_ENABLE_REGEXP_JIT=0): the
+# code their compiler makes reads a subject in blocks of 16 bytes past its
+# end, which memcheck reports as invalid reads in code it cannot name.
+#
 # Builds the programs it runs (KESTRUNE_JOBS, default 2); a program's log
 # goes to build/valgrind/<program>.log.
 set -euo pipefail
@@ -76,8 +81,8 @@ for program in "${programs[@]}"; do
   log="$build/valgrind/$program.log"
   start=$(date +%s)
   echo "== $program" >&2
-  if (cd "$(dirname "$binary")" && QT_QPA_PLATFORM=offscreen "$valgrind" --tool=memcheck --error-exitcode=1 \
-        --leak-check=full "$binary" --gtest_filter="$filter") >"$log" 2>&1; then
+  if (cd "$(dirname "$binary")" && QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0 "$valgrind" --tool=memcheck --error-exitcode=1 \
+        --leak-check=full --suppressions="$root/scripts/valgrind-listeners.supp" "$binary" --gtest_filter="$filter") >"$log" 2>&1; then
     result=clean
   else
     result=FAILED
