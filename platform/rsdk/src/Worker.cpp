@@ -1,8 +1,48 @@
 #include "platform/rsdk/src/Worker.h"
 
 #include <exception>
+#include <vector>
 
 namespace rsdk::impl {
+
+namespace {
+
+/// The threads of workers destroyed from one of their own tasks: each ends
+/// by itself once its task returns, and is joined when the library goes (or
+/// when the next one is left), so that no thread runs the library's code
+/// after it is unloaded.
+class LeftThreads
+{
+public:
+    ~LeftThreads()
+    {
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    void leave(std::thread thread)
+    {
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard lock(m_mutex);
+            ended.swap(m_threads);
+            m_threads.push_back(std::move(thread));
+        }
+        for (std::thread& each : ended)
+            each.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::thread> m_threads;
+};
+
+LeftThreads& leftThreads()
+{
+    static LeftThreads threads;
+    return threads;
+}
+
+} // namespace
 
 Worker::Worker() : m_state(std::make_shared<State>()) {}
 
@@ -19,7 +59,7 @@ Worker::~Worker()
     if (!m_thread.joinable())
         return;
     if (onWorkerThread())
-        m_thread.detach(); // the last holder let go from a task: the thread ends once the task returns
+        leftThreads().leave(std::move(m_thread)); // the last holder let go from a task: the thread ends once it returns
     else
         m_thread.join();
 }

@@ -25,7 +25,7 @@ public:
     Worker& operator=(const Worker&) = delete;
     /// Drops what is queued, lets the running task end and joins the
     /// thread; from a task of its own (a callback that let go of the last
-    /// holder) it lets the thread end by itself.
+    /// holder) it lets the thread end by itself, to be joined later.
     ~Worker();
 
     /// Where the exception of a task goes: a task is a callback of the

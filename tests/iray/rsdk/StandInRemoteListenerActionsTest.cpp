@@ -26,14 +26,31 @@ using namespace Ptv::IRay;
 
 namespace {
 
-/// The stand-in library, loaded once for these cases: a case whose listener
-/// let go of the SDK instance on the stand-in's thread must not have the
-/// library unloaded under that thread's last steps.
-RendererTest::SdkLibrary& library()
+/// The stand-in library, loaded for a case (as the other renderer tests
+/// have it: the library goes between them), with its factory entry.
+struct LoadedSdk
 {
-    static auto* const loaded = new RendererTest::SdkLibrary(RendererTest::sdkDirectory());
-    return *loaded;
-}
+    LoadedSdk() : library(RendererTest::sdkDirectory())
+    {
+        entryLibrary.load(RendererTest::sdkDirectory() + "/libneuray.so");
+        entry = reinterpret_cast<rsdk::FactoryEntry>(entryLibrary.symbol("mi_factory"));
+        current() = this;
+    }
+    ~LoadedSdk()
+    {
+        current() = nullptr;
+        entryLibrary.unload();
+    }
+    static LoadedSdk*& current()
+    {
+        static LoadedSdk* loaded = nullptr;
+        return loaded;
+    }
+
+    RendererTest::SdkLibrary library;
+    Ptv::Platform::DynamicLibrary entryLibrary;
+    rsdk::FactoryEntry entry = nullptr;
+};
 
 /// An SDK instance with a cluster manager the user "ann" may connect to
 /// (two nodes, one package), its bridge sessions reachable.
@@ -42,8 +59,7 @@ struct RemoteWorld
     RemoteWorld()
     {
         EXPECT_NE(control(), nullptr);
-        auto entry = reinterpret_cast<rsdk::FactoryEntry>(symbol());
-        neuray = rsdk::Handle<rsdk::INeuray>(static_cast<rsdk::INeuray*>(entry(rsdk::Iid::Neuray)));
+        neuray = rsdk::Handle<rsdk::INeuray>(static_cast<rsdk::INeuray*>(m_sdk->entry(rsdk::Iid::Neuray)));
         EXPECT_TRUE(neuray);
         EXPECT_TRUE(control()->configure_cluster_manager("manager9:8080", "ann", "pw"));
         EXPECT_TRUE(control()->add_software_package("package"));
@@ -65,8 +81,7 @@ struct RemoteWorld
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(control()->live_handles(), 0u) << "handles of the stand-in left alive";
     }
-    static rsdk::IControl* control() { return library().control(); }
-    static void* symbol();
+    static rsdk::IControl* control() { return LoadedSdk::current()->library.control(); }
     template <typename I>
     rsdk::Handle<I> component(rsdk::Iid id) const
     {
@@ -83,22 +98,12 @@ struct RemoteWorld
         neuray = {};
     }
 
+    /// First, so that the library goes last.
+    std::unique_ptr<LoadedSdk> m_sdk = std::make_unique<LoadedSdk>();
     rsdk::Handle<rsdk::INeuray> neuray;
     rsdk::Handle<rsdk::IClient_session_factory> sessions;
     rsdk::Handle<rsdk::ICluster_manager> manager;
 };
-
-void* RemoteWorld::symbol()
-{
-    // The control component is the library's; the entry answers the
-    // instance too.
-    static Ptv::Platform::DynamicLibrary entryLibrary;
-    static void* const entry = [] {
-        entryLibrary.load(RendererTest::sdkDirectory() + "/libneuray.so");
-        return entryLibrary.symbol("mi_factory");
-    }();
-    return entry;
-}
 
 /// A latch the first task of a bridge session's thread waits on, so that
 /// the three listeners of a case are all added before the first is told.
@@ -420,6 +425,7 @@ KESTRUNE_LISTENER_ACTION_TABLE(StandInRemoteListenerActionsTest, rows);
 // end cleanly once the callback returns.
 TEST(StandInRemoteCallbacksTest, ACallbackMayEndTheInstanceWhileNothingElseHoldsIt)
 {
+    const LoadedSdk sdk;
     ASSERT_NE(RemoteWorld::control(), nullptr);
     struct Holders
     {
@@ -429,8 +435,7 @@ TEST(StandInRemoteCallbacksTest, ACallbackMayEndTheInstanceWhileNothingElseHolds
     };
     for (int round = 0; round < 3; ++round) {
         auto holders = std::make_shared<Holders>();
-        auto entry = reinterpret_cast<rsdk::FactoryEntry>(RemoteWorld::symbol());
-        holders->neuray = rsdk::Handle<rsdk::INeuray>(static_cast<rsdk::INeuray*>(entry(rsdk::Iid::Neuray)));
+        holders->neuray = rsdk::Handle<rsdk::INeuray>(static_cast<rsdk::INeuray*>(sdk.entry(rsdk::Iid::Neuray)));
         ASSERT_TRUE(RemoteWorld::control()->configure_cluster_manager("manager9:8080", "ann", "pw"));
         holders->manager = rsdk::Handle<rsdk::ICluster_manager>(
             static_cast<rsdk::ICluster_manager*>(holders->neuray->get_api_component(rsdk::Iid::ClusterManager)));
@@ -468,7 +473,5 @@ TEST(StandInRemoteCallbacksTest, ACallbackMayEndTheInstanceWhileNothingElseHolds
         while (RemoteWorld::control()->live_handles() != 0 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(RemoteWorld::control()->live_handles(), 0u);
-        // The thread's last steps after the callback's return.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
