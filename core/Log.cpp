@@ -1,5 +1,6 @@
 #include "core/Log.h"
 
+#include "core/ListenerCall.h"
 #include "core/Msg.h"
 
 #include <vector>
@@ -13,10 +14,8 @@ void forwardQtMessage(QtMsgType type, const QMessageLogContext& context, const Q
     // Qt raises its messages from code an exception may not leave (its
     // destructors, its event loop): a delegate's exception stops here and
     // costs that message only.
-    try {
-        QtMessageForwarder::instance().forward(type, context, message);
-    } catch (...) {
-    }
+    callListener(QStringLiteral("Log"), QStringLiteral("A log delegate failed while a Qt message was forwarded"),
+                 [&] { QtMessageForwarder::instance().forward(type, context, message); });
 }
 
 } // namespace

@@ -46,7 +46,8 @@ bool removeDelegate(const QSharedPointer<AbstractDelegate>& delegate);
 
 /// Routes Qt's own messages into the log (replacing any earlier handler).
 /// A delegate's exception stops in the handler (Qt's code that raises a
-/// message cannot be left by one): only that message is lost.
+/// message cannot be left by one) and is logged as an error: only that
+/// message is lost.
 void installQtMessageHandler();
 /// Replaces the mask of the Qt message types that are forwarded.
 QtMessageForwarder& setQtMessageMask(int mask);

@@ -1,6 +1,7 @@
 #include "core/QtFileSystemWatcher.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace Ptv::Core {
@@ -18,7 +19,24 @@ QtFileSystemWatcher::QtFileSystemWatcher(Engine engine)
     removePath(dot);
 }
 
-QtFileSystemWatcher::~QtFileSystemWatcher() = default;
+QtFileSystemWatcher::~QtFileSystemWatcher()
+{
+    if (*m_relaying == 0)
+        return;
+    for (std::unique_ptr<QFileSystemWatcher>& watcher : m_watchers) {
+        watcher->disconnect(this);
+        watcher.release()->deleteLater();
+    }
+}
+
+template <typename Signal>
+void QtFileSystemWatcher::relay(Signal signal, const QString& path)
+{
+    const std::shared_ptr<int> relaying = m_relaying;
+    ++*relaying;
+    const auto done = qScopeGuard([&] { --*relaying; });
+    Q_EMIT(this->*signal)(path);
+}
 
 bool QtFileSystemWatcher::callFromOtherThread() const
 {
@@ -54,9 +72,9 @@ QFileSystemWatcher& QtFileSystemWatcher::watcherWithRoom()
                                                   : QStringLiteral("_qt_autotest_force_engine_native"));
     }
     connect(watcher.get(), &QFileSystemWatcher::fileChanged, this,
-            [this](const QString& path) { Q_EMIT fileChanged(path); });
+            [this](const QString& path) { relay(&QtFileSystemWatcher::fileChanged, path); });
     connect(watcher.get(), &QFileSystemWatcher::directoryChanged, this,
-            [this](const QString& path) { Q_EMIT directoryChanged(path); });
+            [this](const QString& path) { relay(&QtFileSystemWatcher::directoryChanged, path); });
     m_watchers.push_back(std::move(watcher));
     m_withRoom = m_watchers.size() - 1;
     return *m_watchers.back();

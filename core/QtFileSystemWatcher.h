@@ -51,6 +51,10 @@ private:
     void removeHere(const QString& path);
     /// A Qt watcher that can take one path more, made when none can.
     QFileSystemWatcher& watcherWithRoom();
+    /// Relays a change a Qt watcher reported; a listener may destroy this
+    /// watcher meanwhile.
+    template <typename Signal>
+    void relay(Signal signal, const QString& path);
 
     Engine m_engine;
     std::vector<std::unique_ptr<QFileSystemWatcher>> m_watchers;
@@ -59,6 +63,12 @@ private:
     QHash<const QFileSystemWatcher*, qsizetype> m_pathCounts;
     /// Index of a watcher that may have room (the lowest freed, or the last).
     std::size_t m_withRoom = 0;
+    /// How many relays of a Qt watcher's change are under way: destroyed
+    /// from one (a listener that lets go of it), this watcher hands its Qt
+    /// watchers to the event loop instead of deleting them, since Qt goes
+    /// on inside the one that reported once the relay returns. Shared with
+    /// the relays, which may outlive this watcher.
+    std::shared_ptr<int> m_relaying = std::make_shared<int>(0);
 };
 
 } // namespace Ptv::Core

@@ -10,7 +10,7 @@
 #include <QScopeGuard>
 #include <QString>
 
-#include "core/Log.h"
+#include "core/ListenerCall.h"
 
 #include "data/BaseObject.h"
 #include "data/DataMessage.h"
@@ -212,15 +212,8 @@ void prioritizeObjectsToNotify(DeliveryQueue& queue, std::vector<BaseObject*>& o
 
 void logListenerFailure(const std::exception_ptr& failure)
 {
-    QString what = QStringLiteral("unknown exception");
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        what = QString::fromLocal8Bit(error.what());
-    } catch (...) {
-    }
-    Ptv::Core::Log::error(QStringLiteral("Data"),
-                          QStringLiteral("A data listener failed while a modification was delivered: %1").arg(what));
+    Ptv::Core::logListenerFailure(QStringLiteral("Data"),
+                                  QStringLiteral("A data listener failed while a modification was delivered"), failure);
 }
 
 } // namespace

@@ -10,6 +10,10 @@ namespace {
 constexpr std::size_t kPoolGranule = 8;
 constexpr std::size_t kPoolClasses = SmallObjectPool::LargestBlock / kPoolGranule;
 constexpr std::size_t kPoolSlabBytes = 64 * 1024;
+// Each slab starts with the address of the slab made before it, so that
+// every slab stays reachable from its start (a leak checker sees the slabs
+// as kept, not as lost), and its blocks follow, 16-aligned.
+constexpr std::size_t kPoolSlabHeader = 16;
 
 struct FreeBlock
 {
@@ -25,6 +29,7 @@ struct PoolSizeClass
     FreeBlock* freed = nullptr;
     unsigned char* cursor = nullptr;
     unsigned char* end = nullptr;
+    unsigned char* newestSlab = nullptr;
 };
 
 // Never destroyed: objects may die after every static object of the
@@ -55,7 +60,9 @@ void* SmallObjectPool::allocate(std::size_t size)
         }
         if (sizeClass.cursor == nullptr || std::size_t(sizeClass.end - sizeClass.cursor) < blockSize) {
             auto* slab = static_cast<unsigned char*>(::operator new(kPoolSlabBytes));
-            sizeClass.cursor = slab;
+            *reinterpret_cast<unsigned char**>(slab) = sizeClass.newestSlab;
+            sizeClass.newestSlab = slab;
+            sizeClass.cursor = slab + kPoolSlabHeader;
             sizeClass.end = slab + kPoolSlabBytes;
         }
         void* block = sizeClass.cursor;

@@ -23,7 +23,7 @@
 #include "mdldatacontrol/MDLControllerFunctions.h"
 #include "mdldatacontrol/MDLOperandConversions.h"
 #include "mdldatacontrol/MDLRangeReconciler.h"
-#include "mdldatacontrol/ScopedCommandGroup.h"
+#include "core/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Zel::MDLDataControl {
@@ -305,7 +305,7 @@ void MDLAnnotationListController::writeValue(const QString& groupName,
     // made: no empty annotation, no undo step.
     if (!isStorableData(value))
         return;
-    const ScopedCommandGroup group(groupName);
+    const Ptv::Core::CommandGroupBlock group(groupName);
     if (const AnnotationSPtr annotation = getOrCreateAnnotation())
         annotation->setValue(value);
 }
@@ -317,7 +317,7 @@ void MDLAnnotationListController::setRepeatedTexts(const std::string& signature,
         if (!isStorableData(Ptv::IRay::MDLString::create(text)))
             return;
     }
-    const ScopedCommandGroup group(groupName);
+    const Ptv::Core::CommandGroupBlock group(groupName);
     Annotations annotations = getAnnotations(signature);
     const std::size_t wanted = std::size_t(texts.size());
     for (std::size_t index = annotations.size(); index < wanted; ++index) {
@@ -353,7 +353,7 @@ void MDLAnnotationListController::setInGroup(const QList<std::string>& groups)
     const AnnotationSPtr annotation = getOrCreateInGroupAnnotation();
     if (!annotation)
         return;
-    const ScopedCommandGroup group(annotationListText("Set In Group"));
+    const Ptv::Core::CommandGroupBlock group(annotationListText("Set In Group"));
     const auto& parameters = annotation->getParameters();
     for (std::size_t index = 0; index < 3 && index < std::size_t(groups.size()) && index < parameters.size(); ++index)
         parameters[index]->setValue(Ptv::IRay::MDLString::create(groups[qsizetype(index)]), false);
@@ -365,7 +365,7 @@ void MDLAnnotationListController::setKeyWords(const QList<std::string>& keyWords
         if (!isStorableData(Ptv::IRay::MDLString::create(word)))
             return;
     }
-    const ScopedCommandGroup group(annotationListText("Set Keywords"));
+    const Ptv::Core::CommandGroupBlock group(annotationListText("Set Keywords"));
     Ptv::IRay::Context* context = currentIRayContext();
     if (!context)
         return;
@@ -418,7 +418,7 @@ bool MDLAnnotationListController::setGammaType(int code)
 
 void MDLAnnotationListController::setHidden(bool hidden)
 {
-    const ScopedCommandGroup group(annotationListText("Set Hidden"));
+    const Ptv::Core::CommandGroupBlock group(annotationListText("Set Hidden"));
     if (hidden) {
         getOrCreateHiddenAnnotation();
     } else if (const AnnotationSPtr annotation = getHiddenAnnotation()) {

@@ -41,7 +41,7 @@
 #include "mdldatacontrol/MDLOperandConversions.h"
 #include "mdldatacontrol/MDLParameterController.h"
 #include "mdldatacontrol/MDLParametersController.h"
-#include "mdldatacontrol/ScopedCommandGroup.h"
+#include "core/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 
@@ -243,7 +243,7 @@ void MDLGraphController::setLabel(const QString& label)
     // A text the package cannot store makes no annotation and no step.
     if (!m_annotations || label == getDisplayName() || !isStorableData(value))
         return;
-    const ScopedCommandGroup group(graphControllerText("Set Graph Identifier"));
+    const Ptv::Core::CommandGroupBlock group(graphControllerText("Set Graph Identifier"));
     if (const auto annotation = m_annotations->getOrCreateDisplayNameAnnotation())
         annotation->setValue(value);
 }
@@ -253,7 +253,7 @@ void MDLGraphController::setDescription(const std::string& description)
     const Ptv::IRay::Data::SPtr value = Ptv::IRay::MDLString::create(description);
     if (!m_annotations || description == getDescription().toStdString() || !isStorableData(value))
         return;
-    const ScopedCommandGroup group(graphControllerText("Set Graph Description"));
+    const Ptv::Core::CommandGroupBlock group(graphControllerText("Set Graph Description"));
     if (const auto annotation = m_annotations->getOrCreateDescriptionAnnotation())
         annotation->setValue(value);
 }
@@ -531,7 +531,7 @@ MDLGraphController* MDLGraphController::sCreate(const ObjectBox& parent, const Q
                                                 bool withMaterialNode,
                                                 const std::shared_ptr<const Ptv::Module::GraphDefinition>& graphDefinition)
 {
-    const ScopedCommandGroup group(graphControllerText("New MDL Graph"));
+    const Ptv::Core::CommandGroupBlock group(graphControllerText("New MDL Graph"));
     Zel::MDLData::Content::CustomMDLGraphImplementation* implementation = nullptr;
     if (graphDefinition && !graphDefinition->getIdentifier().empty()) {
         implementation = new Zel::MDLData::Content::CustomMDLGraphImplementation();

@@ -22,7 +22,7 @@
 #include "mdldatacontrol/MDLGraphController.h"
 #include "mdldatacontrol/MDLParameterController.h"
 #include "mdldatacontrol/MDLParametersController.h"
-#include "mdldatacontrol/ScopedCommandGroup.h"
+#include "core/CommandGroupBlock.h"
 #include "moduledatacontrol/ModuleGraphController.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
@@ -208,7 +208,7 @@ void MDLGraphNodeControllerConstant::resetParameterValue(const std::string&)
     const Ptv::IRay::Data::SPtr initial = Ptv::IRay::DataFactory(context).createData(parameter->getType());
     if (!initial)
         return;
-    const ScopedCommandGroup group(QStringLiteral("Reset MDL parameter value"));
+    const Ptv::Core::CommandGroupBlock group(QStringLiteral("Reset MDL parameter value"));
     parameter->setValue(initial, true, nullptr);
 }
 
@@ -326,7 +326,7 @@ void MDLGraphNodeControllerConstant::setExposed(bool exposed)
         return;
     const QString text = QCoreApplication::translate(
         "QObject", exposed ? "Expose Constant MDL Node" : "Don't expose Constant MDL Node");
-    const ScopedCommandGroup group(text);
+    const Ptv::Core::CommandGroupBlock group(text);
     const auto parameter = getParameterController();
     if (exposed && parameter && parameter->getOperand()) {
         const std::string unique =

@@ -30,7 +30,7 @@
 #include "mdldatacontrol/MDLOperandConversions.h"
 #include "mdldatacontrol/MDLParameterController.h"
 #include "mdldatacontrol/MDLParametersController.h"
-#include "mdldatacontrol/ScopedCommandGroup.h"
+#include "core/CommandGroupBlock.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
@@ -600,7 +600,7 @@ void MDLGraphNodeControllerInstance::resetParameterValue(const std::string& iden
     const auto parameter = getParametersController()->getParameter(identifier);
     if (!parameter)
         return;
-    const ScopedCommandGroup group(QStringLiteral("Reset MDL parameter value"));
+    const Ptv::Core::CommandGroupBlock group(QStringLiteral("Reset MDL parameter value"));
     parameter->setValue(value, true, nullptr);
 }
 

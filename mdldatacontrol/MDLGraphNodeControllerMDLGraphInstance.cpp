@@ -21,7 +21,7 @@
 #include "mdldatacontrol/MDLGraphNodeControllerPassthrough.h"
 #include "mdldatacontrol/MDLParameterController.h"
 #include "mdldatacontrol/MDLParametersController.h"
-#include "mdldatacontrol/ScopedCommandGroup.h"
+#include "core/CommandGroupBlock.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
@@ -287,7 +287,7 @@ void MDLGraphNodeControllerMDLGraphInstance::resetParameterValue(const std::stri
     const auto source = constant ? constant->getParameterController() : nullptr;
     if (!parameter || !source)
         return;
-    const ScopedCommandGroup group(QStringLiteral("Reset MDL parameter value"));
+    const Ptv::Core::CommandGroupBlock group(QStringLiteral("Reset MDL parameter value"));
     parameter->setValue(source->getValue(), false, nullptr);
     parameter->setIsDefaultValue(true);
 }
@@ -335,7 +335,7 @@ void MDLGraphNodeControllerMDLGraphInstance::prepareForEditing()
     }
     if (writes.empty())
         return;
-    const ScopedCommandGroup group(graphInstanceText("Synchronize MDL Graph instance input's default values"));
+    const Ptv::Core::CommandGroupBlock group(graphInstanceText("Synchronize MDL Graph instance input's default values"));
     for (const Write& write : writes)
         write.parameter->setValue(write.value, true, write.constant);
 }

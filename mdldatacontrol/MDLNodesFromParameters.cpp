@@ -27,7 +27,7 @@
 #include "mdldatacontrol/MDLOperandConversions.h"
 #include "mdldatacontrol/MDLParameterController.h"
 #include "mdldatacontrol/MDLParametersController.h"
-#include "mdldatacontrol/ScopedCommandGroup.h"
+#include "core/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/GraphController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
@@ -279,7 +279,7 @@ MDLGraphNodeController* makeNodeFromParameter(MDLGraphController& graph,
             return nullptr;
         definitionName = definitionNameForType(type);
     }
-    const ScopedCommandGroup group(
+    const Ptv::Core::CommandGroupBlock group(
         QCoreApplication::translate("Zel::MDLDataControl::MDLGraphController", "Create constant node from parameter"));
     std::unordered_set<std::uint32_t> before;
     for (const Ptv::MVXDataControl::NodeController* node : graph.getNodeControllers())

@@ -11,7 +11,7 @@
 #include "mdldatacontrol/IRayContextAccess.h"
 #include "mdldatacontrol/MDLOperandConversions.h"
 #include "mdldatacontrol/OperationOnOperand.h"
-#include "mdldatacontrol/ScopedCommandGroup.h"
+#include "core/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Zel::MDLDataControl {
@@ -126,7 +126,7 @@ bool MDLOperandController::writeValue(const Ptv::IRay::Data::SPtr& value, bool i
     const OperandTreeFit fit;
     if (!fit.apply(*operand, value) || !fit.fits())
         return false;
-    const ScopedCommandGroup group(
+    const Ptv::Core::CommandGroupBlock group(
         QCoreApplication::translate("Zel::MDLDataControl::MDLOperandController", "Change MDL node value"));
     const bool written = UpdateFromIRayData().apply(*operand, value);
     if (written && getOperand())

@@ -16,7 +16,7 @@
 #include "moduledatacontrol/ModuleAnnotationParamController.h"
 #include "moduledatacontrol/ModuleRangeAnnotationController.h"
 #include "moduledatacontrol/ValueOperand.h"
-#include "mvxdatacontrol/graph/CommandGroupBlock.h"
+#include "core/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Zel::ModuleDataControl {
@@ -323,7 +323,7 @@ bool ModuleAnnotationController::setValue(const Value& value)
 
     // The group closes also when a listener throws; a listener of the
     // stored value may end this controller.
-    Ptv::MVXDataControl::CommandGroupBlock group(annotationText("Edit Module annotation"));
+    Ptv::Core::CommandGroupBlock group(annotationText("Edit Module annotation"));
     const Ptv::Core::LifeGuard alive(this);
     bool outcome = false;
     if (lookUp(true)) {

@@ -23,7 +23,7 @@
 #include "module/ModuleMgr.h"
 #include "module/PluginDesc.h"
 #include "module/PropertyDesc.h"
-#include "mvxdatacontrol/graph/CommandGroupBlock.h"
+#include "core/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "module/Type.h"
@@ -327,7 +327,7 @@ void ModuleGraphController::setLabel(const QString& label)
     // A text the package cannot store is refused before any step is opened.
     if (!m_graph || !m_annotations || label == getDisplayName() || !isStorableText(label.toStdString()))
         return;
-    Ptv::MVXDataControl::CommandGroupBlock group(tr("Set Graph Label"));
+    Ptv::Core::CommandGroupBlock group(tr("Set Graph Label"));
     if (const auto displayName = m_annotations->getDisplayNameAnnotation())
         displayName->setValue(Ptv::Module::Value::DataT<std::string>::create(label.toStdString()));
     group.end();
@@ -337,7 +337,7 @@ void ModuleGraphController::setDescription(const std::string& description)
 {
     if (!m_graph || !m_annotations || !isStorableText(description))
         return;
-    Ptv::MVXDataControl::CommandGroupBlock group(tr("Set Graph Description"));
+    Ptv::Core::CommandGroupBlock group(tr("Set Graph Description"));
     if (const auto annotation = m_annotations->getDescriptionAnnotation())
         annotation->setValue(Ptv::Module::Value::DataT<std::string>::create(description));
     group.end();
@@ -509,7 +509,7 @@ ModuleNodeController* ModuleGraphController::addPluginNode(const Ptv::Module::Pl
     // empty steps.
     if (desc && !isStorableDesc(*desc))
         return nullptr;
-    Ptv::MVXDataControl::CommandGroupBlock group(tr("Add node"));
+    Ptv::Core::CommandGroupBlock group(tr("Add node"));
     ModuleNodeController* controller = addNode(desc);
     if (controller) {
         controller->setPosition(position);

@@ -13,7 +13,7 @@
 #include "mdldata/content/MDLOperandValue.h"
 #include "moduledatacontrol/ModuleNodeController.h"
 #include "moduledatacontrol/ValueOperand.h"
-#include "mvxdatacontrol/graph/CommandGroupBlock.h"
+#include "core/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 
@@ -149,7 +149,7 @@ void ModuleOperandBaseController::setName(const std::string& name)
         QCoreApplication::translate("QObject", "Set Constant Node Name"));
 }
 
-std::unique_ptr<Ptv::MVXDataControl::CommandGroupBlock>
+std::unique_ptr<Ptv::Core::CommandGroupBlock>
 ModuleOperandBaseController::beginFlagEdit(bool acceptConnection, bool value, const QString& text)
 {
     MDLOperandBase* data = m_operand.get();
@@ -159,7 +159,7 @@ ModuleOperandBaseController::beginFlagEdit(bool acceptConnection, bool value, co
                                   : static_cast<Ptv::Data::Attribute<bool>&>(data->metaData.isDefaultValue);
     if (flag.value() == value || !flag.isAttachedToRoot())
         return nullptr;
-    auto group = std::make_unique<Ptv::MVXDataControl::CommandGroupBlock>(text);
+    auto group = std::make_unique<Ptv::Core::CommandGroupBlock>(text);
     OperandBox operand = m_operand;
     Ptv::MVXDataControl::GraphEdits::run(
         [operand, acceptConnection, value](Ptv::Data::ModificationContext& context) {

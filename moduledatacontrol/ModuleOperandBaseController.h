@@ -11,7 +11,7 @@
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLOperandBase.h"
 
-namespace Ptv::MVXDataControl {
+namespace Ptv::Core {
 class CommandGroupBlock;
 }
 
@@ -71,7 +71,7 @@ private:
     /// is-default-value) flag in it; null, with no group, when nothing is
     /// to be done. The caller ends the group; it closes also when a
     /// listener of the change throws.
-    std::unique_ptr<Ptv::MVXDataControl::CommandGroupBlock> beginFlagEdit(bool acceptConnection, bool value,
+    std::unique_ptr<Ptv::Core::CommandGroupBlock> beginFlagEdit(bool acceptConnection, bool value,
                                                                            const QString& text);
 
     OperandBox m_operand;

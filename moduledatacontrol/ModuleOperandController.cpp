@@ -12,7 +12,7 @@
 #include "moduledatacontrol/ModuleNodeController.h"
 #include "moduledatacontrol/ValueOperand.h"
 #include "mvxdatacontrol/content/DataComponent.h"
-#include "mvxdatacontrol/graph/CommandGroupBlock.h"
+#include "core/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 
 namespace Zel::ModuleDataControl {
@@ -66,7 +66,7 @@ bool ModuleOperandController::setValue(const Ptv::Module::Value& value, bool isD
     const std::string& text = *stored;
     // The group closes also when a listener throws; a listener of the
     // value may end this controller.
-    Ptv::MVXDataControl::CommandGroupBlock group(
+    Ptv::Core::CommandGroupBlock group(
         QCoreApplication::translate("Zel::ModuleDataControl::ModuleOperandController", "Change node value"));
     const Ptv::Core::LifeGuard alive(this);
     if (text != operand->value.value()) {

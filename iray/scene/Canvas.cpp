@@ -5,6 +5,7 @@
 #include "iray/runtime/IRayContext.h"
 #include "image/surfaces/Surface.h"
 #include "core/CallsUnderWay.h"
+#include "core/ListenerCall.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -49,11 +50,9 @@ void tellObserver(const Call& call)
     }
     // Buffers are built and dropped by code an exception may not leave (a
     // destructor, the SDK's render threads): an observer's exception stops
-    // here and costs the observer that one report.
-    try {
-        call(*observer);
-    } catch (...) {
-    }
+    // here, is logged, and costs the observer that one report.
+    Ptv::Core::callListener(QStringLiteral("Renderer"), QStringLiteral("A canvas memory observer failed"),
+                            [&] { call(*observer); });
 }
 
 /// width × height × bytes, or 0 when it overflows, exceeds the largest

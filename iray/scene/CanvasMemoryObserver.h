@@ -6,8 +6,8 @@ namespace Ptv::IRay {
 
 /// Told the bytes of every pixel buffer when it is built and when it goes.
 /// One observer serves the process; it is called from the threads that
-/// build and drop buffers. An exception it throws stops at its call: the
-/// buffer is built, or goes, all the same.
+/// build and drop buffers. An exception it throws stops at its call and is
+/// logged as an error: the buffer is built, or goes, all the same.
 class CanvasMemoryObserver
 {
 public:

@@ -18,7 +18,7 @@
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/Resource.h"
 #include "mvxdata/desc/FiltersEnum.h"
-#include "mvxdatacontrol/graph/CommandGroupBlock.h"
+#include "core/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/CompFilterNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
@@ -78,7 +78,7 @@ CompNodeBuilder::CompNodeBuilder(GraphInstanceContext context, CompGraphControll
 
 NodeController* CompNodeBuilder::createNode(const NodeRequest& request) const
 {
-    CommandGroupBlock group(QObject::tr("Create Node"));
+    Ptv::Core::CommandGroupBlock group(QObject::tr("Create Node"));
     NodeController* node = buildNode(request);
     group.end();
     return node;

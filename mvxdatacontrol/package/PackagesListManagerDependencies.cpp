@@ -3,6 +3,7 @@
 // change) and the repair, addition, removal and collection of dependencies.
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -10,7 +11,7 @@
 #include <QHash>
 #include <QSet>
 
-#include "core/CommandGroups.h"
+#include "core/CommandGroupBlock.h"
 #include "core/Log.h"
 #include "data/DataModifierAsync.h"
 #include "data/ModificationContext.h"
@@ -52,18 +53,18 @@ void registerDependency(const QSharedPointer<Ptv::Data::DataModifierAsync>& modi
         package->dependencies.pushBackNoHistory(dependency);
         return;
     }
-    Ptv::Core::beginNotUndoableCommandGroup();
-    bool appended = false;
+    // Until the list has it, the dependency is ours: an edit that fails (a
+    // listener that throws) closes the group and drops it.
+    std::unique_ptr<Dependency> owned(dependency);
+    Ptv::Core::CommandGroupBlock group = Ptv::Core::CommandGroupBlock::notUndoable();
     modifier->executeModification(
-        [package, dependency, &appended](Ptv::Data::ModificationContext& context) {
-            package->dependencies.pushBack(context, dependency);
-            appended = true;
+        [package, &owned](Ptv::Data::ModificationContext& context) {
+            package->dependencies.pushBack(context, owned.get());
+            owned.release();
             return true;
         },
         QString(), QString());
-    Ptv::Core::endCommandGroup();
-    if (!appended)
-        delete dependency;
+    group.end();
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 // by the stand-in and set up by the control (`IControl::configure_cluster_manager`
 // and the calls after it). The callbacks the program implements are called
 // from the stand-in's worker thread, never from inside one of these calls.
+// A callback may call back in (take itself off, let go of the session, the
+// connection or the instance); its exception stops on that thread, is
+// logged as an error ("MAIN") to the receiving logger, and the thread goes
+// on with the next callback.
 
 #include "platform/rsdk/Interface.h"
 

@@ -1,6 +1,7 @@
 #include "scene/usdtools/USDObjectChangeDispatcher.h"
 
 #include "core/CallsUnderWay.h"
+#include "core/ListenerCall.h"
 
 #include <algorithm>
 #include <mutex>
@@ -141,12 +142,10 @@ void USDObjectChangeDispatcher::onUSDObjectsChanged(const UsdNotice::ObjectsChan
             underWay.emplace(call.callback.get());
         }
         // Notices are sent as an authoring call's change block ends, which
-        // an exception may not leave: a callback's exception stops here,
-        // and the callbacks after it are still called.
-        try {
-            (*call.callback)();
-        } catch (...) {
-        }
+        // an exception may not leave: a callback's exception stops here
+        // and is logged, and the callbacks after it are still called.
+        Ptv::Core::callListener(QStringLiteral("Scene"), QStringLiteral("A USD object change callback failed"),
+                                [&] { (*call.callback)(); });
     }
 }
 

@@ -29,7 +29,7 @@ namespace Ptv::USDTools {
 /// other thread runs it, unless that thread waits (directly or through
 /// others) for a callback under way on the removing thread: then it returns
 /// at once (`Ptv::Core::CallsUnderWay`). A callback's exception stops at
-/// its call (notices come from the end of an authoring call's change block,
+/// its call and is logged as an error (notices come from the end of an authoring call's change block,
 /// which an exception may not leave); the callbacks after it are called.
 class USDObjectChangeDispatcher : public TfWeakBase, public std::enable_shared_from_this<USDObjectChangeDispatcher>
 {

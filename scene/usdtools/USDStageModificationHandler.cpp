@@ -1,5 +1,6 @@
 #include "scene/usdtools/USDStageModificationHandler.h"
 
+#include "core/ListenerCall.h"
 #include "platform/usd/UsdPrimRange.h"
 
 #include <vector>
@@ -51,12 +52,11 @@ void USDStageModificationHandler::onUSDStageModified(const UsdNotice::StageConte
     // may also destroy this handler (an owner that stops watching): nothing
     // of it is read after a callback that did.
     // Notices are sent as an authoring call's change block ends, which an
-    // exception may not leave: a callback's exception stops at its call.
+    // exception may not leave: a callback's exception stops at its call
+    // and is logged.
     const auto contained = [](const auto& call) {
-        try {
-            call();
-        } catch (...) {
-        }
+        Ptv::Core::callListener(QStringLiteral("Scene"), QStringLiteral("A USD stage modification callback failed"),
+                                call);
     };
     const TfWeakPtr<USDStageModificationHandler> self(this);
     if (m_stageModifiedCallback) {

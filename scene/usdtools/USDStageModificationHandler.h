@@ -19,7 +19,8 @@ namespace Ptv::USDTools {
 /// and, when a prim-path callback is installed, reports the prim paths
 /// (default predicate) that appeared or disappeared since the last change.
 /// Lives on the heap (it registers its own address) and is neither copied
-/// nor moved. A callback's exception stops at its call (the change comes
+/// nor moved. A callback's exception stops at its call and is logged as an
+/// error (the change comes
 /// from the end of an authoring call's change block, which an exception may
 /// not leave); the reports after it are made.
 class USDStageModificationHandler : public TfWeakBase

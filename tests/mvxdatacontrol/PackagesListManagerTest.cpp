@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "IoTestSupport.h"
 #include "core/FileStatusWatcher.h"
@@ -24,6 +26,8 @@
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Option.h"
+#include "data/DataMessage.h"
+#include "data/ListenerBase.h"
 #include "data/ModificationContext.h"
 #include "mvxdatacontrol/package/PackageListener.h"
 
@@ -340,6 +344,34 @@ TEST_F(PackagesListManagerTest, AddAndRemoveDependencies)
     s.packages->removeDependenciesWithUid(a, uidOf(b));
     EXPECT_EQ(dependencyFiles(a), QStringList{"?himself"});
     delete unregistered;
+}
+
+// A dependency is added in a command group of its own: a listener of the
+// list that throws takes the edit back, and the group is closed all the
+// same (later commands do not join it).
+TEST_F(PackagesListManagerTest, AListenerThatThrowsAtAnAddedDependencyLeavesNoGroupOpen)
+{
+    Package* a = s.addPackage("a", path("a.mvx"));
+    Package* b = s.addPackage("b", path("b.mvx"));
+    struct Thrower : Ptv::Data::ListenerBase
+    {
+        bool isOwnedByObject() const override { return false; }
+        Ptv::Data::ListenerPriority priority() const override { return 2; }
+        std::int32_t interest() const override { return Ptv::Data::MessageKind::ChildrenInserted; }
+        void notify(const Ptv::Data::DataMessage&) override { throw std::runtime_error("a listener failed"); }
+    } thrower;
+    a->dependencies.addListener(thrower);
+    s.executed.clear();
+    EXPECT_THROW(s.packages->addDependency(b, a), std::runtime_error);
+    a->dependencies.removeListener(&thrower);
+    QStringList names;
+    for (const Ptv::Core::ICommand::SPtr& command : s.executed)
+        names.append(command->name());
+    EXPECT_EQ(names.filter(QRegularExpression("^BeginGroupCommand")).size(), names.count("EndGroupCommand"))
+        << "a command group was left open: " << names.join(", ").toStdString();
+    EXPECT_TRUE(a->dependencies.empty());
+    EXPECT_TRUE(s.packages->addDependency(b, a));
+    EXPECT_EQ(a->dependencies.size(), 1u);
 }
 
 TEST_F(PackagesListManagerTest, CollectsDependenciesFirstAndEachOnce)

@@ -11,6 +11,18 @@ namespace rsdk::impl {
 Instance::Instance() : m_state(std::make_shared<SdkState>())
 {
     m_state->scene = std::make_shared<SceneState>();
+    // A callback of the program that throws on one of the stand-in's
+    // threads: the thread goes on, and the receiving logger is told.
+    const auto report = [state = std::weak_ptr<SdkState>(m_state)](const char* kind) {
+        return [state, kind](const std::string& failure) {
+            if (const auto live = state.lock())
+                live->deliver(Message_severity::Error, "MAIN",
+                              std::string("A ") + kind + " callback of the program failed: " + failure);
+        };
+    };
+    m_state->scene->notifications.reportFailures(report("cluster notification"));
+    m_state->scene->sessions.reportFailures(report("bridge session"));
+    m_state->scene->renders.reportFailures(report("render"));
     for (const char* mode : {"ogl", "irt", "iray", "blend", "irt_cloud", "iray_cloud", "nitro_cloud"})
         m_state->cpuEnabled[mode] = true;
 }

@@ -7,7 +7,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace rsdk::impl {
@@ -15,13 +17,21 @@ namespace rsdk::impl {
 class Worker
 {
 public:
-    Worker() = default;
+    /// Told the text of a task's exception, on the worker thread.
+    using FailureReport = std::function<void(const std::string&)>;
+
+    Worker();
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
     /// Drops what is queued, lets the running task end and joins the
-    /// thread.
+    /// thread; from a task of its own (a callback that let go of the last
+    /// holder) it lets the thread end by itself, to be joined later.
     ~Worker();
 
+    /// Where the exception of a task goes: a task is a callback of the
+    /// program, and its exception stops on the worker thread, which goes on
+    /// with the next task. Set before the first task.
+    void reportFailures(FailureReport report);
     /// Queues a task of an owner (any address that names who posted it);
     /// the thread starts with the first task.
     void post(const void* owner, std::function<void()> task);
@@ -30,7 +40,7 @@ public:
     void cancel(const void* owner);
     /// Waits until nothing is queued or running.
     void drain();
-    bool onWorkerThread() const { return std::this_thread::get_id() == m_threadId; }
+    bool onWorkerThread() const { return std::this_thread::get_id() == m_state->threadId; }
 
 private:
     struct Task
@@ -38,16 +48,23 @@ private:
         const void* owner;
         std::function<void()> run;
     };
-    void loop();
+    /// What the thread works on: shared with it, so that the thread ends
+    /// cleanly when the worker is destroyed from one of its tasks.
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<Task> tasks;
+        const void* running = nullptr;
+        bool busy = false;
+        bool stopping = false;
+        std::thread::id threadId;
+        FailureReport report;
+    };
+    static void loop(const std::shared_ptr<State>& state);
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Task> m_tasks;
-    const void* m_running = nullptr;
-    bool m_busy = false;
-    bool m_stopping = false;
+    std::shared_ptr<State> m_state;
     std::thread m_thread;
-    std::thread::id m_threadId;
 };
 
 } // namespace rsdk::impl

@@ -18,7 +18,7 @@
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdatacontrol/data/PlacementTarget.h"
 #include "mvxdatacontrol/data/UrlTools.h"
-#include "mvxdatacontrol/graph/CommandGroupBlock.h"
+#include "core/CommandGroupBlock.h"
 #include "mvxdatacontrol/graph/CompFilterNodeController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInputNodeController.h"
@@ -241,7 +241,7 @@ TEST_F(CompNodeBuilderTest, AnExceptionClosesTheGroupAndGoesOn)
     // The block used on its own: closed once, by `end` or on the way out.
     pkg.services.executed.clear();
     {
-        CommandGroupBlock block(QStringLiteral("Block"));
+        Ptv::Core::CommandGroupBlock block(QStringLiteral("Block"));
         block.end();
         block.end();
     }
