@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Sanitizers.h"
 #include "image/surfaces/CpuFeatures.h"
 #include "image/surfaces/HalfFloat.h"
 #include "image/surfaces/Surface.h"
@@ -211,6 +212,10 @@ TEST(SurfaceTest, TransparencyScan)
 // of opaque pixels mapped over and over gives such a row without its memory.
 TEST(SurfaceTest, TransparencyScanReachesPastFourGibibytesOfRow)
 {
+#ifdef KESTRUNE_THREAD_SANITIZER
+    GTEST_SKIP() << "the thread sanitizer writes shadow memory for every byte the scan reads: the four "
+                    "gibibytes mapped from one mebibyte would take well over twice as much of real memory";
+#endif
     constexpr std::size_t Chunk = std::size_t(1) << 20;
     constexpr std::uint32_t Width = (std::uint32_t(1) << 30) + 1;
     constexpr std::size_t Opaque = std::size_t(Width - 1) * 4;

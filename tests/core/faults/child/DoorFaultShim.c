@@ -255,10 +255,16 @@ static int refusedUnnamed(int flags)
     return 1;
 }
 
+/* The next definition of the call, looked up at its first use. A rival
+ * thread may make a call first at the same time as the one it rivals, so
+ * the pointer kept is read and stored atomically (both look up the same). */
 #define REAL(name)                                                                                                    \
-    static __typeof__(name)* real = NULL;                                                                             \
-    if (!real)                                                                                                        \
-    real = (__typeof__(name)*)dlsym(RTLD_NEXT, #name)
+    static __typeof__(name)* found_##name = NULL;                                                                     \
+    __typeof__(name)* real = __atomic_load_n(&found_##name, __ATOMIC_ACQUIRE);                                       \
+    if (!real) {                                                                                                      \
+        real = (__typeof__(name)*)dlsym(RTLD_NEXT, #name);                                                            \
+        __atomic_store_n(&found_##name, real, __ATOMIC_RELEASE);                                                     \
+    }
 
 static mode_t modeOf(int flags, va_list arguments)
 {
