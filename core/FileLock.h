@@ -21,15 +21,16 @@ namespace Ptv::Core {
 /// (its links resolved, then opened through no link) is held from the take
 /// to the release, one descriptor of it shared by every lock of this
 /// process whose lock file lies in it: the lock file is made, examined and
-/// removed in that folder, whatever is put at its name meanwhile. What is
-/// put at the lock file's name by another is never removed: the release
-/// moves what stands at the name (after a look finds the file locked
-/// there) to the lock's own name beside it, ".<lock file's name>.released"
-/// (see `releasedNameOf`; what stands there, which only a release killed
-/// before its end leaves, is replaced), and removes it there only when it
-/// is the file locked; another file found there is put back at its name,
-/// or, when the name has been taken again meanwhile, left beside it under
-/// that name followed by "." and the process's number. Given the file it
+/// removed in that folder, whatever is put at its name meanwhile. A file
+/// another puts at the lock file's name once the lock file is locked and
+/// found there is never removed: the release, once a look finds the file
+/// locked at the name, moves what stands there then to the lock's own name
+/// beside it, ".<lock file's name>.released" (see `releasedNameOf`;
+/// whatever stands at that name, which only a release killed before its
+/// end leaves, is replaced), and removes it there only when it is the file
+/// locked. Another file found there is put back at its name or, when the
+/// name has been taken again in that instant, left beside it under the
+/// released name followed by "." and the process's number. Given the file it
 /// guards, the lock also locks that file itself when it exists, so that
 /// the names of one file that do not resolve to one path (hard links)
 /// share one lock, whatever the file's permissions allow this user: a file

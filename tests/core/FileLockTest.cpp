@@ -461,7 +461,8 @@ TEST_F(FileLockTest, LocksInOneFolderShareOneDescriptorOfIt)
 
 // The lock file's name stays within the limit of a name: a file of a
 // 255-byte name gets a lock, and two such names that differ only past the
-// part kept get two lock files.
+// part kept get two lock files; released, its lock file goes (through a
+// released name within the limit too).
 TEST_F(FileLockTest, AFileOfTheLongestNameHasALock)
 {
     const QString longest = QString(251, QLatin1Char('a')) + QStringLiteral(".mvx");
@@ -472,9 +473,11 @@ TEST_F(FileLockTest, AFileOfTheLongestNameHasALock)
     EXPECT_LE(QFileInfo(lockFile).fileName().toUtf8().size(), 255);
     EXPECT_EQ(QFileInfo(lockFile).absolutePath(), QFileInfo(path(longest)).absolutePath());
     EXPECT_NE(AdvisoryLock::lockFilePathOf(path(other)), lockFile);
-    const auto lock = lockOf(path(longest));
+    auto lock = lockOf(path(longest));
     EXPECT_TRUE(lock->isLocked()) << lock->errorString().toStdString();
     EXPECT_TRUE(QFileInfo(lockFile).isFile());
+    lock.reset();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({longest}));
 
     // Short names keep the lock file README names; a name of several bytes
     // a character is never cut inside a character.
