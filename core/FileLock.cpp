@@ -107,24 +107,6 @@ std::size_t makeRoomFor(std::size_t needed)
     return limit.soft >= wanted ? needed : limit.soft > open ? std::size_t(limit.soft) - open : 0;
 }
 
-/// Opens the file at the path to lock it: for reading, or for writing
-/// where this user may not read it (a regular file only, neither created
-/// nor truncated: the open changes nothing in it). -1 with errno when it
-/// can be opened neither way.
-int openToLock(const std::string& path)
-{
-    const int flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    const int descriptor = ::open(path.c_str(), O_RDONLY | flags);
-    if (descriptor >= 0 || errno != EACCES)
-        return descriptor;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        errno = EACCES;
-        return -1;
-    }
-    return ::open(path.c_str(), O_WRONLY | flags);
-}
-
 /// Renames `from` to `to` in the folder where nothing is at `to`.
 bool renameToFree(int folder, const char* from, const char* to)
 {
@@ -269,6 +251,20 @@ struct FileLock::Guard
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 };
+
+int FileLock::openToLock(int folder, const std::string& name, int flags)
+{
+    const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | flags);
+    if (descriptor >= 0 || errno != EACCES)
+        return descriptor;
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, (flags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0) != 0
+        || !S_ISREG(status.st_mode)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::openat(folder, name.c_str(), O_WRONLY | flags);
+}
 
 std::string FileLock::lockFileNameOf(const std::string& name, std::size_t limit)
 {
@@ -520,7 +516,7 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
 FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const std::vector<FileLock*>& together)
 {
     while (true) {
-        const int descriptor = openToLock(path);
+        const int descriptor = openToLock(AT_FDCWD, path, O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (descriptor < 0) {
             // Out of descriptors, the file is not guarded: a failure. Nothing
             // there (or nothing this user may read or write): the lock file
