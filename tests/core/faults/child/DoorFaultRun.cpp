@@ -280,8 +280,9 @@ void startRival()
     for (std::string& argument : rival.arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    // A lock's rival says through a pipe when it finds the lock held.
-    const bool isLock = !rival.arguments.empty() && rival.arguments.front() == "lock";
+    // A lock's rival ("lock", "lockWriteOnly") says through a pipe when it
+    // finds the lock held.
+    const bool isLock = !rival.arguments.empty() && rival.arguments.front().rfind("lock", 0) == 0;
     int waiting[2] = {-1, -1};
     constexpr int waitingDescriptor = 200;
     std::string waitingVariable = "KESTRUNE_RIVAL_WAITING=" + std::to_string(waitingDescriptor);
