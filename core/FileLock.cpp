@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include <dirent.h>
@@ -104,6 +107,26 @@ std::size_t makeRoomFor(std::size_t needed)
     return limit.soft >= wanted ? needed : limit.soft > open ? std::size_t(limit.soft) - open : 0;
 }
 
+/// Renames `from` to `to` in the folder where nothing is at `to`.
+bool renameToFree(int folder, const char* from, const char* to)
+{
+    if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0)
+        return true;
+    // Where the file system has no such rename, a second name fails as
+    // well when `to` is taken; `from` is the lock's own.
+    return (errno == EINVAL || errno == ENOSYS) && ::linkat(folder, from, folder, to, 0) == 0
+        && ::unlinkat(folder, from, 0) == 0;
+}
+
+/// Whether the entry `name` of the folder is the file of the device and
+/// number (not through a link).
+bool isFile(int folder, const char* name, std::uint64_t device, std::uint64_t inode)
+{
+    struct stat named {};
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && std::uint64_t(named.st_dev) == device
+        && std::uint64_t(named.st_ino) == inode;
+}
+
 /// FNV-1a, 64 bits.
 std::uint64_t lockNameHash(const std::string& text)
 {
@@ -115,7 +138,100 @@ std::uint64_t lockNameHash(const std::string& text)
     return hash;
 }
 
+/// The name of `name` with `suffix`, behind a ".", where it fits `limit`
+/// bytes; else the start of the name that fits, "." and a hash of the
+/// whole name in 16 hexadecimal digits take the name's place.
+std::string nameWithin(const std::string& name, const std::string& suffix, std::size_t limit)
+{
+    const std::string whole = "." + name + suffix;
+    // ".", the start, ".", 16 digits, the suffix.
+    const std::size_t added = 1 + 1 + 16 + suffix.size();
+    if (whole.size() <= limit || limit <= added)
+        return whole;
+    std::size_t kept = std::min(name.size(), limit - added);
+    // Never half a character of UTF-8.
+    while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
+        --kept;
+    char digits[17] = {};
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(lockNameHash(name)));
+    return "." + name.substr(0, kept) + "." + digits + suffix;
+}
+
 } // namespace
+
+/// A folder of lock files held (O_PATH), shared by the locks of the process
+/// whose lock files lie in it and closed with the last of them: the
+/// folders held are found by device and number, under a mutex, in a table
+/// that holds none of them.
+struct FileLock::Folder
+{
+    int descriptor = -1;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    using Key = std::pair<std::uint64_t, std::uint64_t>;
+    struct Table
+    {
+        std::mutex mutex;
+        std::map<Key, std::weak_ptr<Folder>> held;
+    };
+    /// Never destroyed: a lock may be released while the process ends.
+    static Table& table()
+    {
+        static Table* const table = new Table;
+        return *table;
+    }
+
+    Folder(int opened, std::uint64_t dev, std::uint64_t ino)
+        : descriptor(opened)
+        , device(dev)
+        , inode(ino)
+    {
+    }
+    ~Folder()
+    {
+        {
+            Table& folders = table();
+            const std::lock_guard<std::mutex> guard(folders.mutex);
+            const auto entry = folders.held.find(Key(device, inode));
+            // Not when a lock has held the folder anew meanwhile.
+            if (entry != folders.held.end() && entry->second.expired())
+                folders.held.erase(entry);
+        }
+        ::close(descriptor);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    /// The folder of the descriptor opened now, as held: the descriptor
+    /// itself, or (closed then) the one a lock holds of that folder. Null
+    /// with errno when it cannot be looked at.
+    static std::shared_ptr<Folder> shared(int opened)
+    {
+        struct stat status {};
+        if (::fstat(opened, &status) != 0) {
+            const int error = errno;
+            ::close(opened);
+            errno = error;
+            return nullptr;
+        }
+        const Key key(std::uint64_t(status.st_dev), std::uint64_t(status.st_ino));
+        std::shared_ptr<Folder> folder;
+        {
+            Table& folders = table();
+            const std::lock_guard<std::mutex> guard(folders.mutex);
+            std::weak_ptr<Folder>& entry = folders.held[key];
+            folder = entry.lock();
+            if (!folder) {
+                folder = std::make_shared<Folder>(opened, key.first, key.second);
+                entry = folder;
+                return folder;
+            }
+        }
+        ::close(opened);
+        return folder;
+    }
+};
 
 /// The lock of a guarded file: its descriptor, closed (and so released)
 /// with the last lock that shares it.
@@ -136,20 +252,28 @@ struct FileLock::Guard
     Guard& operator=(const Guard&) = delete;
 };
 
+int FileLock::openToLock(int folder, const std::string& name, int flags)
+{
+    const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | flags);
+    if (descriptor >= 0 || errno != EACCES)
+        return descriptor;
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, (flags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0) != 0
+        || !S_ISREG(status.st_mode)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::openat(folder, name.c_str(), O_WRONLY | flags);
+}
+
 std::string FileLock::lockFileNameOf(const std::string& name, std::size_t limit)
 {
-    const std::string whole = "." + name + ".lock";
-    // ".", the start, ".", 16 digits, ".lock".
-    constexpr std::size_t added = 1 + 1 + 16 + 5;
-    if (whole.size() <= limit || limit <= added)
-        return whole;
-    std::size_t kept = std::min(name.size(), limit - added);
-    // Never half a character of UTF-8.
-    while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
-        --kept;
-    char digits[17] = {};
-    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(lockNameHash(name)));
-    return "." + name.substr(0, kept) + "." + digits + ".lock";
+    return nameWithin(name, ".lock", limit);
+}
+
+std::string FileLock::releasedNameOf(const std::string& name, std::size_t limit)
+{
+    return nameWithin(name, ".released", limit);
 }
 
 bool FileLock::lockFileOf(const std::string& filePath, std::string& lockFile, std::string& reason)
@@ -182,18 +306,18 @@ std::unique_ptr<FileLock> FileLock::publishHeld(const std::string& lockFilePath,
     if (passing.compare(0, slash + 1, absolute, 0, absolute.rfind('/') + 1) != 0 || !lock->holdFolder())
         return nullptr;
     const std::string passingName = passing.substr(slash + 1);
-    const int descriptor = ::openat(lock->m_folder, passingName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int folder = lock->m_folder->descriptor;
+    const int descriptor = ::openat(folder, passingName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return nullptr;
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0
-        || ::renameat(lock->m_folder, passingName.c_str(), lock->m_folder, lock->m_name.c_str()) != 0) {
+        || ::renameat(folder, passingName.c_str(), folder, lock->m_name.c_str()) != 0) {
         ::close(descriptor);
-        ::unlinkat(lock->m_folder, passingName.c_str(), 0);
+        ::unlinkat(folder, passingName.c_str(), 0);
         return nullptr;
     }
     // Released without removing the lock file: the folder is not needed.
-    ::close(lock->m_folder);
-    lock->m_folder = -1;
+    lock->m_folder.reset();
     lock->m_descriptor = descriptor;
     return lock;
 }
@@ -230,10 +354,22 @@ std::vector<std::unique_ptr<FileLock>> FileLock::takeTogether(const std::vector<
     locks.reserve(wanted.size());
     for (const Wanted& one : wanted)
         locks.push_back(std::unique_ptr<FileLock>(new FileLock(one.lockFilePath, -1, true)));
+    // What each lock needs: its own descriptors, and one of its folder
+    // when no lock before it is in that folder (told by the folder's path:
+    // two spellings of one folder count twice, which leaves more room).
+    std::vector<std::size_t> costs;
+    std::size_t needed = 0;
+    std::set<std::string> folders;
+    for (const Wanted& one : wanted) {
+        const std::string absolute = FileDoorPaths::absolute(one.lockFilePath);
+        costs.push_back(descriptorsPerLock + (folders.insert(absolute.substr(0, absolute.rfind('/') + 1)).second ? 1 : 0));
+        needed += costs.back();
+    }
     // What the limit of open files leaves room for, beside the reserve.
-    const std::size_t needed = wanted.size() * descriptorsPerLock;
     const std::size_t room = makeRoomFor(needed + reserve);
-    const std::size_t fitting = room > reserve ? std::min(wanted.size(), (room - reserve) / descriptorsPerLock) : 0;
+    std::size_t fitting = 0;
+    for (std::size_t used = reserve; fitting < wanted.size() && used + costs[fitting] <= room; ++fitting)
+        used += costs[fitting];
     std::vector<FileLock*> taken;
     std::vector<std::string> guardedFiles;
     std::vector<std::size_t> indexes;
@@ -273,8 +409,11 @@ void FileLock::takeAll(const std::vector<FileLock*>& locks, const std::vector<st
             continue;
         }
         bool guardBusy = false;
-        Outcome outcome = Outcome::Held;
-        if (!guarded[i]) {
+        // The folder first: opening it holds the folder above it (and one
+        // opened anew, the one held of it) a moment, before the lock's own
+        // descriptors are open.
+        Outcome outcome = lock.holdFolder() ? Outcome::Held : Outcome::Failed;
+        if (outcome == Outcome::Held && !guarded[i]) {
             outcome = guardedFiles[i].empty() ? Outcome::Held : lock.takeGuard(guardedFiles[i], false, locks);
             guarded[i] = outcome == Outcome::Held;
             guardBusy = outcome == Outcome::Busy;
@@ -305,7 +444,7 @@ void FileLock::takeAll(const std::vector<FileLock*>& locks, const std::vector<st
 
 bool FileLock::holdFolder()
 {
-    if (m_folder >= 0)
+    if (m_folder)
         return true;
     const std::string absolute = FileDoorPaths::absolute(m_path);
     const std::size_t slash = absolute.rfind('/');
@@ -323,8 +462,10 @@ bool FileLock::holdFolder()
     }
     const std::string folder(resolved);
     std::free(resolved);
-    m_folder = FileDoorPaths::openFolderBelow("/", FileDoorPaths::partsOf(folder));
-    if (m_folder < 0) {
+    const int opened = FileDoorPaths::openFolderBelow("/", FileDoorPaths::partsOf(folder));
+    if (opened >= 0)
+        m_folder = Folder::shared(opened);
+    if (!m_folder) {
         m_error = errno == ELOOP || errno == ENOTDIR
             ? "the folder of the lock file is reached through a symbolic link"
             : "the folder of the lock file cannot be opened: " + openErrorText(errno);
@@ -338,9 +479,10 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
     if (!holdFolder())
         return Outcome::Failed;
     const char* name = m_name.c_str();
+    const int folder = m_folder->descriptor;
     while (true) {
         // Never through a link; without blocking on a FIFO.
-        const int descriptor = ::openat(m_folder, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+        const int descriptor = ::openat(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
         if (descriptor < 0) {
             m_error = errno == ELOOP ? "the lock file is a symbolic link" : openErrorText(errno);
             return Outcome::Failed;
@@ -361,9 +503,7 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
         }
         // The holder before us removes the file it locked once it is done:
         // a lock on a file that no longer has the name locks nothing.
-        struct stat named {};
-        if (::fstatat(m_folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
-            && named.st_ino == opened.st_ino) {
+        if (isFile(folder, name, std::uint64_t(opened.st_dev), std::uint64_t(opened.st_ino))) {
             m_descriptor = descriptor;
             m_device = std::uint64_t(opened.st_dev);
             m_inode = std::uint64_t(opened.st_ino);
@@ -376,11 +516,11 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
 FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const std::vector<FileLock*>& together)
 {
     while (true) {
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        const int descriptor = openToLock(AT_FDCWD, path, O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (descriptor < 0) {
             // Out of descriptors, the file is not guarded: a failure. Nothing
-            // there (or nothing this user may read): the lock file alone
-            // guards it.
+            // there (or nothing this user may read or write): the lock file
+            // alone guards it.
             if (errno == EMFILE || errno == ENFILE) {
                 m_error = openErrorText(errno);
                 return Outcome::Failed;
@@ -427,19 +567,35 @@ void FileLock::release()
 {
     m_guard.reset();
     if (m_descriptor >= 0) {
-        // In the folder it was made in, and only while the name names the
-        // file locked: what stands there else (another holder's lock file)
-        // stays.
-        struct stat named {};
-        if (m_removeAtRelease && m_folder >= 0 && ::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-            && std::uint64_t(named.st_dev) == m_device && std::uint64_t(named.st_ino) == m_inode)
-            ::unlinkat(m_folder, m_name.c_str(), 0);
+        if (m_removeAtRelease && m_folder)
+            removeLockFile();
         ::close(m_descriptor);
         m_descriptor = -1;
     }
-    if (m_folder >= 0)
-        ::close(m_folder);
-    m_folder = -1;
+    m_folder.reset();
+}
+
+void FileLock::removeLockFile() const
+{
+    // In the folder it was made in, and only while the name names the file
+    // locked: what stands there else (another holder's lock file) stays.
+    const int folder = m_folder->descriptor;
+    const char* name = m_name.c_str();
+    if (!isFile(folder, name, m_device, m_inode))
+        return;
+    // What stands at the name now (the file locked, unless another put a
+    // file there since the look) is moved to the lock's own name at once,
+    // then looked at there: only the file locked is removed.
+    const long limit = ::fpathconf(folder, _PC_NAME_MAX);
+    const std::string released = releasedNameOf(m_name, limit > 0 ? std::size_t(limit) : 255);
+    if (::renameat(folder, name, folder, released.c_str()) != 0)
+        return;
+    if (isFile(folder, released.c_str(), m_device, m_inode)) {
+        ::unlinkat(folder, released.c_str(), 0);
+        return;
+    }
+    if (!renameToFree(folder, released.c_str(), name))
+        renameToFree(folder, released.c_str(), (released + "." + std::to_string(::getpid())).c_str());
 }
 
 FileLock::~FileLock()

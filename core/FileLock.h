@@ -19,13 +19,27 @@ namespace Ptv::Core {
 /// (its lock file stays and is taken over). A lock file that is a link or
 /// not a regular file is refused, never followed. The lock file's folder
 /// (its links resolved, then opened through no link) is held from the take
-/// to the release: the lock file is made, examined and removed in that
-/// folder, whatever is put at its name meanwhile, and removed only while
-/// its name still names the file locked. Given the file it guards,
-/// the lock also locks that file itself when it exists, so that the names
-/// of one file that do not resolve to one path (hard links) share one
-/// lock; only the locks taken together (`takeTogether`) through several
-/// names of one file share it among themselves. A taking never waits for a
+/// to the release, one descriptor of it shared by every lock of this
+/// process whose lock file lies in it: the lock file is made, examined and
+/// removed in that folder, whatever is put at its name meanwhile. A file
+/// another puts at the lock file's name once the lock file is locked and
+/// found there is never removed: the release, once a look finds the file
+/// locked at the name, moves what stands there then to the lock's own name
+/// beside it, ".<lock file's name>.released" (see `releasedNameOf`;
+/// whatever stands at that name, which only a release killed before its
+/// end leaves, is replaced), and removes it there only when it is the file
+/// locked. Another file found there is put back at its name or, when the
+/// name has been taken again in that instant, left beside it under the
+/// released name followed by "." and the process's number. Given the file it
+/// guards, the lock also locks that file itself when it exists, so that
+/// the names of one file that do not resolve to one path (hard links)
+/// share one lock, whatever the file's permissions allow this user: a file
+/// it may read or write is opened to be locked (for writing only when it
+/// may not read it, which changes nothing in the file), and a file it may
+/// neither read nor write (or that is not a regular file) is guarded by
+/// the lock file alone, so that its names do not share a lock. Only the
+/// locks taken together (`takeTogether`) through several names of one file
+/// share it among themselves. A taking never waits for a
 /// lock while it holds another of its own (it lets go of what it holds,
 /// waits, and takes it all again), so that takers of crossed files, in
 /// whatever order their saves renumber the files, never wait for each
@@ -45,6 +59,16 @@ public:
     /// a name), the start of the name that fits, "." and a hash of the
     /// whole name in 16 hexadecimal digits take the name's place.
     static std::string lockFileNameOf(const std::string& name, std::size_t limit = 255);
+    /// The name a release moves the lock file `name` to before it removes
+    /// it: ".<name>.released", shortened as `lockFileNameOf` shortens.
+    static std::string releasedNameOf(const std::string& name, std::size_t limit = 255);
+
+    /// Opens the entry `name` of the folder (AT_FDCWD: a path) to lock it,
+    /// with `flags` besides: for reading, or, where this user may not read
+    /// it, for writing when it is a regular file (neither made nor
+    /// truncated: the open changes nothing in it). -1 with errno when it
+    /// can be opened neither way.
+    static int openToLock(int folder, const std::string& name, int flags);
 
     /// A lock no one can be waiting for, on a new lock file: made at the
     /// passing path (beside it, in the folder held as a lock's) exclusively,
@@ -74,9 +98,10 @@ public:
         std::string lockFilePath;
         std::string guardedFile;
     };
-    /// Descriptors a lock keeps open at most: its lock file's folder's, its
-    /// lock file's and its guarded file's.
-    static constexpr std::size_t descriptorsPerLock = 3;
+    /// Descriptors a lock keeps open at most besides its lock file's
+    /// folder's: its lock file's and its guarded file's. The locks whose
+    /// lock files lie in one folder share one descriptor of it.
+    static constexpr std::size_t descriptorsPerLock = 2;
     /// Waits until each wanted lock is free and takes them all, one lock
     /// object for each (in the order given): one that cannot be taken (its
     /// `errorText` says why) leaves the others to be taken. It never waits
@@ -86,7 +111,8 @@ public:
     /// called with the index of a wanted lock once, before the first wait
     /// for another holder of it. The process's soft limit of open files is
     /// raised, as far as its hard limit allows, so that the locks
-    /// (`descriptorsPerLock` each) fit beside the descriptors open now and
+    /// (`descriptorsPerLock` each, and one for each folder of their lock
+    /// files) fit beside the descriptors open now and
     /// `reserve` more; the locks past what the limit leaves room for are not
     /// taken, their error naming the limit.
     static std::vector<std::unique_ptr<FileLock>> takeTogether(const std::vector<Wanted>& wanted,
@@ -106,6 +132,7 @@ public:
 
 private:
     struct Guard;
+    struct Folder;
     enum class Outcome { Held, Busy, Failed };
 
     /// A lock not taken yet (or held on the descriptor); the lock file is
@@ -128,14 +155,18 @@ private:
     /// Lets go of what is held, the lock file removed (while still held, and
     /// only while its name names it) when `removeAtRelease`.
     void release();
+    /// Removes the lock file held from the folder held, through its
+    /// released name (see the class).
+    void removeLockFile() const;
 
     std::string m_path;
     std::string m_error;
     int m_descriptor = -1;
     bool m_removeAtRelease = true;
-    /// The lock file's folder (O_PATH) and the lock file's name in it, held
-    /// with the lock file, and the lock file's device and number.
-    int m_folder = -1;
+    /// The lock file's folder (O_PATH, shared by the locks of this process
+    /// in it) and the lock file's name in it, held with the lock file, and
+    /// the lock file's device and number.
+    std::shared_ptr<Folder> m_folder;
     std::string m_name;
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;

@@ -1,5 +1,7 @@
 #include "core/SaveTemporaries.h"
 
+#include "core/FileLock.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -72,7 +74,9 @@ Looked temporariesLookAt(int folder, const std::string& name, uid_t user)
         return Looked::Left;
     if (temporariesProcessMayRun(pid_t(process)))
         return Looked::Running;
-    const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // Also a file the user may not read (a save gives its file the
+    // permissions of the one it replaces).
+    const int descriptor = FileLock::openToLock(folder, name, O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0)
         return errno == ENOENT ? Looked::Gone : Looked::Left;
     struct stat opened {};

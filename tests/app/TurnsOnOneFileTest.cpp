@@ -263,8 +263,9 @@ TEST(TurnsOnOneFile, ARunOnBothNamesOfAHardLinkedFileDoesNotWaitForItself)
 }
 
 // An in-place `update` of 600 small packages under the usual soft limit of
-// open files (1,024), each package's lock keeping three files open: under a
-// hard limit a login has (4,096) every package is saved; under a hard
+// open files (1,024), each package's lock keeping two files open (and the
+// locks one of their folder): under a hard limit a login has (4,096)
+// every package is saved; under a hard
 // limit as low as the soft one, the packages whose locks do not fit are
 // skipped with a message naming the limit, and the others are saved.
 TEST(TurnsOnOneFile, AnInPlaceRunOfManyFilesFitsTheLimitOfOpenFiles)

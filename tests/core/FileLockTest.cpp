@@ -28,8 +28,10 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +40,21 @@ using Ptv::Core::AdvisoryLock;
 using Ptv::Core::FileLock;
 
 namespace {
+
+/// The descriptors the process has open.
+int openDescriptors()
+{
+    DIR* listing = ::opendir("/proc/self/fd");
+    if (!listing)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(listing))
+        if (entry->d_name[0] != '.')
+            ++count;
+    ::closedir(listing);
+    // The listing's own.
+    return count - 1;
+}
 
 class FileLockTest : public ::testing::Test
 {
@@ -119,6 +136,75 @@ TEST_F(FileLockTest, TheNamesOfAHardLinkedFileShareItsLock)
     second.join();
     EXPECT_TRUE(waited) << "the lock through the second name was taken while the first was held";
     EXPECT_TRUE(locked);
+}
+
+// Whatever this user may do with a file, read it and write it, only read
+// it or only write it: while another process holds the lock of the file
+// through one of its names, the lock through the other waits for it. Run
+// by the super-user, for whom permissions do not count, the processes are
+// another user's.
+TEST_F(FileLockTest, TheNamesOfAFileShareItsLockWhateverThisUserMayDoWithIt)
+{
+    const bool superUser = ::geteuid() == 0;
+    constexpr uid_t otherUser = 65534;
+    const auto becomeTheUser = [superUser] { return !superUser || (::setgid(otherUser) == 0 && ::setuid(otherUser) == 0); };
+    if (superUser) {
+        ASSERT_EQ(::chmod(m_dir.path().toLocal8Bit().constData(), 0755), 0);
+    }
+    for (const mode_t mode : {mode_t(0600), mode_t(0400), mode_t(0200)}) {
+        SCOPED_TRACE(mode);
+        const std::string folder = path(QString::number(mode, 8)).toStdString();
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_TRUE(TestSupport::writeFile(QString::fromStdString(folder + "/a.mvx"), "package"));
+        ASSERT_EQ(::link((folder + "/a.mvx").c_str(), (folder + "/b.mvx").c_str()), 0);
+        ASSERT_EQ(::chmod((folder + "/a.mvx").c_str(), mode), 0);
+        if (superUser) {
+            ASSERT_EQ(::chown(folder.c_str(), otherUser, otherUser), 0);
+            ASSERT_EQ(::chown((folder + "/a.mvx").c_str(), otherUser, otherUser), 0);
+        }
+        const auto lockThrough = [&folder](const char* name, const std::function<void()>& onWait) {
+            std::string lockFile;
+            std::string reason;
+            const std::string file = folder + "/" + name;
+            return FileLock::lockFileOf(file, lockFile, reason) ? std::make_unique<FileLock>(lockFile, onWait, file) : nullptr;
+        };
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            ::close(ready[0]);
+            const auto lock = becomeTheUser() ? lockThrough("a.mvx", {}) : nullptr;
+            const char answer = lock && lock->isLocked() ? 'y' : 'n';
+            if (::write(ready[1], &answer, 1) != 1 || answer != 'y')
+                ::_exit(1);
+            while (true)
+                ::pause();
+        }
+        ASSERT_GT(holder, 0);
+        ::close(ready[1]);
+        char answer = 'n';
+        const bool held = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+        int status = -1;
+        if (held) {
+            // Told before it waits, it ends: 0 when it would wait, 1 when it
+            // took the lock at once.
+            const pid_t taker = ::fork();
+            if (taker == 0) {
+                if (!becomeTheUser())
+                    ::_exit(3);
+                const auto lock = lockThrough("b.mvx", [] { ::_exit(0); });
+                ::_exit(lock && lock->isLocked() ? 1 : 2);
+            }
+            ASSERT_GT(taker, 0);
+            ASSERT_EQ(::waitpid(taker, &status, 0), taker);
+        }
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        ASSERT_TRUE(held) << "the lock through the first name was not taken";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the lock through the second name " << (WEXITSTATUS(status) == 1 ? "was taken while the first was held" : "failed");
+    }
 }
 
 // Two threads of one process take the lock of one file in turn, through
@@ -265,7 +351,8 @@ TEST_F(FileLockTest, TakersOfCrossedFilesNeverWaitForEachOther)
 // As many locks are taken together as the limit of open files leaves room
 // for beside the reserve, the soft limit raised as far as the hard one
 // allows: under a hard limit of 256 all 40, under 64 the first ones, the
-// others refused naming the limit; the reserve stays free.
+// others refused naming the limit; the reserve stays free. Each lock keeps
+// two descriptors, and the locks of one folder share one of it.
 TEST_F(FileLockTest, LocksTakenTogetherFitTheLimitOfOpenFiles)
 {
     constexpr int files = 40;
@@ -292,6 +379,7 @@ TEST_F(FileLockTest, LocksTakenTogetherFitTheLimitOfOpenFiles)
             limit.rlim_max = c.hard;
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
                 ::_exit(10);
+            const int before = openDescriptors();
             const auto locks = AdvisoryLock::takeTogether(lockFiles, guarded, {}, reserve);
             int locked = 0;
             for (const auto& lock : locks) {
@@ -306,6 +394,9 @@ TEST_F(FileLockTest, LocksTakenTogetherFitTheLimitOfOpenFiles)
                     ::_exit(12);
             if (c.all != (locked == files) || locked == 0)
                 ::_exit(13);
+            if (locked != std::min(files, (int(c.hard) - before - reserve - 1) / 2)
+                || openDescriptors() != before + 2 * locked + 1)
+                ::_exit(15);
             for (int i = 0; i < reserve; ++i)
                 if (::open("/dev/null", O_RDONLY) < 0)
                     ::_exit(14);
@@ -318,9 +409,60 @@ TEST_F(FileLockTest, LocksTakenTogetherFitTheLimitOfOpenFiles)
     }
 }
 
+// The locks of one folder share one descriptor of it, the last closing
+// it, whichever thread takes and releases them; a folder put at the name of
+// one held is another, which the locks there hold apart.
+TEST_F(FileLockTest, LocksInOneFolderShareOneDescriptorOfIt)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("d"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("e"));
+    const auto at = [this](const char* relative) { return path(QString::fromLatin1(relative)).toStdString(); };
+    const int before = openDescriptors();
+    {
+        std::vector<std::unique_ptr<FileLock>> locks;
+        for (const char* name : {"d/1.lock", "d/2.lock", "d/3.lock", "e/1.lock"}) {
+            locks.push_back(std::make_unique<FileLock>(at(name)));
+            ASSERT_TRUE(locks.back()->isLocked()) << locks.back()->errorText();
+        }
+        EXPECT_EQ(openDescriptors(), before + 4 + 2) << "a lock file each and a descriptor of each folder";
+        // d exchanged for another folder of its name: a lock there is made
+        // in the new one, the held one keeping its own.
+        ASSERT_EQ(::rename(at("d").c_str(), at("d-held").c_str()), 0);
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath("d"));
+        locks.push_back(std::make_unique<FileLock>(at("d/4.lock")));
+        ASSERT_TRUE(locks.back()->isLocked()) << locks.back()->errorText();
+        EXPECT_TRUE(QFileInfo::exists(path("d/4.lock")));
+        EXPECT_FALSE(QFileInfo::exists(path("d-held/4.lock")));
+        EXPECT_EQ(openDescriptors(), before + 5 + 3);
+        locks.erase(locks.begin());
+        EXPECT_TRUE(QFileInfo::exists(path("d-held/2.lock")));
+        locks.erase(locks.begin());
+        locks.clear();
+        EXPECT_EQ(QDir(path("d-held")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+    EXPECT_EQ(openDescriptors(), before) << "a folder stayed open";
+    // Threads taking and releasing locks of one folder at once.
+    std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                const FileLock lock(at("e/") + std::to_string(t) + ".lock");
+                if (!lock.isLocked())
+                    ++failed;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(openDescriptors(), before) << "a folder stayed open";
+}
+
 // The lock file's name stays within the limit of a name: a file of a
 // 255-byte name gets a lock, and two such names that differ only past the
-// part kept get two lock files.
+// part kept get two lock files; released, its lock file goes (through a
+// released name within the limit too).
 TEST_F(FileLockTest, AFileOfTheLongestNameHasALock)
 {
     const QString longest = QString(251, QLatin1Char('a')) + QStringLiteral(".mvx");
@@ -331,9 +473,11 @@ TEST_F(FileLockTest, AFileOfTheLongestNameHasALock)
     EXPECT_LE(QFileInfo(lockFile).fileName().toUtf8().size(), 255);
     EXPECT_EQ(QFileInfo(lockFile).absolutePath(), QFileInfo(path(longest)).absolutePath());
     EXPECT_NE(AdvisoryLock::lockFilePathOf(path(other)), lockFile);
-    const auto lock = lockOf(path(longest));
+    auto lock = lockOf(path(longest));
     EXPECT_TRUE(lock->isLocked()) << lock->errorString().toStdString();
     EXPECT_TRUE(QFileInfo(lockFile).isFile());
+    lock.reset();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({longest}));
 
     // Short names keep the lock file README names; a name of several bytes
     // a character is never cut inside a character.

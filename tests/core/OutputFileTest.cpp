@@ -24,15 +24,18 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -40,6 +43,30 @@
 using namespace Ptv::Core;
 
 namespace {
+
+/// Runs `work` in a process of its own for which permissions count as for
+/// any user (the super-user gives up its leave to read and write whatever
+/// they refuse); true when it ended well.
+bool runHonouringPermissions(const std::function<void()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0) {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct data[2] = {};
+            if (::syscall(SYS_capget, &header, data) != 0)
+                ::_exit(2);
+            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+                data[capability / 32].effective &= ~(1u << (capability % 32));
+            if (::syscall(SYS_capset, &header, data) != 0)
+                ::_exit(2);
+        }
+        work();
+        ::_exit(0);
+    }
+    int status = -1;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 /// The value of a file's extended attribute; empty when it has none.
 std::string attributeOf(const std::string& path, const char* name)
@@ -521,7 +548,7 @@ TEST_P(OutputFileTest, ManyFinishedFilesCommitWithoutADescriptorEach)
 // ended, that the user owns: other programs' hidden files of a like shape,
 // a running process's and another user's (also for the super-user) stay; a
 // file a commit swapped out goes, as a temporary does, once its process has
-// ended.
+// ended; so does one its user may write but not read.
 TEST_P(OutputFileTest, ASweepRemovesOnlyTheDoorsOwnFilesOfEndedProcesses)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
@@ -543,15 +570,17 @@ TEST_P(OutputFileTest, ASweepRemovesOnlyTheDoorsOwnFilesOfEndedProcesses)
         {".kestrune-save-" + ended + "-abc123.tmp", false},
         {".in.mvx.kestrune-save-" + ended + "-ABC123.tmp", false},
         {".in.mvx.kestrune-save-" + ended + "-abc123.tmp", true},
+        {".out.mvx.kestrune-save-" + ended + "-abc123.tmp", true},
     };
     for (const Case& c : cases)
         put("in/" + c.name, "theirs");
+    ASSERT_EQ(::chmod(path("in/.out.mvx.kestrune-save-" + ended + "-abc123.tmp").c_str(), 0200), 0);
     const std::string foreign = ".other.mvx.kestrune-save-" + ended + "-abc123.tmp";
     put("in/" + foreign, "another user's");
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(path("in/" + foreign).c_str(), 65534, 65534), 0);
     }
-    OutputFile::removeStaleTemporaries(path("in"));
+    ASSERT_TRUE(runHonouringPermissions([this] { OutputFile::removeStaleTemporaries(path("in")); }));
     for (const Case& c : cases)
         EXPECT_EQ(QFileInfo::exists(qpath("in/" + c.name)), !c.goes) << c.name;
     if (::geteuid() == 0) {

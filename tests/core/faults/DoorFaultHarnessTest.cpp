@@ -223,10 +223,13 @@ struct Case
     /// other way), and the check of both answers right after.
     std::function<std::vector<std::string>(const Scene&)> rival;
     std::function<void(const Scene&, bool ok, const RivalOutcome&)> pairStruck;
-    /// The steps of the first between which (the last of the one, and the
-    /// last of the other after it) a rival started must wait.
+    /// The steps of the first between which a rival started must wait (or
+    /// find what the check asks): from the last step named `mustWaitAfter`
+    /// to the step before the last one named `mustWaitBefore` after it
+    /// (null: to the end), or from `stepsAfter` steps after the first.
     const char* mustWaitAfter = nullptr;
     const char* mustWaitBefore = nullptr;
+    std::size_t stepsAfter = 0;
     /// Struck at every `sparse`-th step only (deep trees, whose steps are
     /// hundreds).
     std::size_t sparse = 1;
@@ -556,27 +559,58 @@ std::vector<Case> cases()
             expectOneOf(s, "d/t.txt", {ok ? s.fresh : s.old}, rival.ok);
         },
         [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }));
-    Case locks = pair(
-        "a lock taken through two names of a file",
-        [](const Scene& s) {
-            writeAll(s.at("d/t.txt"), s.fresh);
-            fs::create_hard_link(s.root / "d/t.txt", s.root / "d/u.txt");
+    const auto lockPair = [pair](const char* name, const char* operation, mode_t mode, bool listedWhole) {
+        Case c = pair(
+            name,
+            [mode](const Scene& s) {
+                writeAll(s.at("d/t.txt"), s.fresh);
+                fs::create_hard_link(s.root / "d/t.txt", s.root / "d/u.txt");
+                ::chmod(s.at("d/t.txt").c_str(), mode);
+            },
+            [operation](const Scene& s) { return std::vector<std::string>{operation, s.at("d/.t.txt.lock"), s.at("d/t.txt")}; },
+            [operation](const Scene& s) { return std::vector<std::string>{operation, s.at("d/.u.txt.lock"), s.at("d/u.txt")}; },
+            [](const Scene&, bool ok, const RivalOutcome& rival) {
+                EXPECT_TRUE(ok) << "the first did not take the lock";
+                EXPECT_TRUE(!rival.ran || rival.ok) << "the second did not take the lock: " << rival.output;
+                // Asked while the first held it, the lock is found held.
+                EXPECT_TRUE(!rival.startedAfter || rival.waited) << "both held the lock at once";
+            },
+            [listedWhole](const Scene& s) {
+                const std::string bytes = listedWhole ? s.fresh : std::string();
+                return std::map<std::string, std::string>{{"t.txt", bytes}, {"u.txt", bytes}};
+            });
+        // From its last lock taken to the release, which lets go of the
+        // file it guards first, then looks whether the lock file's name
+        // still names the lock file (the step before its move aside).
+        c.mustWaitAfter = "flock";
+        c.mustWaitBefore = "renameat";
+        return c;
+    };
+    table.push_back(lockPair("a lock taken through two names of a file", "lock", 0644, true));
+    // The same, of a file this user may write but not read (the harness's
+    // listing, where it may not read it either, finds it empty).
+    table.push_back(lockPair("a lock taken through two names of a write-only file", "lockWriteOnly", 0200,
+                             ::geteuid() == 0));
+    // A file renamed onto the lock file's name by another program while the
+    // lock is held stays, whenever it comes: the release removes only the
+    // file it locked.
+    Case renamedOnto = pair(
+        "a file renamed onto a held lock file's name", [](const Scene& s) { writeAll(s.at("in/x.lock"), s.rivalFresh); },
+        [](const Scene& s) { return std::vector<std::string>{"lock", s.at("d/x.lock")}; },
+        [](const Scene& s) { return std::vector<std::string>{"outsiderRename", s.at("in/x.lock"), s.at("d/x.lock")}; },
+        [](const Scene& s, bool ok, const RivalOutcome& rival) {
+            EXPECT_TRUE(ok) << "the lock was not taken";
+            std::string bytes;
+            if (rival.ok && rival.startedAfter) {
+                EXPECT_TRUE(readAll(s.root / "d/x.lock", bytes) && bytes == s.rivalFresh) << "the file renamed there is gone";
+            }
         },
-        [](const Scene& s) { return std::vector<std::string>{"lock", s.at("d/.t.txt.lock"), s.at("d/t.txt")}; },
-        [](const Scene& s) { return std::vector<std::string>{"lock", s.at("d/.u.txt.lock"), s.at("d/u.txt")}; },
-        [](const Scene&, bool ok, const RivalOutcome& rival) {
-            EXPECT_TRUE(ok) << "the first did not take the lock";
-            EXPECT_TRUE(!rival.ran || rival.ok) << "the second did not take the lock: " << rival.output;
-            // Asked while the first held it, the lock is found held.
-            EXPECT_TRUE(!rival.startedAfter || rival.waited) << "both held the lock at once";
-        },
-        [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}, {"u.txt", s.fresh}}; });
-    // From its last lock taken to the release, which lets go of the file
-    // it guards first, then looks whether the lock file's name still names
-    // the lock file (the last such look) and removes it.
-    locks.mustWaitAfter = "flock";
-    locks.mustWaitBefore = "fstatat";
-    table.push_back(locks);
+        [](const Scene&) { return std::map<std::string, std::string>{}; });
+    // Once the lock file is locked and found at its name (the step after);
+    // before, the file renamed there may become the lock file.
+    renamedOnto.mustWaitAfter = "flock";
+    renamedOnto.stepsAfter = 1;
+    table.push_back(renamedOnto);
     // An export replacing an earlier one: struck anywhere, the next export
     // into the folder (here one that prepares and takes itself back) finds
     // one whole export, the earlier or the new, and nothing else of either.
@@ -924,12 +958,12 @@ protected:
                         if (names[i] == c.mustWaitAfter)
                             last = i + 1;
                     std::size_t before = names.size();
-                    for (std::size_t i = last; i < names.size(); ++i)
+                    for (std::size_t i = last; c.mustWaitBefore && i < names.size(); ++i)
                         if (names[i] == c.mustWaitBefore)
-                            before = i;
+                            before = i - 1;
                     // The steps are counted from 1; the rival starts right
                     // before the step `at`.
-                    rival.startedAfter = last > 0 && last < at && at <= before;
+                    rival.startedAfter = last > 0 && last + c.stepsAfter < at && at <= before;
                 }
                 SCOPED_TRACE("the first answered " + outcome.output + ", the rival " + text);
                 c.pairStruck(scene, ok, rival);

@@ -46,9 +46,11 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +70,22 @@ void tellRivalWaits()
         const char byte = 'w';
         [[maybe_unused]] const ssize_t written = ::write(std::atoi(descriptor), &byte, 1);
     }
+}
+
+/// Gives up the super-user's leave to read and write what permissions
+/// refuse (for this thread and the threads it starts), so that the
+/// permissions of a file count for this process as for another user's.
+bool honourPermissions()
+{
+    if (::geteuid() != 0)
+        return true;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        data[capability / 32].effective &= ~(1u << (capability % 32));
+    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 std::string payload(const std::string& path)
@@ -155,6 +173,36 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
         reason = lock.errorText();
         return false;
     }
+    if (operation == "lockWriteOnly") {
+        // The lock of a file this process may write but not read, through
+        // the name given, as "lock" without the read.
+        if (!honourPermissions()) {
+            reason = "cannot give up the leave to read any file";
+            return false;
+        }
+        const int readable = ::open(a.at(2).c_str(), O_RDONLY | O_CLOEXEC);
+        if (readable >= 0) {
+            ::close(readable);
+            reason = a.at(2) + " may be read: the case would test nothing";
+            return false;
+        }
+        bool waited = false;
+        const FileLock lock(a.at(1), [&waited] {
+            waited = true;
+            tellRivalWaits();
+        }, a.at(2));
+        if (waited)
+            listed.push_back("waited");
+        reason = lock.errorText();
+        return lock.isLocked();
+    }
+    if (operation == "outsiderRename") {
+        // Another program renaming a file onto a name, past the door.
+        if (::rename(a.at(1).c_str(), a.at(2).c_str()) == 0)
+            return true;
+        reason = std::strerror(errno);
+        return false;
+    }
     reason = "no operation " + operation;
     return false;
 }
@@ -232,8 +280,9 @@ void startRival()
     for (std::string& argument : rival.arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    // A lock's rival says through a pipe when it finds the lock held.
-    const bool isLock = !rival.arguments.empty() && rival.arguments.front() == "lock";
+    // A lock's rival ("lock", "lockWriteOnly") says through a pipe when it
+    // finds the lock held.
+    const bool isLock = !rival.arguments.empty() && rival.arguments.front().rfind("lock", 0) == 0;
     int waiting[2] = {-1, -1};
     constexpr int waitingDescriptor = 200;
     std::string waitingVariable = "KESTRUNE_RIVAL_WAITING=" + std::to_string(waitingDescriptor);
