@@ -240,11 +240,16 @@ typedef int (*PathCall)(const char*);
 typedef int (*PathAtCall)(int, const char*, int);
 typedef int (*MkdirCall)(const char*, mode_t);
 
-/* The function the program would have called. */
+/* The function the program would have called, looked up at its first use.
+ * Two threads of the program may make a call first at once, so the pointer
+ * kept is read and stored atomically (both look up the same). */
 #define REAL(name, type)                                                                                              \
-    static type real = NULL;                                                                                          \
-    if (!real)                                                                                                        \
-    real = (type)dlsym(RTLD_NEXT, name)
+    static type found = NULL;                                                                                         \
+    type real = __atomic_load_n(&found, __ATOMIC_ACQUIRE);                                                            \
+    if (!real) {                                                                                                      \
+        real = (type)dlsym(RTLD_NEXT, name);                                                                          \
+        __atomic_store_n(&found, real, __ATOMIC_RELEASE);                                                             \
+    }
 
 #define OPEN_SHIM(name)                                                                                               \
     int name(const char* path, int flags, ...)                                                                       \
