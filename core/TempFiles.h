@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QString>
 
@@ -58,8 +58,12 @@ public:
     /// Removes a folder with everything in it, with log lines.
     bool deleteDirectory(const QString& path);
 
-    /// Emitted whenever the temporary directory changes.
-    boost::signals2::signal<void()> tempDirChanged;
+    /// Emitted whenever the temporary directory changes, once the change is
+    /// made. A slot may destroy this object: no further slot is called. A
+    /// slot's exception reaches the caller of `setTempDir` (which answered
+    /// true had it returned) and ends the emission: the later slots do not
+    /// hear that change.
+    LazySignal<void()> tempDirChanged;
 
 private:
     QString makePrivateDir(const QString& applicationTempDir);

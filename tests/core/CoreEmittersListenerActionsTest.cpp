@@ -8,7 +8,8 @@
 // (installQtMessageHandler), the application settings' delegate, the
 // file-system watcher manager and its clients over a platform watcher the
 // test drives, a file status watcher, and the platform watcher over Qt's
-// (QtFileSystemWatcher, an AbstractFileSystemWatcher) on a file that grows.
+// (QtFileSystemWatcher, an AbstractFileSystemWatcher) on a file that grows,
+// and the temporary directory's moves (TempFiles).
 // Qt's signals carry a slot's exception on to the emitting call; the log
 // dispatcher passes a delegate's exception to the caller that logged, which
 // a logger's stream and Qt's message handler contain.
@@ -28,6 +29,7 @@
 #include "core/ProgressManager.h"
 #include "core/ProgressTask.h"
 #include "core/QtFileSystemWatcher.h"
+#include "core/TempFiles.h"
 
 #include "support/EmitterRowSlotEdits.h"
 #include "support/TestSupport.h"
@@ -406,6 +408,36 @@ private:
     ListenerChain m_chain;
 };
 
+/// The temporary directory of an own TempFiles, moved between two folders:
+/// a listener that hears the move after a listener ended the TempFiles was
+/// called on an object that is gone.
+class TempDirPoint final : public TestSupport::EmitterPoint
+{
+public:
+    TempDirPoint()
+    {
+        drop = [this] { m_files.reset(); };
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        boost::signals2::connection connection = m_files->tempDirChanged.connect([this, heard] {
+            EXPECT_TRUE(m_files) << "a listener was called on a TempFiles that is gone";
+            heard();
+        });
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override
+    {
+        const QString folder = m_root.filePath(QStringLiteral("dir%1").arg(++m_calls % 2));
+        EXPECT_TRUE(m_files->setTempDir(folder));
+    }
+
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<TempFiles> m_files = std::make_unique<TempFiles>(m_root.filePath(QStringLiteral("app")));
+    int m_calls = 0;
+};
+
 template <typename Emitter>
 std::unique_ptr<Emitter> fresh()
 {
@@ -499,6 +531,7 @@ const std::vector<TestSupport::EmitterRow>& coreEmitterRows()
         {"FileSystemWatcher file", [] { return std::make_unique<WatcherPoint>(true, false); }},
         {"FileSystemWatcher directory", [] { return std::make_unique<WatcherPoint>(true, true); }},
         {"ApplicationSettings delegate", [] { return std::make_unique<SettingsPoint>(); }},
+        {"TempFiles tempDirChanged", [] { return std::make_unique<TempDirPoint>(); }},
         {"FileStatusWatcher size", [] { return std::make_unique<FileStatusPoint>(); }},
         {"QtFileSystemWatcher file", [] { return std::make_unique<QtWatcherPoint>(); }},
     };
