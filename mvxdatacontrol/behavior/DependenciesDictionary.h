@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QObject>
 #include <QSharedPointer>
@@ -28,7 +28,8 @@ class DependenciesDictionary : public QObject
 {
 public:
     using ObjectBox = Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>;
-    using Signal = boost::signals2::signal<void(const QString& url, const ObjectBox& object)>;
+    /// A slot may destroy the dictionary: no further slot is called.
+    using Signal = Ptv::Core::LazySignal<void(const QString& url, const ObjectBox& object)>;
 
     /// Base of every dependency retrieval behaviour: holds the dictionary
     /// (handed over by the behaviour factory's initializer) and forwards to

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/LifeGuard.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 
 namespace Ptv::MVXDataControl::Behavior {
@@ -82,7 +83,9 @@ void ReferenceArrivals::arrived(Ptv::Data::BaseObject* object)
     const auto bucket = m_subscribers.constFind(keyOfObject(object));
     if (bucket == m_subscribers.constEnd())
         return;
-    // A subscriber may file itself elsewhere or go while it is told.
+    // A subscriber may file itself elsewhere or go while it is told, or end
+    // these arrivals.
+    const Ptv::Core::LifeGuard alive(m_life);
     std::vector<Subscriber*> told;
     told.reserve(bucket->filed);
     for (Subscriber* subscriber : bucket->slots) {
@@ -90,6 +93,8 @@ void ReferenceArrivals::arrived(Ptv::Data::BaseObject* object)
             told.push_back(subscriber);
     }
     for (Subscriber* subscriber : told) {
+        if (!alive)
+            return;
         if (m_keys.contains(subscriber))
             subscriber->referenceArrived(object);
     }

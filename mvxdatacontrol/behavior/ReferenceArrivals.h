@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+#include "core/LifeMark.h"
+
 namespace Ptv::Data {
 class BaseObject;
 }
@@ -43,6 +45,9 @@ public:
     void subscribe(Subscriber* subscriber, const QString& key);
     void unsubscribe(Subscriber* subscriber);
     /// Tells the subscribers filed under the object's key that it arrived.
+    /// A subscriber may end these arrivals: no further subscriber is told. A
+    /// subscriber's exception reaches the caller, and the later subscribers
+    /// are not told of that arrival.
     void arrived(Ptv::Data::BaseObject* object);
 
     std::size_t size() const { return std::size_t(m_keys.size()); }
@@ -72,6 +77,7 @@ private:
 
     QHash<QString, Bucket> m_subscribers;
     QHash<Subscriber*, Filing> m_keys;
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Ptv::MVXDataControl::Behavior

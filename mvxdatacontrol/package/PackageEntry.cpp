@@ -21,8 +21,6 @@ PackageEntry::PackageEntry(const PackageBox& package, const QString& filePath, i
 PackageEntry::~PackageEntry()
 {
     m_package.reset();
-    writableChangedSignal.disconnect_all_slots();
-    fileContentChangedSignal.disconnect_all_slots();
 }
 
 QString PackageEntry::getFilePath() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QObject>
 #include <QString>
@@ -45,10 +45,12 @@ public:
     /// Turns the forwarding of file content changes on or off.
     void setWatchFileChanges(bool watch);
 
-    /// Emitted with the new writability whenever it changes.
-    boost::signals2::signal<void(bool)> writableChangedSignal;
-    /// Emitted when the file's content changed while watching is on.
-    boost::signals2::signal<void()> fileContentChangedSignal;
+    /// Emitted with the new writability whenever it changes. A slot may
+    /// destroy the entry: no further slot is called.
+    Ptv::Core::LazySignal<void(bool)> writableChangedSignal;
+    /// Emitted when the file's content changed while watching is on; as
+    /// `writableChangedSignal`.
+    Ptv::Core::LazySignal<void()> fileContentChangedSignal;
 
 Q_SIGNALS:
     void fileChangedSignal();

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <QList>
 #include <QObject>
@@ -63,8 +63,9 @@ public:
     PackagesListManager();
     ~PackagesListManager() override;
 
-    /// Emitted by `setPackageFilePath` with the package and its new path.
-    boost::signals2::signal<void(const PackageBox&, const QString&)> packageFilePathChanged;
+    /// Emitted by `setPackageFilePath` with the package and its new path. A
+    /// slot may destroy the manager: no further slot is called.
+    Ptv::Core::LazySignal<void(const PackageBox&, const QString&)> packageFilePathChanged;
 
     // ---- The list --------------------------------------------------------
 

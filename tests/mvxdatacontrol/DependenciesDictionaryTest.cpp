@@ -168,18 +168,21 @@ public:
     std::function<void()> listen(std::function<void()> heard) override
     {
         auto& signal = m_removal ? m_dictionary->dependencyRemoved : m_dictionary->dependencyAdded;
-        boost::signals2::connection connection = signal.connect([heard](const QString&, const Box&) { heard(); });
+        boost::signals2::connection connection = signal.connect([this, heard](const QString&, const Box&) {
+            EXPECT_TRUE(m_dictionary) << "a listener was called on a dictionary that is gone";
+            heard();
+        });
         return [connection]() mutable { connection.disconnect(); };
     }
     void reach() override
     {
         const int call = ++m_calls;
         const Box object(m_root.items.itemAt(std::size_t(call % 3)));
-        // A share for the step: a listener may let the dictionary go.
-        const QSharedPointer<DependenciesDictionary> dictionary = m_dictionary;
-        dictionary->addDependency(object, QStringLiteral("pkg:///u%1?dependency=3").arg(call));
-        if (m_removal)
-            dictionary->removeDependency(object);
+        // A listener may let the dictionary go during the step: nothing
+        // else holds it.
+        m_dictionary->addDependency(object, QStringLiteral("pkg:///u%1?dependency=3").arg(call));
+        if (m_removal && m_dictionary)
+            m_dictionary->removeDependency(object);
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/UidGenerator.h"
+#include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/package/PackageEntry.h"
 #include "mvxdatacontrol/package/PackageEntryTableListener.h"
 
@@ -704,19 +705,28 @@ namespace {
 
 /// The packages list of fresh services (the services own the manager, so
 /// that no listener ends it): registering a new package is the addition
-/// each call announces, or registering one and unregistering it again the
-/// removal.
+/// each call announces, registering one and unregistering it again the
+/// removal, and moving one registered package to a new path each call the
+/// path change.
 class PackagesListPoint : public TestSupport::EmitterPoint
 {
 public:
-    explicit PackagesListPoint(bool removalPoint)
-        : m_removal(removalPoint)
+    enum class Point { Added, Removed, PathChanged };
+
+    explicit PackagesListPoint(Point point)
+        : m_point(point)
     {
     }
     std::function<void()> listen(std::function<void()> heard) override
     {
         PackagesListManager* manager = m_services.packages.data();
-        const auto signal = m_removal ? &PackagesListManager::packageRemoved : &PackagesListManager::packageAdded;
+        if (m_point == Point::PathChanged) {
+            boost::signals2::connection connection = manager->packageFilePathChanged.connect(
+                [heard](const PackagesListManager::PackageBox&, const QString&) { heard(); });
+            return [connection]() mutable { connection.disconnect(); };
+        }
+        const auto signal =
+            m_point == Point::Removed ? &PackagesListManager::packageRemoved : &PackagesListManager::packageAdded;
         const QMetaObject::Connection connection = QObject::connect(
             manager, signal, manager, [heard] { heard(); }, Qt::DirectConnection);
         return [connection] { QObject::disconnect(connection); };
@@ -724,24 +734,35 @@ public:
     void reach() override
     {
         const int call = ++m_calls;
+        if (m_point == Point::PathChanged) {
+            if (!m_moved)
+                m_moved = m_services.addPackage("moved", m_services.folder.filePath(QStringLiteral("moved.mvx")));
+            EXPECT_TRUE(m_services.packages->setPackageFilePath(
+                PackagesListManager::PackageBox(m_moved), m_services.folder.filePath(QStringLiteral("moved%1.mvx").arg(call))));
+            return;
+        }
         const std::string identifier = "listed" + std::to_string(call);
         Ptv::MVXData::Content::Package* package =
             m_services.addPackage(identifier, m_services.folder.filePath(QString::fromStdString(identifier + ".mvx")));
-        if (m_removal)
+        if (m_point == Point::Removed)
             m_services.packages->unregisterPackages({PackagesListManager::PackageBox(package)});
     }
 
 private:
-    bool m_removal;
+    Point m_point;
     int m_calls = 0;
     PackagesListFixture::Services m_services;
+    Ptv::MVXData::Content::Package* m_moved = nullptr;
 };
 
 const std::vector<TestSupport::EmitterRow>& packagesListRows()
 {
+    using Point = PackagesListPoint::Point;
     static const std::vector<TestSupport::EmitterRow> rows = {
-        {"PackagesListManager packageAdded", [] { return std::make_unique<PackagesListPoint>(false); }},
-        {"PackagesListManager packageRemoved", [] { return std::make_unique<PackagesListPoint>(true); }},
+        {"PackagesListManager packageAdded", [] { return std::make_unique<PackagesListPoint>(Point::Added); }},
+        {"PackagesListManager packageRemoved", [] { return std::make_unique<PackagesListPoint>(Point::Removed); }},
+        {"PackagesListManager packageFilePathChanged",
+         [] { return std::make_unique<PackagesListPoint>(Point::PathChanged); }},
     };
     return rows;
 }
@@ -776,7 +797,10 @@ public:
                 m_entry.get(), &PackageEntry::fileChangedSignal, m_entry.get(), [heard] { heard(); });
             return [connection] { QObject::disconnect(connection); };
         }
-        boost::signals2::connection connection = m_entry->fileContentChangedSignal.connect([heard] { heard(); });
+        boost::signals2::connection connection = m_entry->fileContentChangedSignal.connect([this, heard] {
+            EXPECT_TRUE(m_entry) << "a listener was called on an entry that is gone";
+            heard();
+        });
         return [connection]() mutable { connection.disconnect(); };
     }
     void reachAgain() override
@@ -804,3 +828,69 @@ const std::vector<TestSupport::EmitterRow>& packageEntryRows()
 } // namespace
 
 KESTRUNE_LISTENER_ACTION_TABLE(PackageEntryListenerActionsTest, packageEntryRows);
+
+namespace {
+
+/// An own ReferenceArrivals whose subscribers wait for a graph of a loaded
+/// package: the point is the graph's arrival, told to the subscribers filed
+/// under its key. A subscriber told after a subscriber ended the
+/// arrivals was called on an object that is gone.
+class ReferenceArrivalPoint final : public TestSupport::EmitterPoint
+{
+public:
+    ReferenceArrivalPoint()
+    {
+        Ptv::MVXData::Content::Package* package = m_services.addPackage("arrivals", m_services.folder.filePath("a.mvx"));
+        m_graph = new Ptv::MVXData::Content::Graph();
+        m_graph->identifier.setValueNoHistory("G");
+        package->content.pushBackNoHistory(m_graph);
+        m_key = ReferenceArrivals::keyOfObject(m_graph);
+        EXPECT_FALSE(m_key.isEmpty());
+        drop = [this] { m_arrivals.reset(); };
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        // Kept as long as the point: a subscriber may take itself off
+        // from inside its call.
+        Told* subscriber = m_told.emplace_back(std::make_unique<Told>(this, std::move(heard))).get();
+        m_arrivals->subscribe(subscriber, m_key);
+        return [this, subscriber] {
+            if (m_arrivals)
+                m_arrivals->unsubscribe(subscriber);
+        };
+    }
+    void reach() override { m_arrivals->arrived(m_graph); }
+
+private:
+    using ReferenceArrivals = Ptv::MVXDataControl::Behavior::ReferenceArrivals;
+
+    struct Told final : ReferenceArrivals::Subscriber
+    {
+        Told(ReferenceArrivalPoint* point, std::function<void()> heard) : point(point), heard(std::move(heard)) {}
+        void referenceArrived(Ptv::Data::BaseObject*) override
+        {
+            EXPECT_TRUE(point->m_arrivals) << "a subscriber was told by a ReferenceArrivals that is gone";
+            heard();
+        }
+        ReferenceArrivalPoint* point;
+        std::function<void()> heard;
+    };
+
+    PackagesListFixture::Services m_services;
+    Ptv::MVXData::Content::Graph* m_graph = nullptr;
+    QString m_key;
+    std::vector<std::unique_ptr<Told>> m_told;
+    std::unique_ptr<ReferenceArrivals> m_arrivals = std::make_unique<ReferenceArrivals>();
+};
+
+const std::vector<TestSupport::EmitterRow>& referenceArrivalRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"ReferenceArrivals arrived", [] { return std::make_unique<ReferenceArrivalPoint>(); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(ReferenceArrivalsListenerActionsTest, referenceArrivalRows);
