@@ -26,7 +26,11 @@ class SceneRendererData;
 /// delivered); one that throws ends the run as a failed one, logging the
 /// exception's text, and the renderer stays usable: `render` answers false
 /// (a blocking render delivers no frame; an asynchronous update delivers a
-/// failed final frame) and the next `render` starts a new run. (A receiver
+/// failed final frame) and the next `render` starts a new run. A slot of the
+/// context's `signalTransactionTimeStampChanged` that throws at one of the
+/// run's counted openings ends the run the same way. A listener that resets the renderer
+/// under a blocking render makes that `render` answer false, with no frame
+/// (the parameters went with the reset). (A receiver
 /// of an asynchronous frame is called by Qt's queued delivery, where none
 /// of the renderer's code is on the stack: its exception goes to whoever
 /// runs the event loop.)

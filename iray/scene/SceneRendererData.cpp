@@ -82,6 +82,20 @@ std::string asyncErrorText(std::int32_t code)
     return {};
 }
 
+/// Runs the call: the text of the exception it threw, none when it returned.
+template <typename Call>
+std::optional<std::string> failureOf(Call&& call)
+{
+    try {
+        call();
+    } catch (const std::exception& exception) {
+        return std::string(exception.what());
+    } catch (...) {
+        return std::string("an exception of an unknown type");
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 SceneRendererData::SceneRendererData(Context* context, std::shared_ptr<Scene> scene)
@@ -448,6 +462,23 @@ void endRunOfEndedRenderer(const HeldForUpdate& held)
 
 bool SceneRendererData::render(const RenderParameters& parameters, RenderResult::SPtr* result)
 {
+    // The camera's and the render context's writes and the run's opening
+    // announce counted transactions on the context: a slot's exception
+    // stops here and ends the run as a failed one, as a listener's does.
+    const Core::LifeGuard alive(this);
+    bool rendered = false;
+    const std::optional<std::string> failure = failureOf([&] { rendered = renderRun(parameters, result); });
+    if (!failure)
+        return rendered;
+    if (alive) {
+        log("A listener of the renderer failed: " + *failure);
+        failRender();
+    }
+    return false;
+}
+
+bool SceneRendererData::renderRun(const RenderParameters& parameters, RenderResult::SPtr* result)
+{
     // The camera's and the render context's writes open counted
     // transactions, whose slots may end the renderer, and every stop and
     // every call of a listener (the start, the reports of a blocking
@@ -533,6 +564,16 @@ bool SceneRendererData::render(const RenderParameters& parameters, RenderResult:
             failRender();
             return false;
         }
+        bool wasReset = false;
+        {
+            std::lock_guard lock(m_stateMutex);
+            wasReset = !m_parameters;
+        }
+        if (wasReset) {
+            // A listener reset the renderer under the render: the run it
+            // dropped delivers no frame.
+            return false;
+        }
         if (code >= 0) {
             bool receiverFailed = false;
             RenderResult::SPtr delivered = deliver(Idle, true, &receiverFailed);
@@ -607,14 +648,7 @@ RenderResult::SPtr SceneRendererData::deliver(int state, bool success, bool* rec
         return result;
     // A receiver of the frame on this thread (the facade's, on the blocking
     // road) is called here: its exception stops here too.
-    std::optional<std::string> failure;
-    try {
-        Q_EMIT signalImageRendered(result);
-    } catch (const std::exception& exception) {
-        failure = exception.what();
-    } catch (...) {
-        failure = "an exception of an unknown type";
-    }
+    const std::optional<std::string> failure = failureOf([&] { Q_EMIT signalImageRendered(result); });
     if (failure && receiverFailed)
         *receiverFailed = true;
     if (failure && alive) {

@@ -84,6 +84,9 @@ protected:
     ~SceneRendererData() override;
 
 private:
+    /// `render`, but for the exceptions of the context's slots that the
+    /// counted openings of the run call.
+    bool renderRun(const RenderParameters& parameters, RenderResult::SPtr* result);
     bool applyParameters(const RenderParameters& parameters);
     rsdk::Handle<rsdk::IRender_context> createRenderContext(rsdk::ITransaction* transaction);
     void applyContextOptions();

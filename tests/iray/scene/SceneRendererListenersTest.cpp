@@ -7,13 +7,16 @@
 // RenderProgressRelay makes these calls.
 #include "SceneRendererFixture.h"
 
+#include "iray/runtime/Context.h"
 #include "iray/scene/RenderProgressListener.h"
 #include "support/AnnouncementSlotEdits.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <tuple>
+#include <utility>
 
 using namespace Ptv::IRay;
 
@@ -183,6 +186,64 @@ TEST_P(SceneRendererListenersTest, StopWhenTheRunStartsRendersNothing)
     EXPECT_EQ(listener->finished, 1);
     EXPECT_EQ(m_pauses, 0);
     renderer->removeProgressListener(listener.get());
+}
+
+TEST_P(SceneRendererListenersTest, ResetFromAReportEndsTheRunWithoutAFrame)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "an asynchronous render reports on the SDK's thread, where no reset is made";
+    const auto renderer = makeRenderer(true);
+    RendererTest::EmittedFrames frames(*renderer);
+    const auto resetting = std::make_shared<ActingListener>();
+    bool once = false;
+    resetting->onProgress = [&renderer, &once](ActingListener&) {
+        if (!std::exchange(once, true))
+            renderer->reset();
+    };
+    renderer->addProgressListener(resetting);
+    RenderResult::SPtr result;
+    EXPECT_FALSE(renderer->render(parameters({0}, 8, 4), &result)) << "the run was reset under the render";
+    EXPECT_FALSE(result);
+    for (const RenderResult::SPtr& frame : frames.frames) {
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(frame->parameters) << "a frame was delivered without the parameters it was rendered with";
+    }
+    EXPECT_TRUE(renderer->isIdle());
+
+    resetting->onProgress = nullptr;
+    renderToTheEnd(*renderer, parameters({0}, 8, 4));
+    ASSERT_FALSE(frames.frames.empty());
+    EXPECT_TRUE(frames.frames.back()->success);
+    EXPECT_TRUE(frames.frames.back()->parameters);
+    renderer->removeProgressListener(resetting.get());
+}
+
+TEST_P(SceneRendererListenersTest, AThrowingSlotOfACountedOpeningFailsTheRun)
+{
+    // Each counted opening of a first render in turn: the camera's and the
+    // render context's writes, the render context's own, the run's.
+    for (int failing = 0; failing < 4; ++failing) {
+        SCOPED_TRACE(failing);
+        auto renderer = makeRenderer();
+        int openings = 0;
+        QObject receiver;
+        QObject::connect(&context(), &Context::signalTransactionTimeStampChanged, &receiver, [&openings, failing] {
+            if (openings++ == failing)
+                throw std::runtime_error("a slot failed");
+        });
+        bool rendered = true;
+        EXPECT_NO_THROW(rendered = renderer->render(parameters({0}, 8, 4), nullptr));
+        settle();
+        EXPECT_FALSE(rendered) << "the run failed";
+        EXPECT_GT(openings, failing);
+        QObject::disconnect(&context(), nullptr, &receiver, nullptr);
+        renderToTheEnd(*renderer, parameters({0}, 8, 4));
+        renderer.reset();
+        settle();
+        EXPECT_EQ(control()->transactions_created(),
+                  control()->transactions_committed() + control()->transactions_aborted())
+            << "a transaction was left open";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SceneRendererListenersTest, ::testing::Values(1, 0),
