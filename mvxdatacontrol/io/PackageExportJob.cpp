@@ -83,7 +83,9 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     releaseEntries();
     m_fileKeys.clear();
     m_takenFiles.clear();
+    m_takenFolders.clear();
     m_problems.clear();
+    m_problemCauses.clear();
     m_problemSet.clear();
     m_written.clear();
     m_listings = UdimFolderListings();
@@ -409,17 +411,33 @@ void PackageExportJob::assignOneDestination(ExportEntry* entry, const QString& t
     }
 
     entry->destination = candidate;
-    for (const QString& file : destinationFiles(sourcePath, candidate))
+    for (const QString& file : destinationFiles(sourcePath, candidate)) {
         m_takenFiles.insert(file, sourcePath);
+        for (QString folder = QFileInfo(file).path(); folder.size() > 1 && !m_takenFolders.contains(folder);
+             folder = QFileInfo(folder).path())
+            m_takenFolders.insert(folder);
+    }
 }
 
 bool PackageExportJob::findDestinationClash(const QString& source, const QString& candidate)
 {
+    // The names are compared as the system compares them: byte for byte
+    // (the paths are absolute and cleaned alike).
     const QString sourcePath = ExportEntry::absoluteCleaned(source);
     for (const QString& file : destinationFiles(source, candidate)) {
         const auto taken = m_takenFiles.constFind(file);
         if (taken != m_takenFiles.constEnd() && taken.value() != sourcePath)
             return true;
+        // A file where a folder of other files goes, or in a folder whose
+        // name is another file's.
+        if (m_takenFolders.contains(file))
+            return true;
+        for (QString folder = QFileInfo(file).path(); folder.size() > 1; folder = QFileInfo(folder).path()) {
+            if (m_takenFolders.contains(folder))
+                break;
+            if (m_takenFiles.contains(folder))
+                return true;
+        }
     }
     return false;
 }
@@ -533,9 +551,9 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
             tiled ? Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, destinationPath) : destinationPath;
         QString reason;
         if (!folder.copyFileInto(from, to, &reason)) {
-            Ptv::Core::Log::warning(exporterCategory,
-                                    QStringLiteral("Fail to copy file %1 to %2: %3").arg(from, to, reason));
-            addProblem(from);
+            const QString cause = QStringLiteral("Fail to copy file %1 to %2: %3").arg(from, to, reason);
+            Ptv::Core::Log::warning(exporterCategory, cause);
+            addProblem(from, cause);
             return false;
         }
         addWritten(to);
@@ -600,12 +618,14 @@ void PackageExportJob::addWritten(const QString& file)
     m_written.append(QDir(m_folder).relativeFilePath(ExportEntry::absoluteCleaned(file)));
 }
 
-void PackageExportJob::addProblem(const QString& text)
+void PackageExportJob::addProblem(const QString& text, const QString& cause)
 {
     if (!m_problemSet.contains(text)) {
         m_problemSet.insert(text);
         m_problems.append(text);
     }
+    if (!cause.isEmpty() && !m_problemCauses.contains(text))
+        m_problemCauses.insert(text, cause);
 }
 
 void PackageExportJob::setProgressMessage(const QString& text)
