@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/io/PackageExportJob.h"
+#include "core/PathNames.h"
 
 #include "mvxdatacontrol/io/ExportFolder.h"
 
@@ -258,7 +259,7 @@ bool PackageExportJob::readReferences(ExportEntry* entry, Cache& cache, QStringL
             collectUrlAttributes(package.get(), attributes);
             QSet<QString> seen;
             for (const auto* attribute : attributes) {
-                const QString text = QString::fromStdString(attribute->value());
+                const QString text = Ptv::Core::PathNames::text(attribute->value());
                 if (!isFileReference(text))
                     continue;
                 const QString absolute = ExportEntry::absoluteCleaned(text);
@@ -448,7 +449,7 @@ QStringList PackageExportJob::destinationFiles(const QString& source, const QStr
     if (source.contains(udimVariable)) {
         for (const Ptv::Core::UVTileCoordinate& tile : findUdimTileFiles(source, m_listings))
             files.append(ExportEntry::absoluteCleaned(Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, destination)));
-    } else if (QFileInfo::exists(source)) {
+    } else if (Ptv::Core::FileDoorQt::kindOf(source) != Ptv::Core::FileDoor::Kind::Missing) {
         files.append(ExportEntry::absoluteCleaned(destination));
     }
     return files;
@@ -492,7 +493,7 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
         UrlAttributeList attributes;
         collectUrlAttributes(package.get(), attributes);
         for (auto* attribute : attributes) {
-            QString text = QString::fromStdString(attribute->value());
+            QString text = Ptv::Core::PathNames::text(attribute->value());
             if (!isFileReference(text))
                 continue;
             const QString path = ExportEntry::absoluteCleaned(text);
@@ -507,12 +508,12 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
                 text.replace(target->sourceFilePath(), target->destinationFilePath());
             else
                 text = target->destinationFilePath();
-            attribute->setValueNoHistory(text.toStdString());
+            attribute->setValueNoHistory(Ptv::Core::PathNames::bytes(text));
         }
         // A dependency on the package's own file (by its name or through a
         // link) is the package itself, as loading makes it: "?himself".
         for (Ptv::MVXData::Content::Dependency* dependency : package->dependencies.items()) {
-            const QString file = QString::fromStdString(dependency->filename.value());
+            const QString file = Ptv::Core::PathNames::text(dependency->filename.value());
             if (isFileReference(file) && ExportEntry::absoluteCleaned(file) == destinationPath)
                 dependency->filename.setValueNoHistory(Ptv::MVXData::Content::Dependency::selfFileName());
         }
@@ -566,7 +567,7 @@ Ptv::MVXData::Content::Package* PackageExportJob::readPackage(const QString& pat
     const PackageReader reader;
     const auto report = QSharedPointer<Ptv::Core::Msg>::create(path, Ptv::Core::Msg::Info);
     Ptv::MVXData::Content::Package* package =
-        reader.read(QUrl::fromLocalFile(ExportEntry::absoluteCleaned(path)), report, nullptr, {}, &m_aliasConverters,
+        reader.read(Ptv::Core::UrlUtils::fileUrl(ExportEntry::absoluteCleaned(path)), report, nullptr, {}, &m_aliasConverters,
                     nullptr, PackageReader::NoBackup);
     if (!package && !report->children().isEmpty())
         Ptv::Core::Log::logMsg(exporterCategory, *report);
