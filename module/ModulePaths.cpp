@@ -9,6 +9,7 @@
 #include "core/FileReadDevice.h"
 #include "core/FileTree.h"
 #include "core/PathNames.h"
+#include "core/PathStatus.h"
 
 #include <iterator>
 #include <string_view>
@@ -33,7 +34,7 @@ std::string pathsS(const QString& path)
 
 bool fileExists(const std::string& path)
 {
-    return !path.empty() && Ptv::Core::FileDoor::kindOf(path) != Ptv::Core::FileDoor::Kind::Missing;
+    return !path.empty() && Ptv::Core::PathStatus(pathsQ(path)).exists();
 }
 
 bool dirExists(const std::string& path)

@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/io/PackageExportJob.h"
 #include "core/PathNames.h"
+#include "core/PathStatus.h"
 
 #include "mvxdatacontrol/io/ExportFolder.h"
 
@@ -449,7 +450,7 @@ QStringList PackageExportJob::destinationFiles(const QString& source, const QStr
     if (source.contains(udimVariable)) {
         for (const Ptv::Core::UVTileCoordinate& tile : findUdimTileFiles(source, m_listings))
             files.append(ExportEntry::absoluteCleaned(Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, destination)));
-    } else if (Ptv::Core::FileDoorQt::kindOf(source) != Ptv::Core::FileDoor::Kind::Missing) {
+    } else if (Ptv::Core::PathStatus(source).exists()) {
         files.append(ExportEntry::absoluteCleaned(destination));
     }
     return files;

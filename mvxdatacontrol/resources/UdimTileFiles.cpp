@@ -6,9 +6,9 @@
 #include <QFileInfo>
 #include <QMap>
 
-#include "core/FileDoorQt.h"
 #include "core/FileTree.h"
 #include "core/PathNames.h"
+#include "core/PathStatus.h"
 #include "core/UdimNumber.h"
 
 #include <string>
@@ -136,7 +136,7 @@ QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path)
 
     QList<Ptv::Core::UVTileCoordinate> tiles;
     if (!pattern.tiled()) {
-        if (Ptv::Core::FileDoorQt::kindOf(path) != Ptv::Core::FileDoor::Kind::Missing)
+        if (Ptv::Core::PathStatus(path).exists())
             tiles.append(Ptv::Core::UVTileCoordinate::undefined);
         return tiles;
     }
