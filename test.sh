@@ -28,6 +28,8 @@ jobs="${KESTRUNE_JOBS:-$(nproc)}"
 "$root/scripts/install-deps.sh"
 # Every file of the product is read and written through the file door.
 "$root/scripts/check-file-door.sh"
+# Every path becomes bytes, and bytes a path, through the door's own pair.
+"$root/scripts/check-path-bytes.sh"
 # The lowest layers name no layer above them.
 "$root/scripts/check-layers.sh"
 # Every mutable member of the layers read on several threads is a lock, an

@@ -9,6 +9,7 @@
 #include "app/Services.h"
 #include "core/FileDoorQt.h"
 #include "core/FileTree.h"
+#include "core/PathNames.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
@@ -354,9 +355,9 @@ QString AbstractKestruneCommand_Impl::outputPath(const QString& inputPath)
     if (name.isEmpty())
         throw KestruneProcessingError("Output name is empty.");
 
-    const QDir working(QDir::currentPath());
+    const QDir working(Ptv::Core::PathNames::currentFolder());
     QString folder = hasOption(QStringLiteral("output-path")) ? option(QStringLiteral("output-path")).toString()
-                                                              : QDir::currentPath();
+                                                              : Ptv::Core::PathNames::currentFolder();
     // The input's folder as the system reaches it: ".." after a linked
     // folder goes up from where the link leads.
     const qsizetype slash = inputPath.lastIndexOf(QLatin1Char('/'));

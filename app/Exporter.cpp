@@ -105,10 +105,18 @@ public:
                 logInfo(QStringLiteral("Generated directory \"%1\".").arg(result.directory));
             logInfo(QStringLiteral("Done."));
             break;
-        case PackageExporter::ExportIncomplete:
+        case PackageExporter::ExportIncomplete: {
+            // Each with its cause where one is known: a file that is there
+            // but could not be copied is not missing as the user sees it.
+            QStringList missing;
+            for (const QString& file : std::as_const(result.missingFiles)) {
+                const QString cause = result.missingCauses.value(file);
+                missing.append(cause.isEmpty() ? file : QStringLiteral("%1 (%2)").arg(file, cause));
+            }
             throw KestruneSingleProcessingError(
                 QStringLiteral("Export incomplete, files missing from it: %1; nothing of it is kept.")
-                    .arg(result.missingFiles.join(QStringLiteral(", "))));
+                    .arg(missing.join(QStringLiteral(", "))));
+        }
         case PackageExporter::NoPackagesList:
             throw KestruneSingleProcessingError("Unknown error.");
         case PackageExporter::ExportFailed:

@@ -2,6 +2,7 @@
 
 #include "app/Services.h"
 #include "core/ApplicationVersion.h"
+#include "core/PathNames.h"
 #include "core/TempFiles.h"
 #include "image/codec/SurfaceCodecManager.h"
 #include "image/plugins/FreeimageSurfaceCodecFactory.h"
@@ -36,6 +37,10 @@ KestruneApplication::KestruneApplication(int& argc, char** argv)
                 QString::fromLatin1(commitText))
 {
     setApplicationInfo(argc > 0 ? argv[0] : nullptr);
+    // The arguments are names of files as often as not, and a name is bytes:
+    // each is taken as the door takes a path, every byte kept, where Qt's own
+    // list would put U+FFFD in place of a byte that is not UTF-8.
+    m_arguments = Ptv::Core::PathNames::arguments(argc, argv);
     // The temporary folder is made now, under the names just set: every run
     // starts by removing what killed runs left there, whether or not it
     // needs a temporary file later.
@@ -77,5 +82,5 @@ void KestruneApplication::setApplicationInfo(const char* executablePath)
 
 int KestruneApplication::run()
 {
-    return m_options.run(QCoreApplication::arguments());
+    return m_options.run(m_arguments);
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QSharedPointer>
+#include <QStringList>
 
 class Services;
 
@@ -41,4 +42,6 @@ private:
     QCoreApplication m_application;
     Services* m_services = nullptr;
     Ptv::Program::ClassicProgramOptions m_options;
+    /// The process arguments, every byte of each kept (see run()).
+    QStringList m_arguments;
 };

@@ -1,4 +1,5 @@
 #include "app/PackageLoading.h"
+#include "core/PathNames.h"
 
 #include "app/KestruneLog.h"
 #include "app/LoadedPackages.h"
@@ -30,8 +31,9 @@ namespace {
 // category, whatever the verbosity.
 void writeError(const QString& text, const QString& path)
 {
-    const QByteArray bytes = (text + path + QLatin1Char('\n')).toUtf8();
-    std::cerr.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
+    // The path as its bytes, as the user named it.
+    const std::string bytes = Ptv::Core::PathNames::bytes(text + path + QLatin1Char('\n'));
+    std::cerr.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::cerr.flush();
 }
 

@@ -1,4 +1,5 @@
 #include "app/ProcessedPackage.h"
+#include "core/UrlUtils.h"
 
 #include "core/DataVersion.h"
 #include "data/HistoryScratch.h"
@@ -35,7 +36,7 @@ bool ProcessedPackage::save(const QString& outputPath, const Ptv::Core::UrlAlias
         Ptv::Data::ModificationContext context(std::make_shared<Ptv::Data::HistoryScratch>(),
                                                Ptv::Data::ModificationContext::CommandMode);
 
-        const QUrl url = QUrl::fromLocalFile(outputPath);
+        const QUrl url = Ptv::Core::UrlUtils::fileUrl(outputPath);
         const Ptv::MVXDataControl::PackageReader reader;
         DataVersion formatVersion;
         DataVersion updaterVersion;

@@ -1,6 +1,7 @@
 #include "core/AdvisoryLock.h"
 
 #include "core/FileLock.h"
+#include "core/PathNames.h"
 
 #include <QFile>
 
@@ -13,20 +14,20 @@ QString AdvisoryLock::lockFilePathOf(const QString& filePath)
 {
     std::string lockFile;
     std::string reason;
-    if (!FileLock::lockFileOf(QFile::encodeName(filePath).toStdString(), lockFile, reason))
+    if (!FileLock::lockFileOf(PathNames::bytes(filePath), lockFile, reason))
         return QString();
-    return QFile::decodeName(QByteArray::fromStdString(lockFile));
+    return PathNames::text(lockFile);
 }
 
 QString AdvisoryLock::lockFileNameOf(const QString& fileName)
 {
-    return QFile::decodeName(QByteArray::fromStdString(FileLock::lockFileNameOf(QFile::encodeName(fileName).toStdString())));
+    return PathNames::text(FileLock::lockFileNameOf(PathNames::bytes(fileName)));
 }
 
 AdvisoryLock::AdvisoryLock(const QString& lockFilePath, const std::function<void()>& onWait, const QString& guardedFile)
     : m_path(lockFilePath)
-    , m_lock(std::make_unique<FileLock>(QFile::encodeName(lockFilePath).toStdString(), onWait,
-                                        guardedFile.isEmpty() ? std::string() : QFile::encodeName(guardedFile).toStdString()))
+    , m_lock(std::make_unique<FileLock>(PathNames::bytes(lockFilePath), onWait,
+                                        guardedFile.isEmpty() ? std::string() : PathNames::bytes(guardedFile)))
 {
     m_error = QString::fromLocal8Bit(m_lock->errorText());
 }
@@ -47,8 +48,8 @@ std::vector<std::unique_ptr<AdvisoryLock>> AdvisoryLock::takeTogether(const QStr
     wanted.reserve(std::size_t(lockFilePaths.size()));
     for (qsizetype i = 0; i < lockFilePaths.size(); ++i) {
         const QString guarded = guardedFiles.value(i);
-        wanted.push_back({QFile::encodeName(lockFilePaths[i]).toStdString(),
-                          guarded.isEmpty() ? std::string() : QFile::encodeName(guarded).toStdString()});
+        wanted.push_back({PathNames::bytes(lockFilePaths[i]),
+                          guarded.isEmpty() ? std::string() : PathNames::bytes(guarded)});
     }
     std::vector<std::unique_ptr<FileLock>> taken = FileLock::takeTogether(wanted, [&onWait](std::size_t i) {
         if (onWait)

@@ -1,4 +1,6 @@
 #include "core/DefaultSettings.h"
+#include "core/PathNames.h"
+#include "core/UrlUtils.h"
 
 #include <QDir>
 #include <QEvent>
@@ -165,7 +167,7 @@ void DefaultSettings::Impl::save()
     changed = false;
     const QString path = settings->fileName();
     const QFileInfo info(path);
-    const QString file = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QString file = info.exists() ? Ptv::Core::PathNames::canonical(path) : info.absoluteFilePath();
     const bool existed = QFileInfo(file).isFile();
     const QString kept = existed ? keepSettingsContents(file, "keep") : QString();
 
@@ -251,7 +253,7 @@ QString DefaultSettings::normalizeFileName(const QString& fileName)
     QString name = fileName;
     const QUrl url(fileName, QUrl::TolerantMode);
     if (url.isLocalFile())
-        name = url.toLocalFile();
+        name = Ptv::Core::UrlUtils::localFile(url);
     return QFileInfo(name).absoluteFilePath();
 }
 

@@ -1,4 +1,5 @@
 #include "core/FileSystemWatcherMgr.h"
+#include "core/PathNames.h"
 
 #include "core/ComponentsTable.h"
 #include "core/DefaultFileSystemWatcher.h"
@@ -33,7 +34,7 @@ struct PathResolution
         const QFileInfo info(path);
         if (!info.exists())
             return resolution;
-        resolution.target = info.canonicalFilePath();
+        resolution.target = Ptv::Core::PathNames::canonical(path);
         resolution.kind = info.isDir() ? Folder : info.isFile() ? File : Other;
         return resolution;
     }

@@ -6,13 +6,22 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
+#include "core/FileDoor.h"
+#include "core/PathNames.h"
+
 namespace Ptv::Core {
 
+// The folders are named by their bytes (PathNames), whatever they are.
 QStringList FolderPath::missing(const QString& path)
 {
     QStringList folders;
-    for (QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-         !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink(); folder = QFileInfo(folder).path()) {
+    const auto present = [](const QString& folder) {
+        struct stat status;
+        return ::lstat(PathNames::bytes(folder).c_str(), &status) == 0;
+    };
+    for (QString folder = PathNames::absolute(path); !present(folder); folder = QFileInfo(folder).path()) {
         folders.append(folder);
         if (QFileInfo(folder).path() == folder)
             break;
@@ -23,17 +32,20 @@ QStringList FolderPath::missing(const QString& path)
 bool FolderPath::make(const QString& path, QString* reason)
 {
     const QStringList folders = missing(path);
+    const auto isFolder = [](const QString& folder) {
+        return FileDoor::kindOf(PathNames::bytes(folder)) == FileDoor::Kind::Folder;
+    };
     for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
-        if (QDir().mkdir(*folder))
+        if (::mkdir(PathNames::bytes(*folder).c_str(), 0777) == 0)
             continue;
         const int error = errno;
-        if (QFileInfo(*folder).isDir())
+        if (isFolder(*folder))
             continue;
         if (reason)
             *reason = QStringLiteral("cannot create folder %1: %2").arg(*folder, QString::fromLocal8Bit(std::strerror(error)));
         return false;
     }
-    if (QFileInfo(path).isDir())
+    if (isFolder(path))
         return true;
     if (reason)
         *reason = QStringLiteral("cannot create folder %1: a file is in its way").arg(path);

@@ -2,6 +2,11 @@
 
 #include <QUrl>
 
+#include <string>
+
+#include "core/FileDoorQt.h"
+#include "core/PathNames.h"
+
 namespace Ptv::Core::UrlUtils {
 
 namespace {
@@ -126,14 +131,34 @@ QString normalizeDriveLetter(const QString& path)
     return result;
 }
 
+QUrl fileUrl(const QString& path)
+{
+    if (!PathNames::holdsNameBytes(path))
+        return QUrl::fromLocalFile(path);
+    const std::string bytes = FileDoorQt::encodedPath(path);
+    QUrl url;
+    url.setScheme(QStringLiteral("file"));
+    url.setPath(QString::fromLatin1(QByteArray::fromStdString(bytes).toPercentEncoding("/")), QUrl::TolerantMode);
+    return url;
+}
+
+QString localFile(const QUrl& url)
+{
+    if (!url.isLocalFile() || !url.host().isEmpty())
+        return url.toLocalFile();
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QString path = FileDoorQt::decodedPath(bytes.toStdString());
+    return PathNames::holdsNameBytes(path) ? path : url.toLocalFile();
+}
+
 QString fromLocalFile(const QString& path)
 {
-    return normalizeDriveLetter(QUrl::fromLocalFile(path).toString());
+    return normalizeDriveLetter(fileUrl(path).toString());
 }
 
 QString toLocalFile(const QString& url)
 {
-    return normalizeDriveLetter(QUrl(url, QUrl::TolerantMode).toLocalFile());
+    return normalizeDriveLetter(localFile(QUrl(url, QUrl::TolerantMode)));
 }
 
 bool isSubPath(const QString& path, const QString& directory)

@@ -3,10 +3,12 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 
 /// Text rules for URLs written "scheme://path?query" and for file paths.
 /// Every comparison is case-sensitive; nothing is percent-encoded except by
-/// fromLocalFile and toLocalFile, which go through QUrl.
+/// fromLocalFile and toLocalFile, which go through QUrl (fileUrl and
+/// localFile).
 namespace Ptv::Core::UrlUtils {
 
 using QueryItems = QList<QPair<QString, QString>>;
@@ -39,6 +41,13 @@ QString getQueryItemValue(const QString& url, const QString& key);
 void setQueryItems(QString& url, const QueryItems& items);
 /// Upper-cases a lower-case drive letter in front of ":/" at index 1.
 QString normalizeDriveLetter(const QString& path);
+/// The file URL of a local path, and the local path of a URL: QUrl's own
+/// for a name that is UTF-8; a path holding bytes that are not (kept as the
+/// file door keeps them, see FileDoorQt::decodedPath) has them
+/// percent-encoded as they are ("%FF"), where QUrl's own would put another
+/// character in their place and so name another file.
+QUrl fileUrl(const QString& path);
+QString localFile(const QUrl& url);
 /// File URL text of a local path.
 QString fromLocalFile(const QString& path);
 /// Local path of a file URL text.

@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include "core/DomTools.h"
+#include "core/PathNames.h"
 #include "data/AttributeBase.h"
 #include "data/BaseObject.h"
 #include "data/XmlDataReader.h"
@@ -231,14 +232,26 @@ bool XmlDataWriter::convertedText(const std::string& value, const XmlName& recor
     // reads back as something else. The value is refused instead.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     text = decoder.decode(QByteArrayView(value.data(), qsizetype(value.size())));
-    if (decoder.hasError()) {
-        m_errorString = QCoreApplication::translate("QObject", "Writing Xml Error: the value of \"%1\" is not UTF-8 text")
-                            .arg(record.name);
-        return false;
-    }
+    const bool utf8 = !decoder.hasError();
+    // A reference to a file holds the bytes of its name, which the file
+    // system lets be anything: it is converted from them (made relative to
+    // the package, given its alias), and written when what it became is
+    // UTF-8 ("../library/noise.mvx" from a folder whose name is not).
+    if (!utf8 && record.converterMask != 0)
+        text = Ptv::Core::PathNames::text(value);
     for (const auto& [mask, converter] : m_converters) {
         if ((mask & record.converterMask) == mask)
             text = converter(text);
+    }
+    if (!utf8 && (record.converterMask == 0 || Ptv::Core::PathNames::holdsNameBytes(text))) {
+        m_errorString = record.converterMask == 0
+            ? QCoreApplication::translate("QObject", "Writing Xml Error: the value of \"%1\" is not UTF-8 text")
+                  .arg(record.name)
+            : QCoreApplication::translate("QObject",
+                                          "Writing Xml Error: the value of \"%1\" names the file %2, whose name holds "
+                                          "bytes that are not UTF-8, which a package file cannot hold")
+                  .arg(record.name, Ptv::Core::PathNames::shown(text));
+        return false;
     }
     if (!Ptv::Core::DomTools::isXmlText(text)) {
         m_errorString = refusedCharacterError(record);

@@ -8,6 +8,8 @@
 #include "core/FileDoorQt.h"
 #include "core/FileReadDevice.h"
 #include "core/FileTree.h"
+#include "core/PathNames.h"
+#include "core/PathStatus.h"
 
 #include <iterator>
 #include <string_view>
@@ -17,28 +19,34 @@ namespace Ptv::Module {
 
 namespace {
 
+// A path's bytes and its text, every byte kept (see PathNames.h).
 QString pathsQ(const std::string& path)
 {
-    return QString::fromStdString(path);
+    return Ptv::Core::FileDoorQt::decodedPath(path);
+}
+
+std::string pathsS(const QString& path)
+{
+    return Ptv::Core::FileDoorQt::encodedPath(path);
 }
 
 } // namespace
 
 bool fileExists(const std::string& path)
 {
-    return !path.empty() && QFileInfo::exists(pathsQ(path));
+    return !path.empty() && Ptv::Core::PathStatus(pathsQ(path)).exists();
 }
 
 bool dirExists(const std::string& path)
 {
-    return !path.empty() && QDir(pathsQ(path)).exists();
+    return !path.empty() && Ptv::Core::FileDoor::kindOf(path) == Ptv::Core::FileDoor::Kind::Folder;
 }
 
 bool absoluteFilePath(std::string& output, const std::string& path)
 {
     if (path.empty())
         return false;
-    output = QFileInfo(pathsQ(path)).absoluteFilePath().toStdString();
+    output = pathsS(Ptv::Core::PathNames::absolute(pathsQ(path)));
     return true;
 }
 
@@ -46,7 +54,7 @@ bool absoluteFilePathInDir(std::string& output, const std::string& directory, co
 {
     if (directory.empty() || fileName.empty())
         return false;
-    output = QDir(pathsQ(directory)).absoluteFilePath(pathsQ(fileName)).toStdString();
+    output = pathsS(Ptv::Core::PathNames::absolute(QDir(pathsQ(directory)).filePath(pathsQ(fileName))));
     return true;
 }
 
@@ -54,7 +62,7 @@ bool absoluteDirPath(std::string& output, const std::string& path)
 {
     if (path.empty())
         return false;
-    output = QFileInfo(pathsQ(path)).absoluteDir().absolutePath().toStdString();
+    output = pathsS(QFileInfo(Ptv::Core::PathNames::absolute(pathsQ(path))).path());
     return true;
 }
 
@@ -62,9 +70,9 @@ bool parentDirPath(std::string& output, const std::string& path)
 {
     if (path.empty())
         return false;
-    QDir dir(pathsQ(path));
+    QDir dir(Ptv::Core::PathNames::absolute(pathsQ(path)));
     dir.cdUp();
-    output = dir.absolutePath().toStdString();
+    output = pathsS(dir.absolutePath());
     return true;
 }
 
@@ -72,7 +80,7 @@ bool fileName(std::string& output, const std::string& path)
 {
     if (path.empty())
         return false;
-    output = QFileInfo(pathsQ(path)).fileName().toStdString();
+    output = pathsS(QFileInfo(pathsQ(path)).fileName());
     return true;
 }
 
@@ -80,7 +88,7 @@ bool baseName(std::string& output, const std::string& path)
 {
     if (path.empty())
         return false;
-    output = QFileInfo(pathsQ(path)).baseName().toStdString();
+    output = pathsS(QFileInfo(pathsQ(path)).baseName());
     return true;
 }
 
@@ -94,7 +102,7 @@ bool toNativeSeparators(std::string& output, const std::string& path)
 {
     if (path.empty())
         return false;
-    output = QDir::toNativeSeparators(pathsQ(path)).toStdString();
+    output = pathsS(QDir::toNativeSeparators(pathsQ(path)));
     return true;
 }
 
@@ -148,7 +156,7 @@ bool isPathInside(const std::string& path, const std::string& directory)
 
 std::string currentPath()
 {
-    return QDir::currentPath().toStdString();
+    return pathsS(Ptv::Core::PathNames::currentFolder());
 }
 
 bool setCurrentPath(const std::string& path)
@@ -204,7 +212,7 @@ bool listFiles(std::vector<std::string>& output, const std::string& directory,
     // they are, UTF-8 or not (another text would name another folder).
     std::vector<std::string> found;
     const std::string folder =
-        Ptv::Core::FileDoorQt::encodedPath(QDir(Ptv::Core::FileDoorQt::decodedPath(directory)).absolutePath());
+        pathsS(Ptv::Core::PathNames::absolute(pathsQ(directory)));
     Ptv::Core::FileTree::listFiles(folder, extensions, recursive, Ptv::Core::FileTree::Order::FilesFirst, found);
     output.insert(output.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return true;

@@ -1,4 +1,5 @@
 #include "moduledatacontrol/ModuleDataComponent.h"
+#include "core/UrlUtils.h"
 
 #include <limits>
 
@@ -132,7 +133,7 @@ quint32 ModuleDataComponent::getUid(const ObjectBox& box)
 
 ModuleDataComponent::ObjectBox ModuleDataComponent::getBoxFromQUrl(const QUrl& url)
 {
-    const QFileInfo file(url.toLocalFile());
+    const QFileInfo file(Ptv::Core::UrlUtils::localFile(url));
     bool ok = false;
     const quint32 uid = file.baseName().toUInt(&ok);
     if (!ok) {
@@ -141,7 +142,7 @@ ModuleDataComponent::ObjectBox ModuleDataComponent::getBoxFromQUrl(const QUrl& u
     }
     const Ptv::MVXDataControl::BoxUrlResolver resolver(
         Ptv::Core::ComponentsTable::getComponent<Ptv::MVXDataControl::PackagesListManager>());
-    const auto package = resolver.findPackage(QUrl::fromLocalFile(file.path()));
+    const auto package = resolver.findPackage(Ptv::Core::UrlUtils::fileUrl(file.path()));
     if (!package || !package->isAttachedToRoot()) {
         warnModuleData(QStringLiteral("Package cannot be found !"));
         return {};
@@ -168,7 +169,7 @@ QUrl ModuleDataComponent::getQUrlFromBox(const ObjectBox& box)
     }
     const Ptv::MVXDataControl::BoxUrlResolver resolver(
         Ptv::Core::ComponentsTable::getComponent<Ptv::MVXDataControl::PackagesListManager>());
-    const QString packagePath = resolver.getPackageFileUrl(packageController->getPackage()).toLocalFile();
+    const QString packagePath = Ptv::Core::UrlUtils::localFile(resolver.getPackageFileUrl(packageController->getPackage()));
     if (packagePath.isEmpty()) {
         warnModuleData(QStringLiteral("Package url is empty !"));
         return {};
@@ -182,7 +183,7 @@ QUrl ModuleDataComponent::getQUrlFromBox(const ObjectBox& box)
     auto* dictionary = Ptv::MVXDataControl::PackageUidsDictionary::get(graphBox);
     if (!dictionary)
         return {};
-    return QUrl::fromLocalFile(packagePath + QLatin1Char('/') + QString::number(dictionary->getUid(graphBox)));
+    return Ptv::Core::UrlUtils::fileUrl(packagePath + QLatin1Char('/') + QString::number(dictionary->getUid(graphBox)));
 }
 
 BaseObject* ModuleDataComponent::createEmptyObject(const ObjectBox& box)

@@ -1,4 +1,5 @@
 #include "platform/DirectoryWatcher.h"
+#include "core/PathNames.h"
 
 #include "core/LifeGuard.h"
 
@@ -99,7 +100,7 @@ DirectoryWatcher::DirectoryWatcher(QObject* parent)
                 if (paths.isEmpty())
                     continue;
                 if (event->len > 0 && event->name[0] != '\0') {
-                    const QString name = QFile::decodeName(event->name);
+                    const QString name = Ptv::Core::PathNames::text(event->name);
                     for (const QString& folder : paths)
                         entries.append({folder, name});
                     continue;
@@ -143,7 +144,7 @@ bool DirectoryWatcher::addDirectory(const QString& path)
     // Asked again for a path it watches, the kernel answers the same watch
     // while the path leads to the same folder, and a new one once it leads
     // to another (a link pointed elsewhere): the path moves to that one.
-    const int wd = ::inotify_add_watch(d->fd, QFile::encodeName(path).constData(), mask);
+    const int wd = ::inotify_add_watch(d->fd, Ptv::Core::PathNames::bytes(path).c_str(), mask);
     const auto known = d->watchByPath.constFind(path);
     if (known != d->watchByPath.cend() && known.value() == wd)
         return true;

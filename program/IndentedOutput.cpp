@@ -4,6 +4,8 @@
 
 #include "program/HelpText.h"
 
+#include "core/PathNames.h"
+
 #include <algorithm>
 #include <iostream>
 
@@ -84,9 +86,11 @@ void IndentedOutput::writeLine(QStringView part)
         m_line.push_back(char(unit));
     }
     if (!ascii) {
-        const QByteArray bytes = part.toUtf8();
+        // UTF-8, and a name's bytes as they are where they are not: the
+        // user sees the file they named (PathNames).
+        const std::string bytes = Ptv::Core::PathNames::bytes(part.toString());
         m_line.resize(textStart);
-        m_line.append(bytes.constData(), std::size_t(bytes.size()));
+        m_line.append(bytes);
     }
     flushLine();
 }

@@ -25,7 +25,8 @@ public:
     ProgramOptions(const ProgramOptions&) = delete;
     ProgramOptions& operator=(const ProgramOptions&) = delete;
 
-    /// `arguments` as `QCoreApplication::arguments` gives them.
+    /// `arguments` as the process was given them, a byte that is not UTF-8 kept
+    /// as the file door keeps it (PathNames::arguments).
     virtual int run(const QStringList& arguments);
     virtual void addCommand(const QSharedPointer<ProgramCommand>& command);
 

@@ -141,7 +141,6 @@ font-files|image/font/FontDatabase.cpp|folder listing|1|the font files lying dir
 watched-folder|mvxdatacontrol/graph/ResourceFileWatch.cpp|folder listing|1|the names lying directly in a watched resource'"'"'s folder, to see which files appeared; no folder is entered
 unmarked-export-folder|mvxdatacontrol/io/ExportFolder.cpp|folder listing|1|whether an export folder without marker holds anything at all; nothing is entered
 export-temporaries|mvxdatacontrol/io/ExportFolder.cpp|folder listing|1|the temporary files an interrupted export left lying directly in each folder it wrote, one level; no folder is entered
-udim-tiles|mvxdatacontrol/resources/UdimTileFiles.cpp|folder listing|2|the tiles of a tiled set lying directly beside its first tile, one level; no folder is entered
 closed-stdout|program/StdOutput.cpp|open|1|a closed standard output is filled with /dev/null, so that no file the run opens later takes descriptor 1 and receives the report; nothing is read or written through it
 '
 

@@ -1,4 +1,5 @@
 #include "app/edit/Editor_Impl.h"
+#include "core/PathNames.h"
 
 #include "app/KestruneLog.h"
 #include "app/KestruneProcessingError.h"
@@ -607,7 +608,7 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
             selfUids.insert(dependency->uid.value());
     }
     for (Ptv::Data::Attribute<std::string>* attribute : objectUrlAttributes(copy.get())) {
-        QString url = QString::fromStdString(attribute->value());
+        QString url = Ptv::Core::PathNames::text(attribute->value());
         // Named through the input's dependency on itself, left as read when
         // the dependencies are not loaded: the input package too.
         const bool ownPackage = !Ptv::MVXDataControl::UrlTools::hasDependencyQuery(url)
@@ -633,7 +634,7 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
             // Named with the input package from now on: the copy, outside
             // the tree, is changed without history.
             if (ownPackage)
-                attribute->setValueNoHistory(url.toStdString());
+                attribute->setValueNoHistory(Ptv::Core::PathNames::bytes(url));
         }
     }
     // A package the copy refers to must be the one the input names: without
@@ -646,7 +647,7 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
         QString package = QString::number(uid);
         for (const Ptv::MVXData::Content::Dependency* dependency : input->dependencies.items()) {
             if (dependency->uid.value() == uid)
-                package = QString::fromStdString(dependency->filename.value());
+                package = Ptv::Core::PathNames::text(dependency->filename.value());
         }
         throw refused(QStringLiteral("it refers to package %1, which this run has not loaded%2")
                           .arg(package, dependenciesLoaded ? QString() : QStringLiteral(" (--no-dependency)")));
@@ -775,7 +776,7 @@ const QSet<QString>& Editor_Impl::namesReferencedIn(const PackageBox& output)
     }
     QSet<QString> names;
     for (const Ptv::Data::Attribute<std::string>* attribute : objectUrlAttributes(output.get())) {
-        const QString url = QString::fromStdString(attribute->value());
+        const QString url = Ptv::Core::PathNames::text(attribute->value());
         if (Ptv::MVXDataControl::UrlTools::hasDependencyQuery(url)
             && !own.contains(Ptv::MVXDataControl::UrlTools::getDependencyUid(url)))
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PathNames.h"
 #include "iray/materials/TransactionGuard.h"
 #include "iray/runtime/Context.h"
 #include "iray/scene/FileResource.h"
@@ -70,8 +71,8 @@ public:
         if (info.isAbsolute()) {
             if (!info.exists())
                 return false;
-            handed = info.fileName().toStdString();
-            holdFolder(info.absoluteDir().canonicalPath().toStdString());
+            handed = Ptv::Core::PathNames::bytes(info.fileName());
+            holdFolder(Ptv::Core::PathNames::bytes(Ptv::Core::PathNames::canonical(info.absolutePath())));
         }
         // Opened for the element: a slot of the opening may end it (and the
         // resource with it).

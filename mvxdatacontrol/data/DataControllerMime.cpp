@@ -1,6 +1,7 @@
 // Copy and paste of content objects: object URLs in MIME data.
 
 #include "mvxdatacontrol/data/DataController.h"
+#include "core/UrlUtils.h"
 
 #include <algorithm>
 
@@ -81,7 +82,7 @@ QStringList DataController::getLocalFilesFromMimeData(const QMimeData* mime)
         return files;
     for (const QUrl& url : mime->urls()) {
         if (url.scheme() == QLatin1String("file"))
-            files.append(url.toLocalFile());
+            files.append(Ptv::Core::UrlUtils::localFile(url));
     }
     return files;
 }

@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/data/UrlAttributes.h"
+#include "core/PathNames.h"
 
 #include <QDir>
 
@@ -28,10 +29,10 @@ bool convertUrlAttributes(const UrlAttributeList& list, Ptv::Core::IXmlValueConv
 {
     for (Ptv::Data::Attribute<std::string>* attribute : list) {
         const std::string& current = attribute->value();
-        const QString input = QString::fromUtf8(current.data(), qsizetype(current.size()));
+        const QString input = Ptv::Core::PathNames::text(current);
         QString output;
         if (converter.convert(input, output))
-            attribute->setValueNoHistory(output.toStdString());
+            attribute->setValueNoHistory(Ptv::Core::PathNames::bytes(output));
     }
     return true;
 }

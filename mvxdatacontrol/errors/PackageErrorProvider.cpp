@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/errors/PackageErrorProvider.h"
+#include "core/PathNames.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -82,7 +83,7 @@ QSharedPointer<Msg> PackageErrorProvider::check(DependencyList* dependencies)
         const std::uint32_t uid = dependency->uid.value();
         if (manager->findPackageByUid(uid))
             continue;
-        names.append(QString::fromStdString(dependency->filename.value()));
+        names.append(Ptv::Core::PathNames::text(dependency->filename.value()));
         if (package && uid != 0)
             m_waiting[uid].emplace(package, PackageBox(package));
     }

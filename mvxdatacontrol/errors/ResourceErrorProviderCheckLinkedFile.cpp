@@ -160,7 +160,7 @@ public:
         if (!Ptv::Core::UrlUtils::hasScheme(normalized))
             return normalized;
         const QUrl url(normalized, QUrl::TolerantMode);
-        return url.isLocalFile() ? url.toLocalFile() : QString();
+        return url.isLocalFile() ? Ptv::Core::UrlUtils::localFile(url) : QString();
     }
 
     Ptv::Data::DataPointerBox<Resource> m_resource;

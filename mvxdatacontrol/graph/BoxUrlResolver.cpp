@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/graph/BoxUrlResolver.h"
+#include "core/UrlUtils.h"
 
 #include <utility>
 
@@ -128,7 +129,7 @@ BoxUrlResolver::PackageBox BoxUrlResolver::findPackage(const QUrl& url) const
 {
     if (!m_packagesList)
         return {};
-    PackageBox package = m_packagesList->findPackageByFilePath(url.toLocalFile());
+    PackageBox package = m_packagesList->findPackageByFilePath(Ptv::Core::UrlUtils::localFile(url));
     if (isLive(package.get()))
         return package;
     bool isNumber = false;
@@ -145,7 +146,7 @@ BoxUrlResolver::GraphBox BoxUrlResolver::graphAt(const QString& graphPart, const
         warn(QStringLiteral("Couldn't extract graphUid from url !"));
         return {};
     }
-    const PackageBox package = findPackage(QUrl::fromLocalFile(packagePath));
+    const PackageBox package = findPackage(Ptv::Core::UrlUtils::fileUrl(packagePath));
     if (!isLive(package.get())) {
         warn(QStringLiteral("Package cannot be found !"));
         return {};
@@ -171,14 +172,14 @@ BoxUrlResolver::GraphBox BoxUrlResolver::graphAndObjectUid(const QString& localP
 
 BoxUrlResolver::GraphBox BoxUrlResolver::getGraphBox(const QUrl& url) const
 {
-    const QString localPath = url.toLocalFile();
+    const QString localPath = Ptv::Core::UrlUtils::localFile(url);
     return graphAt(baseName(localPath), folderOf(localPath));
 }
 
 BoxUrlResolver::NodeBox BoxUrlResolver::getNodeBox(const QUrl& url) const
 {
     unsigned nodeUid = 0;
-    const GraphBox graph = graphAndObjectUid(url.toLocalFile(), QStringLiteral("nodeUid"), nodeUid);
+    const GraphBox graph = graphAndObjectUid(Ptv::Core::UrlUtils::localFile(url), QStringLiteral("nodeUid"), nodeUid);
     if (!graph)
         return {};
     CompNode* node = nodeWithUid(*graph, nodeUid);
@@ -192,7 +193,7 @@ BoxUrlResolver::NodeBox BoxUrlResolver::getNodeBox(const QUrl& url) const
 BoxUrlResolver::GraphOutputBox BoxUrlResolver::getGraphOutputBox(const QUrl& url) const
 {
     unsigned outputUid = 0;
-    const GraphBox graph = graphAndObjectUid(url.toLocalFile(), QStringLiteral("graphoutputUid"), outputUid);
+    const GraphBox graph = graphAndObjectUid(Ptv::Core::UrlUtils::localFile(url), QStringLiteral("graphoutputUid"), outputUid);
     if (!graph)
         return {};
     GraphOutput* output = graphOutputWithUid(*graph, outputUid);
@@ -205,13 +206,13 @@ BoxUrlResolver::GraphOutputBox BoxUrlResolver::getGraphOutputBox(const QUrl& url
 
 BoxUrlResolver::ResourceBox BoxUrlResolver::getResourceBox(const QUrl& url) const
 {
-    const QString localPath = url.toLocalFile();
+    const QString localPath = Ptv::Core::UrlUtils::localFile(url);
     unsigned resourceUid = 0;
     if (!readUid(baseName(localPath), resourceUid)) {
         warn(QStringLiteral("Couldn't extract resourceUid from url !"));
         return {};
     }
-    const PackageBox package = findPackage(QUrl::fromLocalFile(folderOf(localPath)));
+    const PackageBox package = findPackage(Ptv::Core::UrlUtils::fileUrl(folderOf(localPath)));
     if (!isLive(package.get())) {
         warn(QStringLiteral("Package cannot be found !"));
         return {};
@@ -259,7 +260,7 @@ QString BoxUrlResolver::packagePathOf(const ObjectBox& object) const
         warn(QStringLiteral("Cannot find a parent package for the given box"));
         return {};
     }
-    const QString path = getPackageFileUrl(controller->getPackage()).toLocalFile();
+    const QString path = Ptv::Core::UrlUtils::localFile(getPackageFileUrl(controller->getPackage()));
     if (path.isEmpty())
         warn(QStringLiteral("Package url is empty !"));
     return path;
@@ -271,8 +272,8 @@ QUrl BoxUrlResolver::getPackageFileUrl(const PackageBox& package) const
         return {};
     const QString path = m_packagesList->getPackageFilePath(package);
     if (!path.isEmpty())
-        return QUrl::fromLocalFile(path);
-    return QUrl::fromLocalFile(QStringLiteral("C:/%1").arg(m_packagesList->getPackageUid(package)));
+        return Ptv::Core::UrlUtils::fileUrl(path);
+    return Ptv::Core::UrlUtils::fileUrl(QStringLiteral("C:/%1").arg(m_packagesList->getPackageUid(package)));
 }
 
 QUrl BoxUrlResolver::getGraphUrl(const GraphBox& graph) const
@@ -280,7 +281,7 @@ QUrl BoxUrlResolver::getGraphUrl(const GraphBox& graph) const
     const QString path = packagePathOf(graph);
     if (path.isEmpty())
         return {};
-    return QUrl::fromLocalFile(appendPart(path, dictionaryUid(graph.get())));
+    return Ptv::Core::UrlUtils::fileUrl(appendPart(path, dictionaryUid(graph.get())));
 }
 
 QUrl BoxUrlResolver::getNodeUrl(const NodeBox& node) const
@@ -292,7 +293,7 @@ QUrl BoxUrlResolver::getNodeUrl(const NodeBox& node) const
     auto* graphController = controller ? dynamic_cast<CompGraphController*>(controller->getGraphController()) : nullptr;
     if (!graphController || !graphController->getGraph())
         return {};
-    return QUrl::fromLocalFile(
+    return Ptv::Core::UrlUtils::fileUrl(
         appendPart(appendPart(path, dictionaryUid(graphController->getGraph().get())), controller->getNodeUid()));
 }
 
@@ -304,7 +305,7 @@ QUrl BoxUrlResolver::getGraphOutputUrl(const GraphOutputBox& output) const
     Graph* graph = findParent<Graph>(output.get());
     if (!graph)
         return {};
-    return QUrl::fromLocalFile(appendPart(appendPart(path, dictionaryUid(graph)), output->uid.value()));
+    return Ptv::Core::UrlUtils::fileUrl(appendPart(appendPart(path, dictionaryUid(graph)), output->uid.value()));
 }
 
 QUrl BoxUrlResolver::getResourceUrl(const ResourceBox& resource) const
@@ -312,7 +313,7 @@ QUrl BoxUrlResolver::getResourceUrl(const ResourceBox& resource) const
     const QString path = packagePathOf(resource);
     if (path.isEmpty())
         return {};
-    return QUrl::fromLocalFile(appendPart(path, dictionaryUid(resource.get())));
+    return Ptv::Core::UrlUtils::fileUrl(appendPart(path, dictionaryUid(resource.get())));
 }
 
 QUrl BoxUrlResolver::getNodeOutputUrl(const NodeOutputBox& output) const

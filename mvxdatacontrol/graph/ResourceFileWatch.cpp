@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/graph/ResourceFileWatch.h"
+#include "core/PathNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,10 +141,10 @@ private:
     {
         targetFolder.clear();
         targetEntry.clear();
-        const QString target = QFileInfo(absolutePath).canonicalFilePath();
+        const QString target = Ptv::Core::PathNames::canonical(absolutePath);
         if (target.isEmpty())
             return;
-        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+        const QString canonicalFolder = Ptv::Core::PathNames::canonical(folder);
         if (!canonicalFolder.isEmpty() && target == QDir(canonicalFolder).filePath(entry))
             return;
         const QFileInfo info(target);
@@ -296,7 +297,7 @@ ResourceFileWatch::Status ResourceFileWatch::readStatus(const QString& absoluteP
     if (status.exists) {
         status.size = info.size();
         status.lastModified = info.lastModified();
-        status.target = info.canonicalFilePath();
+        status.target = Ptv::Core::PathNames::canonical(absolutePath);
     }
     return status;
 }

@@ -227,7 +227,7 @@ bool ResourceResolver::commitToFile()
     // Empty bytes would only truncate the user's file; a variable left in
     // the path or a URL of something else than a local file names no file
     // that may be written.
-    const QString local = Ptv::Core::UrlUtils::hasScheme(path) ? (QUrl(path).isLocalFile() ? QUrl(path).toLocalFile()
+    const QString local = Ptv::Core::UrlUtils::hasScheme(path) ? (QUrl(path).isLocalFile() ? Ptv::Core::UrlUtils::localFile(QUrl(path))
                                                                                              : QString())
                                                                : path;
     const QFileInfo info(local);

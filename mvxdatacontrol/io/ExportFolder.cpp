@@ -5,6 +5,8 @@
 #include "core/FolderPath.h"
 #include "core/JournalFile.h"
 #include "core/Log.h"
+#include "core/PathNames.h"
+#include "core/PathStatus.h"
 #include "core/UrlUtils.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 
@@ -15,6 +17,8 @@
 #include <QSet>
 
 #include <algorithm>
+
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -80,7 +84,7 @@ int versionOf(const QByteArray& text, const QByteArray& first, const QByteArray&
 QByteArray encodedName(const QString& name)
 {
     // Backslashes first: the newlines' escapes are not escaped again.
-    QByteArray line = QFile::encodeName(name);
+    QByteArray line = QByteArray::fromStdString(Ptv::Core::PathNames::bytes(name));
     line.replace('\\', QByteArrayLiteral("\\\\"));
     line.replace('\n', QByteArrayLiteral("\\n"));
     return line;
@@ -110,7 +114,7 @@ bool decodedName(QByteArrayView line, int version, QString& name)
         else
             return false;
     }
-    name = QFile::decodeName(bytes);
+    name = Ptv::Core::PathNames::text(bytes.toStdString());
     return true;
 }
 
@@ -183,7 +187,7 @@ QStringList ExportFolder::missingFolders(const QString& path)
 void ExportFolder::removeEmptyFolders(const QStringList& folders)
 {
     for (const QString& folder : folders) {
-        if (QFileInfo(folder).isSymLink() || !QDir().rmdir(folder))
+        if (Ptv::Core::PathStatus(folder).isSymLink() || ::rmdir(Ptv::Core::PathNames::bytes(folder).c_str()) != 0)
             return;
     }
 }
@@ -312,7 +316,7 @@ bool ExportFolder::lock(QString* error)
         }
         reason = held->errorString();
         held.reset();
-        if (QFileInfo(folder).isDir())
+        if (Ptv::Core::PathStatus(folder).isDir())
             break;
     }
     if (error)
@@ -379,7 +383,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
                             .arg(m_path, file));
     }
 
-    const QFileInfo info(m_path);
+    const Ptv::Core::PathStatus info(m_path);
     if (info.isSymLink())
         return fail(QStringLiteral("Export folder %1 is a symbolic link; it is left untouched").arg(m_path));
 
@@ -402,7 +406,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             };
             const bool leftByAKilledFirst =
                 !found.isEmpty() && std::all_of(found.cbegin(), found.cend(), killedFirst);
-            const bool takenAway = leftByAKilledFirst && QFileInfo(m_path).canonicalFilePath() == m_path;
+            const bool takenAway = leftByAKilledFirst && Ptv::Core::PathNames::canonical(m_path) == m_path;
             int removalError = 0;
             if (takenAway) {
                 removeStaleTemporaries({});
@@ -434,7 +438,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             return fail(QStringLiteral("Fail to create directory %1: %2").arg(m_path, reason));
         }
     }
-    if (QFileInfo(m_path).canonicalFilePath() != m_path) {
+    if (Ptv::Core::PathNames::canonical(m_path) != m_path) {
         removeEmptyFolders(m_createdFolders);
         m_createdFolders.clear();
         return fail(QStringLiteral("Export folder %1 is reached through a symbolic link; it is left untouched")
@@ -453,7 +457,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             return false;
         }
         // An interrupted first export taken back leaves no export.
-        const QFileInfo marker(m_path + QLatin1Char('/') + markerFileName());
+        const Ptv::Core::PathStatus marker(m_path + QLatin1Char('/') + markerFileName());
         m_hadMarker = marker.exists() || marker.isSymLink();
     }
     m_earlier = listed;
@@ -466,7 +470,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     {
         const QSet<QString> earlier(listed.cbegin(), listed.cend());
         for (const QString& file : plannedFiles) {
-            const QFileInfo target(m_path + QLatin1Char('/') + file);
+            const Ptv::Core::PathStatus target(m_path + QLatin1Char('/') + file);
             if ((target.exists() || target.isSymLink()) && !earlier.contains(file)) {
                 removeEmptyFolders(m_createdFolders);
                 m_createdFolders.clear();
@@ -640,7 +644,7 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
             failed(reason);
     } else if (!Ptv::Core::FileDoorQt::removeFile(marker)) {
         const int removeError = errno;
-        if (QFileInfo(marker).isFile())
+        if (Ptv::Core::PathStatus(marker).isFile())
             failed(QStringLiteral("Fail to remove %1: %2").arg(marker, QString::fromLocal8Bit(std::strerror(removeError))));
     }
     if (complete)
@@ -717,8 +721,8 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
         // file at the place of one set aside that is not the killed
         // export's was put there since: the earlier export stays aside.
         for (const QString& file : std::as_const(setAside)) {
-            const QFileInfo aside(m_path + QLatin1Char('/') + setAsidePath(file));
-            const QFileInfo place(m_path + QLatin1Char('/') + file);
+            const Ptv::Core::PathStatus aside(m_path + QLatin1Char('/') + setAsidePath(file));
+            const Ptv::Core::PathStatus place(m_path + QLatin1Char('/') + file);
             if ((aside.exists() || aside.isSymLink()) && (place.exists() || place.isSymLink())) {
                 if (error)
                     *error = QStringLiteral("Export folder %1 holds %2, which no earlier export wrote; the folder is "
@@ -759,7 +763,7 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
     const QSet<QString> earlier(setAside.cbegin(), setAside.cend());
     QStringList own;
     for (const QString& file : std::as_const(plain)) {
-        const QFileInfo aside(m_path + QLatin1Char('/') + setAsidePath(file));
+        const Ptv::Core::PathStatus aside(m_path + QLatin1Char('/') + setAsidePath(file));
         if (!earlier.contains(file) || aside.exists() || aside.isSymLink())
             own.append(file);
     }
@@ -807,7 +811,7 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
     QHash<QString, QSet<QByteArray>> namesByFolder;
     const auto add = [&](const QString& relative) {
         const QString file = m_path + QLatin1Char('/') + relative;
-        namesByFolder[QFileInfo(file).path()].insert(QFile::encodeName(QFileInfo(file).fileName()).left(keptNameBytes));
+        namesByFolder[QFileInfo(file).path()].insert(QByteArray::fromStdString(Ptv::Core::PathNames::bytes(QFileInfo(file).fileName())).left(keptNameBytes));
     };
     add(markerFileName());
     add(journalFileName());
@@ -815,12 +819,12 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
         add(relative);
     const QByteArray suffix = QByteArrayLiteral(".tmp");
     for (auto folder = namesByFolder.cbegin(); folder != namesByFolder.cend(); ++folder) {
-        if (!contains(m_path, folder.key()) || QFileInfo(folder.key()).canonicalFilePath() != folder.key())
+        if (!contains(m_path, folder.key()) || Ptv::Core::PathNames::canonical(folder.key()) != folder.key())
             continue;
         const QStringList entries =
             QDir(folder.key()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System); // file door: export-temporaries
         for (const QString& entry : entries) {
-            const QByteArray name = QFile::encodeName(entry);
+            const QByteArray name = QByteArray::fromStdString(Ptv::Core::PathNames::bytes(entry));
             const qsizetype kept = name.size() - 1 - 1 - randomPartBytes - suffix.size();
             if (kept <= 0 || !name.startsWith('.') || !name.endsWith(suffix) || name.at(kept + 1) != '.')
                 continue;
@@ -831,7 +835,7 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
             if (!folder.value().contains(name.mid(1, kept)))
                 continue;
             const QString path = folder.key() + QLatin1Char('/') + entry;
-            if (!QFileInfo(path).isSymLink())
+            if (!Ptv::Core::PathStatus(path).isSymLink())
                 Ptv::Core::FileDoorQt::removeFile(path);
         }
     }
@@ -843,7 +847,7 @@ bool ExportFolder::isSafeTarget(const QString& filePath) const
     if (!contains(m_path, cleaned) || cleaned == m_path)
         return false;
     const QString folder = QFileInfo(cleaned).path();
-    return QFileInfo(folder).canonicalFilePath() == folder;
+    return Ptv::Core::PathNames::canonical(folder) == folder;
 }
 
 Ptv::Core::FileDoor::BeforePlacing ExportFolder::journalOf(const QString& filePath) const
@@ -914,7 +918,7 @@ bool ExportFolder::resetJournal(QString* error)
 bool ExportFolder::removeJournal() const
 {
     const QString path = m_path + QLatin1Char('/') + journalFileName();
-    const QFileInfo info(path);
+    const Ptv::Core::PathStatus info(path);
     return !(info.exists() || info.isSymLink()) || Ptv::Core::FileDoorQt::removeFile(path);
 }
 
@@ -922,7 +926,7 @@ QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileD
 {
     QSet<QString> noted;
     const QString path = m_path + QLatin1Char('/') + journalFileName();
-    const QFileInfo info(path);
+    const Ptv::Core::PathStatus info(path);
     QByteArray text;
     if (standing.isEmpty() || info.isSymLink() || !info.isFile()
         || !Ptv::Core::FileDoorQt::readFile(path, MaxExportJournalBytes, text))
@@ -992,12 +996,12 @@ bool ExportFolder::copyNewFile(const QString& from, const QString& to, const QSt
             *error = text;
         return false;
     };
-    const QFileInfo source(from);
+    const Ptv::Core::PathStatus source(from);
     if (!source.exists())
         return fail(QStringLiteral("%1 does not exist").arg(from));
     if (!source.isFile())
         return fail(QStringLiteral("%1 is not a regular file").arg(from));
-    const QFileInfo target(to);
+    const Ptv::Core::PathStatus target(to);
     if (target.exists() || target.isSymLink())
         return fail(QStringLiteral("%1 exists already").arg(to));
 
@@ -1018,12 +1022,12 @@ bool ExportFolder::copyNewFile(const QString& from, const QString& to, const QSt
 bool ExportFolder::moveFile(const QString& from, const QString& to, QString* error)
 {
     // Never replacing what appeared at the target since it was checked.
-    const QFileInfo source(from);
+    const Ptv::Core::PathStatus source(from);
     if (source.isFile() && !source.isSymLink()) {
         QString reason;
         if (Ptv::Core::FileDoorQt::moveFile(from, to, &reason))
             return true;
-        const QFileInfo target(to);
+        const Ptv::Core::PathStatus target(to);
         if (error)
             *error = target.exists() || target.isSymLink() ? QStringLiteral("%1 exists already").arg(to) : reason;
         return false;
@@ -1038,7 +1042,7 @@ bool ExportFolder::readMarker(QStringList& listed) const
 {
     listed.clear();
     const QString path = m_path + QLatin1Char('/') + markerFileName();
-    const QFileInfo info(path);
+    const Ptv::Core::PathStatus info(path);
     if (info.isSymLink() || !info.isFile())
         return false;
     QByteArray text;
@@ -1143,11 +1147,11 @@ void ExportFolder::removeEmptyFoldersOf(const QStringList& listed) const
     std::sort(folders.begin(), folders.end(),
               [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
     for (const QString& folder : std::as_const(folders)) {
-        if (QFileInfo(folder).isSymLink())
+        if (Ptv::Core::PathStatus(folder).isSymLink())
             continue;
         // What killed saves left there does not keep a folder.
         Ptv::Core::FileDoorQt::removeStaleTemporaries(folder);
-        QDir().rmdir(folder);
+        ::rmdir(Ptv::Core::PathNames::bytes(folder).c_str());
     }
 }
 

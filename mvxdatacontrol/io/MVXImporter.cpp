@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/io/MVXImporter.h"
+#include "core/UrlUtils.h"
 
 #include <exception>
 #include <memory>
@@ -21,7 +22,7 @@ QIODevice* createLocalFileDevice(const QUrl& url)
 {
     if (url.scheme() != QLatin1String("file"))
         return nullptr;
-    return new Ptv::Core::FileReadDevice(url.toLocalFile(), MaxPackageFileBytes);
+    return new Ptv::Core::FileReadDevice(Ptv::Core::UrlUtils::localFile(url), MaxPackageFileBytes);
 }
 
 bool MVXImporter::supportsVersion(const Ptv::Core::Extensions::DataVersion*) const

@@ -1,4 +1,6 @@
 #include "mvxdatacontrol/io/PackageExportJob.h"
+#include "core/PathNames.h"
+#include "core/PathStatus.h"
 
 #include "mvxdatacontrol/io/ExportFolder.h"
 
@@ -83,7 +85,9 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     releaseEntries();
     m_fileKeys.clear();
     m_takenFiles.clear();
+    m_takenFolders.clear();
     m_problems.clear();
+    m_problemCauses.clear();
     m_problemSet.clear();
     m_written.clear();
     m_listings = UdimFolderListings();
@@ -256,7 +260,7 @@ bool PackageExportJob::readReferences(ExportEntry* entry, Cache& cache, QStringL
             collectUrlAttributes(package.get(), attributes);
             QSet<QString> seen;
             for (const auto* attribute : attributes) {
-                const QString text = QString::fromStdString(attribute->value());
+                const QString text = Ptv::Core::PathNames::text(attribute->value());
                 if (!isFileReference(text))
                     continue;
                 const QString absolute = ExportEntry::absoluteCleaned(text);
@@ -409,17 +413,33 @@ void PackageExportJob::assignOneDestination(ExportEntry* entry, const QString& t
     }
 
     entry->destination = candidate;
-    for (const QString& file : destinationFiles(sourcePath, candidate))
+    for (const QString& file : destinationFiles(sourcePath, candidate)) {
         m_takenFiles.insert(file, sourcePath);
+        for (QString folder = QFileInfo(file).path(); folder.size() > 1 && !m_takenFolders.contains(folder);
+             folder = QFileInfo(folder).path())
+            m_takenFolders.insert(folder);
+    }
 }
 
 bool PackageExportJob::findDestinationClash(const QString& source, const QString& candidate)
 {
+    // The names are compared as the system compares them: byte for byte
+    // (the paths are absolute and cleaned alike).
     const QString sourcePath = ExportEntry::absoluteCleaned(source);
     for (const QString& file : destinationFiles(source, candidate)) {
         const auto taken = m_takenFiles.constFind(file);
         if (taken != m_takenFiles.constEnd() && taken.value() != sourcePath)
             return true;
+        // A file where a folder of other files goes, or in a folder whose
+        // name is another file's.
+        if (m_takenFolders.contains(file))
+            return true;
+        for (QString folder = QFileInfo(file).path(); folder.size() > 1; folder = QFileInfo(folder).path()) {
+            if (m_takenFolders.contains(folder))
+                break;
+            if (m_takenFiles.contains(folder))
+                return true;
+        }
     }
     return false;
 }
@@ -430,7 +450,7 @@ QStringList PackageExportJob::destinationFiles(const QString& source, const QStr
     if (source.contains(udimVariable)) {
         for (const Ptv::Core::UVTileCoordinate& tile : findUdimTileFiles(source, m_listings))
             files.append(ExportEntry::absoluteCleaned(Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, destination)));
-    } else if (QFileInfo::exists(source)) {
+    } else if (Ptv::Core::PathStatus(source).exists()) {
         files.append(ExportEntry::absoluteCleaned(destination));
     }
     return files;
@@ -474,7 +494,7 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
         UrlAttributeList attributes;
         collectUrlAttributes(package.get(), attributes);
         for (auto* attribute : attributes) {
-            QString text = QString::fromStdString(attribute->value());
+            QString text = Ptv::Core::PathNames::text(attribute->value());
             if (!isFileReference(text))
                 continue;
             const QString path = ExportEntry::absoluteCleaned(text);
@@ -489,12 +509,12 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
                 text.replace(target->sourceFilePath(), target->destinationFilePath());
             else
                 text = target->destinationFilePath();
-            attribute->setValueNoHistory(text.toStdString());
+            attribute->setValueNoHistory(Ptv::Core::PathNames::bytes(text));
         }
         // A dependency on the package's own file (by its name or through a
         // link) is the package itself, as loading makes it: "?himself".
         for (Ptv::MVXData::Content::Dependency* dependency : package->dependencies.items()) {
-            const QString file = QString::fromStdString(dependency->filename.value());
+            const QString file = Ptv::Core::PathNames::text(dependency->filename.value());
             if (isFileReference(file) && ExportEntry::absoluteCleaned(file) == destinationPath)
                 dependency->filename.setValueNoHistory(Ptv::MVXData::Content::Dependency::selfFileName());
         }
@@ -533,9 +553,9 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
             tiled ? Ptv::Core::UVTileCoordinate::expandUdimPattern(tile, destinationPath) : destinationPath;
         QString reason;
         if (!folder.copyFileInto(from, to, &reason)) {
-            Ptv::Core::Log::warning(exporterCategory,
-                                    QStringLiteral("Fail to copy file %1 to %2: %3").arg(from, to, reason));
-            addProblem(from);
+            const QString cause = QStringLiteral("Fail to copy file %1 to %2: %3").arg(from, to, reason);
+            Ptv::Core::Log::warning(exporterCategory, cause);
+            addProblem(from, cause);
             return false;
         }
         addWritten(to);
@@ -548,7 +568,7 @@ Ptv::MVXData::Content::Package* PackageExportJob::readPackage(const QString& pat
     const PackageReader reader;
     const auto report = QSharedPointer<Ptv::Core::Msg>::create(path, Ptv::Core::Msg::Info);
     Ptv::MVXData::Content::Package* package =
-        reader.read(QUrl::fromLocalFile(ExportEntry::absoluteCleaned(path)), report, nullptr, {}, &m_aliasConverters,
+        reader.read(Ptv::Core::UrlUtils::fileUrl(ExportEntry::absoluteCleaned(path)), report, nullptr, {}, &m_aliasConverters,
                     nullptr, PackageReader::NoBackup);
     if (!package && !report->children().isEmpty())
         Ptv::Core::Log::logMsg(exporterCategory, *report);
@@ -600,12 +620,14 @@ void PackageExportJob::addWritten(const QString& file)
     m_written.append(QDir(m_folder).relativeFilePath(ExportEntry::absoluteCleaned(file)));
 }
 
-void PackageExportJob::addProblem(const QString& text)
+void PackageExportJob::addProblem(const QString& text, const QString& cause)
 {
     if (!m_problemSet.contains(text)) {
         m_problemSet.insert(text);
         m_problems.append(text);
     }
+    if (!cause.isEmpty() && !m_problemCauses.contains(text))
+        m_problemCauses.insert(text, cause);
 }
 
 void PackageExportJob::setProgressMessage(const QString& text)

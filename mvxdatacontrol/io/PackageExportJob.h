@@ -77,6 +77,9 @@ public:
     /// The referenced files that are missing from a finished export (missing
     /// sources, unreadable packages, failed copies), one text each.
     const QStringList& problems() const { return m_problems; }
+    /// Why each of `problems` could not be written, where a copy or a write
+    /// of it failed (a file that is not there has none).
+    const QHash<QString, QString>& problemCauses() const { return m_problemCauses; }
 
     /// Files whose reading was reported already (loaded by the caller): the
     /// warnings of their reads here are not shown again. Without it every
@@ -126,7 +129,7 @@ private:
     /// The package read while collecting, handed over once; else read again.
     std::unique_ptr<Ptv::MVXData::Content::Package> takePackage(const QString& path);
     bool isUnderPreservedAlias(const QString& path, const QStringList& preservedAliases) const;
-    void addProblem(const QString& text);
+    void addProblem(const QString& text, const QString& cause = QString());
     void addWritten(const QString& file);
     /// Drops the entries of the last export and the links between them.
     void releaseEntries();
@@ -146,13 +149,16 @@ private:
     bool m_undoneAsIncomplete = false;
 
     // Working data of one export: every entry by its file (see `fileKey`),
-    // the keys of the paths met, and the destination files already taken,
-    // each with the source it copies.
+    // the keys of the paths met, the destination files already taken, each
+    // with the source it copies, and the folders they lie in: one name is
+    // a file or a folder, never both.
     QHash<QString, ExportEntry::SPtr> m_entries;
     QHash<QString, QString> m_fileKeys;
     QHash<QString, QString> m_takenFiles;
+    QSet<QString> m_takenFolders;
     QStringList m_problems;
     QSet<QString> m_problemSet;
+    QHash<QString, QString> m_problemCauses;
     QString m_folder;
     QStringList m_written;
     // The source folders of tiled files, each listed once per export (the

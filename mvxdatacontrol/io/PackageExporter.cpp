@@ -122,9 +122,11 @@ bool PackageExporter::exportPackage(const PackageBox& package, const QString& wo
             result.exported = true;
             result.directory = exportFolder;
             result.missingFiles = job.problems();
+            result.missingCauses = job.problemCauses();
             result.files = job.writtenFiles();
         } else if (job.undoneAsIncomplete()) {
             result.missingFiles = job.problems();
+            result.missingCauses = job.problemCauses();
         }
     }
 

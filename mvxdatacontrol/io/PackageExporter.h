@@ -3,6 +3,7 @@
 #include "core/UrlAliases.h"
 #include "data/DataPointerBox.h"
 
+#include <QHash>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -66,6 +67,9 @@ public:
         QString archive;
         /// Referenced files that could not be exported.
         QStringList missingFiles;
+        /// Why, for those of `missingFiles` whose copy failed (a file that
+        /// is not there has none).
+        QHash<QString, QString> missingCauses;
         /// The files the export wrote into `directory`, relative to it (its
         /// marker file is not one of them): what an archive of it holds.
         QStringList files;

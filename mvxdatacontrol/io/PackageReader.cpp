@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/io/PackageReader.h"
+#include "core/UrlUtils.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -125,7 +126,7 @@ QString writeBackup(const QUrl& url, const DataVersion& updaterVersion, bool& wr
     written = false;
     if (url.scheme() != QLatin1String("file"))
         return {};
-    const QFileInfo file(url.toLocalFile());
+    const QFileInfo file(Ptv::Core::UrlUtils::localFile(url));
     if (!file.exists())
         return {};
     const QString folder = file.absolutePath() + QStringLiteral("/.autosave");
@@ -330,7 +331,7 @@ Package* PackageReader::Impl::read(const QUrl& url, const QSharedPointer<Msg>& m
         UrlAttributeList attributes;
         collectUrlAttributes(package.get(), attributes);
         if (url.scheme() == QLatin1String("file")) {
-            Ptv::Core::XmlValueConverterURLRelativeToAbsolute toAbsolute(url.toLocalFile());
+            Ptv::Core::XmlValueConverterURLRelativeToAbsolute toAbsolute(Ptv::Core::UrlUtils::localFile(url));
             convertUrlAttributes(attributes, toAbsolute);
         }
         if (converters) {

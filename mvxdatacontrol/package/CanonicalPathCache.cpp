@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "core/PathNames.h"
+
 namespace Ptv::MVXDataControl {
 
 namespace {
@@ -39,11 +41,11 @@ QString CanonicalPathCache::canonicalFilePath(const QString& localPath)
 {
     CanonicalPathMemory& memory = canonicalPathMemory();
     if (memory.scopes == 0)
-        return QFileInfo(localPath).canonicalFilePath();
+        return Ptv::Core::PathNames::canonical(localPath);
     const auto found = memory.known.constFind(localPath);
     if (found != memory.known.cend())
         return found.value();
-    const QString canonical = QFileInfo(localPath).canonicalFilePath();
+    const QString canonical = Ptv::Core::PathNames::canonical(localPath);
     memory.known.insert(localPath, canonical);
     return canonical;
 }

@@ -2,6 +2,7 @@
 // questions about its package.
 
 #include "mvxdatacontrol/package/PackageController.h"
+#include "core/PathNames.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -129,7 +130,7 @@ ResourceListener* PackageController::addLinkedResource(const ObjectBox& parent, 
             Resource* resource = DataController::createResource(context, object, unique, type, format.toStdString(),
                                                                 filePath, placeAmongItems(object, position));
             if (resource)
-                resource->filepath.setValue(context, filePath.toStdString());
+                resource->filepath.setValue(context, Ptv::Core::PathNames::bytes(filePath));
             return resource;
         }));
 }
@@ -153,7 +154,7 @@ ResourceListener* PackageController::addExternalLinkedResource(const ObjectBox& 
                                                                       format.toStdString(), filePath, copy,
                                                                       placeAmongItems(object, position));
             if (resource)
-                resource->filepath.setValue(context, filePath.toStdString());
+                resource->filepath.setValue(context, Ptv::Core::PathNames::bytes(filePath));
             return resource;
         }));
 }
@@ -173,7 +174,7 @@ ResourceListener* PackageController::addBinEmbeddedResource(const ObjectBox& par
                 DataController::createEmbeddedResource(context, object, unique, type, storedFormat, data,
                                                        placeAmongItems(object, position));
             if (resource)
-                resource->filepath.setValue(context, filePath.toStdString());
+                resource->filepath.setValue(context, Ptv::Core::PathNames::bytes(filePath));
             return resource;
         }));
 }

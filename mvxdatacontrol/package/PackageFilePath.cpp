@@ -8,6 +8,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/FileDoorQt.h"
+#include "core/PathNames.h"
 #include "core/UrlUtils.h"
 #include "mvxdatacontrol/package/CanonicalPathCache.h"
 
@@ -20,18 +22,18 @@ constexpr int MaxLinksFollowed = 40;
 
 QString absoluteText(const QString& path)
 {
-    return QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    return QDir::isAbsolutePath(path) ? path : Ptv::Core::PathNames::currentFolder() + QLatin1Char('/') + path;
 }
 
 // The text a link holds; empty when the path is no link.
 QString linkTarget(const QString& path)
 {
     std::error_code error;
-    const std::filesystem::path link(QFile::encodeName(path).toStdString());
+    const std::filesystem::path link(Ptv::Core::FileDoorQt::encodedPath(path));
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(link, error)))
         return {};
     const std::filesystem::path target = std::filesystem::read_symlink(link, error);
-    return error ? QString() : QFile::decodeName(QByteArray::fromStdString(target.string()));
+    return error ? QString() : Ptv::Core::FileDoorQt::decodedPath(target.string());
 }
 
 } // namespace
@@ -41,7 +43,7 @@ QString resolvedLocalFilePath(const QString& path)
     if (path.isEmpty())
         return {};
     // An existing file is resolved by the system itself.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString canonical = Ptv::Core::PathNames::canonical(path);
     if (!canonical.isEmpty())
         return canonical;
 

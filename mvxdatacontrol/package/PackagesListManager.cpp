@@ -333,7 +333,7 @@ PackagesListManager::PackageBox PackagesListManager::readPackageFile(const QStri
 
     const QUrl url = Ptv::Core::UrlUtils::hasScheme(Ptv::Core::UrlUtils::normalizeDriveLetter(path))
         ? QUrl(path)
-        : QUrl::fromLocalFile(path);
+        : Ptv::Core::UrlUtils::fileUrl(path);
 
     PackageReader::Converters readerConverters;
     if (converters) {

@@ -2,6 +2,7 @@
 // uses, the referrers' dependencies and URLs following a uid that had to
 // change) and the repair, addition, removal and collection of dependencies.
 #include "mvxdatacontrol/package/PackagesListManager.h"
+#include "core/PathNames.h"
 
 #include <memory>
 #include <unordered_map>
@@ -130,7 +131,7 @@ PackagesListManager::PackageBoxList PackagesListManager::registerPackages(const 
                     sameUid = candidate;
                 const std::string& file = candidate->filename.value();
                 if (file == Dependency::selfFileName() ? record.package.get() == referrer
-                                      : isSamePackageFile(QString::fromStdString(file), record.path)) {
+                                      : isSamePackageFile(Ptv::Core::PathNames::text(file), record.path)) {
                     dependency = candidate;
                     break;
                 }
@@ -140,7 +141,7 @@ PackagesListManager::PackageBoxList PackagesListManager::registerPackages(const 
         }
         if (!dependency)
             return;
-        const std::string path = record.path.toStdString();
+        const std::string path = Ptv::Core::PathNames::bytes(record.path);
         if (dependency->filename.value() != Dependency::selfFileName() && dependency->filename.value() != path)
             dependency->filename.setValueNoHistory(path);
         dependency->uid.setValueNoHistory(uid);
@@ -164,7 +165,7 @@ PackagesListManager::PackageBoxList PackagesListManager::registerPackages(const 
                 auto* attribute = dynamic_cast<UrlAttribute*>(object);
                 if (!attribute)
                     return true;
-                const QString text = QString::fromStdString(attribute->value());
+                const QString text = Ptv::Core::PathNames::text(attribute->value());
                 if (!UrlTools::isValidUrl(text))
                     return true;
                 const unsigned named = UrlTools::getDependencyUid(text);
@@ -233,9 +234,9 @@ PackagesListManager::PackageBoxList PackagesListManager::registerPackages(const 
     for (Package* referrer : remappedReferrers)
         collectRemappedUrls(referrer);
     for (UrlAttribute* attribute : remapOrder) {
-        QString text = QString::fromStdString(attribute->value());
+        QString text = Ptv::Core::PathNames::text(attribute->value());
         if (UrlTools::setDependencyUid(text, remapTable[attribute]))
-            attribute->setValueNoHistory(text.toStdString());
+            attribute->setValueNoHistory(Ptv::Core::PathNames::bytes(text));
     }
     return registerData(accepted);
 }
@@ -285,7 +286,7 @@ PackageToLoadList PackagesListManager::repairDependencies(const PackageToLoad& r
             result.append(found);
             continue;
         }
-        const QString path = QString::fromStdString(file);
+        const QString path = Ptv::Core::PathNames::text(file);
         if (!file.empty()) {
             const QString canonical = canonicalPackageFilePath(path);
             if (!ownFile.isEmpty() && canonical == ownFile) {
@@ -348,12 +349,12 @@ PackageToLoadList PackagesListManager::repairDependencies(const PackageToLoad& r
                                                         : nullptr;
                 if (!attribute)
                     return true;
-                QString text = QString::fromStdString(attribute->value());
+                QString text = Ptv::Core::PathNames::text(attribute->value());
                 if (!UrlTools::isValidUrl(text))
                     return true;
                 const auto renamed = renamedUids.find(UrlTools::getDependencyUid(text));
                 if (renamed != renamedUids.end() && UrlTools::setDependencyUid(text, renamed->second))
-                    attribute->setValueNoHistory(text.toStdString());
+                    attribute->setValueNoHistory(Ptv::Core::PathNames::bytes(text));
                 return true;
             },
             UpdaterTools::Data::AfterChildren);
@@ -376,7 +377,7 @@ bool PackagesListManager::addDependency(const PackageBox& referenced, const Pack
     }
     auto* dependency = new Dependency();
     dependency->filename.setValueNoHistory(referenced == depending ? Dependency::selfFileName()
-                                                                   : entry->getFilePath().toStdString());
+                                                                   : Ptv::Core::PathNames::bytes(entry->getFilePath()));
     dependency->uid.setValueNoHistory(uid);
     dependency->type.setValueNoHistory("package");
     registerDependency(m_dataModifier.toStrongRef(), depending.get(), dependency);

@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/resources/ResourceListener.h"
+#include "core/PathNames.h"
 
 #include <vector>
 
@@ -206,8 +207,8 @@ ResourceListener::SourceKind ResourceListener::getSourceKind() const
 QString ResourceListener::getFilePath() const
 {
     if (auto* copy = m_resource->source.childAs<Ptv::MVXData::Content::ExternalCopy>())
-        return QString::fromStdString(copy->filename.value());
-    return QString::fromStdString(m_resource->filepath.value());
+        return Ptv::Core::PathNames::text(copy->filename.value());
+    return Ptv::Core::PathNames::text(m_resource->filepath.value());
 }
 
 bool ResourceListener::hasPathVariables() const

@@ -3,11 +3,16 @@
 #include <algorithm>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
 
+#include "core/FileTree.h"
+#include "core/PathNames.h"
+#include "core/PathStatus.h"
 #include "core/UdimNumber.h"
+
+#include <string>
+#include <vector>
 
 namespace Ptv::MVXDataControl {
 
@@ -26,22 +31,71 @@ Ptv::Core::UdimNumber udimNumberOfFileText(const QString& text)
     return Ptv::Core::UdimNumber(value);
 }
 
-/// The anchored expression of a cleaned path: its first "$(udim)" captures
-/// the number as the group "udim", every later one must repeat that same
-/// number (as expanding a tile writes it everywhere).
-QRegularExpression udimTilePathExpression(const QString& cleaned)
+/// The pattern of a cleaned path: its first "$(udim)" stands for the
+/// number, every later one must repeat that same number (as expanding a
+/// tile writes it everywhere). Matched as text, not as a regular
+/// expression, so that a name holding bytes that are not UTF-8 (kept as
+/// lone surrogates, which no regular expression takes) matches as well.
+struct UdimTilePattern
 {
-    const QString escapedVariable = QRegularExpression::escape(QStringLiteral("$(udim)"));
-    const QStringList parts = QRegularExpression::escape(cleaned).split(escapedVariable);
-    QString pattern = QStringLiteral("^") + parts.first();
-    for (qsizetype i = 1; i < parts.size(); ++i)
-        pattern += (i == 1 ? QStringLiteral("(?<udim>[0-9]+)") : QStringLiteral("\\k<udim>")) + parts.at(i);
-    pattern += QStringLiteral("$");
-    return QRegularExpression(pattern);
-}
+    explicit UdimTilePattern(const QString& cleaned)
+        : parts(cleaned.split(QStringLiteral("$(udim)")))
+    {
+    }
+    bool tiled() const { return parts.size() > 1; }
 
-/// What a folder listing for tiles holds.
-constexpr QDir::Filters udimListedFiles = QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    /// Whether the file matches, its number in `number`: the run of digits
+    /// in place of the first variable is tried longest first, as a greedy
+    /// expression would.
+    bool match(const QString& file, QString& number) const
+    {
+        if (!file.startsWith(parts.first()))
+            return false;
+        const qsizetype start = parts.first().size();
+        qsizetype end = start;
+        while (end < file.size() && file.at(end) >= QLatin1Char('0') && file.at(end) <= QLatin1Char('9'))
+            ++end;
+        for (; end > start; --end) {
+            number = file.mid(start, end - start);
+            if (restMatches(file, end, number))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    bool restMatches(const QString& file, qsizetype at, const QString& number) const
+    {
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            if (i > 1) {
+                if (QStringView(file).mid(at, number.size()) != number)
+                    return false;
+                at += number.size();
+            }
+            if (QStringView(file).mid(at, parts.at(i).size()) != parts.at(i))
+                return false;
+            at += parts.at(i).size();
+        }
+        return at == file.size();
+    }
+
+    QStringList parts;
+};
+
+/// The absolute paths of the regular files lying directly in the folder
+/// (links that end at one included: a dangling or looping link, a folder or
+/// a device holds no tile), their names' bytes kept whatever they are.
+QStringList regularFilesIn(const QString& folder)
+{
+    std::vector<std::string> found;
+    Ptv::Core::FileTree::listFiles(Ptv::Core::PathNames::bytes(Ptv::Core::PathNames::absolute(folder)), {}, false,
+                                   Ptv::Core::FileTree::Order::FilesFirst, found);
+    QStringList files;
+    files.reserve(qsizetype(found.size()));
+    for (const std::string& file : found)
+        files.append(QDir::cleanPath(Ptv::Core::PathNames::text(file)));
+    return files;
+}
 
 /// The tiles of the files that match a path's expression, by number (v,
 /// then u), whatever order the files came in, so that everything built from
@@ -49,12 +103,12 @@ constexpr QDir::Filters udimListedFiles = QDir::Files | QDir::NoDotAndDotDot | Q
 class UdimTilesFound
 {
 public:
-    void add(const QRegularExpression& expression, const QString& file)
+    void add(const UdimTilePattern& pattern, const QString& file)
     {
-        const QRegularExpressionMatch match = expression.match(file);
-        if (!match.hasMatch())
+        QString text;
+        if (!pattern.match(file, text))
             return;
-        const Ptv::Core::UdimNumber number = udimNumberOfFileText(match.captured(QStringLiteral("udim")));
+        const Ptv::Core::UdimNumber number = udimNumberOfFileText(text);
         if (number.isValid()) {
             const int value = number.value();
             m_found.insert(number.value(), Ptv::Core::UVTileCoordinate((value - 1) % 10, (value - 1001) / 10));
@@ -78,28 +132,18 @@ private:
 
 QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path)
 {
-    const QRegularExpression expression = udimTilePathExpression(QDir::cleanPath(path));
+    const UdimTilePattern pattern(QDir::cleanPath(path));
 
     QList<Ptv::Core::UVTileCoordinate> tiles;
-    if (expression.captureCount() == 0) {
-        if (QFileInfo::exists(path))
+    if (!pattern.tiled()) {
+        if (Ptv::Core::PathStatus(path).exists())
             tiles.append(Ptv::Core::UVTileCoordinate::undefined);
         return tiles;
     }
-    if (!expression.isValid())
-        return tiles;
 
     UdimTilesFound found;
-    QDirIterator it(QFileInfo(path).path(), udimListedFiles); // file door: udim-tiles
-    while (it.hasNext()) {
-        it.next();
-        // A tile is a regular file, reached directly or through a link that
-        // ends at one: a dangling or looping link, a folder or a device
-        // holds no tile.
-        if (!it.fileInfo().isFile())
-            continue;
-        found.add(expression, it.fileInfo().absoluteFilePath());
-    }
+    for (const QString& file : regularFilesIn(QFileInfo(path).path()))
+        found.add(pattern, file);
     return found.tiles();
 }
 
@@ -108,14 +152,7 @@ const QStringList& UdimFolderListings::sortedFiles(const QString& folder)
     const auto kept = m_listings.constFind(folder);
     if (kept != m_listings.constEnd())
         return *kept;
-    QStringList files;
-    QDirIterator it(folder, udimListedFiles); // file door: udim-tiles
-    while (it.hasNext()) {
-        it.next();
-        // Regular files only, as a fresh listing takes them.
-        if (it.fileInfo().isFile())
-            files.append(it.fileInfo().absoluteFilePath());
-    }
+    QStringList files = regularFilesIn(folder);
     files.sort();
     return *m_listings.insert(folder, files);
 }
@@ -123,8 +160,8 @@ const QStringList& UdimFolderListings::sortedFiles(const QString& folder)
 QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path, UdimFolderListings& listings)
 {
     const QString cleaned = QDir::cleanPath(path);
-    const QRegularExpression expression = udimTilePathExpression(cleaned);
-    if (expression.captureCount() == 0 || !expression.isValid())
+    const UdimTilePattern pattern(cleaned);
+    if (!pattern.tiled())
         return findUdimTileFiles(path);
 
     // A matching file begins with the text before the first variable: in
@@ -134,7 +171,7 @@ QList<Ptv::Core::UVTileCoordinate> findUdimTileFiles(const QString& path, UdimFo
     UdimTilesFound found;
     for (auto file = std::lower_bound(files.begin(), files.end(), prefix);
          file != files.end() && file->startsWith(prefix); ++file)
-        found.add(expression, *file);
+        found.add(pattern, *file);
     return found.tiles();
 }
 

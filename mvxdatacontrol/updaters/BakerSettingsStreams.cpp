@@ -63,7 +63,7 @@ bool isLocalBakerPath(const QString& text)
 /// slash some platforms put before it ("/C:/out" is "C:/out").
 QString bakerLocalPath(const QUrl& url)
 {
-    QString path = url.toLocalFile();
+    QString path = Ptv::Core::UrlUtils::localFile(url);
     if (path.size() >= 3 && path.at(0) == QLatin1Char('/') && path.at(1).isLetter() && path.at(2) == QLatin1Char(':'))
         path.remove(0, 1);
     return path;
@@ -149,7 +149,7 @@ QVariantMap BakerSettingsStreams::upgradeDialogStateTo2(QVariantMap map)
                 // "C:/bake/out" read as a URL would take "c" for its scheme
                 // and lose the folder.
                 converter.insert(QStringLiteral("resourceFileUrl"),
-                                 isLocalBakerPath(normalised) ? QUrl::fromLocalFile(normalised)
+                                 isLocalBakerPath(normalised) ? Ptv::Core::UrlUtils::fileUrl(normalised)
                                                               : QUrl(normalised, QUrl::TolerantMode));
             }
             converter.remove(QStringLiteral("resourceFilePath"));

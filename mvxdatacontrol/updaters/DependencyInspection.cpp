@@ -1,4 +1,6 @@
 #include "mvxdatacontrol/updaters/DependencyInspection.h"
+#include "core/PathNames.h"
+#include "core/UrlUtils.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -115,7 +117,7 @@ QSharedPointer<const DependencyInspection::Summary> DependencyInspection::inspec
     const QFileInfo file(fileName);
     if (!file.isFile())
         return unreadable;
-    const QString path = file.canonicalFilePath();
+    const QString path = Ptv::Core::PathNames::canonical(fileName);
     QHash<QString, InspectionCacheEntry>& cache = inspectionCache();
     const auto found = cache.constFind(path);
     if (found != cache.cend() && found->modified == file.lastModified() && found->size == file.size())
@@ -125,7 +127,7 @@ QSharedPointer<const DependencyInspection::Summary> DependencyInspection::inspec
     std::unique_ptr<Package> package;
     try {
         const PackageReader reader;
-        package.reset(reader.read(QUrl::fromLocalFile(fileName), {}, nullptr, {}, nullptr, nullptr,
+        package.reset(reader.read(Ptv::Core::UrlUtils::fileUrl(fileName), {}, nullptr, {}, nullptr, nullptr,
                                   PackageReader::NoBackup));
     } catch (...) {
         package.reset();

@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/updaters/MVXFormatUpdater20174.h"
+#include "core/UrlUtils.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -74,7 +75,7 @@ bool MVXFormatUpdater20174::fixSceneMap(QVariantMap& map, const QSharedPointer<P
         if (!entry.key().endsWith(programKey))
             continue;
         const QUrl url = entry.value().toUrl();
-        const QString oldPath = url.isValid() ? url.toLocalFile() : QString();
+        const QString oldPath = url.isValid() ? Ptv::Core::UrlUtils::localFile(url) : QString();
         if (oldPath.isEmpty())
             continue;
         const QFileInfo oldFile(oldPath);
@@ -86,7 +87,7 @@ bool MVXFormatUpdater20174::fixSceneMap(QVariantMap& map, const QSharedPointer<P
         if (oldPath == newPath)
             continue;
         if (QFileInfo::exists(newPath)) {
-            const QUrl newUrl = QUrl::fromLocalFile(newPath);
+            const QUrl newUrl = Ptv::Core::UrlUtils::fileUrl(newPath);
             entry.value() = QVariant(newUrl.toString());
             if (report) {
                 report->addChild(QStringLiteral("Fix: %1 to %2").arg(url.toString(), newUrl.toString()),

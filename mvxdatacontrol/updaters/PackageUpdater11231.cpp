@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/updaters/PackageUpdater11231.h"
+#include "core/PathNames.h"
 
 #include <QHash>
 
@@ -52,7 +53,7 @@ bool PackageUpdater11231::updatePackage(Ptv::MVXData::Content::Package* package,
 
     int rewritten = 0;
     for (Ptv::MVXData::Content::Dependency* dependency : package->dependencies.items()) {
-        const QString fileName = QString::fromStdString(dependency->filename.value());
+        const QString fileName = Ptv::Core::PathNames::text(dependency->filename.value());
         if (!fileName.endsWith(QLatin1String(".mvxar")))
             continue;
         const unsigned dependencyUid = dependency->uid.value();
@@ -72,7 +73,7 @@ bool PackageUpdater11231::updatePackage(Ptv::MVXData::Content::Package* package,
         std::sort(concerned.begin(), concerned.end());
         for (const qsizetype index : std::as_const(concerned)) {
             Ptv::Data::Attribute<std::string>* attribute = attributes[std::size_t(index)];
-            const QString value = QString::fromStdString(attribute->value());
+            const QString value = Ptv::Core::PathNames::text(attribute->value());
             const unsigned uid = UrlTools::getDependencyUid(value);
             if (uid == 0) {
                 if (report)
@@ -97,7 +98,7 @@ bool PackageUpdater11231::updatePackage(Ptv::MVXData::Content::Package* package,
                 continue;
             }
             const QString newValue = summary->graphs.at(matches.first()).identifierUrl + rest;
-            attribute->setValueNoHistory(newValue.toStdString());
+            attribute->setValueNoHistory(Ptv::Core::PathNames::bytes(newValue));
             ++rewritten;
             if (report)
                 report->addChild(QStringLiteral("[%1] %2 -> %3").arg(rewritten).arg(value, newValue),

@@ -1,4 +1,6 @@
 #include "mvxdatacontrol/updaters/PackageUpdaterCleanDeps.h"
+#include "core/PathNames.h"
+#include "core/UrlUtils.h"
 
 #include <QSet>
 #include <QUrl>
@@ -37,7 +39,7 @@ bool PackageUpdaterCleanDeps::updatePackage(Ptv::MVXData::Content::Package* pack
     QSet<QString> unnamedPaths;
     bool anyUnnamed = false;
     for (const Ptv::Data::Attribute<std::string>* attribute : attributes) {
-        const QString value = QString::fromStdString(attribute->value());
+        const QString value = Ptv::Core::PathNames::text(attribute->value());
         const unsigned uid = UrlTools::getDependencyUid(value);
         if (uid != 0) {
             namedUids.insert(uid);
@@ -50,7 +52,7 @@ bool PackageUpdaterCleanDeps::updatePackage(Ptv::MVXData::Content::Package* pack
     }
 
     const auto isUsed = [&](const QString& fileName, unsigned uid) {
-        if (QUrl::fromLocalFile(fileName).toString() == url || namedUids.contains(uid))
+        if (Ptv::Core::UrlUtils::fileUrl(fileName).toString() == url || namedUids.contains(uid))
             return true;
         if (!anyUnnamed)
             return false;
@@ -71,7 +73,7 @@ bool PackageUpdaterCleanDeps::updatePackage(Ptv::MVXData::Content::Package* pack
     auto& list = package->dependencies;
     for (auto it = list.begin(); it != list.end();) {
         auto* dependency = static_cast<Ptv::MVXData::Content::Dependency*>(*it);
-        const QString fileName = QString::fromStdString(dependency->filename.value());
+        const QString fileName = Ptv::Core::PathNames::text(dependency->filename.value());
         if (isUsed(fileName, dependency->uid.value())) {
             ++it;
             continue;

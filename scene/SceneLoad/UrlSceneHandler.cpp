@@ -1,4 +1,5 @@
 #include "scene/SceneLoad/UrlSceneHandler.h"
+#include "core/UrlUtils.h"
 
 #include <QFileInfo>
 
@@ -20,7 +21,7 @@ constexpr qint64 MaxUrlSceneFileBytes = qint64(1) << 32;
 
 UrlSceneHandler::UrlSceneHandler(const QUrl& url)
     : m_url(url)
-    , m_watcher(new Ptv::Core::FileStatusWatcher(url.toLocalFile(), this))
+    , m_watcher(new Ptv::Core::FileStatusWatcher(Ptv::Core::UrlUtils::localFile(url), this))
 {
     connect(m_watcher, &Ptv::Core::FileStatusWatcher::fileContentChanged, this,
             &UrlSceneHandler::onFileContentChanged);
@@ -35,7 +36,7 @@ void UrlSceneHandler::onFileContentChanged()
 
 std::uint64_t UrlSceneHandler::computeContentHash() const
 {
-    return computeSceneFileContentHash(QFileInfo(m_url.toLocalFile()).absoluteFilePath());
+    return computeSceneFileContentHash(QFileInfo(Ptv::Core::UrlUtils::localFile(m_url)).absoluteFilePath());
 }
 
 bool UrlSceneHandler::isValid()
@@ -49,7 +50,7 @@ std::shared_ptr<Ptv::SceneGraph::Scene> UrlSceneHandler::loadScene(
 {
     if (!loaderMgr)
         return {};
-    const QFileInfo info(m_url.toLocalFile());
+    const QFileInfo info(Ptv::Core::UrlUtils::localFile(m_url));
     const QByteArray format = info.suffix().toLatin1();
     // Only a regular file (or a link to one) is read.
     if (!info.isFile())

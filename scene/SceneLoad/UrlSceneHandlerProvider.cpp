@@ -1,4 +1,5 @@
 #include "scene/SceneLoad/UrlSceneHandlerProvider.h"
+#include "core/UrlUtils.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -13,12 +14,12 @@ std::shared_ptr<SceneHandler> UrlSceneHandlerProvider::createSceneHandler(const 
         return {};
     const QString text = QString::fromUtf8(url.data(), qsizetype(url.size()));
     const QUrl parsed(text, QUrl::TolerantMode);
-    const QFileInfo info = parsed.isLocalFile() ? QFileInfo(parsed.toLocalFile()) : QFileInfo(text);
+    const QFileInfo info = parsed.isLocalFile() ? QFileInfo(Ptv::Core::UrlUtils::localFile(parsed)) : QFileInfo(text);
     // Only a regular file (or a link to one) is a scene file: not a folder,
     // nor a FIFO or a device, which would block or never end.
     if (!info.isFile())
         return {};
-    return std::make_shared<UrlSceneHandler>(QUrl::fromLocalFile(info.absoluteFilePath()));
+    return std::make_shared<UrlSceneHandler>(Ptv::Core::UrlUtils::fileUrl(info.absoluteFilePath()));
 }
 
 } // namespace Ptv::SceneLoad

@@ -537,6 +537,99 @@ TEST_F(ExportCommand, ClashingTiledTexturesMoveIntoAFolderOfTheirOwn)
     EXPECT_TRUE(filepaths.contains("dependencies/wood_$(udim).png"));
 }
 
+// The names the export hands out under dependencies/ are files and folders
+// alike: a file whose plain name is that of a folder the export makes for
+// another file of a taken name (or the other way round, nested, tiled)
+// goes elsewhere, and every reference names the bytes of its own source.
+TEST_F(ExportCommand, AFileAndAFolderOfOneNameAreNeverHandedOutTogether)
+{
+    struct Case
+    {
+        const char* name;
+        QList<Dependency> dependencies;
+        QStringList bitmaps; // each written with its path as its bytes
+    };
+    const QList<Case> cases{
+        {"a second package's folder, then a file of its name", {{"lib/noise.mvx", 41}, {"lib2/noise.mvx", 42}},
+         {"textures/noise"}},
+        {"a file, then a second file's folder of its name", {}, {"a/wood", "x/wood.png", "y/wood.png"}},
+        {"a second file's folder, then a file of its name", {}, {"x/wood.png", "y/wood.png", "a/wood"}},
+        {"nested: a file at a numbered folder's name", {},
+         {"p/wood.png", "q/wood.png", "s/wood_1", "r/wood.png", "t/wood"}},
+        {"a file inside a folder named as a file", {}, {"a/wood", "b/wood/wood", "c/wood/wood"}},
+        {"tiled sets and a file at their folder's name", {},
+         {"a/wood_$(udim).png", "b/wood_$(udim).png", "c/wood_[udim]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = "shapes/" + QString::fromLatin1(c.name).replace(QRegularExpression("[^a-z]"), "_");
+        QList<Resource> resources;
+        int number = 0;
+        for (const QString& bitmap : c.bitmaps) {
+            resources.append({QStringLiteral("r%1").arg(number++), bitmap, ""});
+            const QStringList files = bitmap.contains("$(udim)")
+                ? QStringList{QString(bitmap).replace("$(udim)", "1001"), QString(bitmap).replace("$(udim)", "1002")}
+                : QStringList{bitmap};
+            for (const QString& file : files)
+                write(folder + "/in/" + file, file);
+        }
+        for (const Dependency& dependency : c.dependencies)
+            write(folder + "/in/" + dependency.filename,
+                  packageXml(QFileInfo(dependency.filename).path() + "_noise"));
+        write(folder + "/in/top.mvx", packageXml("top", c.dependencies, resources));
+
+        for (const bool archive : {false, true}) {
+            QStringList arguments{"export", folder + "/in/top.mvx", "--output-path", folder + "/out"};
+            if (archive)
+                arguments.append("--build-archive");
+            const ProgramRun result = run(arguments);
+            ASSERT_EQ(result.exitCode, 0) << (archive ? "archive " : "") << ::testing::PrintToString(result);
+        }
+        const QString exported = path(folder + "/out/top");
+        const QString xml = readText(exported + "/top.mvx");
+        const QStringList filepaths = values(xml, "filepath");
+        ASSERT_EQ(filepaths.size(), c.bitmaps.size());
+        for (int i = 0; i < c.bitmaps.size(); ++i) {
+            const QString written = filepaths.at(i);
+            const bool tiled = c.bitmaps.at(i).contains("$(udim)");
+            for (const QString& tile : tiled ? QStringList{"1001", "1002"} : QStringList{QString()}) {
+                const QString source = tiled ? QString(c.bitmaps.at(i)).replace("$(udim)", tile) : c.bitmaps.at(i);
+                const QString copy = exported + "/" + (tiled ? QString(written).replace("$(udim)", tile) : written);
+                EXPECT_EQ(TestSupport::readFile(copy), source.toUtf8()) << written.toStdString();
+            }
+        }
+        const QStringList dependencies = values(xml, "filename");
+        ASSERT_EQ(dependencies.size(), c.dependencies.size());
+        for (int i = 0; i < c.dependencies.size(); ++i)
+            EXPECT_TRUE(readText(exported + "/" + dependencies.at(i))
+                            .contains(QFileInfo(c.dependencies.at(i).filename).path() + "_noise"))
+                << dependencies.at(i).toStdString();
+    }
+}
+
+// A file that is there but cannot be copied (its copy's write failing) is
+// named with the copy's failure, not as missing alone.
+TEST_F(ExportCommand, AFailedCopyNamesItsCause)
+{
+    write("in/blocked.mvx", packageXml("blocked", {}, {{"planks", "textures/planks.png", ""}}));
+    ASSERT_TRUE(QDir().mkpath(path("out")));
+    const ProgramRun result =
+        runKestruneWithEnvironment({"export", "in/blocked.mvx", "--output-path", "out"}, dir.path(),
+                                   {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                    {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                    {"KESTRUNE_FAIL_FOLDER", path("out")},
+                                    {"KESTRUNE_FAIL_WRITE", "1"},
+                                    {"KESTRUNE_NO_UNNAMED_FILES", "1"},
+                                    {"KESTRUNE_FAIL_MATCH", "planks.png"},
+                                    {"KESTRUNE_FAIL_ERRNO", "EIO"}});
+    EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
+    const QRegularExpression named(
+        QStringLiteral("Export incomplete, files missing from it: %1 \\(Fail to copy file %1 to [^)]*: [^)]*Input/output "
+                       "error[^)]*\\)")
+            .arg(QRegularExpression::escape(path("in/textures/planks.png"))));
+    EXPECT_TRUE(result.err.contains(named)) << ::testing::PrintToString(result);
+}
+
 TEST_F(ExportCommand, CopiesThePackagesAsTheyAreOnDisk)
 {
     // Loading both registers lib under the uid a names it by, 7, and

@@ -1,5 +1,7 @@
 #include "RunSchedule.h"
 
+#include "support/ProcessSignals.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +28,7 @@ RunSchedule::~RunSchedule()
     for (Run& run : m_runs) {
         if (run.ended || run.process->state() == QProcess::NotRunning)
             continue;
-        ::kill(pid_t(run.process->processId()), SIGCONT);
+        TestSupport::signalProcess(*run.process, SIGCONT);
         run.process->kill();
         run.process->waitForFinished();
     }
@@ -162,7 +164,7 @@ void RunSchedule::resume(int index)
 {
     const Run& run = m_runs.at(std::size_t(index));
     if (!hasEnded(run))
-        ::kill(pid_t(run.process->processId()), SIGCONT);
+        TestSupport::signalProcess(*run.process, SIGCONT);
 }
 
 void RunSchedule::kill(int index)
@@ -170,8 +172,8 @@ void RunSchedule::kill(int index)
     const Run& run = m_runs.at(std::size_t(index));
     if (hasEnded(run))
         return;
-    ::kill(pid_t(run.process->processId()), SIGKILL);
-    ::kill(pid_t(run.process->processId()), SIGCONT);
+    TestSupport::signalProcess(*run.process, SIGKILL);
+    TestSupport::signalProcess(*run.process, SIGCONT);
 }
 
 ProgramRun RunSchedule::finish(int index)

@@ -15,6 +15,7 @@
 #include "core/AdvisoryLock.h"
 #include "core/FileLock.h"
 #include "support/FileDoorTools.h"
+#include "support/ProcessSignals.h"
 #include "support/TestSupport.h"
 
 #include <atomic>
@@ -88,7 +89,7 @@ protected:
         const bool held = child > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
         ::close(ready[0]);
         if (!held && child > 0) {
-            ::kill(child, SIGKILL);
+            TestSupport::signalProcess(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
             return -1;
         }
@@ -131,7 +132,7 @@ TEST_F(FileLockTest, TheNamesOfAHardLinkedFileShareItsLock)
         waited = changed.wait_for(guard, std::chrono::seconds(30), [&] { return waiting || locked; }) && waiting
             && !locked;
     }
-    ::kill(holder, SIGKILL);
+    TestSupport::signalProcess(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
     second.join();
     EXPECT_TRUE(waited) << "the lock through the second name was taken while the first was held";
@@ -338,7 +339,7 @@ TEST_F(FileLockTest, TakersOfCrossedFilesNeverWaitForEachOther)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (ended == 0) {
             for (const pid_t other : takers)
-                ::kill(other, SIGKILL);
+                TestSupport::signalProcess(other, SIGKILL);
             ::waitpid(child, &status, 0);
         }
         EXPECT_NE(ended, 0) << "the takers waited for each other";

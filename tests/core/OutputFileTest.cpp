@@ -18,6 +18,7 @@
 #include "core/FileSaveDevice.h"
 #include "core/InputFile.h"
 #include "core/OutputFile.h"
+#include "support/ProcessSignals.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>
@@ -163,7 +164,7 @@ protected:
         const bool started = child > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
         ::close(ready[0]);
         if (!started && child > 0) {
-            ::kill(child, SIGKILL);
+            TestSupport::signalProcess(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
             return -1;
         }
@@ -171,7 +172,7 @@ protected:
     }
     static void kill(pid_t child)
     {
-        ::kill(child, SIGKILL);
+        TestSupport::signalProcess(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
     }

@@ -5,6 +5,7 @@
 // into.
 #include "EditTestSupport.h"
 
+#include "support/ProcessSignals.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -965,7 +966,7 @@ TEST(EditOutputMerge, AFileReplacedAfterTheRunReadItIsLeftAsItIs)
             const bool replaced =
                 ::rename(QFile::encodeName(folder.path("newer.mvx")).constData(), QFile::encodeName(file).constData())
                 == 0;
-            ::kill(pid_t(process->processId()), SIGCONT);
+            TestSupport::signalProcess(*process, SIGCONT);
             ASSERT_TRUE(replaced);
             const AppTest::ProgramRun run = AppTest::finishKestrune(*process, 300);
             EXPECT_EQ(run.exitCode, 1) << ::testing::PrintToString(run);
@@ -973,7 +974,7 @@ TEST(EditOutputMerge, AFileReplacedAfterTheRunReadItIsLeftAsItIs)
                 << ::testing::PrintToString(run);
             EXPECT_EQ(folder.bytes(c.file), newer);
         } else {
-            ::kill(pid_t(process->processId()), SIGCONT);
+            TestSupport::signalProcess(*process, SIGCONT);
             AppTest::finishKestrune(*process, 300);
             ADD_FAILURE() << "the run did not stop on its reading of " << c.file.toStdString();
         }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace Ptv::Core {
+
+/// What a path names, asked of the system once, by the path's bytes
+/// (PathNames): the answers of QFileInfo's functions of these names, also
+/// for a name that holds bytes that are not UTF-8, which QFileInfo would
+/// look for under another name.
+class PathStatus
+{
+public:
+    explicit PathStatus(const QString& path);
+
+    /// Whether something is there, links followed (a link to nothing is
+    /// not).
+    bool exists() const { return m_exists; }
+    /// A regular file, or a folder, links followed.
+    bool isFile() const { return m_file; }
+    bool isDir() const { return m_folder; }
+    /// Whether the path itself is a symbolic link.
+    bool isSymLink() const { return m_link; }
+
+private:
+    bool m_exists = false;
+    bool m_file = false;
+    bool m_folder = false;
+    bool m_link = false;
+};
+
+} // namespace Ptv::Core
