@@ -89,6 +89,9 @@ std::size_t ContainerListBase::recordedSlot(std::size_t index) const
     if (index >= m_count || !m_positions || !m_positions->valid)
         return kNoSlot;
     const Positions& positions = *m_positions;
+    // A read far from both ends saves a walk.
+    if (std::min<std::size_t>(index, m_count - index) >= kRecordedPositionsFrom)
+        m_positions->readSinceMove = true;
     if (positions.erased == 0)
         return index < positions.children.size() ? index : kNoSlot;
     // The slot holding the child is the zero of the index's rank among the
@@ -118,6 +121,7 @@ bool ContainerListBase::locate(const BaseObject* child, std::size_t& index, iter
     if (m_count >= kRecordedPositionsFrom) {
         const Positions& positions = recordedPositions();
         const std::size_t hint = hintedSlot(positions, child);
+        m_positions->readSinceMove = true;
         if (hint < positions.children.size() && positions.children[hint] == child) {
             index = hint - (positions.erased == 0 ? 0 : std::size_t(positions.erasedSlots.below(hint)));
             position = positions.links[hint];
@@ -159,6 +163,7 @@ ContainerListBase::Positions& ContainerListBase::recordedPositions() const
             positions.links.push_back(it);
         }
         positions.moves.clear();
+        positions.readSinceMove = true;
         positions.erasedSlots = PrefixSums<std::int32_t>();
         positions.erased = 0;
         positions.most = m_count;
@@ -280,6 +285,11 @@ void ContainerListBase::positionsMoved(std::size_t index, std::int64_t offset)
         return;
     }
     Positions& positions = *m_positions;
+    if (!positions.moves.empty() && !positions.readSinceMove) {
+        positionsChanged();
+        return;
+    }
+    positions.readSinceMove = false;
     // The hints of the children between follow when next read, or all at
     // once when enough moves gathered.
     if (positions.moves.full())

@@ -163,6 +163,10 @@ private:
         /// The moves since the position hints were last written: a hint
         /// names the child's slot once carried through them.
         SlotMoves moves;
+        /// Whether a lookup read the record since the last move: a record
+        /// that only follows moves (children moved between places near the
+        /// ends, found by short walks) is dropped at the next one instead.
+        bool readSinceMove = true;
         /// 1 at each empty slot; sized when a slot is first emptied.
         PrefixSums<std::int32_t> erasedSlots;
         std::size_t erased = 0;
@@ -190,7 +194,7 @@ private:
     static void writeOutMoves(Positions& positions);
     /// The child at the index was moved by the offset: the record without
     /// empty slots turns the slots between as the list did (it is made
-    /// again otherwise).
+    /// again otherwise, or when no lookup read it since the move before).
     void positionsMoved(std::size_t index, std::int64_t offset);
 
     friend class BranchDeletion;
