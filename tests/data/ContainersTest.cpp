@@ -791,7 +791,8 @@ TEST(Lists, MovesAmongOtherEditsKeepPositionsRight)
     // Moves of a long list gather in its positions record before the
     // children's own hints follow them: lookups between moves, many moves
     // in a row, and removals, insertions and appends after moves (which read
-    // or write the hints) all answer as the list stands.
+    // or write the hints) all answer as the list stands, and so do moves
+    // after the record was dropped for following moves no lookup read.
     constexpr unsigned kChildren = 90;
     std::mt19937 engine(11);
     TestRoot root(true);
@@ -802,9 +803,23 @@ TEST(Lists, MovesAmongOtherEditsKeepPositionsRight)
         return std::uniform_int_distribution<std::size_t>(0, below - 1)(engine);
     };
     for (std::size_t step = 0; step < 500; ++step) {
-        const std::size_t kind = draw(12);
+        const std::size_t kind = draw(13);
         std::string what;
-        if (kind < 8 && model.size() > 1) {
+        if (kind == 12) {
+            // Moves between places near the ends, read by no lookup: the
+            // record following them is dropped and made again.
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::size_t from = k;
+                const std::size_t to = model.size() - 1 - k;
+                edit([&](ModificationContext& context) {
+                    root.items.move(context, from, std::int32_t(std::int64_t(to) - std::int64_t(from)));
+                });
+                BaseObject* child = model[from];
+                model.erase(model.begin() + std::ptrdiff_t(from));
+                model.insert(model.begin() + std::ptrdiff_t(to), child);
+            }
+            what = "moves near the ends";
+        } else if (kind < 8 && model.size() > 1) {
             const std::size_t from = draw(model.size());
             const std::size_t to = draw(model.size());
             edit([&](ModificationContext& context) {
