@@ -115,6 +115,7 @@ cases=(
   "instanced_interface remove-instanced-outputs-from-front-beside-inputs 300 15"
   "instanced_interface move-instanced-outputs-beside-inputs 300 15"
   "instanced_interface rename-instanced-outputs-beside-inputs 300 15"
+  "instanced_interface move-instanced-inputs-beside-outputs 100 15"
   "parameter_edit set-new-constants 1000"
   "parameter_edit change-constants 1000"
   "parameter_edit drive-by-input 1000"

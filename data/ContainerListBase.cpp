@@ -89,6 +89,9 @@ std::size_t ContainerListBase::recordedSlot(std::size_t index) const
     if (index >= m_count || !m_positions || !m_positions->valid)
         return kNoSlot;
     const Positions& positions = *m_positions;
+    // A read far from both ends saves a walk.
+    if (std::min<std::size_t>(index, m_count - index) >= kRecordedPositionsFrom)
+        m_positions->readSinceMove = true;
     if (positions.erased == 0)
         return index < positions.children.size() ? index : kNoSlot;
     // The slot holding the child is the zero of the index's rank among the
@@ -117,7 +120,8 @@ bool ContainerListBase::locate(const BaseObject* child, std::size_t& index, iter
     }
     if (m_count >= kRecordedPositionsFrom) {
         const Positions& positions = recordedPositions();
-        const std::uint32_t hint = positionHint(child);
+        const std::size_t hint = hintedSlot(positions, child);
+        m_positions->readSinceMove = true;
         if (hint < positions.children.size() && positions.children[hint] == child) {
             index = hint - (positions.erased == 0 ? 0 : std::size_t(positions.erasedSlots.below(hint)));
             position = positions.links[hint];
@@ -158,6 +162,8 @@ ContainerListBase::Positions& ContainerListBase::recordedPositions() const
             positions.children.push_back(*it);
             positions.links.push_back(it);
         }
+        positions.moves.clear();
+        positions.readSinceMove = true;
         positions.erasedSlots = PrefixSums<std::int32_t>();
         positions.erased = 0;
         positions.most = m_count;
@@ -231,6 +237,8 @@ void ContainerListBase::positionsRemoved(const std::vector<BaseObject*>& childre
     if (!m_positions || !m_positions->valid)
         return;
     Positions& positions = *m_positions;
+    // Empty slots are found by the hints as they stand.
+    writeOutMoves(positions);
     // Last first: a child in the last slot gives its slot up, so that a list
     // used as a stack keeps no empty slot; any other leaves its slot empty,
     // empty slots above it included, for it to take again should it come
@@ -277,20 +285,26 @@ void ContainerListBase::positionsMoved(std::size_t index, std::int64_t offset)
         return;
     }
     Positions& positions = *m_positions;
-    const std::size_t low = std::min(index, std::size_t(target));
-    const std::size_t high = std::max(index, std::size_t(target));
-    const auto turn = [&](auto& slots) {
-        const auto first = slots.begin() + std::ptrdiff_t(low);
-        const auto last = slots.begin() + std::ptrdiff_t(high + 1);
-        if (offset > 0)
-            std::rotate(first, first + 1, last);
-        else
-            std::rotate(first, last - 1, last);
-    };
-    turn(positions.children);
-    turn(positions.links);
-    for (std::size_t slot = low; slot <= high; ++slot)
-        setPositionHint(positions.children[slot], std::uint32_t(slot));
+    if (!positions.moves.empty() && !positions.readSinceMove) {
+        positionsChanged();
+        return;
+    }
+    positions.readSinceMove = false;
+    // The hints of the children between follow when next read, or all at
+    // once when enough moves gathered.
+    if (positions.moves.full())
+        writeOutMoves(positions);
+    SlotMoves::turn(positions.children, index, std::size_t(target));
+    SlotMoves::turn(positions.links, index, std::size_t(target));
+    positions.moves.add(index, std::size_t(target));
+}
+
+void ContainerListBase::writeOutMoves(Positions& positions)
+{
+    positions.moves.writeOut(positions.children.size(), [&positions](std::size_t slot) {
+        if (BaseObject* child = positions.children[slot])
+            setPositionHint(child, std::uint32_t(slot));
+    });
 }
 
 void ContainerListBase::positionsChanged()
@@ -300,6 +314,7 @@ void ContainerListBase::positionsChanged()
     m_positions->valid = false;
     m_positions->children.clear();
     m_positions->links.clear();
+    m_positions->moves.clear();
     m_positions->erasedSlots = PrefixSums<std::int32_t>();
     m_positions->erased = 0;
     m_positions->most = 0;

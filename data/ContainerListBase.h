@@ -10,6 +10,7 @@
 #include "data/BaseObject.h"
 #include "data/ChildLinks.h"
 #include "data/PrefixSums.h"
+#include "data/SlotMoves.h"
 
 namespace Ptv::Data {
 
@@ -145,18 +146,27 @@ private:
     bool locate(const BaseObject* child, std::size_t& index, iterator& position) const;
 
     /// The positions record: one slot per child in list order, the child's
-    /// position hint naming its slot. Kept in step by appends at the end, by
+    /// position hint naming its slot (carried through the moves since the
+    /// hints were last written). Kept in step by appends at the end, by
     /// removals (a child removed from other than the last slot leaves its
     /// slot empty, counted in `erasedSlots`, so that the index of a child is
     /// its slot less the empty slots below it) and by children put back into
-    /// their own empty slot (undone removals, newest first); marked stale by
-    /// other insertions inside the list, by moves, and once appends have
-    /// grown it past twice the most children it held.
+    /// their own empty slot (undone removals, newest first) and by moves
+    /// inside a record without empty slots; marked stale by other insertions
+    /// inside the list, by other moves, and once appends have grown it past
+    /// twice the most children it held.
     struct Positions
     {
         std::vector<BaseObject*> children;
         /// The children's links, by slot.
         std::vector<iterator> links;
+        /// The moves since the position hints were last written: a hint
+        /// names the child's slot once carried through them.
+        SlotMoves moves;
+        /// Whether a lookup read the record since the last move: a record
+        /// that only follows moves (children moved between places near the
+        /// ends, found by short walks) is dropped at the next one instead.
+        bool readSinceMove = true;
         /// 1 at each empty slot; sized when a slot is first emptied.
         PrefixSums<std::int32_t> erasedSlots;
         std::size_t erased = 0;
@@ -175,9 +185,16 @@ private:
     /// The children were removed, in list order.
     void positionsRemoved(const std::vector<BaseObject*>& children);
     void positionsChanged();
+    /// The slot the child's hint names, carried through the pending moves.
+    static std::size_t hintedSlot(const Positions& positions, const BaseObject* child)
+    {
+        return positions.moves.slotOf(positionHint(child));
+    }
+    /// Writes the slot of each child the pending moves crossed into its hint.
+    static void writeOutMoves(Positions& positions);
     /// The child at the index was moved by the offset: the record without
     /// empty slots turns the slots between as the list did (it is made
-    /// again otherwise).
+    /// again otherwise, or when no lookup read it since the move before).
     void positionsMoved(std::size_t index, std::int64_t offset);
 
     friend class BranchDeletion;

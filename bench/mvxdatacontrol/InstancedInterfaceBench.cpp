@@ -43,7 +43,10 @@
 //   outputs-beside-inputs: a graph of N connectable inputs (and N outputs,
 //   but for the first) instanced by one node; timed: N outputs added at the
 //   back, the front one removed, one moved between two places drawn with a
-//   fixed seed, or one renamed, one modification each.
+//   fixed seed, or one renamed, one modification each;
+// - move-instanced-inputs-beside-outputs: the same graph of N connectable
+//   inputs and N outputs, N inputs moved one modification each between two
+//   places drawn with a fixed seed.
 // Each within 15 times at 10N.
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -522,7 +525,7 @@ double timeAddInstancedOutputs(int n)
 
 /// The one-item edits of an instanced graph's outputs beside N connectable
 /// inputs, one modification each.
-enum class OutputEdit { Add, RemoveFromFront, Move, Rename };
+enum class OutputEdit { Add, RemoveFromFront, Move, Rename, MoveInput };
 
 double editInstancedOutputsBesideInputs(int n, OutputEdit kind)
 {
@@ -551,6 +554,14 @@ double editInstancedOutputsBesideInputs(int n, OutputEdit kind)
             case OutputEdit::Rename:
                 outputs.itemAt(std::size_t(n - 1 - i))->identifier.setValue(context, "r_" + std::to_string(i));
                 return true;
+            case OutputEdit::MoveInput: {
+                // An input from somewhere to somewhere else, both drawn.
+                const auto from = std::int32_t(random() % std::uint32_t(n));
+                const auto to = std::int32_t(random() % std::uint32_t(n));
+                if (to != from)
+                    services.instanced->paramInputs.move(context, std::size_t(from), to - from);
+                return true;
+            }
             }
             return false;
         });
@@ -581,6 +592,11 @@ double timeMoveInstancedOutputsBesideInputs(int n)
 double timeRenameInstancedOutputsBesideInputs(int n)
 {
     return editInstancedOutputsBesideInputs(n, OutputEdit::Rename);
+}
+
+double timeMoveInstancedInputsBesideOutputs(int n)
+{
+    return editInstancedOutputsBesideInputs(n, OutputEdit::MoveInput);
 }
 
 double timeRenameOverStaleBridgings(int n)
@@ -632,6 +648,7 @@ const std::vector<Ptv::Bench::LinearCase>& cases()
         {"remove-instanced-outputs-from-front-beside-inputs", 300, timeRemoveInstancedOutputsFromFrontBesideInputs},
         {"move-instanced-outputs-beside-inputs", 300, timeMoveInstancedOutputsBesideInputs},
         {"rename-instanced-outputs-beside-inputs", 300, timeRenameInstancedOutputsBesideInputs},
+        {"move-instanced-inputs-beside-outputs", 100, timeMoveInstancedInputsBesideOutputs},
     };
     return all;
 }

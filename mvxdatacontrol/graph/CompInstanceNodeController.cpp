@@ -37,6 +37,7 @@
 #include "mvxdatacontrol/graph/GraphSettings.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/InstanceDescription.h"
+#include "mvxdatacontrol/graph/InstanceRefreshWork.h"
 #include "mvxdatacontrol/graph/InvalidationContext.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/graph/SubGraphListener.h"
@@ -469,8 +470,12 @@ bool CompInstanceNodeController::refreshDescription()
         parameterChanges.clear();
         removing = false;
         buildInstanceDescription();
+        Detail::countInstanceRefreshWork(
+            1 + (graph ? graph->graphOutputs.size() + graph->paramInputs.size() : 0));
     } else {
         removing = true;
+        Detail::countInstanceRefreshWork(1 + gone.size() + added.size() + changed.size() + moved.size()
+                                         + parameterChanges.size());
     }
     m_inputsAdded.clear();
     m_inputsRemoved.clear();

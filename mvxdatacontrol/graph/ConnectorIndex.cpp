@@ -50,8 +50,17 @@ void ConnectorIndex::place(ConnectorController& connector, std::uint32_t slot)
     m_slots[slot] = &connector;
 }
 
+void ConnectorIndex::writeOutMoves()
+{
+    m_moves.writeOut(m_slots.size(), [this](std::size_t slot) {
+        if (ConnectorController* connector = m_slots[slot])
+            connector->m_slot = std::uint32_t(slot);
+    });
+}
+
 void ConnectorIndex::forgetPositions()
 {
+    m_moves.clear();
     m_positionsKept = false;
     m_slots.clear();
     m_holes = Ptv::Data::PrefixSums<std::int32_t>();
@@ -67,6 +76,7 @@ void ConnectorIndex::filed(ConnectorController& connector, const ConnectorContro
     connector.m_index = this;
     if (!m_positionsKept)
         return;
+    writeOutMoves();
     if (!next) {
         connector.m_slot = std::uint32_t(m_slots.size());
         m_slots.push_back(&connector);
@@ -92,6 +102,7 @@ void ConnectorIndex::unfiled(ConnectorController& connector, const std::uint32_t
     connector.m_index = nullptr;
     if (!m_positionsKept)
         return;
+    writeOutMoves();
     const std::uint32_t slot = connector.m_slot;
     if (std::size_t(slot) + 1 == m_slots.size()) {
         // The last slot goes, with the empty ones before it.

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include "data/PrefixSums.h"
+#include "data/SlotMoves.h"
 #include "mvxdatacontrol/graph/ConnectorController.h"
 #include "mvxdatacontrol/graph/OpenHashIndex.h"
 
@@ -59,6 +60,16 @@ public:
     {
         if (!m_positionsKept || from == to)
             return;
+        if (m_holeCount == 0 && m_slots.size() == std::size_t(list.size())) {
+            // Slots are positions: the range shifts as one block, and the
+            // connectors' slots follow when next read.
+            if (m_moves.full())
+                writeOutMoves();
+            Ptv::Data::SlotMoves::turn(m_slots, std::size_t(from), std::size_t(to));
+            m_moves.add(std::size_t(from), std::size_t(to));
+            return;
+        }
+        writeOutMoves();
         ConnectorController* movedOne = list.at(to);
         std::uint32_t carried = movedOne->m_slot;
         const qsizetype step = from < to ? 1 : -1;
@@ -91,9 +102,10 @@ public:
             }
             m_holes = Ptv::Data::PrefixSums<std::int32_t>();
             m_holeCount = 0;
+            m_moves.clear();
             m_positionsKept = true;
         }
-        const std::uint32_t slot = connector->m_slot;
+        const std::size_t slot = slotOf(*connector);
         return qsizetype(slot) - (m_holeCount == 0 ? 0 : qsizetype(m_holes.below(slot)));
     }
 
@@ -125,6 +137,10 @@ private:
     void place(ConnectorController& connector, std::uint32_t slot);
     /// Drops the positions record until the next question.
     void forgetPositions();
+    /// The connector's slot, carried through the moves not written out.
+    std::size_t slotOf(const ConnectorController& connector) const { return m_moves.slotOf(connector.m_slot); }
+    /// Writes the slot of each connector the pending moves crossed into it.
+    void writeOutMoves();
 
     OpenHashIndex<std::uint64_t, Candidates, KeyHash> m_keys;
     /// The filed connectors by slot, null at empty slots; the last slot is
@@ -133,6 +149,9 @@ private:
     /// 1 at each empty slot; sized when a slot is first emptied.
     Ptv::Data::PrefixSums<std::int32_t> m_holes;
     std::size_t m_holeCount = 0;
+    /// Moves of a record without empty slots whose connectors do not name
+    /// their slots yet.
+    Ptv::Data::SlotMoves m_moves;
     /// An empty list has a record, kept from the start.
     bool m_positionsKept = true;
 };

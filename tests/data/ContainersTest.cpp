@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -782,6 +783,81 @@ TEST(Lists, MovesInsideTheListKeepThePositionsRecord)
         model = before.back();
         before.pop_back();
         expectModel("undo to " + std::to_string(histories.size()) + " moves");
+    }
+}
+
+TEST(Lists, MovesAmongOtherEditsKeepPositionsRight)
+{
+    // Moves of a long list gather in its positions record before the
+    // children's own hints follow them: lookups between moves, many moves
+    // in a row, and removals, insertions and appends after moves (which read
+    // or write the hints) all answer as the list stands, and so do moves
+    // after the record was dropped for following moves no lookup read.
+    constexpr unsigned kChildren = 90;
+    std::mt19937 engine(11);
+    TestRoot root(true);
+    fill(root.items, kChildren);
+    std::vector<BaseObject*> model(root.items.begin(), root.items.end());
+    unsigned made = kChildren;
+    const auto draw = [&engine](std::size_t below) {
+        return std::uniform_int_distribution<std::size_t>(0, below - 1)(engine);
+    };
+    for (std::size_t step = 0; step < 500; ++step) {
+        const std::size_t kind = draw(13);
+        std::string what;
+        if (kind == 12) {
+            // Moves between places near the ends, read by no lookup: the
+            // record following them is dropped and made again.
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::size_t from = k;
+                const std::size_t to = model.size() - 1 - k;
+                edit([&](ModificationContext& context) {
+                    root.items.move(context, from, std::int32_t(std::int64_t(to) - std::int64_t(from)));
+                });
+                BaseObject* child = model[from];
+                model.erase(model.begin() + std::ptrdiff_t(from));
+                model.insert(model.begin() + std::ptrdiff_t(to), child);
+            }
+            what = "moves near the ends";
+        } else if (kind < 8 && model.size() > 1) {
+            const std::size_t from = draw(model.size());
+            const std::size_t to = draw(model.size());
+            edit([&](ModificationContext& context) {
+                root.items.move(context, from, std::int32_t(std::int64_t(to) - std::int64_t(from)));
+            });
+            BaseObject* child = model[from];
+            model.erase(model.begin() + std::ptrdiff_t(from));
+            model.insert(model.begin() + std::ptrdiff_t(to), child);
+            what = "move from " + std::to_string(from) + " to " + std::to_string(to);
+        } else if (kind == 8 && model.size() > kChildren / 2) {
+            BaseObject* child = model[draw(model.size())];
+            edit([&](ModificationContext& context) { ASSERT_TRUE(root.items.eraseObject(context, child)); });
+            model.erase(std::find(model.begin(), model.end(), child));
+            what = "removal";
+        } else if (kind == 9) {
+            const std::size_t at = draw(model.size() + 1);
+            auto* child = new Item(made++);
+            edit([&](ModificationContext& context) { root.items.insert(context, at, child); });
+            model.insert(model.begin() + std::ptrdiff_t(at), child);
+            what = "insertion at " + std::to_string(at);
+        } else {
+            auto* child = new Item(made++);
+            edit([&](ModificationContext& context) { root.items.pushBack(context, child); });
+            model.push_back(child);
+            what = "append";
+        }
+        const std::string at = "step " + std::to_string(step) + ", " + what;
+        // Now one child, now every child looked up.
+        if (step % 5 != 4) {
+            const std::size_t i = draw(model.size());
+            ASSERT_EQ(root.items.indexOf(model[i]), std::int64_t(i)) << at;
+            continue;
+        }
+        ASSERT_EQ(std::vector<BaseObject*>(root.items.begin(), root.items.end()), model) << at;
+        for (std::size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(root.items.indexOf(model[i]), std::int64_t(i)) << at << ", child " << i;
+            ASSERT_EQ(root.items.at(i), model[i]) << at << ", at " << i;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -35,6 +36,7 @@
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/InstanceDescription.h"
+#include "mvxdatacontrol/graph/InstanceRefreshWork.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/io/DataDynamicFactory.h"
 
@@ -843,6 +845,95 @@ struct EditingListener
     Ptv::Data::DataPointerBox<Graph> box;
 };
 
+/// What each live instance controller shows, by its node's uid.
+std::map<std::uint32_t, std::vector<std::string>> controllerLines(const World& world)
+{
+    std::map<std::uint32_t, std::vector<std::string>> lines;
+    for (CompNode* node : world.nodes(true)) {
+        if (const CompInstanceNodeController* controller = nodeController(world, *node)) {
+            std::istringstream text(controllerText(*controller));
+            std::vector<std::string>& shown = lines[node->uid.value()];
+            for (std::string line; std::getline(text, line);)
+                shown.push_back(line);
+        }
+    }
+    return lines;
+}
+
+/// How many lines of what the controllers show came or went between the
+/// two (a controller that came or went counts whole), and one more for each
+/// whose lines changed order.
+std::size_t changedLines(const std::map<std::uint32_t, std::vector<std::string>>& before,
+                         const std::map<std::uint32_t, std::vector<std::string>>& after)
+{
+    static const std::vector<std::string> none;
+    std::size_t changed = 0;
+    std::map<std::uint32_t, std::pair<const std::vector<std::string>*, const std::vector<std::string>*>> both;
+    for (const auto& [uid, lines] : before)
+        both[uid] = {&lines, &none};
+    for (const auto& [uid, lines] : after) {
+        auto& entry = both[uid];
+        if (!entry.first)
+            entry.first = &none;
+        entry.second = &lines;
+    }
+    for (const auto& [uid, pair] : both) {
+        std::vector<std::string> was = *pair.first;
+        std::vector<std::string> now = *pair.second;
+        if (was == now)
+            continue;
+        std::sort(was.begin(), was.end());
+        std::sort(now.begin(), now.end());
+        std::vector<std::string> apart;
+        std::set_symmetric_difference(was.begin(), was.end(), now.begin(), now.end(), std::back_inserter(apart));
+        changed += apart.size() + 1;
+    }
+    return changed;
+}
+
+/// The refresh work a step may take: a part for each controller that may
+/// refresh (three refreshes of an item or two each: the edit, its undo and
+/// its redo), and a part of what changed in what they show. A refresh that
+/// builds the whole description for an edit of one item costs the state's
+/// size and goes over, as a divergence fails.
+constexpr std::uint64_t kWorkPerController = 9;
+constexpr std::uint64_t kWorkPerChangedLine = 1;
+
+/// Whether the node controllers follow the edit in the frame by a whole
+/// build of their descriptions, as they do now: then the step may cost a
+/// whole build per controller and refresh. The whole road is taken by
+/// design where the edit changes what identifies an input (its type) and
+/// where a frame took back what it had delivered (the inputs followed are
+/// not known then, up to the next refresh: `afterTakeBack`); the other rows are roads not yet followed in place
+/// (inputs moved, several coming or going at once, an item moved to another
+/// list, lists emptied, undone or redone edits, and edits a listener added
+/// to inside the delivery).
+bool followedByWholeBuilds(const std::string& operation, Frame frame, bool listenerEditing, bool afterTakeBack)
+{
+    if (frame != Frame::Plain && frame != Frame::Nested)
+        return true;
+    if (listenerEditing || afterTakeBack)
+        return true;
+    const auto is = [&operation](const char* name) { return operation == name; };
+    const auto ends = [&operation](const std::string& suffix) {
+        return operation.size() >= suffix.size()
+            && operation.compare(operation.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (ends(".moveToList") || ends(".clear") || is("ParamInput::type.setValue")
+        || is("Graph::paramInputs.insertRange") || is("Graph::paramInputs.move")
+        || is("Graph::paramInputs.moveBefore") || is("Graph::paramInputs.erase") || is("Graph::paramInputs.eraseRange")
+        || is("Graph::graphOutputs.insertRange"))
+        return true;
+    return false;
+}
+
+/// The outputs and inputs a whole build of a controller's description reads.
+std::uint64_t wholeBuildWork(const World& world)
+{
+    const Graph* gb = world.gb();
+    return 1 + (gb ? gb->graphOutputs.size() + gb->paramInputs.size() : 0);
+}
+
 } // namespace
 
 std::vector<std::string> editOperations()
@@ -868,6 +959,7 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
     // step, to find the step where a divergence begins.
     const bool everyStep = std::getenv("INSTANCE_EDITS_EVERY_STEP") != nullptr;
     const std::vector<Operation>& table = operations();
+    bool afterTakeBack = false;
     int weights = 0;
     for (const Operation& operation : table)
         weights += operation.weight;
@@ -889,7 +981,12 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
             std::mt19937 next = world.random;
             std::fprintf(stderr, "%s (next draw %u)\n%s", what.c_str(), unsigned(next()), dataText(world).c_str());
         }
+        const auto shownBefore = controllerLines(world);
+        const std::uint64_t wholeBefore = wholeBuildWork(world);
+        const bool listenerEditing = world.listenerArmed;
+        const std::uint64_t workBefore = Ptv::MVXDataControl::Detail::instanceRefreshWork();
         std::string broken = runInFrame(world, frame, [&](ModificationContext& context) { operation->run(world, context); });
+        const std::uint64_t work = Ptv::MVXDataControl::Detail::instanceRefreshWork() - workBefore;
         world.listenerArmed = false;
         if (broken.empty())
             broken = promisesBroken(world);
@@ -903,6 +1000,22 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
         // links, which one built afresh has not.
         if (broken.empty() && (number % 8 == 7 || number + 1 == steps || everyStep) && instancedGraph(world))
             broken = freshBuildBroken(world);
+        if (broken.empty()) {
+            const auto shownAfter = controllerLines(world);
+            const std::uint64_t controllers = std::max(shownBefore.size(), shownAfter.size());
+            std::uint64_t allowed =
+                kWorkPerController * controllers + kWorkPerChangedLine * changedLines(shownBefore, shownAfter);
+            if (followedByWholeBuilds(operation->name, frame, listenerEditing, afterTakeBack))
+                allowed += 3 * controllers * std::max(wholeBefore, wholeBuildWork(world));
+            run.worstShareOfBound =
+                std::max(run.worstShareOfBound, allowed == 0 ? double(work) : double(work) / double(allowed));
+            // A refresh has followed what a frame took back.
+            const bool takingBack = frame == Frame::CancelledAfterDelivery || frame == Frame::NestedFailing;
+            afterTakeBack = takingBack || (afterTakeBack && work == 0);
+            if (work > allowed)
+                broken = "the controllers' refreshes took " + std::to_string(work) + " units of work, "
+                    + std::to_string(allowed) + " allowed for what changed in them";
+        }
         run.largestState = std::max(run.largestState, stateSize(world));
         run.steps = number + 1;
         if (!broken.empty()) {

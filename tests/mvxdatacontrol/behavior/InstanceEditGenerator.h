@@ -18,8 +18,11 @@
 // output of the instanced graph in its order, links only at outputs that
 // stand, and a synchronisation that says so; each live node controller is
 // an instance (or a ghost) with the description a whole build makes and
-// the instanced graph's connectable inputs; and now and then the whole
-// controller tree equals one built afresh on the data.
+// the instanced graph's connectable inputs; the work the node controllers
+// did to follow the step (mvxdatacontrol/graph/InstanceRefreshWork.h)
+// stays within a bound of what changed in what they show, so that a road
+// falling back to a whole build fails as a divergence does; and now and
+// then the whole controller tree equals one built afresh on the data.
 
 #include <cstddef>
 #include <string>
@@ -27,14 +30,16 @@
 
 namespace InstanceEditTest {
 
-/// What one seed did: the failure (empty when none), the steps made, and
-/// the largest state met (outputs, inputs and links of the instanced
-/// graph and of the nodes reading it).
+/// What one seed did: the failure (empty when none), the steps made, the
+/// largest state met (outputs, inputs and links of the instanced graph and
+/// of the nodes reading it), and the most the refresh work of a step came
+/// to against its bound.
 struct EditRun
 {
     std::string failure;
     std::size_t steps = 0;
     std::size_t largestState = 0;
+    double worstShareOfBound = 0;
 };
 
 /// Makes `steps` steps from the seed, checking after each; ends at the

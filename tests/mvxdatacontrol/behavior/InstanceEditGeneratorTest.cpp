@@ -58,20 +58,23 @@ TEST(InstanceEditGeneratorTest, Explore)
     size_t made = 0;
     size_t failed = 0;
     size_t largest = 0;
+    double worst = 0;
     for (unsigned seed = first;
          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds; ++seed) {
         const InstanceEditTest::EditRun run = InstanceEditTest::runEditSeed(seed, steps);
         ++seeds;
         made += run.steps;
         largest = std::max(largest, run.largestState);
+        worst = std::max(worst, run.worstShareOfBound);
         if (!run.failure.empty()) {
             ++failed;
             ADD_FAILURE() << run.failure;
             std::printf("failing seed %u\n%s\n", seed, run.failure.c_str());
         }
     }
-    std::printf("explored %zu seeds (%u to %u), %zu steps, %zu failing; the largest state held %zu items\n", seeds,
-                first, first + unsigned(seeds) - 1, made, failed, largest);
+    std::printf("explored %zu seeds (%u to %u), %zu steps, %zu failing; the largest state held %zu items; the most "
+                "refresh work of a step was %.2f of its bound\n",
+                seeds, first, first + unsigned(seeds) - 1, made, failed, largest, worst);
 }
 
 // Runs only when asked: INSTANCE_EDITS_STEPS="operation:size:steps" makes

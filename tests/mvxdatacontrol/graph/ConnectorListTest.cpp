@@ -271,6 +271,7 @@ const ListScript listScripts[] = {
     {"GrowsPastTheIndexingLength", 0, 300, 200, {5, 5, 1, 1, 1, 1}},
     {"MostlyRemovals", 120, 300, 300, {1, 1, 6, 1, 1, 1}},
     {"MostlyMoves", 50, 600, 100, {1, 0, 1, 8, 1, 1}},
+    {"LongMovesBetweenOtherEdits", 200, 600, 300, {1, 1, 1, 12, 1, 1}},
     {"MostlyReplacementsInPlace", 50, 600, 100, {0, 0, 0, 1, 1, 8}},
     {"MostlyRenames", 50, 600, 20, {1, 1, 1, 1, 8, 1}},
 };
