@@ -402,6 +402,7 @@ SyncCompInstance::SyncCompInstance()
     : m_removals(std::make_unique<OutputRemovals>())
 {
     connect(this, &SyncCompInstance::onPathChanged);
+    m_siblingsListener.connect(this, &SyncCompInstance::onGraphSiblingsChanged);
 }
 
 SyncCompInstance::~SyncCompInstance()
@@ -465,6 +466,31 @@ void SyncCompInstance::clearFollowing()
     m_outputs.clear();
     m_inputs.clear();
     m_graph.reset();
+    if (BaseObject* siblings = m_siblings.get())
+        siblings->removeListener(&m_siblingsListener);
+    m_siblings.reset();
+}
+
+Graph* SyncCompInstance::namedGraph() const
+{
+    CompInstance* instance = m_instance.get();
+    auto* root = instance ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(instance) : nullptr;
+    if (!root)
+        return nullptr;
+    auto* graph = dynamic_cast<Graph*>(
+        UrlTools::getBoxesFromUrl(root, QString::fromStdString(instance->path.value())).get());
+    return graph && graph->isAttachedToRoot() ? graph : nullptr;
+}
+
+void SyncCompInstance::onGraphSiblingsChanged(const DataMessage& message)
+{
+    if (message.has(Ptv::Data::MessageKind::AboutToBeDeleted))
+        return;
+    // A graph gone with none of its name left is kept until an undo brings
+    // it back (it arrives then).
+    Graph* named = namedGraph();
+    if (named && named != m_graph.get())
+        resynchronize();
 }
 
 void SyncCompInstance::resynchronize()
@@ -473,17 +499,20 @@ void SyncCompInstance::resynchronize()
     CompInstance* instance = m_instance.get();
     if (!instance)
         return;
-    const QString path = QString::fromStdString(instance->path.value());
     // Filed even when the graph is there: an undo that takes it out and
     // brings it back makes it arrive again.
-    syncCompInstanceArrivals().subscribe(this, ReferenceArrivals::keyOfUrl(path));
-    auto* root = Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(instance);
-    if (!root)
-        return;
-    auto* graph = dynamic_cast<Graph*>(UrlTools::getBoxesFromUrl(root, path).get());
-    if (!graph || !graph->isAttachedToRoot())
+    syncCompInstanceArrivals().subscribe(
+        this, ReferenceArrivals::keyOfUrl(QString::fromStdString(instance->path.value())));
+    Graph* graph = namedGraph();
+    if (!graph)
         return;
     m_graph.reset(graph);
+    // The path names the first graph of its name: one of that name coming
+    // before it, moving, or it leaving the list makes another the named one.
+    if (BaseObject* siblings = graph->parent()) {
+        siblings->addListener(m_siblingsListener);
+        m_siblings.reset(siblings);
+    }
     auto* outputsWatcher = new GraphListWatcher;
     outputsWatcher->connect(this, &SyncCompInstance::onGraphOutputsChanged);
     m_outputsWatcher.reset(outputsWatcher);

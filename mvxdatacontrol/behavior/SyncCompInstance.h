@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/DataMessage.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "data/OwnedListenerBridge.h"
@@ -85,6 +86,11 @@ private:
     void onPathChanged(const Ptv::Data::DataMessage& message);
     void onGraphOutputsChanged(const Ptv::Data::DataMessage& message);
     void onParamInputsChanged(const Ptv::Data::DataMessage& message);
+    /// The live graph the path names now, or null.
+    Ptv::MVXData::Content::Graph* namedGraph() const;
+    /// The list holding the followed graph changed: follows the graph the
+    /// path names now when that is another live one.
+    void onGraphSiblingsChanged(const Ptv::Data::DataMessage& message);
 
     /// The follower of the output, with the uid of the instance's bridging
     /// of its identifier (looked up in `bridgings` when given, the first
@@ -126,6 +132,12 @@ private:
     Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> m_nodesWatcher;
     Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_watchedNodes;
     std::unique_ptr<OutputBridgingLookup> m_bridgingLookup;
+    /// Hears the list holding the followed graph (its insertions, removals
+    /// and moves).
+    Ptv::Data::ListenerBridge<1, Ptv::Data::MessageKind::ChildrenInserted | Ptv::Data::MessageKind::ChildrenRemoved
+                                     | Ptv::Data::MessageKind::ChildMoved>
+        m_siblingsListener;
+    Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_siblings;
 };
 
 } // namespace Ptv::MVXDataControl::Behavior

@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "data/DataMessage.h"
+#include "data/ModificationContext.h"
 #include "mvxdata/content/FuncGraph.h"
 #include "mvxdata/content/FuncNode.h"
 #include "mvxdata/content/Function.h"
@@ -68,10 +69,13 @@ void SyncFunctionType::onRootNodeTypeChanged(const Ptv::Data::DataMessage& messa
     BaseObject* list = node ? node->parent() : nullptr;
     auto* graph = list ? dynamic_cast<FuncGraph*>(list->parent()) : nullptr;
     FunctionOfGraph* function = syncFunctionOfGraph(graph);
-    if (!function || !message.context || node->uid.value() != graph->rootNode.value())
+    // An undo, a redo or a rollback brings back what was recorded, in step
+    // or not.
+    Ptv::Data::ModificationContext* context = Ptv::Data::ModificationContext::ofCommand(message.context);
+    if (!function || !context || node->uid.value() != graph->rootNode.value())
         return;
     if (node->type.value() != function->type.value())
-        function->type.setValue(*message.context, node->type.value());
+        function->type.setValue(*context, node->type.value());
 }
 
 void SyncFunctionType::synchronize(FuncGraph& graph, FunctionOfGraph& function, Ptv::Data::ModificationContext* context)
@@ -94,10 +98,14 @@ void SyncFunctionType::synchronize(FuncGraph& graph, FunctionOfGraph& function, 
     followRoot(graph, rootNode ? &rootNode->type : nullptr);
     if (expected == function.type.value())
         return;
-    if (context) {
-        function.type.setValue(*context, expected);
+    if (Ptv::Data::ModificationContext* command = Ptv::Data::ModificationContext::ofCommand(context)) {
+        function.type.setValue(*command, expected);
         return;
     }
+    // An undo, a redo or a rollback brings back what was recorded, in step
+    // or not.
+    if (context)
+        return;
     // Loading leaves the stored type; the mismatch is told to who asks for
     // information.
     Ptv::Core::Log::info(QStringLiteral("MVXDataControl/SyncFunctionType"),

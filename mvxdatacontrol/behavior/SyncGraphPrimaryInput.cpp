@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "data/ContainerList.h"
 #include "data/DataMessage.h"
+#include "data/ModificationContext.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 
@@ -106,10 +107,14 @@ void SyncGraphPrimaryInput::synchronize(Graph& graph, Ptv::Data::ModificationCon
         // Inputs without any image input: the value stays, whatever it is.
         if (candidate == 0)
             return;
-        if (context) {
-            graph.primaryInput.setValue(*context, candidate);
+        if (Ptv::Data::ModificationContext* command = Ptv::Data::ModificationContext::ofCommand(context)) {
+            graph.primaryInput.setValue(*command, candidate);
             return;
         }
+        // An undo, a redo or a rollback brings back what was recorded, in
+        // step or not.
+        if (context)
+            return;
         Ptv::Core::Log::warning(primaryInputCategory(),
                                 QStringLiteral("Primary Input wrong uid must be %1 in graph %2")
                                     .arg(candidate)
@@ -118,10 +123,12 @@ void SyncGraphPrimaryInput::synchronize(Graph& graph, Ptv::Data::ModificationCon
     }
     if (current == 0)
         return;
-    if (context) {
-        graph.primaryInput.setValue(*context, 0u);
+    if (Ptv::Data::ModificationContext* command = Ptv::Data::ModificationContext::ofCommand(context)) {
+        graph.primaryInput.setValue(*command, 0u);
         return;
     }
+    if (context)
+        return;
     Ptv::Core::Log::warning(primaryInputCategory(),
                             QStringLiteral("Primary Input wrong uid: current is %1 and must be %2")
                                 .arg(current)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/Log.h"
+#include "data/ModificationContext.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/data/UrlTools.h"
@@ -38,10 +39,14 @@ void SyncGraphRootOutput::synchronize(Root& root, Ptv::Data::ModificationContext
     for (const GraphOutput* output : graph->graphOutputs.items()) {
         if (covered.count(output->uid.value()) != 0)
             continue;
-        if (context) {
-            DataController::createRootOutput(*context, root.rootOutputs, *output);
+        if (Ptv::Data::ModificationContext* command = Ptv::Data::ModificationContext::ofCommand(context)) {
+            DataController::createRootOutput(*command, root.rootOutputs, *output);
             continue;
         }
+        // An undo, a redo or a rollback brings back what was recorded, in
+        // step or not.
+        if (context)
+            return;
         if (graphUrl.isNull())
             graphUrl = UrlTools::getObjectUrl(graph);
         Ptv::Core::Log::warning(QStringLiteral("MVXDataControl/SyncGraphRootOutput"),

@@ -246,6 +246,7 @@ CompInstanceNodeController::CompInstanceNodeController(const CompNodeBox& node, 
             {m_description->getParametersSet("__common__"), m_description->getMainParametersSet()},
             m_description->hasMainInput());
     m_pathListener.connect(this, &CompInstanceNodeController::onPathChanged);
+    m_siblingsListener.connect(this, &CompInstanceNodeController::onGraphSiblingsChanged);
     if (CompInstance* implementation = instance())
         implementation->path.addListener(m_pathListener);
 }
@@ -255,6 +256,8 @@ CompInstanceNodeController::~CompInstanceNodeController()
     // The parameter controllers read this node's own description.
     releaseParameterControllers();
     GhostInstanceWaitList::instance().leave(this);
+    if (Ptv::Data::BaseObject* siblings = m_watchedSiblings.get())
+        siblings->removeListener(&m_siblingsListener);
     m_subGraphInvalidated.disconnect();
     m_inputsConnections.clear();
     m_entryInputs.clear();
@@ -374,6 +377,16 @@ void CompInstanceNodeController::watchInstancedGraph()
         previous->primaryInput.removeListener(&m_primaryInputListener);
     }
     m_watchedGraph = graph;
+    // The path names the first graph of its name: one of that name coming
+    // before it, moving, or it leaving makes another the named one. A ghost
+    // keeps hearing the list of the graph it lost.
+    if (Ptv::Data::BaseObject* siblings = graph ? graph->parent() : nullptr;
+        siblings && siblings != m_watchedSiblings.get()) {
+        if (Ptv::Data::BaseObject* former = m_watchedSiblings.get())
+            former->removeListener(&m_siblingsListener);
+        siblings->addListener(m_siblingsListener);
+        m_watchedSiblings.reset(siblings);
+    }
     if (!graph)
         return;
     // A graph newly watched has none of these listeners (they leave the
@@ -433,9 +446,11 @@ bool CompInstanceNodeController::refreshDescription()
         (graph->identifier.value() != m_description->label ||
          graph->attributes.description.value() != m_description->description))
         markDescriptionOutOfDate();
-    // A ghost whose graph can be found again, or an instance whose graph
-    // is gone, is out of date as well.
-    if ((graph == nullptr) != m_ghost)
+    // A ghost whose graph can be found again, an instance whose graph is
+    // gone, or one whose path names another graph now (one of the same
+    // name came before it, or it left), is out of date as well: what was
+    // followed in place was followed on the graph watched.
+    if ((graph == nullptr) != m_ghost || graph != m_watchedGraph.get())
         markDescriptionOutOfDate();
     if (!m_pendingUpdate)
         return false;
@@ -552,6 +567,21 @@ void CompInstanceNodeController::onPackageAdded()
     // The package may hold the graph the path names: look again.
     m_resolution.stamp.clear();
     ++instanceResolutionEpochCounter;
+    if (refreshDescription())
+        instancedGraphChanged();
+}
+
+void CompInstanceNodeController::onGraphSiblingsChanged(const Ptv::Data::DataMessage& message)
+{
+    if (message.has(Ptv::Data::MessageKind::AboutToBeDeleted))
+        return;
+    m_resolution.stamp.clear();
+    ++instanceResolutionEpochCounter;
+    Graph* graph = getInstancedGraph();
+    if (!graph || graph == m_watchedGraph.get())
+        return;
+    markDescriptionOutOfDate();
+    watchInstancedGraph();
     if (refreshDescription())
         instancedGraphChanged();
 }

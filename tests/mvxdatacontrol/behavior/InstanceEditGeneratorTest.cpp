@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 
 // Seeds 6 and 11 once found an input made connectable, or no longer, that
 // the instance's connectors did not follow; seed 3 at its first step a
@@ -24,11 +25,18 @@
 // that took the instanced one's place, whose rollback gave the instance
 // bridgings it had not had; seeds 2 and 31 a graph arriving at the
 // instances' path in an edit cancelled after delivery, whose controllers
-// stayed instances of it once the rollback took it out.
+// stayed instances of it once the rollback took it out; seeds 358, 17481
+// and 27186 (at step 82) another graph of the instanced one's name that
+// became the one the path names (the first moved after it or removed, and
+// that undone), which the synchronisation or the node's controller did
+// not follow.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 11u, 12u, 31u, 95u, 207u}) {
-        const InstanceEditTest::EditRun run = InstanceEditTest::runEditSeed(seed, 80);
+    const std::pair<unsigned, std::size_t> seeds[] = {{1, 80},   {2, 80},   {3, 80},     {4, 80},    {5, 80},
+                                                      {6, 80},   {11, 80},  {12, 80},    {31, 80},   {95, 80},
+                                                      {207, 80}, {358, 80}, {17481, 80}, {27186, 83}};
+    for (const auto& [seed, steps] : seeds) {
+        const InstanceEditTest::EditRun run = InstanceEditTest::runEditSeed(seed, steps);
         ASSERT_TRUE(run.failure.empty()) << run.failure;
     }
 }

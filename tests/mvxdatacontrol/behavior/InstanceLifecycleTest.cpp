@@ -633,6 +633,69 @@ TEST_F(LifecycleFixture, GraphArrivingInEveryFrameAtTheInstancesPath)
     gb = first;
 }
 
+// A second graph of the instanced graph's name stands after it in b: the
+// path names the first of that name. The instanced graph removed, moved
+// after the second, or the second moved before it, in every frame: while
+// the edit holds the second is the named one, which the synchronisation
+// follows and the controller instances, as one built whole and afresh,
+// following an input added to it; taken back, the first is the named one
+// again.
+TEST_F(LifecycleFixture, AnotherGraphOfTheInstancedOnesNameBecomingTheNamedOneIsFollowed)
+{
+    Graph* first = gb;
+    Graph* second = nullptr;
+    services.edit([&](ModificationContext& context) {
+        second = BehaviorTest::addGraph(*a, "tmp", 7, {{"q1", 30, 1}, {"o2", 31, 3}}, {{"sel", 40, 2, true}});
+        a->content.takeNoHistory(second);
+        second->identifier.setValueNoHistory("gb");
+        b->content.pushBack(context, second);
+    });
+    services.executed.clear();
+    expectAsBuiltWhole("second graph added");
+    expectSynchronised("second graph added");
+    struct Case
+    {
+        const char* name;
+        std::function<void(ModificationContext&)> edit;
+    };
+    const std::vector<Case> cases{
+        {"the instanced graph removed", [&](ModificationContext& context) { b->content.eraseObject(context, first); }},
+        {"the instanced graph moved after the second",
+         [&](ModificationContext& context) { b->content.move(context, 0, 1); }},
+        {"the second moved before the instanced graph",
+         [&](ModificationContext& context) { b->content.move(context, 1, -1); }},
+    };
+    for (const Case& row : cases) {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            const std::string step = std::string(row.name) + ", " + BehaviorTest::frameName(frame);
+            ASSERT_EQ(b->content.at(0), first) << step;
+            if (BehaviorTest::runInFrame(services, frame, row.edit, &ga->attributes.description)) {
+                gb = second;
+                expectAsBuiltWhole(step);
+                expectSynchronised(step);
+                services.edit([&](ModificationContext& context) {
+                    auto* input = new ParamInput();
+                    input->identifier.setValueNoHistory("extra");
+                    input->uid.setValueNoHistory(41);
+                    input->isConnectable.setValueNoHistory(true);
+                    second->paramInputs.pushBack(context, input);
+                });
+                expectAsBuiltWhole(step + ", an input added");
+                expectSynchronised(step + ", an input added");
+                ASSERT_TRUE(services.undoLast()) << step;
+                services.executed.removeLast();
+                expectAsBuiltAfresh(step);
+                ASSERT_TRUE(services.undoLast()) << step;
+            }
+            services.executed.clear();
+            gb = first;
+            expectAsBuiltWhole(step + ", taken back");
+            expectSynchronised(step + ", taken back");
+            expectAsBuiltAfresh(step + ", taken back");
+        }
+    }
+}
+
 // The instanced graph gave way to another graph of its name, which the
 // instance took up without a write: its bridgings o1..o3 stay those of the
 // first graph, and only o3 names an output of the new one. Each edit of

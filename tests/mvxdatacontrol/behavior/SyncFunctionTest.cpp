@@ -1,5 +1,9 @@
 // Function types follow their root nodes, and function-instance nodes follow
 // the inputs of the functions they call.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "data/CommandDataModification.h"
@@ -71,6 +75,45 @@ TEST(SyncFunctionType, TypeFollowsTheRootNodeInTheEditsUndoStep)
         EXPECT_EQ(function->type.value(), before);
         ASSERT_TRUE(services.redoLast());
         EXPECT_EQ(function->type.value(), row.type);
+    }
+}
+
+// A function loaded with a type out of step with its root node, and an edit
+// that leaves it out of step (another root of the stored type, the root
+// node given the stored type), in every frame: an edit taken back (undone,
+// rolled back after delivery) leaves the function's type as loaded, and
+// one redone as the edit made it; the taking back writes nothing of its
+// own.
+TEST(SyncFunctionType, ATypeLoadedOutOfStepIsAsLoadedOnceAnEditIsTakenBack)
+{
+    BehaviorTest::Services services;
+    Package* package = BehaviorTest::newPackage("p");
+    Function* function = BehaviorTest::addFunction(*package, "f", 40, 16, 1, {{1, 256, "add"}, {2, 16, "add"}});
+    services.addPackage(package, 11, QStringLiteral("/tmp/functions/p.mvx"));
+    ASSERT_EQ(function->type.value(), 16u);
+    struct Case
+    {
+        const char* name;
+        std::function<void(ModificationContext&)> edit;
+    };
+    const std::vector<Case> cases{
+        {"another root of the stored type",
+         [&](ModificationContext& context) { bodyOf(function)->rootNode.setValue(context, 2u); }},
+        {"the root node given the stored type",
+         [&](ModificationContext& context) { nodeOf(function, 0)->type.setValue(context, 16u); }},
+    };
+    for (const Case& row : cases) {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            const std::string step = std::string(row.name) + ", " + BehaviorTest::frameName(frame);
+            if (BehaviorTest::runInFrame(services, frame, row.edit)) {
+                EXPECT_EQ(function->type.value(), 16u) << step;
+                ASSERT_TRUE(services.undoLast()) << step;
+            }
+            services.executed.clear();
+            EXPECT_EQ(function->type.value(), 16u) << step;
+            EXPECT_EQ(bodyOf(function)->rootNode.value(), 1u) << step;
+            EXPECT_EQ(nodeOf(function, 0)->type.value(), 256u) << step;
+        }
     }
 }
 

@@ -1,5 +1,9 @@
 // Root outputs and primary inputs of compositing graphs: warned about when a
 // package is loaded, repaired by the edits that touch them.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/IUndoableCommand.h"
@@ -186,6 +190,58 @@ TEST_F(SyncGraphFixture, ValueInputsComeAndGoWithoutChangingThePrimaryInput)
     EXPECT_EQ(graph->primaryInput.value(), 0u);
     EXPECT_EQ(graph->paramInputs.size(), 21u);
     EXPECT_TRUE(services.logged(1, kPrimaryCategory).isEmpty());
+}
+
+// A graph loaded out of step (no primary input named where an image input
+// stands, a graph output without a root output) and an edit of what the
+// behaviour follows that leaves it out of step, in every frame: an edit
+// taken back (undone, rolled back after delivery) leaves the graph as it
+// was loaded, and one redone as the edit made it; the taking back writes
+// and warns nothing of its own.
+TEST_F(SyncGraphFixture, AGraphLoadedOutOfStepIsAsLoadedOnceAnEditIsTakenBack)
+{
+    Package scratch;
+    Graph* graph =
+        BehaviorTest::addGraph(scratch, "g", 1, {{"o1", 10}, {"o2", 11}}, {{"f", 5, 256, false}, {"c", 7, 1, true}});
+    scratch.content.takeNoHistory(graph);
+    addRootOutput(*graph, 10);
+    load(graph);
+    const auto state = [&] {
+        std::string text = "primary " + std::to_string(graph->primaryInput.value()) + " root";
+        for (const std::uint32_t output : rootOutputsOf(*graph))
+            text += " " + std::to_string(output);
+        return text + (graph->root.disabled.value() ? " disabled" : "");
+    };
+    const std::string loaded = state();
+    ASSERT_EQ(loaded, "primary 0 root 10");
+    struct Case
+    {
+        const char* name;
+        std::function<void(ModificationContext&)> edit;
+        std::string made;
+    };
+    const std::vector<Case> cases{
+        {"the primary input named", [&](ModificationContext& context) { graph->primaryInput.setValue(context, 7u); },
+         "primary 7 root 10"},
+        {"the root disabled", [&](ModificationContext& context) { graph->root.disabled.setValue(context, true); },
+         "primary 0 root 10 disabled"},
+    };
+    for (const Case& row : cases) {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            const std::string step = std::string(row.name) + ", " + BehaviorTest::frameName(frame);
+            const qsizetype warnings =
+                services.logged(1, kPrimaryCategory).size() + services.logged(1, kRootCategory).size();
+            if (BehaviorTest::runInFrame(services, frame, row.edit)) {
+                EXPECT_EQ(state(), row.made) << step;
+                ASSERT_TRUE(services.undoLast()) << step;
+            }
+            services.executed.clear();
+            EXPECT_EQ(state(), loaded) << step;
+            EXPECT_EQ(services.logged(1, kPrimaryCategory).size() + services.logged(1, kRootCategory).size(),
+                      warnings)
+                << step;
+        }
+    }
 }
 
 TEST_F(SyncGraphFixture, RootWarningsComeFirst)
