@@ -89,7 +89,12 @@ bool resolveSaveTarget(const std::string& path, std::string& resolved, std::stri
     }
     char* folder = ::realpath(doorFolderOf(current).c_str(), nullptr);
     if (!folder) {
-        reason = "the folder of " + FileDoorPaths::quoted(path) + " does not exist";
+        // Missing is one cause; a path too long or a folder that may not
+        // be searched are named as the system names them.
+        const int error = errno;
+        reason = error == ENOENT || error == ENOTDIR
+            ? "the folder of " + FileDoorPaths::quoted(path) + " does not exist"
+            : "cannot resolve the folder of " + FileDoorPaths::quoted(path) + ": " + std::strerror(error);
         return false;
     }
     const std::string real(folder);

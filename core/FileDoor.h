@@ -44,8 +44,9 @@ Kind kindOf(const std::string& path);
 /// The file a save to the path replaces or makes: the path made absolute,
 /// its last part's links followed (a link to nothing names the place the
 /// file is made at) and its folder resolved. False with a reason when the
-/// folder does not exist, the links loop or the path names no file (ends
-/// in "/", "." or "..").
+/// folder does not exist or cannot be resolved (the reason then names the
+/// system's error, as for a path longer than the system takes), the links
+/// loop or the path names no file (ends in "/", "." or "..").
 bool resolveSaveTarget(const std::string& path, std::string& resolved, std::string& reason);
 
 /// Whether a save may put a file at the path: what it resolves to is a
