@@ -232,6 +232,14 @@ struct Case
     std::size_t sparse = 1;
     /// Needs a folder on another file system than the scene's.
     bool acrossFileSystems = false;
+    /// The swap moves elsewhere/ itself to the name (a folder of the
+    /// user's put there) instead of putting a link there.
+    bool swapWithFolder = false;
+    /// Struck by the swap and the blink alone.
+    bool onlyExchanges = false;
+    /// Checks the entry moved away (`swapped` with ".away") once a swap
+    /// stands at the run's end (when set).
+    std::function<void(const Scene&, bool ok)> away = nullptr;
 };
 
 /// d/ is what the case leaves once settled.
@@ -624,6 +632,60 @@ std::vector<Case> cases()
         EXPECT_EQ(names, (std::set<std::string>{"exp", "exp/.kestrune-export", "exp/a.txt", "exp/sub", "exp/sub/b.txt"}));
     };
     table.push_back(exporting);
+    // The export folder itself moved away between any two steps of an
+    // export that commits or is taken back, a folder of the user's (with
+    // files at the names the export writes, sets aside and marks) or a link
+    // to it put at its name: nothing of what stands at the name is written
+    // or taken, the folder moved away holds one whole export (the new one
+    // only when the export answered true, the earlier one when it was taken
+    // back), and where the folder comes back before the export ends, the
+    // next export into it finds one whole export.
+    for (const bool committing : {true, false}) {
+        for (const bool withFolder : {false, true}) {
+            Case moved = exporting;
+            moved.name = committing ? (withFolder ? "export with its folder exchanged for another folder"
+                                                  : "export with its folder exchanged for a link")
+                                    : (withFolder ? "export taken back with its folder exchanged for another folder"
+                                                  : "export taken back with its folder exchanged for a link");
+            const auto setup = exporting.setup;
+            moved.setup = [setup](const Scene& s) {
+                setup(s);
+                for (const char* name : {"a.txt", "sub/b.txt", ".kestrune-export", ".kestrune-export-earlier/a.txt"}) {
+                    fs::create_directories((s.root / "elsewhere" / name).parent_path());
+                    writeAll(s.root / "elsewhere" / name, s.outside);
+                }
+            };
+            moved.arguments = [exportNames, committing](const Scene& s) {
+                return exportNames({committing ? "export" : "export-back", s.at("d/exp"), s.payload.string()});
+            };
+            moved.struck = [committing](const Scene& s, bool ok) {
+                if (ok) {
+                    expectOldOrNew(s, "d/exp/a.txt", committing, false);
+                    expectOldOrNew(s, "d/exp/sub/b.txt", committing, false);
+                }
+            };
+            moved.swapped = "d/exp";
+            moved.swapWithFolder = withFolder;
+            moved.onlyExchanges = true;
+            moved.away = [exportNames, committing](const Scene& s, bool ok) {
+                s.runPlain(KESTRUNE_EXPORT_FAULT_RUN, exportNames({"recover", s.at("d/exp.away")}));
+                const std::map<std::string, std::string> held = snapshot(s.root / "d/exp.away");
+                std::set<std::string> names;
+                for (const auto& [name, bytes] : held)
+                    names.insert(name);
+                EXPECT_EQ(names, (std::set<std::string>{".kestrune-export", "a.txt", "sub", "sub/b.txt"}))
+                    << "the folder moved away holds\n" << shown(held);
+                const std::string& expected = ok && committing ? s.fresh : s.old;
+                EXPECT_TRUE(held.count("a.txt") && held.at("a.txt") == expected && held.count("sub/b.txt")
+                            && held.at("sub/b.txt") == expected)
+                    << "the folder moved away holds no whole " << (ok && committing ? "new" : "earlier") << " export\n"
+                    << shown(held);
+            };
+            // Every step is struck across the seeds, a share of them by each.
+            moved.sparse = 6;
+            table.push_back(moved);
+        }
+    }
     return table;
 }
 
@@ -816,6 +878,8 @@ protected:
     /// Whether the swap of the case still stands (its link at the name).
     static bool swapStands(const Case& c, const Scene& scene)
     {
+        if (c.swapped && c.swapWithFolder)
+            return fs::exists(fs::symlink_status(scene.root / (std::string(c.swapped) + ".away")));
         return c.swapped && fs::is_symlink(fs::symlink_status(scene.root / c.swapped));
     }
 
@@ -824,7 +888,10 @@ protected:
     /// of an operation that may land there; true when one landed.
     static bool checkElsewhere(const Case& c, const Scene& scene, const std::map<std::string, std::string>& before)
     {
-        std::map<std::string, std::string> elsewhere = snapshot(scene.root / "elsewhere");
+        // Moved to the swapped name, while the swap stands, when the swap
+        // puts the folder itself there.
+        std::map<std::string, std::string> elsewhere =
+            snapshot(c.swapWithFolder && swapStands(c, scene) ? scene.root / c.swapped : scene.root / "elsewhere");
         for (const auto& [name, bytes] : before) {
             const auto now = elsewhere.find(name);
             EXPECT_TRUE(now != elsewhere.end() && now->second == bytes) << "the file " << name << " outside was "
@@ -864,6 +931,8 @@ protected:
             values["KESTRUNE_FAULT_SWAP"] = scene.at(c.swapped);
             values["KESTRUNE_FAULT_SWAP_TO"] = scene.at("elsewhere");
             values["KESTRUNE_FAULT_UNTIL"] = std::to_string(until);
+            if (c.swapWithFolder)
+                values["KESTRUNE_FAULT_SWAP_FOLDER"] = "1";
         }
         std::vector<std::string> arguments = c.arguments(scene);
         const fs::path rivalOutput = m_base / "rival-output";
@@ -888,6 +957,8 @@ protected:
             // The exchanged entry now lies beside its name; nothing that
             // was outside is changed, and what lands there came whole.
             checkElsewhere(c, scene, elsewhereBefore);
+            if (c.away)
+                c.away(scene, ok);
         } else {
             bool landedElsewhere = false;
             if (how == Strike::Blink) {
@@ -1001,6 +1072,8 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
             std::vector<Strike> strikes{Strike::RivalThread, Strike::RivalProcess};
             if (!c.rival) {
                 strikes = {Strike::Kill, Strike::Fail, Strike::Limit};
+                if (c.onlyExchanges)
+                    strikes.clear();
                 if (c.swapped)
                     strikes.insert(strikes.end(), {Strike::Swap, Strike::Blink});
             }
