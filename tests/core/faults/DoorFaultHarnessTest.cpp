@@ -43,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1092,6 +1093,69 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
     std::cout << "door faults: seeds " << first << "-" << last << ", " << runs << " struck runs" << std::endl;
     for (unsigned seed : broken)
         std::cout << "door faults: seed " << seed << " broke a promise" << std::endl;
+}
+
+/// Every operation the door's headers declare is struck in a row of the
+/// table, or named here as one that changes nothing (a look, a read, a
+/// walk that only lists) or is held elsewhere: one declared since, in
+/// neither list, fails the test.
+TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
+{
+    const std::map<std::string, std::vector<std::string>> rows{
+        {"writeFile", {"save", "save new"}},
+        {"copyFile", {"copy"}},
+        {"moveFile", {"move", "move across file systems", "move out across file systems"}},
+        {"renameOver", {"rename over"}},
+        {"addName", {"add a name"}},
+        {"removeFile", {"remove"}},
+        {"copy", {"tree copy", "deep tree copy under few descriptors"}},
+        {"remove", {"tree removal", "deep tree removal under few descriptors"}},
+        {"listFiles", {"tree listing"}},
+        // What the export folder does through them, its folder held.
+        {"copyFileBelow", {"export", "export with its folder exchanged for a link"}},
+        {"removeFileBelow", {"export", "export with its folder exchanged for another folder"}},
+        {"moveFileBelow", {"export", "export taken back with its folder exchanged for a link"}},
+        {"writeFileBelow", {"export", "export taken back with its folder exchanged for another folder"}},
+        {"removeEmptyFolderBelow", {"export"}},
+        {"readFileBelow", {"export"}},
+        {"kindBelow", {"export"}},
+        {"identityBelow", {"export"}},
+        {"namesBelow", {"export"}},
+    };
+    const std::set<std::string> excused{
+        // Looks, which change nothing.
+        "kindOf", "resolveSaveTarget", "isSaveTarget", "identityOf", "identityOfOpened", "identityIn", "isReadable",
+        "resolveThroughExisting", "isWithin", "separate",
+        // A read, and the walk the tree operations of the table are made of.
+        "readFile", "walk",
+        // Records appended to a log: its cut back on a failure is held by
+        // the door's own tests.
+        "appendFile"};
+    std::set<std::string> named;
+    for (const Case& c : cases())
+        named.insert(c.name);
+    const fs::path core = fs::path(KESTRUNE_SOURCE_DIR) / "core";
+    const std::regex declared(R"(^[A-Za-z][\w:<>, ]*[\s*&]+(\w+)\()");
+    std::size_t found = 0;
+    for (const char* header : {"FileDoor.h", "FileTree.h"}) {
+        std::ifstream in(core / header);
+        ASSERT_TRUE(in) << (core / header);
+        for (std::string line; std::getline(in, line);) {
+            std::smatch match;
+            if (!std::regex_search(line, match, declared) || line.rfind("class ", 0) == 0 || line.rfind("struct ", 0) == 0
+                || line.rfind("enum ", 0) == 0 || line.rfind("using ", 0) == 0)
+                continue;
+            ++found;
+            const std::string name = match[1];
+            if (excused.count(name))
+                continue;
+            const auto row = rows.find(name);
+            ASSERT_NE(row, rows.end()) << header << " declares " << name << ", which no row of the table strikes";
+            for (const std::string& caseName : row->second)
+                EXPECT_TRUE(named.count(caseName)) << name << " is struck by the row \"" << caseName << "\", which is gone";
+        }
+    }
+    EXPECT_GT(found, std::size_t(20)) << "the headers' declarations were not found";
 }
 
 } // namespace
