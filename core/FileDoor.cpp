@@ -362,6 +362,19 @@ bool copyBelowAt(const std::string& from, int top, const std::string& folder, co
     return copied;
 }
 
+/// The folder of the entry `relative` names below the held folder, opened
+/// through no link, its parts in `parts`; -1 (errno set) when it names
+/// nothing below it or cannot be opened.
+int entryFolderBelow(const Folder& folder, const std::string& relative, std::vector<std::string>& parts)
+{
+    std::string reason;
+    if (!folder.isOpen() || !partsBelow(std::string(), relative, parts, reason)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return folderOfEntryBelow(folder.descriptor(), parts, false);
+}
+
 } // namespace
 
 Below removeFileBelow(const std::string& folder, const std::string& relative, std::string& reason)
@@ -431,6 +444,7 @@ bool Folder::open(const std::string& path, std::string& reason)
         reason = error == ELOOP || error == ENOTDIR
             ? FileDoorPaths::quoted(path) + " is reached through a symbolic link (or is no folder)"
             : "cannot open " + FileDoorPaths::quoted(path) + ": " + std::strerror(error);
+        errno = error;
         return false;
     }
     m_descriptor = descriptor;
@@ -548,10 +562,7 @@ bool readFileBelow(const Folder& folder, const std::string& shown, const std::st
 Kind kindBelow(const Folder& folder, const std::string& relative)
 {
     std::vector<std::string> parts;
-    std::string reason;
-    if (!folder.isOpen() || !partsBelow(std::string(), relative, parts, reason))
-        return Kind::Other;
-    const int at = folderOfEntryBelow(folder.descriptor(), parts, false);
+    const int at = entryFolderBelow(folder, relative, parts);
     if (at < 0)
         return errno == ENOENT ? Kind::Missing : Kind::Other;
     struct stat status {};
@@ -569,10 +580,7 @@ Kind kindBelow(const Folder& folder, const std::string& relative)
 bool identityBelow(const Folder& folder, const std::string& relative, FileIdentity& identity)
 {
     std::vector<std::string> parts;
-    std::string reason;
-    if (!folder.isOpen() || !partsBelow(std::string(), relative, parts, reason))
-        return false;
-    const int at = folderOfEntryBelow(folder.descriptor(), parts, false);
+    const int at = entryFolderBelow(folder, relative, parts);
     if (at < 0)
         return false;
     const bool found = identityIn(at, parts.back(), identity);
@@ -609,10 +617,7 @@ bool namesBelow(const Folder& folder, const std::string& relative, std::vector<s
 bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative)
 {
     std::vector<std::string> parts;
-    std::string reason;
-    if (!folder.isOpen() || !partsBelow(std::string(), relative, parts, reason))
-        return false;
-    const int above = folderOfEntryBelow(folder.descriptor(), parts, false);
+    const int above = entryFolderBelow(folder, relative, parts);
     if (above < 0)
         return false;
     const int held = FileDoorPaths::openFolderBelow(above, {parts.back()});

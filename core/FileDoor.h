@@ -170,8 +170,9 @@ public:
 
     /// Opens the folder at the absolute path from "/" one part at a time,
     /// never through a link (the folder itself no link either); false with
-    /// a reason naming the path otherwise ("reached through a symbolic
-    /// link" where a link or no folder stands on the way).
+    /// a reason naming the path (and errno set) otherwise ("reached
+    /// through a symbolic link" where a link or no folder stands on the
+    /// way: ELOOP or ENOTDIR).
     bool open(const std::string& path, std::string& reason);
     void close();
     bool isOpen() const { return m_descriptor >= 0; }

@@ -946,22 +946,26 @@ bool ExportFolder::resetJournal(QString* error)
 
 bool ExportFolder::removeJournal(QString* reason) const
 {
-    std::string why;
-    if (Ptv::Core::FileDoor::removeFileBelow(m_folder, encoded(m_path), encoded(journalFileName()), why) != Below::Failed)
-        return true;
-    if (reason)
-        *reason = QString::fromLocal8Bit(why);
-    return false;
+    return removeTop(journalFileName(), reason);
 }
 
 bool ExportFolder::removeMarker(QString* error) const
 {
-    std::string reason;
-    if (Ptv::Core::FileDoor::removeFileBelow(m_folder, encoded(m_path), encoded(markerFileName()), reason) != Below::Failed)
+    QString reason;
+    if (removeTop(markerFileName(), &reason))
         return true;
     if (error)
-        *error = QStringLiteral("Fail to remove %1: %2")
-                     .arg(m_path + QLatin1Char('/') + markerFileName(), QString::fromLocal8Bit(reason));
+        *error = QStringLiteral("Fail to remove %1: %2").arg(m_path + QLatin1Char('/') + markerFileName(), reason);
+    return false;
+}
+
+bool ExportFolder::removeTop(const QString& name, QString* reason) const
+{
+    std::string why;
+    if (Ptv::Core::FileDoor::removeFileBelow(m_folder, encoded(m_path), encoded(name), why) != Below::Failed)
+        return true;
+    if (reason)
+        *reason = QString::fromLocal8Bit(why);
     return false;
 }
 

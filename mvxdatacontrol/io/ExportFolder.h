@@ -224,6 +224,9 @@ private:
     bool removeJournal(QString* reason = nullptr) const;
     /// Removes the marker; false with `error` set when it stays.
     bool removeMarker(QString* error) const;
+    /// Removes the file (or link) of that name at the top of the folder
+    /// held; false with the reason when it stays.
+    bool removeTop(const QString& name, QString* reason) const;
     /// Whether anything (a link included) stands at the relative path in
     /// the folder held.
     bool standsBelow(const QString& relative) const;

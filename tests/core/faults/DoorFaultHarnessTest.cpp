@@ -660,9 +660,13 @@ std::vector<Case> cases()
                 return exportNames({committing ? "export" : "export-back", s.at("d/exp"), s.payload.string()});
             };
             moved.struck = [committing](const Scene& s, bool ok) {
-                if (ok) {
-                    expectOldOrNew(s, "d/exp/a.txt", committing, false);
-                    expectOldOrNew(s, "d/exp/sub/b.txt", committing, false);
+                // Answered true, committed: the new export; taken back: the
+                // earlier one, in its place again.
+                for (const char* name : {"d/exp/a.txt", "d/exp/sub/b.txt"}) {
+                    std::string bytes;
+                    if (ok)
+                        EXPECT_TRUE(readAll(s.root / name, bytes) && bytes == (committing ? s.fresh : s.old))
+                            << name << " holds " << bytes.size() << " bytes";
                 }
             };
             moved.swapped = "d/exp";
