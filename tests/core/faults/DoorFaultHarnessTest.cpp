@@ -664,9 +664,10 @@ std::vector<Case> cases()
                 // earlier one, in its place again.
                 for (const char* name : {"d/exp/a.txt", "d/exp/sub/b.txt"}) {
                     std::string bytes;
-                    if (ok)
+                    if (ok) {
                         EXPECT_TRUE(readAll(s.root / name, bytes) && bytes == (committing ? s.fresh : s.old))
                             << name << " holds " << bytes.size() << " bytes";
+                    }
                 }
             };
             moved.swapped = "d/exp";
