@@ -613,6 +613,12 @@ bool ExportFolder::rollBack(QString* error)
 
 bool ExportFolder::rollBack(const QStringList& written, QString* error)
 {
+    if (!m_folder.isOpen()) {
+        // No export under way (none prepared, or ended): nothing is taken
+        // back, and nothing is done by the folder's name.
+        unlock();
+        return true;
+    }
     bool complete = true;
     QString reason;
     const auto failed = [&](const QString& text) {

@@ -156,6 +156,8 @@ public:
     /// `prepare`, puts the earlier export back with its marker (or removes
     /// the marker and the folders `prepare` created). False with `error` set
     /// when something could not be put back; the marker then names it.
+    /// With no export under way (none prepared, or one ended) it does
+    /// nothing.
     bool rollBack(QString* error);
     /// The same for an export that knows what it wrote: of the planned
     /// files only those written (relative paths) are removed, so that a

@@ -631,6 +631,10 @@ TEST(ExportFolder, AFolderPutAtTheExportFoldersNameIsLeftUntouched)
             EXPECT_TRUE(second.rollBack(&error)) << error.toStdString();
             EXPECT_EQ(exportFolderContent(standing), users);
             EXPECT_EQ(exportFolderContent(moved), earlier);
+            // Ended, the export has nothing more to take back.
+            EXPECT_TRUE(second.rollBack(&error)) << error.toStdString();
+            EXPECT_EQ(exportFolderContent(standing), users);
+            EXPECT_EQ(exportFolderContent(moved), earlier);
         }
     }
 }
