@@ -3,6 +3,7 @@
 #include "core/FileDoorPaths.h"
 #include "core/InputFile.h"
 #include "core/OutputFile.h"
+#include "core/SaveTemporaries.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +11,10 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -89,7 +92,12 @@ bool resolveSaveTarget(const std::string& path, std::string& resolved, std::stri
     }
     char* folder = ::realpath(doorFolderOf(current).c_str(), nullptr);
     if (!folder) {
-        reason = "the folder of " + FileDoorPaths::quoted(path) + " does not exist";
+        // Missing is one cause; a path too long or a folder that may not
+        // be searched are named as the system names them.
+        const int error = errno;
+        reason = error == ENOENT || error == ENOTDIR
+            ? "the folder of " + FileDoorPaths::quoted(path) + " does not exist"
+            : "cannot resolve the folder of " + FileDoorPaths::quoted(path) + ": " + std::strerror(error);
         return false;
     }
     const std::string real(folder);
@@ -224,14 +232,18 @@ bool partsBelow(const std::string& folder, const std::string& relative, std::vec
     return true;
 }
 
-/// The folder of the entry `parts` names below `folder`, the whole way
-/// opened through no link (see FileDoorPaths::openFolderBelow); -1 with
-/// errno.
-int folderOfEntryBelow(const std::string& folder, const std::vector<std::string>& parts, bool makeMissing)
+/// The folder of the entry `parts` names below the folder open at `top`,
+/// the way opened through no link (see FileDoorPaths::openFolderBelow); -1
+/// with errno.
+int folderOfEntryBelow(int top, const std::vector<std::string>& parts, bool makeMissing)
 {
-    std::vector<std::string> way = FileDoorPaths::partsOf(FileDoorPaths::absolute(folder));
-    way.insert(way.end(), parts.begin(), parts.end() - 1);
-    return FileDoorPaths::openFolderBelow("/", way, makeMissing);
+    return FileDoorPaths::openFolderBelow(top, std::vector<std::string>(parts.begin(), parts.end() - 1), makeMissing);
+}
+
+/// The folder at the path opened from "/" through no link; -1 with errno.
+int openedThroughNoLink(const std::string& folder)
+{
+    return FileDoorPaths::openFolderBelow("/", FileDoorPaths::partsOf(FileDoorPaths::absolute(folder)));
 }
 
 /// What a folder of the way that could not be opened means.
@@ -245,15 +257,13 @@ Below belowFailure(int error, const std::string& shown, std::string& reason)
     return Below::Failed;
 }
 
-} // namespace
-
-Below removeFileBelow(const std::string& folder, const std::string& relative, std::string& reason)
+Below removeBelowAt(int top, const std::string& folder, const std::string& relative, std::string& reason)
 {
     std::vector<std::string> parts;
     if (!partsBelow(folder, relative, parts, reason))
         return Below::Failed;
     const std::string shown = folder + "/" + relative;
-    const int at = folderOfEntryBelow(folder, parts, false);
+    const int at = folderOfEntryBelow(top, parts, false);
     if (at < 0)
         return belowFailure(errno, shown, reason);
     struct stat status {};
@@ -271,13 +281,13 @@ Below removeFileBelow(const std::string& folder, const std::string& relative, st
     return outcome;
 }
 
-Below moveFileBelow(const std::string& folder, const std::string& from, const std::string& to, std::string& reason)
+Below moveBelowAt(int top, const std::string& folder, const std::string& from, const std::string& to, std::string& reason)
 {
     std::vector<std::string> source;
     std::vector<std::string> target;
     if (!partsBelow(folder, from, source, reason) || !partsBelow(folder, to, target, reason))
         return Below::Failed;
-    const int sourceFolder = folderOfEntryBelow(folder, source, false);
+    const int sourceFolder = folderOfEntryBelow(top, source, false);
     if (sourceFolder < 0)
         return belowFailure(errno, folder + "/" + from, reason);
     struct stat status {};
@@ -290,7 +300,7 @@ Below moveFileBelow(const std::string& folder, const std::string& from, const st
         }
         return Below::NothingThere;
     }
-    const int targetFolder = folderOfEntryBelow(folder, target, true);
+    const int targetFolder = folderOfEntryBelow(top, target, true);
     if (targetFolder < 0) {
         const int error = errno;
         ::close(sourceFolder);
@@ -318,28 +328,307 @@ Below moveFileBelow(const std::string& folder, const std::string& from, const st
     return Below::Failed;
 }
 
-bool copyFileBelow(const std::string& from, const std::string& folder, const std::string& relative, Existing existing,
-                   std::string& reason, const BeforePlacing& beforePlacing)
+/// The folder of `relative` below the folder open at `top`, held for a
+/// save; -1 with the reason.
+int saveFolderBelow(int top, const std::string& folder, const std::string& relative, std::vector<std::string>& parts,
+                    std::string& reason)
 {
     const std::string shown = folder + "/" + relative;
-    std::vector<std::string> parts;
     if (!partsBelow(folder, relative, parts, reason))
-        return false;
+        return -1;
+    const int at = top < 0 ? -1 : folderOfEntryBelow(top, parts, false);
+    if (at < 0)
+        reason = top >= 0 && (errno == ELOOP || errno == ENOTDIR)
+            ? FileDoorPaths::quoted(shown) + " is reached through a symbolic link; nothing is written there"
+            : "cannot write " + FileDoorPaths::quoted(shown) + ": " + std::strerror(top < 0 ? EBADF : errno);
+    return at;
+}
+
+bool copyBelowAt(const std::string& from, int top, const std::string& folder, const std::string& relative, Existing existing,
+                 std::string& reason, const BeforePlacing& beforePlacing)
+{
     InputFile in;
     if (!in.open(from, reason))
         return false;
-    const int at = FileDoorPaths::openFolderBelow(folder, std::vector<std::string>(parts.begin(), parts.end() - 1));
-    if (at < 0) {
-        reason = errno == ELOOP || errno == ENOTDIR
-            ? FileDoorPaths::quoted(shown) + " is reached through a symbolic link; nothing is written there"
-            : "cannot write " + FileDoorPaths::quoted(shown) + ": " + std::strerror(errno);
+    std::vector<std::string> parts;
+    const int at = saveFolderBelow(top, folder, relative, parts, reason);
+    if (at < 0)
         return false;
-    }
     OutputFile out;
     out.setBeforePlacing(beforePlacing);
-    const bool copied = out.openIn(at, parts.back(), shown, reason, existing) && out.writeFrom(in, reason) && out.commit(reason);
+    const bool copied = out.openIn(at, parts.back(), folder + "/" + relative, reason, existing) && out.writeFrom(in, reason)
+                        && out.commit(reason);
     ::close(at);
     return copied;
+}
+
+/// The folder of the entry `relative` names below the held folder, opened
+/// through no link, its parts in `parts`; -1 (errno set) when it names
+/// nothing below it or cannot be opened.
+int entryFolderBelow(const Folder& folder, const std::string& relative, std::vector<std::string>& parts)
+{
+    std::string reason;
+    if (!folder.isOpen() || !partsBelow(std::string(), relative, parts, reason)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return folderOfEntryBelow(folder.descriptor(), parts, false);
+}
+
+} // namespace
+
+Below removeFileBelow(const std::string& folder, const std::string& relative, std::string& reason)
+{
+    const int top = openedThroughNoLink(folder);
+    if (top < 0)
+        return belowFailure(errno, folder, reason);
+    const Below outcome = removeBelowAt(top, folder, relative, reason);
+    ::close(top);
+    return outcome;
+}
+
+Below moveFileBelow(const std::string& folder, const std::string& from, const std::string& to, std::string& reason)
+{
+    const int top = openedThroughNoLink(folder);
+    if (top < 0)
+        return belowFailure(errno, folder + "/" + from, reason);
+    const Below outcome = moveBelowAt(top, folder, from, to, reason);
+    ::close(top);
+    return outcome;
+}
+
+bool copyFileBelow(const std::string& from, const std::string& folder, const std::string& relative, Existing existing,
+                   std::string& reason, const BeforePlacing& beforePlacing)
+{
+    // The folder itself by its path, links and all.
+    const int top = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) {
+        reason = "cannot write " + FileDoorPaths::quoted(folder + "/" + relative) + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool copied = copyBelowAt(from, top, folder, relative, existing, reason, beforePlacing);
+    ::close(top);
+    return copied;
+}
+
+Folder::Folder(Folder&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_device = other.m_device;
+        m_inode = other.m_inode;
+    }
+    return *this;
+}
+
+Folder::~Folder()
+{
+    close();
+}
+
+bool Folder::open(const std::string& path, std::string& reason)
+{
+    close();
+    const int descriptor = openedThroughNoLink(path);
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
+        const int error = errno;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        reason = error == ELOOP || error == ENOTDIR
+            ? FileDoorPaths::quoted(path) + " is reached through a symbolic link (or is no folder)"
+            : "cannot open " + FileDoorPaths::quoted(path) + ": " + std::strerror(error);
+        errno = error;
+        return false;
+    }
+    m_descriptor = descriptor;
+    m_device = std::uint64_t(status.st_dev);
+    m_inode = std::uint64_t(status.st_ino);
+    return true;
+}
+
+void Folder::close()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+    m_descriptor = -1;
+    m_device = 0;
+    m_inode = 0;
+}
+
+bool Folder::standsAt(const std::string& path) const
+{
+    if (m_descriptor < 0)
+        return false;
+    const int descriptor = openedThroughNoLink(path);
+    if (descriptor < 0)
+        return false;
+    struct stat status {};
+    const bool same = ::fstat(descriptor, &status) == 0 && std::uint64_t(status.st_dev) == m_device
+                      && std::uint64_t(status.st_ino) == m_inode;
+    ::close(descriptor);
+    return same;
+}
+
+bool Folder::removeIfEmptyAt(const std::string& path) const
+{
+    const std::string absolute = FileDoorPaths::absolute(path);
+    std::vector<std::string> parts = FileDoorPaths::partsOf(absolute);
+    if (m_descriptor < 0 || parts.empty())
+        return false;
+    const int above = FileDoorPaths::openFolderBelow("/", std::vector<std::string>(parts.begin(), parts.end() - 1));
+    if (above < 0)
+        return false;
+    struct stat status {};
+    const bool removed = ::fstatat(above, parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0
+                         && S_ISDIR(status.st_mode) && std::uint64_t(status.st_dev) == m_device
+                         && std::uint64_t(status.st_ino) == m_inode
+                         && ::unlinkat(above, parts.back().c_str(), AT_REMOVEDIR) == 0;
+    ::close(above);
+    return removed;
+}
+
+Below removeFileBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string& reason)
+{
+    if (!folder.isOpen()) {
+        reason = FileDoorPaths::quoted(shown) + " is not open";
+        return Below::Failed;
+    }
+    return removeBelowAt(folder.descriptor(), shown, relative, reason);
+}
+
+Below moveFileBelow(const Folder& folder, const std::string& shown, const std::string& from, const std::string& to,
+                    std::string& reason)
+{
+    if (!folder.isOpen()) {
+        reason = FileDoorPaths::quoted(shown) + " is not open";
+        return Below::Failed;
+    }
+    return moveBelowAt(folder.descriptor(), shown, from, to, reason);
+}
+
+bool copyFileBelow(const std::string& from, const Folder& folder, const std::string& shown, const std::string& relative,
+                   Existing existing, std::string& reason, const BeforePlacing& beforePlacing)
+{
+    return copyBelowAt(from, folder.descriptor(), shown, relative, existing, reason, beforePlacing);
+}
+
+bool writeFileBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string_view bytes,
+                    std::string& reason)
+{
+    std::vector<std::string> parts;
+    const int at = saveFolderBelow(folder.descriptor(), shown, relative, parts, reason);
+    if (at < 0)
+        return false;
+    OutputFile out;
+    bool written = out.openIn(at, parts.back(), shown + "/" + relative, reason);
+    if (written && !out.write(bytes)) {
+        reason = out.failure();
+        written = false;
+    }
+    written = written && out.commit(reason);
+    ::close(at);
+    return written;
+}
+
+bool readFileBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::uint64_t maxBytes,
+                   std::string& bytes, std::string& reason)
+{
+    std::vector<std::string> parts;
+    if (!partsBelow(shown, relative, parts, reason))
+        return false;
+    const std::string path = shown + "/" + relative;
+    const int at = folder.isOpen() ? folderOfEntryBelow(folder.descriptor(), parts, false) : -1;
+    struct stat status {};
+    // The file itself: a link at its name is none.
+    if (at < 0 || ::fstatat(at, parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+        if (at >= 0)
+            ::close(at);
+        reason = FileDoorPaths::quoted(path) + " is not a regular file";
+        return false;
+    }
+    InputFile in;
+    const bool read = in.openIn(at, parts.back(), path, reason) && in.readAll(maxBytes, bytes, reason) == InputFile::Whole::Read;
+    ::close(at);
+    return read;
+}
+
+Kind kindBelow(const Folder& folder, const std::string& relative)
+{
+    std::vector<std::string> parts;
+    const int at = entryFolderBelow(folder, relative, parts);
+    if (at < 0)
+        return errno == ENOENT ? Kind::Missing : Kind::Other;
+    struct stat status {};
+    Kind kind = Kind::Other;
+    if (::fstatat(at, parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        kind = errno == ENOENT ? Kind::Missing : Kind::Other;
+    else if (S_ISREG(status.st_mode))
+        kind = Kind::Regular;
+    else if (S_ISDIR(status.st_mode))
+        kind = Kind::Folder;
+    ::close(at);
+    return kind;
+}
+
+bool identityBelow(const Folder& folder, const std::string& relative, FileIdentity& identity)
+{
+    std::vector<std::string> parts;
+    const int at = entryFolderBelow(folder, relative, parts);
+    if (at < 0)
+        return false;
+    const bool found = identityIn(at, parts.back(), identity);
+    ::close(at);
+    return found;
+}
+
+bool namesBelow(const Folder& folder, const std::string& relative, std::vector<std::string>& names)
+{
+    names.clear();
+    if (!folder.isOpen())
+        return false;
+    const int at = FileDoorPaths::openFolderBelow(folder.descriptor(), FileDoorPaths::partsOf(relative));
+    if (at < 0)
+        return false;
+    // Listed through a descriptor of its own that reads it.
+    const int listed = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(at);
+    DIR* entries = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(entries);
+    return true;
+}
+
+bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative)
+{
+    std::vector<std::string> parts;
+    const int above = entryFolderBelow(folder, relative, parts);
+    if (above < 0)
+        return false;
+    const int held = FileDoorPaths::openFolderBelow(above, {parts.back()});
+    if (held >= 0) {
+        // What killed saves left there does not keep the folder.
+        SaveTemporaries::sweepFolder(held);
+        ::close(held);
+    }
+    const bool removed = held >= 0 && ::unlinkat(above, parts.back().c_str(), AT_REMOVEDIR) == 0;
+    ::close(above);
+    return removed;
 }
 
 namespace {

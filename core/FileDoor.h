@@ -31,6 +31,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Ptv::Core::FileDoor {
 
@@ -44,8 +45,9 @@ Kind kindOf(const std::string& path);
 /// The file a save to the path replaces or makes: the path made absolute,
 /// its last part's links followed (a link to nothing names the place the
 /// file is made at) and its folder resolved. False with a reason when the
-/// folder does not exist, the links loop or the path names no file (ends
-/// in "/", "." or "..").
+/// folder does not exist or cannot be resolved (the reason then names the
+/// system's error, as for a path longer than the system takes), the links
+/// loop or the path names no file (ends in "/", "." or "..").
 bool resolveSaveTarget(const std::string& path, std::string& resolved, std::string& reason);
 
 /// Whether a save may put a file at the path: what it resolves to is a
@@ -151,6 +153,80 @@ Below removeFileBelow(const std::string& folder, const std::string& relative, st
 /// link or no folder on the way of `to`, or something at `to`, fails the
 /// move.
 Below moveFileBelow(const std::string& folder, const std::string& from, const std::string& to, std::string& reason);
+
+/// A folder held open from `open` to the object's end, through a
+/// descriptor that only names it: what is done below it through the
+/// `...Below` forms taking it is done in the folder opened, whatever is put
+/// at its name (or at the name of a folder above it) meanwhile.
+class Folder
+{
+public:
+    Folder() = default;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    ~Folder();
+
+    /// Opens the folder at the absolute path from "/" one part at a time,
+    /// never through a link (the folder itself no link either); false with
+    /// a reason naming the path (and errno set) otherwise ("reached
+    /// through a symbolic link" where a link or no folder stands on the
+    /// way: ELOOP or ENOTDIR).
+    bool open(const std::string& path, std::string& reason);
+    void close();
+    bool isOpen() const { return m_descriptor >= 0; }
+    /// The descriptor (O_PATH), -1 when not open; it stays the object's.
+    int descriptor() const { return m_descriptor; }
+    /// Whether the absolute path, opened as `open` does, still names this
+    /// folder.
+    bool standsAt(const std::string& path) const;
+    /// Removes the folder at the absolute path when it is this one and
+    /// empty, looked at and removed in the folder above it (opened as
+    /// `open` does); true when it went.
+    bool removeIfEmptyAt(const std::string& path) const;
+
+private:
+    int m_descriptor = -1;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
+};
+
+/// The forms below a held folder (`shown` its path, for reasons): as the
+/// forms above taking a folder's path, the way from the held folder down
+/// opened through no link.
+Below removeFileBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string& reason);
+Below moveFileBelow(const Folder& folder, const std::string& shown, const std::string& from, const std::string& to,
+                    std::string& reason);
+bool copyFileBelow(const std::string& from, const Folder& folder, const std::string& shown, const std::string& relative,
+                   Existing existing, std::string& reason, const BeforePlacing& beforePlacing = {});
+/// Replaces the file `relative` names below the held folder by the bytes,
+/// as `writeFile` does, saved into the folder of its way held from the
+/// open to the commit; the name itself is the target (a link there is no
+/// regular file, and fails the save).
+bool writeFileBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string_view bytes,
+                    std::string& reason);
+/// The whole regular file `relative` names below the held folder, the file
+/// itself (a link is not followed), at most `maxBytes`; false with a
+/// reason otherwise.
+bool readFileBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::uint64_t maxBytes,
+                   std::string& bytes, std::string& reason);
+/// What the entry `relative` names below the held folder is itself: a link
+/// (never followed) is `Kind::Other`, and so is an entry whose way holds a
+/// link or cannot be opened; `Missing` only when nothing is there.
+Kind kindBelow(const Folder& folder, const std::string& relative);
+/// The identity of the regular file `relative` names below the held folder
+/// (no link followed); false for anything else or nothing.
+bool identityBelow(const Folder& folder, const std::string& relative, FileIdentity& identity);
+/// The names in the folder `relative` names below the held folder (empty:
+/// the held folder itself), "." and ".." left out; false when it cannot be
+/// opened through no link or listed.
+bool namesBelow(const Folder& folder, const std::string& relative, std::vector<std::string>& names);
+/// Removes the folder `relative` names below the held folder when it is
+/// empty once the temporary files of killed saves in it are gone (see
+/// OutputFile::removeStaleTemporaries); never through a link. True when it
+/// went.
+bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative);
 
 /// Moves a file or a link (the entry itself, never what it names) to a path
 /// where nothing is, in one step on one file system, never replacing what

@@ -68,7 +68,19 @@ std::vector<std::string> partsOf(const std::string& path)
 
 int openFolderBelow(const std::string& top, const std::vector<std::string>& parts, bool makeMissing)
 {
-    int at = ::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int at = ::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0)
+        return -1;
+    const int below = openFolderBelow(at, parts, makeMissing);
+    const int error = errno;
+    ::close(at);
+    errno = error;
+    return below;
+}
+
+int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing)
+{
+    int at = top < 0 ? -1 : ::openat(top, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (std::size_t i = 0; at >= 0 && i < parts.size(); ++i) {
         int below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (below < 0 && errno == ENOENT && makeMissing

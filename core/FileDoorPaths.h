@@ -38,5 +38,8 @@ std::vector<std::string> partsOf(const std::string& path);
 /// the folder through the descriptor is done in the folder opened, whatever
 /// is put at the name of one on the way afterwards.
 int openFolderBelow(const std::string& top, const std::vector<std::string>& parts, bool makeMissing = false);
+/// The same from the folder open at the descriptor `top` (which stays the
+/// caller's; with no parts, a new descriptor of it).
+int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing = false);
 
 } // namespace Ptv::Core::FileDoorPaths

@@ -42,6 +42,11 @@ bool syncData(int descriptor)
 } // namespace
 
 JournalFile::JournalFile(const std::string& path, std::string_view header)
+    : JournalFile(-1, path, header)
+{
+}
+
+JournalFile::JournalFile(int folderHeld, const std::string& path, std::string_view header)
     : m_path(path)
 {
     const std::size_t slash = path.rfind('/');
@@ -55,7 +60,7 @@ JournalFile::JournalFile(const std::string& path, std::string_view header)
             // Only the file made goes: what the path names since is not
             // this journal's.
             if (made)
-                ::unlink(path.c_str());
+                ::unlinkat(m_folder, m_name.c_str(), 0);
         }
         if (m_folder >= 0) {
             ::close(m_folder);
@@ -68,18 +73,19 @@ JournalFile::JournalFile(const std::string& path, std::string_view header)
     }
     // The folder itself, never a link put at its name: the journal is made
     // in the folder held here, and only there.
-    m_folder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    m_folder = folderHeld >= 0 ? ::openat(folderHeld, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                               : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_folder < 0) {
         fail(std::strerror(errno));
         return;
     }
-    // What stands at the name goes, a link itself and never what it names.
-    // By the path, as every other change of the door is made.
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    // What stands at the name goes, a link itself and never what it names,
+    // in the folder held.
+    if (::unlinkat(m_folder, m_name.c_str(), 0) != 0 && errno != ENOENT) {
         fail(std::strerror(errno));
         return;
     }
-    m_descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    m_descriptor = ::openat(m_folder, m_name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (m_descriptor < 0) {
         const int error = errno;
         fail(std::strerror(error));

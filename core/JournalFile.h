@@ -23,6 +23,10 @@ public:
     /// Makes the file at the path holding `header`; `isOpen` tells whether
     /// that worked, `errorText` why not.
     JournalFile(const std::string& path, std::string_view header);
+    /// The same in the folder open at the descriptor `folder` (which stays
+    /// the caller's), whatever its path is or becomes: `path` names the
+    /// file there, and records go only while it still does.
+    JournalFile(int folder, const std::string& path, std::string_view header);
     ~JournalFile();
 
     JournalFile(const JournalFile&) = delete;

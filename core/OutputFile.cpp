@@ -162,6 +162,9 @@ public:
     /// The folder held at `path`, shared with the saves already holding it;
     /// null with errno when it cannot be opened.
     static std::shared_ptr<HeldFolder> hold(const std::string& path);
+    /// The same for a resolved absolute path, opened from "/" through no
+    /// link.
+    static std::shared_ptr<HeldFolder> holdResolved(const std::string& path);
     /// The same for the folder open at the descriptor (which stays the
     /// caller's).
     static std::shared_ptr<HeldFolder> hold(int folder);
@@ -208,6 +211,13 @@ HeldFolder::Held& HeldFolder::held()
 std::shared_ptr<HeldFolder> HeldFolder::hold(const std::string& path)
 {
     return adopt(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+std::shared_ptr<HeldFolder> HeldFolder::holdResolved(const std::string& path)
+{
+    // Resolved already: from "/" through no link, so that a link put on
+    // the way since the path was resolved is not followed.
+    return adopt(FileDoorPaths::openFolderBelow("/", FileDoorPaths::partsOf(path)));
 }
 
 std::shared_ptr<HeldFolder> HeldFolder::hold(int folder)
@@ -470,7 +480,7 @@ bool OutputFile::open(const std::string& path, std::string& reason, FileDoor::Ex
     const std::string folderPath = resolved.substr(0, slash + 1);
     // From here on everything is done in the folder held: the file found
     // at the target, the new file, its name, its place.
-    std::shared_ptr<HeldFolder> folder = HeldFolder::hold(folderPath);
+    std::shared_ptr<HeldFolder> folder = HeldFolder::holdResolved(folderPath);
     if (!folder) {
         reason = "cannot write " + FileDoorPaths::quoted(path) + ": " + outputErrorText(errno);
         return false;

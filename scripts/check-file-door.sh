@@ -139,8 +139,6 @@ run-folder-sweep|core/TempFiles.cpp|open|2|the sweep of ended run folders holds 
 run-folders|core/TempFiles.cpp|folder listing|1|the run folders lying directly in the temporary folder, one level; each is removed through the walk
 font-files|image/font/FontDatabase.cpp|folder listing|1|the font files lying directly in each font folder, one level; no folder is entered
 watched-folder|mvxdatacontrol/graph/ResourceFileWatch.cpp|folder listing|1|the names lying directly in a watched resource'"'"'s folder, to see which files appeared; no folder is entered
-unmarked-export-folder|mvxdatacontrol/io/ExportFolder.cpp|folder listing|1|whether an export folder without marker holds anything at all; nothing is entered
-export-temporaries|mvxdatacontrol/io/ExportFolder.cpp|folder listing|1|the temporary files an interrupted export left lying directly in each folder it wrote, one level; no folder is entered
 closed-stdout|program/StdOutput.cpp|open|1|a closed standard output is filled with /dev/null, so that no file the run opens later takes descriptor 1 and receives the report; nothing is read or written through it
 '
 

@@ -134,6 +134,14 @@ void forEachLine(const QByteArray& text, bool complete, Line line)
     }
 }
 
+using Ptv::Core::FileDoor::Below;
+using Ptv::Core::FileDoor::Kind;
+
+std::string encoded(const QString& path)
+{
+    return Ptv::Core::FileDoorQt::encodedPath(path);
+}
+
 } // namespace
 
 QString ExportFolder::resolvedPath(const QString& path)
@@ -356,8 +364,10 @@ bool ExportFolder::prepare(const QStringList& plannedFiles, QString* error)
     if (!lock(error))
         return false;
     const bool prepared = prepareLocked(plannedFiles, error);
-    if (!prepared)
+    if (!prepared) {
+        m_folder.close();
         unlock();
+    }
     return prepared;
 }
 
@@ -387,31 +397,50 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     if (info.isSymLink())
         return fail(QStringLiteral("Export folder %1 is a symbolic link; it is left untouched").arg(m_path));
 
+    // From here on every step of the export is done in the folder opened
+    // here, through no link, whatever is put at its name meanwhile.
+    const auto hold = [&] {
+        std::string reason;
+        if (m_folder.open(encoded(m_path), reason))
+            return true;
+        const int openError = errno;
+        removeCreatedFolders();
+        if (openError == ELOOP || openError == ENOTDIR)
+            return fail(QStringLiteral("Export folder %1 is reached through a symbolic link; it is left untouched")
+                            .arg(m_path));
+        return fail(QStringLiteral("Export folder %1 cannot be opened: %2; it is left untouched")
+                        .arg(m_path, QString::fromLocal8Bit(reason)));
+    };
     QStringList listed;
     if (info.exists()) {
         if (!info.isDir())
             return fail(QStringLiteral("Export folder %1 exists and is not a folder").arg(m_path));
+        if (!hold())
+            return false;
         m_hadMarker = readMarker(listed);
         if (!m_hadMarker) {
             // An export killed while it wrote its first marker leaves only
             // its journal and the temporary of that marker: the folder is
             // still its own.
-            const QDir dir(m_path);
-            const auto entries = [&dir] {
-                return dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot); // file door: unmarked-export-folder
+            const auto entries = [this] {
+                std::vector<std::string> names;
+                Ptv::Core::FileDoor::namesBelow(m_folder, std::string(), names);
+                QStringList found;
+                for (const std::string& name : names)
+                    found.append(Ptv::Core::FileDoorQt::decodedPath(name));
+                return found;
             };
             const QStringList found = entries();
             const auto killedFirst = [](const QString& entry) {
                 return isStaleMarkerTemporary(entry) || entry == journalFileName();
             };
-            const bool leftByAKilledFirst =
+            const bool takenAway =
                 !found.isEmpty() && std::all_of(found.cbegin(), found.cend(), killedFirst);
-            const bool takenAway = leftByAKilledFirst && Ptv::Core::PathNames::canonical(m_path) == m_path;
-            int removalError = 0;
+            QString removalError;
             if (takenAway) {
                 removeStaleTemporaries({});
-                if (!QFileInfo(m_path + QLatin1Char('/') + journalFileName()).isSymLink() && !removeJournal())
-                    removalError = errno;
+                if (Ptv::Core::FileDoor::kindBelow(m_folder, encoded(journalFileName())) == Kind::Regular)
+                    removeJournal(&removalError);
             }
             const QStringList left = entries();
             if (!left.isEmpty()) {
@@ -420,10 +449,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
                 if (takenAway && std::all_of(left.cbegin(), left.cend(), killedFirst))
                     return fail(QStringLiteral("Export folder %1 holds what an interrupted export left, which cannot "
                                                "be taken away%2")
-                                    .arg(m_path, removalError != 0
-                                                     ? QStringLiteral(": ")
-                                                           + QString::fromLocal8Bit(std::strerror(removalError))
-                                                     : QString()));
+                                    .arg(m_path, removalError.isEmpty() ? QString() : QStringLiteral(": ") + removalError));
                 return fail(QStringLiteral("Export folder %1 already exists and was not written by an export; it is "
                                            "left untouched")
                                 .arg(m_path));
@@ -437,12 +463,8 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             m_createdFolders.clear();
             return fail(QStringLiteral("Fail to create directory %1: %2").arg(m_path, reason));
         }
-    }
-    if (Ptv::Core::PathNames::canonical(m_path) != m_path) {
-        removeEmptyFolders(m_createdFolders);
-        m_createdFolders.clear();
-        return fail(QStringLiteral("Export folder %1 is reached through a symbolic link; it is left untouched")
-                        .arg(m_path));
+        if (!hold())
+            return false;
     }
 
     // What an export killed on its way left: its temporary files go, and
@@ -452,13 +474,11 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     if (m_hadMarker) {
         removeStaleTemporaries(listed);
         if (!recoverInterrupted(listed, error)) {
-            removeEmptyFolders(m_createdFolders);
-            m_createdFolders.clear();
+            removeCreatedFolders();
             return false;
         }
         // An interrupted first export taken back leaves no export.
-        const Ptv::Core::PathStatus marker(m_path + QLatin1Char('/') + markerFileName());
-        m_hadMarker = marker.exists() || marker.isSymLink();
+        m_hadMarker = Ptv::Core::FileDoor::kindBelow(m_folder, encoded(markerFileName())) != Kind::Missing;
     }
     m_earlier = listed;
 
@@ -470,10 +490,8 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     {
         const QSet<QString> earlier(listed.cbegin(), listed.cend());
         for (const QString& file : plannedFiles) {
-            const Ptv::Core::PathStatus target(m_path + QLatin1Char('/') + file);
-            if ((target.exists() || target.isSymLink()) && !earlier.contains(file)) {
-                removeEmptyFolders(m_createdFolders);
-                m_createdFolders.clear();
+            if (!earlier.contains(file) && Ptv::Core::FileDoor::kindBelow(m_folder, encoded(file)) != Kind::Missing) {
+                removeCreatedFolders();
                 return fail(QStringLiteral("Export folder %1 holds %2, which no earlier export wrote; the folder is "
                                            "left untouched")
                                 .arg(m_path, file));
@@ -488,8 +506,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     // point leaves nothing that a later export would not take back, and of
     // the files it names only those it wrote go.
     if (!resetJournal(error)) {
-        removeEmptyFolders(m_createdFolders);
-        m_createdFolders.clear();
+        removeCreatedFolders();
         return false;
     }
     if (!listed.isEmpty()) {
@@ -535,6 +552,17 @@ bool ExportFolder::commit(QString* error, QString* leftOver)
             *error = QStringLiteral("No export into %1 is under way").arg(m_path);
         return false;
     }
+    // Made complete only where it was asked for: a folder moved away from
+    // its name (another folder or a link put there) is not the folder the
+    // export was to be found in. It is still under way in the folder held,
+    // which `rollBack` puts back as it was.
+    if (!m_folder.standsAt(encoded(m_path))) {
+        if (error)
+            *error = QStringLiteral("Export folder %1 was moved or replaced while the export ran; the export is not "
+                                    "made complete, and what stands at that name now is left untouched")
+                         .arg(m_path);
+        return false;
+    }
     QStringList setAside;
     for (const QString& file : std::as_const(m_setAside))
         setAside.append(setAsidePath(file));
@@ -577,6 +605,7 @@ bool ExportFolder::commit(QString* error, QString* leftOver)
     }
     // What the export wrote is its marker's: it needs no journal.
     removeJournal();
+    m_folder.close();
     unlock();
     return true;
 }
@@ -588,6 +617,12 @@ bool ExportFolder::rollBack(QString* error)
 
 bool ExportFolder::rollBack(const QStringList& written, QString* error)
 {
+    if (!m_folder.isOpen()) {
+        // No export under way (none prepared, or ended): nothing is taken
+        // back, and nothing is done by the folder's name.
+        unlock();
+        return true;
+    }
     bool complete = true;
     QString reason;
     const auto failed = [&](const QString& text) {
@@ -638,14 +673,11 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
 
     // Not all put back, the export is still under way, its journal naming
     // what of it may still stand.
-    const QString marker = m_path + QLatin1Char('/') + markerFileName();
     if (m_hadMarker || !complete) {
         if (!writeMarker(marked, &reason, !complete))
             failed(reason);
-    } else if (!Ptv::Core::FileDoorQt::removeFile(marker)) {
-        const int removeError = errno;
-        if (Ptv::Core::PathStatus(marker).isFile())
-            failed(QStringLiteral("Fail to remove %1: %2").arg(marker, QString::fromLocal8Bit(std::strerror(removeError))));
+    } else if (!removeMarker(&reason)) {
+        failed(reason);
     }
     if (complete)
         removeJournal();
@@ -653,9 +685,9 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
     // journal left names what may still stand, read again by the next
     // export).
     m_journal.reset();
-    removeEmptyFolders(m_createdFolders);
-    m_createdFolders.clear();
+    removeCreatedFolders();
     m_earlier.clear();
+    m_folder.close();
     unlock();
     return complete;
 }
@@ -706,7 +738,7 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
         QHash<QString, Ptv::Core::FileDoor::FileIdentity> standing;
         for (const QString& file : std::as_const(plain)) {
             Ptv::Core::FileDoor::FileIdentity identity;
-            if (Ptv::Core::FileDoorQt::identityOf(m_path + QLatin1Char('/') + file, identity))
+            if (Ptv::Core::FileDoor::identityBelow(m_folder, encoded(file), identity))
                 standing.insert(file, identity);
         }
         const QSet<QString> noted = notedInJournal(standing);
@@ -721,9 +753,7 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
         // file at the place of one set aside that is not the killed
         // export's was put there since: the earlier export stays aside.
         for (const QString& file : std::as_const(setAside)) {
-            const Ptv::Core::PathStatus aside(m_path + QLatin1Char('/') + setAsidePath(file));
-            const Ptv::Core::PathStatus place(m_path + QLatin1Char('/') + file);
-            if ((aside.exists() || aside.isSymLink()) && (place.exists() || place.isSymLink())) {
+            if (standsBelow(setAsidePath(file)) && standsBelow(file)) {
                 if (error)
                     *error = QStringLiteral("Export folder %1 holds %2, which no earlier export wrote; the folder is "
                                             "left untouched")
@@ -742,12 +772,8 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
         removeEmptyFoldersOf(plain);
         if (setAside.isEmpty()) {
             // A first export taken back: no export is left.
-            const QString marker = m_path + QLatin1Char('/') + markerFileName();
-            if (!Ptv::Core::FileDoorQt::removeFile(marker)) {
-                if (error)
-                    *error = QStringLiteral("Fail to remove %1: %2").arg(marker, QString::fromLocal8Bit(std::strerror(errno)));
+            if (!removeMarker(error))
                 return false;
-            }
         } else if (!writeMarker(setAside, error)) {
             return false;
         }
@@ -763,8 +789,7 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
     const QSet<QString> earlier(setAside.cbegin(), setAside.cend());
     QStringList own;
     for (const QString& file : std::as_const(plain)) {
-        const Ptv::Core::PathStatus aside(m_path + QLatin1Char('/') + setAsidePath(file));
-        if (!earlier.contains(file) || aside.exists() || aside.isSymLink())
+        if (!earlier.contains(file) || standsBelow(setAsidePath(file)))
             own.append(file);
     }
     if (!removeListed(own, error))
@@ -805,13 +830,15 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
     // A file is written beside its place as ".<name>.<six letters or
     // digits>.tmp" (the name cut to its first 200 bytes) and renamed once
     // complete: what a killed export left of that form beside a file it
-    // was writing is its own.
+    // was writing is its own. Each folder is listed in the folder held,
+    // reached through no link.
     constexpr qsizetype keptNameBytes = 200;
     constexpr qsizetype randomPartBytes = 6;
     QHash<QString, QSet<QByteArray>> namesByFolder;
     const auto add = [&](const QString& relative) {
-        const QString file = m_path + QLatin1Char('/') + relative;
-        namesByFolder[QFileInfo(file).path()].insert(QByteArray::fromStdString(Ptv::Core::PathNames::bytes(QFileInfo(file).fileName())).left(keptNameBytes));
+        const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+        namesByFolder[slash < 0 ? QString() : relative.left(slash)].insert(
+            QByteArray::fromStdString(Ptv::Core::PathNames::bytes(relative.mid(slash + 1))).left(keptNameBytes));
     };
     add(markerFileName());
     add(journalFileName());
@@ -819,12 +846,11 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
         add(relative);
     const QByteArray suffix = QByteArrayLiteral(".tmp");
     for (auto folder = namesByFolder.cbegin(); folder != namesByFolder.cend(); ++folder) {
-        if (!contains(m_path, folder.key()) || Ptv::Core::PathNames::canonical(folder.key()) != folder.key())
+        std::vector<std::string> entries;
+        if (!Ptv::Core::FileDoor::namesBelow(m_folder, encoded(folder.key()), entries))
             continue;
-        const QStringList entries =
-            QDir(folder.key()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System); // file door: export-temporaries
-        for (const QString& entry : entries) {
-            const QByteArray name = QByteArray::fromStdString(Ptv::Core::PathNames::bytes(entry));
+        for (const std::string& entry : entries) {
+            const QByteArray name = QByteArray::fromStdString(entry);
             const qsizetype kept = name.size() - 1 - 1 - randomPartBytes - suffix.size();
             if (kept <= 0 || !name.startsWith('.') || !name.endsWith(suffix) || name.at(kept + 1) != '.')
                 continue;
@@ -834,9 +860,10 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
                 continue;
             if (!folder.value().contains(name.mid(1, kept)))
                 continue;
-            const QString path = folder.key() + QLatin1Char('/') + entry;
-            if (!Ptv::Core::PathStatus(path).isSymLink())
-                Ptv::Core::FileDoorQt::removeFile(path);
+            const std::string relative = folder.key().isEmpty() ? entry : encoded(folder.key()) + '/' + entry;
+            std::string reason;
+            if (Ptv::Core::FileDoor::kindBelow(m_folder, relative) == Kind::Regular)
+                Ptv::Core::FileDoor::removeFileBelow(m_folder, encoded(m_path), relative, reason);
         }
     }
 }
@@ -847,7 +874,7 @@ bool ExportFolder::isSafeTarget(const QString& filePath) const
     if (!contains(m_path, cleaned) || cleaned == m_path)
         return false;
     const QString folder = QFileInfo(cleaned).path();
-    return Ptv::Core::PathNames::canonical(folder) == folder;
+    return Ptv::Core::PathNames::canonical(folder) == folder && m_folder.standsAt(encoded(m_path));
 }
 
 Ptv::Core::FileDoor::BeforePlacing ExportFolder::journalOf(const QString& filePath) const
@@ -884,18 +911,30 @@ bool ExportFolder::journalReplaced() const
 
 bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString* error) const
 {
-    // Below the folder, the copy goes through no link: the folders on its
-    // way are held from the folder down, so that one exchanged for a link
-    // at any moment (and put back before the copy is placed) fails the
-    // copy instead of leading it elsewhere. The folder itself replaced is
-    // found by the journal, which refuses the note.
+    // Into the folder held, through no link below it: the folders on its
+    // way are opened from the folder down, so that one exchanged for a
+    // link at any moment (and put back before the copy is placed) fails
+    // the copy instead of leading it elsewhere.
     const QString cleaned = QDir::cleanPath(to);
     if (!contains(m_path, cleaned) || cleaned == m_path) {
         if (error)
             *error = QStringLiteral("%1 is not inside the export folder %2").arg(to, m_path);
         return false;
     }
-    return copyNewFile(from, to, m_path, journalOf(to), error);
+    const QString relative = QDir(m_path).relativeFilePath(cleaned);
+    if (Ptv::Core::FileDoor::kindBelow(m_folder, encoded(relative)) != Kind::Missing) {
+        if (error)
+            *error = QStringLiteral("%1 exists already").arg(to);
+        return false;
+    }
+    std::string reason;
+    if (checkSource(from, error)
+        && Ptv::Core::FileDoor::copyFileBelow(encoded(from), m_folder, encoded(m_path), encoded(relative),
+                                              Ptv::Core::FileDoor::Existing::Keep, reason, journalOf(to)))
+        return true;
+    if (error && !reason.empty())
+        *error = QString::fromStdString(reason);
+    return false;
 }
 
 bool ExportFolder::resetJournal(QString* error)
@@ -903,7 +942,7 @@ bool ExportFolder::resetJournal(QString* error)
     // Made new, never through what stood at its name, and held open for
     // the export: every note goes to the file made here.
     const QString path = m_path + QLatin1Char('/') + journalFileName();
-    auto journal = std::make_shared<Ptv::Core::JournalFile>(Ptv::Core::FileDoorQt::encodedPath(path),
+    auto journal = std::make_shared<Ptv::Core::JournalFile>(m_folder.descriptor(), encoded(path),
                                                             (exportJournalSignature() + '\n').toStdString());
     if (journal->isOpen()) {
         m_journal = std::move(journal);
@@ -915,22 +954,63 @@ bool ExportFolder::resetJournal(QString* error)
     return false;
 }
 
-bool ExportFolder::removeJournal() const
+bool ExportFolder::removeJournal(QString* reason) const
 {
-    const QString path = m_path + QLatin1Char('/') + journalFileName();
-    const Ptv::Core::PathStatus info(path);
-    return !(info.exists() || info.isSymLink()) || Ptv::Core::FileDoorQt::removeFile(path);
+    return removeTop(journalFileName(), reason);
+}
+
+bool ExportFolder::removeMarker(QString* error) const
+{
+    QString reason;
+    if (removeTop(markerFileName(), &reason))
+        return true;
+    if (error)
+        *error = QStringLiteral("Fail to remove %1: %2").arg(m_path + QLatin1Char('/') + markerFileName(), reason);
+    return false;
+}
+
+bool ExportFolder::removeTop(const QString& name, QString* reason) const
+{
+    std::string why;
+    if (Ptv::Core::FileDoor::removeFileBelow(m_folder, encoded(m_path), encoded(name), why) != Below::Failed)
+        return true;
+    if (reason)
+        *reason = QString::fromLocal8Bit(why);
+    return false;
+}
+
+bool ExportFolder::standsBelow(const QString& relative) const
+{
+    return Ptv::Core::FileDoor::kindBelow(m_folder, encoded(relative)) != Kind::Missing;
+}
+
+void ExportFolder::removeCreatedFolders()
+{
+    // The folder itself only while it is the one held (and empty); the
+    // folders made above it by their path, as they were made, each only
+    // when empty.
+    QStringList above = m_createdFolders;
+    m_createdFolders.clear();
+    if (!above.isEmpty() && above.constFirst() == m_path) {
+        if (!m_folder.isOpen())
+            return removeEmptyFolders(above);
+        if (!m_folder.removeIfEmptyAt(encoded(m_path)))
+            return;
+        above.removeFirst();
+    }
+    removeEmptyFolders(above);
 }
 
 QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileDoor::FileIdentity>& standing) const
 {
     QSet<QString> noted;
-    const QString path = m_path + QLatin1Char('/') + journalFileName();
-    const Ptv::Core::PathStatus info(path);
-    QByteArray text;
-    if (standing.isEmpty() || info.isSymLink() || !info.isFile()
-        || !Ptv::Core::FileDoorQt::readFile(path, MaxExportJournalBytes, text))
+    std::string bytes;
+    std::string reason;
+    if (standing.isEmpty()
+        || !Ptv::Core::FileDoor::readFileBelow(m_folder, encoded(m_path), encoded(journalFileName()), MaxExportJournalBytes,
+                                               bytes, reason))
         return noted;
+    const QByteArray text = QByteArray::fromStdString(bytes);
     const int version = versionOf(text, firstExportJournalSignature(), exportJournalSignature());
     if (version == 0 || !text.contains('\n'))
         return noted;
@@ -985,38 +1065,26 @@ QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileD
 
 bool ExportFolder::copyFile(const QString& from, const QString& to, QString* error)
 {
-    return copyNewFile(from, to, QString(), {}, error);
+    if (!checkSource(from, error))
+        return false;
+    const Ptv::Core::PathStatus target(to);
+    if (target.exists() || target.isSymLink()) {
+        if (error)
+            *error = QStringLiteral("%1 exists already").arg(to);
+        return false;
+    }
+    return Ptv::Core::FileDoorQt::copyFile(from, to, Ptv::Core::FileDoor::Existing::Keep, error);
 }
 
-bool ExportFolder::copyNewFile(const QString& from, const QString& to, const QString& below,
-                               const Ptv::Core::FileDoor::BeforePlacing& beforePlacing, QString* error)
+bool ExportFolder::checkSource(const QString& from, QString* error)
 {
-    const auto fail = [error](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
     const Ptv::Core::PathStatus source(from);
-    if (!source.exists())
-        return fail(QStringLiteral("%1 does not exist").arg(from));
-    if (!source.isFile())
-        return fail(QStringLiteral("%1 is not a regular file").arg(from));
-    const Ptv::Core::PathStatus target(to);
-    if (target.exists() || target.isSymLink())
-        return fail(QStringLiteral("%1 exists already").arg(to));
-
-    QString reason;
-    if (below.isEmpty()) {
-        if (!Ptv::Core::FileDoorQt::copyFile(from, to, Ptv::Core::FileDoor::Existing::Keep, beforePlacing, &reason))
-            return fail(reason);
+    if (source.exists() && source.isFile())
         return true;
-    }
-    std::string text;
-    if (!Ptv::Core::FileDoor::copyFileBelow(Ptv::Core::FileDoorQt::encodedPath(from), Ptv::Core::FileDoorQt::encodedPath(below),
-                                            Ptv::Core::FileDoorQt::encodedPath(QDir(below).relativeFilePath(to)),
-                                            Ptv::Core::FileDoor::Existing::Keep, text, beforePlacing))
-        return fail(QString::fromStdString(text));
-    return true;
+    if (error)
+        *error = source.exists() ? QStringLiteral("%1 is not a regular file").arg(from)
+                                 : QStringLiteral("%1 does not exist").arg(from);
+    return false;
 }
 
 bool ExportFolder::moveFile(const QString& from, const QString& to, QString* error)
@@ -1041,13 +1109,13 @@ bool ExportFolder::moveFile(const QString& from, const QString& to, QString* err
 bool ExportFolder::readMarker(QStringList& listed) const
 {
     listed.clear();
-    const QString path = m_path + QLatin1Char('/') + markerFileName();
-    const Ptv::Core::PathStatus info(path);
-    if (info.isSymLink() || !info.isFile())
+    // The marker itself, in the folder held: a link at its name is none.
+    std::string bytes;
+    std::string reason;
+    if (!Ptv::Core::FileDoor::readFileBelow(m_folder, encoded(m_path), encoded(markerFileName()), MaxExportMarkerBytes, bytes,
+                                            reason))
         return false;
-    QByteArray text;
-    if (!Ptv::Core::FileDoorQt::readFile(path, MaxExportMarkerBytes, text))
-        return false;
+    const QByteArray text = QByteArray::fromStdString(bytes);
     const int version = versionOf(text, firstExportMarkerSignature(), exportMarkerSignature());
     if (version == 0)
         return false;
@@ -1072,25 +1140,26 @@ bool ExportFolder::writeMarker(const QStringList& files, QString* error, bool un
         text += encodedName(underWayFlagName()) + '\n';
     for (const QString& file : files)
         text += encodedName(file) + '\n';
-    QString reason;
-    if (Ptv::Core::FileDoorQt::writeFile(path, text, &reason))
+    // In the folder held, at the marker's name itself: a link there is no
+    // file of the export's, and fails the write.
+    std::string reason;
+    if (Ptv::Core::FileDoor::writeFileBelow(m_folder, encoded(m_path), encoded(markerFileName()), text.toStdString(), reason))
         return true;
     if (error)
-        *error = QStringLiteral("Fail to write file %1: %2").arg(path, reason);
+        *error = QStringLiteral("Fail to write file %1: %2").arg(path, QString::fromLocal8Bit(reason));
     return false;
 }
 
 bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
 {
-    using Ptv::Core::FileDoor::Below;
-    const std::string folder = Ptv::Core::FileDoorQt::encodedPath(m_path);
+    const std::string folder = encoded(m_path);
     for (const QString& relative : listed) {
-        // Looked at and removed in the folders opened from the top through
-        // no link: a file reached through a link lies elsewhere and is none
-        // of the export's business, whenever the link is put there. A link
-        // is removed itself, never what it points to; a folder stays.
+        // Looked at and removed in the folders opened from the folder held
+        // through no link: a file reached through a link lies elsewhere and
+        // is none of the export's business, whenever the link is put there.
+        // A link is removed itself, never what it points to; a folder stays.
         std::string reason;
-        if (Ptv::Core::FileDoor::removeFileBelow(folder, Ptv::Core::FileDoorQt::encodedPath(relative), reason)
+        if (Ptv::Core::FileDoor::removeFileBelow(m_folder, folder, encoded(relative), reason)
             == Below::Failed) {
             if (error)
                 *error = QStringLiteral("Fail to remove %1 of an export: %2")
@@ -1104,16 +1173,13 @@ bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
 
 bool ExportFolder::moveListed(const QString& from, const QString& to, bool* moved, QString* error) const
 {
-    using Ptv::Core::FileDoor::Below;
     *moved = false;
-    // In one step between folders opened from the top through no link (the
+    // In one step between folders opened from the folder held through no link (the
     // target's made where missing), replacing nothing: a file reached
     // through a link is left alone, a place taken or reached through one
     // fails the move.
     std::string reason;
-    switch (Ptv::Core::FileDoor::moveFileBelow(Ptv::Core::FileDoorQt::encodedPath(m_path),
-                                               Ptv::Core::FileDoorQt::encodedPath(from),
-                                               Ptv::Core::FileDoorQt::encodedPath(to), reason)) {
+    switch (Ptv::Core::FileDoor::moveFileBelow(m_folder, encoded(m_path), encoded(from), encoded(to), reason)) {
     case Below::Done:
         *moved = true;
         return true;
@@ -1134,25 +1200,22 @@ void ExportFolder::removeEmptyFoldersOf(const QStringList& listed) const
     QStringList folders;
     QSet<QString> seen;
     for (const QString& relative : listed) {
-        const QString file = m_path + QLatin1Char('/') + relative;
-        for (QString folder = QFileInfo(file).path(); folder != m_path && contains(m_path, folder);
-             folder = QFileInfo(folder).path()) {
+        for (qsizetype slash = relative.lastIndexOf(QLatin1Char('/')); slash > 0;
+             slash = relative.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+            const QString folder = relative.left(slash);
             if (seen.contains(folder))
                 break; // and so are the folders above it
             seen.insert(folder);
             folders.append(folder);
         }
     }
-    // Deepest first; a folder that still holds something stays.
+    // Deepest first; a folder that still holds something stays, and so
+    // does one reached through a link. What killed saves left there does
+    // not keep a folder.
     std::sort(folders.begin(), folders.end(),
               [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
-    for (const QString& folder : std::as_const(folders)) {
-        if (Ptv::Core::PathStatus(folder).isSymLink())
-            continue;
-        // What killed saves left there does not keep a folder.
-        Ptv::Core::FileDoorQt::removeStaleTemporaries(folder);
-        ::rmdir(Ptv::Core::PathNames::bytes(folder).c_str());
-    }
+    for (const QString& folder : std::as_const(folders))
+        Ptv::Core::FileDoor::removeEmptyFolderBelow(m_folder, encoded(folder));
 }
 
 bool ExportFolder::isPlainRelativePath(const QString& relative)

@@ -28,6 +28,16 @@ namespace Ptv::MVXDataControl {
 /// followed: the folder itself must not be a link, and nothing is written
 /// or removed through a link inside it.
 ///
+/// `prepare` opens the folder (through no link from "/") and holds it until
+/// `commit` or `rollBack` ends the export: the marker, the journal, the
+/// files set aside and put back, the removals, the files `copyFileInto`
+/// writes and the folders made empty are all done in that folder, whatever
+/// is put at its name meanwhile. A folder moved away from its name with
+/// another folder or a link put there keeps the export, and nothing is
+/// written to or removed from what stands at the name: `commit` then
+/// refuses to make the export complete (see `commit`), and `rollBack` puts
+/// the folder held back as it was.
+///
 /// An export either completes or leaves the folder as it found it: the files
 /// of an earlier export are set aside (into a hidden folder inside) while
 /// the new ones are written; `commit` then drops them, `rollBack` removes
@@ -132,7 +142,10 @@ public:
     /// The export is complete: the marker names the planned files as a
     /// complete export, then the earlier export set aside is removed and
     /// the lock released. False with `error` set when the export cannot be
-    /// made complete (the marker cannot be written, as on a full disk):
+    /// made complete (the marker cannot be written, as on a full disk, or
+    /// the path no longer names the folder `prepare` held, which the error
+    /// names; moved away after that look, the export is made complete in
+    /// the folder held):
     /// nothing has changed then, the export is still under way, and
     /// `rollBack` takes it back (the next export does, when that fails
     /// too). Once true, the export stands; what could not be tidied (the
@@ -143,6 +156,8 @@ public:
     /// `prepare`, puts the earlier export back with its marker (or removes
     /// the marker and the folders `prepare` created). False with `error` set
     /// when something could not be put back; the marker then names it.
+    /// With no export under way (none prepared, or one ended) it does
+    /// nothing.
     bool rollBack(QString* error);
     /// The same for an export that knows what it wrote: of the planned
     /// files only those written (relative paths) are removed, so that a
@@ -150,8 +165,10 @@ public:
     bool rollBack(const QStringList& written, QString* error);
 
     /// Whether a file may be written at the absolute path: it lies below the
-    /// folder and the folders on its way are no links. Call it once the
-    /// file's folder exists.
+    /// folder, the folders on its way are no links and the folder's path
+    /// still names the folder held. Call it once the file's folder exists.
+    /// A file written by its path goes through `journalOf`, whose note is
+    /// refused once the folder is no longer at its path.
     bool isSafeTarget(const QString& filePath) const;
 
     /// What a save of a file of the export calls right before the file is
@@ -167,7 +184,8 @@ public:
     /// Whether a note found the journal replaced: the export is then to be
     /// taken back, whatever else it wrote.
     bool journalReplaced() const;
-    /// `copyFile` of a file of the export, noted in the journal.
+    /// `copyFile` of a file of the export, noted in the journal: `to` below
+    /// the folder's path names the place below the folder held.
     bool copyFileInto(const QString& from, const QString& to, QString* error) const;
 
     /// Copies a regular file to a path where nothing exists yet, with the
@@ -192,11 +210,8 @@ private:
     void unlock();
     /// `prepare` once the lock is held.
     bool prepareLocked(const QStringList& plannedFiles, QString* error);
-    /// `copyFile` calling `beforePlacing` (when set) right before the copy
-    /// is put at `to`; with `below` (a folder `to` lies in), through no
-    /// link below it (see Ptv::Core::FileDoor::copyFileBelow).
-    static bool copyNewFile(const QString& from, const QString& to, const QString& below,
-                            const Ptv::Core::FileDoor::BeforePlacing& beforePlacing, QString* error);
+    /// Whether `from` is a regular file to copy; false with `error` set.
+    static bool checkSource(const QString& from, QString* error);
     /// The relative paths the marker lists; false when there is no readable
     /// marker of an export.
     bool readMarker(QStringList& listed) const;
@@ -206,8 +221,20 @@ private:
     /// Starts an empty journal (over what an earlier export left) and
     /// keeps it open for the export's notes.
     bool resetJournal(QString* error);
-    /// Removes the journal; false (errno set) when it stays.
-    bool removeJournal() const;
+    /// Removes the journal; false (with the reason when asked) when it
+    /// stays.
+    bool removeJournal(QString* reason = nullptr) const;
+    /// Removes the marker; false with `error` set when it stays.
+    bool removeMarker(QString* error) const;
+    /// Removes the file (or link) of that name at the top of the folder
+    /// held; false with the reason when it stays.
+    bool removeTop(const QString& name, QString* reason) const;
+    /// Whether anything (a link included) stands at the relative path in
+    /// the folder held.
+    bool standsBelow(const QString& relative) const;
+    /// Removes the folders `prepare` created, when left empty: the folder
+    /// itself only while it is the one held.
+    void removeCreatedFolders();
     /// Of the files standing at the relative paths, with their identities,
     /// those the journal notes as written by the export under way.
     QSet<QString> notedInJournal(const QHash<QString, Ptv::Core::FileDoor::FileIdentity>& standing) const;
@@ -249,6 +276,10 @@ private:
     static bool isPlainRelativePath(const QString& relative);
 
     QString m_path;
+    /// The folder itself, opened by `prepare` through no link and held
+    /// until `commit` or `rollBack` ends the export: every step of the
+    /// export is done in it.
+    Ptv::Core::FileDoor::Folder m_folder;
     // What `prepare` found and did, for `commit` and `rollBack`: the files
     // the earlier marker listed (still to be put back), whether there was
     // one, whether the planned files may be written, the files set aside,

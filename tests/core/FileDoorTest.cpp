@@ -874,4 +874,67 @@ TEST_F(FileDoorTest, RemovalsAndMovesBelowAFolderGoThroughNoLink)
     EXPECT_FALSE(QFileInfo::exists(qpath("top/g.txt")));
 }
 
+// A folder held: opened through no link, and every form below it acts in
+// the folder opened, once it is moved away and another folder is put at
+// its name; the path then no longer names it.
+TEST_F(FileDoorTest, FormsBelowAHeldFolderActInItWhateverStandsAtItsName)
+{
+    using FileDoor::Below;
+    using FileDoor::Kind;
+    const std::string real = QFileInfo(m_dir.path()).canonicalFilePath().toStdString();
+    const std::string top = real + "/top";
+    ASSERT_EQ(::mkdir(top.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((top + "/sub").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((top + "/empty").c_str(), 0700), 0);
+    put("top/f.txt", "held");
+    put("top/sub/g.txt", "held");
+    link(top, "linked");
+    std::string reason;
+    FileDoor::Folder folder;
+    EXPECT_FALSE(folder.open(real + "/linked", reason));
+    EXPECT_NE(reason.find("symbolic link"), std::string::npos) << reason;
+    ASSERT_TRUE(folder.open(top, reason)) << reason;
+    EXPECT_TRUE(folder.standsAt(top));
+
+    // Moved away, a folder of the same shape put at its name.
+    ASSERT_EQ(::rename(top.c_str(), (real + "/moved").c_str()), 0);
+    ASSERT_EQ(::mkdir(top.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((top + "/sub").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((top + "/empty").c_str(), 0700), 0);
+    put("top/f.txt", "standing");
+    put("top/sub/g.txt", "standing");
+    EXPECT_FALSE(folder.standsAt(top));
+
+    std::string bytes;
+    EXPECT_TRUE(FileDoor::readFileBelow(folder, top, "f.txt", 100, bytes, reason)) << reason;
+    EXPECT_EQ(bytes, "held");
+    EXPECT_EQ(FileDoor::kindBelow(folder, "sub/g.txt"), Kind::Regular);
+    EXPECT_EQ(FileDoor::kindBelow(folder, "sub/none"), Kind::Missing);
+    EXPECT_TRUE(FileDoor::writeFileBelow(folder, top, "sub/w.txt", "written", reason)) << reason;
+    EXPECT_EQ(FileDoor::moveFileBelow(folder, top, "f.txt", "sub/f.txt", reason), Below::Done) << reason;
+    EXPECT_EQ(FileDoor::removeFileBelow(folder, top, "sub/g.txt", reason), Below::Done) << reason;
+    std::vector<std::string> names;
+    EXPECT_TRUE(FileDoor::namesBelow(folder, "sub", names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"f.txt", "w.txt"}));
+    EXPECT_TRUE(FileDoor::removeEmptyFolderBelow(folder, "empty"));
+    EXPECT_FALSE(FileDoor::removeEmptyFolderBelow(folder, "sub"));
+    EXPECT_FALSE(folder.removeIfEmptyAt(top));
+
+    EXPECT_EQ(bytesOf("moved/sub/f.txt"), "held");
+    EXPECT_EQ(bytesOf("moved/sub/w.txt"), "written");
+    EXPECT_FALSE(QFileInfo::exists(qpath("moved/sub/g.txt")));
+    EXPECT_FALSE(QFileInfo::exists(qpath("moved/empty")));
+    EXPECT_EQ(bytesOf("top/f.txt"), "standing");
+    EXPECT_EQ(bytesOf("top/sub/g.txt"), "standing");
+    EXPECT_FALSE(QFileInfo::exists(qpath("top/sub/w.txt")));
+    EXPECT_TRUE(QFileInfo(qpath("top/empty")).isDir());
+
+    // Emptied, the folder held goes from its name only while it stands there.
+    folder.close();
+    ASSERT_TRUE(folder.open(real + "/top/empty", reason)) << reason;
+    EXPECT_TRUE(folder.removeIfEmptyAt(real + "/top/empty"));
+    EXPECT_FALSE(QFileInfo::exists(qpath("top/empty")));
+}
+
 } // namespace

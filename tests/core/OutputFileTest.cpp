@@ -16,15 +16,18 @@
 #include "core/FileDoor.h"
 #include "core/FileDoorQt.h"
 #include "core/FileSaveDevice.h"
+#include "core/FileTree.h"
 #include "core/InputFile.h"
 #include "core/OutputFile.h"
 #include "support/ProcessSignals.h"
 #include "support/TestSupport.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -1011,3 +1014,33 @@ TEST_P(OutputFileTest, PermissionsPositionsAndASourceCutShort)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, OutputFileTest, ::testing::Values(NewFile::Unnamed, NewFile::Named), formName);
+
+// A save whose path is longer than the system takes fails for that reason,
+// not for a folder said to be missing: every folder on its way is there.
+TEST(OutputFileReasons, APathLongerThanTheSystemTakesIsRefusedForItsLength)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string path = dir.path().toStdString();
+    int at = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(at, 0);
+    const std::string part(100, 'd');
+    while (path.size() <= PATH_MAX) {
+        ASSERT_EQ(::mkdirat(at, part.c_str(), 0777), 0);
+        const int below = ::openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(at);
+        at = below;
+        ASSERT_GE(at, 0);
+        path += "/" + part;
+    }
+    ::close(at);
+    OutputFile file;
+    std::string reason;
+    EXPECT_FALSE(file.open(path + "/f.txt", reason));
+    EXPECT_NE(reason.find(std::strerror(ENAMETOOLONG)), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("does not exist"), std::string::npos) << reason;
+    EXPECT_FALSE(FileDoor::writeFile(path + "/f.txt", "x", reason));
+    EXPECT_NE(reason.find(std::strerror(ENAMETOOLONG)), std::string::npos) << reason;
+    // A chain that deep is taken away by the door's walk.
+    EXPECT_TRUE(FileTree::remove(dir.path().toStdString() + "/" + part, reason)) << reason;
+}

@@ -572,6 +572,73 @@ TEST(ExportFolder, AnExportFolderReplacedByALinkWhileTheExportRunsPlacesNothingT
         << QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(", ").toStdString();
 }
 
+// The export folder moved away between `prepare` and the export's end,
+// another folder of the user's or a link to one put at its name: what
+// stands at the name is left as it is (no marker written there, none of its
+// files removed), the commit refuses to make the export complete, naming
+// the folder, and the roll-back puts the earlier export back whole in the
+// folder the export began in.
+TEST(ExportFolder, AFolderPutAtTheExportFoldersNameIsLeftUntouched)
+{
+    for (const bool link : {false, true}) {
+        for (const bool committing : {true, false}) {
+            SCOPED_TRACE(std::string(link ? "a link" : "a folder") + (committing ? ", commit" : ", roll-back"));
+            QTemporaryDir dir;
+            const QString real = QFileInfo(dir.path()).canonicalFilePath();
+            const QString folder = real + "/export";
+            const QString moved = real + "/moved";
+            const QString user = real + "/user";
+            writeAll(real + "/first.png", "first");
+            writeAll(real + "/second.png", "second");
+            const QStringList planned{"a.png", "sub/b.png"};
+            QString error;
+            {
+                ExportFolder first(folder);
+                ASSERT_TRUE(first.prepare(planned, &error)) << error.toStdString();
+                ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+                for (const QString& name : planned)
+                    ASSERT_TRUE(first.copyFileInto(real + "/first.png", folder + "/" + name, &error)) << error.toStdString();
+                ASSERT_TRUE(first.commit(&error)) << error.toStdString();
+            }
+            const QMap<QString, QByteArray> earlier = exportFolderContent(folder);
+
+            ExportFolder second(folder);
+            ASSERT_TRUE(second.prepare(planned, &error)) << error.toStdString();
+            ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+            for (const QString& name : planned)
+                ASSERT_TRUE(second.copyFileInto(real + "/second.png", folder + "/" + name, &error)) << error.toStdString();
+            // The user's files at the names the export lists, set aside or
+            // written, and at its marker's.
+            for (const QString& name : planned + QStringList{ExportFolder::markerFileName(),
+                                                             ExportFolder::earlierExportFolderName() + "/a.png",
+                                                             ExportFolder::earlierExportFolderName() + "/sub/b.png"}) {
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(user + "/" + name).path()));
+                writeAll(user + "/" + name, "the user's");
+            }
+            const QMap<QString, QByteArray> users = exportFolderContent(user);
+            ASSERT_TRUE(QDir().rename(folder, moved));
+            if (link)
+                ASSERT_TRUE(QFile::link(user, folder));
+            else
+                ASSERT_TRUE(QDir().rename(user, folder));
+            const QString standing = link ? user : folder;
+
+            if (committing) {
+                EXPECT_FALSE(second.commit(&error));
+                EXPECT_TRUE(error.contains(folder) && error.contains("moved or replaced")) << error.toStdString();
+                EXPECT_EQ(exportFolderContent(standing), users);
+            }
+            EXPECT_TRUE(second.rollBack(&error)) << error.toStdString();
+            EXPECT_EQ(exportFolderContent(standing), users);
+            EXPECT_EQ(exportFolderContent(moved), earlier);
+            // Ended, the export has nothing more to take back.
+            EXPECT_TRUE(second.rollBack(&error)) << error.toStdString();
+            EXPECT_EQ(exportFolderContent(standing), users);
+            EXPECT_EQ(exportFolderContent(moved), earlier);
+        }
+    }
+}
+
 // The journal is held open for the export alone: once the export is
 // committed or taken back, its descriptors are closed, while the folder
 // object lives on, and a note asked for then is refused.

@@ -163,8 +163,8 @@ echo 'int strayOther(const char* p) { return ::open(p, O_RDONLY); } // file door
 other_line=$(wc -l < "$watch")
 echo 'int nothingHere = 0; // file door: watched-folder' >> "$watch"
 nothing_line=$(wc -l < "$watch")
-listing="$work/excused/mvxdatacontrol/io/ExportFolder.cpp"
-grep -m1 'file door: export-temporaries' "$listing" >> "$listing"
+listing="$work/excused/core/TempFiles.cpp"
+grep -m1 'file door: run-folders' "$listing" >> "$listing"
 copied_line=$(wc -l < "$listing")
 expect excused 1 \
   "core/TempFiles.cpp:$open_line: direct use of a file API (open) outside the file door: return ::open(p, O_RDONLY);" \
@@ -174,8 +174,8 @@ expect excused 1 \
   "mvxdatacontrol/graph/ResourceFileWatch.cpp:$other_line: direct use of a file API (open)" \
   "(its mark names the reason 'closed-stdout', which excuses open in program/StdOutput.cpp only)" \
   "mvxdatacontrol/graph/ResourceFileWatch.cpp:$nothing_line: the file door mark 'watched-folder' excuses nothing on this line" \
-  "mvxdatacontrol/io/ExportFolder.cpp: the reason 'export-temporaries' excuses 2 line(s), listed for 1"
-grep -q "ExportFolder.cpp:$copied_line" "$work/excused.out" && fail "excused: a marked line was reported as a use of its own"
+  "core/TempFiles.cpp: the reason 'run-folders' excuses 2 line(s), listed for 1"
+grep -q "TempFiles.cpp:$copied_line" "$work/excused.out" && fail "excused: a marked line was reported as a use of its own"
 
 # Calls split over lines are found at the line they begin on; a member
 # split so, and the words in strings and characters, are not uses.
@@ -260,9 +260,9 @@ expect macros 1 \
 # use hidden from the check by a line continuation inside a name or at the
 # end of a comment.
 fresh oneuse
-listing="$work/oneuse/mvxdatacontrol/io/ExportFolder.cpp"
-first=$(grep -n -m1 'file door: export-temporaries' "$listing" | cut -d: -f1)
-sed -i "${first}s|QDir::System); // file door|QDir::System); QDirIterator more(folder); // file door|" "$listing"
+listing="$work/oneuse/core/TempFiles.cpp"
+first=$(grep -n -m1 'file door: run-folders' "$listing" | cut -d: -f1)
+sed -i "${first}s|, // file door: run-folders|, QDirIterator more(folder); // file door: run-folders|" "$listing"
 fonts="$work/oneuse/image/font/FontDatabase.cpp"
 font=$(grep -n -m1 'file door: font-files' "$fonts" | cut -d: -f1)
 sed -i "${font}s|{ // file door: font-files|{ const int joined = Qt // file door: font-files|" "$fonts"
@@ -277,7 +277,7 @@ printf '%s\n' \
   '    return fd;' \
   '}' > "$work/oneuse/app/StraySpliced.cpp"
 expect oneuse 1 \
-  "mvxdatacontrol/io/ExportFolder.cpp:$first: direct use of a file API (folder listing)" \
+  "core/TempFiles.cpp:$first: direct use of a file API (folder listing)" \
   "image/font/FontDatabase.cpp:$font: direct use of a file API (folder listing)" \
   "app/StraySpliced.cpp:3: direct use of a file API (open)" \
   "app/StraySpliced.cpp:5: direct use of a file API (link)"

@@ -43,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -235,6 +236,14 @@ struct Case
     std::size_t sparse = 1;
     /// Needs a folder on another file system than the scene's.
     bool acrossFileSystems = false;
+    /// The swap moves elsewhere/ itself to the name (a folder of the
+    /// user's put there) instead of putting a link there.
+    bool swapWithFolder = false;
+    /// Struck by the swap and the blink alone.
+    bool onlyExchanges = false;
+    /// Checks the entry moved away (`swapped` with ".away") once a swap
+    /// stands at the run's end (when set).
+    std::function<void(const Scene&, bool ok)> away = nullptr;
 };
 
 /// d/ is what the case leaves once settled.
@@ -658,6 +667,65 @@ std::vector<Case> cases()
         EXPECT_EQ(names, (std::set<std::string>{"exp", "exp/.kestrune-export", "exp/a.txt", "exp/sub", "exp/sub/b.txt"}));
     };
     table.push_back(exporting);
+    // The export folder itself moved away between any two steps of an
+    // export that commits or is taken back, a folder of the user's (with
+    // files at the names the export writes, sets aside and marks) or a link
+    // to it put at its name: nothing of what stands at the name is written
+    // or taken, the folder moved away holds one whole export (the new one
+    // only when the export answered true, the earlier one when it was taken
+    // back), and where the folder comes back before the export ends, the
+    // next export into it finds one whole export.
+    for (const bool committing : {true, false}) {
+        for (const bool withFolder : {false, true}) {
+            Case moved = exporting;
+            moved.name = committing ? (withFolder ? "export with its folder exchanged for another folder"
+                                                  : "export with its folder exchanged for a link")
+                                    : (withFolder ? "export taken back with its folder exchanged for another folder"
+                                                  : "export taken back with its folder exchanged for a link");
+            const auto setup = exporting.setup;
+            moved.setup = [setup](const Scene& s) {
+                setup(s);
+                for (const char* name : {"a.txt", "sub/b.txt", ".kestrune-export", ".kestrune-export-earlier/a.txt"}) {
+                    fs::create_directories((s.root / "elsewhere" / name).parent_path());
+                    writeAll(s.root / "elsewhere" / name, s.outside);
+                }
+            };
+            moved.arguments = [exportNames, committing](const Scene& s) {
+                return exportNames({committing ? "export" : "export-back", s.at("d/exp"), s.payload.string()});
+            };
+            moved.struck = [committing](const Scene& s, bool ok) {
+                // Answered true, committed: the new export; taken back: the
+                // earlier one, in its place again.
+                for (const char* name : {"d/exp/a.txt", "d/exp/sub/b.txt"}) {
+                    std::string bytes;
+                    if (ok) {
+                        EXPECT_TRUE(readAll(s.root / name, bytes) && bytes == (committing ? s.fresh : s.old))
+                            << name << " holds " << bytes.size() << " bytes";
+                    }
+                }
+            };
+            moved.swapped = "d/exp";
+            moved.swapWithFolder = withFolder;
+            moved.onlyExchanges = true;
+            moved.away = [exportNames, committing](const Scene& s, bool ok) {
+                s.runPlain(KESTRUNE_EXPORT_FAULT_RUN, exportNames({"recover", s.at("d/exp.away")}));
+                const std::map<std::string, std::string> held = snapshot(s.root / "d/exp.away");
+                std::set<std::string> names;
+                for (const auto& [name, bytes] : held)
+                    names.insert(name);
+                EXPECT_EQ(names, (std::set<std::string>{".kestrune-export", "a.txt", "sub", "sub/b.txt"}))
+                    << "the folder moved away holds\n" << shown(held);
+                const std::string& expected = ok && committing ? s.fresh : s.old;
+                EXPECT_TRUE(held.count("a.txt") && held.at("a.txt") == expected && held.count("sub/b.txt")
+                            && held.at("sub/b.txt") == expected)
+                    << "the folder moved away holds no whole " << (ok && committing ? "new" : "earlier") << " export\n"
+                    << shown(held);
+            };
+            // Every step is struck across the seeds, a share of them by each.
+            moved.sparse = 6;
+            table.push_back(moved);
+        }
+    }
     return table;
 }
 
@@ -850,6 +918,8 @@ protected:
     /// Whether the swap of the case still stands (its link at the name).
     static bool swapStands(const Case& c, const Scene& scene)
     {
+        if (c.swapped && c.swapWithFolder)
+            return fs::exists(fs::symlink_status(scene.root / (std::string(c.swapped) + ".away")));
         return c.swapped && fs::is_symlink(fs::symlink_status(scene.root / c.swapped));
     }
 
@@ -858,7 +928,10 @@ protected:
     /// of an operation that may land there; true when one landed.
     static bool checkElsewhere(const Case& c, const Scene& scene, const std::map<std::string, std::string>& before)
     {
-        std::map<std::string, std::string> elsewhere = snapshot(scene.root / "elsewhere");
+        // Moved to the swapped name, while the swap stands, when the swap
+        // puts the folder itself there.
+        std::map<std::string, std::string> elsewhere =
+            snapshot(c.swapWithFolder && swapStands(c, scene) ? scene.root / c.swapped : scene.root / "elsewhere");
         for (const auto& [name, bytes] : before) {
             const auto now = elsewhere.find(name);
             EXPECT_TRUE(now != elsewhere.end() && now->second == bytes) << "the file " << name << " outside was "
@@ -898,6 +971,8 @@ protected:
             values["KESTRUNE_FAULT_SWAP"] = scene.at(c.swapped);
             values["KESTRUNE_FAULT_SWAP_TO"] = scene.at("elsewhere");
             values["KESTRUNE_FAULT_UNTIL"] = std::to_string(until);
+            if (c.swapWithFolder)
+                values["KESTRUNE_FAULT_SWAP_FOLDER"] = "1";
         }
         std::vector<std::string> arguments = c.arguments(scene);
         const fs::path rivalOutput = m_base / "rival-output";
@@ -922,6 +997,8 @@ protected:
             // The exchanged entry now lies beside its name; nothing that
             // was outside is changed, and what lands there came whole.
             checkElsewhere(c, scene, elsewhereBefore);
+            if (c.away)
+                c.away(scene, ok);
         } else {
             bool landedElsewhere = false;
             if (how == Strike::Blink) {
@@ -1035,6 +1112,8 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
             std::vector<Strike> strikes{Strike::RivalThread, Strike::RivalProcess};
             if (!c.rival) {
                 strikes = {Strike::Kill, Strike::Fail, Strike::Limit};
+                if (c.onlyExchanges)
+                    strikes.clear();
                 if (c.swapped)
                     strikes.insert(strikes.end(), {Strike::Swap, Strike::Blink});
             }
@@ -1053,6 +1132,69 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
     std::cout << "door faults: seeds " << first << "-" << last << ", " << runs << " struck runs" << std::endl;
     for (unsigned seed : broken)
         std::cout << "door faults: seed " << seed << " broke a promise" << std::endl;
+}
+
+/// Every operation the door's headers declare is struck in a row of the
+/// table, or named here as one that changes nothing (a look, a read, a
+/// walk that only lists) or is held elsewhere: one declared since, in
+/// neither list, fails the test.
+TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
+{
+    const std::map<std::string, std::vector<std::string>> rows{
+        {"writeFile", {"save", "save new"}},
+        {"copyFile", {"copy"}},
+        {"moveFile", {"move", "move across file systems", "move out across file systems"}},
+        {"renameOver", {"rename over"}},
+        {"addName", {"add a name"}},
+        {"removeFile", {"remove"}},
+        {"copy", {"tree copy", "deep tree copy under few descriptors"}},
+        {"remove", {"tree removal", "deep tree removal under few descriptors"}},
+        {"listFiles", {"tree listing"}},
+        // What the export folder does through them, its folder held.
+        {"copyFileBelow", {"export", "export with its folder exchanged for a link"}},
+        {"removeFileBelow", {"export", "export with its folder exchanged for another folder"}},
+        {"moveFileBelow", {"export", "export taken back with its folder exchanged for a link"}},
+        {"writeFileBelow", {"export", "export taken back with its folder exchanged for another folder"}},
+        {"removeEmptyFolderBelow", {"export"}},
+        {"readFileBelow", {"export"}},
+        {"kindBelow", {"export"}},
+        {"identityBelow", {"export"}},
+        {"namesBelow", {"export"}},
+    };
+    const std::set<std::string> excused{
+        // Looks, which change nothing.
+        "kindOf", "resolveSaveTarget", "isSaveTarget", "identityOf", "identityOfOpened", "identityIn", "isReadable",
+        "resolveThroughExisting", "isWithin", "separate",
+        // A read, and the walk the tree operations of the table are made of.
+        "readFile", "walk",
+        // Records appended to a log: its cut back on a failure is held by
+        // the door's own tests.
+        "appendFile"};
+    std::set<std::string> named;
+    for (const Case& c : cases())
+        named.insert(c.name);
+    const fs::path core = fs::path(KESTRUNE_SOURCE_DIR) / "core";
+    const std::regex declared(R"(^[A-Za-z][\w:<>, ]*[\s*&]+(\w+)\()");
+    std::size_t found = 0;
+    for (const char* header : {"FileDoor.h", "FileTree.h"}) {
+        std::ifstream in(core / header);
+        ASSERT_TRUE(in) << (core / header);
+        for (std::string line; std::getline(in, line);) {
+            std::smatch match;
+            if (!std::regex_search(line, match, declared) || line.rfind("class ", 0) == 0 || line.rfind("struct ", 0) == 0
+                || line.rfind("enum ", 0) == 0 || line.rfind("using ", 0) == 0)
+                continue;
+            ++found;
+            const std::string name = match[1];
+            if (excused.count(name))
+                continue;
+            const auto row = rows.find(name);
+            ASSERT_NE(row, rows.end()) << header << " declares " << name << ", which no row of the table strikes";
+            for (const std::string& caseName : row->second)
+                EXPECT_TRUE(named.count(caseName)) << name << " is struck by the row \"" << caseName << "\", which is gone";
+        }
+    }
+    EXPECT_GT(found, std::size_t(20)) << "the headers' declarations were not found";
 }
 
 } // namespace

@@ -16,6 +16,10 @@
  *                          KESTRUNE_FAULT_SWAP_TO put at its name, then the
  *                          call is made, as another process changing the
  *                          tree between two steps;
+ *                          (with KESTRUNE_FAULT_SWAP_FOLDER set, the folder
+ *                          KESTRUNE_FAULT_SWAP_TO itself is moved to its
+ *                          name instead, as a folder of the user's put
+ *                          there);
  *                          "blink": the same swap, taken back (the link
  *                          removed, the entry renamed to its name again)
  *                          right before the call KESTRUNE_FAULT_UNTIL, as
@@ -150,8 +154,12 @@ static void swap(void)
     char away[PATH_MAX];
     snprintf(away, sizeof away, "%s.away", from);
     swapping = 1;
-    if (rename(from, away) == 0)
-        symlink(to, from);
+    if (rename(from, away) == 0) {
+        if (getenv("KESTRUNE_FAULT_SWAP_FOLDER"))
+            rename(to, from);
+        else
+            symlink(to, from);
+    }
     swapping = 0;
 }
 
@@ -165,8 +173,13 @@ static void unswap(void)
     snprintf(away, sizeof away, "%s.away", from);
     swapping = 1;
     struct stat status;
-    if (lstat(from, &status) == 0 && S_ISLNK(status.st_mode) && unlink(from) == 0)
+    const char* to = getenv("KESTRUNE_FAULT_SWAP_TO");
+    if (getenv("KESTRUNE_FAULT_SWAP_FOLDER")) {
+        if (to && lstat(away, &status) == 0 && rename(from, to) == 0)
+            rename(away, from);
+    } else if (lstat(from, &status) == 0 && S_ISLNK(status.st_mode) && unlink(from) == 0) {
         rename(away, from);
+    }
     swapping = 0;
 }
 

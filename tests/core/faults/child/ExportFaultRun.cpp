@@ -3,6 +3,8 @@
 //
 //   export_fault_run export <folder> <payload> <name>...   prepare, copy the
 //       payload to each name, commit (or take back on a failure)
+//   export_fault_run export-back <folder> <payload> <name>...   the same,
+//       then takes the export back instead of committing it
 //   export_fault_run recover <folder> <name>...   prepare and take back, so
 //       that the folder holds the export that stood before, whole
 //   export_fault_run serve                      many runs (see ForkServer.h)
@@ -23,11 +25,12 @@ namespace {
 
 int runOnce(const std::vector<std::string>& a)
 {
-    if (a.size() < 3 || (a[0] != "export" && a[0] != "recover")) {
-        std::cerr << "usage: export_fault_run export <folder> <payload> <name>... | recover <folder> <name>...\n";
+    if (a.size() < 3 || (a[0] != "export" && a[0] != "export-back" && a[0] != "recover")) {
+        std::cerr << "usage: export_fault_run export|export-back <folder> <payload> <name>... | recover <folder> "
+                     "<name>...\n";
         return 3;
     }
-    const bool exporting = a[0] == "export";
+    const bool exporting = a[0] != "recover";
     const QString path = ExportFolder::resolvedPath(QString::fromStdString(a[1]));
     QStringList planned;
     for (std::size_t i = exporting ? 3 : 2; i < a.size(); ++i)
@@ -56,6 +59,8 @@ int runOnce(const std::vector<std::string>& a)
             QString more;
             if (!folder.rollBack(written, &more))
                 error += QStringLiteral("; ") + more;
+        } else if (a[0] == "export-back") {
+            ok = folder.rollBack(written, &error);
         } else {
             ok = folder.commit(&error);
         }
