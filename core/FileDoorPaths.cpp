@@ -94,4 +94,18 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
     return at;
 }
 
+int openToLock(int folder, const std::string& name, int flags)
+{
+    const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | flags);
+    if (descriptor >= 0 || errno != EACCES)
+        return descriptor;
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, (flags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0) != 0
+        || !S_ISREG(status.st_mode)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::openat(folder, name.c_str(), O_WRONLY | flags);
+}
+
 } // namespace Ptv::Core::FileDoorPaths

@@ -41,5 +41,11 @@ int openFolderBelow(const std::string& top, const std::vector<std::string>& part
 /// The same from the folder open at the descriptor `top` (which stays the
 /// caller's; with no parts, a new descriptor of it).
 int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing = false);
+/// Opens the entry `name` of the folder (AT_FDCWD: a path) to lock it,
+/// with `flags` besides: for reading, or, where this user may not read it,
+/// for writing when it is a regular file (neither made nor truncated: the
+/// open changes nothing in it). -1 with errno when it can be opened neither
+/// way.
+int openToLock(int folder, const std::string& name, int flags);
 
 } // namespace Ptv::Core::FileDoorPaths

@@ -252,20 +252,6 @@ struct FileLock::Guard
     Guard& operator=(const Guard&) = delete;
 };
 
-int FileLock::openToLock(int folder, const std::string& name, int flags)
-{
-    const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | flags);
-    if (descriptor >= 0 || errno != EACCES)
-        return descriptor;
-    struct stat status {};
-    if (::fstatat(folder, name.c_str(), &status, (flags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0) != 0
-        || !S_ISREG(status.st_mode)) {
-        errno = EACCES;
-        return -1;
-    }
-    return ::openat(folder, name.c_str(), O_WRONLY | flags);
-}
-
 std::string FileLock::lockFileNameOf(const std::string& name, std::size_t limit)
 {
     return nameWithin(name, ".lock", limit);
@@ -516,7 +502,7 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
 FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const std::vector<FileLock*>& together)
 {
     while (true) {
-        const int descriptor = openToLock(AT_FDCWD, path, O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        const int descriptor = FileDoorPaths::openToLock(AT_FDCWD, path, O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (descriptor < 0) {
             // Out of descriptors, the file is not guarded: a failure. Nothing
             // there (or nothing this user may read or write): the lock file

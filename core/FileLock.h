@@ -63,13 +63,6 @@ public:
     /// it: ".<name>.released", shortened as `lockFileNameOf` shortens.
     static std::string releasedNameOf(const std::string& name, std::size_t limit = 255);
 
-    /// Opens the entry `name` of the folder (AT_FDCWD: a path) to lock it,
-    /// with `flags` besides: for reading, or, where this user may not read
-    /// it, for writing when it is a regular file (neither made nor
-    /// truncated: the open changes nothing in it). -1 with errno when it
-    /// can be opened neither way.
-    static int openToLock(int folder, const std::string& name, int flags);
-
     /// A lock no one can be waiting for, on a new lock file: made at the
     /// passing path (beside it, in the folder held as a lock's) exclusively,
     /// locked, then renamed to the lock file's name, so that whoever finds

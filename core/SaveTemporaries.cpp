@@ -1,6 +1,6 @@
 #include "core/SaveTemporaries.h"
 
-#include "core/FileLock.h"
+#include "core/FileDoorPaths.h"
 
 #include <atomic>
 #include <cerrno>
@@ -76,7 +76,7 @@ Looked temporariesLookAt(int folder, const std::string& name, uid_t user)
         return Looked::Running;
     // Also a file the user may not read (a save gives its file the
     // permissions of the one it replaces).
-    const int descriptor = FileLock::openToLock(folder, name, O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int descriptor = FileDoorPaths::openToLock(folder, name, O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0)
         return errno == ENOENT ? Looked::Gone : Looked::Left;
     struct stat opened {};
