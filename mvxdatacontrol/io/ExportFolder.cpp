@@ -1010,7 +1010,8 @@ QSet<QString> ExportFolder::notedInJournal(const QHash<QString, Ptv::Core::FileD
         || !Ptv::Core::FileDoor::readFileBelow(m_folder, encoded(m_path), encoded(journalFileName()), MaxExportJournalBytes,
                                                bytes, reason))
         return noted;
-    const QByteArray text = QByteArray::fromStdString(bytes);
+    // Read where it was read into: no second copy of a large file.
+    const QByteArray text = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
     const int version = versionOf(text, firstExportJournalSignature(), exportJournalSignature());
     if (version == 0 || !text.contains('\n'))
         return noted;
@@ -1115,7 +1116,8 @@ bool ExportFolder::readMarker(QStringList& listed) const
     if (!Ptv::Core::FileDoor::readFileBelow(m_folder, encoded(m_path), encoded(markerFileName()), MaxExportMarkerBytes, bytes,
                                             reason))
         return false;
-    const QByteArray text = QByteArray::fromStdString(bytes);
+    // Read where it was read into: no second copy of a large file.
+    const QByteArray text = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
     const int version = versionOf(text, firstExportMarkerSignature(), exportMarkerSignature());
     if (version == 0)
         return false;
