@@ -78,13 +78,19 @@ int versionOf(const QByteArray& text, const QByteArray& first, const QByteArray&
     return 0;
 }
 
+// The bytes the system takes for a path (the door's lossless encoding).
+std::string encoded(const QString& path)
+{
+    return Ptv::Core::FileDoorQt::encodedPath(path);
+}
+
 // A relative path as a line of a marker or journal: the bytes the system
 // takes for it, a backslash written "\\" and a newline "\n", so that any
 // name fits on one line and reads back whole.
 QByteArray encodedName(const QString& name)
 {
     // Backslashes first: the newlines' escapes are not escaped again.
-    QByteArray line = QByteArray::fromStdString(Ptv::Core::PathNames::bytes(name));
+    QByteArray line = QByteArray::fromStdString(encoded(name));
     line.replace('\\', QByteArrayLiteral("\\\\"));
     line.replace('\n', QByteArrayLiteral("\\n"));
     return line;
@@ -114,7 +120,7 @@ bool decodedName(QByteArrayView line, int version, QString& name)
         else
             return false;
     }
-    name = Ptv::Core::PathNames::text(bytes.toStdString());
+    name = Ptv::Core::FileDoorQt::decodedPath(bytes.toStdString());
     return true;
 }
 
@@ -136,11 +142,6 @@ void forEachLine(const QByteArray& text, bool complete, Line line)
 
 using Ptv::Core::FileDoor::Below;
 using Ptv::Core::FileDoor::Kind;
-
-std::string encoded(const QString& path)
-{
-    return Ptv::Core::FileDoorQt::encodedPath(path);
-}
 
 } // namespace
 
@@ -195,7 +196,7 @@ QStringList ExportFolder::missingFolders(const QString& path)
 void ExportFolder::removeEmptyFolders(const QStringList& folders)
 {
     for (const QString& folder : folders) {
-        if (Ptv::Core::PathStatus(folder).isSymLink() || ::rmdir(Ptv::Core::PathNames::bytes(folder).c_str()) != 0)
+        if (Ptv::Core::PathStatus(folder).isSymLink() || ::rmdir(encoded(folder).c_str()) != 0)
             return;
     }
 }
@@ -838,7 +839,7 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
     const auto add = [&](const QString& relative) {
         const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
         namesByFolder[slash < 0 ? QString() : relative.left(slash)].insert(
-            QByteArray::fromStdString(Ptv::Core::PathNames::bytes(relative.mid(slash + 1))).left(keptNameBytes));
+            QByteArray::fromStdString(encoded(relative.mid(slash + 1))).left(keptNameBytes));
     };
     add(markerFileName());
     add(journalFileName());
