@@ -43,6 +43,11 @@ public:
     QString resourcesFolder() const;
 
     ExportEntry* owner = nullptr;
+    /// Whether the file is a package, as what refers to it names it (the
+    /// input, a dependency), whatever its name: its references are followed
+    /// and its copy is written from the package. Otherwise the file's bytes
+    /// are copied.
+    bool package = false;
     /// Set at construction.
     const QString source;
     QString destination;

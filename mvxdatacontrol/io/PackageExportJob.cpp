@@ -16,6 +16,7 @@
 #include "mvxdata/content/Dependency.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/data/UrlAttributes.h"
+#include "mvxdatacontrol/io/MVXImporter.h"
 #include "mvxdatacontrol/io/PackageReader.h"
 #include "mvxdatacontrol/io/PackageWriter.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
@@ -96,6 +97,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
 
     m_packageName = QFileInfo(packagePath).fileName();
     const ExportEntry::SPtr root = std::make_shared<ExportEntry>(packagePath);
+    root->package = true;
     m_entries.insert(fileKey(root->sourceFilePath()), root);
 
     // Paths are compared in resolved form: a target reached through a link
@@ -242,13 +244,16 @@ QStringList PackageExportJob::plannedFiles(const QList<ExportEntry::SPtr>& order
     return files;
 }
 
-bool PackageExportJob::readReferences(ExportEntry* entry, Cache& cache, QStringList& references)
+bool PackageExportJob::readReferences(ExportEntry* entry, Cache& cache, References& references)
 {
     const QString path = entry->sourceFilePath();
     auto cached = cache.constFind(path);
     if (cached == cache.constEnd()) {
-        QStringList found;
-        if (path.endsWith(QStringLiteral(".mvx"))) {
+        References found;
+        // Only a package is read for what it refers to: a file that a
+        // package names as a resource is copied as it is, whatever its name
+        // (a bitmap may be called "solo.mvx").
+        if (entry->package) {
             setProgressMessage(QStringLiteral("Get dependencies of '%1'").arg(entry->sourceFileName()));
             std::unique_ptr<Ptv::MVXData::Content::Package> package(readPackage(path));
             if (!package) {
@@ -256,17 +261,30 @@ bool PackageExportJob::readReferences(ExportEntry* entry, Cache& cache, QStringL
                 Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to create package %1").arg(path));
                 return false;
             }
+            QSet<const Ptv::Data::Attribute<std::string>*> packageNames;
+            for (const Ptv::MVXData::Content::Dependency* dependency : package->dependencies.items())
+                packageNames.insert(&dependency->filename);
+            // A dependency is read as a package when it is one in the XML
+            // form, as the reader tells it; a compiled one (".mvxar") is
+            // copied as it is, as a resource's file.
+            const MVXImporter packageFiles;
             UrlAttributeList attributes;
             collectUrlAttributes(package.get(), attributes);
-            QSet<QString> seen;
+            QHash<QString, qsizetype> seen;
             for (const auto* attribute : attributes) {
                 const QString text = Ptv::Core::PathNames::text(attribute->value());
                 if (!isFileReference(text))
                     continue;
                 const QString absolute = ExportEntry::absoluteCleaned(text);
-                if (!seen.contains(absolute)) {
-                    seen.insert(absolute);
-                    found.append(absolute);
+                const bool named = packageNames.contains(attribute)
+                    && packageFiles.acceptsUrl(Ptv::Core::UrlUtils::fileUrl(absolute));
+                const auto known = seen.constFind(absolute);
+                if (known == seen.constEnd()) {
+                    seen.insert(absolute, found.size());
+                    found.append({absolute, named});
+                } else if (named) {
+                    // Named as a dependency too: it is a package.
+                    found[known.value()].package = true;
                 }
             }
             setProgressMessage(QString());
@@ -288,11 +306,11 @@ bool PackageExportJob::collectDependencies(ExportEntry* root, Cache& cache)
     struct Frame
     {
         ExportEntry* entry;
-        QStringList references;
+        References references;
         qsizetype next = 0;
     };
     std::vector<Frame> stack;
-    QStringList references;
+    References references;
     if (!readReferences(root, cache, references))
         return false;
     stack.push_back({root, references});
@@ -303,12 +321,13 @@ bool PackageExportJob::collectDependencies(ExportEntry* root, Cache& cache)
             continue;
         }
         ExportEntry* current = top.entry;
-        const QString reference = top.references.at(top.next++);
-        if (const ExportEntry::SPtr existing = findEntry(reference)) {
+        const Reference reference = top.references.at(top.next++);
+        if (const ExportEntry::SPtr existing = findEntry(reference.path)) {
             current->addChild(existing);
             continue;
         }
-        const ExportEntry::SPtr entry = std::make_shared<ExportEntry>(reference);
+        const ExportEntry::SPtr entry = std::make_shared<ExportEntry>(reference.path);
+        entry->package = reference.package;
         m_entries.insert(fileKey(entry->sourceFilePath()), entry);
         if (current->addChild(entry))
             entry->owner = current;
@@ -481,7 +500,7 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
         return true;
     };
 
-    if (entry.sourceFileName().endsWith(QStringLiteral(".mvx"))) {
+    if (entry.package) {
         // The package as it is on disk: whatever loading changed in memory
         // stays out of the copy.
         const std::unique_ptr<Ptv::MVXData::Content::Package> package = takePackage(sourcePath);

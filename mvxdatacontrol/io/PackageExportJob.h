@@ -93,14 +93,22 @@ public:
     bool undoneAsIncomplete() const { return m_undoneAsIncomplete; }
 
 private:
-    using Cache = QHash<QString, QStringList>;
+    /// A file a package refers to, and whether it names it as a package
+    /// (a dependency) or as a file whose bytes are copied (a resource).
+    struct Reference
+    {
+        QString path;
+        bool package = false;
+    };
+    using References = QList<Reference>;
+    using Cache = QHash<QString, References>;
 
     /// Finds every file the root refers to, through every package it
     /// reaches; false when the root itself cannot be read.
     bool collectDependencies(ExportEntry* root, Cache& cache);
     /// The files a source refers to (read once per source); false when the
     /// package cannot be read.
-    bool readReferences(ExportEntry* entry, Cache& cache, QStringList& references);
+    bool readReferences(ExportEntry* entry, Cache& cache, References& references);
     /// The entry of the file the path names, through whatever link.
     ExportEntry::SPtr findEntry(const QString& path);
     /// What tells files apart: the path resolved (links followed).

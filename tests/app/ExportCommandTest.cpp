@@ -559,6 +559,10 @@ TEST_F(ExportCommand, AFileAndAFolderOfOneNameAreNeverHandedOutTogether)
         {"a file inside a folder named as a file", {}, {"a/wood", "b/wood/wood", "c/wood/wood"}},
         {"tiled sets and a file at their folder's name", {},
          {"a/wood_$(udim).png", "b/wood_$(udim).png", "c/wood_[udim]"}},
+        // A bitmap is a file to copy whatever its name says.
+        {"a bitmap named as a package", {}, {"t/solo.mvx"}},
+        {"a bitmap and a package of one name", {{"lib/solo.mvx", 43}}, {"t/solo.mvx"}},
+        {"a bitmap of the input's name", {}, {"b/top.mvx"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
