@@ -10,6 +10,7 @@
 #include "core/FileDoorQt.h"
 #include "core/FileTree.h"
 #include "core/PathNames.h"
+#include "core/PathStatus.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
 #include "mvxdatacontrol/package/PackageFilePath.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
@@ -83,7 +84,7 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
                 if (!processedPackage.isEmpty())
                     savePackage(processedPackage, output);
             } catch (const KestruneSingleProcessingError& error) {
-                logKestruneError(QString::fromUtf8(error.what()));
+                logKestruneError(Ptv::Core::PathNames::text(error.what()));
                 logKestruneError(QStringLiteral("Skipping %1...").arg(inputPath));
                 result = 1;
             }
@@ -96,7 +97,7 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
         m_outputLocks.clear();
         return result;
     } catch (const KestruneProcessingError& error) {
-        logKestruneError(QString::fromUtf8(error.what()));
+        logKestruneError(Ptv::Core::PathNames::text(error.what()));
         // What the inputs before the one that stopped the run left for a
         // later save is saved as when they would have been the last.
         for (const auto& held : m_outputLocks)
@@ -120,7 +121,7 @@ QStringList AbstractKestruneCommand_Impl::distinctInputs(const QStringList& inpu
         // A path the system cannot walk (sub/../a.mvx with sub missing) names
         // no file, whatever its text: it is no other input's second name,
         // and its loading says it cannot be read.
-        if (inputPath.split(QLatin1Char('/')).contains(QStringLiteral("..")) && !QFileInfo::exists(inputPath)) {
+        if (inputPath.split(QLatin1Char('/')).contains(QStringLiteral("..")) && !Ptv::Core::PathStatus(inputPath).exists()) {
             distinct.append(inputPath);
             continue;
         }
@@ -217,7 +218,7 @@ bool AbstractKestruneCommand_Impl::completeOutput(const QString& outputKey)
     try {
         return outputDone(outputKey);
     } catch (const KestruneSingleProcessingError& error) {
-        logKestruneError(QString::fromUtf8(error.what()));
+        logKestruneError(Ptv::Core::PathNames::text(error.what()));
         return false;
     }
 }
@@ -283,7 +284,7 @@ QStringList AbstractKestruneCommand_Impl::collectInputs()
 
     QStringList inputs;
     for (const QString& path : given) {
-        if (recursive && QFileInfo(path).isDir()) {
+        if (recursive && Ptv::Core::PathStatus(path).isDir()) {
             // Readable packages below the folder, hidden entries and links
             // to folders left out, each folder's entries in turn.
             Ptv::Core::FileTree::WalkOptions walkOptions;
@@ -334,7 +335,7 @@ bool walkableUpwards(const QString& path)
     QString walked;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (parts[i] == QLatin1String("..") && !walked.isEmpty()) {
-            const QFileInfo before(walked);
+            const Ptv::Core::PathStatus before(walked);
             if (before.isSymLink() && !before.exists())
                 return false;
         }

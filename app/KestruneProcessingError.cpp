@@ -1,9 +1,11 @@
 #include "app/KestruneProcessingError.h"
 
+#include "core/PathNames.h"
+
 namespace ProgramCommand {
 
 KestruneProcessingError::KestruneProcessingError(const QString& message)
-    : m_message(message.toStdString())
+    : m_message(Ptv::Core::PathNames::bytes(message))
 {
 }
 

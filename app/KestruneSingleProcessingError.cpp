@@ -1,9 +1,11 @@
 #include "app/KestruneSingleProcessingError.h"
 
+#include "core/PathNames.h"
+
 namespace ProgramCommand {
 
 KestruneSingleProcessingError::KestruneSingleProcessingError(const QString& message)
-    : m_message(message.toStdString())
+    : m_message(Ptv::Core::PathNames::bytes(message))
 {
 }
 

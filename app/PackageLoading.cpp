@@ -31,8 +31,9 @@ namespace {
 // category, whatever the verbosity.
 void writeError(const QString& text, const QString& path)
 {
-    // The path as its bytes, as the user named it.
-    const std::string bytes = Ptv::Core::PathNames::bytes(text + path + QLatin1Char('\n'));
+    // A byte of the name that is not UTF-8 written "\xFF", as every message
+    // writes it.
+    const std::string bytes = Ptv::Core::PathNames::shownBytes(text + path + QLatin1Char('\n'));
     std::cerr.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::cerr.flush();
 }

@@ -3,6 +3,7 @@
 #include "archive/EncoderAdmission.h"
 #include "archive/LzmaBlob.h"
 #include "core/FileSaveDevice.h"
+#include "core/PathNames.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -12,6 +13,7 @@
 
 #include <QDateTime>
 #include <QIODevice>
+#include <QStringView>
 #include <QThread>
 
 #include <zlib.h>
@@ -136,10 +138,13 @@ private:
 };
 
 // Whether the archive can hold the entry as it is: a name without a 0 code
-// unit (the names' separator), and bytes to read when it has a size.
+// unit (the names' separator) that is UTF-16 (no lone surrogate, which a
+// reader cannot turn into a name), and bytes to read when it has a size.
 bool representable(const SevenZipWriter::Entry& entry)
 {
-    return entry.name.find(u'\0') == std::u16string::npos && (entry.data != nullptr || entry.size == 0);
+    return entry.name.find(u'\0') == std::u16string::npos
+        && QStringView(entry.name.data(), qsizetype(entry.name.size())).isValidUtf16()
+        && (entry.data != nullptr || entry.size == 0);
 }
 
 struct Record
@@ -546,6 +551,14 @@ bool SevenZipWriter::writeFile(int compressionThreshold, const QString& path, co
             *error = reason.isEmpty() ? file.errorString() : reason;
         return false;
     };
+    // An entry's name is UTF-16: a file name holding bytes that are not
+    // UTF-8 has no such form, and is refused before anything is written.
+    for (const SourceFile& source : files) {
+        if (!source.name.isValidUtf16())
+            return failed(QStringLiteral("the entry %1 names a file whose name holds bytes that are not UTF-8, which a "
+                                         "7z archive cannot hold")
+                              .arg(Ptv::Core::PathNames::shown(source.name)));
+    }
     if (!file.open(QIODevice::WriteOnly))
         return failed({});
     if (!writeDevice(compressionThreshold, file, files)) {

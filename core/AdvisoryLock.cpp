@@ -29,14 +29,14 @@ AdvisoryLock::AdvisoryLock(const QString& lockFilePath, const std::function<void
     , m_lock(std::make_unique<FileLock>(PathNames::bytes(lockFilePath), onWait,
                                         guardedFile.isEmpty() ? std::string() : PathNames::bytes(guardedFile)))
 {
-    m_error = QString::fromLocal8Bit(m_lock->errorText());
+    m_error = Ptv::Core::PathNames::text(m_lock->errorText());
 }
 
 AdvisoryLock::AdvisoryLock(const QString& lockFilePath, std::unique_ptr<FileLock> lock)
     : m_path(lockFilePath)
     , m_lock(std::move(lock))
 {
-    m_error = QString::fromLocal8Bit(m_lock->errorText());
+    m_error = Ptv::Core::PathNames::text(m_lock->errorText());
 }
 
 std::vector<std::unique_ptr<AdvisoryLock>> AdvisoryLock::takeTogether(const QStringList& lockFilePaths,

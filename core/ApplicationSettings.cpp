@@ -11,6 +11,7 @@
 #include "core/FolderPath.h"
 #include "core/ISettings.h"
 #include "core/Log.h"
+#include "core/PathStatus.h"
 
 namespace Ptv::Core {
 
@@ -165,7 +166,7 @@ QString ApplicationSettings::lookupFile(const QString& fileName)
     const QList<QDir> directories = getSearchDirectories(fileName);
     for (const QDir& directory : directories) {
         const QString path = directory.absoluteFilePath(fileName);
-        if (QFileInfo::exists(path))
+        if (Ptv::Core::PathStatus(path).exists())
             return QDir::cleanPath(path);
     }
     return QString();

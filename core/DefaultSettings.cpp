@@ -1,5 +1,6 @@
 #include "core/DefaultSettings.h"
 #include "core/PathNames.h"
+#include "core/PathStatus.h"
 #include "core/UrlUtils.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ QString settingsSideName(const QString& file, const char* purpose)
                                                      .arg(info.fileName(), QLatin1String(purpose))
                                                      .arg(QRandomGenerator::global()->generate(), 8, 16,
                                                           QLatin1Char('0')));
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+        if (!Ptv::Core::PathStatus(name).exists() && !Ptv::Core::PathStatus(name).isSymLink())
             return name;
     }
     return QString();

@@ -20,7 +20,7 @@ namespace {
 void doorQtReport(QString* error, const std::string& reason)
 {
     if (error)
-        *error = QString::fromStdString(reason);
+        *error = decodedPath(reason);
 }
 
 /// Runs a call of the door that answers a reason, the reason going to

@@ -2,6 +2,7 @@
 
 #include "core/FileDoorQt.h"
 #include "core/InputFile.h"
+#include "core/PathNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,7 +29,7 @@ bool FileReadDevice::open(OpenMode mode)
     auto file = std::make_unique<InputFile>();
     std::string reason;
     if (!file->open(FileDoorQt::encodedPath(m_path), reason)) {
-        setErrorString(QString::fromStdString(reason));
+        setErrorString(Ptv::Core::PathNames::text(reason));
         return false;
     }
     if (file->size() > std::uint64_t(m_maxBytes)) {

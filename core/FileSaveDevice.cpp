@@ -2,6 +2,7 @@
 
 #include "core/FileDoorQt.h"
 #include "core/OutputFile.h"
+#include "core/PathNames.h"
 
 #include <string>
 
@@ -26,7 +27,7 @@ bool FileSaveDevice::open(OpenMode mode)
     file->setBeforePlacing(m_beforePlacing);
     std::string reason;
     if (!file->open(FileDoorQt::encodedPath(m_path), reason, m_existing)) {
-        setErrorString(QString::fromStdString(reason));
+        setErrorString(Ptv::Core::PathNames::text(reason));
         return false;
     }
     m_file = std::move(file);
@@ -38,7 +39,7 @@ bool FileSaveDevice::setPermissions(unsigned mode)
 {
     if (m_file && m_file->setPermissions(mode))
         return true;
-    setErrorString(m_file ? QString::fromStdString(m_file->failure()) : QStringLiteral("'%1' is not open").arg(m_path));
+    setErrorString(m_file ? Ptv::Core::PathNames::text(m_file->failure()) : QStringLiteral("'%1' is not open").arg(m_path));
     return false;
 }
 
@@ -53,7 +54,7 @@ bool FileSaveDevice::commit()
     m_file.reset();
     QIODevice::close();
     if (!committed)
-        setErrorString(QString::fromStdString(reason));
+        setErrorString(Ptv::Core::PathNames::text(reason));
     return committed;
 }
 
@@ -80,7 +81,7 @@ bool FileSaveDevice::seek(qint64 position)
         return false;
     if (m_file->seek(std::uint64_t(position)))
         return true;
-    setErrorString(QString::fromStdString(m_file->failure()));
+    setErrorString(Ptv::Core::PathNames::text(m_file->failure()));
     return false;
 }
 
@@ -96,11 +97,11 @@ qint64 FileSaveDevice::writeData(const char* data, qint64 size)
         return -1;
     // The file's own position follows the device's (a seek moved both).
     if (m_file->position() != std::uint64_t(pos()) && !m_file->seek(std::uint64_t(pos()))) {
-        setErrorString(QString::fromStdString(m_file->failure()));
+        setErrorString(Ptv::Core::PathNames::text(m_file->failure()));
         return -1;
     }
     if (!m_file->write(data, std::size_t(size))) {
-        setErrorString(QString::fromStdString(m_file->failure()));
+        setErrorString(Ptv::Core::PathNames::text(m_file->failure()));
         return -1;
     }
     return size;

@@ -1,6 +1,7 @@
 #include "core/ListenerCall.h"
 
 #include "core/Log.h"
+#include "core/PathNames.h"
 
 namespace Ptv::Core {
 
@@ -10,7 +11,7 @@ QString failureText(const std::exception_ptr& failure)
         if (failure)
             std::rethrow_exception(failure);
     } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
+        return Ptv::Core::PathNames::text(error.what());
     } catch (...) {
     }
     return QStringLiteral("unknown exception");

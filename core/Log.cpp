@@ -2,6 +2,7 @@
 
 #include "core/ListenerCall.h"
 #include "core/Msg.h"
+#include "core/PathNames.h"
 
 #include <vector>
 
@@ -141,7 +142,8 @@ void bindLogger(Ptv::Logger& logger, const QString& name)
                         : severity == Ptv::Logger::Warning ? WarningLevel
                                                            : ErrorLevel;
         const QString fullCategory = category.empty() ? name : name + QString::fromStdString(category);
-        log(fullCategory, level, QString::fromStdString(text));
+        // A name in the text keeps its bytes (written "\xFF" on the console).
+        log(fullCategory, level, PathNames::text(text));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "core/LogDispatcher.h"
 
 #include "core/CallsUnderWay.h"
+#include "core/PathNames.h"
 
 #include <algorithm>
 
@@ -90,7 +91,7 @@ void LogDispatcher::logWithLocation(int level, const QString& text, const char* 
 
 void LogDispatcher::logWithLocation(int level, const char* text, const char* file, unsigned line)
 {
-    logWithLocation(level, text ? QString::fromUtf8(text) : QString(), file, line);
+    logWithLocation(level, text ? PathNames::text(text) : QString(), file, line);
 }
 
 void LogDispatcher::pushDelegate(const QSharedPointer<AbstractDelegate>& delegate)

@@ -1,5 +1,6 @@
 #include "core/PathNames.h"
 
+#include <QByteArray>
 #include <QDir>
 
 #include <algorithm>
@@ -51,6 +52,21 @@ QString shown(const QString& text)
             out += c;
     }
     return out;
+}
+
+std::string shownBytes(const QString& text)
+{
+    return shown(text).toStdString();
+}
+
+QString percentEncoded(const QString& path)
+{
+    return QString::fromLatin1(QByteArray::fromStdString(bytes(path)).toPercentEncoding("/"));
+}
+
+QString percentDecoded(const QString& encoded)
+{
+    return text(QByteArray::fromPercentEncoding(encoded.toLatin1()).toStdString());
 }
 
 QStringList arguments(int argc, const char* const* argv)

@@ -23,8 +23,19 @@ std::string bytes(const QString& text);
 
 /// Whether the text holds a byte of a name that is no part of UTF-8.
 bool holdsNameBytes(const QString& text);
-/// The text as a message shows it: each such byte written "\xFF".
+/// The text as a message shows it: each such byte written "\xFF", so that
+/// names that differ only in such bytes read apart; every message goes out
+/// so (the console's log lines, the program's output), as the XML writer's
+/// refusals name a file.
 QString shown(const QString& text);
+/// The UTF-8 bytes of `shown`: what a message writes to a stream.
+std::string shownBytes(const QString& text);
+
+/// The path's bytes percent-encoded ("%FF"), every byte but unreserved
+/// ASCII and "/": plain ASCII text that a URL or an XML text can carry
+/// whatever bytes the name holds; and the path's text back from it.
+QString percentEncoded(const QString& path);
+QString percentDecoded(const QString& encoded);
 
 /// The process's arguments, each as the door takes a path.
 QStringList arguments(int argc, const char* const* argv);

@@ -10,6 +10,7 @@
 
 #include "core/FileDoorQt.h"
 #include "core/FileTree.h"
+#include "core/PathNames.h"
 #include "core/Log.h"
 
 namespace Ptv::Core::System {
@@ -113,7 +114,7 @@ bool copyDirectory(const QString& sourceDir, const QString& destinationDir)
     const std::string source = FileDoorQt::encodedPath(QFileInfo(sourceDir).absoluteFilePath());
     const std::string destination = FileDoorQt::encodedPath(QDir(destinationDir).absolutePath());
     if (!FileTree::separate(source, destination, reason)) {
-        logInfo(QStringLiteral("Unable to copy folder: ") + QString::fromStdString(reason));
+        logInfo(QStringLiteral("Unable to copy folder: ") + Ptv::Core::PathNames::text(reason));
         return false;
     }
     return FileTree::copy(source, destination, options, reason);

@@ -2,9 +2,6 @@
 
 #include <QUrl>
 
-#include <string>
-
-#include "core/FileDoorQt.h"
 #include "core/PathNames.h"
 
 namespace Ptv::Core::UrlUtils {
@@ -135,10 +132,9 @@ QUrl fileUrl(const QString& path)
 {
     if (!PathNames::holdsNameBytes(path))
         return QUrl::fromLocalFile(path);
-    const std::string bytes = FileDoorQt::encodedPath(path);
     QUrl url;
     url.setScheme(QStringLiteral("file"));
-    url.setPath(QString::fromLatin1(QByteArray::fromStdString(bytes).toPercentEncoding("/")), QUrl::TolerantMode);
+    url.setPath(PathNames::percentEncoded(path), QUrl::TolerantMode);
     return url;
 }
 
@@ -146,8 +142,7 @@ QString localFile(const QUrl& url)
 {
     if (!url.isLocalFile() || !url.host().isEmpty())
         return url.toLocalFile();
-    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    const QString path = FileDoorQt::decodedPath(bytes.toStdString());
+    const QString path = PathNames::percentDecoded(url.path(QUrl::FullyEncoded));
     return PathNames::holdsNameBytes(path) ? path : url.toLocalFile();
 }
 

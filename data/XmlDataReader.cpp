@@ -10,11 +10,13 @@
 
 #include <QCoreApplication>
 
+#include "core/PathNames.h"
 #include "data/AttributeBase.h"
 #include "data/ContainerListBase.h"
 #include "data/ContainerStruct.h"
 #include "data/ContainerUnionBase.h"
 #include "data/DataFactory.h"
+#include "data/XmlName.h"
 
 namespace Ptv::Data {
 
@@ -99,6 +101,7 @@ public:
     Factories factories;
     std::string text;
     int depth = 0;
+    std::vector<std::pair<int, Converter>> converters;
 
 private:
     /// Reads the next token, passing over blank text.
@@ -133,6 +136,9 @@ private:
         return nullptr;
     }
     const std::string& utf8(QStringView value);
+    /// The bytes an attribute of the record takes for the value text: the
+    /// text's own UTF-8, or what the converters of its mask make of it.
+    const std::string& valueBytes(QStringView value, const XmlName& record);
     /// A new entry of an initialised container is marked initialised as
     /// soon as it is made, while its members are fresh in the cache, rather
     /// than walked by its container's adoption once it is read: what lists
@@ -162,6 +168,24 @@ const std::string& XmlDataReader::Data::utf8(QStringView value)
         }
         out[i] = char(unit);
     }
+    return text;
+}
+
+const std::string& XmlDataReader::Data::valueBytes(QStringView value, const XmlName& record)
+{
+    if (converters.empty() || record.converterMask == 0)
+        return utf8(value);
+    QString converted = value.toString();
+    bool applied = false;
+    for (const auto& [mask, converter] : converters) {
+        if ((mask & record.converterMask) == mask) {
+            converted = converter(converted);
+            applied = true;
+        }
+    }
+    if (!applied)
+        return utf8(value);
+    text = Ptv::Core::PathNames::bytes(converted);
     return text;
 }
 
@@ -239,7 +263,7 @@ int XmlDataReader::Data::readAttribute(AttributeBase* attribute)
         }
         const QStringView value = attributes.value(valueName);
         try {
-            attribute->fromString(utf8(value));
+            attribute->fromString(valueBytes(value, attribute->xmlName()));
         } catch (const boost::bad_lexical_cast&) {
             // A value text the attribute cannot take is a read error, not
             // an exception through the caller.
@@ -393,6 +417,11 @@ XmlDataReader::XmlDataReader(QIODevice* device, const Factories& factories)
 XmlDataReader::~XmlDataReader()
 {
     delete d;
+}
+
+void XmlDataReader::addValueConverter(int mask, Converter converter)
+{
+    d->converters.emplace_back(mask, std::move(converter));
 }
 
 int XmlDataReader::read(ContainerStruct* root, Ptv::Core::ProgressCB* progress)

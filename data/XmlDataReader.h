@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -30,6 +34,7 @@ class XmlDataReader : public QXmlStreamReader
 public:
     using Factories = QList<QSharedPointer<DataFactory>>;
     using ProgressTracker = Ptv::Core::XmlReadProgress;
+    using Converter = std::function<QString(const QString&)>;
 
     /// Result codes of `read`.
     enum Result : int {
@@ -53,6 +58,14 @@ public:
     ~XmlDataReader();
     XmlDataReader(const XmlDataReader&) = delete;
     XmlDataReader& operator=(const XmlDataReader&) = delete;
+
+    /// Appends a converter applied to the "v" text of every attribute whose
+    /// record's converter mask holds all bits of the given mask: the undoing
+    /// of a writer's converter of that mask. What the converters make of a
+    /// text is taken as a path's text and stored as the file door's bytes
+    /// for it (PathNames::bytes): UTF-8 for a name that is UTF-8, and a name
+    /// that is not keeps its bytes.
+    void addValueConverter(int mask, Converter converter);
 
     /// Reads the document into the root; returns a `Result` code. On
     /// failure the tree holds what was read before the failure (the entry

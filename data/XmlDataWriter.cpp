@@ -88,7 +88,7 @@ bool XmlDataWriter::writeDocument(const BaseObject* root)
         writeEndDocument();
     } catch (const std::exception& error) {
         m_bodyBytes = nullptr;
-        m_errorString = QCoreApplication::translate("QObject", "Writing Xml Error: %1").arg(QString::fromUtf8(error.what()));
+        m_errorString = QCoreApplication::translate("QObject", "Writing Xml Error: %1").arg(Ptv::Core::PathNames::text(error.what()));
         return false;
     }
     if (!written || hasError()) {

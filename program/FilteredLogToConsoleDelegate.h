@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LogDelegate.h"
+#include "core/PathNames.h"
 #include "program/RepeatFilter.h"
 
 #include <QString>
@@ -31,7 +32,7 @@ public:
         }
         const QString line = prefix + QStringLiteral("[%1]%2\n").arg(category, text);
         if (m_filter.accept(line)) {
-            const std::string bytes = m_filter.text().toStdString();
+            const std::string bytes = Ptv::Core::PathNames::shownBytes(m_filter.text());
             std::cerr.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             std::cerr.flush();
         }

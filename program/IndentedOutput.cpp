@@ -86,9 +86,9 @@ void IndentedOutput::writeLine(QStringView part)
         m_line.push_back(char(unit));
     }
     if (!ascii) {
-        // UTF-8, and a name's bytes as they are where they are not: the
-        // user sees the file they named (PathNames).
-        const std::string bytes = Ptv::Core::PathNames::bytes(part.toString());
+        // UTF-8, a name's byte that is not written "\xFF" as every message
+        // writes it (PathNames::shown).
+        const std::string bytes = Ptv::Core::PathNames::shownBytes(part.toString());
         m_line.resize(textStart);
         m_line.append(bytes);
     }

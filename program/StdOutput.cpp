@@ -1,6 +1,7 @@
 #include "program/StdOutput.h"
 
-#include <QByteArray>
+#include "core/PathNames.h"
+
 
 #include <cerrno>
 #include <cstring>
@@ -41,7 +42,7 @@ void noteStdoutWrite()
 
 void printToStdout(const QString& text)
 {
-    const std::string bytes = text.toStdString();
+    const std::string bytes = Ptv::Core::PathNames::shownBytes(text);
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     noteStdoutWrite();
 }
@@ -63,9 +64,9 @@ bool checkStdout(const QString& what)
     const QString reason = stdoutWasClosed() ? QStringLiteral("the stream is closed")
                            : stdoutFailure() != 0 ? QString::fromLocal8Bit(std::strerror(stdoutFailure()))
                                                   : QStringLiteral("the write failed");
-    const QByteArray message =
-        QStringLiteral("Could not write %1 to standard output: %2\n").arg(what, reason).toUtf8();
-    std::cerr.write(message.constData(), static_cast<std::streamsize>(message.size()));
+    const std::string message =
+        Ptv::Core::PathNames::shownBytes(QStringLiteral("Could not write %1 to standard output: %2\n").arg(what, reason));
+    std::cerr.write(message.data(), static_cast<std::streamsize>(message.size()));
     std::cerr.flush();
     return false;
 }

@@ -10,6 +10,7 @@
 #include "app/edit/EditJournal.h"
 #include "core/ComponentsTable.h"
 #include "core/ICommandManager.h"
+#include "core/PathStatus.h"
 #include "data/AttachedListener.h"
 #include "data/BranchWalk.h"
 #include "mvxdata/content/CompInstance.h"
@@ -44,7 +45,6 @@
 #include "mvxdatacontrol/resources/NodeResourceReferences.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 
@@ -157,7 +157,7 @@ void Editor_Impl::rollBack(std::unique_ptr<EditJournal> journal, const QString& 
         // What is left of the edits could reach the next inputs: the
         // command stops before the next one (see `resetInput`).
         m_rollBackFailed = true;
-        logKestruneError(QStringLiteral("Undoing the edits of %1 failed: %2").arg(what, QString::fromUtf8(error.what())));
+        logKestruneError(QStringLiteral("Undoing the edits of %1 failed: %2").arg(what, Ptv::Core::PathNames::text(error.what())));
     }
 }
 
@@ -227,7 +227,7 @@ bool Editor_Impl::outputDone(const QString& outputKey)
     try {
         AbstractKestruneCommand_Impl::savePackage(ProcessedPackage(held.package), held.path);
     } catch (const KestruneSingleProcessingError& error) {
-        logKestruneError(QString::fromUtf8(error.what()));
+        logKestruneError(Ptv::Core::PathNames::text(error.what()));
         for (const QString& input : held.inputs)
             logKestruneError(QStringLiteral("Skipping %1...").arg(input));
         dropMadeOutput(held);
@@ -563,7 +563,7 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
         return input;
     // A missing output is the first input's edited package: the later
     // inputs merge into it in memory, and it is written once after them.
-    if (!held && !QFileInfo::exists(outputPath))
+    if (!held && !Ptv::Core::PathStatus(outputPath).exists())
         return makeOutputBase(input, outputPath);
 
     Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
@@ -580,9 +580,10 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
     // as any new graph, and the output gains a dependency on each package
     // the copy refers to, as a graph instancing another does.
     std::unique_ptr<Graph> copy = std::make_unique<Graph>();
+    QString copyError;
     if (!Ptv::MVXDataControl::DataTools::cloneThroughXml(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(edited.get()),
-                                                         *copy))
-        throw refused(QStringLiteral("it could not be copied"));
+                                                         *copy, &copyError))
+        throw refused(QStringLiteral("it could not be copied (%1)").arg(copyError));
 
     // What the copy names in its own package, with the package's uid or
     // without any (which, in the output, would name the output's item of
@@ -657,10 +658,11 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
         auto resourceCopy = std::make_unique<Ptv::MVXData::Content::Resource>();
         if (!Ptv::MVXDataControl::DataTools::cloneThroughXml(
                 Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(const_cast<Ptv::Data::BaseObject*>(resource)),
-                *resourceCopy))
-            throw refused(QStringLiteral("its resource \"%1\" could not be copied")
+                *resourceCopy, &copyError))
+            throw refused(QStringLiteral("its resource \"%1\" could not be copied (%2)")
                               .arg(QString::fromStdString(
-                                  static_cast<const Ptv::MVXData::Content::Resource*>(resource)->identifier.value())));
+                                       static_cast<const Ptv::MVXData::Content::Resource*>(resource)->identifier.value()),
+                                   copyError));
         resourceCopies.push_back(std::move(resourceCopy));
     }
 
@@ -727,11 +729,13 @@ Editor_Impl::PackageBox Editor_Impl::makeOutputBase(const PackageBox& input, con
 {
     Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
     auto copy = std::make_unique<Ptv::MVXData::Content::Package>();
+    QString copyError;
     if (!Ptv::MVXDataControl::DataTools::cloneThroughXml(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(input.get()),
-                                                         *copy))
+                                                         *copy, &copyError))
         throw KestruneSingleProcessingError(
-            QStringLiteral("The edited package could not be copied to become output \"%1\"; nothing is written there.")
-                .arg(outputPath));
+            QStringLiteral("The edited package could not be copied to become output \"%1\" (%2); nothing is written "
+                           "there.")
+                .arg(outputPath, copyError));
     // The copy holds the input's result: the input's own edits are undone,
     // and the output starts from the copy with nothing of its own to undo.
     rollBackInput();
@@ -863,7 +867,7 @@ Editor_Impl::PackageBox Editor_Impl::prepareOutputPackage(const PackageBox&, con
         return held;
     // The run holds the output's lock from before its first read (see
     // `outputUse`): no other run saves there until this one is done.
-    if (flag(QStringLiteral("output-merge")) && QFileInfo::exists(outputPath)) {
+    if (flag(QStringLiteral("output-merge")) && Ptv::Core::PathStatus(outputPath).exists()) {
         // A file that is there but cannot be read is never replaced by a
         // package that lacks its content; nor is one put there once read.
         noteReadFile(outputPath);

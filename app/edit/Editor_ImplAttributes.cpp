@@ -5,13 +5,13 @@
 #include "app/KestruneLog.h"
 #include "app/KestruneProcessingError.h"
 #include "app/edit/GraphAttributeOptions.h"
+#include "core/PathStatus.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/resources/IconController.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QImage>
 
 namespace ProgramCommand {
@@ -45,7 +45,7 @@ void Editor_Impl::processOutputGraphAttribute(const GraphBox& source)
         return;
     const QString path = textOption("output-graph-icon");
     // Reading a FIFO or a device would block or never end.
-    const QFileInfo file(path);
+    const Ptv::Core::PathStatus file(path);
     if (file.exists() && !file.isFile()) {
         logKestruneWarning(
             QStringLiteral("Output icon \"%1\" is not a regular file; the icon is left unchanged.").arg(path));

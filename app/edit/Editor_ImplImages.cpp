@@ -6,6 +6,8 @@
 #include "app/KestruneLog.h"
 #include "app/KestruneProcessingError.h"
 #include "app/edit/KestruneConnectImageProcessingError.h"
+#include "core/PathNames.h"
+#include "core/PathStatus.h"
 #include "core/UVTileCoordinate.h"
 #include "data/Vec.h"
 #include "mvxdata/content/Package.h"
@@ -181,7 +183,7 @@ void Editor_Impl::connectImage(const QString& name, const ImageConnectionRequest
         nodes.insert(name, m_imageInProgress);
         m_inputCursor.ry() += imageNodeSpacing;
     } catch (const KestruneConnectImageProcessingError& error) {
-        dropImageConnection(m_imageInProgress, QString::fromUtf8(error.what()));
+        dropImageConnection(m_imageInProgress, Ptv::Core::PathNames::text(error.what()));
     }
     m_imageInProgress = ImageConnectionNodes();
 }
@@ -213,10 +215,11 @@ ResourceListener* Editor_Impl::importImageResource(const PackageBox& package, co
             QStringLiteral("--%1 cannot connect to image input \"%2\" because loading \"%3\" failed")
                 .arg(connectImageOption, m_imageInputName, request.path));
     };
-    if (!file.exists())
+    const Ptv::Core::PathStatus status(file.filePath());
+    if (!status.exists())
         throw loadingFailed();
     // A FIFO or a device would block the image reading or never end.
-    if (!file.isFile())
+    if (!status.isFile())
         throw KestruneConnectImageProcessingError(
             QStringLiteral("--%1 cannot connect to image input \"%2\" because \"%3\" is not a regular file")
                 .arg(connectImageOption, m_imageInputName, request.path));
@@ -353,7 +356,7 @@ void Editor_Impl::processImageConnectionsInPlace(const std::optional<ImageNodes>
                 Ptv::MVXDataControl::GraphController::createLink(made.output, reader);
             m_outputGraph->removeNode(input, false);
         } catch (const KestruneConnectImageProcessingError& error) {
-            dropImageConnection(made, QString::fromUtf8(error.what()));
+            dropImageConnection(made, Ptv::Core::PathNames::text(error.what()));
         }
     }
 }
@@ -378,7 +381,7 @@ void Editor_Impl::processImageConnectionsToInstance(const std::optional<ImageNod
                     QStringLiteral("--%1 cannot link image input \"%2\" to the instance.")
                         .arg(connectImageOption, entry.key()));
         } catch (const KestruneConnectImageProcessingError& error) {
-            dropImageConnection(made, QString::fromUtf8(error.what()));
+            dropImageConnection(made, Ptv::Core::PathNames::text(error.what()));
         }
     }
 }

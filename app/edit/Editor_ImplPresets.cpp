@@ -5,6 +5,7 @@
 #include "app/KestruneLog.h"
 #include "app/KestruneProcessingError.h"
 #include "app/KestruneSingleProcessingError.h"
+#include "core/PathStatus.h"
 #include "mvxdata/desc/FunctionsEnum.h"
 #include "mvxdata/desc/Type.h"
 #include "mvxdatacontrol/content/ParamInputStruct.h"
@@ -24,7 +25,6 @@
 #include "mvxdatacontrol/params/PresetsFile.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 #include <limits>
@@ -126,8 +126,7 @@ void Editor_Impl::insertPresetsFiles()
     for (const QString& path : listOption("insert-mvxprs")) {
         Ptv::MVXDataControl::PresetsFile file;
         // Reading a FIFO or a device would block or never end.
-        const QFileInfo info(path);
-        if (!info.isFile() || !file.readFromFile(path))
+        if (!Ptv::Core::PathStatus(path).isFile() || !file.readFromFile(path))
             throw KestruneSingleProcessingError(QStringLiteral("Could not load presets file \"%1\"").arg(path));
 
         for (const std::shared_ptr<Ptv::MVXDataControl::PresetInfo>& preset : file.presets) {

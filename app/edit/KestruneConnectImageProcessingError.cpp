@@ -1,9 +1,11 @@
 #include "app/edit/KestruneConnectImageProcessingError.h"
 
+#include "core/PathNames.h"
+
 namespace ProgramCommand {
 
 KestruneConnectImageProcessingError::KestruneConnectImageProcessingError(const QString& message)
-    : m_message(message.toStdString())
+    : m_message(Ptv::Core::PathNames::bytes(message))
 {
 }
 

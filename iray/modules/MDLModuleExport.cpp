@@ -1,6 +1,7 @@
 #include "iray/modules/MDLModule.h"
 
 #include "core/LifeGuard.h"
+#include "core/PathStatus.h"
 
 #include "iray/materials/ElementReadAccess.h"
 #include "iray/modules/MDLFiles.h"
@@ -112,7 +113,7 @@ private:
         auto copied = m_copies.find(source);
         if (copied == m_copies.end()) {
             const auto taken = [this](const std::string& name) {
-                return m_names.count(name) > 0 || QFileInfo::exists(directory.filePath(QString::fromStdString(name)));
+                return m_names.count(name) > 0 || Ptv::Core::PathStatus(directory.filePath(QString::fromStdString(name))).exists();
             };
             const std::string name =
                 makeDistinctFileName(QFileInfo(QString::fromStdString(source)).fileName().toStdString(), taken, m_tried);

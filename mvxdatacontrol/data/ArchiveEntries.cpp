@@ -2,6 +2,7 @@
 
 #include "core/FileDoorQt.h"
 #include "core/Log.h"
+#include "core/PathStatus.h"
 #include "core/ProgressTask.h"
 #include "core/System.h"
 
@@ -67,7 +68,7 @@ bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder, const
         }
         const QString path = dir.absoluteFilePath(files[i]);
         // A FIFO or a device would block the reading or never end.
-        if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
+        if (Ptv::Core::PathStatus(path).exists() && !Ptv::Core::PathStatus(path).isFile()) {
             leaveOut(path, QStringLiteral("not a regular file"));
             continue;
         }

@@ -13,6 +13,8 @@
 #include "core/ComponentsTable.h"
 #include "core/FileDoorQt.h"
 #include "core/Log.h"
+#include "core/PathNames.h"
+#include "core/PathStatus.h"
 #include "core/System.h"
 #include "core/TempFiles.h"
 #include "data/Attribute.h"
@@ -277,7 +279,7 @@ QString copyToResourcesFolder(const QString& packageFilePath, const QString& sou
                                                                .arg(source.absoluteFilePath(), target, reason));
         return QString();
     };
-    if (overwrite && QFileInfo::exists(target)) {
+    if (overwrite && Ptv::Core::PathStatus(target).exists()) {
         // The file is its own copy already: nothing to do, and above all
         // nothing to delete.
         if (isSamePackageFile(target, source.absoluteFilePath()))
@@ -402,19 +404,36 @@ QByteArray uncompressRaw(const QByteArray& data)
     return qUncompress(data);
 }
 
-bool cloneThroughXml(const ObjectBox& source, Ptv::Data::ContainerStruct& destination)
+bool cloneThroughXml(const ObjectBox& source, Ptv::Data::ContainerStruct& destination, QString* error)
 {
-    if (!source)
+    if (!source) {
+        if (error)
+            *error = QStringLiteral("nothing to copy");
         return false;
+    }
+    // The copy's references to files are carried percent-encoded: its XML
+    // text is never a package file, and the names are the model's bytes,
+    // which may be no UTF-8 at all.
+    constexpr int fileReference = 1;
     QString text;
     {
         Ptv::Data::XmlDataWriter writer(&text);
-        if (!writer.writeDocument(source.get()))
+        writer.addValueConverter(fileReference, &Ptv::Core::PathNames::percentEncoded);
+        if (!writer.writeDocument(source.get())) {
+            if (error)
+                *error = writer.errorString();
             return false;
+        }
     }
     const auto factories = Ptv::Core::ComponentsTable::getComponents<Ptv::Data::DataFactory>();
     Ptv::Data::XmlDataReader reader(text, factories);
-    return reader.read(&destination) == Ptv::Data::XmlDataReader::Success;
+    reader.addValueConverter(fileReference, &Ptv::Core::PathNames::percentDecoded);
+    if (reader.read(&destination) != Ptv::Data::XmlDataReader::Success) {
+        if (error)
+            *error = reader.errorString();
+        return false;
+    }
+    return true;
 }
 
 QString normalizeFilePath(const QString& path)

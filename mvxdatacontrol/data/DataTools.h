@@ -88,8 +88,10 @@ QByteArray uncompressRaw(const QByteArray& data);
 
 /// Copies the persistent members of the boxed object into the destination
 /// (an object of the same class) by writing and reading its XML form; no
-/// undo records. False when the copy could not be read back.
-bool cloneThroughXml(const ObjectBox& source, Ptv::Data::ContainerStruct& destination);
+/// undo records. A reference to a file keeps every byte of its name, also
+/// one that a package file cannot hold. False when the copy could not be
+/// made, with the reason in `error` when one is given.
+bool cloneThroughXml(const ObjectBox& source, Ptv::Data::ContainerStruct& destination, QString* error = nullptr);
 
 /// True when the object is, or lies in, a graph built from a compiled
 /// assembly.

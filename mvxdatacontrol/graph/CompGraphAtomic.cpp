@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QObject>
 
+#include "core/PathStatus.h"
 #include "core/UrlUtils.h"
 #include "module/PluginDesc.h"
 #include "module/QualifiedName.h"
@@ -51,7 +52,7 @@ QString filterAtomicText(const std::string& text)
 QIcon atomicIconFile(const QString& fileName)
 {
     const QString path = QStringLiteral(":/mvxdatacontrol/icons/") + fileName;
-    return !fileName.isEmpty() && QFileInfo::exists(path) ? QIcon(path) : QIcon();
+    return !fileName.isEmpty() && Ptv::Core::PathStatus(path).exists() ? QIcon(path) : QIcon();
 }
 
 } // namespace

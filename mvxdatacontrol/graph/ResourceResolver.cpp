@@ -13,6 +13,7 @@
 #include "core/FileDoorQt.h"
 #include "core/LifeGuard.h"
 #include "core/Log.h"
+#include "core/PathStatus.h"
 #include "core/System.h"
 #include "core/UrlUtils.h"
 #include "data/DataModifierAsync.h"
@@ -107,7 +108,7 @@ QString ResourceResolver::getFilePath() const
 bool ResourceResolver::resolvedFileExists() const
 {
     const QString path = getFilePath();
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return !path.isEmpty() && Ptv::Core::PathStatus(path).exists();
 }
 
 bool ResourceResolver::fileExists() const

@@ -410,7 +410,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             return fail(QStringLiteral("Export folder %1 is reached through a symbolic link; it is left untouched")
                             .arg(m_path));
         return fail(QStringLiteral("Export folder %1 cannot be opened: %2; it is left untouched")
-                        .arg(m_path, QString::fromLocal8Bit(reason)));
+                        .arg(m_path, Ptv::Core::PathNames::text(reason)));
     };
     QStringList listed;
     if (info.exists()) {
@@ -934,7 +934,7 @@ bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString*
                                               Ptv::Core::FileDoor::Existing::Keep, reason, journalOf(to)))
         return true;
     if (error && !reason.empty())
-        *error = QString::fromStdString(reason);
+        *error = Ptv::Core::PathNames::text(reason);
     return false;
 }
 
@@ -951,7 +951,7 @@ bool ExportFolder::resetJournal(QString* error)
     }
     m_journal.reset();
     if (error)
-        *error = QStringLiteral("Fail to write file %1: %2").arg(path, QString::fromStdString(journal->errorText()));
+        *error = QStringLiteral("Fail to write file %1: %2").arg(path, Ptv::Core::PathNames::text(journal->errorText()));
     return false;
 }
 
@@ -976,7 +976,7 @@ bool ExportFolder::removeTop(const QString& name, QString* reason) const
     if (Ptv::Core::FileDoor::removeFileBelow(m_folder, encoded(m_path), encoded(name), why) != Below::Failed)
         return true;
     if (reason)
-        *reason = QString::fromLocal8Bit(why);
+        *reason = Ptv::Core::PathNames::text(why);
     return false;
 }
 
@@ -1149,7 +1149,7 @@ bool ExportFolder::writeMarker(const QStringList& files, QString* error, bool un
     if (Ptv::Core::FileDoor::writeFileBelow(m_folder, encoded(m_path), encoded(markerFileName()), text.toStdString(), reason))
         return true;
     if (error)
-        *error = QStringLiteral("Fail to write file %1: %2").arg(path, QString::fromLocal8Bit(reason));
+        *error = QStringLiteral("Fail to write file %1: %2").arg(path, Ptv::Core::PathNames::text(reason));
     return false;
 }
 
@@ -1166,7 +1166,7 @@ bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
             == Below::Failed) {
             if (error)
                 *error = QStringLiteral("Fail to remove %1 of an export: %2")
-                             .arg(m_path + QLatin1Char('/') + relative, QString::fromLocal8Bit(reason));
+                             .arg(m_path + QLatin1Char('/') + relative, Ptv::Core::PathNames::text(reason));
             return false;
         }
     }
@@ -1194,7 +1194,7 @@ bool ExportFolder::moveListed(const QString& from, const QString& to, bool* move
     }
     if (error)
         *error = QStringLiteral("Fail to move %1 of an export to %2: %3")
-                     .arg(m_path + QLatin1Char('/') + from, m_path + QLatin1Char('/') + to, QString::fromLocal8Bit(reason));
+                     .arg(m_path + QLatin1Char('/') + from, m_path + QLatin1Char('/') + to, Ptv::Core::PathNames::text(reason));
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "core/FileReadDevice.h"
 #include "core/DomTools.h"
 #include "core/Msg.h"
+#include "core/PathStatus.h"
 #include "mvxdata/content/ContentFactories.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdatacontrol/io/MVXImporter.h"
@@ -68,7 +69,7 @@ Ptv::MVXData::Content::Package* MVXASMImporter::importPackage(QIODevice* device,
     const QFileInfo assemblyFile(fileName);
     const QString assemblyPath = assemblyFile.absoluteFilePath();
     const QString descriptionPath = assemblyPath.chopped(7) + QStringLiteral(".xml");
-    if (!QFileInfo::exists(descriptionPath))
+    if (!Ptv::Core::PathStatus(descriptionPath).exists())
         return compiledAssemblyFailure(report, "ERROR_XML_FILE_NOT_FOUND_%1", descriptionPath);
 
     // The device stays with the caller, which closes it.

@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/io/MVXImporter.h"
+#include "core/PathNames.h"
 #include "core/UrlUtils.h"
 
 #include <exception>
@@ -71,7 +72,7 @@ Ptv::MVXData::Content::Package* MVXImporter::importPackage(QIODevice* device,
             report->addChild(text, Ptv::Core::Msg::Error);
     } catch (const std::exception& exception) {
         if (report)
-            report->addChild(QString::fromUtf8(exception.what()), Ptv::Core::Msg::Error);
+            report->addChild(Ptv::Core::PathNames::text(exception.what()), Ptv::Core::Msg::Error);
     } catch (...) {
         if (report)
             report->addChild(QCoreApplication::translate("Zel::Core", "Unknown exception"), Ptv::Core::Msg::Error);

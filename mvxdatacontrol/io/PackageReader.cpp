@@ -18,6 +18,7 @@
 #include "core/FileDoorQt.h"
 #include "core/InputFile.h"
 #include "core/Msg.h"
+#include "core/PathNames.h"
 #include "core/System.h"
 #include "core/XmlValueConverterURLRelativeToAbsolute.h"
 #include "mvxdata/content/Option.h"
@@ -384,7 +385,7 @@ Package* PackageReader::Impl::read(const QUrl& url, const QSharedPointer<Msg>& m
         }
         return package.release();
     } catch (const std::exception& exception) {
-        report(msg, QString::fromUtf8(exception.what()), Msg::Error);
+        report(msg, Ptv::Core::PathNames::text(exception.what()), Msg::Error);
     } catch (...) {
         report(msg, trCore("Unknown exception"), Msg::Error);
     }

@@ -10,6 +10,7 @@
 
 #include "core/FileDoorQt.h"
 #include "core/PathNames.h"
+#include "core/PathStatus.h"
 #include "core/UrlUtils.h"
 #include "mvxdatacontrol/package/CanonicalPathCache.h"
 
@@ -82,7 +83,7 @@ QString resolvedLocalFilePath(const QString& path)
             }
             // Nothing below a missing folder exists: no link to look for
             // until ".." climbs back.
-            missing = !QFileInfo::exists(next);
+            missing = !Ptv::Core::PathStatus(next).exists();
         }
         current = next;
     }

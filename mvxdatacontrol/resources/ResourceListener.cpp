@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include "core/ComponentsTable.h"
+#include "core/PathStatus.h"
 #include "core/UVTileCoordinate.h"
 #include "data/AttachedListener.h"
 #include "data/DataMessage.h"
@@ -243,7 +244,7 @@ bool ResourceListener::checkLinkedFiles() const
     if (getSourceKind() == Embedded)
         return false;
     const QString path = getFilePath();
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return !path.isEmpty() && Ptv::Core::PathStatus(path).exists();
 }
 
 ResourceListener::ResolverHandle ResourceListener::getResolver(const Ptv::Core::UVTileCoordinate& tile)

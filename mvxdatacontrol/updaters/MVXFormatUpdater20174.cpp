@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/updaters/MVXFormatUpdater20174.h"
+#include "core/PathStatus.h"
 #include "core/UrlUtils.h"
 
 #include <QDataStream>
@@ -86,7 +87,7 @@ bool MVXFormatUpdater20174::fixSceneMap(QVariantMap& map, const QSharedPointer<P
             = QFileInfo(resources.filePath(QStringLiteral("view3d/shaders/") + oldFile.fileName())).absoluteFilePath();
         if (oldPath == newPath)
             continue;
-        if (QFileInfo::exists(newPath)) {
+        if (Ptv::Core::PathStatus(newPath).exists()) {
             const QUrl newUrl = Ptv::Core::UrlUtils::fileUrl(newPath);
             entry.value() = QVariant(newUrl.toString());
             if (report) {

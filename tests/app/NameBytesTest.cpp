@@ -1,10 +1,12 @@
 // Names are bytes: a package whose own name and folder hold bytes that are
 // not UTF-8 (a lone 0xFF, 0xFE 0xFF, a lone continuation byte, an overlong
-// form), given on the command line, is exported, archived and updated in
-// place as one whose name is UTF-8 is. A reference the package file would
+// form), given on the command line, is exported, updated in place and merged
+// into as one whose name is UTF-8 is. A reference the package file would
 // have to hold with such bytes, which XML cannot hold, fails the save with
-// that reason instead of naming another file.
+// that reason instead of naming another file; so does an archive entry,
+// whose name is UTF-16. Messages name such bytes "\xFF", each its own.
 #include "AppTestSupport.h"
+#include "../archive/ArchiveTestTools.h"
 #include "core/FileTree.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,22 @@ std::string printfText(const std::string& bytes)
     return text;
 }
 
+/// Runs the program through /bin/sh in the folder the bytes name, with the
+/// script's words after "$0" (QProcess would encode raw bytes lossily).
+ProgramRun runInFolder(const QString& anchor, const std::string& folder, const std::string& script)
+{
+    return runKestrune({"-c", QString::fromStdString("cd \"$(printf '" + printfText(folder) + "')\" && exec \"$0\" "
+                                                     + script),
+                        AppTest::kestruneProgram()},
+                       anchor, QStringLiteral("/bin/sh"));
+}
+
+/// The shell word that makes the bytes.
+std::string word(const std::string& bytes)
+{
+    return "\"$(printf '" + printfText(bytes) + "')\"";
+}
+
 } // namespace
 
 TEST(NameBytes, APackageNamedByAnyBytesIsExportedArchivedAndUpdated)
@@ -118,12 +136,14 @@ TEST(NameBytes, APackageNamedByAnyBytesIsExportedArchivedAndUpdated)
         EXPECT_EQ(readBytes(copy + "/dependencies/planks.png"), "planks");
         EXPECT_TRUE(isFile(copy + "/dependencies/noise.mvx"));
 
+        // An archive entry's name is UTF-16, which such bytes have no form
+        // in (see AnArchiveEntryHoldsANameAReaderRestoresOrIsRefused).
         const ProgramRun archived = run("export \"$(printf '" + file + "')\" --output-path ../archives --build-archive");
-        EXPECT_EQ(archived.exitCode, 0) << ::testing::PrintToString(archived);
+        EXPECT_EQ(archived.exitCode, c.utf8 ? 0 : 1) << ::testing::PrintToString(archived);
         int archives = 0;
         for (const std::string& name : entriesOf(root + "/archives"))
             archives += name.rfind(c.name + "_", 0) == 0 && name.size() > 3 && name.compare(name.size() - 3, 3, ".7z") == 0;
-        EXPECT_EQ(archives, 1);
+        EXPECT_EQ(archives, c.utf8 ? 1 : 0);
 
         const std::string before = readBytes(folder + "/" + c.name + ".mvx");
         const ProgramRun updated =
@@ -149,6 +169,127 @@ TEST(NameBytes, APackageNamedByAnyBytesIsExportedArchivedAndUpdated)
         ::unlink((root + "/plain/top.mvx").c_str());
     }
     // Qt's own removal would look for other names.
+    std::string reason;
+    EXPECT_TRUE(Ptv::Core::FileTree::remove(root, reason)) << reason;
+}
+
+TEST(NameBytes, AnEditIsMergedFromAFolderWhoseNameHoldsSuchBytes)
+{
+    // The copy of the edited package that becomes the output holds the
+    // references with the folder's bytes; the output, in that folder, names
+    // them as plain relative text.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    const std::string folder = root + "/d\xff";
+    ASSERT_TRUE(writeBytes(folder + "/lib/noise.mvx", packageXml("noise")));
+    ASSERT_TRUE(writeBytes(folder + "/pl.png", "planks"));
+    ASSERT_TRUE(writeBytes(folder + "/m.mvx", packageXml("top", {{"lib/noise.mvx", 31}}, {{"planks", "pl.png", ""}})));
+    ASSERT_TRUE(writeBytes(folder + "/other/o.mvx", packageXml("other")));
+    for (const std::string output : {"new", "other"}) {
+        SCOPED_TRACE(output);
+        const ProgramRun merged = runInFolder(dir.path(), folder, "edit m.mvx --output-path " + output + " --output-name o --output-merge");
+        EXPECT_EQ(merged.exitCode, 0) << ::testing::PrintToString(merged);
+        const std::string saved = readBytes(folder + "/" + output + "/o.mvx");
+        EXPECT_NE(saved.find("<identifier v=\"top\"/>"), std::string::npos) << saved;
+        // An output that is there is merged into, never replaced.
+        if (output == std::string("other")) {
+            EXPECT_NE(saved.find("<identifier v=\"other\"/>"), std::string::npos) << saved;
+        }
+        EXPECT_NE(saved.find("<filename v=\"../lib/noise.mvx\"/>"), std::string::npos) << saved;
+    }
+    // Into a plain folder the reference would have to name the folder's
+    // bytes, which the package file cannot hold: refused, with that cause.
+    const ProgramRun refused = runInFolder(dir.path(), folder, "edit m.mvx --output-path ../plain --output-name o --output-merge");
+    EXPECT_EQ(refused.exitCode, 1) << ::testing::PrintToString(refused);
+    EXPECT_TRUE(refused.err.contains("names the file ../d\\xFF/lib/noise.mvx, whose name holds bytes that are not UTF-8"))
+        << ::testing::PrintToString(refused);
+    EXPECT_FALSE(isFile(root + "/plain/o.mvx"));
+    std::string reason;
+    EXPECT_TRUE(Ptv::Core::FileTree::remove(root, reason)) << reason;
+}
+
+TEST(NameBytes, AnArchiveEntryHoldsANameAReaderRestoresOrIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        bool held;
+    };
+    const std::vector<Case> cases{
+        {"a lone 0xFF", "m\xff", false},
+        {"a lone continuation byte", "m\x80", false},
+        {"an encoded surrogate", "m\xed\xb2\x80", false},
+        {"U+FFFD", "m\xef\xbf\xbd", true},
+        {"NFC", "m\xc3\xa9", true},
+        {"NFD", "me\xcc\x81", true},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = root + "/" + std::to_string(&c - cases.data());
+        ASSERT_TRUE(writeBytes(folder + "/" + c.name + ".mvx", packageXml("top")));
+        ASSERT_TRUE(writeBytes(folder + "/archives/earlier.7z", "earlier"));
+        const ProgramRun archived =
+            runInFolder(dir.path(), folder, "export " + word(c.name + ".mvx") + " --output-path archives --build-archive");
+        std::vector<std::string> names = entriesOf(folder + "/archives");
+        EXPECT_EQ(readBytes(folder + "/archives/earlier.7z"), "earlier");
+        if (!c.held) {
+            // Refused with the reason, and nothing written beside the
+            // earlier archive.
+            EXPECT_EQ(archived.exitCode, 1) << ::testing::PrintToString(archived);
+            EXPECT_TRUE(archived.err.contains("holds bytes that are not UTF-8, which a 7z archive cannot hold"))
+                << ::testing::PrintToString(archived);
+            EXPECT_EQ(names, std::vector<std::string>{"earlier.7z"});
+            continue;
+        }
+        EXPECT_EQ(archived.exitCode, 0) << ::testing::PrintToString(archived);
+        ASSERT_EQ(names.size(), 2u);
+        const std::string archive = folder + "/archives/" + (names[0] == "earlier.7z" ? names[1] : names[0]);
+        // libarchive, the peer, names the entry as written (in the one
+        // normal form it reads names in); the program's own reader finds it
+        // by the very name.
+        QList<ArchiveTestTools::ReadEntry> entries;
+        QString error;
+        ASSERT_TRUE(ArchiveTestTools::readWithLibarchive(QString::fromStdString(archive), entries, &error)) << error.toStdString();
+        const QString entryName = QString::fromStdString(c.name + "/" + c.name + ".mvx");
+        QStringList read;
+        QByteArray package;
+        for (const ArchiveTestTools::ReadEntry& entry : std::as_const(entries)) {
+            read.append(entry.path);
+            if (entry.path == entryName.normalized(QString::NormalizationForm_C))
+                package = entry.bytes;
+        }
+        EXPECT_TRUE(package.contains("<identifier v=\"top\"/>")) << read.join(u'|').toStdString();
+        ArchiveTestTools::expectEntriesReadBack(ArchiveTestTools::readFile(QString::fromStdString(archive)),
+                                                {{entryName, package, false}}, false);
+    }
+    std::string reason;
+    EXPECT_TRUE(Ptv::Core::FileTree::remove(root, reason)) << reason;
+}
+
+TEST(NameBytes, MessagesNameEachSuchByteApart)
+{
+    // Two inputs whose names differ only in a byte that is not UTF-8, with
+    // one output name: the second is refused, and the messages name each
+    // input as its own, as the XML writer's refusals write such a byte.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    ASSERT_TRUE(writeBytes(root + "/in/m\xff.mvx", packageXml("first")));
+    ASSERT_TRUE(writeBytes(root + "/in/m\xfe.mvx", packageXml("second")));
+    const ProgramRun run = runInFolder(dir.path(), root + "/in",
+                                       "update " + word("m\xff.mvx") + " " + word("m\xfe.mvx") + " --output-name same");
+    EXPECT_TRUE(run.err.contains("m\\xFF.mvx")) << ::testing::PrintToString(run);
+    EXPECT_TRUE(run.err.contains("Skipping m\\xFE.mvx")) << ::testing::PrintToString(run);
+    EXPECT_FALSE(run.err.contains("m?.mvx")) << ::testing::PrintToString(run);
+    // A missing input is named so too.
+    const ProgramRun missing = runInFolder(dir.path(), root + "/in", "update " + word("m\xfd.mvx"));
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_TRUE(missing.err.contains("m\\xFD.mvx")) << ::testing::PrintToString(missing);
     std::string reason;
     EXPECT_TRUE(Ptv::Core::FileTree::remove(root, reason)) << reason;
 }

@@ -72,3 +72,20 @@ TEST(PathNamesTest, AMessageShowsTheBytesEscaped)
 {
     EXPECT_EQ(PathNames::shown(PathNames::text("d\xff/m\xc3\xa9")), QString::fromUtf8("d\\xFF/m\xc3\xa9"));
 }
+
+TEST(PathNamesTest, NamesThatDifferInSuchBytesAreShownApart)
+{
+    EXPECT_EQ(PathNames::shownBytes(PathNames::text("m\xff.mvx")), "m\\xFF.mvx");
+    EXPECT_EQ(PathNames::shownBytes(PathNames::text("m\xfe.mvx")), "m\\xFE.mvx");
+    EXPECT_EQ(PathNames::shownBytes(PathNames::text("m\xc3\xa9.mvx")), "m\xc3\xa9.mvx");
+}
+
+TEST(PathNamesTest, APercentEncodedNameKeepsEveryByte)
+{
+    for (const std::string name : {"/d\xff/m\xed\xb2\x80.mvx", "/a b/%25/c\xc3\xa9?x=1#y", "", "plain/name.png"}) {
+        const QString encoded = PathNames::percentEncoded(PathNames::text(name));
+        for (const QChar c : encoded)
+            EXPECT_LT(c.unicode(), 0x80) << name;
+        EXPECT_EQ(PathNames::bytes(PathNames::percentDecoded(encoded)), name);
+    }
+}

@@ -14,6 +14,7 @@
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/Group.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/Resource.h"
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdatacontrol/data/DataTools.h"
 
@@ -569,6 +570,27 @@ TEST(DataToolsData, CompressionAndCopies)
     EXPECT_EQ(copy.identifier.value(), "out");
     EXPECT_EQ(copy.uid.value(), 77u);
     EXPECT_EQ(copy.channels.value(), 3u);
+
+    // A reference to a file keeps every byte of its name, also one that is
+    // no UTF-8 (which a package file cannot hold); a text of another kind
+    // that is not UTF-8 is refused with the writer's reason.
+    for (const std::string& file : {std::string("/d\xff/p l%25.png"), std::string("/d/\xed\xb2\x80%"),
+                                     std::string("/plain/caf\xc3\xa9.png")}) {
+        Resource resource;
+        resource.identifier.setValueNoHistory("planks");
+        resource.filepath.setValueNoHistory(file);
+        Resource resourceCopy;
+        QString error;
+        EXPECT_TRUE(DataTools::cloneThroughXml(ObjectBox(&resource), resourceCopy, &error)) << error.toStdString();
+        EXPECT_EQ(resourceCopy.filepath.value(), file);
+        EXPECT_EQ(resourceCopy.identifier.value(), "planks");
+    }
+    Resource unnamed;
+    unnamed.identifier.setValueNoHistory("p\xff");
+    Resource unnamedCopy;
+    QString error;
+    EXPECT_FALSE(DataTools::cloneThroughXml(ObjectBox(&unnamed), unnamedCopy, &error));
+    EXPECT_TRUE(error.contains("is not UTF-8 text")) << error.toStdString();
 
     EXPECT_EQ(DataTools::normalizeFilePath("/a/b"), QStringLiteral("/a/b"));
     EXPECT_TRUE(DataTools::readFileContent("/no/such/file").isEmpty());
