@@ -218,11 +218,14 @@ ProgramRun runKestruneWithEnvironment(const QStringList& arguments, const QStrin
 }
 
 std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QString& workingFolder,
-                                        const QList<QPair<QString, QString>>& environment)
+                                        const QList<QPair<QString, QString>>& environment,
+                                        const std::function<void()>& childSetUp)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(programEnvironment(environment));
     process->setWorkingDirectory(workingFolder);
+    if (childSetUp)
+        process->setChildProcessModifier(childSetUp);
     process->start(kestruneProgram(), arguments);
     return process;
 }

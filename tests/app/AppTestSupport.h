@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -80,7 +81,8 @@ ProgramRun runKestruneWithEnvironment(const QStringList& arguments, const QStrin
 // seconds (the run then has no exit code; what it printed before is read
 // by the caller through the process).
 std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QString& workingFolder,
-                                        const QList<QPair<QString, QString>>& environment = {});
+                                        const QList<QPair<QString, QString>>& environment = {},
+                                        const std::function<void()>& childSetUp = {});
 ProgramRun finishKestrune(QProcess& process, int seconds);
 
 // Runs of the program with each argument list, all started before any is

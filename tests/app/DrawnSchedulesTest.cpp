@@ -3,10 +3,13 @@
 // place `edit` and `update` of x.mvx and y.mvx, merges of an edited graph
 // and of an instance into one shared package, an `instantiate` into a new
 // package, exports and archives of material.mvx, which depends on x.mvx,
-// into one folder), each paused at a reading of a shared file (SIGSTOP, then
-// SIGCONT in a drawn order), killed after a drawn change below the folder,
-// or given a failing call there (a change or a write failing with ENOSPC,
-// EIO, EMFILE, EDQUOT, EFBIG or ENFILE), some followed by an in-place update
+// into one folder), each paused at a reading of a shared file or at any
+// step it takes below the folder (a reading, a change, a write, a lock
+// taken, refused or released; SIGSTOP, then SIGCONT in a drawn order),
+// killed after a drawn change below the folder, given a failing call there
+// (a change or a write failing with ENOSPC, EIO, EMFILE, EDQUOT, EFBIG or
+// ENFILE) or started under a low limit of open files, some followed by an
+// in-place update
 // of x.mvx or y.mvx that gives the file a number past the other's (as a
 // save renumbers a file between the starts of other runs), then clean runs
 // over what is left. After each schedule the promises a user relies on are
@@ -35,6 +38,8 @@
 #include <vector>
 
 using namespace AppTest;
+
+#define OPEN_FILE_LIMITS 8, 8}, {16, 16}, {64, 64}, {258, 258}, {260, 260}, {264, 264}, {272, 272}, {8, 1024}, {12, 1024}, {16, 1024}, {24, 1024
 
 namespace {
 
@@ -71,9 +76,32 @@ const std::vector<RunKindRow>& runKinds()
     return rows;
 }
 
-// Every fault a run is given, and the errors of failing calls.
-enum class Fault { None, Stop, Kill, FailStep, FailWrite };
-const char* const faultNames[] = {"none", "stop", "kill", "failing change", "failing write"};
+// Every fault a run is given, and the errors of failing calls: a stop at a
+// reading of a shared file, or at any step below the folder (a reading, a
+// change, a write, a lock taken, refused or released: see
+// KillPointShim.c), a kill after a change, a failing change or write, a
+// limit of open files set before the program starts (`openFileLimits`).
+enum class Fault { None, Stop, Kill, FailStep, FailWrite, StopAtStep, FileLimit };
+const char* const faultNames[] = {"none", "stop", "kill", "failing change", "failing write", "stop", "open-file limit"};
+
+// The steps below the folder each kind of run takes alone (as its step log
+// counts them, rounded up): a stop at a step is drawn among them, so that
+// every step of the run is a point the draw reaches.
+int stepsOf(RunKind kind)
+{
+    static const int steps[] = {36, 36, 36, 85, 21, 20, 20, 6};
+    return steps[int(kind)];
+}
+
+// The limits of open files a run is given (soft, hard): as low as a run
+// starts under, about what the program keeps free beside its locks, and a
+// low soft limit it may raise.
+struct OpenFileLimit
+{
+    int soft;
+    int hard;
+};
+const OpenFileLimit openFileLimits[] = {{OPEN_FILE_LIMITS}};
 
 struct FailingError
 {
@@ -122,6 +150,10 @@ Drawn draw(std::uint32_t seed)
         run.error = below(std::size(failingErrors));
         run.stays = below(2) == 1;
         run.at = run.fault == Fault::Stop ? 1 + below(2) : 1 + below(run.fault == Fault::FailWrite ? 10 : 16);
+        if (run.fault == Fault::StopAtStep)
+            run.at = 1 + below(std::size_t(stepsOf(run.kind)));
+        if (run.fault == Fault::FileLimit)
+            run.at = below(std::size(openFileLimits));
         // A third of the runs are followed by a save of x.mvx or y.mvx.
         const int save = below(6);
         run.saveAfter = save < 2 ? save : -1;
@@ -209,6 +241,10 @@ std::string describe(const std::string& name, const Drawn& drawn)
         text << " [run " << i << " " << rowOf(run.kind).name << ", " << faultNames[int(run.fault)];
         if (run.fault == Fault::Stop)
             text << " at reading " << run.at << " of " << sharedFiles[run.file];
+        else if (run.fault == Fault::StopAtStep)
+            text << " at step " << run.at;
+        else if (run.fault == Fault::FileLimit)
+            text << " " << openFileLimits[run.at].soft << "/" << openFileLimits[run.at].hard;
         else if (run.fault != Fault::None)
             text << " at " << run.at << (run.fault == Fault::Kill ? "" : std::string(" ") + failingErrors[run.error].name)
                  << (run.stays && run.fault != Fault::Kill ? " from then on" : "");
@@ -366,6 +402,30 @@ bool holdsWholePackage(const QString& path, const QString& own, AddedGraphs* add
     return true;
 }
 
+// Whether the run told that it waits as it promises: at most once, only
+// where another held a lock it asked for (a refusal among its steps), and
+// whenever it asked for a lock waiting for it (else a run that waits looks
+// hung).
+bool toldWaitingAsPromised(const ProgramRun& run, const std::vector<RunStep>& steps, std::string* why)
+{
+    const qsizetype told = run.err.count(QStringLiteral("Waiting for another "));
+    bool refused = false;
+    bool waited = false;
+    for (const RunStep& step : steps) {
+        refused = refused || step.kind == QStringLiteral("busy");
+        waited = waited || step.kind == QStringLiteral("wait");
+    }
+    if (told > 1)
+        *why = "it says it waits " + std::to_string(told) + " times";
+    else if (told == 1 && !refused)
+        *why = "it says it waits where no lock it asked for was held by another";
+    else if (told == 0 && waited)
+        *why = "it waits for a lock without saying so";
+    else
+        return true;
+    return false;
+}
+
 // A save between the starts of runs: an in-place update of x.mvx or y.mvx,
 // the file then given a number past the other's.
 struct BetweenSave
@@ -472,6 +532,12 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         case Fault::Stop:
             start.stop = StopPoint{world + "/" + sharedFiles[run.file], run.at};
             break;
+        case Fault::StopAtStep:
+            start.stop = StopPoint{QString(), 1, run.at};
+            break;
+        case Fault::FileLimit:
+            start.openFileLimit = {openFileLimits[run.at].soft, openFileLimits[run.at].hard};
+            break;
         case Fault::Kill:
             start.environment = {{"KESTRUNE_KILL_FOLDER", world}, {"KESTRUNE_KILL_AFTER", at}};
             break;
@@ -515,7 +581,9 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     if (verbose) {
         std::printf("%s\n", schedule.c_str());
         for (std::size_t i = 0; i < played.runs.size(); ++i)
-            std::printf("  run %zu: exit %d\n%s", i, played.runs[i].exitCode, played.runs[i].err.toLocal8Bit().constData());
+            std::printf("  run %zu: exit %d, %zu step(s)%s\n%s", i, played.runs[i].exitCode, played.steps[i].size(),
+                        played.steps[i].empty() ? "" : (", last " + played.steps[i].back().kind + " " + played.steps[i].back().path).toLocal8Bit().constData(),
+                        played.runs[i].err.toLocal8Bit().constData());
         for (std::size_t i = 0; i < played.settled.size(); ++i)
             std::printf("  settle %zu: %d, %d lock(s) held\n", i, int(played.settled[i]), played.held[i]);
         for (std::size_t i = 0; i < saves.size(); ++i)
@@ -524,6 +592,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
                         saved[i].exitCode, saved[i].err.toLocal8Bit().constData());
     }
 
+    std::string why;
     // Not a promise of the program: the schedule did what it says, no run
     // it left stopped running meanwhile.
     for (const int run : played.strayed)
@@ -540,6 +609,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
             << "a save waits while it holds " << saves[i].held << " lock(s)";
         EXPECT_FALSE(saved[i].err.contains("did not end within the schedule's bound")) << "a save did not end";
         EXPECT_EQ(saved[i].exitCode, 0) << saved[i].err.toStdString();
+        EXPECT_TRUE(toldWaitingAsPromised(saved[i], runs.steps(saves[i].run), &why)) << why;
         // Not a promise of the program: the schedule did what it says.
         EXPECT_TRUE(saves[i].settled != RunSchedule::State::Ended || saves[i].renumbered)
             << "the save did not give its file a number past the other's";
@@ -555,6 +625,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         const ProgramRun& run = played.runs[i];
         SCOPED_TRACE(::testing::Message() << "run " << i << "\n" << ::testing::PrintToString(run));
         EXPECT_FALSE(run.err.contains("did not end within the schedule's bound")) << "a run did not end";
+        EXPECT_TRUE(toldWaitingAsPromised(run, played.steps[i], &why)) << why;
         if (drawnRun.kind == RunKind::MergeEdit || drawnRun.kind == RunKind::MergeInstance) {
             int& graphs = drawnRun.kind == RunKind::MergeEdit ? mergeRuns.copies : mergeRuns.instances;
             int& mergedGraphs = drawnRun.kind == RunKind::MergeEdit ? merged.copies : merged.instances;
@@ -571,8 +642,17 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         // it leaves that to the next one, as it says.
         exportLeftForNext = exportLeftForNext || (isExport(drawnRun.kind) && drawnRun.stays && run.exitCode == 1);
         // Runs without a failing call go through; a failure names its cause.
-        if (drawnRun.fault == Fault::None || drawnRun.fault == Fault::Stop) {
+        if (drawnRun.fault == Fault::None || drawnRun.fault == Fault::Stop || drawnRun.fault == Fault::StopAtStep) {
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        } else if (drawnRun.fault == Fault::FileLimit) {
+            // Out of descriptors, a run fails and says so (as the system
+            // says it, or as the limit it found too low).
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.err.toStdString();
+            if (run.exitCode == 1) {
+                EXPECT_TRUE(run.err.contains(QString::fromLatin1(failingErrors[ProcessFiles].text))
+                            || run.err.contains(QStringLiteral("limit of open files")))
+                    << "a failure that does not name its cause";
+            }
         } else {
             EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1);
             if (run.exitCode == 1) {
@@ -603,7 +683,6 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     // The shared package holds the graph of every merge that exited 0, and
     // none of a merge that did not run; a made package is whole, and there
     // when its run exited 0.
-    std::string why;
     AddedGraphs shared;
     EXPECT_TRUE(holdsWholePackage(folder.path("shared.mvx"), QStringLiteral("shared"), &shared, &why)) << why;
     EXPECT_TRUE(shared.copies >= merged.copies && shared.copies <= mergeRuns.copies)
@@ -635,14 +714,21 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     // Clean runs recover from whatever is left.
     if (verbose)
         std::printf("  left in out/material: %s\n", filesBelow(folder.path("out/material")).join(", ").toLocal8Bit().constData());
-    const ProgramRun cleanExport = runs.runToEnd({"export", "material.mvx", "--output-path", "out"});
+    // Each clean run says it waits as it promises too.
+    const auto runClean = [&runs, &why](const QStringList& arguments) {
+        const int run = runs.start(arguments);
+        const ProgramRun ran = runs.finish(run);
+        EXPECT_TRUE(toldWaitingAsPromised(ran, runs.steps(run), &why)) << arguments.join(' ').toStdString() << ": " << why;
+        return ran;
+    };
+    const ProgramRun cleanExport = runClean({"export", "material.mvx", "--output-path", "out"});
     if (verbose)
         std::printf("  clean export: exit %d\n%s", cleanExport.exitCode, cleanExport.err.toLocal8Bit().constData());
     EXPECT_EQ(cleanExport.exitCode, 0) << ::testing::PrintToString(cleanExport);
     EXPECT_TRUE(holdsWholeExport(folder.path("out/material"), wholeExport, &why)) << why;
-    const ProgramRun updated = runs.runToEnd(rowOf(RunKind::UpdateInPlace).arguments);
+    const ProgramRun updated = runClean(rowOf(RunKind::UpdateInPlace).arguments);
     EXPECT_EQ(updated.exitCode, 0) << ::testing::PrintToString(updated);
-    const ProgramRun cleanMerge = runs.runToEnd(rowOf(RunKind::MergeEdit).arguments);
+    const ProgramRun cleanMerge = runClean(rowOf(RunKind::MergeEdit).arguments);
     EXPECT_EQ(cleanMerge.exitCode, 0) << ::testing::PrintToString(cleanMerge);
     AddedGraphs sharedAfter;
     EXPECT_TRUE(holdsWholePackage(folder.path("shared.mvx"), QStringLiteral("shared"), &sharedAfter, &why)) << why;
@@ -654,7 +740,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     for (const DrawnRun& run : drawn.runs)
         archiving = archiving || run.kind == RunKind::ExportArchive;
     if (archiving) {
-        const ProgramRun cleanArchive = runs.runToEnd(rowOf(RunKind::ExportArchive).arguments);
+        const ProgramRun cleanArchive = runClean(rowOf(RunKind::ExportArchive).arguments);
         EXPECT_EQ(cleanArchive.exitCode, 0) << ::testing::PrintToString(cleanArchive);
         EXPECT_TRUE(holdsWholeArchives(folder.path("out"), wholeArchive, &archives, &why)) << why;
         EXPECT_GT(archives, 0) << "the clean archive is not there";
@@ -671,10 +757,10 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 
 // The seeds the tests play; with the schedules that found faults, they draw
 // every kind of run, of fault and of failing call (see
-// DrawnScheduleTable): 73 adds a merge stopped at its reading of the shared
-// package, 130 two edits merging into it, the first stopped there while the
-// second waits for its turn.
-const std::vector<std::uint32_t> fixedSeeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 73, 130};
+// DrawnScheduleTable): 119, 314, 438 and 831 add stops at readings of
+// material.mvx and shared.mvx, a stop at a late step of an export, two
+// edits merging into shared.mvx and each kind of limit of open files.
+const std::vector<std::uint32_t> fixedSeeds{1, 2, 3, 4, 5, 6, 7, 119, 314, 438, 831};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.
@@ -728,6 +814,11 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
     std::vector<bool> stops(std::size(sharedFiles), false);
     std::vector<bool> saves(2, false);
     bool mergesMeet = false;
+    // Limits of open files: as low as a run starts under (soft and hard
+    // alike), about what the program keeps free beside its locks, and a low
+    // soft limit below a high hard one.
+    std::vector<bool> limits(3, false);
+    bool lateStop = false;
     std::vector<Drawn> fixed;
     for (const std::uint32_t seed : fixedSeeds)
         fixed.push_back(draw(seed));
@@ -745,6 +836,11 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
                 stops[std::size_t(run.file)] = true;
             if (run.saveAfter >= 0)
                 saves[std::size_t(run.saveAfter)] = true;
+            if (run.fault == Fault::FileLimit) {
+                const OpenFileLimit limit = openFileLimits[run.at];
+                limits[limit.soft < limit.hard ? 2 : limit.soft < 256 ? 0 : 1] = true;
+            }
+            lateStop = lateStop || (run.fault == Fault::StopAtStep && isExport(run.kind) && run.at > 10);
         }
         mergesMeet = mergesMeet || mergedEdits > 1;
     }
@@ -759,4 +855,42 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
     for (std::size_t i = 0; i < saves.size(); ++i)
         EXPECT_TRUE(saves[i]) << "a save of " << sharedFiles[i] << " between starts";
     EXPECT_TRUE(mergesMeet) << "two edits merging into shared.mvx in one schedule";
+    for (std::size_t i = 0; i < limits.size(); ++i)
+        EXPECT_TRUE(limits[i]) << "a limit of open files of kind " << i;
+    EXPECT_TRUE(lateStop) << "a stop at a step of an export past its tenth";
+    // Every step of a run is a point a stop is drawn at.
+    for (const RunKindRow& row : runKinds())
+        EXPECT_GT(stepsOf(row.kind), 0) << row.name;
+}
+
+// The check of the waiting message takes a message told twice, one told
+// where no lock was held by another, and a wait not told, for broken
+// promises, and the others for kept ones.
+TEST(DrawnScheduleTable, TheWaitingMessageIsCheckedAgainstTheRunsSteps)
+{
+    const RunStep busy{1, QStringLiteral("busy"), QStringLiteral("/f/.x.mvx.lock")};
+    const RunStep wait{2, QStringLiteral("wait"), QStringLiteral("/f/.x.mvx.lock")};
+    const RunStep lock{3, QStringLiteral("lock"), QStringLiteral("/f/.x.mvx.lock")};
+    const QString told = QStringLiteral("[WARNING][Kestrune]Waiting for another run that saves /f/x.mvx...\n");
+    struct Row
+    {
+        QString err;
+        std::vector<RunStep> steps;
+        bool kept;
+    };
+    const Row rows[] = {
+        {QString(), {lock}, true},
+        {told, {busy, wait, lock}, true},
+        {told, {busy, lock}, true},
+        {told + told, {busy, wait, lock}, false},
+        {told, {lock}, false},
+        {QString(), {busy, wait, lock}, false},
+        {QStringLiteral("Waiting for another export into /f/out...\n"), {wait, lock}, false},
+    };
+    for (const Row& row : rows) {
+        ProgramRun run;
+        run.err = row.err;
+        std::string why;
+        EXPECT_EQ(toldWaitingAsPromised(run, row.steps, &why), row.kept) << row.err.toStdString() << why;
+    }
 }

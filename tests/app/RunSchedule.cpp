@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
@@ -35,20 +36,62 @@ RunSchedule::~RunSchedule()
 }
 
 int RunSchedule::start(const QStringList& arguments, const StopPoint& stop,
-                       const QList<QPair<QString, QString>>& extra)
+                       const QList<QPair<QString, QString>>& extra, std::pair<int, int> openFileLimit)
 {
-    QList<QPair<QString, QString>> environment;
-    if (!stop.file.isEmpty() || !extra.isEmpty())
-        environment = {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+    const QString log = QStringLiteral("%1/run%2.steps").arg(m_logs.path()).arg(m_runs.size());
+    QList<QPair<QString, QString>> environment{{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                               {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                               {"KESTRUNE_STEP_FOLDER", QFileInfo(m_workingFolder).canonicalFilePath()},
+                                               {"KESTRUNE_STEP_LOG", log}};
     if (!stop.file.isEmpty())
         environment += {{"KESTRUNE_STOP_ON_READ", stop.file},
                         {"KESTRUNE_STOP_ON_READ_COUNT", QString::number(stop.reading)}};
+    if (stop.step > 0)
+        environment += {{"KESTRUNE_STOP_AT_STEP", QString::number(stop.step)}};
     environment += extra;
     Run run;
-    run.process = startKestrune(arguments, m_workingFolder, environment);
+    run.log = log;
+    std::function<void()> childSetUp;
+    if (openFileLimit.first > 0) {
+        // Runs in the child between fork and exec: async-signal-safe calls
+        // only.
+        struct rlimit value;
+        value.rlim_cur = rlim_t(openFileLimit.first);
+        value.rlim_max = rlim_t(openFileLimit.second);
+        childSetUp = [value] { ::setrlimit(RLIMIT_NOFILE, &value); };
+    }
+    run.process = startKestrune(arguments, m_workingFolder, environment, childSetUp);
     run.process->waitForStarted();
     m_runs.push_back(std::move(run));
     return int(m_runs.size()) - 1;
+}
+
+std::vector<RunStep> RunSchedule::steps(int index) const
+{
+    std::vector<RunStep> steps;
+    QFile log(m_runs.at(std::size_t(index)).log);
+    if (!log.open(QIODevice::ReadOnly))
+        return steps;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const qsizetype first = line.indexOf(' ');
+        const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
+        if (first < 0)
+            continue;
+        RunStep step;
+        step.number = line.left(first).toInt();
+        step.kind = QString::fromLatin1(line.mid(first + 1, second < 0 ? -1 : second - first - 1));
+        step.path = second < 0 ? QString() : QFile::decodeName(line.mid(second + 1));
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+bool RunSchedule::stoppedAtStep(int index) const
+{
+    for (const RunStep& step : steps(index))
+        if (step.kind == QStringLiteral("stop"))
+            return true;
+    return false;
 }
 
 qint64 RunSchedule::millisecondsLeft() const
@@ -234,7 +277,7 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
     };
     for (const Step& step : steps) {
         if (step.kind == Step::Kind::Start) {
-            runs.push_back(start(step.arguments, step.stop, step.environment));
+            runs.push_back(start(step.arguments, step.stop, step.environment, step.openFileLimit));
             leftStopped.push_back(false);
             continue;
         }
@@ -265,8 +308,10 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
         }
     }
     m_stepsOver = true;
-    for (const int run : runs)
+    for (const int run : runs) {
         played.runs.push_back(finish(run));
+        played.steps.push_back(this->steps(run));
+    }
     return played;
 }
 

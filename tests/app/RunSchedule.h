@@ -13,23 +13,38 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace AppTest {
 
 // Where a run stops itself: right after it opened the file (an absolute
-// path, links resolved) for reading the `reading`th time. None when the
-// file is empty.
+// path, links resolved) for reading the `reading`th time, or right after
+// its `step`th step below the working folder (a reading, a change, a
+// write, a lock taken, refused or released; see KillPointShim.c). None
+// when the file is empty and the step 0.
 struct StopPoint
 {
     QString file;
     int reading = 1;
+    int step = 0;
+};
+
+// One step a run took below the working folder, as the shim logged it:
+// its kind ("read", "change", "write", "lock", "busy", "wait", "release")
+// and the path.
+struct RunStep
+{
+    int number = 0;
+    QString kind;
+    QString path;
 };
 
 class RunSchedule
@@ -47,9 +62,16 @@ public:
     RunSchedule& operator=(const RunSchedule&) = delete;
 
     // Starts a run of the program; its index. `environment` is set for the
-    // run (the kill-point shim's variables preload it).
+    // run. Every run is preloaded with the kill-point shim, which logs its
+    // steps below the working folder (`steps`). `openFileLimit`, when
+    // positive, is the run's limit of open files (soft, hard), set in the
+    // child before the program starts.
     int start(const QStringList& arguments, const StopPoint& stop = {},
-              const QList<QPair<QString, QString>>& environment = {});
+              const QList<QPair<QString, QString>>& environment = {}, std::pair<int, int> openFileLimit = {});
+    // The steps the run took so far, in order, and whether it stopped at
+    // its step (`stoppedAtStep`).
+    std::vector<RunStep> steps(int run) const;
+    bool stoppedAtStep(int run) const;
     // Waits until the run stopped itself, waits for a lock another holds
     // or ended; Running when the bound passed first.
     State settle(int run);
@@ -93,6 +115,7 @@ public:
         StopPoint stop = {};
         std::function<void()> action = {};
         QList<QPair<QString, QString>> environment = {};
+        std::pair<int, int> openFileLimit = {};
     };
     // What a schedule came to: the state each Settle step found, in order,
     // with the locks the run held then below the working folder (see
@@ -108,6 +131,8 @@ public:
         std::vector<int> held;
         std::vector<ProgramRun> runs;
         std::vector<int> strayed;
+        // The steps each run took (see `steps`), by number.
+        std::vector<std::vector<RunStep>> steps;
     };
     // Plays the steps in order.
     Played play(const std::vector<Step>& steps);
@@ -117,6 +142,7 @@ private:
     {
         std::unique_ptr<QProcess> process;
         bool ended = false;
+        QString log;
         ProgramRun result;
         int heldWhenSettled = 0;
     };
@@ -138,6 +164,7 @@ private:
     void resumeStopped(int run);
 
     QString m_workingFolder;
+    QTemporaryDir m_logs;
     bool m_stepsOver = false;
     std::chrono::steady_clock::time_point m_deadline;
     std::vector<Run> m_runs;
