@@ -27,10 +27,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -402,6 +405,86 @@ bool holdsWholePackage(const QString& path, const QString& own, AddedGraphs* add
     return true;
 }
 
+// The content of an export: each file of its folder but the marker and the
+// journal, with its bytes.
+using ExportContent = std::map<QString, QByteArray>;
+
+ExportContent exportContent(const QString& folder)
+{
+    ExportContent content;
+    for (const QString& file : filesBelow(folder)) {
+        if (file == QStringLiteral(".kestrune-export") || file == QStringLiteral(".kestrune-export-written"))
+            continue;
+        QFile read(folder + QLatin1Char('/') + file);
+        content[file] = read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    }
+    return content;
+}
+
+// Whether the folder holds exactly what one of the exports holds, file by
+// file and byte by byte.
+bool holdsExportOf(const QString& folder, const std::vector<ExportContent>& exports, std::string* why)
+{
+    const ExportContent content = exportContent(folder);
+    for (const ExportContent& expected : exports)
+        if (content == expected)
+            return true;
+    QStringList differing;
+    for (const auto& [file, bytes] : content) {
+        bool inOne = false;
+        for (const ExportContent& expected : exports)
+            inOne = inOne || (expected.count(file) && expected.at(file) == bytes);
+        if (!inOne)
+            differing.append(file);
+    }
+    *why = "the export holds none of the " + std::to_string(exports.size())
+        + " export(s) of what its runs may have read (files unlike every one: " + differing.join(", ").toStdString() + ")";
+    return false;
+}
+
+// Whether every archive in the folder holds x.mvx as one of the exports
+// holds it.
+bool archivesHoldOneOf(const QString& folder, const std::vector<ExportContent>& exports, std::string* why)
+{
+    std::vector<QByteArray> versions;
+    for (const ExportContent& exported : exports)
+        versions.push_back(exported.count(QStringLiteral("dependencies/x.mvx")) ? exported.at(QStringLiteral("dependencies/x.mvx")) : QByteArray());
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.7z")}, QDir::Files | QDir::Hidden)) {
+        QList<ArchiveTestTools::ReadEntry> files;
+        if (!readArchive(folder + QLatin1Char('/') + name, &files, why))
+            return false;
+        for (const ArchiveTestTools::ReadEntry& file : files) {
+            if (file.path.endsWith(QStringLiteral("x.mvx")) && std::find(versions.begin(), versions.end(), file.bytes) == versions.end()) {
+                *why = name.toStdString() + " holds an x.mvx none of its runs may have read";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A version of x.mvx the schedule saw, from the tick it first saw it (see
+// RunSchedule::watch).
+struct SeenVersion
+{
+    int firstSeen;
+    QByteArray bytes;
+};
+
+// The versions of x.mvx a run that lived from tick `start` to `end` may
+// have read: each that was there some time between (a version first seen at
+// a tick came after the tick before it; a run first seen ended at a tick
+// ended before it).
+void addVersionsWithin(const std::vector<SeenVersion>& seen, int start, int end, std::vector<QByteArray>* versions)
+{
+    for (std::size_t v = 0; v < seen.size(); ++v) {
+        const int gone = v + 1 < seen.size() ? seen[v + 1].firstSeen : std::numeric_limits<int>::max();
+        if (seen[v].firstSeen - 1 < (end < 0 ? std::numeric_limits<int>::max() : end) && start - 1 < gone
+            && std::find(versions->begin(), versions->end(), seen[v].bytes) == versions->end())
+            versions->push_back(seen[v].bytes);
+    }
+}
+
 // Whether the run told that it waits as it promises: at most once, only
 // where another held a lock it asked for (a refusal among its steps), and
 // whenever it asked for a lock waiting for it (else a run that waits looks
@@ -451,6 +534,8 @@ protected:
         ASSERT_EQ(reference.exitCode, 0) << ::testing::PrintToString(reference);
         wholeExport = filesBelow(folder.path("reference/material"));
         ASSERT_TRUE(wholeExport.contains("dependencies/x.mvx")) << wholeExport.join(", ").toStdString();
+        // An export of one version is the same whenever it is made.
+        ASSERT_EQ(exportOf(folder.bytes("x.mvx")), exportContent(folder.path("reference/material")));
         const ProgramRun archived = folder.run({"export", "material.mvx", "--output-path", "reference", "--build-archive"});
         ASSERT_EQ(archived.exitCode, 0) << ::testing::PrintToString(archived);
         const QStringList archives = QDir(folder.path("reference")).entryList({QStringLiteral("*.7z")}, QDir::Files);
@@ -490,6 +575,31 @@ protected:
     EditTest::EditFolder folder;
     QStringList wholeExport;
     QStringList wholeArchive;
+    // What a clean export of material.mvx holds when x.mvx holds the bytes
+    // (made once for each version, in a folder of its own).
+    const ExportContent& exportOf(const QByteArray& x)
+    {
+        const auto known = exports.find(x);
+        if (known != exports.end())
+            return known->second;
+        EditTest::EditFolder source;
+        QFile file(source.path("x.mvx"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(x) == x.size());
+        file.close();
+        EXPECT_TRUE(source.write("wood.png", QString::fromUtf8(folder.bytes("wood.png"))));
+        EXPECT_TRUE(source.write("material.mvx", QString::fromUtf8(folder.bytes("material.mvx"))));
+        const ProgramRun exported = source.run({"export", "material.mvx", "--output-path", "out"});
+        EXPECT_EQ(exported.exitCode, 0) << ::testing::PrintToString(exported);
+        return exports[x] = exportContent(source.path("out/material"));
+    }
+    std::vector<ExportContent> exportsOf(const std::vector<QByteArray>& versions)
+    {
+        std::vector<ExportContent> made;
+        for (const QByteArray& version : versions)
+            made.push_back(exportOf(version));
+        return made;
+    }
+    std::map<QByteArray, ExportContent> exports;
     QByteArray original;
     QByteArray sharedOriginal;
 };
@@ -519,6 +629,13 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     const bool verbose = std::getenv("KESTRUNE_SCHEDULE_VERBOSE") != nullptr;
     const QString world = QFileInfo(folder.path("")).canonicalFilePath();
     RunSchedule runs(folder.path(""), std::chrono::seconds(90));
+    // Every version of x.mvx the schedule sees, as it polls its runs.
+    std::vector<SeenVersion> seen;
+    runs.watch([this, &seen](int tick) {
+        const QByteArray bytes = folder.bytes("x.mvx");
+        if (seen.empty() || seen.back().bytes != bytes)
+            seen.push_back({tick, bytes});
+    });
     std::vector<BetweenSave> saves;
     using Kind = RunSchedule::Step::Kind;
     std::vector<RunSchedule::Step> steps;
@@ -704,9 +821,36 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     // The export folder holds one whole export or none (an export killed on
     // its way, or whose calls kept failing, leaves what the next one takes
     // back), and one after an export that exited 0; every archive is whole.
+    // Its content is what the last export that exited 0 found (any whose
+    // start came after another's end is later), or, when none did or a
+    // later one was killed or left what it did for the next, what one of
+    // the exports found, when it is whole.
+    std::vector<QByteArray> lastExported;
+    std::vector<QByteArray> anyExported;
+    std::vector<QByteArray> anyArchived;
+    for (std::size_t i = 0; i < played.runs.size(); ++i) {
+        if (drawn.runs[i].kind == RunKind::ExportArchive)
+            addVersionsWithin(seen, played.startTicks[i], played.endTicks[i], &anyArchived);
+        if (drawn.runs[i].kind != RunKind::Export)
+            continue;
+        addVersionsWithin(seen, played.startTicks[i], played.endTicks[i], &anyExported);
+        if (played.runs[i].exitCode != 0)
+            continue;
+        bool later = false;
+        for (std::size_t j = 0; j < played.runs.size(); ++j)
+            later = later || (drawn.runs[j].kind == RunKind::Export && played.runs[j].exitCode == 0 && played.endTicks[i] >= 0
+                              && played.startTicks[j] > played.endTicks[i]);
+        if (!later)
+            addVersionsWithin(seen, played.startTicks[i], played.endTicks[i], &lastExported);
+    }
     if (!exportKilled && !exportLeftForNext && (exported || QFileInfo::exists(folder.path("out/material/.kestrune-export")))) {
         EXPECT_TRUE(holdsWholeExport(folder.path("out/material"), wholeExport, &why)) << why;
+        EXPECT_TRUE(holdsExportOf(folder.path("out/material"), exportsOf(exported ? lastExported : anyExported), &why))
+            << why;
+    } else if (holdsWholeExport(folder.path("out/material"), wholeExport, &why)) {
+        EXPECT_TRUE(holdsExportOf(folder.path("out/material"), exportsOf(anyExported), &why)) << why;
     }
+    EXPECT_TRUE(archivesHoldOneOf(folder.path("out"), exportsOf(anyArchived), &why)) << why;
     int archives = 0;
     EXPECT_TRUE(holdsWholeArchives(folder.path("out"), wholeArchive, &archives, &why)) << why;
     EXPECT_TRUE(archives > 0 || !archived) << "an archive that exited 0 is not there";
@@ -726,6 +870,8 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         std::printf("  clean export: exit %d\n%s", cleanExport.exitCode, cleanExport.err.toLocal8Bit().constData());
     EXPECT_EQ(cleanExport.exitCode, 0) << ::testing::PrintToString(cleanExport);
     EXPECT_TRUE(holdsWholeExport(folder.path("out/material"), wholeExport, &why)) << why;
+    EXPECT_TRUE(holdsExportOf(folder.path("out/material"), {exportOf(folder.bytes("x.mvx"))}, &why))
+        << "the clean export: " << why;
     const ProgramRun updated = runClean(rowOf(RunKind::UpdateInPlace).arguments);
     EXPECT_EQ(updated.exitCode, 0) << ::testing::PrintToString(updated);
     const ProgramRun cleanMerge = runClean(rowOf(RunKind::MergeEdit).arguments);
@@ -789,6 +935,34 @@ TEST_F(DrawnSchedules, EveryPromiseHolds)
             break;
         }
     }
+}
+
+// The check of an export's content takes an export of an older version of
+// x.mvx than the one an export that exited 0 read, and a bitmap not as the
+// source's, for broken promises.
+TEST_F(DrawnSchedules, TheExportCheckComparesTheContentWithTheSource)
+{
+    reset();
+    const ProgramRun exported = folder.run({"export", "material.mvx", "--output-path", "out"});
+    ASSERT_EQ(exported.exitCode, 0) << ::testing::PrintToString(exported);
+    const QString out = folder.path("out/material");
+    std::string why;
+    EXPECT_TRUE(holdsExportOf(out, {exportOf(original)}, &why)) << why;
+    // An edit in place that changed x.mvx, then an export said to have
+    // exited 0 that left the older one.
+    const ProgramRun edited = folder.run(QStringList{"edit", "x.mvx", "--remove-preset", "Plain"} + inPlace());
+    ASSERT_EQ(edited.exitCode, 0) << ::testing::PrintToString(edited);
+    ASSERT_NE(folder.bytes("x.mvx"), original);
+    EXPECT_FALSE(holdsExportOf(out, {exportOf(folder.bytes("x.mvx"))}, &why));
+    EXPECT_TRUE(holdsExportOf(out, exportsOf({folder.bytes("x.mvx"), original}), &why)) << why;
+    // A bitmap of other bytes.
+    bool bitmap = false;
+    for (const QString& file : filesBelow(out)) {
+        if (file.endsWith(QStringLiteral(".png")))
+            bitmap = folder.write("out/material/" + file, QStringLiteral("other bytes"));
+    }
+    ASSERT_TRUE(bitmap);
+    EXPECT_FALSE(holdsExportOf(out, {exportOf(original)}, &why));
 }
 
 // The schedules that found faults keep every promise.

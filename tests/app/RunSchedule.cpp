@@ -49,8 +49,10 @@ int RunSchedule::start(const QStringList& arguments, const StopPoint& stop,
     if (stop.step > 0)
         environment += {{"KESTRUNE_STOP_AT_STEP", QString::number(stop.step)}};
     environment += extra;
+    look();
     Run run;
     run.log = log;
+    run.startTick = m_ticks;
     std::function<void()> childSetUp;
     if (openFileLimit.first > 0) {
         // Runs in the child between fork and exec: async-signal-safe calls
@@ -64,6 +66,32 @@ int RunSchedule::start(const QStringList& arguments, const StopPoint& stop,
     run.process->waitForStarted();
     m_runs.push_back(std::move(run));
     return int(m_runs.size()) - 1;
+}
+
+void RunSchedule::watch(std::function<void(int)> callback)
+{
+    m_watch = std::move(callback);
+}
+
+int RunSchedule::startTick(int run) const
+{
+    return m_runs.at(std::size_t(run)).startTick;
+}
+
+int RunSchedule::endTick(int run) const
+{
+    return m_runs.at(std::size_t(run)).endTick;
+}
+
+void RunSchedule::look()
+{
+    // The ends first: a run seen ended ended before what the watch sees now.
+    for (Run& run : m_runs)
+        if (run.endTick < 0 && (run.ended || run.process->state() == QProcess::NotRunning))
+            run.endTick = m_ticks;
+    if (m_watch)
+        m_watch(m_ticks);
+    ++m_ticks;
 }
 
 std::vector<RunStep> RunSchedule::steps(int index) const
@@ -178,6 +206,7 @@ RunSchedule::State RunSchedule::settle(int index)
     Run& run = m_runs.at(std::size_t(index));
     run.heldWhenSettled = 0;
     while (true) {
+        look();
         if (run.ended || run.process->state() == QProcess::NotRunning)
             return State::Ended;
         if (stopped(run)) {
@@ -229,9 +258,11 @@ ProgramRun RunSchedule::finish(int index)
     // point may come after the last resume.
     bool ended = process.state() == QProcess::NotRunning;
     while (!ended && !pastBound()) {
+        look();
         resumeStopped(index);
         ended = process.waitForFinished(int(std::min<qint64>(20, millisecondsLeft())));
     }
+    look();
     ended = ended || process.state() == QProcess::NotRunning;
     if (!ended) {
         process.kill();
@@ -276,6 +307,7 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
         }
     };
     for (const Step& step : steps) {
+        look();
         if (step.kind == Step::Kind::Start) {
             runs.push_back(start(step.arguments, step.stop, step.environment, step.openFileLimit));
             leftStopped.push_back(false);
@@ -311,6 +343,8 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
     for (const int run : runs) {
         played.runs.push_back(finish(run));
         played.steps.push_back(this->steps(run));
+        played.startTicks.push_back(startTick(run));
+        played.endTicks.push_back(endTick(run));
     }
     return played;
 }

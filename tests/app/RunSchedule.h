@@ -101,6 +101,14 @@ public:
     int heldWhenSettled(int run) const;
     // Whether the bound passed.
     bool pastBound() const;
+    // Called at every step of `play` and at every look at a run that
+    // `settle` and `finish` take while they wait (every 20 ms), with the
+    // tick: the number of calls before. The tick at which a run started and
+    // the first at which the schedule saw it ended (`startTick`,
+    // `endTick`) tell which of what the callback saw the run may have seen.
+    void watch(std::function<void(int)> callback);
+    int startTick(int run) const;
+    int endTick(int run) const;
     qint64 processId(int run) const;
 
     // One step of a schedule: start a run (its arguments and stop point),
@@ -131,8 +139,11 @@ public:
         std::vector<int> held;
         std::vector<ProgramRun> runs;
         std::vector<int> strayed;
-        // The steps each run took (see `steps`), by number.
+        // The steps each run took (see `steps`), and its ticks (see
+        // `watch`), by number.
         std::vector<std::vector<RunStep>> steps;
+        std::vector<int> startTicks;
+        std::vector<int> endTicks;
     };
     // Plays the steps in order.
     Played play(const std::vector<Step>& steps);
@@ -143,6 +154,8 @@ private:
         std::unique_ptr<QProcess> process;
         bool ended = false;
         QString log;
+        int startTick = 0;
+        int endTick = -1;
         ProgramRun result;
         int heldWhenSettled = 0;
     };
@@ -163,8 +176,13 @@ private:
     // the steps are over.
     void resumeStopped(int run);
 
+    // Calls the watch once more; notes the end of every run it finds ended.
+    void look();
+
     QString m_workingFolder;
     QTemporaryDir m_logs;
+    std::function<void(int)> m_watch;
+    int m_ticks = 0;
     bool m_stepsOver = false;
     std::chrono::steady_clock::time_point m_deadline;
     std::vector<Run> m_runs;
