@@ -9,15 +9,16 @@
 // killed after a drawn change below the folder, given a failing call there
 // (a change or a write failing with ENOSPC, EIO, EMFILE, EDQUOT, EFBIG or
 // ENFILE) or started under a low limit of open files, some followed by an
-// in-place update
-// of x.mvx or y.mvx that gives the file a number past the other's (as a
-// save renumbers a file between the starts of other runs), then clean runs
-// over what is left. After each schedule the promises a user relies on are
-// checked (see `play`). The seeds below run with the tests, and so do the
-// schedules that found faults, written out so that they replay whatever the
-// draw comes to; the variable KESTRUNE_SCHEDULE_SEEDS ("first:count") runs
-// other seeds instead, as scripts/explore-schedules.sh does, and every
-// broken promise names its seed and its schedule, which replay it.
+// in-place update of x.mvx or y.mvx that gives the file a number past the
+// other's (as a save renumbers a file between the starts of other runs),
+// then clean runs over what is left; half the schedules name the export
+// folder, the exported package and its bitmap oddly (`namings`). After each
+// schedule the promises a user relies on are checked (see `play`). The
+// seeds below run with the tests, and so do the schedules that found
+// faults, written out so that they replay whatever the draw comes to; the
+// variable KESTRUNE_SCHEDULE_SEEDS ("first:count") runs other seeds
+// instead, as scripts/explore-schedules.sh does, and every broken promise
+// names its seed and its schedule, which replay it.
 #include "RunSchedule.h"
 #include "edit/EditTestSupport.h"
 
@@ -31,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -120,6 +122,48 @@ const FailingError failingErrors[] = {{"ENOSPC", "No space left on device"}, {"E
 // saved in place between the starts of runs.
 const char* const sharedFiles[] = {"x.mvx", "y.mvx", "material.mvx", "shared.mvx"};
 
+// The names a schedule gives the export folder, the exported package and
+// its bitmap (as bytes): plain ones, and odd ones a user's files have. A
+// bitmap is named in the package's XML, which holds no byte that is not
+// UTF-8 nor a newline as it is: those go to the names given on the command
+// line only. `tiled` names a set of tiles (bark_1001.png, bark_1002.png).
+struct Naming
+{
+    const char* what;
+    QByteArray out;
+    QByteArray material;
+    QByteArray bitmap;
+    bool tiled = false;
+};
+
+const std::vector<Naming>& namings()
+{
+    static const std::vector<Naming> rows{
+        {"plain", "out", "material", "wood.png"},
+        {"a byte that is not UTF-8", "o\xff", "material", "wood.png"},
+        {"U+FFFD", "\xef\xbf\xbd", "m\xef\xbf\xbd", "\xef\xbf\xbd.png"},
+        {"NFC", "caf\xc3\xa9", "caf\xc3\xa9", "caf\xc3\xa9.png"},
+        {"NFD", "cafe\xcc\x81", "cafe\xcc\x81", "cafe\xcc\x81.png"},
+        {"NFC and NFD of one name", "caf\xc3\xa9", "cafe\xcc\x81", "caf\xc3\xa9.png"},
+        {"a newline", "new\nline", "two\nlines", "wood.png"},
+        {"a leading dash", "-out", "-material", "-wood.png"},
+        {"spaces", " out  spaced ", "my material ", "wood grain.png"},
+        {"a tiled set", "out", "material", "bark_$(udim).png", true},
+    };
+    return rows;
+}
+
+// The files of the naming's bitmap.
+QList<QByteArray> bitmapFiles(const Naming& naming)
+{
+    if (!naming.tiled)
+        return {naming.bitmap};
+    QList<QByteArray> tiles;
+    for (const char* tile : {"1001", "1002"})
+        tiles.append(QByteArray(naming.bitmap).replace("$(udim)", tile));
+    return tiles;
+}
+
 struct DrawnRun
 {
     RunKind kind;
@@ -135,6 +179,7 @@ struct Drawn
 {
     std::vector<DrawnRun> runs;
     std::vector<int> resumeOrder;
+    int naming = 0; // of `namings`
 };
 
 // The schedule of a seed: the same on every machine (the draws are the
@@ -166,6 +211,8 @@ Drawn draw(std::uint32_t seed)
         drawn.resumeOrder.push_back(i);
     for (int i = count - 1; i > 0; --i)
         std::swap(drawn.resumeOrder[std::size_t(i)], drawn.resumeOrder[std::size_t(below(std::size_t(i) + 1))]);
+    // Half the schedules give odd names.
+    drawn.naming = below(2) == 0 ? 0 : 1 + below(namings().size() - 1);
     return drawn;
 }
 
@@ -258,6 +305,8 @@ std::string describe(const std::string& name, const Drawn& drawn)
     text << " resumed in the order";
     for (const int i : drawn.resumeOrder)
         text << " " << i;
+    if (drawn.naming != 0)
+        text << ", names: " << namings()[std::size_t(drawn.naming)].what;
     return text.str();
 }
 
@@ -520,77 +569,155 @@ struct BetweenSave
     bool renumbered = false;
 };
 
+bool isUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
 class DrawnSchedules : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.write("x.mvx", EditTest::noisePackageXml()));
-        ASSERT_TRUE(folder.write("wood.png", QStringLiteral("bitmap bytes")));
-        ASSERT_TRUE(folder.write("material.mvx",
-                                 packageXml("material", {{"x.mvx", 7}}, {{"wood", "wood.png", QString()}})));
-        // What a whole export and archive hold, from a clean export elsewhere.
-        const ProgramRun reference = folder.run({"export", "material.mvx", "--output-path", "reference"});
-        ASSERT_EQ(reference.exitCode, 0) << ::testing::PrintToString(reference);
-        wholeExport = filesBelow(folder.path("reference/material"));
-        ASSERT_TRUE(wholeExport.contains("dependencies/x.mvx")) << wholeExport.join(", ").toStdString();
-        // An export of one version is the same whenever it is made.
-        ASSERT_EQ(exportOf(folder.bytes("x.mvx")), exportContent(folder.path("reference/material")));
-        const ProgramRun archived = folder.run({"export", "material.mvx", "--output-path", "reference", "--build-archive"});
-        ASSERT_EQ(archived.exitCode, 0) << ::testing::PrintToString(archived);
-        const QStringList archives = QDir(folder.path("reference")).entryList({QStringLiteral("*.7z")}, QDir::Files);
-        ASSERT_EQ(archives.size(), 1);
-        QList<ArchiveTestTools::ReadEntry> files;
-        std::string why;
-        ASSERT_TRUE(readArchive(folder.path("reference/" + archives.front()), &files, &why)) << why;
-        for (const ArchiveTestTools::ReadEntry& file : files)
-            wholeArchive.append(file.path);
-        wholeArchive.sort();
-        ASSERT_TRUE(QDir(folder.path("reference")).removeRecursively());
-        original = folder.bytes("x.mvx");
+        original = EditTest::noisePackageXml().toUtf8();
         sharedOriginal = packageXml("shared").toUtf8();
     }
 
-    // Puts the shared files back as they were before a schedule, x.mvx of
-    // a lower number than y.mvx.
-    void reset()
+    const Naming& naming() const
     {
-        ASSERT_TRUE(QDir(folder.path("out")).removeRecursively());
-        ASSERT_TRUE(QDir().mkpath(folder.path("out")));
-        for (const QString& entry : QDir(folder.path("")).entryList(QDir::Files | QDir::Hidden)) {
-            if (entry.startsWith('.') || entry.startsWith(QStringLiteral("made")))
-                QFile::remove(folder.path(entry));
+        return namings()[std::size_t(current)];
+    }
+    // The export folder as the program is given it, and as the test reads
+    // it (through a link where its name is not UTF-8); the package's file,
+    // as a path the program takes for no option; its export's folder, as
+    // the test reads it.
+    QString outArgument() const
+    {
+        return bytesArgument(naming().out);
+    }
+    QString outView() const
+    {
+        return isUtf8(naming().out) ? QString::fromUtf8(naming().out) : QStringLiteral("outlink");
+    }
+    QString materialFile() const
+    {
+        return QString::fromUtf8(naming().material) + QStringLiteral(".mvx");
+    }
+    QString materialArgument() const
+    {
+        return materialFile().startsWith('-') ? QStringLiteral("./") + materialFile() : materialFile();
+    }
+    QString exportView() const
+    {
+        return outView() + QLatin1Char('/') + QString::fromUtf8(naming().material);
+    }
+    // The program's arguments with the schedule's names.
+    QStringList named(QStringList arguments) const
+    {
+        for (QString& argument : arguments) {
+            if (argument == QStringLiteral("material.mvx"))
+                argument = materialArgument();
+            else if (argument == QStringLiteral("out"))
+                argument = outArgument();
         }
-        for (const char* name : {"x.mvx", "y.mvx"}) {
-            QFile::remove(folder.path(name));
-            ASSERT_TRUE(folder.write(name, QString::fromUtf8(original)));
-        }
+        return arguments;
+    }
+    // The path below the folder of the bytes, for the system's calls.
+    std::string pathOf(const QByteArray& relative) const
+    {
+        return QFile::encodeName(folder.path("")).toStdString() + "/" + relative.toStdString();
+    }
+
+    // Writes material.mvx of the naming, its bitmaps and x.mvx of the bytes
+    // into the folder.
+    void writeSources(const EditTest::EditFolder& into, const QByteArray& x) const
+    {
+        EXPECT_TRUE(writeBytes(into.path("x.mvx"), x));
+        for (const QByteArray& bitmap : bitmapFiles(naming()))
+            EXPECT_TRUE(writeBytes(into.path(QString::fromUtf8(bitmap)), "bitmap bytes of " + bitmap));
+        EXPECT_TRUE(into.write(materialFile(), packageXml("material", {{"x.mvx", 7}},
+                                                          {{"wood", QString::fromUtf8(naming().bitmap), QString()}})));
+    }
+
+    // Puts the files back as they were before a schedule of the naming,
+    // x.mvx of a lower number than y.mvx.
+    void reset(int namingIndex = 0)
+    {
+        current = namingIndex;
+        // Everything goes: the last schedule's names may be others.
+        namespace fs = std::filesystem;
+        const std::string root = pathOf("");
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
+            fs::remove_all(entry.path(), error);
+        ASSERT_TRUE(fs::is_empty(root, error)) << error.message();
+        writeSources(folder, original);
+        ASSERT_TRUE(writeBytes(folder.path("y.mvx"), original));
         ASSERT_TRUE(renumberPast(folder.path("y.mvx"), folder.path("x.mvx")));
-        QFile::remove(folder.path("shared.mvx"));
-        ASSERT_TRUE(folder.write("shared.mvx", QString::fromUtf8(sharedOriginal)));
+        ASSERT_TRUE(writeBytes(folder.path("shared.mvx"), sharedOriginal));
+        ASSERT_TRUE(fs::create_directory(pathOf(naming().out), error)) << error.message();
+        if (!isUtf8(naming().out)) {
+            fs::create_directory_symlink(naming().out.toStdString(), pathOf("outlink"), error);
+            ASSERT_FALSE(error) << error.message();
+        }
     }
 
     void play(const std::string& name, const Drawn& drawn);
 
-    EditTest::EditFolder folder;
-    QStringList wholeExport;
-    QStringList wholeArchive;
-    // What a clean export of material.mvx holds when x.mvx holds the bytes
-    // (made once for each version, in a folder of its own).
+    // What a whole export and archive of the naming hold, from a clean
+    // export elsewhere.
+    struct Reference
+    {
+        QStringList wholeExport;
+        QStringList wholeArchive;
+    };
+    const Reference& reference()
+    {
+        const auto known = references.find(current);
+        if (known != references.end())
+            return known->second;
+        Reference made;
+        EditTest::EditFolder source;
+        writeSources(source, original);
+        const QString exported = "reference/" + QString::fromUtf8(naming().material);
+        const ProgramRun run = source.run({"export", materialArgument(), "--output-path", "reference"});
+        EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+        made.wholeExport = filesBelow(source.path(exported));
+        EXPECT_TRUE(made.wholeExport.contains("dependencies/x.mvx")) << made.wholeExport.join(", ").toStdString();
+        // An export of one version is the same whenever it is made.
+        EXPECT_EQ(exportOf(original), exportContent(source.path(exported)));
+        const ProgramRun archived = source.run({"export", materialArgument(), "--output-path", "reference", "--build-archive"});
+        EXPECT_EQ(archived.exitCode, 0) << ::testing::PrintToString(archived);
+        const QStringList archives = QDir(source.path("reference")).entryList({QStringLiteral("*.7z")}, QDir::Files);
+        EXPECT_EQ(archives.size(), 1);
+        QList<ArchiveTestTools::ReadEntry> files;
+        std::string why;
+        EXPECT_TRUE(!archives.isEmpty() && readArchive(source.path("reference/" + archives.value(0)), &files, &why)) << why;
+        for (const ArchiveTestTools::ReadEntry& file : files)
+            made.wholeArchive.append(file.path);
+        made.wholeArchive.sort();
+        return references[current] = made;
+    }
+    // What a clean export of material.mvx of the naming holds when x.mvx
+    // holds the bytes (made once for each naming and version, in a folder
+    // of its own).
     const ExportContent& exportOf(const QByteArray& x)
     {
-        const auto known = exports.find(x);
+        const auto key = std::make_pair(current, x);
+        const auto known = exports.find(key);
         if (known != exports.end())
             return known->second;
         EditTest::EditFolder source;
-        QFile file(source.path("x.mvx"));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(x) == x.size());
-        file.close();
-        EXPECT_TRUE(source.write("wood.png", QString::fromUtf8(folder.bytes("wood.png"))));
-        EXPECT_TRUE(source.write("material.mvx", QString::fromUtf8(folder.bytes("material.mvx"))));
-        const ProgramRun exported = source.run({"export", "material.mvx", "--output-path", "out"});
+        writeSources(source, x);
+        const ProgramRun exported = source.run({"export", materialArgument(), "--output-path", "out"});
         EXPECT_EQ(exported.exitCode, 0) << ::testing::PrintToString(exported);
-        return exports[x] = exportContent(source.path("out/material"));
+        return exports[key] = exportContent(source.path("out/" + QString::fromUtf8(naming().material)));
     }
     std::vector<ExportContent> exportsOf(const std::vector<QByteArray>& versions)
     {
@@ -599,32 +726,39 @@ protected:
             made.push_back(exportOf(version));
         return made;
     }
-    std::map<QByteArray, ExportContent> exports;
+
+    // The files a schedule and its clean runs may leave in the folder
+    // (`isKnownFile`) and in the export folder (`isKnownExportFile`).
+    bool isKnownFile(const QString& name) const
+    {
+        QStringList known{"x.mvx", "y.mvx", materialFile(), "shared.mvx", QFile::decodeName(naming().out)};
+        for (const QByteArray& bitmap : bitmapFiles(naming()))
+            known.append(QString::fromUtf8(bitmap));
+        if (!isUtf8(naming().out))
+            known.append(QStringLiteral("outlink"));
+        return known.contains(name) || (name.startsWith(QStringLiteral("made")) && name.endsWith(QStringLiteral(".mvx")));
+    }
+    bool isKnownExportFile(const QString& name) const
+    {
+        return name == QString::fromUtf8(naming().material) || name.endsWith(QStringLiteral(".7z"));
+    }
+
+    EditTest::EditFolder folder;
+    int current = 0;
+    std::map<int, Reference> references;
+    std::map<std::pair<int, QByteArray>, ExportContent> exports;
     QByteArray original;
     QByteArray sharedOriginal;
 };
-
-// The files a schedule and its clean runs may leave in the folder
-// (`isKnownFile`) and in the folder of exports and archives
-// (`isKnownExportFile`).
-bool isKnownFile(const QString& name)
-{
-    static const QStringList known{"x.mvx", "y.mvx", "wood.png", "material.mvx", "shared.mvx", "out"};
-    return known.contains(name) || (name.startsWith(QStringLiteral("made")) && name.endsWith(QStringLiteral(".mvx")));
-}
-
-bool isKnownExportFile(const QString& name)
-{
-    return name == QStringLiteral("material") || name.endsWith(QStringLiteral(".7z"));
-}
 
 void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 {
     const std::string schedule = describe(name, drawn);
     SCOPED_TRACE(schedule);
-    reset();
+    reset(drawn.naming);
     if (::testing::Test::HasFatalFailure())
         return;
+    const Reference& whole = reference();
 
     const bool verbose = std::getenv("KESTRUNE_SCHEDULE_VERBOSE") != nullptr;
     const QString world = QFileInfo(folder.path("")).canonicalFilePath();
@@ -641,13 +775,13 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     std::vector<RunSchedule::Step> steps;
     for (std::size_t i = 0; i < drawn.runs.size(); ++i) {
         const DrawnRun& run = drawn.runs[i];
-        RunSchedule::Step start{Kind::Start, int(i), argumentsOf(run, i)};
+        RunSchedule::Step start{Kind::Start, int(i), named(argumentsOf(run, i))};
         const QString at = QString::number(run.at);
         const QString error = QString::fromLatin1(failingErrors[run.error].name);
         const QString stays = run.stays ? QStringLiteral("0") : QStringLiteral("1");
         switch (run.fault) {
         case Fault::Stop:
-            start.stop = StopPoint{world + "/" + sharedFiles[run.file], run.at};
+            start.stop = StopPoint{world + "/" + (run.file == 2 ? materialFile() : QString::fromLatin1(sharedFiles[run.file])), run.at};
             break;
         case Fault::StopAtStep:
             start.stop = StopPoint{QString(), 1, run.at};
@@ -843,21 +977,21 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         if (!later)
             addVersionsWithin(seen, played.startTicks[i], played.endTicks[i], &lastExported);
     }
-    if (!exportKilled && !exportLeftForNext && (exported || QFileInfo::exists(folder.path("out/material/.kestrune-export")))) {
-        EXPECT_TRUE(holdsWholeExport(folder.path("out/material"), wholeExport, &why)) << why;
-        EXPECT_TRUE(holdsExportOf(folder.path("out/material"), exportsOf(exported ? lastExported : anyExported), &why))
+    if (!exportKilled && !exportLeftForNext && (exported || QFileInfo::exists(folder.path(exportView() + "/.kestrune-export")))) {
+        EXPECT_TRUE(holdsWholeExport(folder.path(exportView()), whole.wholeExport, &why)) << why;
+        EXPECT_TRUE(holdsExportOf(folder.path(exportView()), exportsOf(exported ? lastExported : anyExported), &why))
             << why;
-    } else if (holdsWholeExport(folder.path("out/material"), wholeExport, &why)) {
-        EXPECT_TRUE(holdsExportOf(folder.path("out/material"), exportsOf(anyExported), &why)) << why;
+    } else if (holdsWholeExport(folder.path(exportView()), whole.wholeExport, &why)) {
+        EXPECT_TRUE(holdsExportOf(folder.path(exportView()), exportsOf(anyExported), &why)) << why;
     }
-    EXPECT_TRUE(archivesHoldOneOf(folder.path("out"), exportsOf(anyArchived), &why)) << why;
+    EXPECT_TRUE(archivesHoldOneOf(folder.path(outView()), exportsOf(anyArchived), &why)) << why;
     int archives = 0;
-    EXPECT_TRUE(holdsWholeArchives(folder.path("out"), wholeArchive, &archives, &why)) << why;
+    EXPECT_TRUE(holdsWholeArchives(folder.path(outView()), whole.wholeArchive, &archives, &why)) << why;
     EXPECT_TRUE(archives > 0 || !archived) << "an archive that exited 0 is not there";
 
     // Clean runs recover from whatever is left.
     if (verbose)
-        std::printf("  left in out/material: %s\n", filesBelow(folder.path("out/material")).join(", ").toLocal8Bit().constData());
+        std::printf("  left in out/material: %s\n", filesBelow(folder.path(exportView())).join(", ").toLocal8Bit().constData());
     // Each clean run says it waits as it promises too.
     const auto runClean = [&runs, &why](const QStringList& arguments) {
         const int run = runs.start(arguments);
@@ -865,16 +999,16 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         EXPECT_TRUE(toldWaitingAsPromised(ran, runs.steps(run), &why)) << arguments.join(' ').toStdString() << ": " << why;
         return ran;
     };
-    const ProgramRun cleanExport = runClean({"export", "material.mvx", "--output-path", "out"});
+    const ProgramRun cleanExport = runClean(named({"export", "material.mvx", "--output-path", "out"}));
     if (verbose)
         std::printf("  clean export: exit %d\n%s", cleanExport.exitCode, cleanExport.err.toLocal8Bit().constData());
     EXPECT_EQ(cleanExport.exitCode, 0) << ::testing::PrintToString(cleanExport);
-    EXPECT_TRUE(holdsWholeExport(folder.path("out/material"), wholeExport, &why)) << why;
-    EXPECT_TRUE(holdsExportOf(folder.path("out/material"), {exportOf(folder.bytes("x.mvx"))}, &why))
+    EXPECT_TRUE(holdsWholeExport(folder.path(exportView()), whole.wholeExport, &why)) << why;
+    EXPECT_TRUE(holdsExportOf(folder.path(exportView()), {exportOf(folder.bytes("x.mvx"))}, &why))
         << "the clean export: " << why;
-    const ProgramRun updated = runClean(rowOf(RunKind::UpdateInPlace).arguments);
+    const ProgramRun updated = runClean(named(rowOf(RunKind::UpdateInPlace).arguments));
     EXPECT_EQ(updated.exitCode, 0) << ::testing::PrintToString(updated);
-    const ProgramRun cleanMerge = runClean(rowOf(RunKind::MergeEdit).arguments);
+    const ProgramRun cleanMerge = runClean(named(rowOf(RunKind::MergeEdit).arguments));
     EXPECT_EQ(cleanMerge.exitCode, 0) << ::testing::PrintToString(cleanMerge);
     AddedGraphs sharedAfter;
     EXPECT_TRUE(holdsWholePackage(folder.path("shared.mvx"), QStringLiteral("shared"), &sharedAfter, &why)) << why;
@@ -886,27 +1020,35 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     for (const DrawnRun& run : drawn.runs)
         archiving = archiving || run.kind == RunKind::ExportArchive;
     if (archiving) {
-        const ProgramRun cleanArchive = runClean(rowOf(RunKind::ExportArchive).arguments);
+        const ProgramRun cleanArchive = runClean(named(rowOf(RunKind::ExportArchive).arguments));
         EXPECT_EQ(cleanArchive.exitCode, 0) << ::testing::PrintToString(cleanArchive);
-        EXPECT_TRUE(holdsWholeArchives(folder.path("out"), wholeArchive, &archives, &why)) << why;
+        EXPECT_TRUE(holdsWholeArchives(folder.path(outView()), whole.wholeArchive, &archives, &why)) << why;
         EXPECT_GT(archives, 0) << "the clean archive is not there";
     }
-    for (const char* lockFile : {".x.mvx.lock", ".y.mvx.lock", ".shared.mvx.lock", ".out.lock", ".out.kestrune-export.lock",
-                                 "out/.material.lock", "out/.material.kestrune-export.lock"})
-        EXPECT_FALSE(folder.exists(lockFile)) << lockFile << " stays after the clean runs";
+    const QByteArray out = naming().out;
+    const QByteArray material = naming().material;
+    for (const QByteArray& lockFile : {QByteArray(".x.mvx.lock"), QByteArray(".y.mvx.lock"), QByteArray(".shared.mvx.lock"),
+                                       "." + out + ".lock", "." + out + ".kestrune-export.lock", out + "/." + material + ".lock",
+                                       out + "/." + material + ".kestrune-export.lock"}) {
+        std::error_code error;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(pathOf(lockFile), error)))
+            << lockFile.toStdString() << " stays after the clean runs";
+    }
     // Nothing else is left beside the files.
     for (const QString& entry : QDir(folder.path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         EXPECT_TRUE(isKnownFile(entry)) << entry.toStdString() << " stays after the clean runs";
-    for (const QString& entry : QDir(folder.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+    for (const QString& entry : QDir(folder.path(outView())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         EXPECT_TRUE(isKnownExportFile(entry)) << "out/" << entry.toStdString() << " stays after the clean runs";
 }
 
 // The seeds the tests play; with the schedules that found faults, they draw
-// every kind of run, of fault and of failing call (see
+// every kind of run, of fault, of failing call and of names (see
 // DrawnScheduleTable): 119, 314, 438 and 831 add stops at readings of
 // material.mvx and shared.mvx, a stop at a late step of an export, two
-// edits merging into shared.mvx and each kind of limit of open files.
-const std::vector<std::uint32_t> fixedSeeds{1, 2, 3, 4, 5, 6, 7, 119, 314, 438, 831};
+// edits merging into shared.mvx and each kind of limit of open files; 15,
+// 40, 42, 75 and 85 names of NFD, of NFC and NFD beside, of a newline, of
+// spaces and a tiled set.
+const std::vector<std::uint32_t> fixedSeeds{2, 3, 4, 6, 15, 40, 42, 75, 85, 119, 314, 438, 831};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.
@@ -993,12 +1135,14 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
     // soft limit below a high hard one.
     std::vector<bool> limits(3, false);
     bool lateStop = false;
+    std::vector<bool> names(namings().size(), false);
     std::vector<Drawn> fixed;
     for (const std::uint32_t seed : fixedSeeds)
         fixed.push_back(draw(seed));
     for (const FoundSchedule& found : foundSchedules())
         fixed.push_back(found.drawn);
     for (const Drawn& drawn : fixed) {
+        names[std::size_t(drawn.naming)] = true;
         int mergedEdits = 0;
         for (const DrawnRun& run : drawn.runs) {
             mergedEdits += run.kind == RunKind::MergeEdit ? 1 : 0;
@@ -1032,6 +1176,8 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
     for (std::size_t i = 0; i < limits.size(); ++i)
         EXPECT_TRUE(limits[i]) << "a limit of open files of kind " << i;
     EXPECT_TRUE(lateStop) << "a stop at a step of an export past its tenth";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(names[i]) << "names: " << namings()[i].what;
     // Every step of a run is a point a stop is drawn at.
     for (const RunKindRow& row : runKinds())
         EXPECT_GT(stepsOf(row.kind), 0) << row.name;
