@@ -6,6 +6,7 @@
 #include "core/FilePathMgr.h"
 #include "core/FolderPath.h"
 #include "core/Log.h"
+#include "core/PathStatus.h"
 #include "core/ProgressTask.h"
 #include "core/System.h"
 #include "mvxdata/content/Package.h"
@@ -195,8 +196,11 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
             archivePath = target;
             return true;
         }
-        const QFileInfo taken(target);
-        if ((taken.exists() || taken.isSymLink()) && QFileInfo::exists(workingArchive) && number < MaxArchiveNames)
+        // Looked at through the door's paths: a name that is not UTF-8 is
+        // another file's to Qt's.
+        const Ptv::Core::PathStatus taken(target);
+        if ((taken.exists() || taken.isSymLink()) && Ptv::Core::PathStatus(workingArchive).exists()
+            && number < MaxArchiveNames)
             continue;
         Ptv::Core::Log::error(kPackageExporterCategory,
                               QStringLiteral("Fail to copy file %1 to %2: %3").arg(workingArchive, target, reason));
