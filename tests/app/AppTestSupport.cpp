@@ -13,6 +13,7 @@
 #include "mvxdatacontrol/io/IUpdater.h"
 #include "mvxdatacontrol/io/PackageReader.h"
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -217,13 +218,66 @@ ProgramRun runKestruneWithEnvironment(const QStringList& arguments, const QStrin
     return runProgram(arguments, workingFolder, kestruneProgram(), {}, 300, environment);
 }
 
+QString bytesArgument(const QByteArray& bytes)
+{
+    if (QString::fromUtf8(bytes).toUtf8() == bytes)
+        return QString::fromUtf8(bytes);
+    QString text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += byte < 0x80 ? QChar(byte) : QChar(char16_t(0xDC00 + byte));
+    }
+    return text;
+}
+
+namespace {
+
+// Whether the argument holds bytes that are not UTF-8 (see bytesArgument),
+// and its bytes as the shell's printf makes them ("\0377").
+bool holdsOtherBytes(const QString& argument)
+{
+    for (const QChar c : argument)
+        if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF)
+            return true;
+    return false;
+}
+
+QString printfBytes(const QString& argument)
+{
+    QByteArray bytes;
+    for (const QChar c : argument)
+        bytes += c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF ? QByteArray(1, char(c.unicode() - 0xDC00))
+                                                                : QString(c).toUtf8();
+    QString text;
+    for (const char c : bytes)
+        text += QStringLiteral("\\0%1").arg(unsigned(static_cast<unsigned char>(c)), 3, 8, QLatin1Char('0'));
+    return text;
+}
+
+} // namespace
+
 std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QString& workingFolder,
-                                        const QList<QPair<QString, QString>>& environment)
+                                        const QList<QPair<QString, QString>>& environment,
+                                        const std::function<void()>& childSetUp)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(programEnvironment(environment));
     process->setWorkingDirectory(workingFolder);
-    process->start(kestruneProgram(), arguments);
+    if (childSetUp)
+        process->setChildProcessModifier(childSetUp);
+    if (std::none_of(arguments.begin(), arguments.end(), holdsOtherBytes)) {
+        process->start(kestruneProgram(), arguments);
+        return process;
+    }
+    // The shell turns each argument back into its bytes (the x keeps a
+    // last newline from the substitution) and becomes the program.
+    QStringList shell{QStringLiteral("-c"),
+                      QStringLiteral("k=\"$0\"; n=$#; for a in \"$@\"; do b=\"$(printf '%bx' \"$a\")\"; "
+                                     "set -- \"$@\" \"${b%x}\"; done; shift \"$n\"; exec \"$k\" \"$@\""),
+                      kestruneProgram()};
+    for (const QString& argument : arguments)
+        shell.append(printfBytes(argument));
+    process->start(QStringLiteral("/bin/sh"), shell);
     return process;
 }
 

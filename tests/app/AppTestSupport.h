@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -79,8 +80,14 @@ ProgramRun runKestruneWithEnvironment(const QStringList& arguments, const QStrin
 // `runKestrune` runs it), and its end waited for, given up after the
 // seconds (the run then has no exit code; what it printed before is read
 // by the caller through the process).
+// An argument of the bytes, as startKestrune takes it: bytes that are not
+// UTF-8 are held as the characters U+DC80..U+DCFF, and a run given such an
+// argument is started through the shell, which passes the bytes as they are.
+QString bytesArgument(const QByteArray& bytes);
+
 std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QString& workingFolder,
-                                        const QList<QPair<QString, QString>>& environment = {});
+                                        const QList<QPair<QString, QString>>& environment = {},
+                                        const std::function<void()>& childSetUp = {});
 ProgramRun finishKestrune(QProcess& process, int seconds);
 
 // Runs of the program with each argument list, all started before any is

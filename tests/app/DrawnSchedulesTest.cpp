@@ -3,18 +3,22 @@
 // place `edit` and `update` of x.mvx and y.mvx, merges of an edited graph
 // and of an instance into one shared package, an `instantiate` into a new
 // package, exports and archives of material.mvx, which depends on x.mvx,
-// into one folder), each paused at a reading of a shared file (SIGSTOP, then
-// SIGCONT in a drawn order), killed after a drawn change below the folder,
-// or given a failing call there (a change or a write failing with ENOSPC,
-// EIO, EMFILE, EDQUOT, EFBIG or ENFILE), some followed by an in-place update
-// of x.mvx or y.mvx that gives the file a number past the other's (as a
-// save renumbers a file between the starts of other runs), then clean runs
-// over what is left. After each schedule the promises a user relies on are
-// checked (see `play`). The seeds below run with the tests, and so do the
-// schedules that found faults, written out so that they replay whatever the
-// draw comes to; the variable KESTRUNE_SCHEDULE_SEEDS ("first:count") runs
-// other seeds instead, as scripts/explore-schedules.sh does, and every
-// broken promise names its seed and its schedule, which replay it.
+// into one folder), each paused at a reading of a shared file or at any
+// step it takes below the folder (a reading, a change, a write, a lock
+// taken, refused or released; SIGSTOP, then SIGCONT in a drawn order),
+// killed after a drawn change below the folder, given a failing call there
+// (a change or a write failing with ENOSPC, EIO, EMFILE, EDQUOT, EFBIG or
+// ENFILE) or started under a low limit of open files, some followed by an
+// in-place update of x.mvx or y.mvx that gives the file a number past the
+// other's (as a save renumbers a file between the starts of other runs),
+// then clean runs over what is left; half the schedules name the export
+// folder, the exported package and its bitmap oddly (`namings`). After each
+// schedule the promises a user relies on are checked (see `play`). The
+// seeds below run with the tests, and so do the schedules that found
+// faults, written out so that they replay whatever the draw comes to; the
+// variable KESTRUNE_SCHEDULE_SEEDS ("first:count") runs other seeds
+// instead, as scripts/explore-schedules.sh does, and every broken promise
+// names its seed and its schedule, which replay it.
 #include "RunSchedule.h"
 #include "edit/EditTestSupport.h"
 
@@ -24,10 +28,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -35,6 +43,8 @@
 #include <vector>
 
 using namespace AppTest;
+
+#define OPEN_FILE_LIMITS 8, 8}, {16, 16}, {64, 64}, {258, 258}, {260, 260}, {264, 264}, {272, 272}, {8, 1024}, {12, 1024}, {16, 1024}, {24, 1024
 
 namespace {
 
@@ -71,9 +81,32 @@ const std::vector<RunKindRow>& runKinds()
     return rows;
 }
 
-// Every fault a run is given, and the errors of failing calls.
-enum class Fault { None, Stop, Kill, FailStep, FailWrite };
-const char* const faultNames[] = {"none", "stop", "kill", "failing change", "failing write"};
+// Every fault a run is given, and the errors of failing calls: a stop at a
+// reading of a shared file, or at any step below the folder (a reading, a
+// change, a write, a lock taken, refused or released: see
+// KillPointShim.c), a kill after a change, a failing change or write, a
+// limit of open files set before the program starts (`openFileLimits`).
+enum class Fault { None, Stop, Kill, FailStep, FailWrite, StopAtStep, FileLimit };
+const char* const faultNames[] = {"none", "stop", "kill", "failing change", "failing write", "stop", "open-file limit"};
+
+// The steps below the folder each kind of run takes alone (as its step log
+// counts them, rounded up): a stop at a step is drawn among them, so that
+// every step of the run is a point the draw reaches.
+int stepsOf(RunKind kind)
+{
+    static const int steps[] = {36, 36, 36, 85, 21, 20, 20, 6};
+    return steps[int(kind)];
+}
+
+// The limits of open files a run is given (soft, hard): as low as a run
+// starts under, about what the program keeps free beside its locks, and a
+// low soft limit it may raise.
+struct OpenFileLimit
+{
+    int soft;
+    int hard;
+};
+const OpenFileLimit openFileLimits[] = {{OPEN_FILE_LIMITS}};
 
 struct FailingError
 {
@@ -88,6 +121,48 @@ const FailingError failingErrors[] = {{"ENOSPC", "No space left on device"}, {"E
 // The shared files a run stops at a reading of; the first two are those
 // saved in place between the starts of runs.
 const char* const sharedFiles[] = {"x.mvx", "y.mvx", "material.mvx", "shared.mvx"};
+
+// The names a schedule gives the export folder, the exported package and
+// its bitmap (as bytes): plain ones, and odd ones a user's files have. A
+// bitmap is named in the package's XML, which holds no byte that is not
+// UTF-8 nor a newline as it is: those go to the names given on the command
+// line only. `tiled` names a set of tiles (bark_1001.png, bark_1002.png).
+struct Naming
+{
+    const char* what;
+    QByteArray out;
+    QByteArray material;
+    QByteArray bitmap;
+    bool tiled = false;
+};
+
+const std::vector<Naming>& namings()
+{
+    static const std::vector<Naming> rows{
+        {"plain", "out", "material", "wood.png"},
+        {"a byte that is not UTF-8", "o\xff", "material", "wood.png"},
+        {"U+FFFD", "\xef\xbf\xbd", "m\xef\xbf\xbd", "\xef\xbf\xbd.png"},
+        {"NFC", "caf\xc3\xa9", "caf\xc3\xa9", "caf\xc3\xa9.png"},
+        {"NFD", "cafe\xcc\x81", "cafe\xcc\x81", "cafe\xcc\x81.png"},
+        {"NFC and NFD of one name", "caf\xc3\xa9", "cafe\xcc\x81", "caf\xc3\xa9.png"},
+        {"a newline", "new\nline", "two\nlines", "wood.png"},
+        {"a leading dash", "-out", "-material", "-wood.png"},
+        {"spaces", " out  spaced ", "my material ", "wood grain.png"},
+        {"a tiled set", "out", "material", "bark_$(udim).png", true},
+    };
+    return rows;
+}
+
+// The files of the naming's bitmap.
+QList<QByteArray> bitmapFiles(const Naming& naming)
+{
+    if (!naming.tiled)
+        return {naming.bitmap};
+    QList<QByteArray> tiles;
+    for (const char* tile : {"1001", "1002"})
+        tiles.append(QByteArray(naming.bitmap).replace("$(udim)", tile));
+    return tiles;
+}
 
 struct DrawnRun
 {
@@ -104,6 +179,7 @@ struct Drawn
 {
     std::vector<DrawnRun> runs;
     std::vector<int> resumeOrder;
+    int naming = 0; // of `namings`
 };
 
 // The schedule of a seed: the same on every machine (the draws are the
@@ -122,6 +198,10 @@ Drawn draw(std::uint32_t seed)
         run.error = below(std::size(failingErrors));
         run.stays = below(2) == 1;
         run.at = run.fault == Fault::Stop ? 1 + below(2) : 1 + below(run.fault == Fault::FailWrite ? 10 : 16);
+        if (run.fault == Fault::StopAtStep)
+            run.at = 1 + below(std::size_t(stepsOf(run.kind)));
+        if (run.fault == Fault::FileLimit)
+            run.at = below(std::size(openFileLimits));
         // A third of the runs are followed by a save of x.mvx or y.mvx.
         const int save = below(6);
         run.saveAfter = save < 2 ? save : -1;
@@ -131,6 +211,8 @@ Drawn draw(std::uint32_t seed)
         drawn.resumeOrder.push_back(i);
     for (int i = count - 1; i > 0; --i)
         std::swap(drawn.resumeOrder[std::size_t(i)], drawn.resumeOrder[std::size_t(below(std::size_t(i) + 1))]);
+    // Half the schedules give odd names.
+    drawn.naming = below(2) == 0 ? 0 : 1 + below(namings().size() - 1);
     return drawn;
 }
 
@@ -209,6 +291,10 @@ std::string describe(const std::string& name, const Drawn& drawn)
         text << " [run " << i << " " << rowOf(run.kind).name << ", " << faultNames[int(run.fault)];
         if (run.fault == Fault::Stop)
             text << " at reading " << run.at << " of " << sharedFiles[run.file];
+        else if (run.fault == Fault::StopAtStep)
+            text << " at step " << run.at;
+        else if (run.fault == Fault::FileLimit)
+            text << " " << openFileLimits[run.at].soft << "/" << openFileLimits[run.at].hard;
         else if (run.fault != Fault::None)
             text << " at " << run.at << (run.fault == Fault::Kill ? "" : std::string(" ") + failingErrors[run.error].name)
                  << (run.stays && run.fault != Fault::Kill ? " from then on" : "");
@@ -219,6 +305,8 @@ std::string describe(const std::string& name, const Drawn& drawn)
     text << " resumed in the order";
     for (const int i : drawn.resumeOrder)
         text << " " << i;
+    if (drawn.naming != 0)
+        text << ", names: " << namings()[std::size_t(drawn.naming)].what;
     return text.str();
 }
 
@@ -366,6 +454,110 @@ bool holdsWholePackage(const QString& path, const QString& own, AddedGraphs* add
     return true;
 }
 
+// The content of an export: each file of its folder but the marker and the
+// journal, with its bytes.
+using ExportContent = std::map<QString, QByteArray>;
+
+ExportContent exportContent(const QString& folder)
+{
+    ExportContent content;
+    for (const QString& file : filesBelow(folder)) {
+        if (file == QStringLiteral(".kestrune-export") || file == QStringLiteral(".kestrune-export-written"))
+            continue;
+        QFile read(folder + QLatin1Char('/') + file);
+        content[file] = read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
+    }
+    return content;
+}
+
+// Whether the folder holds exactly what one of the exports holds, file by
+// file and byte by byte.
+bool holdsExportOf(const QString& folder, const std::vector<ExportContent>& exports, std::string* why)
+{
+    const ExportContent content = exportContent(folder);
+    for (const ExportContent& expected : exports)
+        if (content == expected)
+            return true;
+    QStringList differing;
+    for (const auto& [file, bytes] : content) {
+        bool inOne = false;
+        for (const ExportContent& expected : exports)
+            inOne = inOne || (expected.count(file) && expected.at(file) == bytes);
+        if (!inOne)
+            differing.append(file);
+    }
+    *why = "the export holds none of the " + std::to_string(exports.size())
+        + " export(s) of what its runs may have read (files unlike every one: " + differing.join(", ").toStdString() + ")";
+    return false;
+}
+
+// Whether every archive in the folder holds x.mvx as one of the exports
+// holds it.
+bool archivesHoldOneOf(const QString& folder, const std::vector<ExportContent>& exports, std::string* why)
+{
+    std::vector<QByteArray> versions;
+    for (const ExportContent& exported : exports)
+        versions.push_back(exported.count(QStringLiteral("dependencies/x.mvx")) ? exported.at(QStringLiteral("dependencies/x.mvx")) : QByteArray());
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.7z")}, QDir::Files | QDir::Hidden)) {
+        QList<ArchiveTestTools::ReadEntry> files;
+        if (!readArchive(folder + QLatin1Char('/') + name, &files, why))
+            return false;
+        for (const ArchiveTestTools::ReadEntry& file : files) {
+            if (file.path.endsWith(QStringLiteral("x.mvx")) && std::find(versions.begin(), versions.end(), file.bytes) == versions.end()) {
+                *why = name.toStdString() + " holds an x.mvx none of its runs may have read";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A version of x.mvx the schedule saw, from the tick it first saw it (see
+// RunSchedule::watch).
+struct SeenVersion
+{
+    int firstSeen;
+    QByteArray bytes;
+};
+
+// The versions of x.mvx a run that lived from tick `start` to `end` may
+// have read: each that was there some time between (a version first seen at
+// a tick came after the tick before it; a run first seen ended at a tick
+// ended before it).
+void addVersionsWithin(const std::vector<SeenVersion>& seen, int start, int end, std::vector<QByteArray>* versions)
+{
+    for (std::size_t v = 0; v < seen.size(); ++v) {
+        const int gone = v + 1 < seen.size() ? seen[v + 1].firstSeen : std::numeric_limits<int>::max();
+        if (seen[v].firstSeen - 1 < (end < 0 ? std::numeric_limits<int>::max() : end) && start - 1 < gone
+            && std::find(versions->begin(), versions->end(), seen[v].bytes) == versions->end())
+            versions->push_back(seen[v].bytes);
+    }
+}
+
+// Whether the run told that it waits as it promises: at most once, only
+// where another held a lock it asked for (a refusal among its steps), and
+// whenever it asked for a lock waiting for it (else a run that waits looks
+// hung).
+bool toldWaitingAsPromised(const ProgramRun& run, const std::vector<RunStep>& steps, std::string* why)
+{
+    const qsizetype told = run.err.count(QStringLiteral("Waiting for another "));
+    bool refused = false;
+    bool waited = false;
+    for (const RunStep& step : steps) {
+        refused = refused || step.kind == QStringLiteral("busy");
+        waited = waited || step.kind == QStringLiteral("wait");
+    }
+    if (told > 1)
+        *why = "it says it waits " + std::to_string(told) + " times";
+    else if (told == 1 && !refused)
+        *why = "it says it waits where no lock it asked for was held by another";
+    else if (told == 0 && waited)
+        *why = "it waits for a lock without saying so";
+    else
+        return true;
+    return false;
+}
+
 // A save between the starts of runs: an in-place update of x.mvx or y.mvx,
 // the file then given a number past the other's.
 struct BetweenSave
@@ -377,100 +569,225 @@ struct BetweenSave
     bool renumbered = false;
 };
 
+bool isUtf8(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
 class DrawnSchedules : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.write("x.mvx", EditTest::noisePackageXml()));
-        ASSERT_TRUE(folder.write("wood.png", QStringLiteral("bitmap bytes")));
-        ASSERT_TRUE(folder.write("material.mvx",
-                                 packageXml("material", {{"x.mvx", 7}}, {{"wood", "wood.png", QString()}})));
-        // What a whole export and archive hold, from a clean export elsewhere.
-        const ProgramRun reference = folder.run({"export", "material.mvx", "--output-path", "reference"});
-        ASSERT_EQ(reference.exitCode, 0) << ::testing::PrintToString(reference);
-        wholeExport = filesBelow(folder.path("reference/material"));
-        ASSERT_TRUE(wholeExport.contains("dependencies/x.mvx")) << wholeExport.join(", ").toStdString();
-        const ProgramRun archived = folder.run({"export", "material.mvx", "--output-path", "reference", "--build-archive"});
-        ASSERT_EQ(archived.exitCode, 0) << ::testing::PrintToString(archived);
-        const QStringList archives = QDir(folder.path("reference")).entryList({QStringLiteral("*.7z")}, QDir::Files);
-        ASSERT_EQ(archives.size(), 1);
-        QList<ArchiveTestTools::ReadEntry> files;
-        std::string why;
-        ASSERT_TRUE(readArchive(folder.path("reference/" + archives.front()), &files, &why)) << why;
-        for (const ArchiveTestTools::ReadEntry& file : files)
-            wholeArchive.append(file.path);
-        wholeArchive.sort();
-        ASSERT_TRUE(QDir(folder.path("reference")).removeRecursively());
-        original = folder.bytes("x.mvx");
+        original = EditTest::noisePackageXml().toUtf8();
         sharedOriginal = packageXml("shared").toUtf8();
     }
 
-    // Puts the shared files back as they were before a schedule, x.mvx of
-    // a lower number than y.mvx.
-    void reset()
+    const Naming& naming() const
     {
-        ASSERT_TRUE(QDir(folder.path("out")).removeRecursively());
-        ASSERT_TRUE(QDir().mkpath(folder.path("out")));
-        for (const QString& entry : QDir(folder.path("")).entryList(QDir::Files | QDir::Hidden)) {
-            if (entry.startsWith('.') || entry.startsWith(QStringLiteral("made")))
-                QFile::remove(folder.path(entry));
+        return namings()[std::size_t(current)];
+    }
+    // The export folder as the program is given it, and as the test reads
+    // it (through a link where its name is not UTF-8); the package's file,
+    // as a path the program takes for no option; its export's folder, as
+    // the test reads it.
+    QString outArgument() const
+    {
+        return bytesArgument(naming().out);
+    }
+    QString outView() const
+    {
+        return isUtf8(naming().out) ? QString::fromUtf8(naming().out) : QStringLiteral("outlink");
+    }
+    QString materialFile() const
+    {
+        return QString::fromUtf8(naming().material) + QStringLiteral(".mvx");
+    }
+    QString materialArgument() const
+    {
+        return materialFile().startsWith('-') ? QStringLiteral("./") + materialFile() : materialFile();
+    }
+    QString exportView() const
+    {
+        return outView() + QLatin1Char('/') + QString::fromUtf8(naming().material);
+    }
+    // The program's arguments with the schedule's names.
+    QStringList named(QStringList arguments) const
+    {
+        for (QString& argument : arguments) {
+            if (argument == QStringLiteral("material.mvx"))
+                argument = materialArgument();
+            else if (argument == QStringLiteral("out"))
+                argument = outArgument();
         }
-        for (const char* name : {"x.mvx", "y.mvx"}) {
-            QFile::remove(folder.path(name));
-            ASSERT_TRUE(folder.write(name, QString::fromUtf8(original)));
-        }
+        return arguments;
+    }
+    // The path below the folder of the bytes, for the system's calls.
+    std::string pathOf(const QByteArray& relative) const
+    {
+        return QFile::encodeName(folder.path("")).toStdString() + "/" + relative.toStdString();
+    }
+
+    // Writes material.mvx of the naming, its bitmaps and x.mvx of the bytes
+    // into the folder.
+    void writeSources(const EditTest::EditFolder& into, const QByteArray& x) const
+    {
+        EXPECT_TRUE(writeBytes(into.path("x.mvx"), x));
+        for (const QByteArray& bitmap : bitmapFiles(naming()))
+            EXPECT_TRUE(writeBytes(into.path(QString::fromUtf8(bitmap)), "bitmap bytes of " + bitmap));
+        EXPECT_TRUE(into.write(materialFile(), packageXml("material", {{"x.mvx", 7}},
+                                                          {{"wood", QString::fromUtf8(naming().bitmap), QString()}})));
+    }
+
+    // Puts the files back as they were before a schedule of the naming,
+    // x.mvx of a lower number than y.mvx.
+    void reset(int namingIndex = 0)
+    {
+        current = namingIndex;
+        // Everything goes: the last schedule's names may be others.
+        namespace fs = std::filesystem;
+        const std::string root = pathOf("");
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
+            fs::remove_all(entry.path(), error);
+        ASSERT_TRUE(fs::is_empty(root, error)) << error.message();
+        writeSources(folder, original);
+        ASSERT_TRUE(writeBytes(folder.path("y.mvx"), original));
         ASSERT_TRUE(renumberPast(folder.path("y.mvx"), folder.path("x.mvx")));
-        QFile::remove(folder.path("shared.mvx"));
-        ASSERT_TRUE(folder.write("shared.mvx", QString::fromUtf8(sharedOriginal)));
+        ASSERT_TRUE(writeBytes(folder.path("shared.mvx"), sharedOriginal));
+        ASSERT_TRUE(fs::create_directory(pathOf(naming().out), error)) << error.message();
+        if (!isUtf8(naming().out)) {
+            fs::create_directory_symlink(naming().out.toStdString(), pathOf("outlink"), error);
+            ASSERT_FALSE(error) << error.message();
+        }
     }
 
     void play(const std::string& name, const Drawn& drawn);
 
+    // What a whole export and archive of the naming hold, from a clean
+    // export elsewhere.
+    struct Reference
+    {
+        QStringList wholeExport;
+        QStringList wholeArchive;
+    };
+    const Reference& reference()
+    {
+        const auto known = references.find(current);
+        if (known != references.end())
+            return known->second;
+        Reference made;
+        EditTest::EditFolder source;
+        writeSources(source, original);
+        const QString exported = "reference/" + QString::fromUtf8(naming().material);
+        const ProgramRun run = source.run({"export", materialArgument(), "--output-path", "reference"});
+        EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+        made.wholeExport = filesBelow(source.path(exported));
+        EXPECT_TRUE(made.wholeExport.contains("dependencies/x.mvx")) << made.wholeExport.join(", ").toStdString();
+        // An export of one version is the same whenever it is made.
+        EXPECT_EQ(exportOf(original), exportContent(source.path(exported)));
+        const ProgramRun archived = source.run({"export", materialArgument(), "--output-path", "reference", "--build-archive"});
+        EXPECT_EQ(archived.exitCode, 0) << ::testing::PrintToString(archived);
+        const QStringList archives = QDir(source.path("reference")).entryList({QStringLiteral("*.7z")}, QDir::Files);
+        EXPECT_EQ(archives.size(), 1);
+        QList<ArchiveTestTools::ReadEntry> files;
+        std::string why;
+        EXPECT_TRUE(!archives.isEmpty() && readArchive(source.path("reference/" + archives.value(0)), &files, &why)) << why;
+        for (const ArchiveTestTools::ReadEntry& file : files)
+            made.wholeArchive.append(file.path);
+        made.wholeArchive.sort();
+        return references[current] = made;
+    }
+    // What a clean export of material.mvx of the naming holds when x.mvx
+    // holds the bytes (made once for each naming and version, in a folder
+    // of its own).
+    const ExportContent& exportOf(const QByteArray& x)
+    {
+        const auto key = std::make_pair(current, x);
+        const auto known = exports.find(key);
+        if (known != exports.end())
+            return known->second;
+        EditTest::EditFolder source;
+        writeSources(source, x);
+        const ProgramRun exported = source.run({"export", materialArgument(), "--output-path", "out"});
+        EXPECT_EQ(exported.exitCode, 0) << ::testing::PrintToString(exported);
+        return exports[key] = exportContent(source.path("out/" + QString::fromUtf8(naming().material)));
+    }
+    std::vector<ExportContent> exportsOf(const std::vector<QByteArray>& versions)
+    {
+        std::vector<ExportContent> made;
+        for (const QByteArray& version : versions)
+            made.push_back(exportOf(version));
+        return made;
+    }
+
+    // The files a schedule and its clean runs may leave in the folder
+    // (`isKnownFile`) and in the export folder (`isKnownExportFile`).
+    bool isKnownFile(const QString& name) const
+    {
+        QStringList known{"x.mvx", "y.mvx", materialFile(), "shared.mvx", QFile::decodeName(naming().out)};
+        for (const QByteArray& bitmap : bitmapFiles(naming()))
+            known.append(QString::fromUtf8(bitmap));
+        if (!isUtf8(naming().out))
+            known.append(QStringLiteral("outlink"));
+        return known.contains(name) || (name.startsWith(QStringLiteral("made")) && name.endsWith(QStringLiteral(".mvx")));
+    }
+    bool isKnownExportFile(const QString& name) const
+    {
+        return name == QString::fromUtf8(naming().material) || name.endsWith(QStringLiteral(".7z"));
+    }
+
     EditTest::EditFolder folder;
-    QStringList wholeExport;
-    QStringList wholeArchive;
+    int current = 0;
+    std::map<int, Reference> references;
+    std::map<std::pair<int, QByteArray>, ExportContent> exports;
     QByteArray original;
     QByteArray sharedOriginal;
 };
-
-// The files a schedule and its clean runs may leave in the folder
-// (`isKnownFile`) and in the folder of exports and archives
-// (`isKnownExportFile`).
-bool isKnownFile(const QString& name)
-{
-    static const QStringList known{"x.mvx", "y.mvx", "wood.png", "material.mvx", "shared.mvx", "out"};
-    return known.contains(name) || (name.startsWith(QStringLiteral("made")) && name.endsWith(QStringLiteral(".mvx")));
-}
-
-bool isKnownExportFile(const QString& name)
-{
-    return name == QStringLiteral("material") || name.endsWith(QStringLiteral(".7z"));
-}
 
 void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 {
     const std::string schedule = describe(name, drawn);
     SCOPED_TRACE(schedule);
-    reset();
+    reset(drawn.naming);
     if (::testing::Test::HasFatalFailure())
         return;
+    const Reference& whole = reference();
 
     const bool verbose = std::getenv("KESTRUNE_SCHEDULE_VERBOSE") != nullptr;
     const QString world = QFileInfo(folder.path("")).canonicalFilePath();
     RunSchedule runs(folder.path(""), std::chrono::seconds(90));
+    // Every version of x.mvx the schedule sees, as it polls its runs.
+    std::vector<SeenVersion> seen;
+    runs.watch([this, &seen](int tick) {
+        const QByteArray bytes = folder.bytes("x.mvx");
+        if (seen.empty() || seen.back().bytes != bytes)
+            seen.push_back({tick, bytes});
+    });
     std::vector<BetweenSave> saves;
     using Kind = RunSchedule::Step::Kind;
     std::vector<RunSchedule::Step> steps;
     for (std::size_t i = 0; i < drawn.runs.size(); ++i) {
         const DrawnRun& run = drawn.runs[i];
-        RunSchedule::Step start{Kind::Start, int(i), argumentsOf(run, i)};
+        RunSchedule::Step start{Kind::Start, int(i), named(argumentsOf(run, i))};
         const QString at = QString::number(run.at);
         const QString error = QString::fromLatin1(failingErrors[run.error].name);
         const QString stays = run.stays ? QStringLiteral("0") : QStringLiteral("1");
         switch (run.fault) {
         case Fault::Stop:
-            start.stop = StopPoint{world + "/" + sharedFiles[run.file], run.at};
+            start.stop = StopPoint{world + "/" + (run.file == 2 ? materialFile() : QString::fromLatin1(sharedFiles[run.file])), run.at};
+            break;
+        case Fault::StopAtStep:
+            start.stop = StopPoint{QString(), 1, run.at};
+            break;
+        case Fault::FileLimit:
+            start.openFileLimit = {openFileLimits[run.at].soft, openFileLimits[run.at].hard};
             break;
         case Fault::Kill:
             start.environment = {{"KESTRUNE_KILL_FOLDER", world}, {"KESTRUNE_KILL_AFTER", at}};
@@ -515,7 +832,9 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     if (verbose) {
         std::printf("%s\n", schedule.c_str());
         for (std::size_t i = 0; i < played.runs.size(); ++i)
-            std::printf("  run %zu: exit %d\n%s", i, played.runs[i].exitCode, played.runs[i].err.toLocal8Bit().constData());
+            std::printf("  run %zu: exit %d, %zu step(s)%s\n%s", i, played.runs[i].exitCode, played.steps[i].size(),
+                        played.steps[i].empty() ? "" : (", last " + played.steps[i].back().kind + " " + played.steps[i].back().path).toLocal8Bit().constData(),
+                        played.runs[i].err.toLocal8Bit().constData());
         for (std::size_t i = 0; i < played.settled.size(); ++i)
             std::printf("  settle %zu: %d, %d lock(s) held\n", i, int(played.settled[i]), played.held[i]);
         for (std::size_t i = 0; i < saves.size(); ++i)
@@ -524,6 +843,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
                         saved[i].exitCode, saved[i].err.toLocal8Bit().constData());
     }
 
+    std::string why;
     // Not a promise of the program: the schedule did what it says, no run
     // it left stopped running meanwhile.
     for (const int run : played.strayed)
@@ -540,6 +860,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
             << "a save waits while it holds " << saves[i].held << " lock(s)";
         EXPECT_FALSE(saved[i].err.contains("did not end within the schedule's bound")) << "a save did not end";
         EXPECT_EQ(saved[i].exitCode, 0) << saved[i].err.toStdString();
+        EXPECT_TRUE(toldWaitingAsPromised(saved[i], runs.steps(saves[i].run), &why)) << why;
         // Not a promise of the program: the schedule did what it says.
         EXPECT_TRUE(saves[i].settled != RunSchedule::State::Ended || saves[i].renumbered)
             << "the save did not give its file a number past the other's";
@@ -555,6 +876,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         const ProgramRun& run = played.runs[i];
         SCOPED_TRACE(::testing::Message() << "run " << i << "\n" << ::testing::PrintToString(run));
         EXPECT_FALSE(run.err.contains("did not end within the schedule's bound")) << "a run did not end";
+        EXPECT_TRUE(toldWaitingAsPromised(run, played.steps[i], &why)) << why;
         if (drawnRun.kind == RunKind::MergeEdit || drawnRun.kind == RunKind::MergeInstance) {
             int& graphs = drawnRun.kind == RunKind::MergeEdit ? mergeRuns.copies : mergeRuns.instances;
             int& mergedGraphs = drawnRun.kind == RunKind::MergeEdit ? merged.copies : merged.instances;
@@ -571,8 +893,17 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         // it leaves that to the next one, as it says.
         exportLeftForNext = exportLeftForNext || (isExport(drawnRun.kind) && drawnRun.stays && run.exitCode == 1);
         // Runs without a failing call go through; a failure names its cause.
-        if (drawnRun.fault == Fault::None || drawnRun.fault == Fault::Stop) {
+        if (drawnRun.fault == Fault::None || drawnRun.fault == Fault::Stop || drawnRun.fault == Fault::StopAtStep) {
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        } else if (drawnRun.fault == Fault::FileLimit) {
+            // Out of descriptors, a run fails and says so (as the system
+            // says it, or as the limit it found too low).
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.err.toStdString();
+            if (run.exitCode == 1) {
+                EXPECT_TRUE(run.err.contains(QString::fromLatin1(failingErrors[ProcessFiles].text))
+                            || run.err.contains(QStringLiteral("limit of open files")))
+                    << "a failure that does not name its cause";
+            }
         } else {
             EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1);
             if (run.exitCode == 1) {
@@ -603,7 +934,6 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     // The shared package holds the graph of every merge that exited 0, and
     // none of a merge that did not run; a made package is whole, and there
     // when its run exited 0.
-    std::string why;
     AddedGraphs shared;
     EXPECT_TRUE(holdsWholePackage(folder.path("shared.mvx"), QStringLiteral("shared"), &shared, &why)) << why;
     EXPECT_TRUE(shared.copies >= merged.copies && shared.copies <= mergeRuns.copies)
@@ -625,24 +955,60 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     // The export folder holds one whole export or none (an export killed on
     // its way, or whose calls kept failing, leaves what the next one takes
     // back), and one after an export that exited 0; every archive is whole.
-    if (!exportKilled && !exportLeftForNext && (exported || QFileInfo::exists(folder.path("out/material/.kestrune-export")))) {
-        EXPECT_TRUE(holdsWholeExport(folder.path("out/material"), wholeExport, &why)) << why;
+    // Its content is what the last export that exited 0 found (any whose
+    // start came after another's end is later), or, when none did or a
+    // later one was killed or left what it did for the next, what one of
+    // the exports found, when it is whole.
+    std::vector<QByteArray> lastExported;
+    std::vector<QByteArray> anyExported;
+    std::vector<QByteArray> anyArchived;
+    for (std::size_t i = 0; i < played.runs.size(); ++i) {
+        if (drawn.runs[i].kind == RunKind::ExportArchive)
+            addVersionsWithin(seen, played.startTicks[i], played.endTicks[i], &anyArchived);
+        if (drawn.runs[i].kind != RunKind::Export)
+            continue;
+        addVersionsWithin(seen, played.startTicks[i], played.endTicks[i], &anyExported);
+        if (played.runs[i].exitCode != 0)
+            continue;
+        bool later = false;
+        for (std::size_t j = 0; j < played.runs.size(); ++j)
+            later = later || (drawn.runs[j].kind == RunKind::Export && played.runs[j].exitCode == 0 && played.endTicks[i] >= 0
+                              && played.startTicks[j] > played.endTicks[i]);
+        if (!later)
+            addVersionsWithin(seen, played.startTicks[i], played.endTicks[i], &lastExported);
     }
+    if (!exportKilled && !exportLeftForNext && (exported || QFileInfo::exists(folder.path(exportView() + "/.kestrune-export")))) {
+        EXPECT_TRUE(holdsWholeExport(folder.path(exportView()), whole.wholeExport, &why)) << why;
+        EXPECT_TRUE(holdsExportOf(folder.path(exportView()), exportsOf(exported ? lastExported : anyExported), &why))
+            << why;
+    } else if (holdsWholeExport(folder.path(exportView()), whole.wholeExport, &why)) {
+        EXPECT_TRUE(holdsExportOf(folder.path(exportView()), exportsOf(anyExported), &why)) << why;
+    }
+    EXPECT_TRUE(archivesHoldOneOf(folder.path(outView()), exportsOf(anyArchived), &why)) << why;
     int archives = 0;
-    EXPECT_TRUE(holdsWholeArchives(folder.path("out"), wholeArchive, &archives, &why)) << why;
+    EXPECT_TRUE(holdsWholeArchives(folder.path(outView()), whole.wholeArchive, &archives, &why)) << why;
     EXPECT_TRUE(archives > 0 || !archived) << "an archive that exited 0 is not there";
 
     // Clean runs recover from whatever is left.
     if (verbose)
-        std::printf("  left in out/material: %s\n", filesBelow(folder.path("out/material")).join(", ").toLocal8Bit().constData());
-    const ProgramRun cleanExport = runs.runToEnd({"export", "material.mvx", "--output-path", "out"});
+        std::printf("  left in out/material: %s\n", filesBelow(folder.path(exportView())).join(", ").toLocal8Bit().constData());
+    // Each clean run says it waits as it promises too.
+    const auto runClean = [&runs, &why](const QStringList& arguments) {
+        const int run = runs.start(arguments);
+        const ProgramRun ran = runs.finish(run);
+        EXPECT_TRUE(toldWaitingAsPromised(ran, runs.steps(run), &why)) << arguments.join(' ').toStdString() << ": " << why;
+        return ran;
+    };
+    const ProgramRun cleanExport = runClean(named({"export", "material.mvx", "--output-path", "out"}));
     if (verbose)
         std::printf("  clean export: exit %d\n%s", cleanExport.exitCode, cleanExport.err.toLocal8Bit().constData());
     EXPECT_EQ(cleanExport.exitCode, 0) << ::testing::PrintToString(cleanExport);
-    EXPECT_TRUE(holdsWholeExport(folder.path("out/material"), wholeExport, &why)) << why;
-    const ProgramRun updated = runs.runToEnd(rowOf(RunKind::UpdateInPlace).arguments);
+    EXPECT_TRUE(holdsWholeExport(folder.path(exportView()), whole.wholeExport, &why)) << why;
+    EXPECT_TRUE(holdsExportOf(folder.path(exportView()), {exportOf(folder.bytes("x.mvx"))}, &why))
+        << "the clean export: " << why;
+    const ProgramRun updated = runClean(named(rowOf(RunKind::UpdateInPlace).arguments));
     EXPECT_EQ(updated.exitCode, 0) << ::testing::PrintToString(updated);
-    const ProgramRun cleanMerge = runs.runToEnd(rowOf(RunKind::MergeEdit).arguments);
+    const ProgramRun cleanMerge = runClean(named(rowOf(RunKind::MergeEdit).arguments));
     EXPECT_EQ(cleanMerge.exitCode, 0) << ::testing::PrintToString(cleanMerge);
     AddedGraphs sharedAfter;
     EXPECT_TRUE(holdsWholePackage(folder.path("shared.mvx"), QStringLiteral("shared"), &sharedAfter, &why)) << why;
@@ -654,27 +1020,35 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     for (const DrawnRun& run : drawn.runs)
         archiving = archiving || run.kind == RunKind::ExportArchive;
     if (archiving) {
-        const ProgramRun cleanArchive = runs.runToEnd(rowOf(RunKind::ExportArchive).arguments);
+        const ProgramRun cleanArchive = runClean(named(rowOf(RunKind::ExportArchive).arguments));
         EXPECT_EQ(cleanArchive.exitCode, 0) << ::testing::PrintToString(cleanArchive);
-        EXPECT_TRUE(holdsWholeArchives(folder.path("out"), wholeArchive, &archives, &why)) << why;
+        EXPECT_TRUE(holdsWholeArchives(folder.path(outView()), whole.wholeArchive, &archives, &why)) << why;
         EXPECT_GT(archives, 0) << "the clean archive is not there";
     }
-    for (const char* lockFile : {".x.mvx.lock", ".y.mvx.lock", ".shared.mvx.lock", ".out.lock", ".out.kestrune-export.lock",
-                                 "out/.material.lock", "out/.material.kestrune-export.lock"})
-        EXPECT_FALSE(folder.exists(lockFile)) << lockFile << " stays after the clean runs";
+    const QByteArray out = naming().out;
+    const QByteArray material = naming().material;
+    for (const QByteArray& lockFile : {QByteArray(".x.mvx.lock"), QByteArray(".y.mvx.lock"), QByteArray(".shared.mvx.lock"),
+                                       "." + out + ".lock", "." + out + ".kestrune-export.lock", out + "/." + material + ".lock",
+                                       out + "/." + material + ".kestrune-export.lock"}) {
+        std::error_code error;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(pathOf(lockFile), error)))
+            << lockFile.toStdString() << " stays after the clean runs";
+    }
     // Nothing else is left beside the files.
     for (const QString& entry : QDir(folder.path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         EXPECT_TRUE(isKnownFile(entry)) << entry.toStdString() << " stays after the clean runs";
-    for (const QString& entry : QDir(folder.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+    for (const QString& entry : QDir(folder.path(outView())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         EXPECT_TRUE(isKnownExportFile(entry)) << "out/" << entry.toStdString() << " stays after the clean runs";
 }
 
 // The seeds the tests play; with the schedules that found faults, they draw
-// every kind of run, of fault and of failing call (see
-// DrawnScheduleTable): 73 adds a merge stopped at its reading of the shared
-// package, 130 two edits merging into it, the first stopped there while the
-// second waits for its turn.
-const std::vector<std::uint32_t> fixedSeeds{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 73, 130};
+// every kind of run, of fault, of failing call and of names (see
+// DrawnScheduleTable): 119, 314, 438 and 831 add stops at readings of
+// material.mvx and shared.mvx, a stop at a late step of an export, two
+// edits merging into shared.mvx and each kind of limit of open files; 15,
+// 40, 42, 75 and 85 names of NFD, of NFC and NFD beside, of a newline, of
+// spaces and a tiled set.
+const std::vector<std::uint32_t> fixedSeeds{2, 3, 4, 6, 15, 40, 42, 75, 85, 119, 314, 438, 831};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.
@@ -705,6 +1079,34 @@ TEST_F(DrawnSchedules, EveryPromiseHolds)
     }
 }
 
+// The check of an export's content takes an export of an older version of
+// x.mvx than the one an export that exited 0 read, and a bitmap not as the
+// source's, for broken promises.
+TEST_F(DrawnSchedules, TheExportCheckComparesTheContentWithTheSource)
+{
+    reset();
+    const ProgramRun exported = folder.run({"export", "material.mvx", "--output-path", "out"});
+    ASSERT_EQ(exported.exitCode, 0) << ::testing::PrintToString(exported);
+    const QString out = folder.path("out/material");
+    std::string why;
+    EXPECT_TRUE(holdsExportOf(out, {exportOf(original)}, &why)) << why;
+    // An edit in place that changed x.mvx, then an export said to have
+    // exited 0 that left the older one.
+    const ProgramRun edited = folder.run(QStringList{"edit", "x.mvx", "--remove-preset", "Plain"} + inPlace());
+    ASSERT_EQ(edited.exitCode, 0) << ::testing::PrintToString(edited);
+    ASSERT_NE(folder.bytes("x.mvx"), original);
+    EXPECT_FALSE(holdsExportOf(out, {exportOf(folder.bytes("x.mvx"))}, &why));
+    EXPECT_TRUE(holdsExportOf(out, exportsOf({folder.bytes("x.mvx"), original}), &why)) << why;
+    // A bitmap of other bytes.
+    bool bitmap = false;
+    for (const QString& file : filesBelow(out)) {
+        if (file.endsWith(QStringLiteral(".png")))
+            bitmap = folder.write("out/material/" + file, QStringLiteral("other bytes"));
+    }
+    ASSERT_TRUE(bitmap);
+    EXPECT_FALSE(holdsExportOf(out, {exportOf(original)}, &why));
+}
+
 // The schedules that found faults keep every promise.
 TEST_F(DrawnSchedules, TheSchedulesThatFoundFaultsKeepEveryPromise)
 {
@@ -728,12 +1130,19 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
     std::vector<bool> stops(std::size(sharedFiles), false);
     std::vector<bool> saves(2, false);
     bool mergesMeet = false;
+    // Limits of open files: as low as a run starts under (soft and hard
+    // alike), about what the program keeps free beside its locks, and a low
+    // soft limit below a high hard one.
+    std::vector<bool> limits(3, false);
+    bool lateStop = false;
+    std::vector<bool> names(namings().size(), false);
     std::vector<Drawn> fixed;
     for (const std::uint32_t seed : fixedSeeds)
         fixed.push_back(draw(seed));
     for (const FoundSchedule& found : foundSchedules())
         fixed.push_back(found.drawn);
     for (const Drawn& drawn : fixed) {
+        names[std::size_t(drawn.naming)] = true;
         int mergedEdits = 0;
         for (const DrawnRun& run : drawn.runs) {
             mergedEdits += run.kind == RunKind::MergeEdit ? 1 : 0;
@@ -745,6 +1154,11 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
                 stops[std::size_t(run.file)] = true;
             if (run.saveAfter >= 0)
                 saves[std::size_t(run.saveAfter)] = true;
+            if (run.fault == Fault::FileLimit) {
+                const OpenFileLimit limit = openFileLimits[run.at];
+                limits[limit.soft < limit.hard ? 2 : limit.soft < 256 ? 0 : 1] = true;
+            }
+            lateStop = lateStop || (run.fault == Fault::StopAtStep && isExport(run.kind) && run.at > 10);
         }
         mergesMeet = mergesMeet || mergedEdits > 1;
     }
@@ -759,4 +1173,44 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
     for (std::size_t i = 0; i < saves.size(); ++i)
         EXPECT_TRUE(saves[i]) << "a save of " << sharedFiles[i] << " between starts";
     EXPECT_TRUE(mergesMeet) << "two edits merging into shared.mvx in one schedule";
+    for (std::size_t i = 0; i < limits.size(); ++i)
+        EXPECT_TRUE(limits[i]) << "a limit of open files of kind " << i;
+    EXPECT_TRUE(lateStop) << "a stop at a step of an export past its tenth";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(names[i]) << "names: " << namings()[i].what;
+    // Every step of a run is a point a stop is drawn at.
+    for (const RunKindRow& row : runKinds())
+        EXPECT_GT(stepsOf(row.kind), 0) << row.name;
+}
+
+// The check of the waiting message takes a message told twice, one told
+// where no lock was held by another, and a wait not told, for broken
+// promises, and the others for kept ones.
+TEST(DrawnScheduleTable, TheWaitingMessageIsCheckedAgainstTheRunsSteps)
+{
+    const RunStep busy{1, QStringLiteral("busy"), QStringLiteral("/f/.x.mvx.lock")};
+    const RunStep wait{2, QStringLiteral("wait"), QStringLiteral("/f/.x.mvx.lock")};
+    const RunStep lock{3, QStringLiteral("lock"), QStringLiteral("/f/.x.mvx.lock")};
+    const QString told = QStringLiteral("[WARNING][Kestrune]Waiting for another run that saves /f/x.mvx...\n");
+    struct Row
+    {
+        QString err;
+        std::vector<RunStep> steps;
+        bool kept;
+    };
+    const Row rows[] = {
+        {QString(), {lock}, true},
+        {told, {busy, wait, lock}, true},
+        {told, {busy, lock}, true},
+        {told + told, {busy, wait, lock}, false},
+        {told, {lock}, false},
+        {QString(), {busy, wait, lock}, false},
+        {QStringLiteral("Waiting for another export into /f/out...\n"), {wait, lock}, false},
+    };
+    for (const Row& row : rows) {
+        ProgramRun run;
+        run.err = row.err;
+        std::string why;
+        EXPECT_EQ(toldWaitingAsPromised(run, row.steps, &why), row.kept) << row.err.toStdString() << why;
+    }
 }

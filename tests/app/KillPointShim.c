@@ -39,6 +39,18 @@
  *                         reading the Nth time (KESTRUNE_STOP_ON_READ_COUNT,
  *                         1 when not set), so that a test changes what is
  *                         at the path before it goes on (SIGCONT)
+ *   KESTRUNE_STEP_FOLDER  an absolute folder whose steps count: every opening
+ *                         for reading below it, every change (as above),
+ *                         every write (as KESTRUNE_FAIL_WRITE counts them)
+ *                         and every take, refusal and release of a lock
+ *                         (flock) of a file below it
+ *   KESTRUNE_STOP_AT_STEP N: the process stops itself (SIGSTOP) right after
+ *                         the Nth of those steps, as at a reading above
+ *   KESTRUNE_STEP_LOG     an absolute path outside that folder: each step
+ *                         is added to it as a line "N kind path" (kinds
+ *                         read, change, write, lock, busy, wait, release;
+ *                         "wait" is a lock asked for without LOCK_NB, before
+ *                         it is granted), the stop as "N stop"
  *
  * Paths are taken as the program gives them: relative ones from the working
  * folder, or from the folder a descriptor holds (as /proc names it). A name
@@ -55,6 +67,8 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -83,20 +97,29 @@ static int folderOf(int dirfd, char* folder)
     return 1;
 }
 
+/* The absolute path of a path given from the folder open at the
+ * descriptor (or the working folder); 0 when it cannot be told. */
+static int absoluteOf(int dirfd, const char* path, char* absolute, size_t size)
+{
+    if (path[0] == '/') {
+        strncpy(absolute, path, size - 1);
+        absolute[size - 1] = '\0';
+        return 1;
+    }
+    if (!folderOf(dirfd, absolute))
+        return 0;
+    strncat(absolute, "/", size - strlen(absolute) - 1);
+    strncat(absolute, path, size - strlen(absolute) - 1);
+    return 1;
+}
+
 static int isBelow(const char* folder, int dirfd, const char* path)
 {
     if (!folder || !*folder || !path)
         return 0;
     char absolute[PATH_MAX * 2];
-    if (path[0] == '/') {
-        strncpy(absolute, path, sizeof absolute - 1);
-        absolute[sizeof absolute - 1] = '\0';
-    } else {
-        if (!folderOf(dirfd, absolute))
-            return 0;
-        strncat(absolute, "/", sizeof absolute - strlen(absolute) - 1);
-        strncat(absolute, path, sizeof absolute - strlen(absolute) - 1);
-    }
+    if (!absoluteOf(dirfd, path, absolute, sizeof absolute))
+        return 0;
     const size_t length = strlen(folder);
     return strncmp(absolute, folder, length) == 0 && (absolute[length] == '/' || absolute[length] == '\0');
 }
@@ -109,11 +132,88 @@ static int isBelowFolder(int dirfd, const char* path)
 /* Descriptors opened for writing below the folder of failing writes. */
 enum { WatchedDescriptors = 65536 };
 static unsigned char watchedForWrites[WatchedDescriptors];
+/* Descriptors opened for writing (1) or holding a lock (2) below the folder
+ * of steps. */
+static unsigned char stepDescriptors[WatchedDescriptors];
 
 static const char* failFolder(void)
 {
     const char* folder = getenv("KESTRUNE_FAIL_FOLDER");
     return folder && *folder ? folder : getenv("KESTRUNE_KILL_FOLDER");
+}
+
+/* The path a descriptor names, as /proc tells it (empty when none). */
+static void pathOfDescriptor(int descriptor, char* path)
+{
+    char entry[64];
+    snprintf(entry, sizeof entry, "/proc/self/fd/%d", descriptor);
+    const ssize_t length = readlink(entry, path, PATH_MAX - 1);
+    path[length > 0 ? length : 0] = '\0';
+}
+
+typedef ssize_t (*WriteCall)(int, const void*, size_t);
+static ssize_t realWrite(int descriptor, const void* data, size_t size);
+
+/* Counts one step of the kind at the path (below KESTRUNE_STEP_FOLDER
+ * only), logs it and stops the process after the Nth. */
+static void stepAt(const char* kind, int dirfd, const char* path)
+{
+    static long count = 0;
+    char absolute[PATH_MAX * 2];
+    if (!isBelow(getenv("KESTRUNE_STEP_FOLDER"), dirfd, path) || !absoluteOf(dirfd, path, absolute, sizeof absolute))
+        return;
+    const long number = __atomic_add_fetch(&count, 1, __ATOMIC_SEQ_CST);
+    const char* stopText = getenv("KESTRUNE_STOP_AT_STEP");
+    const long stopAt = stopText && *stopText ? atol(stopText) : 0;
+    const char* log = getenv("KESTRUNE_STEP_LOG");
+    if (log && *log) {
+        typedef int (*OpenCall)(const char*, int, ...);
+        static OpenCall realOpen = NULL;
+        if (!__atomic_load_n(&realOpen, __ATOMIC_ACQUIRE))
+            __atomic_store_n(&realOpen, (OpenCall)dlsym(RTLD_NEXT, "open"), __ATOMIC_RELEASE);
+        const int descriptor = __atomic_load_n(&realOpen, __ATOMIC_ACQUIRE)(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (descriptor >= 0) {
+            char line[PATH_MAX * 2 + 128];
+            int length = snprintf(line, sizeof line, "%ld %s %s\n", number, kind, absolute);
+            if (length > (int)sizeof line - 1)
+                length = (int)sizeof line - 1;
+            realWrite(descriptor, line, (size_t)length);
+            if (number == stopAt) {
+                length = snprintf(line, sizeof line, "%ld stop\n", number);
+                realWrite(descriptor, line, (size_t)length);
+            }
+            syscall(SYS_close, descriptor);
+        }
+    }
+    if (number == stopAt)
+        raise(SIGSTOP);
+}
+
+/* The same for a step of a descriptor. */
+static void stepOf(const char* kind, int descriptor)
+{
+    if (!getenv("KESTRUNE_STEP_FOLDER"))
+        return;
+    char path[PATH_MAX];
+    pathOfDescriptor(descriptor, path);
+    if (*path)
+        stepAt(kind, AT_FDCWD, path);
+}
+
+static void noteStepDescriptor(int descriptor, unsigned char bit, int on)
+{
+    if (descriptor < 0 || descriptor >= WatchedDescriptors)
+        return;
+    if (on)
+        __atomic_or_fetch(&stepDescriptors[descriptor], bit, __ATOMIC_SEQ_CST);
+    else
+        __atomic_and_fetch(&stepDescriptors[descriptor], (unsigned char)~bit, __ATOMIC_SEQ_CST);
+}
+
+static int isStepDescriptor(int descriptor, unsigned char bit)
+{
+    return descriptor >= 0 && descriptor < WatchedDescriptors
+        && (__atomic_load_n(&stepDescriptors[descriptor], __ATOMIC_SEQ_CST) & bit) != 0;
 }
 
 /* Notes whether the descriptor just opened is one whose writes count. */
@@ -125,6 +225,9 @@ static void opened(int descriptor, int forWriting, int dirfd, const char* path)
     const int watched = forWriting && getenv("KESTRUNE_FAIL_WRITE") && isBelow(failFolder(), dirfd, path)
         && (!match || !*match || strstr(path, match));
     __atomic_store_n(&watchedForWrites[descriptor], (unsigned char)watched, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&stepDescriptors[descriptor],
+                     (unsigned char)(forWriting && isBelow(getenv("KESTRUNE_STEP_FOLDER"), dirfd, path) ? 1 : 0),
+                     __ATOMIC_SEQ_CST);
 }
 
 static int failureErrno(void)
@@ -184,6 +287,11 @@ static int writeFails(int descriptor)
 static void changed(int dirfd1, const char* path1, int dirfd2, const char* path2)
 {
     static long count = 0;
+    /* A rename or a link is logged by the name it makes. */
+    if (path2 && isBelow(getenv("KESTRUNE_STEP_FOLDER"), dirfd2, path2))
+        stepAt("change", dirfd2, path2);
+    else
+        stepAt("change", dirfd1, path1);
     const long after = killAfter();
     if (after <= 0 || !(isBelowFolder(dirfd1, path1) || isBelowFolder(dirfd2, path2)))
         return;
@@ -196,6 +304,7 @@ static void changed(int dirfd1, const char* path1, int dirfd2, const char* path2
 static void openedForReading(int dirfd, const char* path)
 {
     static long opened = 0;
+    stepAt("read", dirfd, path);
     const char* watched = getenv("KESTRUNE_STOP_ON_READ");
     if (!watched || !*watched || !path)
         return;
@@ -216,6 +325,7 @@ static void openedForReading(int dirfd, const char* path)
     if (__atomic_add_fetch(&opened, 1, __ATOMIC_SEQ_CST) == stopAt)
         raise(SIGSTOP);
 }
+
 
 static int refusedUnnamed(int flags)
 {
@@ -393,7 +503,6 @@ int rmdir(const char* path)
 }
 
 /* Writes: the chosen ones fail before anything is written. */
-typedef ssize_t (*WriteCall)(int, const void*, size_t);
 typedef ssize_t (*PwriteCall)(int, const void*, size_t, off_t);
 typedef ssize_t (*Pwrite64Call)(int, const void*, size_t, off64_t);
 typedef ssize_t (*WritevCall)(int, const struct iovec*, int);
@@ -401,58 +510,105 @@ typedef ssize_t (*PwritevCall)(int, const struct iovec*, int, off_t);
 typedef ssize_t (*Pwritev64Call)(int, const struct iovec*, int, off64_t);
 typedef int (*DescriptorCall)(int);
 
+static ssize_t realWrite(int descriptor, const void* data, size_t size)
+{
+    REAL("write", WriteCall);
+    return real(descriptor, data, size);
+}
+
+/* A write's result, counted as a step when it wrote to a file below the
+ * folder of steps. */
+static ssize_t wrote(int descriptor, ssize_t result)
+{
+    if (result >= 0 && isStepDescriptor(descriptor, 1))
+        stepOf("write", descriptor);
+    return result;
+}
+
 ssize_t write(int descriptor, const void* data, size_t size)
 {
     REAL("write", WriteCall);
-    return writeFails(descriptor) ? -1 : real(descriptor, data, size);
+    return writeFails(descriptor) ? -1 : wrote(descriptor, real(descriptor, data, size));
 }
 
 ssize_t pwrite(int descriptor, const void* data, size_t size, off_t offset)
 {
     REAL("pwrite", PwriteCall);
-    return writeFails(descriptor) ? -1 : real(descriptor, data, size, offset);
+    return writeFails(descriptor) ? -1 : wrote(descriptor, real(descriptor, data, size, offset));
 }
 
 ssize_t pwrite64(int descriptor, const void* data, size_t size, off64_t offset)
 {
     REAL("pwrite64", Pwrite64Call);
-    return writeFails(descriptor) ? -1 : real(descriptor, data, size, offset);
+    return writeFails(descriptor) ? -1 : wrote(descriptor, real(descriptor, data, size, offset));
 }
 
 ssize_t writev(int descriptor, const struct iovec* parts, int count)
 {
     REAL("writev", WritevCall);
-    return writeFails(descriptor) ? -1 : real(descriptor, parts, count);
+    return writeFails(descriptor) ? -1 : wrote(descriptor, real(descriptor, parts, count));
 }
 
 ssize_t pwritev(int descriptor, const struct iovec* parts, int count, off_t offset)
 {
     REAL("pwritev", PwritevCall);
-    return writeFails(descriptor) ? -1 : real(descriptor, parts, count, offset);
+    return writeFails(descriptor) ? -1 : wrote(descriptor, real(descriptor, parts, count, offset));
 }
 
 ssize_t pwritev64(int descriptor, const struct iovec* parts, int count, off64_t offset)
 {
     REAL("pwritev64", Pwritev64Call);
-    return writeFails(descriptor) ? -1 : real(descriptor, parts, count, offset);
+    return writeFails(descriptor) ? -1 : wrote(descriptor, real(descriptor, parts, count, offset));
 }
 
 int fsync(int descriptor)
 {
     REAL("fsync", DescriptorCall);
-    return writeFails(descriptor) ? -1 : real(descriptor);
+    return writeFails(descriptor) ? -1 : (int)wrote(descriptor, real(descriptor));
 }
 
 int fdatasync(int descriptor)
 {
     REAL("fdatasync", DescriptorCall);
-    return writeFails(descriptor) ? -1 : real(descriptor);
+    return writeFails(descriptor) ? -1 : (int)wrote(descriptor, real(descriptor));
+}
+
+/* Locks: a take, a refusal (busy) and a release are steps; a lock asked for
+ * with waiting is one before it is granted too ("wait"). */
+typedef int (*FlockCall)(int, int);
+
+int flock(int descriptor, int operation)
+{
+    REAL("flock", FlockCall);
+    if ((operation & LOCK_UN) == 0 && (operation & LOCK_NB) == 0)
+        stepOf("wait", descriptor);
+    const int result = real(descriptor, operation);
+    const int error = errno;
+    if (operation & LOCK_UN) {
+        if (result == 0 && isStepDescriptor(descriptor, 2)) {
+            noteStepDescriptor(descriptor, 2, 0);
+            stepOf("release", descriptor);
+        }
+    } else if (result == 0) {
+        noteStepDescriptor(descriptor, 2, 1);
+        stepOf("lock", descriptor);
+    } else if (error == EWOULDBLOCK) {
+        stepOf("busy", descriptor);
+    }
+    errno = error;
+    return result;
 }
 
 int close(int descriptor)
 {
     REAL("close", DescriptorCall);
-    if (descriptor >= 0 && descriptor < WatchedDescriptors)
+    /* The last descriptor of a locked file takes its lock away as it
+     * closes: a release, counted before, while the path is still known. */
+    if (isStepDescriptor(descriptor, 2))
+        stepOf("release", descriptor);
+    if (descriptor >= 0 && descriptor < WatchedDescriptors) {
         __atomic_store_n(&watchedForWrites[descriptor], 0, __ATOMIC_SEQ_CST);
+        __atomic_store_n(&stepDescriptors[descriptor], 0, __ATOMIC_SEQ_CST);
+    }
     return real(descriptor);
 }

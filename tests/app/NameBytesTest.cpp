@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -292,4 +295,31 @@ TEST(NameBytes, MessagesNameEachSuchByteApart)
     EXPECT_TRUE(missing.err.contains("m\\xFD.mvx")) << ::testing::PrintToString(missing);
     std::string reason;
     EXPECT_TRUE(Ptv::Core::FileTree::remove(root, reason)) << reason;
+}
+
+// An archive into a folder whose name is not UTF-8, where an archive of the
+// same name (of the same second) is there already, takes the next free
+// name, as it does in any other folder.
+TEST(NameBytes, AnArchiveIntoAFolderNamedByOtherBytesTakesTheNextFreeName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string root = dir.path().toStdString();
+    ASSERT_TRUE(writeBytes(root + "/m.mvx", packageXml("m")));
+    const std::string folder = root + "/o\xff";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    // Taken: the names of the seconds the run may start its archive in.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = -1; second <= 30; ++second) {
+        const std::string name = "m_" + now.addSecs(second).toString(QStringLiteral("yyyy_MM_dd_hh-mm-ss")).toStdString();
+        ASSERT_TRUE(writeBytes(folder + "/" + name + ".7z", "taken"));
+    }
+    std::unique_ptr<QProcess> process = startKestrune(
+        {"export", "m.mvx", "--output-path", bytesArgument("o\xff"), "--build-archive"}, dir.path());
+    const ProgramRun archived = finishKestrune(*process, 120);
+    EXPECT_EQ(archived.exitCode, 0) << ::testing::PrintToString(archived);
+    int next = 0;
+    for (const std::string& name : entriesOf(folder))
+        next += name.size() > 5 && name.compare(name.size() - 5, 5, "_2.7z") == 0;
+    EXPECT_EQ(next, 1) << "the archive did not take the next free name";
 }

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
@@ -35,20 +36,90 @@ RunSchedule::~RunSchedule()
 }
 
 int RunSchedule::start(const QStringList& arguments, const StopPoint& stop,
-                       const QList<QPair<QString, QString>>& extra)
+                       const QList<QPair<QString, QString>>& extra, std::pair<int, int> openFileLimit)
 {
-    QList<QPair<QString, QString>> environment;
-    if (!stop.file.isEmpty() || !extra.isEmpty())
-        environment = {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+    const QString log = QStringLiteral("%1/run%2.steps").arg(m_logs.path()).arg(m_runs.size());
+    QList<QPair<QString, QString>> environment{{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                               {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                               {"KESTRUNE_STEP_FOLDER", QFileInfo(m_workingFolder).canonicalFilePath()},
+                                               {"KESTRUNE_STEP_LOG", log}};
     if (!stop.file.isEmpty())
         environment += {{"KESTRUNE_STOP_ON_READ", stop.file},
                         {"KESTRUNE_STOP_ON_READ_COUNT", QString::number(stop.reading)}};
+    if (stop.step > 0)
+        environment += {{"KESTRUNE_STOP_AT_STEP", QString::number(stop.step)}};
     environment += extra;
+    look();
     Run run;
-    run.process = startKestrune(arguments, m_workingFolder, environment);
+    run.log = log;
+    run.startTick = m_ticks;
+    std::function<void()> childSetUp;
+    if (openFileLimit.first > 0) {
+        // Runs in the child between fork and exec: async-signal-safe calls
+        // only.
+        struct rlimit value;
+        value.rlim_cur = rlim_t(openFileLimit.first);
+        value.rlim_max = rlim_t(openFileLimit.second);
+        childSetUp = [value] { ::setrlimit(RLIMIT_NOFILE, &value); };
+    }
+    run.process = startKestrune(arguments, m_workingFolder, environment, childSetUp);
     run.process->waitForStarted();
     m_runs.push_back(std::move(run));
     return int(m_runs.size()) - 1;
+}
+
+void RunSchedule::watch(std::function<void(int)> callback)
+{
+    m_watch = std::move(callback);
+}
+
+int RunSchedule::startTick(int run) const
+{
+    return m_runs.at(std::size_t(run)).startTick;
+}
+
+int RunSchedule::endTick(int run) const
+{
+    return m_runs.at(std::size_t(run)).endTick;
+}
+
+void RunSchedule::look()
+{
+    // The ends first: a run seen ended ended before what the watch sees now.
+    for (Run& run : m_runs)
+        if (run.endTick < 0 && (run.ended || run.process->state() == QProcess::NotRunning))
+            run.endTick = m_ticks;
+    if (m_watch)
+        m_watch(m_ticks);
+    ++m_ticks;
+}
+
+std::vector<RunStep> RunSchedule::steps(int index) const
+{
+    std::vector<RunStep> steps;
+    QFile log(m_runs.at(std::size_t(index)).log);
+    if (!log.open(QIODevice::ReadOnly))
+        return steps;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const qsizetype first = line.indexOf(' ');
+        const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
+        if (first < 0)
+            continue;
+        RunStep step;
+        step.number = line.left(first).toInt();
+        step.kind = QString::fromLatin1(line.mid(first + 1, second < 0 ? -1 : second - first - 1));
+        step.path = second < 0 ? QString() : QFile::decodeName(line.mid(second + 1));
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+bool RunSchedule::stoppedAtStep(int index) const
+{
+    for (const RunStep& step : steps(index))
+        if (step.kind == QStringLiteral("stop"))
+            return true;
+    return false;
 }
 
 qint64 RunSchedule::millisecondsLeft() const
@@ -135,6 +206,7 @@ RunSchedule::State RunSchedule::settle(int index)
     Run& run = m_runs.at(std::size_t(index));
     run.heldWhenSettled = 0;
     while (true) {
+        look();
         if (run.ended || run.process->state() == QProcess::NotRunning)
             return State::Ended;
         if (stopped(run)) {
@@ -186,9 +258,11 @@ ProgramRun RunSchedule::finish(int index)
     // point may come after the last resume.
     bool ended = process.state() == QProcess::NotRunning;
     while (!ended && !pastBound()) {
+        look();
         resumeStopped(index);
         ended = process.waitForFinished(int(std::min<qint64>(20, millisecondsLeft())));
     }
+    look();
     ended = ended || process.state() == QProcess::NotRunning;
     if (!ended) {
         process.kill();
@@ -233,8 +307,9 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
         }
     };
     for (const Step& step : steps) {
+        look();
         if (step.kind == Step::Kind::Start) {
-            runs.push_back(start(step.arguments, step.stop, step.environment));
+            runs.push_back(start(step.arguments, step.stop, step.environment, step.openFileLimit));
             leftStopped.push_back(false);
             continue;
         }
@@ -265,8 +340,12 @@ RunSchedule::Played RunSchedule::play(const std::vector<Step>& steps)
         }
     }
     m_stepsOver = true;
-    for (const int run : runs)
+    for (const int run : runs) {
         played.runs.push_back(finish(run));
+        played.steps.push_back(this->steps(run));
+        played.startTicks.push_back(startTick(run));
+        played.endTicks.push_back(endTick(run));
+    }
     return played;
 }
 

@@ -13,23 +13,38 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace AppTest {
 
 // Where a run stops itself: right after it opened the file (an absolute
-// path, links resolved) for reading the `reading`th time. None when the
-// file is empty.
+// path, links resolved) for reading the `reading`th time, or right after
+// its `step`th step below the working folder (a reading, a change, a
+// write, a lock taken, refused or released; see KillPointShim.c). None
+// when the file is empty and the step 0.
 struct StopPoint
 {
     QString file;
     int reading = 1;
+    int step = 0;
+};
+
+// One step a run took below the working folder, as the shim logged it:
+// its kind ("read", "change", "write", "lock", "busy", "wait", "release")
+// and the path.
+struct RunStep
+{
+    int number = 0;
+    QString kind;
+    QString path;
 };
 
 class RunSchedule
@@ -47,9 +62,16 @@ public:
     RunSchedule& operator=(const RunSchedule&) = delete;
 
     // Starts a run of the program; its index. `environment` is set for the
-    // run (the kill-point shim's variables preload it).
+    // run. Every run is preloaded with the kill-point shim, which logs its
+    // steps below the working folder (`steps`). `openFileLimit`, when
+    // positive, is the run's limit of open files (soft, hard), set in the
+    // child before the program starts.
     int start(const QStringList& arguments, const StopPoint& stop = {},
-              const QList<QPair<QString, QString>>& environment = {});
+              const QList<QPair<QString, QString>>& environment = {}, std::pair<int, int> openFileLimit = {});
+    // The steps the run took so far, in order, and whether it stopped at
+    // its step (`stoppedAtStep`).
+    std::vector<RunStep> steps(int run) const;
+    bool stoppedAtStep(int run) const;
     // Waits until the run stopped itself, waits for a lock another holds
     // or ended; Running when the bound passed first.
     State settle(int run);
@@ -79,6 +101,14 @@ public:
     int heldWhenSettled(int run) const;
     // Whether the bound passed.
     bool pastBound() const;
+    // Called at every step of `play` and at every look at a run that
+    // `settle` and `finish` take while they wait (every 20 ms), with the
+    // tick: the number of calls before. The tick at which a run started and
+    // the first at which the schedule saw it ended (`startTick`,
+    // `endTick`) tell which of what the callback saw the run may have seen.
+    void watch(std::function<void(int)> callback);
+    int startTick(int run) const;
+    int endTick(int run) const;
     qint64 processId(int run) const;
 
     // One step of a schedule: start a run (its arguments and stop point),
@@ -93,6 +123,7 @@ public:
         StopPoint stop = {};
         std::function<void()> action = {};
         QList<QPair<QString, QString>> environment = {};
+        std::pair<int, int> openFileLimit = {};
     };
     // What a schedule came to: the state each Settle step found, in order,
     // with the locks the run held then below the working folder (see
@@ -108,6 +139,11 @@ public:
         std::vector<int> held;
         std::vector<ProgramRun> runs;
         std::vector<int> strayed;
+        // The steps each run took (see `steps`), and its ticks (see
+        // `watch`), by number.
+        std::vector<std::vector<RunStep>> steps;
+        std::vector<int> startTicks;
+        std::vector<int> endTicks;
     };
     // Plays the steps in order.
     Played play(const std::vector<Step>& steps);
@@ -117,6 +153,9 @@ private:
     {
         std::unique_ptr<QProcess> process;
         bool ended = false;
+        QString log;
+        int startTick = 0;
+        int endTick = -1;
         ProgramRun result;
         int heldWhenSettled = 0;
     };
@@ -137,7 +176,13 @@ private:
     // the steps are over.
     void resumeStopped(int run);
 
+    // Calls the watch once more; notes the end of every run it finds ended.
+    void look();
+
     QString m_workingFolder;
+    QTemporaryDir m_logs;
+    std::function<void(int)> m_watch;
+    int m_ticks = 0;
     bool m_stepsOver = false;
     std::chrono::steady_clock::time_point m_deadline;
     std::vector<Run> m_runs;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 using namespace AppTest;
@@ -106,6 +107,57 @@ TEST(RunsThatMeet, ResumingARunThatEndedResumesNoOther)
     ASSERT_EQ(played.runs.size(), 2u);
     for (const ProgramRun& run : played.runs)
         EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+}
+
+// A run stops at any step it takes below the folder: a reading, a write, a
+// lock taken and released, the change that puts its save in place; stopped
+// at its lock, it holds it, and another run waits for it and says so once.
+TEST(RunsThatMeet, ARunStopsAtEachKindOfStep)
+{
+    EditTest::EditFolder folder;
+    ASSERT_TRUE(folder.write("x.mvx", EditTest::noisePackageXml()));
+    const QString x = QFileInfo(folder.path("x.mvx")).canonicalFilePath();
+    const QStringList update{"update", "x.mvx", "--output-path", ".", "--output-name", "{inputName}"};
+    RunSchedule schedule(folder.path(""));
+    const ProgramRun alone = schedule.runToEnd(update);
+    ASSERT_EQ(alone.exitCode, 0) << ::testing::PrintToString(alone);
+    const std::vector<RunStep> steps = schedule.steps(0);
+    // The first step of each kind, and the last change: the save's rename
+    // over x.mvx.
+    std::map<QString, int> firstOf;
+    for (const RunStep& step : steps)
+        firstOf.emplace(step.kind, step.number);
+    int rename = 0;
+    for (const RunStep& step : steps)
+        rename = step.kind == QStringLiteral("change") && step.path == x ? step.number : rename;
+    for (const char* kind : {"read", "write", "lock", "release", "change"})
+        ASSERT_TRUE(firstOf.count(QString::fromLatin1(kind))) << "no step " << kind;
+    ASSERT_GT(rename, 0) << "no change of x.mvx";
+    for (const int at : {firstOf["read"], firstOf["write"], firstOf["lock"], firstOf["release"], rename}) {
+        SCOPED_TRACE(at);
+        const int run = schedule.start(update, StopPoint{QString(), 1, at});
+        ASSERT_EQ(schedule.settle(run), RunSchedule::State::Stopped);
+        const std::vector<RunStep> taken = schedule.steps(run);
+        ASSERT_GE(taken.size(), 2u);
+        EXPECT_EQ(taken.back().kind, QStringLiteral("stop"));
+        EXPECT_EQ(taken[taken.size() - 2].kind, steps[std::size_t(at - 1)].kind);
+        EXPECT_TRUE(schedule.stoppedAtStep(run));
+        int other = -1;
+        if (at == firstOf["lock"]) {
+            EXPECT_GE(schedule.locksHeld(run), 1) << "stopped at its lock, the run holds none";
+            other = schedule.start(update);
+            EXPECT_EQ(schedule.settle(other), RunSchedule::State::Waiting);
+        }
+        schedule.resume(run);
+        const ProgramRun ran = schedule.finish(run);
+        EXPECT_EQ(ran.exitCode, 0) << ::testing::PrintToString(ran);
+        EXPECT_EQ(ran.err.count(QStringLiteral("Waiting for another")), 0);
+        if (other >= 0) {
+            const ProgramRun waited = schedule.finish(other);
+            EXPECT_EQ(waited.exitCode, 0) << ::testing::PrintToString(waited);
+            EXPECT_EQ(waited.err.count(QStringLiteral("Waiting for another")), 1) << waited.err.toStdString();
+        }
+    }
 }
 
 // A run the schedule leaves stopped holding x.mvx's lock, and one started
