@@ -718,14 +718,21 @@ public:
 };
 
 /// A relay of its own with one counting listener: the renderer calls it
-/// from its render threads.
+/// from its render threads. At its end every report made meanwhile has
+/// reached the listener once (40 a round of four threads, 10 alone, when
+/// the rows report 10 a thread).
 struct Relay
 {
     Relay() : relay(new RenderProgressRelay), listener(std::make_shared<CountingListener>())
     {
         relay->add(listener);
     }
-    ~Relay() { relay->release(); }
+    ~Relay()
+    {
+        relay->release();
+        const int reports = listener->reports;
+        EXPECT_TRUE(reports == 0 || reports == 10 || reports == 40) << reports << " reports reached the listener";
+    }
     Relay(const Relay&) = delete;
     Relay& operator=(const Relay&) = delete;
     RenderProgressRelay* relay;
@@ -737,10 +744,13 @@ std::vector<TestSupport::FirstUseRead> relayRows()
     return {
         TestSupport::onFresh("RenderProgressRelay::progress", std::make_shared<Relay>,
                              [](Relay& relay) {
-                                 const int before = relay.listener->reports;
+                                 // A report made while another thread
+                                 // delivers is delivered by that thread,
+                                 // maybe after this call returned: the
+                                 // relay's end counts them.
                                  for (int i = 0; i < 10; ++i)
                                      relay.relay->progress(0.5, "area", "message");
-                                 return flag(relay.listener->reports - before >= 10);
+                                 return std::string("reported");
                              }),
         TestSupport::onFresh("RenderProgressRelay::isCallingOnThisThread", std::make_shared<Relay>,
                              [](Relay& relay) { return flag(relay.relay->isCallingOnThisThread()); }),

@@ -12,6 +12,8 @@
 #include "support/AnnouncementSlotEdits.h"
 
 #include <atomic>
+#include <thread>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -170,6 +172,47 @@ TEST_P(SceneRendererListenersTest, StopFromAProgressReportEndsTheRunWithoutWaiti
     EXPECT_EQ(cancelButton->started, 2);
     EXPECT_EQ(m_pauses, 0);
     renderer->removeProgressListener(cancelButton.get());
+}
+
+// A progress display on the asynchronous road: the report's listener (on
+// the SDK's thread) waits for the owner's thread, as a blocking queued call
+// to it does, while the owner stops the run. The stop's end of the run does
+// not wait for the report's round: the listener hears the end once its
+// report returned. Bounded: a listener that waited in vain fails the test.
+TEST_P(SceneRendererListenersTest, AStopDoesNotWaitForAReportsListenerWaitingForTheStoppingThread)
+{
+    if (GetParam())
+        GTEST_SKIP() << "a blocking render reports on the owner's thread";
+    auto renderer = makeRenderer(true);
+    const auto display = std::make_shared<ActingListener>();
+    std::atomic<bool> armed{true}, inside{false}, stopped{false}, waitedInVain{false};
+    display->onProgress = [&](ActingListener&) {
+        if (!armed.exchange(false))
+            return;
+        inside = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!stopped.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (!stopped.load())
+            waitedInVain = true;
+    };
+    renderer->addProgressListener(display);
+    ASSERT_TRUE(renderer->render(parameters({0}), nullptr));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!inside.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(inside.load()) << "no report came";
+    EXPECT_TRUE(renderer->stop());
+    stopped = true;
+    settle();
+    EXPECT_FALSE(waitedInVain.load()) << "the stop waited for the report's round, whose listener waited for it";
+    renderer->removeProgressListener(display.get());
+    EXPECT_EQ(display->started.load(), 1);
+    EXPECT_EQ(display->finished.load(), 1) << "the listener did not hear the end of the stopped run";
+    renderer.reset();
+    settle();
+    EXPECT_EQ(control()->transactions_created(), control()->transactions_committed() + control()->transactions_aborted())
+        << "a transaction was left open";
 }
 
 TEST_P(SceneRendererListenersTest, StopWhenTheRunStartsRendersNothing)
