@@ -274,11 +274,14 @@ TEST_P(SceneRendererListenersTest, AThrowingSlotOfACountedOpeningFailsTheRun)
             if (openings++ == failing)
                 throw std::runtime_error("a slot failed");
         });
+        m_sink->clear();
         bool rendered = true;
         EXPECT_NO_THROW(rendered = renderer->render(parameters({0}, 8, 4), nullptr));
         settle();
         EXPECT_FALSE(rendered) << "the run failed";
         EXPECT_GT(openings, failing);
+        EXPECT_TRUE(m_sink->contains("A listener of the renderer failed: a slot failed"))
+            << "the contained exception was not logged";
         QObject::disconnect(&context(), nullptr, &receiver, nullptr);
         renderToTheEnd(*renderer, parameters({0}, 8, 4));
         renderer.reset();
