@@ -381,6 +381,19 @@ TEST_P(SceneRendererListenerActionsTest, TheRendererSurvivesWhatItsListenersDo)
             }
         };
     }
+    // Another thread uses the renderer while the listener waits for it: it
+    // reads the state and adds and removes a listener of its own (what a
+    // listener may do from the SDK's threads); none of it waits for the
+    // listener's call.
+    const auto spare = std::make_shared<ActingListener>();
+    world->waitForOther = TestSupport::waitForOtherThread(std::make_shared<TestSupport::OtherThreadWait>(), [holder, spare] {
+        SceneRenderer& used = **holder;
+        (void)used.isIdle();
+        (void)used.isRendering();
+        (void)used.isFrameReady();
+        used.addProgressListener(spare);
+        EXPECT_TRUE(used.removeProgressListener(spare.get()));
+    });
     QObject frameReceiver;
     QMetaObject::Connection frameConnection;
     std::atomic<bool> acted{false};
