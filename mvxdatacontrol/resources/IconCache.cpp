@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QMutexLocker>
 #include <QPainter>
@@ -53,8 +54,10 @@ QImage loadIconImage(const QString& path)
 
 } // namespace
 
-/// The state of the icon cache: the icons built so far and the lock that
-/// serialises the cache's work (the pixmaps live in Qt's pixmap cache).
+/// The state of the icon cache: the icons built so far, the pixmaps
+/// registered by name and the lock that serialises the cache's work (the
+/// other pixmaps live in Qt's pixmap cache, which serves the main thread
+/// alone: elsewhere it neither keeps nor finds anything).
 class IconCacheImpl
 {
 public:
@@ -65,20 +68,23 @@ public:
         QPixmapCache::setCacheLimit(524288);
     }
 
-    /// The pixmap stored under the prefixed name; null when absent.
-    QPixmap findPixmap(const QString& name, const QString& prefix)
+    /// The pixmap registered under the name; null when absent.
+    QPixmap findExternal(const QString& name)
     {
         QMutexLocker locker(&lock);
-        QPixmap pixmap;
-        QPixmapCache::find(prefix + name, &pixmap);
-        return pixmap;
+        return external.value(name);
     }
 
-    void insertPixmap(const QString& name, const QPixmap& pixmap, const QString& prefix)
+    /// Registers the pixmap under the name, kept here for every thread
+    /// and in Qt's pixmap cache under the prefixed name.
+    void insertExternal(const QString& name, const QPixmap& pixmap)
     {
         QMutexLocker locker(&lock);
-        QPixmapCache::insert(prefix + name, pixmap);
+        external.insert(name, pixmap);
+        QPixmapCache::insert(externalPrefix() + name, pixmap);
     }
+
+    static QString externalPrefix() { return QStringLiteral("(ext)"); }
 
     /// The SVG file rendered into a transparent pixmap of the size; null
     /// when the file is no valid SVG. The caller holds the lock.
@@ -144,6 +150,7 @@ public:
     }
 
     QCache<QString, QIcon> icons;
+    QHash<QString, QPixmap> external;
     QRecursiveMutex lock;
 };
 
@@ -163,6 +170,7 @@ IconCache& IconCache::instance()
         qAddPostRoutine([] {
             QMutexLocker locker(&instance().m_impl->lock);
             instance().m_impl->icons.clear();
+            instance().m_impl->external.clear();
         });
         return true;
     }();
@@ -259,12 +267,12 @@ QPixmap IconCache::createStackPixmap(const QPixmap& pixmap, int count)
 
 QPixmap IconCache::getExternalPixmap(const QString& name)
 {
-    return m_impl->findPixmap(name, QStringLiteral("(ext)"));
+    return m_impl->findExternal(name);
 }
 
 void IconCache::insertExternalPixmap(const QString& name, const QPixmap& pixmap)
 {
-    m_impl->insertPixmap(name, pixmap, QStringLiteral("(ext)"));
+    m_impl->insertExternal(name, pixmap);
 }
 
 bool IconCache::insertPixmap(const QString& key, const QPixmap& pixmap)
