@@ -6,11 +6,11 @@
 #include <QFont>
 #include <QHash>
 #include <QImage>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QRecursiveMutex>
 #include <QSvgRenderer>
+
+#include <mutex>
 
 #include "core/FileDoorQt.h"
 
@@ -64,14 +64,14 @@ public:
     IconCacheImpl()
         : icons(100)
     {
-        QMutexLocker locker(&lock);
+        const std::lock_guard<std::recursive_mutex> locker(lock);
         QPixmapCache::setCacheLimit(524288);
     }
 
     /// The pixmap registered under the name; null when absent.
     QPixmap findExternal(const QString& name)
     {
-        QMutexLocker locker(&lock);
+        const std::lock_guard<std::recursive_mutex> locker(lock);
         return external.value(name);
     }
 
@@ -79,7 +79,7 @@ public:
     /// and in Qt's pixmap cache under the prefixed name.
     void insertExternal(const QString& name, const QPixmap& pixmap)
     {
-        QMutexLocker locker(&lock);
+        const std::lock_guard<std::recursive_mutex> locker(lock);
         external.insert(name, pixmap);
         QPixmapCache::insert(externalPrefix() + name, pixmap);
     }
@@ -151,7 +151,9 @@ public:
 
     QCache<QString, QIcon> icons;
     QHash<QString, QPixmap> external;
-    QRecursiveMutex lock;
+    /// A standard mutex, whose locking the thread sanitizer sees (it does
+    /// not see inside Qt's).
+    std::recursive_mutex lock;
 };
 
 IconCache::IconCache()
@@ -168,7 +170,7 @@ IconCache& IconCache::instance()
     // when the application ends.
     static const bool cleared = [] {
         qAddPostRoutine([] {
-            QMutexLocker locker(&instance().m_impl->lock);
+            const std::lock_guard<std::recursive_mutex> locker(instance().m_impl->lock);
             instance().m_impl->icons.clear();
             instance().m_impl->external.clear();
         });
@@ -180,7 +182,7 @@ IconCache& IconCache::instance()
 
 QIcon IconCache::getIcon(const QString& path, int states, int modes)
 {
-    QMutexLocker locker(&m_impl->lock);
+    const std::lock_guard<std::recursive_mutex> locker(m_impl->lock);
     const QString key = IconCacheImpl::iconKey(path, states, modes);
     if (const QIcon* cached = m_impl->icons.object(key))
         return *cached;
@@ -221,7 +223,7 @@ QIcon IconCache::getIcon(const QString& path, int states, int modes)
 
 QPixmap IconCache::getPixmap(const QString& path, const QSize& size)
 {
-    QMutexLocker locker(&m_impl->lock);
+    const std::lock_guard<std::recursive_mutex> locker(m_impl->lock);
     if (!path.toLower().endsWith(QLatin1String(".svg")))
         return IconCacheImpl::loadScaledPixmap(path, size);
 
