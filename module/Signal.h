@@ -38,7 +38,8 @@ namespace Ptv::Module {
 /// then (the emission holds it), and what it reaches otherwise must be kept
 /// alive by whoever drops the handle; `disconnect` tells whether that is
 /// so. A revoked connection leaves the list at once, and its slot with
-/// what it captured goes once no emission holds it any more: the list
+/// what it captured goes once no emission holds it any more (a weak
+/// reference to a dropped handle keeps nothing of it): the list
 /// holds the live connections alone, however rarely the signal emits.
 template <typename... Args>
 class Signal
@@ -197,12 +198,18 @@ private:
         bool listed = false;
     };
 
-    /// The deleter of a handle: its end revokes the call; the connection
-    /// itself lives on with the call, for an emission that runs it.
+    /// The deleter of a handle: its end revokes the call and lets go of it
+    /// (the deleter itself lives on while a weak reference to the handle
+    /// does); the connection lives on with the call, for an emission that
+    /// runs it.
     struct Revoker
     {
-        std::shared_ptr<Call> call;
-        void operator()(Connection*) const { (void)call->revoke(); }
+        mutable std::shared_ptr<Call> call;
+        void operator()(Connection*) const
+        {
+            const std::shared_ptr<Call> ending = std::move(call);
+            (void)ending->revoke();
+        }
     };
 
     /// The lock, the list and the closed mark, shared with the emissions

@@ -12,7 +12,12 @@ namespace Ptv::IRay {
 /// threads only as Qt lets a Qt object end on another thread than its own
 /// (while its own thread does not deliver the renderer's frames). The
 /// renderer's other operations belong to its owner's thread and are not
-/// called from here. A listener that throws fails the run: the exception stops where
+/// called from here. A report's listener on the SDK's threads may wait for
+/// the owner's thread (a blocking queued call to it) while the owner stops
+/// the run: the end of the run does not wait for the report's round, and
+/// reaches the listener once its report has returned (the stop still waits
+/// for the update in flight as long as `setPollingPause` bounds it, then
+/// leaves it to end on its own). A listener that throws fails the run: the exception stops where
 /// the listener is called, its text is logged, and the run ends as a
 /// failed one.
 class RenderProgressListener

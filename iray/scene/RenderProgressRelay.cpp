@@ -3,6 +3,7 @@
 #include "core/CallsUnderWay.h"
 
 #include <algorithm>
+#include <thread>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -47,35 +48,79 @@ private:
 
 void RenderProgressRelay::progress(double value, const char* area, const char* message)
 {
-    const KeptForRound kept(this);
-    const Ptv::Core::CallsUnderWay::RunningAlone round(this);
-    callEach([&](RenderProgressListener& listener) { listener.progress(value, area, message); });
+    // The texts are copied: a round delivered by another thread may come
+    // after this call returned.
+    std::string areaText = area ? area : "";
+    std::string messageText = message ? message : "";
+    const bool hasArea = area != nullptr;
+    const bool hasMessage = message != nullptr;
+    deliver(std::nullopt, [value, areaText = std::move(areaText), messageText = std::move(messageText), hasArea,
+                           hasMessage](RenderProgressListener& listener) {
+        listener.progress(value, hasArea ? areaText.c_str() : nullptr, hasMessage ? messageText.c_str() : nullptr);
+    });
 }
 
 void RenderProgressRelay::start()
 {
-    const KeptForRound kept(this);
-    const Ptv::Core::CallsUnderWay::RunningAlone round(this);
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_started)
-            return;
-        m_started = true;
-    }
-    callEach([](RenderProgressListener& listener) { listener.renderingStarted(); });
+    deliver(true, [](RenderProgressListener& listener) { listener.renderingStarted(); });
 }
 
 void RenderProgressRelay::finish()
 {
+    deliver(false, [](RenderProgressListener& listener) { listener.renderingFinished(); });
+}
+
+void RenderProgressRelay::deliver(std::optional<bool> running, Round round)
+{
     const KeptForRound kept(this);
-    const Ptv::Core::CallsUnderWay::RunningAlone round(this);
+    const std::thread::id self = std::this_thread::get_id();
+    bool nested = false;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_started)
+        if (running) {
+            if (m_started == *running)
+                return;
+            m_started = *running;
+        }
+        if (m_deliverer != std::thread::id() && m_deliverer != self) {
+            // Another thread delivers: it delivers this round after its
+            // own, and this call does not wait for its listeners (which may
+            // be waiting for this thread).
+            m_queue.push_back(std::move(round));
             return;
-        m_started = false;
+        }
+        // A round started by a listener of this relay on its own thread
+        // goes ahead, nested.
+        nested = m_deliverer == self;
+        m_deliverer = self;
     }
-    callEach([](RenderProgressListener& listener) { listener.renderingFinished(); });
+    if (nested) {
+        callEach(round);
+        return;
+    }
+    try {
+        callEach(round);
+        // The rounds asked on other threads meanwhile, in their order.
+        for (;;) {
+            Round next;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_queue.empty()) {
+                    m_deliverer = std::thread::id();
+                    return;
+                }
+                next = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            callEach(next);
+        }
+    } catch (...) {
+        // Out of memory copying the list: the next call delivers again.
+        std::lock_guard lock(m_mutex);
+        m_deliverer = std::thread::id();
+        m_queue.clear();
+        throw;
+    }
 }
 
 void RenderProgressRelay::add(const std::shared_ptr<RenderProgressListener>& listener)
@@ -124,12 +169,11 @@ bool RenderProgressRelay::isCallingOnThisThread() const
     return std::find(callingRelays.begin(), callingRelays.end(), this) != callingRelays.end();
 }
 
-void RenderProgressRelay::callEach(const std::function<void(RenderProgressListener&)>& call)
+void RenderProgressRelay::callEach(const Round& call)
 {
-    // No lock is held across a call: a listener may start a round of
-    // another relay whose listener starts one of this relay on another
-    // thread. The round (marked by the caller) waits for one of another
-    // thread, except where that one waits for it in turn.
+    // No lock is held across a call: a listener may call the relay again,
+    // or start a round of another relay whose listener calls this one on
+    // another thread (that call is queued, and returns).
     std::vector<std::shared_ptr<Entry>> entries;
     {
         std::lock_guard lock(m_mutex);

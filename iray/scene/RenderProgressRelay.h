@@ -4,11 +4,13 @@
 #include "iray/scene/RenderProgressListener.h"
 #include "platform/rsdk/Render.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Ptv::IRay {
@@ -18,16 +20,17 @@ namespace Ptv::IRay {
 ///
 /// Listeners are called outside the list's lock, from a copy of the list,
 /// so that they may add and remove listeners (themselves included) and call
-/// back into the renderer. No lock is held across a call. The rounds of
-/// calls follow one another: a round on one thread waits for a round on
-/// another to end (a listener is not called from two threads at once, nor
-/// told of the end of a run before its start), while a listener may start
-/// a nested round on its own thread. Where two rounds nest in opposite
-/// orders on two threads (a listener of this relay starts a round of
-/// another relay whose listener, on another thread, starts one of this),
-/// the one whose wait would close the cycle does not wait and runs
-/// alongside (`Ptv::Core::CallsUnderWay::RunningAlone`). Start and
-/// finish are told once per change of the running state. A listener
+/// back into the renderer. No lock is held across a call. One thread
+/// delivers at a time: a round (`progress`, `start`, `finish`) asked on
+/// another thread meanwhile joins a queue, and the delivering thread
+/// delivers it after its own, in the order asked (a listener is not called
+/// from two threads at once, nor told of the end of a run before its
+/// start). Such a call returns at once, before its listeners are called:
+/// a call of the relay never waits for a listener on another thread, which
+/// may be waiting for the calling thread (a report's listener waiting for
+/// the thread that stops the run). A listener may start a nested round on
+/// its own thread: it goes ahead. Start and finish are told once per
+/// change of the running state, as the calls change it. A listener
 /// removed during a round is not called once its removal has returned; a
 /// removal from another thread than the one calling it waits for that call
 /// to end. A listener's exception stops where the relay calls it (the SDK's
@@ -63,15 +66,24 @@ private:
     };
 
     ~RenderProgressRelay() override = default;
+    using Round = std::function<void(RenderProgressListener&)>;
+    /// Delivers the round, or queues it for the thread delivering; with a
+    /// running state, only when it changes it.
+    void deliver(std::optional<bool> running, Round round);
     /// Calls `call` on every listener of a copy of the list that is not
     /// removed by the time its turn comes.
-    void callEach(const std::function<void(RenderProgressListener&)>& call);
+    void callEach(const Round& call);
 
     bool m_started = false;
+    /// The thread delivering rounds (none: the default id), and the rounds
+    /// asked on other threads meanwhile.
+    std::thread::id m_deliverer;
+    std::deque<Round> m_queue;
     std::vector<std::shared_ptr<Entry>> m_entries;
     std::optional<std::string> m_failure;
-    /// Guards the started flag, the list, the entries' state and the
-    /// failure; never held across a call of a listener.
+    /// Guards the started flag, the deliverer and the queue, the list, the
+    /// entries' state and the failure; never held across a call of a
+    /// listener.
     mutable std::mutex m_mutex;
 };
 

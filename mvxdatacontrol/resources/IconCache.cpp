@@ -4,12 +4,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QImage>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QRecursiveMutex>
 #include <QSvgRenderer>
+
+#include <mutex>
 
 #include "core/FileDoorQt.h"
 
@@ -53,32 +54,37 @@ QImage loadIconImage(const QString& path)
 
 } // namespace
 
-/// The state of the icon cache: the icons built so far and the lock that
-/// serialises the cache's work (the pixmaps live in Qt's pixmap cache).
+/// The state of the icon cache: the icons built so far, the pixmaps
+/// registered by name and the lock that serialises the cache's work (the
+/// other pixmaps live in Qt's pixmap cache, which serves the main thread
+/// alone: elsewhere it neither keeps nor finds anything).
 class IconCacheImpl
 {
 public:
     IconCacheImpl()
         : icons(100)
     {
-        QMutexLocker locker(&lock);
+        const std::lock_guard<std::recursive_mutex> locker(lock);
         QPixmapCache::setCacheLimit(524288);
     }
 
-    /// The pixmap stored under the prefixed name; null when absent.
-    QPixmap findPixmap(const QString& name, const QString& prefix)
+    /// The pixmap registered under the name; null when absent.
+    QPixmap findExternal(const QString& name)
     {
-        QMutexLocker locker(&lock);
-        QPixmap pixmap;
-        QPixmapCache::find(prefix + name, &pixmap);
-        return pixmap;
+        const std::lock_guard<std::recursive_mutex> locker(lock);
+        return external.value(name);
     }
 
-    void insertPixmap(const QString& name, const QPixmap& pixmap, const QString& prefix)
+    /// Registers the pixmap under the name, kept here for every thread
+    /// and in Qt's pixmap cache under the prefixed name.
+    void insertExternal(const QString& name, const QPixmap& pixmap)
     {
-        QMutexLocker locker(&lock);
-        QPixmapCache::insert(prefix + name, pixmap);
+        const std::lock_guard<std::recursive_mutex> locker(lock);
+        external.insert(name, pixmap);
+        QPixmapCache::insert(externalPrefix() + name, pixmap);
     }
+
+    static QString externalPrefix() { return QStringLiteral("(ext)"); }
 
     /// The SVG file rendered into a transparent pixmap of the size; null
     /// when the file is no valid SVG. The caller holds the lock.
@@ -144,7 +150,10 @@ public:
     }
 
     QCache<QString, QIcon> icons;
-    QRecursiveMutex lock;
+    QHash<QString, QPixmap> external;
+    /// A standard mutex, whose locking the thread sanitizer sees (it does
+    /// not see inside Qt's).
+    std::recursive_mutex lock;
 };
 
 IconCache::IconCache()
@@ -161,8 +170,9 @@ IconCache& IconCache::instance()
     // when the application ends.
     static const bool cleared = [] {
         qAddPostRoutine([] {
-            QMutexLocker locker(&instance().m_impl->lock);
+            const std::lock_guard<std::recursive_mutex> locker(instance().m_impl->lock);
             instance().m_impl->icons.clear();
+            instance().m_impl->external.clear();
         });
         return true;
     }();
@@ -172,7 +182,7 @@ IconCache& IconCache::instance()
 
 QIcon IconCache::getIcon(const QString& path, int states, int modes)
 {
-    QMutexLocker locker(&m_impl->lock);
+    const std::lock_guard<std::recursive_mutex> locker(m_impl->lock);
     const QString key = IconCacheImpl::iconKey(path, states, modes);
     if (const QIcon* cached = m_impl->icons.object(key))
         return *cached;
@@ -213,7 +223,7 @@ QIcon IconCache::getIcon(const QString& path, int states, int modes)
 
 QPixmap IconCache::getPixmap(const QString& path, const QSize& size)
 {
-    QMutexLocker locker(&m_impl->lock);
+    const std::lock_guard<std::recursive_mutex> locker(m_impl->lock);
     if (!path.toLower().endsWith(QLatin1String(".svg")))
         return IconCacheImpl::loadScaledPixmap(path, size);
 
@@ -259,12 +269,12 @@ QPixmap IconCache::createStackPixmap(const QPixmap& pixmap, int count)
 
 QPixmap IconCache::getExternalPixmap(const QString& name)
 {
-    return m_impl->findPixmap(name, QStringLiteral("(ext)"));
+    return m_impl->findExternal(name);
 }
 
 void IconCache::insertExternalPixmap(const QString& name, const QPixmap& pixmap)
 {
-    m_impl->insertPixmap(name, pixmap, QStringLiteral("(ext)"));
+    m_impl->insertExternal(name, pixmap);
 }
 
 bool IconCache::insertPixmap(const QString& key, const QPixmap& pixmap)

@@ -14,8 +14,10 @@ class IconCacheImpl;
 /// The process-wide cache of icons and small pixmaps built from image files
 /// (SVG or raster), so that a file is read once per requested form: icons
 /// cut from sprite-sheet files, pixmaps of a given size, and pixmaps
-/// registered by name. Safe to use from several threads; needs a GUI
-/// application (pixmaps).
+/// registered by name. Safe to use from several threads (a pixmap
+/// registered by name is found on every thread; the pixmaps of a size are
+/// kept in Qt's pixmap cache, which serves the main thread alone, so that
+/// another thread reads the file again); needs a GUI application (pixmaps).
 class IconCache
 {
 public:

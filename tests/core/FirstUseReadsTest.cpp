@@ -132,13 +132,15 @@ struct Built
     std::atomic<int> builds{0};
 };
 
-/// A delegate that counts what reaches it.
+/// A delegate that counts what reaches it: the messages of the category
+/// "FirstUseReads", and the located ones of the text "a located message"
+/// (which go under the default category).
 class CountingDelegate : public Log::AbstractDelegate
 {
 public:
-    void log(int, const QString& category, const QString&) override
+    void log(int, const QString& category, const QString& text) override
     {
-        if (category == "FirstUseReads")
+        if (category == "FirstUseReads" || text.endsWith(": a located message"))
             ++count;
     }
     std::atomic<int> count{0};
@@ -312,6 +314,15 @@ std::vector<FirstUseRead> rows()
                 [](PushedDelegate&) {
                     for (int i = 0; i < 10; ++i)
                         Log::LogDispatcher::instance().dispatch(0, "FirstUseReads", "a message");
+                    return std::string("dispatched");
+                }),
+        onFresh("LogDispatcher::logWithLocation", std::make_shared<PushedDelegate>,
+                [](PushedDelegate&) {
+                    for (int i = 0; i < 5; ++i) {
+                        Log::LogDispatcher::instance().logWithLocation(0, "a located message", __FILE__, __LINE__);
+                        Log::LogDispatcher::instance().logWithLocation(0, QString("a located message"), __FILE__,
+                                                                       __LINE__);
+                    }
                     return std::string("dispatched");
                 }),
         // Measurements are kept per thread: each thread's reaches the

@@ -1,10 +1,11 @@
 // The log dispatcher's delegates acting from inside a message (the listener
 // actions of AnnouncementSlotEdits.h: adding a delegate, removing another,
-// removing itself, logging again, throwing; the dispatcher is the process's
+// removing itself, logging again, waiting for another thread that logs,
+// throwing; the dispatcher is the process's
 // one and has no owner to end). Checked against LogDispatcher.h: a change of
 // the delegates takes effect from the next message, a message logged from
-// inside a delegate is delivered after the current one has reached every
-// delegate, a delegate's exception reaches the caller that logged (the
+// inside a delegate, or on another thread meanwhile, is delivered after the
+// current one has reached every delegate (the other thread does not wait), a delegate's exception reaches the caller that logged (the
 // delegates after it miss that message, the queued ones come with the next
 // call), and the dispatcher stays usable.
 #include "core/Log.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -62,6 +64,11 @@ TEST_P(LogDispatcherListenerActionsTest, TheDispatcherKeepsItsPromises)
     world.addSibling = [this] { Log::pushDelegate(added); };
     world.removeSibling = [this] { EXPECT_TRUE(Log::removeDelegate(other)); };
     world.emitAgain = [] { Log::info(QStringLiteral("Test"), QStringLiteral("again")); };
+    // Another thread logs while the delegate waits for it: it does not wait
+    // for the delivery under way, which delivers its message next.
+    world.waitForOther = TestSupport::waitForOtherThread(std::make_shared<TestSupport::OtherThreadWait>(), [] {
+        Log::info(QStringLiteral("Test"), QStringLiteral("elsewhere"));
+    });
     acting->onStep = [&] { action.edit(world, [this] { EXPECT_TRUE(Log::removeDelegate(acting)); }); };
 
     if (action.throwsOut) {
@@ -78,6 +85,10 @@ TEST_P(LogDispatcherListenerActionsTest, TheDispatcherKeepsItsPromises)
     if (name == "emits again") {
         actingHeard << "again";
         otherHeard << "again";
+    }
+    if (name == "waits for another thread") {
+        actingHeard << "elsewhere";
+        otherHeard << "elsewhere";
     }
     if (action.throwsOut)
         otherHeard.clear(); // the delivery stopped at the delegate that threw

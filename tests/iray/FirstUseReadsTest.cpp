@@ -718,14 +718,21 @@ public:
 };
 
 /// A relay of its own with one counting listener: the renderer calls it
-/// from its render threads.
+/// from its render threads. At its end every report made meanwhile has
+/// reached the listener once (40 a round of four threads, 10 alone, when
+/// the rows report 10 a thread).
 struct Relay
 {
     Relay() : relay(new RenderProgressRelay), listener(std::make_shared<CountingListener>())
     {
         relay->add(listener);
     }
-    ~Relay() { relay->release(); }
+    ~Relay()
+    {
+        relay->release();
+        const int reports = listener->reports;
+        EXPECT_TRUE(reports == 0 || reports == 10 || reports == 40) << reports << " reports reached the listener";
+    }
     Relay(const Relay&) = delete;
     Relay& operator=(const Relay&) = delete;
     RenderProgressRelay* relay;
@@ -737,10 +744,13 @@ std::vector<TestSupport::FirstUseRead> relayRows()
     return {
         TestSupport::onFresh("RenderProgressRelay::progress", std::make_shared<Relay>,
                              [](Relay& relay) {
-                                 const int before = relay.listener->reports;
+                                 // A report made while another thread
+                                 // delivers is delivered by that thread,
+                                 // maybe after this call returned: the
+                                 // relay's end counts them.
                                  for (int i = 0; i < 10; ++i)
                                      relay.relay->progress(0.5, "area", "message");
-                                 return flag(relay.listener->reports - before >= 10);
+                                 return std::string("reported");
                              }),
         TestSupport::onFresh("RenderProgressRelay::isCallingOnThisThread", std::make_shared<Relay>,
                              [](Relay& relay) { return flag(relay.relay->isCallingOnThisThread()); }),
@@ -802,6 +812,11 @@ std::vector<ReadOf<Context>> contextReads()
         {"Context::getRenderingConfiguration", [](const C& c) { return flag(c.getRenderingConfiguration().get() != nullptr); }},
         {"Context::getMdlFactory", [](const C& c) { return flag(c.getMdlFactory() != nullptr); }},
         {"Context::getMdlEvaluator", [](const C& c) { return flag(c.getMdlEvaluator() != nullptr); }},
+        {"Context::getVersion",
+         [](const C& c) {
+             Context::Version version;
+             return flag(const_cast<C&>(c).getVersion(version)) + version[0];
+         }},
         {"Context::getCurrentScope", [](const C& c) { return flag(c.getCurrentScope() != nullptr); }},
         // Raised by openings on any thread: it never goes back.
         {"Context::getTransactionTimeStamp",
@@ -910,6 +925,76 @@ std::vector<Row> managerRows()
         const auto& all = m.getFunctionDefinitions();
         return all.empty() ? "-" : nameOf(m.createFunctionDefinition(all.front()->getName()));
     });
+    // The tables and their indexes, made on first use.
+    onModule("MDLModule::getFunctionDefinitionsByName",
+             [](Fixture&, MDLModule& m) { return std::to_string(m.getFunctionDefinitionsByName().size()); });
+    onModule("MDLModule::getMaterialDefinitions", [](Fixture&, MDLModule& m) {
+        const auto& all = m.getMaterialDefinitions();
+        return std::to_string(all.size()) + (all.empty() ? "" : " " + all.front()->getName());
+    });
+    onModule("MDLModule::getMaterialDefinitionsByName",
+             [](Fixture&, MDLModule& m) { return std::to_string(m.getMaterialDefinitionsByName().size()); });
+    onModule("MDLModule::getMaterialDefinition", [](Fixture&, MDLModule& m) {
+        const auto& all = m.getMaterialDefinitions();
+        return all.empty() ? "-" : nameOf(m.getMaterialDefinition(all.front()->getName()));
+    });
+    add("MDLModule::getTypesByName", [](Fixture& test) {
+        return test.onFreshModule([&test](MDLModule& module, const auto& fresh) {
+            // Every thread registers the same types first: the table holds
+            // each once.
+            describeDefaults(ParametersController(test.context(), fresh.function));
+            std::vector<std::string> names;
+            for (const auto& [name, types] : module.getTypesByName())
+                names.push_back(name + ":" + std::to_string(types.size()));
+            std::sort(names.begin(), names.end());
+            return joined(names);
+        });
+    });
+    onModule("MDLModule::addType", [](Fixture& t, MDLModule& m) {
+        // A type of another module, added on every thread: it is held once,
+        // and the first added stays.
+        const auto types = t.context().getTypeMgr().lock();
+        const auto other = types ? types->getType(t.sharedModule().module->getDatabaseName() + "::pair") : nullptr;
+        if (!other)
+            return std::string("no type");
+        const bool added = m.addType(other);
+        std::size_t held = 0;
+        for (const auto& type : m.getTypes())
+            held += type->getName() == other->getName() ? 1 : 0;
+        return flag(added) + std::to_string(held);
+    });
+    // The overloads, found through the renderer and mapped to the module's
+    // definitions on first use.
+    const auto overloadsOf = [](MDLModule& m, auto find) {
+        std::string text;
+        for (const auto& definition : find(m.getDatabaseName() + "::g"))
+            text += definition->getName() + ";";
+        return text;
+    };
+    onModule("MDLModule::getFunctionOverloads", [overloadsOf](Fixture&, MDLModule& m) {
+        return overloadsOf(m, [&m](const std::string& name) { return m.getFunctionOverloads(name); });
+    });
+    onModule("MDLModule::findFunctionOverloads", [overloadsOf](Fixture&, MDLModule& m) {
+        return overloadsOf(m, [&m](const std::string& name) { return m.findFunctionOverloads(name, OverloadFilter()); });
+    });
+    onModule("MDLModule::appendFunctionDefinitions", [overloadsOf](Fixture&, MDLModule& m) {
+        return overloadsOf(m, [&m](const std::string& name) {
+            std::vector<FunctionDefinition::SPtr> found;
+            return m.appendFunctionDefinitions(found, name) ? found : std::vector<FunctionDefinition::SPtr>{};
+        });
+    });
+    const auto resolved = [](MDLModule& m, auto resolve) {
+        const auto overloads = m.getFunctionOverloads(m.getDatabaseName() + "::g");
+        if (overloads.empty())
+            return std::string("-");
+        return nameOf(resolve(*overloads.front(), std::unordered_map<std::string, Type::SPtr>{}));
+    };
+    onModule("MDLModule::resolveFunctionOverload", [resolved](Fixture&, MDLModule& m) {
+        return resolved(m, [&m](const FunctionDefinition& d, const auto& types) { return m.resolveFunctionOverload(d, types); });
+    });
+    onModule("MDLModule::findOverloadForArgumentTypes", [resolved](Fixture&, MDLModule& m) {
+        return resolved(m, [&m](const FunctionDefinition& d, const auto& types) { return m.findOverloadForArgumentTypes(d, types); });
+    });
     onModule("MDLModule::visitResources", [](Fixture&, MDLModule& m) {
         struct Counting : VisitorBase
         {
@@ -927,6 +1012,13 @@ std::vector<Row> managerRows()
             return std::function<std::string()>([&test, manager, read] { return read(test, *manager); });
         });
     };
+    add("MDLModuleMgr::getBuiltinsModule", [](Fixture& test) {
+        const auto manager = test.modules();
+        return std::function<std::string()>([manager] {
+            const auto builtins = manager->getBuiltinsModule();
+            return builtins && builtins == manager->getBuiltinsModule() ? builtins->getDatabaseName() : std::string("-");
+        });
+    });
     onManager("MDLModuleMgr::getContext", [](Fixture&, const MDLModuleMgr& m) { return flag(m.getContext() != nullptr); });
     onManager("MDLModuleMgr::getSearchPaths", [](Fixture&, const MDLModuleMgr& m) { return std::to_string(m.getSearchPaths().size()); });
     onManager("MDLModuleMgr::getModules", [](Fixture& t, const MDLModuleMgr& m) {

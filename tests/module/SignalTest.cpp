@@ -43,6 +43,17 @@ TEST(ModuleSignalTest, ADroppedConnectionReleasesItsSlotWithoutAnEmission)
     EXPECT_TRUE(watched.expired()) << "the slot's captures stayed with the dropped connection";
     EXPECT_EQ(signal.entryCount(), 0u);
 
+    // A weak reference to the handle outlives its last strong one: the
+    // slot and its captures go all the same.
+    auto weaklyWatched = std::make_shared<int>(0);
+    std::weak_ptr<int> weakWatch = weaklyWatched;
+    auto watchedHandle = signal.connect([held = std::move(weaklyWatched)] { ++*held; });
+    const std::weak_ptr<Signal<>::Connection> weakHandle = watchedHandle;
+    watchedHandle.reset();
+    EXPECT_TRUE(weakHandle.expired());
+    EXPECT_TRUE(weakWatch.expired()) << "a weak reference to the dropped handle kept its slot's captures";
+    EXPECT_EQ(signal.entryCount(), 0u);
+
     // Many made and dropped: the list does not grow.
     auto kept = signal.connect([] {});
     for (int i = 0; i < 1000; ++i)

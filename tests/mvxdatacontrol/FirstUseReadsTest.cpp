@@ -100,6 +100,8 @@ std::vector<FirstUseRead> rows()
                 }),
         onFresh("ResourceSceneHandler::computeContentHash", std::make_shared<SceneResource>,
                 [](const SceneResource& s) { return std::to_string(s.handler->computeContentHash()); }),
+        onFresh("ResourceSceneHandler::isValid", std::make_shared<SceneResource>,
+                [](SceneResource& s) { return flag(s.handler->isValid()); }),
         onFresh("ResourceSceneHandler::loadScene", std::make_shared<SceneResource>,
                 [](const SceneResource& s) {
                     const auto scene = s.handler->loadScene(Ptv::SceneGraph::Options(), {}, {});

@@ -372,6 +372,11 @@ std::vector<TestSupport::FirstUseRead> moreRows()
                     const SceneLoad::SceneHandler& handler = *file.handler;
                     return flag(handler.computeContentHash() == handler.computeContentHash() && handler.computeContentHash() != 0);
                 }),
+        onFresh("SceneHandler::isValid", std::make_shared<FileHandler>,
+                [](FileHandler& file) {
+                    SceneLoad::SceneHandler& handler = *file.handler;
+                    return flag(handler.isValid());
+                }),
         onFresh("SceneLoaderMgr::getSupportedFormats", freshLoaders,
                 [](const SceneLoad::SceneLoaderMgr& loaders) { return std::to_string(loaders.getSupportedFormats().size()); }),
         onFresh("SceneLoaderMgr::sceneFormats", freshLoaders,

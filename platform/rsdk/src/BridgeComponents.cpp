@@ -8,6 +8,7 @@
 #include "platform/rsdk/src/SdkState.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace rsdk::impl {
 
@@ -68,7 +69,12 @@ public:
     }
     ~ClientSession() override
     {
-        for (const void* owner : m_owners)
+        std::vector<const void*> owners;
+        {
+            std::lock_guard lock(m_ownersMutex);
+            owners.swap(m_owners);
+        }
+        for (const void* owner : owners)
             m_scene->sessions.cancel(owner);
     }
 
@@ -76,7 +82,7 @@ public:
     {
         if (!callback)
             return -1;
-        m_owners.push_back(callback);
+        addOwner(callback);
         const std::int32_t state = connects() ? 1 : 3;
         m_scene->sessions.post(callback, [callback = Handle<IClient_session_state_callback>::retained(callback),
                                         state] { callback->session_state_callback(state); });
@@ -84,10 +90,13 @@ public:
     }
     std::int32_t remove_session_state_callback(IClient_session_state_callback* callback) override
     {
-        const auto found = std::find(m_owners.begin(), m_owners.end(), callback);
-        if (!callback || found == m_owners.end())
-            return -1;
-        m_owners.erase(found);
+        {
+            std::lock_guard lock(m_ownersMutex);
+            const auto found = std::find(m_owners.begin(), m_owners.end(), callback);
+            if (!callback || found == m_owners.end())
+                return -1;
+            m_owners.erase(found);
+        }
         m_scene->sessions.cancel(callback);
         return 0;
     }
@@ -96,7 +105,7 @@ public:
     {
         if (!callback)
             return -1;
-        m_owners.push_back(callback);
+        addOwner(callback);
         int scripted = 0;
         const bool failing = Library::get().takeScript("IClient_session::measure_bandwidth", scripted);
         const std::int32_t error = failing ? scripted : (connects() ? 0 : 1);
@@ -113,6 +122,11 @@ public:
     }
 
 private:
+    void addOwner(const void* callback)
+    {
+        std::lock_guard lock(m_ownersMutex);
+        m_owners.push_back(callback);
+    }
     /// Whether the session reaches its bridge: a URL, the token of a
     /// reserved cluster and a reachable bridge.
     bool connects() const
@@ -127,6 +141,10 @@ private:
     std::shared_ptr<SceneState> m_scene;
     std::string m_url;
     std::string m_token;
+    /// The callbacks whose tasks the session's end cancels: a callback may
+    /// take itself off from its call, on the session's thread, while the
+    /// driving thread adds others.
+    std::mutex m_ownersMutex;
     std::vector<const void*> m_owners;
 };
 

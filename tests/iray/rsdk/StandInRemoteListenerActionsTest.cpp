@@ -17,10 +17,12 @@
 #include "support/EmitterRowSlotEdits.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace Ptv::IRay;
 
@@ -474,4 +476,43 @@ TEST(StandInRemoteCallbacksTest, ACallbackMayEndTheInstanceWhileNothingElseHolds
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(RemoteWorld::control()->live_handles(), 0u);
     }
+}
+
+// A bridge session's state callbacks that take themselves off from their
+// call (on the stand-in's thread) while the driving thread adds and takes
+// off callbacks of its own: the session's list of callbacks is changed on
+// both threads (run under the thread sanitizer).
+TEST(StandInRemoteSessionTest, CallbacksTakingThemselvesOffWhileTheDrivingThreadAddsOthers)
+{
+    RemoteWorld world;
+    rsdk::Handle<rsdk::IClient_session> session(world.sessions->open_session("bridge9", "token"));
+    ASSERT_TRUE(session);
+    std::atomic<int> told{0};
+    class Leaving final : public InterfaceImplement<rsdk::IClient_session_state_callback>
+    {
+    public:
+        Leaving(rsdk::IClient_session* session, std::atomic<int>& told) : m_session(session), m_told(told) {}
+        void session_state_callback(std::int32_t) override
+        {
+            m_session->remove_session_state_callback(this);
+            ++m_told;
+        }
+
+    private:
+        rsdk::IClient_session* m_session;
+        std::atomic<int>& m_told;
+    };
+    std::vector<rsdk::Handle<Leaving>> leaving;
+    for (int i = 0; i < 50; ++i)
+        leaving.emplace_back(new Leaving(session.get(), told));
+    for (const auto& callback : leaving) {
+        ASSERT_EQ(session->add_session_state_callback(callback.get()), 0);
+        rsdk::Handle<StateCallback> own(new StateCallback([] {}));
+        EXPECT_EQ(session->add_session_state_callback(own.get()), 0);
+        EXPECT_EQ(session->remove_session_state_callback(own.get()), 0);
+    }
+    world.settle();
+    EXPECT_EQ(told.load(), 50);
+    session = {};
+    world.settle();
 }

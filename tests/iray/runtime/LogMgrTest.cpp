@@ -202,6 +202,15 @@ TEST_P(LogMgrListenerActionsTest, SinksActingFromInsideAMessage)
     world->addSibling = [logMgr, added] { logMgr->addSink(added); };
     world->removeSibling = [logMgr, after] { EXPECT_EQ(logMgr->removeSink(after.get()), 1); };
     world->emitAgain = [logMgr] { logMgr->log("again", nullptr, 0); };
+    // Another thread logs while the sink waits for it, on the program's road
+    // and on the SDK's: neither waits for the delivery under way.
+    world->waitForOther = TestSupport::waitForOtherThread(
+        std::make_shared<TestSupport::OtherThreadWait>(), [logMgr, sdk = fromSdk() ? control() : nullptr] {
+            logMgr->log("elsewhere", nullptr, 1);
+            if (sdk) {
+                EXPECT_TRUE(sdk->deliver_log_message(rsdk::Message_severity::Error, "DB", "elsewhere", false));
+            }
+        });
     // The sink holds itself weakly: the log manager holds it.
     acting->act = [world, &edit, logMgr, self = std::weak_ptr<ActingSink>(acting)] {
         edit.edit(*world, [logMgr, self] { EXPECT_EQ(logMgr->removeSink(self.lock().get()), 1); });
@@ -232,6 +241,12 @@ TEST_P(LogMgrListenerActionsTest, SinksActingFromInsideAMessage)
     if (std::string(edit.name) == "emits again") {
         EXPECT_TRUE(contains(before->heard, "again"));
         EXPECT_TRUE(contains(after->heard, "again"));
+    }
+    if (std::string(edit.name) == "waits for another thread") {
+        for (const auto* sink : {&before->heard, &acting->heard, &after->heard}) {
+            EXPECT_TRUE(contains(*sink, "elsewhere")) << "the other thread's message was not delivered";
+            EXPECT_EQ(contains(*sink, " elsewhere"), fromSdk()) << "the SDK's message from the other thread";
+        }
     }
     if (world->dropEmitter && std::string(edit.name) == "drops the emitter")
         return; // gone: nothing is left to use

@@ -232,3 +232,37 @@ TEST(RenderProgressRelayTest, AListenerMayDropTheLastReferenceToTheRelay)
     EXPECT_EQ(later->reports, 1);
     EXPECT_EQ(later.use_count(), 1); // the relay and its list are gone
 }
+
+// A report's listener waits for another thread that reports too (the SDK's
+// render threads report on any thread): that report does not wait for the
+// listener's round, which waits for it, and reaches the listener after it.
+// Bounded: a listener that waited in vain fails the test.
+TEST(RenderProgressRelayTest, AReportsListenerMayWaitForAnotherThreadsReport)
+{
+    auto* relay = new RenderProgressRelay;
+    std::atomic<int> reports{0};
+    std::atomic<bool> waitedInVain{false};
+    std::thread other;
+    std::atomic<bool> returned{false};
+    relay->add(std::make_shared<ProgressListener>([&](double value) {
+        ++reports;
+        if (value != 0.25)
+            return;
+        other = std::thread([relay, &returned] {
+            relay->progress(0.5, "other", "thread");
+            returned = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!returned.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (!returned.load())
+            waitedInVain = true;
+    }));
+    relay->start();
+    relay->progress(0.25, "this", "thread");
+    other.join();
+    EXPECT_FALSE(waitedInVain.load()) << "the other thread's report waited for the round whose listener waited for it";
+    EXPECT_EQ(reports.load(), 2) << "the other thread's report was not delivered after the round";
+    relay->finish();
+    relay->release();
+}

@@ -12,6 +12,8 @@
 #include "support/AnnouncementSlotEdits.h"
 
 #include <atomic>
+#include <thread>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -172,6 +174,47 @@ TEST_P(SceneRendererListenersTest, StopFromAProgressReportEndsTheRunWithoutWaiti
     renderer->removeProgressListener(cancelButton.get());
 }
 
+// A progress display on the asynchronous road: the report's listener (on
+// the SDK's thread) waits for the owner's thread, as a blocking queued call
+// to it does, while the owner stops the run. The stop's end of the run does
+// not wait for the report's round: the listener hears the end once its
+// report returned. Bounded: a listener that waited in vain fails the test.
+TEST_P(SceneRendererListenersTest, AStopDoesNotWaitForAReportsListenerWaitingForTheStoppingThread)
+{
+    if (GetParam())
+        GTEST_SKIP() << "a blocking render reports on the owner's thread";
+    auto renderer = makeRenderer(true);
+    const auto display = std::make_shared<ActingListener>();
+    std::atomic<bool> armed{true}, inside{false}, stopped{false}, waitedInVain{false};
+    display->onProgress = [&](ActingListener&) {
+        if (!armed.exchange(false))
+            return;
+        inside = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!stopped.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (!stopped.load())
+            waitedInVain = true;
+    };
+    renderer->addProgressListener(display);
+    ASSERT_TRUE(renderer->render(parameters({0}), nullptr));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!inside.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(inside.load()) << "no report came";
+    EXPECT_TRUE(renderer->stop());
+    stopped = true;
+    settle();
+    EXPECT_FALSE(waitedInVain.load()) << "the stop waited for the report's round, whose listener waited for it";
+    renderer->removeProgressListener(display.get());
+    EXPECT_EQ(display->started.load(), 1);
+    EXPECT_EQ(display->finished.load(), 1) << "the listener did not hear the end of the stopped run";
+    renderer.reset();
+    settle();
+    EXPECT_EQ(control()->transactions_created(), control()->transactions_committed() + control()->transactions_aborted())
+        << "a transaction was left open";
+}
+
 TEST_P(SceneRendererListenersTest, StopWhenTheRunStartsRendersNothing)
 {
     const auto renderer = makeRenderer();
@@ -231,11 +274,14 @@ TEST_P(SceneRendererListenersTest, AThrowingSlotOfACountedOpeningFailsTheRun)
             if (openings++ == failing)
                 throw std::runtime_error("a slot failed");
         });
+        m_sink->clear();
         bool rendered = true;
         EXPECT_NO_THROW(rendered = renderer->render(parameters({0}, 8, 4), nullptr));
         settle();
         EXPECT_FALSE(rendered) << "the run failed";
         EXPECT_GT(openings, failing);
+        EXPECT_TRUE(m_sink->contains("A listener of the renderer failed: a slot failed"))
+            << "the contained exception was not logged";
         QObject::disconnect(&context(), nullptr, &receiver, nullptr);
         renderToTheEnd(*renderer, parameters({0}, 8, 4));
         renderer.reset();
@@ -335,6 +381,19 @@ TEST_P(SceneRendererListenerActionsTest, TheRendererSurvivesWhatItsListenersDo)
             }
         };
     }
+    // Another thread uses the renderer while the listener waits for it: it
+    // reads the state and adds and removes a listener of its own (what a
+    // listener may do from the SDK's threads); none of it waits for the
+    // listener's call.
+    const auto spare = std::make_shared<ActingListener>();
+    world->waitForOther = TestSupport::waitForOtherThread(std::make_shared<TestSupport::OtherThreadWait>(), [holder, spare] {
+        SceneRenderer& used = **holder;
+        (void)used.isIdle();
+        (void)used.isRendering();
+        (void)used.isFrameReady();
+        used.addProgressListener(spare);
+        EXPECT_TRUE(used.removeProgressListener(spare.get()));
+    });
     QObject frameReceiver;
     QMetaObject::Connection frameConnection;
     std::atomic<bool> acted{false};
