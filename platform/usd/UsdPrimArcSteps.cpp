@@ -20,6 +20,7 @@ const char* const PrimArcSteps::notStepped = "the bookkeeping did not take the e
 const char* const PrimArcSteps::pastTheList = "an arc put in past its holder's arcs";
 const char* const PrimArcSteps::madeElsewhere = "an arc gone made its node under another holder";
 const char* const PrimArcSteps::stateChanged = "the arcs changed what the prim is";
+const char* const PrimArcSteps::rangeGone = "a holder's range went while the holder stayed";
 const char* const PrimArcSteps::closingUp = "the nodes taken out outnumber the others";
 const char* const PrimArcSteps::chainsChanged = "the edit changed the arc chains of the bookkeeping";
 
@@ -222,8 +223,15 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
         std::vector<uint32_t> gone;
     };
     std::vector<HolderEdit> holderEdits;
+    // Holders in ranges the edit let go lie among the nodes the arcs that
+    // went made: a stronger holder's edit takes them out.
+    std::vector<uint32_t> holdersGone;
     for (const uint32_t holder : holders) {
         const PrimNode& node = entry.nodes[holder];
+        if (!m_dependencies.keeps(node.range)) {
+            holdersGone.push_back(holder);
+            continue;
+        }
         bool payloads = false;
         const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
         // Whether the holder's records author payloads may change (its
@@ -257,6 +265,10 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
             if (!entry.nodes[taken].removed())
                 edit.takeOut(taken);
         }
+    }
+    for (const uint32_t holder : holdersGone) {
+        if (!entry.nodes[holder].removed())
+            return rangeGone;
     }
     for (const HolderEdit& holderEdit : holderEdits) {
         if (!entry.nodes[holderEdit.holder].removed())

@@ -53,6 +53,7 @@ public:
     static const char* const notStepped;
     static const char* const pastTheList;
     static const char* const madeElsewhere;
+    static const char* const rangeGone;
     static const char* const stateChanged;
     static const char* const closingUp;
     /// The arc edit reached other sites of the bookkeeping (a chain came or

@@ -21,6 +21,19 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
     }
 }
 
+// Seeds the exploration found a road falling back on: seed 98 sets the
+// references of a record that a prim reaches through its own stack and
+// through a stack that lists the record's layer as a sublayer, so that the
+// second node goes with the range the edit lets go of (step 89).
+TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
+{
+    for (const unsigned seed : {98u}) {
+        const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed, 100);
+        ASSERT_TRUE(run.failure.empty()) << run.failure;
+        EXPECT_TRUE(run.overWork.empty()) << run.overWork;
+    }
+}
+
 TEST(UsdAuthoringGeneratorTest, TheTableNamesEachOperationOnce)
 {
     std::set<std::string> met;
