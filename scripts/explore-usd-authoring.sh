@@ -3,9 +3,11 @@
 # (tests/platform/usd/UsdAuthoringGenerator.h) beyond the fixed seeds that
 # ./test.sh runs: seeds from the first on, each for the given number of
 # steps, until the time is up. Prints every seed that breaks a promise (a
-# stage composing otherwise than a fresh one, a step over its cost bound)
-# with what broke, then the seeds and steps explored; exit 1 when a seed
-# failed.
+# stage composing otherwise than a fresh one, a prim composed whole where
+# the step does not reach or on the stepped road, the stepped road's nodes
+# over their bound) with what broke, and the first step of a seed whose
+# composition work went over its bound (which ends no seed), then the seeds
+# and steps explored; exit 1 when a seed failed.
 #
 # Usage: scripts/explore-usd-authoring.sh [seconds] [first-seed] [steps]
 #   (defaults: 600 seconds, seed 1000, 400 steps)
@@ -33,7 +35,7 @@ trap 'rm -f "$output"' EXIT
 status=0
 USD_AUTHORING_EXPLORE="$first:$seconds:$steps" "$binary" --gtest_filter='UsdAuthoringGeneratorTest.Explore' \
   > "$output" 2>&1 || status=$?
-grep -E '^(failing seed|explored|seed [0-9]+ step)' "$output" || true
+grep -E '^(failing seed|explored|seed [0-9]+ step|over the work bound)' "$output" || true
 if [ "$status" -ne 0 ]; then
   grep -q '^explored' "$output" || cat "$output"
   exit 1

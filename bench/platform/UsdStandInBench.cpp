@@ -116,13 +116,20 @@
 //    in the order added;
 //  - first-payloads: one prim holding N references, and payloads through
 //    a referenced model, whose own record comes to author a payload and
-//    drops it again, N times.
+//    drops it again, N times;
+//  - own-layer-stack: one prim holding N references in one sublayer of the
+//    stage, whose record in the other sublayer references the same prim of
+//    a stack that lists that other sublayer (two nodes holding the record);
+//    that record's list set whole to another part and back N times while a
+//    listener looks the prim up at every notice (the second node goes with
+//    the range the edit lets go of).
 // Limits: every case at 10N within 15 times N on instructions.
 //
 // Run: bench_usd_standin                 (a summary)
 //      bench_usd_standin --once=CASE:N   (one run, for bench/instruction-ratios.sh)
 
 #include "platform/usd/SdfLayer.h"
+#include "platform/usd/SdfListOp.h"
 #include "platform/usd/TfNotice.h"
 #include "platform/usd/TfWeakBase.h"
 #include "platform/usd/UsdGeomBBoxCache.h"
@@ -1248,6 +1255,41 @@ double twoStackReferences(int n)
     return seconds;
 }
 
+double ownLayerStack(int n)
+{
+    const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
+    const std::vector<UsdStageRefPtr> other = partStages(1, "Other");
+    UsdStageRefPtr edited = UsdStage::CreateInMemory();
+    const UsdPrim record = edited->DefinePrim(SdfPath("/root"));
+    UsdStageRefPtr parts = UsdStage::CreateInMemory();
+    const UsdPrim withParts = parts->DefinePrim(SdfPath("/root"));
+    for (const UsdStageRefPtr& source : sources)
+        editArc(withParts, false, source, UsdListPositionBackOfAppendList, true);
+    UsdStageRefPtr over = UsdStage::CreateInMemory();
+    over->GetRootLayer()->GetSubLayerPaths().push_back(edited->GetRootLayer()->GetIdentifier());
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    stage->GetRootLayer()->GetSubLayerPaths().push_back(edited->GetRootLayer()->GetIdentifier());
+    stage->GetRootLayer()->GetSubLayerPaths().push_back(parts->GetRootLayer()->GetIdentifier());
+    // The record's list is prepended to the parts', not set over them.
+    SdfListOp<SdfReference> toOver;
+    toOver.SetPrependedItems({SdfReference(over->GetRootLayer()->GetIdentifier(), SdfPath("/root"))});
+    SdfListOp<SdfReference> toOther;
+    toOther.SetPrependedItems({SdfReference(other.front()->GetRootLayer()->GetIdentifier())});
+    SdfLayer& layer = *edited->GetRootLayer();
+    layer.SetReferenceListOp(record.GetPath(), toOver);
+    const UsdPrim root = stage->GetPrimAtPath(SdfPath("/root"));
+    check(root.GetAllChildrenNames().size() == size_t(n), "composing", n);
+    PrimLookup lookup(stage, root.GetPath());
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < n; ++i) {
+        layer.SetReferenceListOp(record.GetPath(), toOther);
+        layer.SetReferenceListOp(record.GetPath(), toOver);
+    }
+    const double seconds = region.seconds();
+    check(root.GetAllChildrenNames().size() == size_t(n) && lookup.found == 2 * n, "setting", n);
+    return seconds;
+}
+
 double firstPayloads(int n)
 {
     const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
@@ -1355,7 +1397,8 @@ int main(int argc, char** argv)
                                     {"shared-library-references", sharedLibraryReferences},
                                     {"offset-references", offsetReferences},
                                     {"two-stack-references", twoStackReferences},
-                                    {"first-payloads", firstPayloads}}))
+                                    {"first-payloads", firstPayloads},
+                                    {"own-layer-stack", ownLayerStack}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).
     const auto line = [](const char* name) { return Ptv::Bench::ScalingLine{.name = name, .nameWidth = 20, .limit = 15}; };
@@ -1399,5 +1442,6 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("offset-references"), 200, offsetReferences);
     Ptv::Bench::printScaling(line("two-stack-references"), 200, twoStackReferences);
     Ptv::Bench::printScaling(line("first-payloads"), 200, firstPayloads);
+    Ptv::Bench::printScaling(line("own-layer-stack"), 200, ownLayerStack);
     return 0;
 }

@@ -157,6 +157,8 @@ public:
     /// `arcsChanged` did not touch it (or worked it over after steps it
     /// could not take).
     const SiteEdit* siteEdit(uint64_t range, const SdfPath& path) const;
+    /// Whether the range is still kept (the last edit may have let it go).
+    bool keeps(uint64_t range) const { return this->range(range) != nullptr; }
     /// Records of the layer at and below the path came or went (or were
     /// replaced): every site at or below the path, in each range that holds
     /// the layer, is worked over.

@@ -2,6 +2,7 @@
 
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/TfDiagnostic.h"
+#include "platform/usd/UsdCompositionWork.h"
 #include "platform/usd/UsdPrimChildNames.h"
 #include "platform/usd/UsdPrimComposer.h"
 
@@ -12,6 +13,16 @@
 #include <vector>
 
 namespace Ptv::Usd::Detail {
+
+const char* const PrimArcSteps::noPrim = "no prim to step";
+const char* const PrimArcSteps::notHeld = "no node of the prim holds the record";
+const char* const PrimArcSteps::notStepped = "the bookkeeping did not take the edit step by step";
+const char* const PrimArcSteps::pastTheList = "an arc put in past its holder's arcs";
+const char* const PrimArcSteps::madeElsewhere = "an arc gone made its node under another holder";
+const char* const PrimArcSteps::stateChanged = "the arcs changed what the prim is";
+const char* const PrimArcSteps::rangeGone = "a holder's range went while the holder stayed";
+const char* const PrimArcSteps::closingUp = "the nodes taken out outnumber the others";
+const char* const PrimArcSteps::chainsChanged = "the edit changed the arc chains of the bookkeeping";
 
 /// One edit of a prim's arcs in the making: nodes put in and taken out, and
 /// each place reached held by the strongest node that reaches it, as a
@@ -32,6 +43,7 @@ public:
     /// Puts in, inert, the node of the holder's arc after the node `after`.
     uint32_t putIn(uint32_t holder, const UsdArcDependencies::Arc& arc, uint32_t after)
     {
+        ++primRoadWorkDone.arcNodesStepped;
         PrimNode made = PrimComposer::arcNode(m_entry, holder, arc);
         made.inert = true;
         const uint32_t id = m_entry.insertNode(std::move(made), after);
@@ -143,6 +155,7 @@ private:
     }
     void takeOutOne(uint32_t node)
     {
+        ++primRoadWorkDone.arcNodesStepped;
         PrimNode& taken = m_entry.nodes[node];
         if (!taken.inert) {
             for (TfToken& name : PrimChildNames::nodeChildNames(taken))
@@ -183,16 +196,16 @@ PrimArcSteps::PrimArcSteps(UsdArcDependencies& dependencies, PrimComposer& compo
 {
 }
 
-bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath)
+const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath)
 {
     if (!entry.exists || !entry.parent)
-        return false;
+        return noPrim;
     // The nodes whose records hold the list edited: one, or several where
     // the prim reaches the record through more than one stack (a layer and
     // a stack that lists it as a sublayer), strongest first.
     const std::vector<uint32_t> holders = entry.nodesHolding(layer, recordPath, m_dependencies.rangesOf(layer));
     if (holders.empty())
-        return false;
+        return notHeld;
     const SdfSpecifier specifier = entry.specifier;
     const TfToken typeName = entry.typeName;
     const bool active = entry.activeOwn;
@@ -210,8 +223,15 @@ bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath
         std::vector<uint32_t> gone;
     };
     std::vector<HolderEdit> holderEdits;
+    // Holders in ranges the edit let go lie among the nodes the arcs that
+    // went made: a stronger holder's edit takes them out.
+    std::vector<uint32_t> holdersGone;
     for (const uint32_t holder : holders) {
         const PrimNode& node = entry.nodes[holder];
+        if (!m_dependencies.keeps(node.range)) {
+            holdersGone.push_back(holder);
+            continue;
+        }
         bool payloads = false;
         const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
         // Whether the holder's records author payloads may change (its
@@ -219,11 +239,11 @@ bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath
         entry.setPayloads(holder, payloads);
         const UsdArcDependencies::SiteEdit* siteEdit = m_dependencies.siteEdit(node.range, node.path);
         if (!siteEdit)
-            return false;
+            return notStepped;
         HolderEdit& holderEdit = holderEdits.emplace_back(HolderEdit{holder, arcs ? arcs : &none, siteEdit->insertedAt, {}});
         std::sort(holderEdit.inserted.begin(), holderEdit.inserted.end());
         if (!holderEdit.inserted.empty() && holderEdit.inserted.back() >= holderEdit.arcs->size())
-            return false;
+            return pastTheList;
     }
     entry.keepReach();
     for (HolderEdit& holderEdit : holderEdits) {
@@ -233,7 +253,7 @@ bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath
             if (made == entry.nodeOfArc.end())
                 continue; // its arc made no node
             if (entry.nodes[made->second].madeBy != int32_t(holderEdit.holder))
-                return false;
+                return madeElsewhere;
             holderEdit.gone.push_back(made->second);
         }
     }
@@ -245,6 +265,10 @@ bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath
             if (!entry.nodes[taken].removed())
                 edit.takeOut(taken);
         }
+    }
+    for (const uint32_t holder : holdersGone) {
+        if (!entry.nodes[holder].removed())
+            return rangeGone;
     }
     for (const HolderEdit& holderEdit : holderEdits) {
         if (!entry.nodes[holderEdit.holder].removed())
@@ -305,17 +329,18 @@ bool PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath
     if (entry.specifier != specifier || entry.typeName != typeName || entry.activeOwn != active
         || entry.instanceable != instanceable || entry.hasPayload() != hasPayload
         || m_composer.stateFlags(entry) != flags)
-        return false;
+        return stateChanged;
     // An inactive prim has no children, whatever its nodes list.
     if (entry.activeOwn)
         updateChildren(entry, edit.namesGone, holding);
     // Nodes taken out are closed up by composing afresh once they outnumber
     // the others.
     if (entry.removedNodes > entry.nodes.size() / 2 + 8)
-        return false;
+        return closingUp;
     for (const std::string& cycle : edit.cycles)
         TfWarn(cycle);
-    return true;
+    ++primRoadWorkDone.stepped;
+    return nullptr;
 }
 
 void PrimArcSteps::putInArcs(PrimEntry& entry, Edit& edit, uint32_t holder, const UsdArcDependencies::Arcs& arcs,

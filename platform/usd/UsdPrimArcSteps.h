@@ -40,9 +40,25 @@ public:
     /// matched against the nodes by their serials). A place that several
     /// nodes reach is held by the strongest, as in a fresh composition: a
     /// node put in before it takes it over, and the next one takes it over
-    /// when it goes. False when the prim is to be composed afresh (the edit
-    /// changed what the prim is, or whether it has payloads).
-    bool update(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath);
+    /// when it goes. Null when taken in place; else why the prim is to be
+    /// composed afresh (one of the reasons below).
+    const char* update(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath);
+
+    /// Why the road gives a prim up. By design: the arcs changed what the
+    /// prim is (its specifier, type, activity, instancing or payloads), and
+    /// the nodes taken out outnumber the others (composing afresh closes
+    /// them up). The others are roads not taken in place.
+    static const char* const noPrim;
+    static const char* const notHeld;
+    static const char* const notStepped;
+    static const char* const pastTheList;
+    static const char* const madeElsewhere;
+    static const char* const rangeGone;
+    static const char* const stateChanged;
+    static const char* const closingUp;
+    /// The arc edit reached other sites of the bookkeeping (a chain came or
+    /// went): every prim the layer lands on is composed afresh.
+    static const char* const chainsChanged;
 
 private:
     class Edit;

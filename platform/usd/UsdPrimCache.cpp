@@ -100,6 +100,7 @@ const PrimEntry& PrimCache::root()
 {
     if (!m_root) {
         m_root = makeRoot();
+        countComposedWhole(m_rootLayer.get(), m_root->path);
         m_index[m_root->path] = m_root.get();
     }
     return *m_root;
@@ -156,6 +157,7 @@ PrimEntry* PrimCache::childEntry(PrimEntry& parent, const TfToken& name)
     child->path = parent.path.AppendChild(name);
     child->parent = &parent;
     m_composer.compose(*child, parent);
+    countComposedWhole(m_rootLayer.get(), child->path);
     PrimEntry* raw = child.get();
     parent.children.emplace(name, std::move(child));
     m_index[raw->path] = raw;
@@ -353,8 +355,16 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
             }
             // The records of an arc's target itself are not the ones that
             // list the name of the prim it lands on.
-            const auto cached = arcsInPlace ? m_index.find(stagePath) : m_index.end();
-            if (cached != m_index.end() && m_arcSteps.update(*cached->second, change.layer, change.path))
+            const auto cached = m_index.find(stagePath);
+            const char* gaveUp = nullptr;
+            if (cached != m_index.end() && change.composition
+                && (change.field == SdfFieldKeys->References || change.field == SdfFieldKeys->Payload)) {
+                gaveUp = arcsInPlace ? m_arcSteps.update(*cached->second, change.layer, change.path)
+                                     : PrimArcSteps::chainsChanged;
+                if (gaveUp)
+                    countSteppingGivenUp(m_rootLayer.get(), stagePath, gaveUp);
+            }
+            if (cached != m_index.end() && arcsInPlace && !gaveUp)
                 ; // brought up to date in place
             else if (resync)
                 invalidate(stagePath, records && change.path != mapping.sourceRoot ? &change : nullptr);

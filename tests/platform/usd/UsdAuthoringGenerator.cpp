@@ -26,6 +26,7 @@
 #include "platform/usd/UsdLuxDomeLight.h"
 #include "platform/usd/UsdLuxLightFilter.h"
 #include "platform/usd/UsdLuxSphereLight.h"
+#include "platform/usd/UsdPrimArcSteps.h"
 #include "platform/usd/UsdPayloads.h"
 #include "platform/usd/UsdPrim.h"
 #include "platform/usd/UsdPrimCache.h"
@@ -143,6 +144,7 @@ public:
         const SdfPath at = path();
         if (UsdPrim found = stage()->GetPrimAtPath(at))
             return found;
+        defined = true;
         return stage()->DefinePrim(at, type);
     }
     /// The prim at the path, with over records authored for it when the
@@ -215,10 +217,12 @@ public:
     {
         const size_t choice = pick(9);
         if (choice < 5)
-            return *stages[choice]->GetRootLayer();
-        if (choice < 8)
-            return *layers[choice - 5];
-        return made.empty() ? *layers[0] : *made[pick(made.size())];
+            lastLayer = stages[choice]->GetRootLayer().get();
+        else if (choice < 8)
+            lastLayer = layers[choice - 5].get();
+        else
+            lastLayer = made.empty() ? layers[0].get() : made[pick(made.size())].get();
+        return *lastLayer;
     }
     /// An identifier to list as a sublayer: a layer of the world, one that
     /// opens no layer, or that of the layer made next but one.
@@ -265,8 +269,12 @@ public:
     std::vector<std::pair<UsdStageRefPtr, UsdStage::InitialLoadSet>> madeStages;
     std::mt19937 random;
     size_t edited = 0;
-    /// The last prim path drawn.
+    /// The last prim path drawn, and the last layer drawn to edit.
     SdfPath lastPath;
+    SdfLayer* lastLayer = nullptr;
+    /// Whether the step defined a prim where the stage had none (which
+    /// authors a specifier and a type on records that may be there).
+    bool defined = false;
 };
 
 using Run = void (*)(World&, Step&);
@@ -329,6 +337,7 @@ Schema schemaAt(World& w)
     const UsdPrim found = w.stage()->GetPrimAtPath(at);
     if (found)
         return Schema(found);
+    w.defined = true;
     return Schema::Define(w.stage(), at);
 }
 
@@ -1350,8 +1359,10 @@ uint64_t allowedWork(const std::vector<std::string>& before, const std::vector<s
     return allowed;
 }
 
-/// The prims of the stage holding a node of the layer's record at the path.
-std::set<std::string> holdersOf(const UsdStageRefPtr& stage, const SdfLayer* layer, const SdfPath& path)
+/// The prims of the stage holding a node of the layer's record at the path
+/// (with `below`, of a record at or below it).
+std::set<std::string> holdersOf(const UsdStageRefPtr& stage, const SdfLayer* layer, const SdfPath& path,
+                                bool below = false)
 {
     std::set<std::string> holders;
     for (const UsdPrim& prim : stage->TraverseAll()) {
@@ -1359,16 +1370,189 @@ std::set<std::string> holdersOf(const UsdStageRefPtr& stage, const SdfLayer* lay
         for (uint32_t i = entry ? entry->firstNode : Detail::PrimNode::none; i != Detail::PrimNode::none;
              i = entry->nodes[i].next) {
             const Detail::PrimNode& node = entry->nodes[i];
-            if (!node.passive() && node.path == path && node.stack->holds(layer))
+            const bool at = below ? node.path.HasPrefix(path) : node.path == path;
+            if (!node.passive() && at && node.stack->holds(layer))
                 holders.insert(prim.GetPath().GetString());
         }
     }
     return holders;
 }
 
-/// The prim record paths of every layer the world holds, by the layer's
-/// identifier.
-std::map<std::string, std::set<SdfPath>> recordsOf(const World& world)
+/// The layers of the stack of the layer of that identifier: it and its
+/// sublayers.
+std::vector<SdfLayerHandle> stackLayers(const std::string& identifier)
+{
+    std::vector<SdfLayerHandle> layers;
+    std::vector<std::string> pending{identifier};
+    std::set<std::string> met;
+    while (!pending.empty()) {
+        const std::string at = pending.back();
+        pending.pop_back();
+        if (!met.insert(at).second)
+            continue;
+        SdfLayerHandle found = SdfLayer::Find(at);
+        if (!found)
+            continue;
+        layers.push_back(found);
+        for (const std::string& sublayer : found->GetSubLayerPaths().GetList())
+            pending.push_back(sublayer);
+    }
+    return layers;
+}
+
+/// Whether the stack of the layer of that identifier holds the layer.
+bool stackHolds(const std::string& identifier, const SdfLayer* layer)
+{
+    for (const SdfLayerHandle& held : stackLayers(identifier)) {
+        if (held.get() == layer)
+            return true;
+    }
+    return false;
+}
+
+/// Whether an arc authored in the stack of that identifier aims at the
+/// layer's record at the path or below it (made a node or not).
+template <class Arc>
+bool aimsAt(const std::vector<Arc>& arcs, const std::string& identifier, const SdfLayer* layer, const SdfPath& path)
+{
+    for (const Arc& arc : arcs) {
+        const std::string asset = arc.GetAssetPath().empty() ? identifier : arc.GetAssetPath();
+        SdfLayerHandle target = SdfLayer::Find(asset);
+        if (!target || !stackHolds(target->GetIdentifier(), layer))
+            continue;
+        const SdfPath at = arc.GetPrimPath().IsEmpty()
+            ? SdfPath::AbsoluteRootPath().AppendChild(target->GetDefaultPrim())
+            : arc.GetPrimPath();
+        if (at.HasPrefix(path))
+            return true;
+    }
+    return false;
+}
+
+/// The prims a description shows holding a node of the layer's record at
+/// the path or (unless `exact`) below it (the nodes read "@root layer@path").
+std::set<std::string> holdersIn(const std::vector<std::string>& description, const SdfLayer* layer,
+                                const SdfPath& path, bool exact = false)
+{
+    std::set<std::string> holders;
+    std::map<std::string, bool> holds;
+    for (const auto& [prim, state] : primsOf(description)) {
+        for (const std::string& node : state.nodes) {
+            const size_t split = node.rfind('@');
+            const SdfPath at(node.substr(split + 1));
+            if (exact ? at != path : !at.HasPrefix(path))
+                continue;
+            const std::string root = node.substr(1, split - 1);
+            const auto known = holds.try_emplace(root, false);
+            if (known.second)
+                known.first->second = stackHolds(root, layer);
+            if (known.first->second)
+                holders.insert(prim);
+        }
+    }
+    return holders;
+}
+
+/// The prims a description shows with a node whose records author an arc
+/// aimed at the layer's record at the path or below it.
+std::set<std::string> aimingIn(const std::vector<std::string>& description, const SdfLayer* layer,
+                               const SdfPath& path)
+{
+    std::set<std::string> aiming;
+    for (const auto& [prim, state] : primsOf(description)) {
+        for (const std::string& node : state.nodes) {
+            const size_t split = node.rfind('@');
+            const SdfPath at(node.substr(split + 1));
+            const std::string root = node.substr(1, split - 1);
+            for (const SdfLayerHandle& held : stackLayers(root)) {
+                const Detail::PrimSpecData* data = held->GetPrimData(at);
+                if (data
+                    && (aimsAt(data->references.GetAppliedItems(), root, layer, path)
+                        || aimsAt(data->payloads.GetAppliedItems(), root, layer, path)))
+                    aiming.insert(prim);
+            }
+        }
+    }
+    return aiming;
+}
+
+/// Where a step may compose prims whole in one stage: the prims the edit
+/// reaches and what lies below them. A prim no fresh stage held before the
+/// step is composed for the first time, which any step may do.
+///
+/// The roads that compose whole by design, and that the bound lets alone:
+/// - a prim whose type, specifier or state flags change, with what lies
+///   below it;
+/// - sublayer lists and layer metadata that composition reads (`Stacks`),
+///   where the stack road does not take the edit, and layers or stages
+///   made or let go: the stages that use them;
+/// - records, prim states and metadata that composition reads (`Prims`):
+///   the prims holding the records, what lies below them and their parents;
+/// - an arc edit on the stepped road: the prims holding the edited record
+///   step in place, what lies below them follows their nodes, and a holder
+///   is composed whole only for a reason of `byDesign`.
+struct WholeBound
+{
+    bool everything = false;
+    std::set<std::string> prims;
+    /// Prims whose descendants the step may compose whole.
+    std::set<std::string> below;
+    /// Holders of the edited arcs: on the stepped road.
+    std::set<std::string> stepping;
+
+    bool allows(const std::string& path) const
+    {
+        if (everything || prims.count(path))
+            return true;
+        for (SdfPath at = SdfPath(path).GetParentPath(); !at.IsEmpty(); at = at.GetParentPath()) {
+            if (below.count(at.GetString()))
+                return true;
+            if (at.IsAbsoluteRootPath())
+                break;
+        }
+        return false;
+    }
+    void subtree(const std::string& path)
+    {
+        prims.insert(path);
+        below.insert(path);
+    }
+};
+
+/// Why the stepped road may give a holder of the edited arcs up.
+bool byDesign(const char* gaveUp)
+{
+    return gaveUp == Detail::PrimArcSteps::stateChanged || gaveUp == Detail::PrimArcSteps::closingUp;
+}
+
+/// The nodes the holders of the edited arcs gained and lost, from the
+/// fresh descriptions before and after the step.
+uint64_t nodesChanged(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                      const std::set<std::string>& holders)
+{
+    std::map<std::string, std::vector<std::string>> was;
+    for (auto& [path, state] : primsOf(before))
+        was[path] = std::move(state.nodes);
+    uint64_t changed = 0;
+    for (auto& [path, state] : primsOf(after)) {
+        if (!holders.count(path))
+            continue;
+        std::multiset<std::string> gone(was[path].begin(), was[path].end());
+        for (const std::string& node : state.nodes) {
+            const auto held = gone.find(node);
+            if (held == gone.end())
+                ++changed;
+            else
+                gone.erase(held);
+        }
+        changed += gone.size();
+    }
+    return changed;
+}
+
+/// The prim records of every layer the world holds, by the layer's
+/// identifier: each path with its specifier and type.
+std::map<std::string, std::map<SdfPath, std::string>> recordsOf(const World& world)
 {
     std::vector<const SdfLayer*> layers;
     for (const UsdStageRefPtr& stage : world.stages)
@@ -1377,14 +1561,14 @@ std::map<std::string, std::set<SdfPath>> recordsOf(const World& world)
         layers.push_back(layer.get());
     for (const SdfLayerRefPtr& layer : world.made)
         layers.push_back(layer.get());
-    std::map<std::string, std::set<SdfPath>> records;
+    std::map<std::string, std::map<SdfPath, std::string>> records;
     for (const SdfLayer* layer : layers) {
-        std::set<SdfPath>& paths = records[layer->GetIdentifier()];
+        std::map<SdfPath, std::string>& paths = records[layer->GetIdentifier()];
         std::vector<SdfPrimSpecHandle> pending = layer->GetRootPrims();
         while (!pending.empty()) {
             const SdfPrimSpecHandle spec = pending.back();
             pending.pop_back();
-            paths.insert(spec->GetPath());
+            paths[spec->GetPath()] = std::to_string(int(spec->GetSpecifier())) + " " + spec->GetTypeName().GetString();
             for (const SdfPrimSpecHandle& child : spec->GetNameChildren())
                 pending.push_back(child);
         }
@@ -1392,20 +1576,23 @@ std::map<std::string, std::set<SdfPath>> recordsOf(const World& world)
     return records;
 }
 
-/// The records of the world's layers that came since `before`, by layer
-/// (those that went are of the calls that remove records, which say so).
-std::vector<std::pair<const SdfLayer*, SdfPath>> recordsChanged(const World& world,
-                                                               const std::map<std::string, std::set<SdfPath>>& before)
+/// The records of the world's layers that came since `before`, or whose
+/// specifier or type changed (a prim defined authors them on its
+/// ancestors' records too), by layer (those that went are of the calls that
+/// remove records, which say so).
+std::vector<std::pair<const SdfLayer*, SdfPath>>
+recordsChanged(const World& world, const std::map<std::string, std::map<SdfPath, std::string>>& before)
 {
     std::vector<std::pair<const SdfLayer*, SdfPath>> came;
-    const std::map<std::string, std::set<SdfPath>> after = recordsOf(world);
+    const std::map<std::string, std::map<SdfPath, std::string>> after = recordsOf(world);
     for (const auto& [identifier, paths] : after) {
         const auto was = before.find(identifier);
         if (was == before.end())
             continue; // a layer made by the step: every stage is compared
         const SdfLayerHandle layer = SdfLayer::Find(identifier);
-        for (const SdfPath& path : paths) {
-            if (layer && !was->second.count(path))
+        for (const auto& [path, record] : paths) {
+            const auto kept = was->second.find(path);
+            if (layer && (kept == was->second.end() || kept->second != record))
                 came.emplace_back(layer.get(), path);
         }
     }
@@ -1484,34 +1671,104 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
             }
         }
         const std::map<std::string, std::set<const SdfLayer*>> usedBefore = usedLayers();
-        const std::map<std::string, std::set<SdfPath>> recordsBefore = recordsOf(world);
+        const std::map<std::string, std::map<SdfPath, std::string>> recordsBefore = recordsOf(world);
         // Calls on a stage edit its root layer; calls on a layer name it.
         Step step;
         step.layer = world.stage()->GetRootLayer().get();
         const uint64_t before = Ptv::Usd::Detail::compositionWork();
+        const Detail::PrimRoadWork roadBefore = Detail::primRoadWork();
+        std::vector<Detail::PrimRoadEvent> events;
+        Detail::primRoadEvents = &events;
         world.lastPath = SdfPath();
-        if (std::getenv("USD_AUTHORING_DEBUG"))
+        world.lastLayer = nullptr;
+        world.defined = false;
+        if (std::getenv("USD_AUTHORING_DEBUG")) {
             std::fprintf(stderr, "== step %zu: %s on stage %zu\n", number, operation->name, world.edited);
+            if (std::getenv("USD_AUTHORING_DUMP")) {
+                std::vector<const SdfLayer*> layers;
+                for (const UsdStageRefPtr& stage : heldStages())
+                    layers.push_back(stage->GetRootLayer().get());
+                for (const SdfLayerRefPtr& layer : world.layers)
+                    layers.push_back(layer.get());
+                for (const SdfLayerRefPtr& layer : world.made)
+                    layers.push_back(layer.get());
+                for (const SdfLayer* layer : layers) {
+                    std::string text;
+                    layer->ExportToString(&text);
+                    std::fprintf(stderr, "-- %s\n%s\n", layer->GetIdentifier().c_str(), text.c_str());
+                }
+            }
+        }
         operation->run(world, step);
         if (std::getenv("USD_AUTHORING_DEBUG"))
             std::fprintf(stderr, "   the call took %llu\n", (unsigned long long)(Ptv::Usd::Detail::compositionWork() - before));
         if (step.path.IsEmpty())
             step.path = world.lastPath;
+        // A call on a layer drawn edits that layer, not the stage's.
+        if (world.lastLayer && step.layer == world.stage()->GetRootLayer().get())
+            step.layer = world.lastLayer;
         // Records a call made or dropped along the way (the over a call on
         // a prim authors where the layer has none) are composed as records
         // that came or went, whatever the call set out to edit.
         const std::vector<std::pair<const SdfLayer*, SdfPath>> records = recordsChanged(world, recordsBefore);
-        if (!records.empty())
+        if (!records.empty() || world.defined)
             step.cost = std::max(step.cost, Cost::Prims);
         const std::vector<UsdStageRefPtr> held = heldStages();
         std::vector<std::vector<std::string>> live;
         for (const UsdStageRefPtr& stage : held)
             live.push_back(describeStage(stage));
+        Detail::primRoadEvents = nullptr;
         const uint64_t work = Ptv::Usd::Detail::compositionWork() - before;
+        const Detail::PrimRoadWork& roadAfter = Detail::primRoadWork();
+        const uint64_t steppedPrims = roadAfter.stepped - roadBefore.stepped;
+        const uint64_t steppedNodes = roadAfter.arcNodesStepped - roadBefore.arcNodesStepped;
+        uint64_t holdersChanged = 0;
         const std::map<std::string, std::set<const SdfLayer*>> usedAfter = usedLayers();
         const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
             + operation->name + " on stage " + std::to_string(world.edited);
         uint64_t allowed = baseWork;
+        // The first prim a stage composed whole where the step does not
+        // reach, with why the stepped road gave it up.
+        const auto composedOutOfBound = [&](size_t s, const WholeBound& bound, const std::vector<std::string>& was,
+                                            const std::vector<std::string>& now) -> std::string {
+            std::set<std::string> existed;
+            for (const auto& [path, state] : primsOf(was))
+                existed.insert(path);
+            const SdfLayer* root = held[s]->GetRootLayer().get();
+            std::map<std::string, const char*> gaveUp;
+            for (const Detail::PrimRoadEvent& event : events) {
+                if (event.rootLayer == root && event.gaveUp)
+                    gaveUp[event.path.GetString()] = event.gaveUp;
+            }
+            for (const Detail::PrimRoadEvent& event : events) {
+                const std::string path = event.path.GetString();
+                if (event.rootLayer != root || event.gaveUp || !existed.count(path) || bound.allows(path))
+                    continue;
+                const auto why = gaveUp.find(path);
+                if (bound.stepping.count(path) && why != gaveUp.end() && byDesign(why->second))
+                    continue;
+                std::string text = what + ": stage " + std::to_string(s) + " composed " + path + " whole";
+                if (why != gaveUp.end())
+                    text += std::string(" (the stepped road gave it up: ") + why->second + ")";
+                text += bound.stepping.count(path) ? ", a holder of the edited arcs, which steps in place"
+                                                   : ", which the edit does not reach";
+                text += " (edited at " + step.path.GetString() + ")";
+                for (const auto* description : {&was, &now}) {
+                    for (const std::string& line : *description) {
+                        if (line.compare(0, path.size() + 1, path + " ") == 0)
+                            text += std::string(description == &was ? "\n  before: " : "\n  after:  ") + line;
+                    }
+                }
+                return text;
+            }
+            return std::string();
+        };
+        const auto fail = [&](const std::string& failure) {
+            run.failure = failure;
+            run.steps = number + 1;
+            TfSetWarningHandler(previous);
+            return run;
+        };
         for (size_t s = 0; s < held.size(); ++s) {
             const std::string key = held[s]->GetRootLayer()->GetIdentifier();
             const auto uses = [&key](const std::map<std::string, std::set<const SdfLayer*>>& used,
@@ -1526,8 +1783,15 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
             // A stage that used no layer the step may have edited is as it
             // was; every stage now and then, and after layers came or went.
             const bool reached = step.everyStage || number % 16 == 15 || s == world.edited || usesEdited || usesRecords;
-            if (!reached)
+            if (!reached) {
+                const auto kept = fresh.find(key);
+                if (kept != fresh.end()) {
+                    if (const std::string failure = composedOutOfBound(s, WholeBound(), kept->second, kept->second);
+                        !failure.empty())
+                        return fail(failure);
+                }
                 continue;
+            }
             const UsdStageRefPtr composed = freshStage(s);
             std::vector<std::string> now = describeStage(composed);
             if (live[s] != now) {
@@ -1586,7 +1850,8 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
                 }
             }
             if (std::getenv("USD_AUTHORING_DEBUG")) {
-                std::fprintf(stderr, "stage %zu: changed %llu, holders", s, (unsigned long long)changed);
+                std::fprintf(stderr, "stage %zu (at %s): changed %llu, holders", s, step.path.GetString().c_str(),
+                             (unsigned long long)changed);
                 for (const std::string& holder : holders)
                     std::fprintf(stderr, " %s", holder.c_str());
                 std::fprintf(stderr, "\n");
@@ -1596,18 +1861,94 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
             if (step.cost == Cost::ArcLists)
                 changed += step.listSize * 4;
             allowed += workPerChange * changed;
+            // What the step may compose whole in the stage.
+            WholeBound bound;
+            {
+                // A prim whose type, specifier or state flags changed, or
+                // that came or went, with what lies below it.
+                std::map<std::string, std::string> heads;
+                for (const auto& [path, state] : primsOf(was))
+                    heads[path] = state.head;
+                for (const auto& [path, state] : primsOf(now)) {
+                    const auto found = heads.find(path);
+                    if (found == heads.end() || found->second != state.head)
+                        bound.subtree(path);
+                    if (found != heads.end())
+                        heads.erase(found);
+                }
+                for (const auto& [path, head] : heads)
+                    bound.subtree(path);
+            }
+            if (step.everyStage || (step.cost == Cost::Stacks && usesEdited)) {
+                bound.everything = true;
+            } else if (step.cost == Cost::Prims) {
+                // The prims holding a node at or below the record, before
+                // the step or after it.
+                const auto reach = [&](const SdfLayer* layer, const SdfPath& path) {
+                    for (const std::vector<std::string>* description : {&was, &std::as_const(now)}) {
+                        for (const std::string& holder : holdersIn(*description, layer, path)) {
+                            bound.subtree(holder);
+                            bound.prims.insert(SdfPath(holder).GetParentPath().GetString());
+                        }
+                        // The prims whose arcs aim there: their targets came
+                        // or went.
+                        for (const std::string& aiming : aimingIn(*description, layer, path))
+                            bound.subtree(aiming);
+                    }
+                };
+                if (step.layer && !step.path.IsEmpty())
+                    reach(step.layer, step.path);
+                for (const auto& [layer, path] : records)
+                    reach(layer, path);
+                if (s == world.edited && !step.path.IsEmpty()) {
+                    // A load or unload is the stage's own: it may take the
+                    // ancestors it loads, below the root prim.
+                    SdfPath top = step.path;
+                    while (!step.layer && !top.IsAbsoluteRootPath() && !top.IsRootPrimPath())
+                        top = top.GetParentPath();
+                    bound.subtree(top.GetString());
+                    bound.prims.insert(top.GetParentPath().GetString());
+                }
+            } else if (arcs) {
+                bound.stepping = holders;
+                for (const std::vector<std::string>* description : {&was, &std::as_const(now)}) {
+                    const std::set<std::string> held = holdersIn(*description, step.layer, step.path, true);
+                    bound.stepping.insert(held.begin(), held.end());
+                }
+                for (const std::string& holder : bound.stepping)
+                    bound.below.insert(holder);
+                for (const std::vector<std::string>* description : {&was, &std::as_const(now)}) {
+                    for (const std::string& holder : holdersIn(*description, step.layer, step.path)) {
+                        if (!bound.stepping.count(holder))
+                            bound.subtree(holder);
+                    }
+                }
+                holdersChanged += nodesChanged(was, now, holders);
+            }
+            if (const std::string failure = composedOutOfBound(s, bound, was, now); !failure.empty())
+                return fail(failure);
             fresh[key] = std::move(now);
         }
+        // The stepped road's nodes: what its holders gained and lost, and
+        // the places each prim it stepped (or gave up) settles.
+        uint64_t givenUp = 0;
+        for (const Detail::PrimRoadEvent& event : events)
+            givenUp += event.gaveUp ? 1 : 0;
+        const uint64_t nodesAllowed = 4 * holdersChanged + 16 * (steppedPrims + givenUp);
+        run.worstSteppedShare = std::max(run.worstSteppedShare, double(steppedNodes) / double(std::max<uint64_t>(nodesAllowed, 1)));
+        if (steppedNodes > nodesAllowed)
+            return fail(what + ": the stepped road put in and took out " + std::to_string(steppedNodes) + " nodes in "
+                        + std::to_string(steppedPrims) + " prims, " + std::to_string(nodesAllowed)
+                        + " allowed for the nodes their holders gained and lost");
         run.worstShareOfBound = std::max(run.worstShareOfBound, double(work) / double(allowed));
         if (std::getenv("USD_AUTHORING_DEBUG"))
             std::fprintf(stderr, "%s: work %llu allowed %llu\n", what.c_str(), (unsigned long long)work,
                          (unsigned long long)allowed);
         if (work > allowed) {
-            run.failure = what + ": " + std::to_string(work) + " units of composition work, " + std::to_string(allowed)
-                + " allowed for what it changed";
-            run.steps = number + 1;
-            TfSetWarningHandler(previous);
-            return run;
+            ++run.stepsOverWork;
+            if (run.overWork.empty())
+                run.overWork = what + ": " + std::to_string(work) + " units of composition work, "
+                    + std::to_string(allowed) + " allowed for what it changed";
         }
     }
     run.steps = steps;

@@ -17,13 +17,21 @@
 
 namespace UsdTest {
 
-/// What one seed did: the failure (empty when none), the steps made and
-/// the most the work of a step came to against its bound.
+/// What one seed did: the failure (empty when none: a stage composing
+/// otherwise than a fresh one, a prim composed whole where the step does not
+/// reach or on the stepped road, the stepped road's nodes over their bound),
+/// the steps made, the first step whose composition work went over its
+/// bound and how many did (which end no seed: the bound counts what the
+/// fresh stages show, not the arc bookkeeping), and the most the work of a
+/// step, and the stepped road's nodes, came to against their bounds.
 struct AuthoringRun
 {
     std::string failure;
     size_t steps = 0;
+    std::string overWork;
+    size_t stepsOverWork = 0;
     double worstShareOfBound = 0;
+    double worstSteppedShare = 0;
 };
 
 /// Makes `steps` steps from the seed, checking after each; ends at the first

@@ -17,6 +17,20 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
     for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed, 120);
         ASSERT_TRUE(run.failure.empty()) << run.failure;
+        EXPECT_TRUE(run.overWork.empty()) << run.overWork;
+    }
+}
+
+// Seeds the exploration found a road falling back on: seed 98 sets the
+// references of a record that a prim reaches through its own stack and
+// through a stack that lists the record's layer as a sublayer, so that the
+// second node goes with the range the edit lets go of (step 89).
+TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
+{
+    for (const unsigned seed : {98u}) {
+        const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed, 100);
+        ASSERT_TRUE(run.failure.empty()) << run.failure;
+        EXPECT_TRUE(run.overWork.empty()) << run.overWork;
     }
 }
 
@@ -44,19 +58,29 @@ TEST(UsdAuthoringGeneratorTest, Explore)
     size_t seeds = 0;
     size_t made = 0;
     size_t failed = 0;
+    size_t overWork = 0;
+    size_t stepsOverWork = 0;
     double worst = 0;
+    double worstStepped = 0;
     for (unsigned seed = first;
          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds; ++seed) {
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed, steps);
         ++seeds;
         made += run.steps;
         worst = std::max(worst, run.worstShareOfBound);
+        worstStepped = std::max(worstStepped, run.worstSteppedShare);
+        if (!run.overWork.empty()) {
+            ++overWork;
+            stepsOverWork += run.stepsOverWork;
+            std::printf("over the work bound: %s\n", run.overWork.c_str());
+        }
         if (!run.failure.empty()) {
             ++failed;
             ADD_FAILURE() << run.failure;
             std::printf("failing seed %u\n", seed);
         }
     }
-    std::printf("explored %zu seeds (%u to %u), %zu steps, %zu failing; the most work of a step was %.2f of its bound\n",
-                seeds, first, first + unsigned(seeds) - 1, made, failed, worst);
+    std::printf("explored %zu seeds (%u to %u), %zu steps, %zu failing; the most work of a step was %.2f of its bound "
+                "(%zu steps of %zu seeds over it), the most nodes the stepped road took in a step %.2f of theirs\n",
+                seeds, first, first + unsigned(seeds) - 1, made, failed, worst, stepsOverWork, overWork, worstStepped);
 }

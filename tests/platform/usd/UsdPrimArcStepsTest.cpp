@@ -51,6 +51,8 @@ public:
     }
 
     std::vector<SdfPath> unloaded;
+    /// The prims of the stage the last step composed whole.
+    std::vector<SdfPath> composedWhole;
 
     const UsdStageRefPtr& stage() const { return m_stage; }
     uint64_t mostWork() const { return m_most; }
@@ -58,8 +60,16 @@ public:
     void step(const std::string& what, const std::function<void()>& edit)
     {
         const uint64_t before = Detail::compositionWork();
+        composedWhole.clear();
+        std::vector<Detail::PrimRoadEvent> events;
+        Detail::primRoadEvents = &events;
         edit();
         const std::vector<std::string> live = UsdTest::describeStage(m_stage);
+        Detail::primRoadEvents = nullptr;
+        for (const Detail::PrimRoadEvent& event : events) {
+            if (event.rootLayer == m_stage->GetRootLayer().get() && !event.gaveUp)
+                composedWhole.push_back(event.path);
+        }
         const uint64_t work = Detail::compositionWork() - before;
         m_most = std::max(m_most, work);
         m_work += work;
@@ -313,6 +323,42 @@ TEST(UsdPrimArcStepsTest, ARecordReachedThroughTwoStacksTakesItsArcsInPlace)
             });
         }
         EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
+    }
+}
+
+TEST(UsdPrimArcStepsTest, AnArcToAStackListingItsOwnLayerGoesInPlace)
+{
+    // The holder references a part and the holder of a stack that lists the
+    // stage's root layer as a sublayer, whose node there holds the edited
+    // record too. The list is set to another part, and back, again and
+    // again: the second node goes with the range the edit lets go of, and
+    // the holder takes the edit in place rather than being composed whole.
+    const UsdStageRefPtr first = modelStage("own-layer-first", {"First"});
+    const UsdStageRefPtr second = modelStage("own-layer-second", {"Second"});
+    for (const bool stackLast : {true, false}) {
+        SCOPED_TRACE(stackLast ? "the stack's arc last" : "the stack's arc first");
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory("own-layer-holder");
+        const UsdStageRefPtr over = UsdStage::CreateInMemory("own-layer-over");
+        over->GetRootLayer()->GetSubLayerPaths().push_back(layerName(stage));
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        const SdfReference toOver(layerName(over), SdfPath("/Holder"));
+        const std::vector<SdfReference> both = stackLast
+            ? std::vector<SdfReference>{SdfReference(layerName(first)), toOver}
+            : std::vector<SdfReference>{toOver, SdfReference(layerName(first))};
+        holder.GetReferences().SetReferences(both);
+        SteppedStage stepped(stage, 400);
+        for (int round = 0; round < 3; ++round) {
+            for (const bool going : {true, false}) {
+                const std::string what = (going ? "went " : "came ") + std::to_string(round);
+                stepped.step(what, [&] {
+                    holder.GetReferences().SetReferences(going ? std::vector<SdfReference>{SdfReference(layerName(second))}
+                                                               : both);
+                });
+                EXPECT_EQ(std::count(stepped.composedWhole.begin(), stepped.composedWhole.end(), SdfPath("/Holder")), 0)
+                    << what;
+                EXPECT_EQ(bool(stage->GetPrimAtPath(SdfPath("/Holder/Second"))), going) << what;
+            }
+        }
     }
 }
 
