@@ -114,6 +114,10 @@ struct World
     ModificationContext* inner = nullptr;
     /// The graph the instances were made of.
     Ptv::Data::DataPointerBox<Graph> first;
+    /// Called between the parts of a frame that makes an edit and takes it
+    /// back (after the edit, after its undo): what the controllers show then
+    /// counts in the bound of the step's work.
+    std::function<void()> betweenParts;
 };
 
 template <typename T>
@@ -765,6 +769,8 @@ std::string runInFrame(World& world, Frame frame, const std::function<void(Modif
         const QSharedPointer<Ptv::Core::IUndoableCommand> command = last();
         if (!command)
             return {};
+        if (world.betweenParts)
+            world.betweenParts();
         if (!command->undo())
             return "the edit was not undone";
         if (dataText(world) != before)
@@ -772,6 +778,8 @@ std::string runInFrame(World& world, Frame frame, const std::function<void(Modif
                 + before;
         if (frame == Frame::Undone)
             return {};
+        if (world.betweenParts)
+            world.betweenParts();
         if (!command->redo())
             return "the edit was not redone";
         if (dataText(world) != made)
@@ -939,8 +947,10 @@ constexpr std::uint64_t kWorkPerChangedLine = 1;
 /// changes what identifies an input (its type) and where a frame took back
 /// what it had delivered (the inputs followed are not known then, up to the
 /// next refresh: `afterTakeBack`). An undone or redone edit is allowed it
-/// too: the bound counts what changed between the step's two ends, not what
-/// the edit changed and its undo took back.
+/// too, as not all of their roads are followed in place yet (an undo or
+/// redo of an edit a listener added to inside the delivery, of ranges and
+/// of lists emptied), though the bound counts what changed in each part of
+/// the frame (the edit, its undo, its redo).
 bool followedByWholeBuilds(const std::string& operation, Frame frame, bool afterTakeBack)
 {
     if (frame != Frame::Plain && frame != Frame::Nested)
@@ -1012,10 +1022,20 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
             std::fprintf(stderr, "%s (next draw %u)\n%s", what.c_str(), unsigned(next()), dataText(world).c_str());
         }
         const auto shownBefore = controllerLines(world);
+        // What the controllers showed at each end of a part of the frame:
+        // each part's refreshes may cost what changed in it.
+        std::size_t changedBetween = 0;
+        auto shownLast = shownBefore;
+        world.betweenParts = [&] {
+            auto shown = controllerLines(world);
+            changedBetween += changedLines(shownLast, shown);
+            shownLast = std::move(shown);
+        };
         const std::uint64_t wholeBefore = wholeBuildWork(world);
         const std::uint64_t workBefore = Ptv::MVXDataControl::Detail::instanceRefreshWork();
         std::string broken = runInFrame(world, frame, [&](ModificationContext& context) { operation->run(world, context); });
         const std::uint64_t work = Ptv::MVXDataControl::Detail::instanceRefreshWork() - workBefore;
+        world.betweenParts = nullptr;
         world.listenerArmed = false;
         if (broken.empty())
             broken = promisesBroken(world);
@@ -1033,7 +1053,8 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
             const auto shownAfter = controllerLines(world);
             const std::uint64_t controllers = std::max(shownBefore.size(), shownAfter.size());
             std::uint64_t allowed =
-                kWorkPerController * controllers + kWorkPerChangedLine * changedLines(shownBefore, shownAfter);
+                kWorkPerController * controllers
+                + kWorkPerChangedLine * (changedBetween + changedLines(shownLast, shownAfter));
             if (followedByWholeBuilds(operation->name, frame, afterTakeBack))
                 allowed += 3 * controllers * std::max(wholeBefore, wholeBuildWork(world));
             run.worstShareOfBound =
