@@ -234,9 +234,15 @@ CompInstanceNodeController::CompInstanceNodeController(const CompNodeBox& node, 
             instancedGraphChanged();
     });
     m_outputsListener.connect(this, &CompInstanceNodeController::onOutputsListChanged);
-    m_primaryInputListener.connect([this](const Ptv::Data::DataMessage&) {
-        if (isNodeAlive())
+    // The primary input the graph names changes which parameter is marked
+    // primary: the next refresh marks it where it stands.
+    m_primaryInputListener.connect([this](const Ptv::Data::DataMessage& message) {
+        if (!isNodeAlive())
+            return;
+        if (message.has(Ptv::Data::MessageKind::AboutToBeDeleted))
             markDescriptionOutOfDate();
+        else
+            beginFollowedEdits();
     });
     watchInstancedGraph();
     followEntryInputs();
@@ -432,8 +438,24 @@ void CompInstanceNodeController::markDescriptionOutOfDate()
     m_outputEditsKnown = false;
     m_touchedIdentifiers.clear();
     m_inputEditsKnown = false;
+    forgetInputEdits();
+}
+
+void CompInstanceNodeController::beginFollowedEdits()
+{
+    if (m_pendingUpdate)
+        return;
+    m_pendingUpdate = true;
+    m_onlyOutputsRemoved = true;
+    m_outputEditsKnown = true;
+    m_inputEditsKnown = true;
+}
+
+void CompInstanceNodeController::forgetInputEdits()
+{
     m_inputsAdded.clear();
     m_inputsRemoved.clear();
+    m_inputsMoved.clear();
     m_inputsEdited.clear();
 }
 
@@ -492,9 +514,7 @@ bool CompInstanceNodeController::refreshDescription()
         Detail::countInstanceRefreshWork(1 + gone.size() + added.size() + changed.size() + moved.size()
                                          + parameterChanges.size());
     }
-    m_inputsAdded.clear();
-    m_inputsRemoved.clear();
-    m_inputsEdited.clear();
+    forgetInputEdits();
     followEntryInputs();
     // The connectors, the parameter controllers and the sub-graph listener
     // announce what changed: a slot may close the graph.
@@ -519,11 +539,15 @@ bool CompInstanceNodeController::refreshDescription()
         bool inStep = removing;
         for (std::size_t k = 0; inStep && k < parameterChanges.size(); ++k) {
             const ParameterChange& change = parameterChanges[k];
+            // The parameter of an input moved still stands in the set, at
+            // its new place: its controller, at the former place, counts it.
+            const bool stands =
+                !change.placed && change.moved && main->getParameter(change.former->identifier) == change.former;
             inStep = change.placed ? parameters->replaceParameterController(change.former, main, change.position,
                                                                             m_description->hasMainInput())
                                    : parameters->replaceParameterController(change.former, main, main->parameters.size(),
                                                                             m_description->hasMainInput(),
-                                                                            change.position);
+                                                                            change.position + (stands ? 1 : 0));
             if (!alive)
                 return false;
             parameters = getParametersController();
@@ -545,8 +569,10 @@ bool CompInstanceNodeController::refreshDescription()
             return false;
     }
     watchInstancedGraph();
-    // A parameter changed changes what the node gives.
-    if (!removing || !parameterChanges.empty()) {
+    // A parameter changed changes what the node gives; inputs only moved
+    // leave it as it was.
+    if (!removing || std::any_of(parameterChanges.begin(), parameterChanges.end(),
+                                 [](const ParameterChange& change) { return !change.moved; })) {
         invalidate();
         return bool(alive);
     }

@@ -133,35 +133,46 @@ private:
     void updatePrimaryInputProperties(const std::vector<ParameterChange>& changes);
     /// The description is out of date in a way only a whole rebuild mends.
     void markDescriptionOutOfDate();
+    /// An edit followed in place arrived: the first since the description
+    /// was last brought up to date begins a refresh whose every road is
+    /// known so far.
+    void beginFollowedEdits();
+    /// Forgets the inputs followed since the last refresh.
+    void forgetInputEdits();
     /// Hears a change of the instanced graph's output list: outputs only
     /// removed are kept, by identifier, for the next refresh; outputs
     /// added, removed or edited inside are followed in the outputs index.
     void onOutputsListChanged(const Ptv::Data::DataMessage& message);
     /// Hears a change of the instanced graph's input list: inputs added,
-    /// removed or edited inside (their uid or type aside) are kept for the
-    /// next refresh, which changes only their parameters; anything else
-    /// leaves the description to be built whole.
+    /// removed (to or from another list too), moved inside it or edited
+    /// inside (their uid or type aside) are kept for the next refresh,
+    /// which changes only their parameters; anything else leaves the
+    /// description to be built whole.
     void onInputsListChanged(const Ptv::Data::DataMessage& message);
     /// A change of what the parameter side follows, for the refresh: the
     /// parameter described before (null for an input added) and the place
     /// of the one describing the input now (`placed`), or the place the
     /// parameter of a removed input had.
+    /// `moved`: one half of an input moved inside the list (what the node
+    /// gives stays).
     struct ParameterChange
     {
         const Ptv::MVXData::Desc::Parameter* former = nullptr;
         std::size_t position = 0;
         bool placed = false;
+        bool moved = false;
     };
     /// Brings the main parameters in step with the inputs followed since
     /// the description last was, where they stand: those of removed inputs
-    /// go, those of added ones come, and those of inputs edited inside are
-    /// described again, in `changes` (removals, then the others in the
-    /// order of their places); the parameters taken out are kept alive in
-    /// `retired` for the controllers made from them. False when the edits
-    /// are not known or the result would not be the one a build makes (an
-    /// image input added or removed, an input added and removed, shared
-    /// identifiers, a count that does not match); the description may then
-    /// be half changed and is to be built whole.
+    /// go, those of added ones come, those of moved ones go and come at
+    /// their new places, and those of inputs edited inside, or whose input
+    /// became or ceased to be the primary one, are described again, in
+    /// `changes` (removals, then the others in the order of their places);
+    /// the parameters taken out are kept alive in `retired` for the
+    /// controllers made from them. False when the edits are not known or
+    /// the result would not be the one a build makes (an input added and
+    /// removed, shared identifiers or uids, a count that does not match);
+    /// the description may then be half changed and is to be built whole.
     bool updateDescribedParameters(std::vector<ParameterChange>& changes,
                                    std::vector<std::unique_ptr<Ptv::MVXData::Desc::Parameter>>& retired);
     /// Files each main parameter of a description just built under the
@@ -300,13 +311,27 @@ private:
     /// parameters are one per input, in order) with the uid of the primary
     /// input they were described for.
     bool m_inputEditsKnown = false;
-    /// (The inputs added with the place each was put at.)
+    /// (The inputs added with the place each was put at, those removed and
+    /// moved with the place each had.)
     std::vector<std::pair<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ParamInput>, std::uint64_t>> m_inputsAdded;
-    std::vector<const Ptv::MVXData::Content::ParamInput*> m_inputsRemoved;
+    struct RemovedInput
+    {
+        const Ptv::MVXData::Content::ParamInput* input = nullptr;
+        std::uint64_t place = 0;
+        std::uint32_t uid = 0;
+    };
+    std::vector<RemovedInput> m_inputsRemoved;
+    std::vector<std::pair<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ParamInput>, std::uint64_t>> m_inputsMoved;
     std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ParamInput>> m_inputsEdited;
     std::unordered_map<const Ptv::MVXData::Content::ParamInput*, const Ptv::MVXData::Desc::Parameter*>
         m_parameterOfInput;
+    /// The inputs by uid, while no two share one and none has uid 0 (the
+    /// primary input is named by its uid).
+    std::unordered_map<std::uint32_t, const Ptv::MVXData::Content::ParamInput*> m_inputOfUid;
+    /// The primary input the description was made for, and the uid the
+    /// graph named as its primary input then.
     std::uint32_t m_primaryInputUid = 0;
+    std::uint32_t m_namedPrimaryUid = 0;
     /// The first main parameter of an image type of each identifier.
     mutable std::unordered_map<std::string, const Ptv::MVXData::Desc::Parameter*> m_imageParameters;
     bool m_ghost = true;

@@ -70,16 +70,14 @@ bool followableListMessage(const Ptv::Data::DataMessage& message, const Graph* w
 }
 
 /// The element of the list an item heard on it is about: the one put in or
-/// taken out (not moved), or the one an attribute inside it changed; null
-/// for any other item.
+/// taken out (from or to another list as well), or the one an attribute
+/// inside it changed; null for any other item.
 Ptv::Data::BaseObject* listElementOf(const Ptv::Data::ModificationItem* item, const Ptv::Data::BaseObject* list)
 {
     if (!item || !item->object)
         return nullptr;
     if (item->object == list)
-        return !item->moved
-                       && (item->type == Ptv::Data::ModificationItem::Removed
-                           || item->type == Ptv::Data::ModificationItem::Inserted)
+        return item->type == Ptv::Data::ModificationItem::Removed || item->type == Ptv::Data::ModificationItem::Inserted
                    ? item->child
                    : nullptr;
     if (item->type != Ptv::Data::ModificationItem::AttributeChanged)
@@ -146,12 +144,7 @@ void CompInstanceNodeController::onInputsListChanged(const Ptv::Data::DataMessag
     // Inputs added, removed or edited inside since the description was last
     // brought up to date are kept for the next refresh, which describes
     // only theirs again; the outputs side stands as it was.
-    if (!m_pendingUpdate) {
-        m_pendingUpdate = true;
-        m_onlyOutputsRemoved = true;
-        m_outputEditsKnown = true;
-        m_inputEditsKnown = true;
-    }
+    beginFollowedEdits();
     using Ptv::MVXData::Content::ParamInput;
     Graph* graph = m_watchedGraph.get();
     const Ptv::Data::BaseObject* inputs = graph ? &graph->paramInputs : nullptr;
@@ -160,18 +153,21 @@ void CompInstanceNodeController::onInputsListChanged(const Ptv::Data::DataMessag
         return;
     }
     for (const Ptv::Data::ModificationItem* item : message.items) {
-        // An input put in or taken out, or an attribute of one (or of a
-        // part of one) but its uid and type, which decide which input is
-        // the primary one.
-        auto* input = dynamic_cast<ParamInput*>(listElementOf(item, inputs));
+        // An input put in, taken out or moved inside the list, or an
+        // attribute of one (or of a part of one) but its uid and type,
+        // which decide which input is the primary one.
+        const bool moved = item && item->object == inputs && item->type == Ptv::Data::ModificationItem::Moved;
+        auto* input = dynamic_cast<ParamInput*>(moved ? item->child : listElementOf(item, inputs));
         if (!input || item->object == &input->uid || item->object == &input->type) {
             markDescriptionOutOfDate();
             return;
         }
-        if (item->object != inputs)
+        if (moved)
+            m_inputsMoved.emplace_back(Ptv::Data::DataPointerBox<ParamInput>(input), item->oldIndex);
+        else if (item->object != inputs)
             m_inputsEdited.emplace_back(input);
         else if (item->type == Ptv::Data::ModificationItem::Removed)
-            m_inputsRemoved.push_back(input);
+            m_inputsRemoved.push_back({input, item->oldIndex, input->uid.value()});
         else
             m_inputsAdded.emplace_back(Ptv::Data::DataPointerBox<ParamInput>(input), item->newIndex);
     }

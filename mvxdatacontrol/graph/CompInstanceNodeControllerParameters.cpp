@@ -54,23 +54,42 @@ namespace Ptv::MVXDataControl {
 using Ptv::MVXData::Content::Graph;
 using Ptv::MVXData::Desc::Filter;
 
+namespace {
+
+/// COLOR (1) or GRAYSCALE (2): the types of the inputs that may be the
+/// primary one.
+bool primaryInputType(std::uint32_t type)
+{
+    return type == 1 || type == 2;
+}
+
+} // namespace
+
 void CompInstanceNodeController::indexDescribedParameters(const Graph* graph)
 {
     m_parameterOfInput.clear();
+    m_inputOfUid.clear();
     m_primaryInputUid = 0;
+    m_namedPrimaryUid = graph ? graph->primaryInput.value() : 0;
     const auto main = graph && m_description ? m_description->getMainParametersSet() : nullptr;
     if (!main || main->parameters.size() != graph->paramInputs.size())
         return;
     std::size_t position = 0;
+    bool distinct = true;
     for (const Ptv::Data::BaseObject* child : graph->paramInputs) {
         const auto* input = static_cast<const Ptv::MVXData::Content::ParamInput*>(child);
         const Ptv::MVXData::Desc::Parameter* parameter = main->parameters[position++];
         m_parameterOfInput.emplace(input, parameter);
+        distinct = distinct && input->uid.value() != 0 && m_inputOfUid.emplace(input->uid.value(), input).second;
         // The primary input's parameter is flagged (no input is, without
         // an image input, and the primary uid is then 0).
         if (parameter->flags & InstancePrimaryInput)
             m_primaryInputUid = input->uid.value();
     }
+    // Inputs sharing a uid (or of uid 0) leave every input edit to the
+    // whole build.
+    if (!distinct)
+        m_parameterOfInput.clear();
 }
 
 bool CompInstanceNodeController::updateDescribedParameters(
@@ -78,82 +97,126 @@ bool CompInstanceNodeController::updateDescribedParameters(
 {
     using Ptv::MVXData::Content::ParamInput;
     using Ptv::MVXData::Desc::Parameter;
-    if (m_inputsAdded.empty() && m_inputsRemoved.empty() && m_inputsEdited.empty())
+    Graph* graph = getInstancedGraph();
+    const std::uint32_t named = graph ? graph->primaryInput.value() : 0;
+    if (m_inputsAdded.empty() && m_inputsRemoved.empty() && m_inputsMoved.empty() && m_inputsEdited.empty()
+        && named == m_namedPrimaryUid)
         return true;
     // Changed where it stands only while this controller alone holds the
     // description (its parameters controller aside), for the graph it was
     // built from.
-    Graph* graph = getInstancedGraph();
     const std::shared_ptr<Ptv::MVXData::Desc::ParametersSet> main =
         m_description ? m_description->getMainParametersSet() : nullptr;
     if (!main || m_ghost || !graph || graph != m_indexedGraph.get()
         || m_description.use_count() != (m_indexedDescription == m_description ? 2 : 1) || main.use_count() > 3
         || m_inStepRollbacks != Ptv::Data::ModificationContext::unheardRollbackCount()
         || m_parameterOfInput.size() != main->parameters.size()
+        || m_inputOfUid.size() != main->parameters.size()
         || main->byIdentifier.size() != main->parameters.size())
         return false;
     const auto& inputs = graph->paramInputs;
-    // Each input that comes or goes moves the parameters and controllers
-    // after it: many of them in one go are left to the whole build, whose
-    // cost is that of the inputs once.
-    if (m_inputsAdded.size() + m_inputsRemoved.size() > 16)
+    // Each input that comes, goes or moves moves the parameters and
+    // controllers after it: many of them in one go are left to the whole
+    // build, whose cost is that of the inputs once.
+    if (m_inputsAdded.size() + m_inputsRemoved.size() + m_inputsMoved.size() > 16)
         return false;
-    // An image input coming or going may change which input is primary:
-    // one alone is followed when the primary stays (see `keepsPrimary`).
-    auto imageType = [](int type) { return type == 1 || type == 2; };
-    const bool one = m_inputsAdded.size() + m_inputsRemoved.size() == 1;
-    // The primary is the image input the graph names, else the first image
-    // input: it stays when the image input that goes is not the primary,
-    // and when the one that comes bears neither uid and stands after the
-    // primary (looked for among the parameters before its place only) or
-    // the graph names the primary.
-    const std::uint32_t named = graph->primaryInput.value();
-    auto keepsPrimary = [&](std::uint32_t uid, std::int64_t place) {
-        if (!one || m_primaryInputUid == 0 || uid == m_primaryInputUid || (named != 0 && uid == named))
-            return false;
-        if (named != 0 && named == m_primaryInputUid)
-            return true;
-        for (std::size_t k = 0; k < std::size_t(place) && k < main->parameters.size(); ++k) {
-            if (main->parameters[k]->flags & InstancePrimaryInput)
-                return true;
-        }
-        return false;
-    };
+    // Whether an image input came, went or moved: the primary input (the
+    // image input the graph names, else the first image input) is then
+    // looked for again, as it is when the graph names another.
+    bool primaryMayChange = named != m_namedPrimaryUid;
     std::unordered_set<const ParamInput*> removed;
-    for (const ParamInput* input : m_inputsRemoved) {
-        const auto described = m_parameterOfInput.find(input);
-        if (described == m_parameterOfInput.end()
-            || (imageType(described->second->type)
-                && (!one || m_primaryInputUid == 0 || (described->second->flags & InstancePrimaryInput)))
-            || !removed.insert(input).second)
+    for (const RemovedInput& gone : m_inputsRemoved) {
+        const auto described = m_parameterOfInput.find(gone.input);
+        if (described == m_parameterOfInput.end() || !removed.insert(gone.input).second)
             return false;
+        primaryMayChange = primaryMayChange || primaryInputType(std::uint32_t(described->second->type));
     }
     std::vector<std::pair<std::int64_t, ParamInput*>> added;
     std::unordered_set<const ParamInput*> adding;
-    // A single input added, and none removed, stands where it was put (a
-    // move would have left the edits unknown): its place is not looked for
-    // in a list whose record of places the insertion made stale.
-    const bool single = m_inputsAdded.size() == 1 && m_inputsRemoved.empty();
+    // A single input added, and none removed or moved, stands where it was
+    // put (a move would have left the edits unknown): its place is not
+    // looked for in a list whose record of places the insertion made stale.
+    const bool single = m_inputsAdded.size() == 1 && m_inputsRemoved.empty() && m_inputsMoved.empty();
     for (const auto& [box, put] : m_inputsAdded) {
         ParamInput* input = box.get();
         const std::int64_t index = !input ? -1 : single ? std::int64_t(put) : inputs.indexOf(input);
-        if (index < 0 || removed.count(input) || m_parameterOfInput.count(input)
-            || (imageType(int(input->type.value())) && !keepsPrimary(input->uid.value(), index))
+        if (index < 0 || removed.count(input) || m_parameterOfInput.count(input) || input->uid.value() == 0
             || !adding.insert(input).second)
             return false;
+        primaryMayChange = primaryMayChange || primaryInputType(input->type.value());
+        added.emplace_back(index, input);
+    }
+    // What moved and stays: its parameter goes and comes at its place now
+    // (an input removed or added in the same time is seen there).
+    std::vector<std::pair<ParamInput*, std::uint64_t>> moving;
+    std::unordered_set<const ParamInput*> movedOnce;
+    for (const auto& [box, place] : m_inputsMoved) {
+        ParamInput* input = box.get();
+        if (!input || removed.count(input) || adding.count(input) || !movedOnce.insert(input).second)
+            continue;
+        const std::int64_t index = inputs.indexOf(input);
+        if (index < 0 || !m_parameterOfInput.count(input))
+            return false;
+        primaryMayChange = primaryMayChange || primaryInputType(input->type.value());
+        moving.emplace_back(input, place);
         added.emplace_back(index, input);
     }
     std::sort(added.begin(), added.end());
+    for (const RemovedInput& gone : m_inputsRemoved) {
+        if (const auto found = m_inputOfUid.find(gone.uid); found != m_inputOfUid.end() && found->second == gone.input)
+            m_inputOfUid.erase(found);
+    }
+    for (const ParamInput* input : adding) {
+        if (!m_inputOfUid.emplace(input->uid.value(), input).second)
+            return false;
+    }
+    // The primary input now: the one the graph names when it is an image
+    // input, else the first image input (none: 0).
+    const std::uint32_t formerPrimary = m_primaryInputUid;
+    if (primaryMayChange) {
+        const auto namedInput = named != 0 ? m_inputOfUid.find(named) : m_inputOfUid.end();
+        if (namedInput != m_inputOfUid.end() && primaryInputType(namedInput->second->type.value())) {
+            m_primaryInputUid = named;
+        } else {
+            m_primaryInputUid = 0;
+            for (const Ptv::Data::BaseObject* child : inputs) {
+                const auto* input = static_cast<const ParamInput*>(child);
+                if (primaryInputType(input->type.value())) {
+                    m_primaryInputUid = input->uid.value();
+                    break;
+                }
+            }
+        }
+    }
+    m_namedPrimaryUid = named;
+    // The inputs described again: those edited inside, and those that
+    // became or ceased to be the primary one (one that went is seen there,
+    // one that came is described anew).
+    std::unordered_set<const ParamInput*> redescribed;
+    for (const auto& box : m_inputsEdited) {
+        ParamInput* input = box.get();
+        // Edited and then removed: seen there.
+        if (!input || removed.count(input))
+            return false;
+        redescribed.insert(input);
+    }
+    if (m_primaryInputUid != formerPrimary) {
+        for (const std::uint32_t uid : {formerPrimary, m_primaryInputUid}) {
+            if (const auto found = uid != 0 ? m_inputOfUid.find(uid) : m_inputOfUid.end(); found != m_inputOfUid.end())
+                redescribed.insert(found->second);
+        }
+    }
     std::vector<ParamInput*> edited;
     std::unordered_set<const ParamInput*> editing;
     for (const auto& box : m_inputsEdited) {
         ParamInput* input = box.get();
-        // Edited and then removed, or added: seen there.
-        if (!input || removed.count(input))
-            return false;
-        if (adding.count(input) || !editing.insert(input).second)
-            continue;
-        edited.push_back(input);
+        if (!adding.count(input) && !movedOnce.count(input) && editing.insert(input).second)
+            edited.push_back(input);
+    }
+    for (const ParamInput* input : redescribed) {
+        auto* held = const_cast<ParamInput*>(input);
+        if (!adding.count(held) && !movedOnce.count(held) && editing.insert(held).second)
+            edited.push_back(held);
     }
     auto describe = [this](ParamInput* input) {
         return buildParameterDescFromInput(ParamInputStruct(Ptv::Data::DataPointerBox<ParamInput>(input)),
@@ -167,26 +230,47 @@ bool CompInstanceNodeController::updateDescribedParameters(
             found != m_imageParameters.end() && found->second == parameter)
             m_imageParameters.erase(found);
     };
-    for (const ParamInput* input : m_inputsRemoved) {
+    // The parameter of the input leaves its place (given first by where
+    // the edit found it). That of an input only moved is kept, to be put
+    // back at its new place: its controller goes and comes with it.
+    std::unordered_map<const ParamInput*, std::unique_ptr<Parameter>> kept;
+    auto takeOut = [&](const ParamInput* input, std::uint64_t place, bool moved) {
         const Parameter* parameter = m_parameterOfInput[input];
-        const auto place = std::find(main->parameters.begin(), main->parameters.end(), parameter);
-        if (place == main->parameters.end())
-            return false;
-        const auto at = std::size_t(place - main->parameters.begin());
+        std::size_t at = std::size_t(place);
+        if (at >= main->parameters.size() || main->parameters[at] != parameter) {
+            const auto found = std::find(main->parameters.begin(), main->parameters.end(), parameter);
+            if (found == main->parameters.end())
+                return false;
+            at = std::size_t(found - main->parameters.begin());
+        }
         unindexImage(parameter);
-        retired.push_back(main->takeParameter(at));
+        std::unique_ptr<Parameter> taken = main->takeParameter(at);
+        if (moved && !redescribed.count(input))
+            kept.emplace(input, std::move(taken));
+        else
+            retired.push_back(std::move(taken));
         m_parameterOfInput.erase(input);
-        changes.push_back({parameter, at, false});
+        changes.push_back({parameter, at, false, moved && !redescribed.count(input)});
+        return true;
+    };
+    for (const RemovedInput& gone : m_inputsRemoved) {
+        if (!takeOut(gone.input, gone.place, false))
+            return false;
+    }
+    for (const auto& [input, place] : moving) {
+        if (!takeOut(input, place, true))
+            return false;
     }
     // Put in the order of their places: each goes where it stands.
     std::vector<ParameterChange> placed;
     for (const auto& [index, input] : added) {
         if (std::size_t(index) > main->parameters.size())
             return false;
-        Parameter* parameter = describe(input);
+        const auto held = kept.find(input);
+        Parameter* parameter = held != kept.end() ? held->second.release() : describe(input);
         main->insertParameter(std::size_t(index), parameter);
         m_parameterOfInput.emplace(input, parameter);
-        placed.push_back({nullptr, std::size_t(index), true});
+        placed.push_back({nullptr, std::size_t(index), true, held != kept.end()});
     }
     for (ParamInput* input : edited) {
         const std::int64_t index = inputs.indexOf(input);
@@ -201,7 +285,8 @@ bool CompInstanceNodeController::updateDescribedParameters(
         changes.push_back({retired.back().get(), std::size_t(index), true});
     }
     changes.insert(changes.end(), placed.begin(), placed.end());
-    if (main->parameters.size() != inputs.size() || main->byIdentifier.size() != main->parameters.size())
+    if (main->parameters.size() != inputs.size() || main->byIdentifier.size() != main->parameters.size()
+        || m_inputOfUid.size() != main->parameters.size())
         return false;
     if (indexed) {
         for (const ParameterChange& change : changes) {
@@ -210,9 +295,7 @@ bool CompInstanceNodeController::updateDescribedParameters(
                 m_imageParameters.emplace(parameter->identifier, parameter);
         }
     }
-    m_inputsAdded.clear();
-    m_inputsRemoved.clear();
-    m_inputsEdited.clear();
+    forgetInputEdits();
     return true;
 }
 
@@ -311,10 +394,13 @@ void CompInstanceNodeController::onEntryInputMoved(std::uint32_t from, std::uint
 {
     if (from >= m_entryInputs.size() || to >= m_entryInputs.size())
         return;
-    std::unique_ptr<ReferenceInputStruct> record = std::move(m_entryInputs[from]);
-    m_entryInputs.erase(m_entryInputs.begin() + std::ptrdiff_t(from));
-    InputConnectorController* connector = record->connector;
-    m_entryInputs.insert(m_entryInputs.begin() + std::ptrdiff_t(to), std::move(record));
+    // The records between the two places shift by one, in one pass.
+    InputConnectorController* connector = m_entryInputs[from]->connector;
+    const auto first = m_entryInputs.begin();
+    if (from < to)
+        std::rotate(first + std::ptrdiff_t(from), first + std::ptrdiff_t(from) + 1, first + std::ptrdiff_t(to) + 1);
+    else
+        std::rotate(first + std::ptrdiff_t(to), first + std::ptrdiff_t(from), first + std::ptrdiff_t(from) + 1);
     moveInputConnectorController(connector, int(to));
 }
 

@@ -29,6 +29,8 @@
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Filter.h"
+#include "mvxdata/desc/Parameter.h"
+#include "mvxdata/desc/ParametersSet.h"
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
@@ -39,6 +41,8 @@
 #include "mvxdatacontrol/graph/InstanceRefreshWork.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
 #include "mvxdatacontrol/io/DataDynamicFactory.h"
+#include "mvxdatacontrol/params/ParameterController.h"
+#include "mvxdatacontrol/params/ParametersController.h"
 
 #include "../graph/ControllerTreeText.h"
 #include "BehaviorFixture.h"
@@ -110,6 +114,10 @@ struct World
     ModificationContext* inner = nullptr;
     /// The graph the instances were made of.
     Ptv::Data::DataPointerBox<Graph> first;
+    /// Called between the parts of a frame that makes an edit and takes it
+    /// back (after the edit, after its undo): what the controllers show then
+    /// counts in the bound of the step's work.
+    std::function<void()> betweenParts;
 };
 
 template <typename T>
@@ -528,21 +536,47 @@ CompInstanceNodeController* nodeController(const World& world, const CompNode& n
     return graph ? dynamic_cast<CompInstanceNodeController*>(graph->findNodeController(node.uid.value())) : nullptr;
 }
 
+/// The main parameters of a description: identifier, type and flags (the
+/// primary input's mark among them), one a line.
+std::string parametersText(const Ptv::MVXData::Desc::Filter* description)
+{
+    std::ostringstream text;
+    if (const auto main = description ? description->getMainParametersSet() : nullptr) {
+        for (const Ptv::MVXData::Desc::Parameter* parameter : main->parameters)
+            text << "param " << parameter->identifier << " " << parameter->type << " " << parameter->flags << "\n";
+    }
+    return text.str();
+}
+
 /// What a node controller shows: ghost or not, its description's outputs,
-/// its connectors.
-std::string controllerText(const CompInstanceNodeController& controller)
+/// its connectors and, `withParameters`, its description's main parameters,
+/// the primary input's mark on its input connector and its parameter
+/// controllers (compared with a fresh build, but not counted in the bound of
+/// a step's work, which the parameters' refreshes count one each).
+std::string controllerText(const CompInstanceNodeController& controller, bool withParameters = true)
 {
     std::ostringstream text;
     text << (controller.isGhost() ? "ghost" : "instance") << "\n";
-    if (const auto description = controller.getFilterDesc()) {
+    const auto description = controller.getFilterDesc();
+    if (description) {
         for (const auto& output : description->outputs)
             text << "desc " << output.uid << " " << output.identifier << " " << output.type << "\n";
     }
     for (const InputConnectorController* input : controller.getInputConnectorControllers())
-        text << "in " << input->getIdentifier() << "\n";
+        text << "in " << input->getIdentifier()
+             << (withParameters && input->getProperty(QStringLiteral("isPrimaryInput")).toUInt() != 0 ? " primary" : "")
+             << "\n";
     for (const OutputConnectorController* output : controller.getOutputConnectorControllers())
         text << "out " << output->getOutputUid() << " " << output->getIdentifier() << " "
              << output->getConnectedNodes().size() << "\n";
+    if (!withParameters)
+        return text.str();
+    text << parametersText(description.get());
+    if (const ParametersController* parameters = controller.getParametersController()) {
+        for (const ParameterController* parameter : parameters->getParameterControllers())
+            text << "control " << (parameter->getParameterDesc() ? parameter->getParameterDesc()->identifier : "?")
+                 << "\n";
+    }
     return text.str();
 }
 
@@ -578,6 +612,10 @@ std::string controllersBroken(World& world)
         if (seen.str() != expected.str())
             broken << at << "describes the outputs\n" << seen.str() << "where a whole build describes\n"
                    << expected.str();
+        const std::string parameters = parametersText(live->getFilterDesc().get());
+        if (parameters != parametersText(whole.get()))
+            broken << at << "describes the parameters\n" << parameters << "where a whole build describes\n"
+                   << parametersText(whole.get());
         std::vector<std::string> inputs;
         for (const InputConnectorController* input : live->getInputConnectorControllers())
             inputs.push_back(input->getIdentifier());
@@ -731,6 +769,8 @@ std::string runInFrame(World& world, Frame frame, const std::function<void(Modif
         const QSharedPointer<Ptv::Core::IUndoableCommand> command = last();
         if (!command)
             return {};
+        if (world.betweenParts)
+            world.betweenParts();
         if (!command->undo())
             return "the edit was not undone";
         if (dataText(world) != before)
@@ -738,6 +778,8 @@ std::string runInFrame(World& world, Frame frame, const std::function<void(Modif
                 + before;
         if (frame == Frame::Undone)
             return {};
+        if (world.betweenParts)
+            world.betweenParts();
         if (!command->redo())
             return "the edit was not redone";
         if (dataText(world) != made)
@@ -851,7 +893,7 @@ std::map<std::uint32_t, std::vector<std::string>> controllerLines(const World& w
     std::map<std::uint32_t, std::vector<std::string>> lines;
     for (CompNode* node : world.nodes(true)) {
         if (const CompInstanceNodeController* controller = nodeController(world, *node)) {
-            std::istringstream text(controllerText(*controller));
+            std::istringstream text(controllerText(*controller, false));
             std::vector<std::string>& shown = lines[node->uid.value()];
             for (std::string line; std::getline(text, line);)
                 shown.push_back(line);
@@ -899,39 +941,37 @@ std::size_t changedLines(const std::map<std::uint32_t, std::vector<std::string>>
 constexpr std::uint64_t kWorkPerController = 9;
 constexpr std::uint64_t kWorkPerChangedLine = 1;
 
-/// Whether the node controllers follow the edit in the frame by a whole
-/// build of their descriptions, as they do now: then the step may cost a
-/// whole build per controller and refresh. The whole road is taken by
-/// design where the edit changes what identifies an input (its type) and
-/// where a frame took back what it had delivered (the inputs followed are
-/// not known then, up to the next refresh: `afterTakeBack`); the other rows are roads not yet followed in place
-/// (inputs moved, several coming or going at once, an item moved to another
-/// list, lists emptied, undone or redone edits, and edits a listener added
-/// to inside the delivery).
-bool followedByWholeBuilds(const std::string& operation, Frame frame, bool listenerEditing, bool afterTakeBack)
+/// Whether the node controllers may follow the edit in the frame by a whole
+/// build of their descriptions: then the step may cost a whole build per
+/// controller and refresh. The whole road is taken by design where the edit
+/// changes what identifies an input (its type) and where a frame took back
+/// what it had delivered (the inputs followed are not known then, up to the
+/// next refresh: `afterTakeBack`). An undone or redone edit is allowed it
+/// too, as not all of their roads are followed in place yet (an undo or
+/// redo of an edit a listener added to inside the delivery, of ranges and
+/// of lists emptied), though the bound counts what changed in each part of
+/// the frame (the edit, its undo, its redo).
+bool followedByWholeBuilds(const std::string& operation, Frame frame, bool afterTakeBack)
 {
     if (frame != Frame::Plain && frame != Frame::Nested)
         return true;
-    if (listenerEditing || afterTakeBack)
-        return true;
-    const auto is = [&operation](const char* name) { return operation == name; };
-    const auto ends = [&operation](const std::string& suffix) {
-        return operation.size() >= suffix.size()
-            && operation.compare(operation.size() - suffix.size(), suffix.size(), suffix) == 0;
-    };
-    if (ends(".moveToList") || ends(".clear") || is("ParamInput::type.setValue")
-        || is("Graph::paramInputs.insertRange") || is("Graph::paramInputs.move")
-        || is("Graph::paramInputs.moveBefore") || is("Graph::paramInputs.erase") || is("Graph::paramInputs.eraseRange")
-        || is("Graph::graphOutputs.insertRange"))
-        return true;
-    return false;
+    return afterTakeBack || operation == "ParamInput::type.setValue";
 }
 
-/// The outputs and inputs a whole build of a controller's description reads.
+/// The outputs and inputs a whole build of a controller's description reads:
+/// of the largest graph of b named "gb" (a step that moves, removes or
+/// brings back one of them makes another the one the path names, in the
+/// middle of the step too, and each controller builds its description from
+/// that one whole).
 std::uint64_t wholeBuildWork(const World& world)
 {
-    const Graph* gb = world.gb();
-    return 1 + (gb ? gb->graphOutputs.size() + gb->paramInputs.size() : 0);
+    std::uint64_t largest = 1;
+    for (const BaseObject* item : world.b->content) {
+        const auto* graph = dynamic_cast<const Graph*>(item);
+        if (graph && graph->identifier.value() == "gb")
+            largest = std::max<std::uint64_t>(largest, 1 + graph->graphOutputs.size() + graph->paramInputs.size());
+    }
+    return largest;
 }
 
 } // namespace
@@ -982,11 +1022,20 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
             std::fprintf(stderr, "%s (next draw %u)\n%s", what.c_str(), unsigned(next()), dataText(world).c_str());
         }
         const auto shownBefore = controllerLines(world);
+        // What the controllers showed at each end of a part of the frame:
+        // each part's refreshes may cost what changed in it.
+        std::size_t changedBetween = 0;
+        auto shownLast = shownBefore;
+        world.betweenParts = [&] {
+            auto shown = controllerLines(world);
+            changedBetween += changedLines(shownLast, shown);
+            shownLast = std::move(shown);
+        };
         const std::uint64_t wholeBefore = wholeBuildWork(world);
-        const bool listenerEditing = world.listenerArmed;
         const std::uint64_t workBefore = Ptv::MVXDataControl::Detail::instanceRefreshWork();
         std::string broken = runInFrame(world, frame, [&](ModificationContext& context) { operation->run(world, context); });
         const std::uint64_t work = Ptv::MVXDataControl::Detail::instanceRefreshWork() - workBefore;
+        world.betweenParts = nullptr;
         world.listenerArmed = false;
         if (broken.empty())
             broken = promisesBroken(world);
@@ -1004,8 +1053,9 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
             const auto shownAfter = controllerLines(world);
             const std::uint64_t controllers = std::max(shownBefore.size(), shownAfter.size());
             std::uint64_t allowed =
-                kWorkPerController * controllers + kWorkPerChangedLine * changedLines(shownBefore, shownAfter);
-            if (followedByWholeBuilds(operation->name, frame, listenerEditing, afterTakeBack))
+                kWorkPerController * controllers
+                + kWorkPerChangedLine * (changedBetween + changedLines(shownLast, shownAfter));
+            if (followedByWholeBuilds(operation->name, frame, afterTakeBack))
                 allowed += 3 * controllers * std::max(wholeBefore, wholeBuildWork(world));
             run.worstShareOfBound =
                 std::max(run.worstShareOfBound, allowed == 0 ? double(work) : double(work) / double(allowed));

@@ -29,12 +29,18 @@
 // and 27186 (at step 82) another graph of the instanced one's name that
 // became the one the path names (the first moved after it or removed, and
 // that undone), which the synchronisation or the node's controller did
-// not follow.
+// not follow; seeds 2000780 (at step 74) and 2000767 (at step 21) an
+// image input coming into a graph of none, and an image input removed
+// beside others, whose change of the primary input every node followed by
+// a whole build; seed 3098660 (at step 137) a graph removal undone, which
+// named another graph of the instanced one's name in between, whose whole
+// build the bound did not allow.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
-    const std::pair<unsigned, std::size_t> seeds[] = {{1, 80},   {2, 80},   {3, 80},     {4, 80},    {5, 80},
-                                                      {6, 80},   {11, 80},  {12, 80},    {31, 80},   {95, 80},
-                                                      {207, 80}, {358, 80}, {17481, 80}, {27186, 83}};
+    const std::pair<unsigned, std::size_t> seeds[] = {
+        {1, 80},   {2, 80},     {3, 80},     {4, 80},        {5, 80},        {6, 80},       {11, 80},
+        {12, 80},  {31, 80},    {95, 80},    {207, 80},      {358, 80},      {17481, 80},   {27186, 83},
+        {2000780, 75}, {2000767, 22}, {3098660, 138}};
     for (const auto& [seed, steps] : seeds) {
         const InstanceEditTest::EditRun run = InstanceEditTest::runEditSeed(seed, steps);
         ASSERT_TRUE(run.failure.empty()) << run.failure;

@@ -10,6 +10,9 @@
 // controllers and lookups are those a whole build from the data gives, and
 // its connectors and links those of a controller built afresh.
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <utility>
 #include <random>
 #include <set>
 #include <sstream>
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "data/AttachedListener.h"
+#include "data/ContainerListBase.h"
 #include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompInstance.h"
@@ -349,6 +353,75 @@ TEST_F(InputFixture, ImageInputsBesideThePrimaryAreFollowedWhereTheyStand)
         expectAsBuiltWhole("undo " + std::to_string(undo));
     }
     for (int redo = 0; redo < 6; ++redo) {
+        ASSERT_TRUE(services.redoLast());
+        expectAsBuiltWhole("redo " + std::to_string(redo));
+    }
+    expectAll("redone");
+}
+
+// Inputs moved inside the list or to and from another graph's, and the
+// primary input changing with them (an image input moved before it, the
+// primary moved after another, the graph naming another, the named one
+// removed, the first image input coming into a graph of none), are
+// followed where they stand, in the description the node had; each against
+// a whole and a fresh build, then undone and redone.
+TEST_F(InputFixture, InputsMovedAndThePrimaryChangingAreFollowedWhereTheyStand)
+{
+    ASSERT_NE(controller(), nullptr);
+    Graph* gc = BehaviorTest::addGraph(*b, "gc", 2, {}, {{"w1", 400, 1, true}, {"w2", 401, 256, false}});
+    // A first edit takes the whole road (see above); the link to i3 goes,
+    // which its removal would take.
+    services.edit([&](ModificationContext& context) {
+        input("v1")->attributes.label.setValue(context, std::string("First"));
+        node->connections.clear(context);
+    });
+    links = linkCount();
+    const std::weak_ptr<const Ptv::MVXData::Desc::Filter> kept = controller()->getFilterDesc();
+    const auto stillKept = [&] { return !kept.expired() && kept.lock() == controller()->getFilterDesc(); };
+    const std::pair<const char*, std::function<void(ModificationContext&)>> edits[] = {
+        {"a value input moved back", [&](ModificationContext& c) { gb->paramInputs.move(c, 1, 5); }},
+        {"a value input moved to the front", [&](ModificationContext& c) { gb->paramInputs.move(c, 7, -7); }},
+        {"an image input moved before the primary",
+         [&](ModificationContext& c) { gb->paramInputs.move(c, gb->paramInputs.indexOf(input("i3")), -3); }},
+        {"the primary moved after the others",
+         [&](ModificationContext& c) {
+             const auto from = gb->paramInputs.indexOf(input("i3"));
+             gb->paramInputs.move(c, std::size_t(from), std::int32_t(gb->paramInputs.size()) - 1 - std::int32_t(from));
+         }},
+        {"two moved in one edit",
+         [&](ModificationContext& c) {
+             gb->paramInputs.move(c, 0, 9);
+             gb->paramInputs.move(c, 10, -8);
+         }},
+        {"the graph naming another primary", [&](ModificationContext& c) { gb->primaryInput.setValue(c, 201u); }},
+        {"the named primary moved to the front",
+         [&](ModificationContext& c) { gb->paramInputs.move(c, gb->paramInputs.indexOf(input("i2")), -5); }},
+        {"the named primary removed", [&](ModificationContext& c) { gb->paramInputs.eraseObject(c, input("i2")); }},
+        {"an image input moved in from another graph",
+         [&](ModificationContext& c) { Ptv::Data::ContainerListBase::moveToList(c, gc->paramInputs, 0, gb->paramInputs, 2); }},
+        {"a value input moved out to another graph",
+         [&](ModificationContext& c) {
+             Ptv::Data::ContainerListBase::moveToList(c, gb->paramInputs, gb->paramInputs.indexOf(input("v4")),
+                                                      gc->paramInputs, 1);
+         }},
+        {"the image inputs removed",
+         [&](ModificationContext& c) {
+             for (const char* name : {"i1", "i3", "w1"})
+                 gb->paramInputs.eraseObject(c, input(name));
+         }},
+        {"the first image input put in", [&](ModificationContext& c) { gb->paramInputs.insert(c, 4, newInput("n1", 300, 2)); }},
+    };
+    for (const auto& [step, edit] : edits) {
+        services.edit(edit);
+        EXPECT_TRUE(stillKept()) << step;
+        expectAsBuiltWhole(step);
+    }
+    expectAll("all made");
+    for (std::size_t undo = 0; undo < std::size(edits); ++undo) {
+        ASSERT_TRUE(services.undoLast());
+        expectAsBuiltWhole("undo " + std::to_string(undo));
+    }
+    for (std::size_t redo = 0; redo < std::size(edits); ++redo) {
         ASSERT_TRUE(services.redoLast());
         expectAsBuiltWhole("redo " + std::to_string(redo));
     }
