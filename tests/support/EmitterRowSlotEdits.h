@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/signals2/connection.hpp>
+
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
@@ -166,6 +168,65 @@ EmitterRow handleSignalRow(const char* name, std::function<std::shared_ptr<Owner
 {
     return {name, [make, signalOf, reach, later, other] {
                 return std::make_unique<HandleSignalPoint<Owner, SignalOf>>(make(), signalOf, reach, later, other);
+            }};
+}
+
+/// A delivery point that is a boost signal (or a LazySignal) of an emitter
+/// the point owns, made in a world of its own (a data tree, a stage) that
+/// outlives it: `make` makes the emitter, `connect` connects a listener
+/// that runs the function it is given; the steps are as those of
+/// `QtSignalPoint`. A listener that drops the emitter destroys it.
+template <typename World, typename Emitter>
+class OwnedSignalPoint : public EmitterPoint
+{
+public:
+    using Step = std::function<void(World&, Emitter&, int)>;
+    using Connect = std::function<boost::signals2::connection(Emitter&, std::function<void()>)>;
+
+    OwnedSignalPoint(std::unique_ptr<World> world, const std::function<std::unique_ptr<Emitter>(World&)>& make,
+                     Connect connect, Step reach, Step again = {}, Step later = {})
+        : m_world(std::move(world))
+        , m_emitter(make(*m_world))
+        , m_connect(std::move(connect))
+        , m_reach(std::move(reach))
+        , m_again(std::move(again))
+        , m_later(std::move(later))
+    {
+        drop = [this] { m_emitter.reset(); };
+    }
+
+    World& world() { return *m_world; }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        boost::signals2::connection connection = m_connect(*m_emitter, std::move(heard));
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override { m_reach(*m_world, *m_emitter, ++m_calls); }
+    void reachAgain() override { (m_again ? m_again : m_reach)(*m_world, *m_emitter, ++m_calls); }
+    void later() override { (m_later ? m_later : m_reach)(*m_world, *m_emitter, ++m_calls); }
+
+private:
+    std::unique_ptr<World> m_world;
+    std::unique_ptr<Emitter> m_emitter;
+    Connect m_connect;
+    Step m_reach;
+    Step m_again;
+    Step m_later;
+    int m_calls = 0;
+};
+
+/// A row of an owned signal point over a fresh world and emitter.
+template <typename World, typename Emitter>
+EmitterRow ownedSignalRow(const char* name, std::function<std::unique_ptr<World>()> world,
+                          std::function<std::unique_ptr<Emitter>(World&)> make,
+                          typename OwnedSignalPoint<World, Emitter>::Connect connect,
+                          typename OwnedSignalPoint<World, Emitter>::Step reach,
+                          typename OwnedSignalPoint<World, Emitter>::Step again = {},
+                          typename OwnedSignalPoint<World, Emitter>::Step later = {})
+{
+    return {name, [world, make, connect, reach, again, later] {
+                return std::make_unique<OwnedSignalPoint<World, Emitter>>(world(), make, connect, reach, again,
+                                                                          later);
             }};
 }
 
