@@ -60,6 +60,13 @@ struct EmitterPoint
     /// Whether a listener can be taken off (the answer of `listen` does
     /// nothing for an emitter whose listeners stay as long as it).
     bool canRemove = true;
+    /// Whether the emitter a listener dropped is destroyed by now: a
+    /// listener after the one that ended it is not called once it is. By
+    /// default it is once the drop returned (an emitter announcing its end
+    /// from its destructor still lives while it does); a point whose
+    /// emitter a call under way may keep (a share held while it announces)
+    /// tells from the emitter itself.
+    std::function<bool()> isGone;
 };
 
 /// A row: the delivery point's name and how to make a fresh emitter.
@@ -288,6 +295,9 @@ inline void meetListenerAction(const EmitterRow& row, const AnnouncementSlotEdit
     int added = 0;
     bool acted = false;
     bool ended = false;
+    // Set once the drop has returned: an emitter announcing its own end
+    // from its destructor still lives while it does.
+    bool gone = false;
     auto wait = std::make_shared<OtherThreadWait>();
     std::function<void()> offActing;
     std::function<void()> offAfter;
@@ -297,6 +307,7 @@ inline void meetListenerAction(const EmitterRow& row, const AnnouncementSlotEdit
         world.dropEmitter = [&] {
             ended = true;
             point->drop();
+            gone = true;
         };
         world.closeOwner = world.dropEmitter;
     }
@@ -326,7 +337,13 @@ inline void meetListenerAction(const EmitterRow& row, const AnnouncementSlotEdit
                 std::exchange(offActing, nullptr)();
         });
     });
-    offAfter = point->listen([&] { ++after; });
+    // The listener after the acting one is never called on an emitter that
+    // is gone (its call would read a destroyed object).
+    offAfter = point->listen([&] {
+        if (gone && (!point->isGone || point->isGone()))
+            ADD_FAILURE() << "a listener was called after an earlier one ended the emitter";
+        ++after;
+    });
     // Every listener goes at the end, also when the emitter has gone (a
     // listener of a process-wide emitter outlives the case otherwise).
     struct TakeOff
