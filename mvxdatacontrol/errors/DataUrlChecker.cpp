@@ -101,11 +101,12 @@ void DataUrlChecker::retry(bool all)
     }
     std::sort(due.begin(), due.end());
     const Ptv::Core::LifeGuard alive(this);
-    for (const auto& [arrival, watcher] : due) {
+    for (const auto& entry : due) {
+        Watcher* const watcher = entry.second;
         // A watcher resolved (or destroyed) by an earlier one's update has
         // left the set; one that left and came back waits for the next pass.
         const auto waiting = m_pending.find(watcher);
-        if (waiting == m_pending.end() || waiting->second.arrival != arrival)
+        if (waiting == m_pending.end() || waiting->second.arrival != entry.first)
             continue;
         Ptv::Core::callListener(QStringLiteral("Errors"), QStringLiteral("A watcher of referenced data failed"),
                                 [watcher] { watcher->resolve(); });
