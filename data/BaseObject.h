@@ -80,7 +80,14 @@ public:
     virtual std::int64_t childIndex(const BaseObject* child) const;
 
     /// Registers a listener, after those of lower or equal priority. The
-    /// same listener may be registered twice (two entries).
+    /// same listener may be registered twice (two entries). The running
+    /// modification delivers the messages when it ends. A listener may
+    /// delete the object (or let go of the tree holding it): no later
+    /// listener hears that message, nor any other about it. A listener's
+    /// exception does not stop the delivery: the other listeners still hear
+    /// their messages, and the first exception reaches whoever ends the
+    /// modification (a command's caller); one ended by its destructor logs
+    /// it.
     void addListener(ListenerBase& listener);
     /// Erases the first entry of the listener; false when there is none.
     bool removeListener(const ListenerBase* listener);

@@ -312,7 +312,12 @@ void ModificationContext::deliverDataMessages()
     prioritizeObjectsToNotify(queue, m_pendingObjects);
     while (!queue.empty()) {
         QueueItem item = queue.pop();
-        if (ListenerBase* listener = item.listener.get()) {
+        // A listener may delete an object whose messages were collected in
+        // this round (a no-history edit, the tree's owner letting go): its
+        // message left with it, as one not yet collected leaves with its
+        // table, and no later listener hears of an object that is gone.
+        ListenerBase* listener = item.message->object ? item.listener.get() : nullptr;
+        if (listener) {
             s_reading.push_back(item.message.get());
             try {
                 listener->notify(*item.message);

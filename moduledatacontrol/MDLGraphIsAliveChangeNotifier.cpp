@@ -1,6 +1,7 @@
 #include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"
 
 #include "core/ComponentsTable.h"
+#include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/PackagesList.h"
@@ -134,7 +135,10 @@ void MDLGraphIsAliveChangeNotifier::setAlive(bool alive, Ptv::Data::Modification
     if (MDLGraph* graph = m_watcher->graph.get())
         graph->removeListener(&m_watcher->listener);
     watchForGraph();
+    const Ptv::Core::LifeGuard lives(m_life);
     isAliveChanged(false, context);
+    if (!lives)
+        return;
     m_watcher->refresh();
     if (isAliveGraph(m_watcher->graph))
         setAlive(true, context);

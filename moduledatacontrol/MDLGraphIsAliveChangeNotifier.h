@@ -3,10 +3,11 @@
 #include <memory>
 
 #include <boost/signals2/connection.hpp>
-#include <boost/signals2/signal.hpp>
 
 #include <QString>
 
+#include "core/LazySignal.h"
+#include "core/LifeMark.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLGraph.h"
@@ -36,7 +37,7 @@ class MDLGraphIsAliveChangeNotifier
 public:
     using GraphBox = Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLGraph>;
     using GraphAddedSignal =
-        boost::signals2::signal<void(const Zel::MDLData::Content::MDLGraph*, Ptv::Data::ModificationContext*)>;
+        Ptv::Core::LazySignal<void(const Zel::MDLData::Content::MDLGraph*, Ptv::Data::ModificationContext*)>;
 
     /// What the notifier follows.
     struct Watcher
@@ -69,7 +70,12 @@ public:
     MDLGraphIsAliveChangeNotifier(const MDLGraphIsAliveChangeNotifier&) = delete;
     MDLGraphIsAliveChangeNotifier& operator=(const MDLGraphIsAliveChangeNotifier&) = delete;
 
-    boost::signals2::signal<void(bool, Ptv::Data::ModificationContext*)> isAliveChanged;
+    /// Told from inside the modification that killed or brought back the
+    /// graph. A slot may destroy the notifier (what follows the graph lets
+    /// go): no later slot is called, and the notifier stops there. A slot's
+    /// exception goes to the end of the modification (the data listeners'
+    /// rule) and from there to the caller of the edit.
+    Ptv::Core::LazySignal<void(bool, Ptv::Data::ModificationContext*)> isAliveChanged;
 
     const Watcher& getWatcher() const { return *m_watcher; }
     const QString& getUrl() const { return m_watcher->url; }
@@ -77,10 +83,12 @@ public:
     bool isAlive() const;
 
     /// The process-wide announcement of module graphs that appeared in the
-    /// live data tree.
+    /// live data tree. Its slots may destroy their notifiers or make new
+    /// ones (which hear the next announcement); a slot's exception goes to
+    /// the end of the modification, as `isAliveChanged`'s.
     static GraphAddedSignal& mdlGraphAdded();
     using CompGraphAddedSignal =
-        boost::signals2::signal<void(const Ptv::MVXData::Content::Graph*, Ptv::Data::ModificationContext*)>;
+        Ptv::Core::LazySignal<void(const Ptv::MVXData::Content::Graph*, Ptv::Data::ModificationContext*)>;
     /// The same for the compositing graphs, announced by the same functor:
     /// what follows one hears it come back into the tree (an undo of its
     /// deletion), its listeners having gone with it.
@@ -99,6 +107,8 @@ private:
     void becomeAlive(Ptv::Data::ModificationContext* context);
 
     std::unique_ptr<Watcher> m_watcher;
+    /// Whether a slot of `isAliveChanged` destroyed the notifier.
+    Ptv::Core::LifeMark m_life;
 };
 
 } // namespace Zel::ModuleDataControl

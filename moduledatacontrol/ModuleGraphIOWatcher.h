@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include <boost/signals2/signal.hpp>
 #include <boost/signals2/trackable.hpp>
 
 #include <QObject>
 
+#include "core/LazySignal.h"
 #include "data/DataPointerBox.h"
 #include "mdldata/content/MDLGraph.h"
 #include "module/IOType.h"
@@ -28,6 +28,10 @@ class ModuleGraphController;
 /// property description the graph's plug-in description would hold for it,
 /// tagged input (0) or output (1). Connected once, at construction, to the
 /// controller the graph has then; silent for a graph that is not live.
+/// The watcher announces from inside the graph's modification: a slot may
+/// destroy the watcher, and then no later slot is called; a slot's
+/// exception goes on as the IO listeners' own slot's does, to the end of
+/// the modification and from there to the caller of the edit.
 class ModuleGraphIOWatcher : public QObject, public boost::signals2::trackable
 {
 public:
@@ -38,20 +42,20 @@ public:
     explicit ModuleGraphIOWatcher(GraphBox graph);
     ~ModuleGraphIOWatcher() override;
 
-    boost::signals2::signal<void(Ptv::Module::IOType, const PropertyDescPtr&, std::optional<std::size_t>)>
+    Ptv::Core::LazySignal<void(Ptv::Module::IOType, const PropertyDescPtr&, std::optional<std::size_t>)>
         propertyDescAddedTopPriority;
-    boost::signals2::signal<void(Ptv::Module::IOType, const PropertyDescPtr&, std::optional<std::size_t>)>
+    Ptv::Core::LazySignal<void(Ptv::Module::IOType, const PropertyDescPtr&, std::optional<std::size_t>)>
         propertyDescAdded;
-    boost::signals2::signal<void(Ptv::Module::IOType, const std::string&)> propertyDescRemoved;
-    boost::signals2::signal<void(Ptv::Module::IOType, const PropertyDescPtr&, std::optional<std::size_t>)>
+    Ptv::Core::LazySignal<void(Ptv::Module::IOType, const std::string&)> propertyDescRemoved;
+    Ptv::Core::LazySignal<void(Ptv::Module::IOType, const PropertyDescPtr&, std::optional<std::size_t>)>
         propertyDescMoved;
     /// The description carries the new name.
-    boost::signals2::signal<void(Ptv::Module::IOType, const PropertyDescPtr&, const std::string&)>
+    Ptv::Core::LazySignal<void(Ptv::Module::IOType, const PropertyDescPtr&, const std::string&)>
         propertyDescRenamed;
-    boost::signals2::signal<void(Ptv::Module::IOType, const PropertyDescPtr&)> propertyDescChanged;
+    Ptv::Core::LazySignal<void(Ptv::Module::IOType, const PropertyDescPtr&)> propertyDescChanged;
     /// The changes of one message of the inputs (or outputs) list were all
     /// reported.
-    boost::signals2::signal<void(Ptv::Module::IOType)> propertyDescsReplayed;
+    Ptv::Core::LazySignal<void(Ptv::Module::IOType)> propertyDescsReplayed;
 
     /// The watched graph's controller while the graph is live; else null.
     ModuleGraphController* graphController() const;

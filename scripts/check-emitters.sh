@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Every emitter of the product (a class that declares Qt signals, holds a
-# signal member - Signal, LazySignal or an alias of one - or keeps a list
-# of listeners, sinks, observers, delegates, watches or handlers that it
-# calls) is listed in scripts/emitters.txt, either with the tests that meet
+# Every emitter of the product, in every layer (a class that declares Qt
+# signals - a Q_SIGNALS part or a one-line Q_SIGNAL -, holds a signal
+# member - Signal, LazySignal, a plain boost::signals2::signal or an alias
+# of one, its name on the same line or the next -, or keeps a list of
+# listeners, sinks, observers, delegates, watches, watchers, handlers or
+# subscribers that it calls, filled by add/set/register/install/push,
+# subscribe or a setOn... setter; a class named after an export macro
+# too) is listed in scripts/emitters.txt, either with the tests that meet
 # it with the shared slot-edit tables of tests/support (each test file must
 # exist, name the class - a class FooData may be met through Foo - and
 # include one of the tables, tests/support/*SlotEdits.h or the scene's),
@@ -25,7 +29,7 @@ root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 list="$root/scripts/emitters.txt"
 cd "$root"
 
-layers="app archive colormanagement core image iray mdldata mdldatacontrol module moduledatacontrol mvxdata mvxdatacontrol platform program scene"
+layers="app archive colormanagement core data image iray mdldata mdldatacontrol module moduledatacontrol mvxdata mvxdatacontrol platform program scene"
 existing=""
 for layer in $layers; do
   [ -d "$layer" ] && existing="$existing $layer"
@@ -41,7 +45,7 @@ found="$(find $existing -name '*.h' | LC_ALL=C sort | xargs perl -e '
     my $depth = 0;
     while (my $line = <$fh>) {
       $line =~ s{//.*}{};
-      if ($line =~ /^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(\w+)(?:\s+final)?\s*(?::[^;{]*)?(?:\{.*)?$/
+      if ($line =~ /^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(?:[A-Z][A-Z0-9_]*\s+)?(\w+)(?:\s+final)?\s*(?::[^;{]*)?(?:\{.*)?$/
           && $line !~ /;\s*$/) {
         $pending = $1;
       }
@@ -50,9 +54,10 @@ found="$(find $existing -name '*.h' | LC_ALL=C sort | xargs perl -e '
           && $line !~ /^\s*(?:return|#)/) {
         ($kind, $name) = ("listeners", $1);
       } elsif (@stack) {
-        if ($line =~ /^\s*(Q_SIGNALS|signals)\s*:/) { $kind = "qt-signals"; }
-        elsif ($line =~ /^\s*(?:[\w:]+::)?\w*Signal(?:<[^;]*>)?\s+\w+\s*(?:[;={]|$)/ && $line !~ /^\s*(?:using|typedef|return)\b/) { $kind = "signal"; }
-        elsif ($line =~ /\b(?:add|push|set|register|install)\w*(?:Listener|Sink|Observer|Delegate|Watch|Handler|Callback)s?\s*\(/i
+        if ($line =~ /^\s*(Q_SIGNALS|signals)\s*:/ || $line =~ /^\s*Q_SIGNAL\b/) { $kind = "qt-signals"; }
+        elsif ($line =~ /^\s*(?:[\w:]+::)?\w*Signal(?:<[^;]*>)?(?:\s+\w+\s*(?:[;={]|$)|\s*$)/i && $line !~ /^\s*(?:using|typedef|return)\b/) { $kind = "signal"; }
+        elsif ($line =~ /\b(?:add|push|set|register|install)\w*(?:Listener|Sink|Observer|Delegate|Watcher|Watch|Handler|Callback|Subscriber)s?\s*\(/i
+               || $line =~ /\b(?:subscribe\w*|setOn[A-Z]\w*)\s*\(/
                || $line =~ /\b(?:add|push|set|register|install|insert)\w*\s*\([^)]*\b\w*(?:Listener|Sink|Observer|Delegate|Handler)\b/
                || $line =~ /\bstatic\s+\w+\s+Register\s*\(/) { $kind = "listeners"; }
       }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <QTimerEvent>
 
-#include "mvxdatacontrol/errors/ResourceWatcher.h"
+#include "core/LifeGuard.h"
+#include "core/ListenerCall.h"
 
 namespace Ptv::MVXDataControl::Errors {
 
@@ -21,12 +23,12 @@ DataUrlChecker::~DataUrlChecker()
         killTimer(m_timerId);
 }
 
-void DataUrlChecker::addWatcher(ResourceWatcher* watcher)
+void DataUrlChecker::addWatcher(Watcher* watcher)
 {
     if (!watcher || m_pending.count(watcher))
         return;
     const qint64 due = m_clock.elapsed() + firstDelay;
-    m_pending.emplace(watcher, Waiting{due, firstDelay, m_resets});
+    m_pending.emplace(watcher, Waiting{due, firstDelay, m_resets, ++m_arrivals});
     // The running timer may wait for a long delay: it fires at the new
     // watcher's time at the latest.
     if (m_timerId == 0 || m_timerDue > due) {
@@ -37,7 +39,7 @@ void DataUrlChecker::addWatcher(ResourceWatcher* watcher)
     }
 }
 
-void DataUrlChecker::removeWatcher(ResourceWatcher* watcher)
+void DataUrlChecker::removeWatcher(Watcher* watcher)
 {
     m_pending.erase(watcher);
 }
@@ -73,15 +75,15 @@ void DataUrlChecker::retryAll()
     retry(true);
 }
 
-int DataUrlChecker::retryDelay(const ResourceWatcher* watcher) const
+int DataUrlChecker::retryDelay(const Watcher* watcher) const
 {
-    const auto found = m_pending.find(const_cast<ResourceWatcher*>(watcher));
+    const auto found = m_pending.find(const_cast<Watcher*>(watcher));
     return found == m_pending.end() ? -1 : delayOf(found->second);
 }
 
-bool DataUrlChecker::isWaiting(const ResourceWatcher* watcher) const
+bool DataUrlChecker::isWaiting(const Watcher* watcher) const
 {
-    return m_pending.count(const_cast<ResourceWatcher*>(watcher)) != 0;
+    return m_pending.count(const_cast<Watcher*>(watcher)) != 0;
 }
 
 void DataUrlChecker::timerEvent(QTimerEvent*)
@@ -92,17 +94,24 @@ void DataUrlChecker::timerEvent(QTimerEvent*)
 void DataUrlChecker::retry(bool all)
 {
     const qint64 now = m_clock.elapsed();
-    std::vector<ResourceWatcher*> due;
+    std::vector<std::pair<std::uint64_t, Watcher*>> due;
     for (const auto& [watcher, waiting] : m_pending) {
         if (all || dueOf(waiting) <= now)
-            due.push_back(watcher);
+            due.emplace_back(waiting.arrival, watcher);
     }
-    for (ResourceWatcher* watcher : due) {
+    std::sort(due.begin(), due.end());
+    const Ptv::Core::LifeGuard alive(this);
+    for (const auto& entry : due) {
+        Watcher* const watcher = entry.second;
         // A watcher resolved (or destroyed) by an earlier one's update has
-        // left the set.
-        if (!m_pending.count(watcher))
+        // left the set; one that left and came back waits for the next pass.
+        const auto waiting = m_pending.find(watcher);
+        if (waiting == m_pending.end() || waiting->second.arrival != entry.first)
             continue;
-        watcher->resolve();
+        Ptv::Core::callListener(QStringLiteral("Errors"), QStringLiteral("A watcher of referenced data failed"),
+                                [watcher] { watcher->resolve(); });
+        if (!alive)
+            return;
         const auto still = m_pending.find(watcher);
         if (still == m_pending.end())
             continue;

@@ -13,6 +13,7 @@
 
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
+#include "mvxdatacontrol/errors/DataUrlChecker.h"
 
 namespace Ptv::Core {
 class Msg;
@@ -25,7 +26,6 @@ class DataMessage;
 
 namespace Ptv::MVXDataControl::Errors {
 
-class DataUrlChecker;
 class ErrorMessageProxy;
 class ResourceWatcherMgr;
 
@@ -36,13 +36,13 @@ class ResourceWatcherMgr;
 /// some warnings/errors"), and on the target that it is in use ("Referenced
 /// by loaded data(s)"). Private to the error manager's referenced-data
 /// checks.
-class ResourceWatcher
+class ResourceWatcher final : public DataUrlChecker::Watcher
 {
 public:
     using ObjectBox = Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>;
 
     ResourceWatcher(ResourceWatcherMgr& manager, std::shared_ptr<DataUrlChecker> checker, QString url);
-    ~ResourceWatcher();
+    ~ResourceWatcher() override;
     ResourceWatcher(const ResourceWatcher&) = delete;
     ResourceWatcher& operator=(const ResourceWatcher&) = delete;
 
@@ -53,7 +53,7 @@ public:
     /// The one place where the target changes.
     void setTarget(ObjectBox target);
     /// Sets the target to what the URL designates now.
-    void resolve();
+    void resolve() override;
 
     const QString& url() const { return m_url; }
     /// Empty: never resolved; engaged and null: designates nothing.

@@ -10,7 +10,7 @@
 #include "platform/usd/UsdPrim.h"
 #include "platform/usd/UsdStage.h"
 
-#include <boost/signals2/signal.hpp>
+#include "core/LazySignal.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,8 +47,12 @@ public:
     USDMaterialMgr(const USDMaterialMgr&) = delete;
     USDMaterialMgr& operator=(const USDMaterialMgr&) = delete;
 
-    /// Carries the ID whose asset path was added, replaced or removed.
-    boost::signals2::signal<void(const std::string&)> assetPathChanged;
+    /// Carries the ID whose asset path was added, replaced or removed. A
+    /// slot may destroy the manager (its scene going): no later slot is
+    /// called. A slot's exception reaches the caller of `setAssetPath` or
+    /// `removeAssetPath`, the path stored already, and the later slots do
+    /// not hear that change.
+    Ptv::Core::LazySignal<void(const std::string&)> assetPathChanged;
 
     /// Registers the materials of the prim and its subsets; paths known
     /// already are left as they are.

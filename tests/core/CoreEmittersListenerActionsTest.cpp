@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -150,6 +151,10 @@ public:
     {
         exceptionReachesCaller = false;
         drop = [this] { m_logger.reset(); };
+        // The dispatcher delivers the message the logger made: the
+        // delegates after one that ended the logger still hear it, from the
+        // dispatcher, which lives.
+        isGone = [] { return false; };
         onOtherThread = [logger = m_logger.get()] { logger->info("Other") << "listened from another thread"; };
     }
     void reach() override { m_logger->info("Step") << "listened " << ++m_calls; }
@@ -221,10 +226,13 @@ public:
             if (m_client) {
                 m_watcher.reset();
             } else {
+                m_dropped = m_manager.data();
                 unregister();
                 m_manager.reset();
             }
         };
+        // A manager let go may be held until the emission under way ends.
+        isGone = [this] { return m_client || m_dropped.isNull(); };
     }
     ~WatcherPoint() override
     {
@@ -264,6 +272,7 @@ private:
     bool m_directory;
     QSharedPointer<DrivenWatcher> m_platform = QSharedPointer<DrivenWatcher>::create();
     QSharedPointer<FileSystemWatcherMgr> m_manager;
+    QPointer<FileSystemWatcherMgr> m_dropped;
     std::unique_ptr<FileSystemWatcher> m_watcher;
 };
 
@@ -395,16 +404,28 @@ public:
         : m_saved(ApplicationSettings::instance().delegate())
     {
         install();
-        drop = [this] { install(); };
+        drop = [this] {
+            m_dropped = m_installed;
+            install();
+        };
+        // The settings hold the delegate they ask until its answer came.
+        isGone = [this] { return m_dropped.isNull(); };
     }
     ~SettingsPoint() override { ApplicationSettings::instance().setDelegate(m_saved); }
     std::function<void()> listen(std::function<void()> heard) override { return m_chain.listen(std::move(heard)); }
     void reach() override { EXPECT_EQ(ApplicationSettings::instance().getApplicationCacheDir().path(), "cache"); }
 
 private:
-    void install() { ApplicationSettings::instance().setDelegate(QSharedPointer<ChainDelegate>::create(m_chain)); }
+    void install()
+    {
+        const auto delegate = QSharedPointer<ChainDelegate>::create(m_chain);
+        m_installed = delegate;
+        ApplicationSettings::instance().setDelegate(delegate);
+    }
 
     QSharedPointer<ApplicationSettings::IDelegate> m_saved;
+    QWeakPointer<ChainDelegate> m_installed;
+    QWeakPointer<ChainDelegate> m_dropped;
     ListenerChain m_chain;
 };
 

@@ -10,6 +10,7 @@
 #include "mdldata/content/MDLOperandValue.h"
 #include "module/PropertyDesc.h"
 #include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdata/desc/Parameter.h"
 #include "module/ValueDataT.h"
 #include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"

@@ -53,6 +53,11 @@ public:
     {
         canRemove = false;
         drop = [this] { m_options.reset(); };
+        // A run holds what calls the handlers (the global options, the
+        // dependent handlers) for the walk over them: the handlers after
+        // one that ended the options are offered their flags by what is
+        // held, which lives.
+        isGone = [] { return false; };
     }
     std::function<void()> listen(std::function<void()> heard) override
     {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The check of emitters (scripts/check-emitters.sh): the tree passes; in a
-# copy of its headers and tests, a new class with Qt signals, a new signal
-# member and a new free setter of a listener fail, naming file, line and
-# emitter, as do a listed emitter that went and a listed test that includes
+# copy of its headers and tests, a new class with Qt signals (also in the
+# data layer, after an export macro, or by a one-line Q_SIGNAL), a new
+# signal member (also a plain boost signal, or one whose name is on the
+# next line), a list filled by subscribe, addWatcher or a setOn setter, and
+# a new free setter of a listener fail, naming file, line and emitter, as do a listed emitter that went and a listed test that includes
 # no slot-edit table, and a class marked as keeping no listener that has
 # signals or says no why; a listener's own declarations outside a class
 # body, a forward declaration and a class keeping none with its why pass.
@@ -27,7 +29,7 @@ mkdir "$work/pristine"
 copyFiles() {
   (cd "$root" && tar -cf - -T -) | tar -xf - -C "$work/pristine"
 }
-(cd "$root" && find app archive colormanagement core image iray mdldata mdldatacontrol module moduledatacontrol \
+(cd "$root" && find app archive colormanagement core data image iray mdldata mdldatacontrol module moduledatacontrol \
     mvxdata mvxdatacontrol platform program scene -name '*.h' 2>/dev/null) | copyFiles
 cp -a "$root/scripts" "$work/pristine/"
 awk '!/^#/ && NF > 2 && $3 != "unmet" && $3 !~ /^keeps-none:/  { for (i = 3; i <= NF; ++i) print $i }' "$root/scripts/emitters.txt" |
@@ -62,6 +64,38 @@ expect member 1 "module/Holder.h:4: emitter 'Holder' (signal)"
 fresh free
 printf '#pragma once\nclass Watcher;\nbool setFileWatcherObserver(Watcher* observer);\n' > "$work/free/iray/scene/Watcher.h"
 expect free 1 "iray/scene/Watcher.h:3: emitter 'setFileWatcherObserver' (listeners)"
+
+fresh data
+printf 'class Announcer : public QObject\n{\n    Q_OBJECT\nQ_SIGNALS:\n    void changed();\n};\n' \
+  > "$work/data/data/Announcer.h"
+expect data 1 "data/Announcer.h:4: emitter 'Announcer' (qt-signals)"
+
+fresh macro
+printf 'class KESTRUNE_EXPORT Announcer : public QObject\n{\n    Q_OBJECT\nQ_SIGNALS:\n    void changed();\n};\n' \
+  > "$work/macro/core/Announcer.h"
+expect macro 1 "core/Announcer.h:4: emitter 'Announcer' (qt-signals)"
+
+fresh qsignal
+printf 'class Announcer : public QObject\n{\n    Q_OBJECT\npublic:\n    Q_SIGNAL void changed();\n};\n' \
+  > "$work/qsignal/core/Announcer.h"
+expect qsignal 1 "core/Announcer.h:5: emitter 'Announcer' (qt-signals)"
+
+fresh boost
+printf 'namespace Ptv {\nclass Holder\n{\npublic:\n    boost::signals2::signal<void()> changed;\n};\n}\n' \
+  > "$work/boost/core/Holder.h"
+expect boost 1 "core/Holder.h:5: emitter 'Holder' (signal)"
+
+fresh split
+printf 'namespace Ptv {\nstruct Holder\n{\n    Ptv::Module::Signal<int>\n        changed;\n};\n}\n' > "$work/split/module/Holder.h"
+expect split 1 "module/Holder.h:4: emitter 'Holder' (signal)"
+
+for shape in 'subscribe(std::function<void()> callback)' 'setOnFinished(std::function<void()> done)' \
+    'addWatcher(Watcher* watcher)'; do
+  fresh kept
+  printf 'namespace Ptv {\nclass Keeper\n{\npublic:\n    void %s;\n};\n}\n' "$shape" > "$work/kept/core/Keeper.h"
+  expect kept 1 "core/Keeper.h:5: emitter 'Keeper' (listeners)"
+  rm -rf "$work/kept"
+done
 
 fresh quiet
 printf '#pragma once\nclass Announcer;\nstruct Plain\n{\n    int value = 0;\n    void setValue(int v);\n};\n' \

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/signals2/connection.hpp>
+
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
@@ -58,6 +60,13 @@ struct EmitterPoint
     /// Whether a listener can be taken off (the answer of `listen` does
     /// nothing for an emitter whose listeners stay as long as it).
     bool canRemove = true;
+    /// Whether the emitter a listener dropped is destroyed by now: a
+    /// listener after the one that ended it is not called once it is. By
+    /// default it is once the drop returned (an emitter announcing its end
+    /// from its destructor still lives while it does); a point whose
+    /// emitter a call under way may keep (a share held while it announces)
+    /// tells from the emitter itself.
+    std::function<bool()> isGone;
 };
 
 /// A row: the delivery point's name and how to make a fresh emitter.
@@ -169,6 +178,65 @@ EmitterRow handleSignalRow(const char* name, std::function<std::shared_ptr<Owner
             }};
 }
 
+/// A delivery point that is a boost signal (or a LazySignal) of an emitter
+/// the point owns, made in a world of its own (a data tree, a stage) that
+/// outlives it: `make` makes the emitter, `connect` connects a listener
+/// that runs the function it is given; the steps are as those of
+/// `QtSignalPoint`. A listener that drops the emitter destroys it.
+template <typename World, typename Emitter>
+class OwnedSignalPoint : public EmitterPoint
+{
+public:
+    using Step = std::function<void(World&, Emitter&, int)>;
+    using Connect = std::function<boost::signals2::connection(Emitter&, std::function<void()>)>;
+
+    OwnedSignalPoint(std::unique_ptr<World> world, const std::function<std::unique_ptr<Emitter>(World&)>& make,
+                     Connect connect, Step reach, Step again = {}, Step later = {})
+        : m_world(std::move(world))
+        , m_emitter(make(*m_world))
+        , m_connect(std::move(connect))
+        , m_reach(std::move(reach))
+        , m_again(std::move(again))
+        , m_later(std::move(later))
+    {
+        drop = [this] { m_emitter.reset(); };
+    }
+
+    World& world() { return *m_world; }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        boost::signals2::connection connection = m_connect(*m_emitter, std::move(heard));
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override { m_reach(*m_world, *m_emitter, ++m_calls); }
+    void reachAgain() override { (m_again ? m_again : m_reach)(*m_world, *m_emitter, ++m_calls); }
+    void later() override { (m_later ? m_later : m_reach)(*m_world, *m_emitter, ++m_calls); }
+
+private:
+    std::unique_ptr<World> m_world;
+    std::unique_ptr<Emitter> m_emitter;
+    Connect m_connect;
+    Step m_reach;
+    Step m_again;
+    Step m_later;
+    int m_calls = 0;
+};
+
+/// A row of an owned signal point over a fresh world and emitter.
+template <typename World, typename Emitter>
+EmitterRow ownedSignalRow(const char* name, std::function<std::unique_ptr<World>()> world,
+                          std::function<std::unique_ptr<Emitter>(World&)> make,
+                          typename OwnedSignalPoint<World, Emitter>::Connect connect,
+                          typename OwnedSignalPoint<World, Emitter>::Step reach,
+                          typename OwnedSignalPoint<World, Emitter>::Step again = {},
+                          typename OwnedSignalPoint<World, Emitter>::Step later = {})
+{
+    return {name, [world, make, connect, reach, again, later] {
+                return std::make_unique<OwnedSignalPoint<World, Emitter>>(world(), make, connect, reach, again,
+                                                                          later);
+            }};
+}
+
 /// A point whose deliveries come from the event loop, once the file in a
 /// temporary folder grew: `reach` makes it grow and runs the events until a
 /// listener of the point's own (`countDeliveries`, connected first) has
@@ -227,6 +295,9 @@ inline void meetListenerAction(const EmitterRow& row, const AnnouncementSlotEdit
     int added = 0;
     bool acted = false;
     bool ended = false;
+    // Set once the drop has returned: an emitter announcing its own end
+    // from its destructor still lives while it does.
+    bool gone = false;
     auto wait = std::make_shared<OtherThreadWait>();
     std::function<void()> offActing;
     std::function<void()> offAfter;
@@ -236,6 +307,7 @@ inline void meetListenerAction(const EmitterRow& row, const AnnouncementSlotEdit
         world.dropEmitter = [&] {
             ended = true;
             point->drop();
+            gone = true;
         };
         world.closeOwner = world.dropEmitter;
     }
@@ -265,7 +337,13 @@ inline void meetListenerAction(const EmitterRow& row, const AnnouncementSlotEdit
                 std::exchange(offActing, nullptr)();
         });
     });
-    offAfter = point->listen([&] { ++after; });
+    // The listener after the acting one is never called on an emitter that
+    // is gone (its call would read a destroyed object).
+    offAfter = point->listen([&] {
+        if (gone && (!point->isGone || point->isGone()))
+            ADD_FAILURE() << "a listener was called after an earlier one ended the emitter";
+        ++after;
+    });
     // Every listener goes at the end, also when the emitter has gone (a
     // listener of a process-wide emitter outlives the case otherwise).
     struct TakeOff

@@ -104,6 +104,8 @@ public:
         m_connect = [this, signal](std::function<void()> heard) {
             return QObject::connect(m_emitter, signal, m_emitter, [heard] { heard(); }, Qt::DirectConnection);
         };
+        // A call under way may keep the emitter until the step returned.
+        isGone = [this] { return m_dropped.isNull(); };
         if (steps.droppable)
             drop = [this] {
                 m_wasDropped = true;

@@ -37,6 +37,9 @@ public:
         exceptionReachesCaller = false;
         // Watches may be added and removed on any thread.
         std::weak_ptr<USDObjectChangeDispatcher> weak = m_dispatcher;
+        // A delivery holds a share of the dispatcher: one let go by a
+        // callback still calls the callbacks due in that notice.
+        isGone = [weak] { return weak.expired(); };
         onOtherThread = [weak, watched = m_watched] {
             if (const auto dispatcher = weak.lock()) {
                 const auto callback = std::make_shared<const USDObjectChangeDispatcher::Callback>([] {});
