@@ -56,6 +56,7 @@ not_product='^(tests|bench|fuzz|scripts|cmake|examples|build.*|\..*)$'
 door_files=(
   core/FileDoor.h core/FileDoor.cpp
   core/FileDoorPaths.h core/FileDoorPaths.cpp
+  core/HeldFolder.h core/HeldFolder.cpp
   core/InputFile.h core/InputFile.cpp
   core/OutputFile.h core/OutputFile.cpp
   core/SaveTemporaries.h core/SaveTemporaries.cpp
