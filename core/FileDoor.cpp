@@ -614,6 +614,44 @@ bool namesBelow(const Folder& folder, const std::string& relative, std::vector<s
     return true;
 }
 
+bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string& made,
+                      std::string& reason)
+{
+    made.clear();
+    std::vector<std::string> parts;
+    if (!partsBelow(shown, relative, parts, reason))
+        return false;
+    int at = folder.isOpen() ? FileDoorPaths::openFolderBelow(folder.descriptor(), {}) : -1;
+    std::string way;
+    for (std::size_t i = 0; at >= 0 && i < parts.size(); ++i) {
+        way += (i == 0 ? "" : "/") + parts[i];
+        if (::mkdirat(at, parts[i].c_str(), 0777) == 0) {
+            if (made.empty())
+                made = way;
+        } else if (errno != EEXIST) {
+            const int error = errno;
+            ::close(at);
+            at = -1;
+            errno = error;
+            break;
+        }
+        const int next = FileDoorPaths::openFolderBelow(at, {parts[i]});
+        const int error = errno;
+        ::close(at);
+        at = next;
+        errno = error;
+    }
+    if (at < 0) {
+        reason = errno == ELOOP || errno == ENOTDIR
+            ? FileDoorPaths::quoted(shown + "/" + relative) + " is reached through a symbolic link (or a file stands on its way)"
+            : "cannot make the folder " + FileDoorPaths::quoted(shown + "/" + relative) + ": "
+                + std::strerror(folder.isOpen() ? errno : EBADF);
+        return false;
+    }
+    ::close(at);
+    return true;
+}
+
 bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative)
 {
     std::vector<std::string> parts;
