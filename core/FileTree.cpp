@@ -1286,11 +1286,15 @@ namespace {
 
 /// Removes the folder `rootName` in the folder open at `parent` (which
 /// stays the caller's) and everything below it, as `remove` says; `folder`
-/// is its path as messages show it.
-bool treeRemoveIn(int parent, const std::string& rootName, const std::string& folder, std::string& reason)
+/// is its path as messages show it. With `heldRoot` (a descriptor of the
+/// root, which stays the caller's) everything below that folder goes, and
+/// the folder itself is left to the caller.
+bool treeRemoveIn(int parent, const std::string& rootName, const std::string& folder, std::string& reason,
+                  int heldRoot = -1)
 {
     struct stat status {};
-    if (::fstatat(parent, rootName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (heldRoot >= 0 ? ::fstat(heldRoot, &status) != 0
+                      : ::fstatat(parent, rootName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         const int error = errno;
         if (error == ENOENT)
             return true;
@@ -1342,7 +1346,7 @@ bool treeRemoveIn(int parent, const std::string& rootName, const std::string& fo
 
     std::vector<RemovalLevel> levels;
     levels.emplace_back();
-    if (!enter(parent, rootName, 0, status, levels.back()))
+    if (heldRoot >= 0 ? !enter(heldRoot, ".", 0, status, levels.back()) : !enter(parent, rootName, 0, status, levels.back()))
         return false;
     bool lost = false;
     while (!levels.empty() && !lost) {
@@ -1400,6 +1404,8 @@ bool treeRemoveIn(int parent, const std::string& rootName, const std::string& fo
             holder = up.fd;
         }
         ::close(done.fd);
+        if (levels.empty() && heldRoot >= 0)
+            break;
         if (!lost && ::unlinkat(holder, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
             failed("cannot remove the folder " + FileDoorPaths::quoted(position.pathAt(depth)) + ": " + std::strerror(errno));
     }
@@ -1458,6 +1464,20 @@ bool removeBelow(const FileDoor::Folder& folder, const std::string& shown, const
     const bool removed = treeRemoveIn(parent, parts.back(), path, reason);
     ::close(parent);
     return removed;
+}
+
+bool removeHeld(const FileDoor::Folder& folder, const std::string& path, std::string& reason)
+{
+    if (!folder.isOpen()) {
+        reason = FileDoorPaths::quoted(path) + " is not open";
+        return false;
+    }
+    const bool emptied = treeRemoveIn(-1, std::string(), path, reason, folder.descriptor());
+    if (emptied && !folder.removeIfEmptyAt(path) && folder.standsAt(path)) {
+        reason = "cannot remove the folder " + FileDoorPaths::quoted(path);
+        return false;
+    }
+    return emptied;
 }
 
 } // namespace Ptv::Core::FileTree

@@ -200,4 +200,12 @@ bool remove(const std::string& folder, std::string& reason);
 bool removeBelow(const FileDoor::Folder& folder, const std::string& shown, const std::string& relative,
                  std::string& reason);
 
+/// Removes everything below the held folder, as `remove` does, whatever is
+/// put at its name meanwhile, and then the folder itself at the absolute
+/// path when the path still names it (see FileDoor::Folder::removeIfEmptyAt):
+/// a folder or a link put at its name is left as it is. True when the held
+/// folder was emptied and is gone from the path or no longer stands there;
+/// false with the reason otherwise.
+bool removeHeld(const FileDoor::Folder& folder, const std::string& path, std::string& reason);
+
 } // namespace Ptv::Core::FileTree

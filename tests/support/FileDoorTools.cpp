@@ -151,13 +151,18 @@ bool OpenPause::start(const std::string& path, std::function<bool()> atOpen, std
 {
     d->atOpen = std::move(atOpen);
     d->events = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
-    if (d->events < 0 || ::fanotify_mark(d->events, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, path.c_str()) != 0
+    if (d->events < 0 || ::fanotify_mark(d->events, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ONDIR, AT_FDCWD, path.c_str()) != 0
         || ::pipe2(d->stop, O_CLOEXEC) != 0) {
         reason = std::string("no permission events of file access here: ") + std::strerror(errno);
         return false;
     }
     d->watcher = std::thread([this] { d->watch(); });
     return true;
+}
+
+bool OpenPause::add(const std::string& path)
+{
+    return d->events >= 0 && ::fanotify_mark(d->events, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ONDIR, AT_FDCWD, path.c_str()) == 0;
 }
 
 int OpenPause::paused() const

@@ -60,6 +60,9 @@ public:
     OpenPause& operator=(const OpenPause&) = delete;
 
     bool start(const std::string& path, std::function<bool()> atOpen, std::string& reason);
+    /// Stops the opens of another file or folder too (from `atOpen` as
+    /// well); false when it cannot be watched.
+    bool add(const std::string& path);
     /// The opens stopped so far.
     int paused() const;
 
