@@ -260,6 +260,16 @@ bool addName(const std::string& file, const std::string& name, std::string& reas
 /// absent, or another name of the file itself (which replaces nothing).
 bool renameOver(const std::string& from, const std::string& to, std::string& reason);
 
+/// The forms of `addName` and `renameOver` in a held folder (`shown` its
+/// path, for reasons): `file`, `name`, `from` and `to` are names of its
+/// entries (no "/"), acted on in the folder held whatever is put at its
+/// name meanwhile; the target of `renameOver` is the name itself (a link
+/// there is no regular file, and is refused).
+bool addName(const Folder& folder, const std::string& shown, const std::string& file, const std::string& name,
+             std::string& reason);
+bool renameOver(const Folder& folder, const std::string& shown, const std::string& from, const std::string& to,
+                std::string& reason);
+
 /// Removes the file (a link itself, never what it names); true when
 /// nothing is there afterwards. A folder is refused.
 bool removeFile(const std::string& path);

@@ -1439,8 +1439,7 @@ bool remove(const std::string& folder, std::string& reason)
     return removed;
 }
 
-bool removeBelow(const FileDoor::Folder& folder, const std::string& shown, const std::string& relative,
-                 std::string& reason)
+bool remove(const FileDoor::Folder& folder, const std::string& shown, const std::string& relative, std::string& reason)
 {
     const std::vector<std::string> parts = FileDoorPaths::partsOf(relative);
     const std::string path = shown + "/" + relative;
@@ -1466,7 +1465,7 @@ bool removeBelow(const FileDoor::Folder& folder, const std::string& shown, const
     return removed;
 }
 
-bool removeHeld(const FileDoor::Folder& folder, const std::string& path, std::string& reason)
+bool remove(const FileDoor::Folder& folder, const std::string& path, std::string& reason)
 {
     if (!folder.isOpen()) {
         reason = FileDoorPaths::quoted(path) + " is not open";

@@ -197,8 +197,7 @@ bool remove(const std::string& folder, std::string& reason);
 /// folder on the way) meanwhile. True also when nothing is there; false
 /// with a reason when a link stands on the way or at the name, or
 /// `relative` names no folder below it (empty, "." or ".." parts).
-bool removeBelow(const FileDoor::Folder& folder, const std::string& shown, const std::string& relative,
-                 std::string& reason);
+bool remove(const FileDoor::Folder& folder, const std::string& shown, const std::string& relative, std::string& reason);
 
 /// Removes everything below the held folder, as `remove` does, whatever is
 /// put at its name meanwhile, and then the folder itself at the absolute
@@ -206,6 +205,6 @@ bool removeBelow(const FileDoor::Folder& folder, const std::string& shown, const
 /// a folder or a link put at its name is left as it is. True when the held
 /// folder was emptied and is gone from the path or no longer stands there;
 /// false with the reason otherwise.
-bool removeHeld(const FileDoor::Folder& folder, const std::string& path, std::string& reason);
+bool remove(const FileDoor::Folder& folder, const std::string& path, std::string& reason);
 
 } // namespace Ptv::Core::FileTree

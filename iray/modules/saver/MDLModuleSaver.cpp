@@ -101,7 +101,7 @@ public:
     {
         std::string reason;
         if (m_working.isOpen())
-            Ptv::Core::FileTree::removeHeld(m_working, m_workingFolder, reason);
+            Ptv::Core::FileTree::remove(m_working, m_workingFolder, reason);
         if (m_kept || m_madeFolder.empty())
             return;
         // Never held (the save ended before its working folder was made):
@@ -109,7 +109,7 @@ public:
         if (!m_made.isOpen())
             holdMadeFolder();
         if (m_made.isOpen())
-            Ptv::Core::FileTree::removeHeld(m_made, m_madeFolder, reason);
+            Ptv::Core::FileTree::remove(m_made, m_madeFolder, reason);
     }
 
     /// The working folder, just made: from now on the folders are held, and
@@ -356,7 +356,7 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
             QDir().rmdir(*folder);
     }
     std::string removeReason;
-    Ptv::Core::FileTree::removeHeld(working, workingPath, removeReason);
+    Ptv::Core::FileTree::remove(working, workingPath, removeReason);
     return result ? true : fail(why);
 }
 

@@ -287,7 +287,7 @@ public:
         for (auto file = m_files.rbegin(); file != m_files.rend(); ++file)
             Ptv::Core::FileDoor::removeFileBelow(m_folder, m_shown, *file, reason);
         for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder)
-            Ptv::Core::FileTree::removeBelow(m_folder, m_shown, *folder, reason);
+            Ptv::Core::FileTree::remove(m_folder, m_shown, *folder, reason);
     }
     /// The export went through: what it made stays.
     void keep() { m_kept = true; }

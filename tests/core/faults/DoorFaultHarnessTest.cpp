@@ -1156,6 +1156,8 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"moveFileBelow", {"export", "export taken back with its folder exchanged for a link"}},
         {"writeFileBelow", {"export", "export taken back with its folder exchanged for another folder"}},
         {"removeEmptyFolderBelow", {"export"}},
+        // The way a move below the held folder makes for its target.
+        {"makeFoldersBelow", {"export taken back with its folder exchanged for a link"}},
         {"readFileBelow", {"export"}},
         {"kindBelow", {"export"}},
         {"identityBelow", {"export"}},
