@@ -1096,7 +1096,7 @@ bool ExportFolder::moveFile(const QString& from, const QString& to, QString* err
     const Ptv::Core::PathStatus source(from);
     if (source.isFile() && !source.isSymLink()) {
         QString reason;
-        if (Ptv::Core::FileDoorQt::moveFile(from, to, &reason))
+        if (Ptv::Core::FileDoorQt::moveFile(from, to, &reason)) // file door: moved-file
             return true;
         const Ptv::Core::PathStatus target(to);
         if (error)
