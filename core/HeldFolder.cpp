@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <map>
+#include <new>
 #include <utility>
 
 #include <fcntl.h>
@@ -23,10 +24,12 @@ struct HeldTable
 };
 
 /// Never destroyed: a lock may be released, and a save end, while the
-/// process ends.
+/// process ends. Made in storage of its own, not on the heap, so that a
+/// library compiling the door in and unloaded again leaves nothing behind.
 HeldTable& heldTable()
 {
-    static HeldTable* const table = new HeldTable;
+    alignas(HeldTable) static unsigned char storage[sizeof(HeldTable)];
+    static HeldTable* const table = new (storage) HeldTable;
     return *table;
 }
 
