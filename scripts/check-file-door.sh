@@ -101,7 +101,7 @@ patterns=(
   "tree walk|\bQDirIterator::Subdirectories\b|\bQDirListing::IteratorFlag::Recursive\b|(?:\.|->)removeRecursively\s*\(\s*\)|\brecursive_directory_iterator\b|\bremove_all\s*\(|\b(?:std::filesystem::|fs::)remove_all\b|\bcopy_options::recursive\b|${q}(?:::)?(?:nftw|nftw64|ftw|ftw64|fts_open)\b"
   "folder listing|\bQDirIterator\b(?!::)|\bQDirListing\b(?!::)|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\b|\b(?:SYS|__NR)_getdents(?:64)?\b"
   "access|(?<![\w:])::(?:access|euidaccess|eaccess)\s*\(|\b(?:faccessat|faccessat2)\s*\("
-  "path removal|\b(?:FileDoor|FileDoorQt)::removeFile\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\bFileTree::remove\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\b(?:FileDoor|FileDoorQt)::(?:renameOver|moveFile|addName)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*(?:,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*)?\)|\bSystem::removeDirectoryRecursively\s*\(|\bModule::(?:removeFile|removeDirRecursively)\s*\("
+  "path removal|\b(?:FileDoor|FileDoorQt)::removeFile\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\bFileTree::remove\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\b(?:FileDoor|FileDoorQt)::(?:renameOver|moveFile|addName)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*(?:,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*)?\)|\bSystem::removeDirectoryRecursively\s*\(|\bModule::(?:removeFile|removeDirRecursively)\s*\(|(?<![\w.>:~])(?<!bool )(?:removeFile|removeRecursively)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)"
   "LZMA SDK|\b(?:File_Open|InFile_Open|InFile_OpenW|OutFile_Open|OutFile_OpenW|CFileInStream|CFileOutStream|CFileSeqInStream|FileInStream_CreateVTable|FileOutStream_CreateVTable|FileSeqInStream_CreateVTable)\b"
 )
 
@@ -113,7 +113,7 @@ FreeImage_ archive_ QDirIterator QDirListing removeRecursively directory_iterato
 opendir readdir scandir getdents entryList entryInfoList File_Open InFile_Open OutFile_Open CFileInStream
 CFileOutStream CFileSeqInStream FileInStream_CreateVTable FileOutStream_CreateVTable FileSeqInStream_CreateVTable
 access euidaccess eaccess faccessat removeFile renameOver moveFile addName FileTree::remove removeDirectoryRecursively
-removeDirRecursively'
+removeDirRecursively removeRecursively'
 
 # kind|expression of a use in a macro's definition only: the common names
 # a macro can hand on without calling them.
@@ -148,6 +148,7 @@ ended-run-folder|core/TempFiles.cpp|path removal|1|an ended run'"'"'s folder, re
 delete-directory|core/TempFiles.cpp|path removal|1|deleteDirectory removes the folder at the path its caller names
 module-paths|module/ModulePaths.cpp|path removal|2|the module layer'"'"'s removal of a file and of a tree at a path its caller names
 mdl-files|iray/modules/MDLFiles.cpp|path removal|2|the renderer layer'"'"'s names for the module layer'"'"'s removals at a path its caller names (the texture pass of the module saver removes by them in its working folder)
+texture-pass|iray/modules/saver/PostProcessPasses.cpp|path removal|2|the module saver'"'"'s texture pass replaces and takes back textures in the saver'"'"'s own working folder by their paths (left by path: the pass is given the working file'"'"'s path, not the folder the saver holds)
 moved-file|mvxdatacontrol/io/ExportFolder.cpp|path removal|1|a regular file moved between two paths its caller names by the door'"'"'s move, which holds the source'"'"'s folder from its look to its removal
 export-working-folders|mvxdatacontrol/io/PackageExporter.cpp|path removal|2|the working folders of an archive export, made by it in the program'"'"'s temporary folder, removed by their paths once the archive is written
 closed-stdout|program/StdOutput.cpp|open|1|a closed standard output is filled with /dev/null, so that no file the run opens later takes descriptor 1 and receives the report; nothing is read or written through it

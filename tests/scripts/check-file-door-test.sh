@@ -78,12 +78,14 @@ void strayRemovals(const std::string& path, const Ptv::Core::FileDoor::Folder& h
     Ptv::Core::FileTree::remove(held, path, reason);
     Ptv::Core::FileDoor::renameOver(held, path, "a", "b", reason);
     Ptv::Core::FileDoor::removeFileBelow(held, path, "a", reason);
+    removeRecursively(path);
 }
 CODE
 expect bypath 1 "platform/rsdk/src/Leftovers.cpp:3: direct use of a file API (path removal)" \
   "platform/rsdk/src/Leftovers.cpp:4: direct use of a file API (path removal)" \
   "platform/rsdk/src/Leftovers.cpp:5: direct use of a file API (path removal)" \
-  "platform/rsdk/src/Leftovers.cpp:6: direct use of a file API (path removal)"
+  "platform/rsdk/src/Leftovers.cpp:6: direct use of a file API (path removal)" \
+  "platform/rsdk/src/Leftovers.cpp:11: direct use of a file API (path removal)"
 grep -q "Leftovers.cpp:[789]:\|Leftovers.cpp:10:" "$work/bypath.out" && fail "bypath: a form taking a held folder was found: $(cat "$work/bypath.out")"
 
 fresh newfolder
