@@ -115,7 +115,7 @@ function(kestrune_library name)
   kestrune_common_options(${name})
 endfunction()
 
-# kestrune_tests(<name> [DIR <subfolder>] [GUI] [SHARDS <n>]
+# kestrune_tests(<name> [DIR <subfolder>] [GUI] [SHARDS <n> | PARTS <n>]
 #                [EXCLUDE <regex>...] DEPENDS <targets...>)
 # One test executable from every .cpp below the calling folder (or below the
 # given subfolder of it, leaving out the paths matching EXCLUDE), with the
@@ -123,9 +123,12 @@ endfunction()
 # (pixmaps, painting) get a QGuiApplication on the offscreen platform.
 # SHARDS n runs the executable as n ctest tests, <name>_<i>of<n>, each
 # running every n-th of its tests (GoogleTest's own sharding), so that ctest
-# runs a long program's tests apart and on several processors.
+# runs a long program's tests apart and on several processors. PARTS n
+# does the same for a program whose one test is long: each of the n ctest
+# tests runs the whole program with KESTRUNE_TEST_PART=<i>/<n> set, and the
+# test takes its i-th share of its cases.
 function(kestrune_tests name)
-  cmake_parse_arguments(ARG "GUI" "DIR;SHARDS" "DEPENDS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR;SHARDS;PARTS" "DEPENDS;EXCLUDE" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_DIR)
     set(dir "${dir}/${ARG_DIR}")
@@ -148,7 +151,17 @@ function(kestrune_tests name)
   target_compile_definitions(${name} PRIVATE
     KESTRUNE_TEST_CORPUS_DIR="${CMAKE_SOURCE_DIR}/tests/corpus"
     KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  if(ARG_SHARDS AND ARG_SHARDS GREATER 1)
+  if(ARG_PARTS AND ARG_PARTS GREATER 1)
+    # The program splits its own work (a test whose cases are many): a test
+    # for each part, told which by KESTRUNE_TEST_PART ("index/parts").
+    foreach(number RANGE 1 ${ARG_PARTS})
+      set(test "${name}_${number}of${ARG_PARTS}")
+      add_test(NAME ${test} COMMAND ${name})
+      set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_PART=${number}/${ARG_PARTS}"
+        TIMEOUT ${_kestrune_timeout})
+    endforeach()
+  elseif(ARG_SHARDS AND ARG_SHARDS GREATER 1)
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(index RANGE ${last})
       math(EXPR number "${index} + 1")

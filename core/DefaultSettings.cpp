@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/FileDoor.h"
 #include "core/FileDoorQt.h"
+#include "core/FileTree.h"
 #include "core/Log.h"
 #include "core/XmlSettingsFile.h"
 
@@ -40,6 +42,33 @@ protected:
     }
 };
 
+/// The folder of the settings file, held from the start of a save to its
+/// end: the second names of the file are made, put back and removed in it,
+/// whatever is put at its name meanwhile (a link to another folder keeps
+/// that folder's files).
+struct SettingsFolder
+{
+    FileDoor::Folder folder;
+    std::string shown;
+
+    /// Holds the folder of the file (an absolute path) when it is not held
+    /// yet; false when it cannot be opened.
+    bool hold(const QString& file)
+    {
+        if (folder.isOpen())
+            return true;
+        shown = FileTree::resolveThroughExisting(FileDoorQt::encodedPath(QFileInfo(file).absolutePath()));
+        std::string reason;
+        return folder.open(shown, reason);
+    }
+    static std::string nameOf(const QString& file) { return FileDoorQt::encodedPath(QFileInfo(file).fileName()); }
+    void remove(const QString& file) const
+    {
+        std::string reason;
+        FileDoor::removeFileBelow(folder, shown, nameOf(file), reason);
+    }
+};
+
 /// A name beside the file, hidden and not taken yet.
 QString settingsSideName(const QString& file, const char* purpose)
 {
@@ -55,35 +84,40 @@ QString settingsSideName(const QString& file, const char* purpose)
     return QString();
 }
 
-/// A second name for the file's present contents (a hard link where the
-/// file system has them, else a copy); empty when neither works.
-QString keepSettingsContents(const QString& file, const char* purpose)
+/// A second name for the file's present contents in its folder held (a
+/// hard link where the file system has them, else a copy); empty when
+/// neither works.
+QString keepSettingsContents(const SettingsFolder& held, const QString& file, const char* purpose)
 {
     const QString name = settingsSideName(file, purpose);
-    if (name.isEmpty() || FileDoorQt::addName(file, name))
+    std::string reason;
+    if (name.isEmpty()
+        || FileDoor::addName(held.folder, held.shown, SettingsFolder::nameOf(file), SettingsFolder::nameOf(name), reason))
         return name;
     return QString();
 }
 
 /// Puts the kept contents back under the file's name, in one step where
 /// the system allows it.
-bool restoreSettingsContents(const QString& kept, const QString& file)
+bool restoreSettingsContents(const SettingsFolder& held, const QString& kept, const QString& file)
 {
-    if (!FileDoorQt::renameOver(kept, file))
+    std::string reason;
+    if (!FileDoor::renameOver(held.folder, held.shown, SettingsFolder::nameOf(kept), SettingsFolder::nameOf(file), reason))
         return false;
     // When the file was never replaced, both names are links to the one file
     // and the rename leaves both in place.
-    FileDoorQt::removeFile(kept);
+    held.remove(kept);
     return true;
 }
 
 /// Whether what QSettings holds for the file (its cache, as just written)
 /// is what a fresh read of the file finds.
-bool settingsFileHolds(const QString& settingsPath, const QString& file, QSettings::Format format)
+bool settingsFileHolds(const SettingsFolder& held, const QString& settingsPath, const QString& file,
+                       QSettings::Format format)
 {
     // A fresh read needs a name QSettings has no cache for.
     QTemporaryDir copies;
-    QString fresh = keepSettingsContents(file, "check");
+    QString fresh = keepSettingsContents(held, file, "check");
     const bool beside = !fresh.isEmpty();
     if (!beside && copies.isValid()) {
         fresh = copies.filePath(QStringLiteral("check"));
@@ -109,7 +143,7 @@ bool settingsFileHolds(const QString& settingsPath, const QString& file, QSettin
         }
     }
     if (beside)
-        FileDoorQt::removeFile(fresh);
+        held.remove(fresh);
     return same;
 }
 
@@ -170,14 +204,17 @@ void DefaultSettings::Impl::save()
     const QFileInfo info(path);
     const QString file = info.exists() ? Ptv::Core::PathNames::canonical(path) : info.absoluteFilePath();
     const bool existed = QFileInfo(file).isFile();
-    const QString kept = existed ? keepSettingsContents(file, "keep") : QString();
+    SettingsFolder held;
+    const QString kept = existed && held.hold(file) ? keepSettingsContents(held, file, "keep") : QString();
 
     // QSettings' status keeps its first error for good: the fresh read alone
-    // decides.
+    // decides. A folder QSettings made for the file is held once it is
+    // there.
     settings->sync();
-    if (settingsFileHolds(path, file, settings->format())) {
+    held.hold(file);
+    if (settingsFileHolds(held, path, file, settings->format())) {
         if (!kept.isEmpty())
-            FileDoorQt::removeFile(kept);
+            held.remove(kept);
         saveFailed = false;
         return;
     }
@@ -185,9 +222,9 @@ void DefaultSettings::Impl::save()
     saveFailed = true;
     bool restored = !existed;
     if (!kept.isEmpty())
-        restored = restoreSettingsContents(kept, file);
+        restored = restoreSettingsContents(held, kept, file);
     else if (!existed)
-        FileDoorQt::removeFile(file);
+        held.remove(file);
     if (restored)
         Log::error(QStringLiteral("DefaultSettings"),
                    QStringLiteral("Could not save the settings file '%1'; it was left as it was").arg(path));

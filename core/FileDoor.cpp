@@ -344,12 +344,9 @@ int saveFolderBelow(int top, const std::string& folder, const std::string& relat
     return at;
 }
 
-bool copyBelowAt(const std::string& from, int top, const std::string& folder, const std::string& relative, Existing existing,
-                 std::string& reason, const BeforePlacing& beforePlacing)
+bool copyOpenedBelowAt(InputFile& in, int top, const std::string& folder, const std::string& relative, Existing existing,
+                       std::string& reason, const BeforePlacing& beforePlacing)
 {
-    InputFile in;
-    if (!in.open(from, reason))
-        return false;
     std::vector<std::string> parts;
     const int at = saveFolderBelow(top, folder, relative, parts, reason);
     if (at < 0)
@@ -360,6 +357,13 @@ bool copyBelowAt(const std::string& from, int top, const std::string& folder, co
                         && out.commit(reason);
     ::close(at);
     return copied;
+}
+
+bool copyBelowAt(const std::string& from, int top, const std::string& folder, const std::string& relative, Existing existing,
+                 std::string& reason, const BeforePlacing& beforePlacing)
+{
+    InputFile in;
+    return in.open(from, reason) && copyOpenedBelowAt(in, top, folder, relative, existing, reason, beforePlacing);
 }
 
 /// The folder of the entry `relative` names below the held folder, opened
@@ -614,6 +618,29 @@ bool namesBelow(const Folder& folder, const std::string& relative, std::vector<s
     return true;
 }
 
+bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string& made,
+                      std::string& reason)
+{
+    made.clear();
+    std::vector<std::string> parts;
+    if (!partsBelow(shown, relative, parts, reason))
+        return false;
+    // The way a move below the folder makes for its target.
+    std::size_t first = parts.size();
+    const int at = folder.isOpen() ? FileDoorPaths::openFolderBelow(folder.descriptor(), parts, true, &first) : -1;
+    const int error = folder.isOpen() ? errno : EBADF;
+    for (std::size_t i = 0; first < parts.size() && i <= first; ++i)
+        made += (i == 0 ? "" : "/") + parts[i];
+    if (at < 0) {
+        reason = error == ELOOP || error == ENOTDIR
+            ? FileDoorPaths::quoted(shown + "/" + relative) + " is reached through a symbolic link (or a file stands on its way)"
+            : "cannot make the folder " + FileDoorPaths::quoted(shown + "/" + relative) + ": " + std::strerror(error);
+        return false;
+    }
+    ::close(at);
+    return true;
+}
+
 bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative)
 {
     std::vector<std::string> parts;
@@ -771,15 +798,87 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
     return moveByCopy(from, to, reason);
 }
 
-bool addName(const std::string& file, const std::string& name, std::string& reason)
+namespace {
+
+/// A second name `name` (in the folder open at `to`, AT_FDCWD: a path) for
+/// the file `file` (in `from`): a hard link, else `copy`; `shownName` for
+/// the reason.
+bool addNameAt(int from, const std::string& file, int to, const std::string& name, const std::string& shownName,
+               std::string& reason, const std::function<bool()>& copy)
 {
-    if (::link(file.c_str(), name.c_str()) == 0)
+    if (::linkat(from, file.c_str(), to, name.c_str(), 0) == 0)
         return true;
     if (errno == EEXIST) {
-        reason = FileDoorPaths::quoted(name) + " exists already";
+        reason = FileDoorPaths::quoted(shownName) + " exists already";
         return false;
     }
-    return copyFile(file, name, Existing::Keep, reason);
+    return copy();
+}
+
+/// Renames `from` (in the folder open at `fromAt`) over `leaf` in the
+/// folder open at `folder`, as `renameOver` says; `resolved` is the
+/// target's path for the look at its permissions, `shownFrom` and `shownTo`
+/// the names the reasons show.
+bool renameOverAt(int fromAt, const std::string& from, int folder, const std::string& leaf, const std::string& resolved,
+                  const std::string& shownFrom, const std::string& shownTo, std::string& reason)
+{
+    struct stat status {};
+    struct stat source {};
+    if (::fstatat(folder, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        // Another name of the file itself: nothing is replaced.
+        const bool itself = ::fstatat(fromAt, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0
+                            && source.st_dev == status.st_dev && source.st_ino == status.st_ino;
+        if (!S_ISREG(status.st_mode)) {
+            reason = FileDoorPaths::quoted(shownTo) + " is not a regular file";
+            return false;
+        }
+        // As a save refuses it: a file made read-only stays so.
+        if (!itself && !FileDoorPaths::mayWrite(resolved, unsigned(status.st_mode))) {
+            reason = "cannot write " + FileDoorPaths::quoted(shownTo) + ": it is read-only";
+            return false;
+        }
+    }
+    if (::renameat(fromAt, from.c_str(), folder, leaf.c_str()) != 0) {
+        reason = "cannot move " + FileDoorPaths::quoted(shownFrom) + " to " + FileDoorPaths::quoted(shownTo) + ": "
+            + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+/// The single name `name` of an entry of a held folder; false with a
+/// reason when it is empty, ".", ".." or holds a "/".
+bool plainNameIn(const Folder& folder, const std::string& shown, const std::string& name, std::string& reason)
+{
+    if (!folder.isOpen()) {
+        reason = FileDoorPaths::quoted(shown) + " is not open";
+        return false;
+    }
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+        reason = FileDoorPaths::quoted(shown + "/" + name) + " names no entry of " + FileDoorPaths::quoted(shown);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool addName(const std::string& file, const std::string& name, std::string& reason)
+{
+    return addNameAt(AT_FDCWD, file, AT_FDCWD, name, name, reason,
+                     [&] { return copyFile(file, name, Existing::Keep, reason); });
+}
+
+bool addName(const Folder& folder, const std::string& shown, const std::string& file, const std::string& name,
+             std::string& reason)
+{
+    if (!plainNameIn(folder, shown, file, reason) || !plainNameIn(folder, shown, name, reason))
+        return false;
+    const int at = folder.descriptor();
+    return addNameAt(at, file, at, name, shown + "/" + name, reason, [&] {
+        InputFile in;
+        return in.openIn(at, file, shown + "/" + file, reason) && copyOpenedBelowAt(in, at, shown, name, Existing::Keep, reason, {});
+    });
 }
 
 bool renameOver(const std::string& from, const std::string& to, std::string& reason)
@@ -795,31 +894,17 @@ bool renameOver(const std::string& from, const std::string& to, std::string& rea
         reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         return false;
     }
-    struct stat status {};
-    struct stat source {};
-    if (::fstatat(folder, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        // Another name of the file itself: nothing is replaced.
-        const bool itself = ::lstat(from.c_str(), &source) == 0 && source.st_dev == status.st_dev && source.st_ino == status.st_ino;
-        if (!S_ISREG(status.st_mode)) {
-            ::close(folder);
-            reason = FileDoorPaths::quoted(to) + " is not a regular file";
-            return false;
-        }
-        // As a save refuses it: a file made read-only stays so.
-        if (!itself && !FileDoorPaths::mayWrite(resolved, unsigned(status.st_mode))) {
-            ::close(folder);
-            reason = "cannot write " + FileDoorPaths::quoted(to) + ": it is read-only";
-            return false;
-        }
-    }
-    const bool renamed = ::renameat(AT_FDCWD, from.c_str(), folder, leaf.c_str()) == 0;
-    const int error = errno;
+    const bool renamed = renameOverAt(AT_FDCWD, from, folder, leaf, resolved, from, to, reason);
     ::close(folder);
-    if (!renamed) {
-        reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(error);
-        return false;
-    }
-    return true;
+    return renamed;
+}
+
+bool renameOver(const Folder& folder, const std::string& shown, const std::string& from, const std::string& to,
+                std::string& reason)
+{
+    return plainNameIn(folder, shown, from, reason) && plainNameIn(folder, shown, to, reason)
+           && renameOverAt(folder.descriptor(), from, folder.descriptor(), to, shown + "/" + to, shown + "/" + from,
+                           shown + "/" + to, reason);
 }
 
 bool removeFile(const std::string& path)

@@ -222,6 +222,14 @@ bool identityBelow(const Folder& folder, const std::string& relative, FileIdenti
 /// the held folder itself), "." and ".." left out; false when it cannot be
 /// opened through no link or listed.
 bool namesBelow(const Folder& folder, const std::string& relative, std::vector<std::string>& names);
+/// Makes the folder `relative` names below the held folder with the
+/// folders of its way that are missing, never through a link; `made` gets
+/// the outermost it made (its path below the held folder; empty when it
+/// made none). False with a reason when a link or no folder stands on the
+/// way or a folder cannot be made (what it made then stays, named in
+/// `made`).
+bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string& made,
+                      std::string& reason);
 /// Removes the folder `relative` names below the held folder when it is
 /// empty once the temporary files of killed saves in it are gone (see
 /// OutputFile::removeStaleTemporaries); never through a link. True when it
@@ -251,6 +259,16 @@ bool addName(const std::string& file, const std::string& name, std::string& reas
 /// (as a save refuses it: for the super-user, one with a write bit set), or
 /// absent, or another name of the file itself (which replaces nothing).
 bool renameOver(const std::string& from, const std::string& to, std::string& reason);
+
+/// The forms of `addName` and `renameOver` in a held folder (`shown` its
+/// path, for reasons): `file`, `name`, `from` and `to` are names of its
+/// entries (no "/"), acted on in the folder held whatever is put at its
+/// name meanwhile; the target of `renameOver` is the name itself (a link
+/// there is no regular file, and is refused).
+bool addName(const Folder& folder, const std::string& shown, const std::string& file, const std::string& name,
+             std::string& reason);
+bool renameOver(const Folder& folder, const std::string& shown, const std::string& from, const std::string& to,
+                std::string& reason);
 
 /// Removes the file (a link itself, never what it names); true when
 /// nothing is there afterwards. A folder is refused.

@@ -80,12 +80,23 @@ int openFolderBelow(const std::string& top, const std::vector<std::string>& part
 
 int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing)
 {
+    return openFolderBelow(top, parts, makeMissing, nullptr);
+}
+
+int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing, std::size_t* firstMade)
+{
     int at = top < 0 ? -1 : ::openat(top, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (firstMade)
+        *firstMade = parts.size();
     for (std::size_t i = 0; at >= 0 && i < parts.size(); ++i) {
         int below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (below < 0 && errno == ENOENT && makeMissing
-            && (::mkdirat(at, parts[i].c_str(), 0777) == 0 || errno == EEXIST))
-            below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (below < 0 && errno == ENOENT && makeMissing) {
+            const bool made = ::mkdirat(at, parts[i].c_str(), 0777) == 0;
+            if (made && firstMade && *firstMade == parts.size())
+                *firstMade = i;
+            if (made || errno == EEXIST)
+                below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
         const int error = errno;
         ::close(at);
         at = below;

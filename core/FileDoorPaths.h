@@ -7,6 +7,7 @@
 // core/ (the door's sources alone include it); plain C++ over POSIX as they
 // are.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ int openFolderBelow(const std::string& top, const std::vector<std::string>& part
 /// The same from the folder open at the descriptor `top` (which stays the
 /// caller's; with no parts, a new descriptor of it).
 int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing = false);
+/// The same, `firstMade` set to the index of the first part it made (the
+/// size of `parts` when it made none).
+int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing, std::size_t* firstMade);
 /// Opens the entry `name` of the folder (AT_FDCWD: a path) to lock it,
 /// with `flags` besides: for reading, or, where this user may not read it,
 /// for writing when it is a regular file (neither made nor truncated: the

@@ -2,6 +2,7 @@
 
 #include "core/FileDoor.h"
 #include "core/FileDoorPaths.h"
+#include "core/HeldFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -163,76 +164,6 @@ std::string nameWithin(const std::string& name, const std::string& suffix, std::
 /// whose lock files lie in it and closed with the last of them: the
 /// folders held are found by device and number, under a mutex, in a table
 /// that holds none of them.
-struct FileLock::Folder
-{
-    int descriptor = -1;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-
-    using Key = std::pair<std::uint64_t, std::uint64_t>;
-    struct Table
-    {
-        std::mutex mutex;
-        std::map<Key, std::weak_ptr<Folder>> held;
-    };
-    /// Never destroyed: a lock may be released while the process ends.
-    static Table& table()
-    {
-        static Table* const table = new Table;
-        return *table;
-    }
-
-    Folder(int opened, std::uint64_t dev, std::uint64_t ino)
-        : descriptor(opened)
-        , device(dev)
-        , inode(ino)
-    {
-    }
-    ~Folder()
-    {
-        {
-            Table& folders = table();
-            const std::lock_guard<std::mutex> guard(folders.mutex);
-            const auto entry = folders.held.find(Key(device, inode));
-            // Not when a lock has held the folder anew meanwhile.
-            if (entry != folders.held.end() && entry->second.expired())
-                folders.held.erase(entry);
-        }
-        ::close(descriptor);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    /// The folder of the descriptor opened now, as held: the descriptor
-    /// itself, or (closed then) the one a lock holds of that folder. Null
-    /// with errno when it cannot be looked at.
-    static std::shared_ptr<Folder> shared(int opened)
-    {
-        struct stat status {};
-        if (::fstat(opened, &status) != 0) {
-            const int error = errno;
-            ::close(opened);
-            errno = error;
-            return nullptr;
-        }
-        const Key key(std::uint64_t(status.st_dev), std::uint64_t(status.st_ino));
-        std::shared_ptr<Folder> folder;
-        {
-            Table& folders = table();
-            const std::lock_guard<std::mutex> guard(folders.mutex);
-            std::weak_ptr<Folder>& entry = folders.held[key];
-            folder = entry.lock();
-            if (!folder) {
-                folder = std::make_shared<Folder>(opened, key.first, key.second);
-                entry = folder;
-                return folder;
-            }
-        }
-        ::close(opened);
-        return folder;
-    }
-};
-
 /// The lock of a guarded file: its descriptor, closed (and so released)
 /// with the last lock that shares it.
 struct FileLock::Guard
@@ -292,7 +223,7 @@ std::unique_ptr<FileLock> FileLock::publishHeld(const std::string& lockFilePath,
     if (passing.compare(0, slash + 1, absolute, 0, absolute.rfind('/') + 1) != 0 || !lock->holdFolder())
         return nullptr;
     const std::string passingName = passing.substr(slash + 1);
-    const int folder = lock->m_folder->descriptor;
+    const int folder = lock->m_folder->descriptor();
     const int descriptor = ::openat(folder, passingName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return nullptr;
@@ -450,7 +381,7 @@ bool FileLock::holdFolder()
     std::free(resolved);
     const int opened = FileDoorPaths::openFolderBelow("/", FileDoorPaths::partsOf(folder));
     if (opened >= 0)
-        m_folder = Folder::shared(opened);
+        m_folder = HeldFolder::adopt(opened);
     if (!m_folder) {
         m_error = errno == ELOOP || errno == ENOTDIR
             ? "the folder of the lock file is reached through a symbolic link"
@@ -465,7 +396,7 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
     if (!holdFolder())
         return Outcome::Failed;
     const char* name = m_name.c_str();
-    const int folder = m_folder->descriptor;
+    const int folder = m_folder->descriptor();
     while (true) {
         // Never through a link; without blocking on a FIFO.
         const int descriptor = ::openat(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
@@ -565,7 +496,7 @@ void FileLock::removeLockFile() const
 {
     // In the folder it was made in, and only while the name names the file
     // locked: what stands there else (another holder's lock file) stays.
-    const int folder = m_folder->descriptor;
+    const int folder = m_folder->descriptor();
     const char* name = m_name.c_str();
     if (!isFile(folder, name, m_device, m_inode))
         return;

@@ -9,6 +9,8 @@
 
 namespace Ptv::Core {
 
+class HeldFolder;
+
 /// An exclusive advisory lock between processes and threads, taken through
 /// the file door (see FileDoor.h) on a lock file and held for the life of
 /// the object: whoever takes the lock of a file held by another waits for
@@ -92,8 +94,9 @@ public:
         std::string guardedFile;
     };
     /// Descriptors a lock keeps open at most besides its lock file's
-    /// folder's: its lock file's and its guarded file's. The locks whose
-    /// lock files lie in one folder share one descriptor of it.
+    /// folder's: its lock file's and its guarded file's. The locks and the
+    /// saves (OutputFile) of the process in one folder share one descriptor
+    /// of it (HeldFolder).
     static constexpr std::size_t descriptorsPerLock = 2;
     /// Waits until each wanted lock is free and takes them all, one lock
     /// object for each (in the order given): one that cannot be taken (its
@@ -125,7 +128,6 @@ public:
 
 private:
     struct Guard;
-    struct Folder;
     enum class Outcome { Held, Busy, Failed };
 
     /// A lock not taken yet (or held on the descriptor); the lock file is
@@ -156,10 +158,10 @@ private:
     std::string m_error;
     int m_descriptor = -1;
     bool m_removeAtRelease = true;
-    /// The lock file's folder (O_PATH, shared by the locks of this process
-    /// in it) and the lock file's name in it, held with the lock file, and
+    /// The lock file's folder (O_PATH, shared by the locks and saves of
+    /// this process in it) and the lock file's name in it, held with the lock file, and
     /// the lock file's device and number.
-    std::shared_ptr<Folder> m_folder;
+    std::shared_ptr<HeldFolder> m_folder;
     std::string m_name;
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;

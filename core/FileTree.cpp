@@ -1282,36 +1282,26 @@ constexpr std::size_t removalOpenFoldersMost = 64;
 
 } // namespace
 
-bool remove(const std::string& folder, std::string& reason)
+namespace {
+
+/// Removes the folder `rootName` in the folder open at `parent` (which
+/// stays the caller's) and everything below it, as `remove` says; `folder`
+/// is its path as messages show it. With `heldRoot` (a descriptor of the
+/// root, which stays the caller's) everything below that folder goes, and
+/// the folder itself is left to the caller.
+bool treeRemoveIn(int parent, const std::string& rootName, const std::string& folder, std::string& reason,
+                  int heldRoot = -1)
 {
-    if (folder.empty()) {
-        reason = "an empty path names no folder";
-        return false;
-    }
-    std::string parentPath;
-    std::string rootName;
-    if (!treeSplitRoot(folder, parentPath, rootName)) {
-        reason = FileDoorPaths::quoted(folder) + " names no folder by a name of its own";
-        return false;
-    }
-    const int parent = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0) {
-        if (errno == ENOENT)
-            return true;
-        reason = "cannot open " + FileDoorPaths::quoted(parentPath) + ": " + std::strerror(errno);
-        return false;
-    }
     struct stat status {};
-    if (::fstatat(parent, rootName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (heldRoot >= 0 ? ::fstat(heldRoot, &status) != 0
+                      : ::fstatat(parent, rootName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         const int error = errno;
-        ::close(parent);
         if (error == ENOENT)
             return true;
         reason = "cannot examine " + FileDoorPaths::quoted(folder) + ": " + std::strerror(error);
         return false;
     }
     if (!S_ISDIR(status.st_mode)) {
-        ::close(parent);
         reason = FileDoorPaths::quoted(folder) + (S_ISLNK(status.st_mode) ? " is a link, not a folder" : " is not a folder");
         return false;
     }
@@ -1356,10 +1346,8 @@ bool remove(const std::string& folder, std::string& reason)
 
     std::vector<RemovalLevel> levels;
     levels.emplace_back();
-    if (!enter(parent, rootName, 0, status, levels.back())) {
-        ::close(parent);
+    if (heldRoot >= 0 ? !enter(heldRoot, ".", 0, status, levels.back()) : !enter(parent, rootName, 0, status, levels.back()))
         return false;
-    }
     bool lost = false;
     while (!levels.empty() && !lost) {
         const std::size_t depth = levels.size() - 1;
@@ -1416,12 +1404,79 @@ bool remove(const std::string& folder, std::string& reason)
             holder = up.fd;
         }
         ::close(done.fd);
+        if (levels.empty() && heldRoot >= 0)
+            break;
         if (!lost && ::unlinkat(holder, done.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
             failed("cannot remove the folder " + FileDoorPaths::quoted(position.pathAt(depth)) + ": " + std::strerror(errno));
     }
     treeCloseAll(levels);
-    ::close(parent);
     return removedAll;
+}
+
+} // namespace
+
+bool remove(const std::string& folder, std::string& reason)
+{
+    if (folder.empty()) {
+        reason = "an empty path names no folder";
+        return false;
+    }
+    std::string parentPath;
+    std::string rootName;
+    if (!treeSplitRoot(folder, parentPath, rootName)) {
+        reason = FileDoorPaths::quoted(folder) + " names no folder by a name of its own";
+        return false;
+    }
+    const int parent = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) {
+        if (errno == ENOENT)
+            return true;
+        reason = "cannot open " + FileDoorPaths::quoted(parentPath) + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool removed = treeRemoveIn(parent, rootName, folder, reason);
+    ::close(parent);
+    return removed;
+}
+
+bool remove(const FileDoor::Folder& folder, const std::string& shown, const std::string& relative, std::string& reason)
+{
+    const std::vector<std::string> parts = FileDoorPaths::partsOf(relative);
+    const std::string path = shown + "/" + relative;
+    bool plain = folder.isOpen() && !parts.empty();
+    for (const std::string& part : parts)
+        plain = plain && part != "." && part != "..";
+    if (!plain) {
+        reason = FileDoorPaths::quoted(path) + " names no folder below " + FileDoorPaths::quoted(shown);
+        return false;
+    }
+    const int parent =
+        FileDoorPaths::openFolderBelow(folder.descriptor(), std::vector<std::string>(parts.begin(), parts.end() - 1));
+    if (parent < 0) {
+        if (errno == ENOENT)
+            return true;
+        reason = errno == ELOOP || errno == ENOTDIR
+            ? FileDoorPaths::quoted(path) + " is reached through a symbolic link; nothing is removed there"
+            : "cannot open the folder of " + FileDoorPaths::quoted(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool removed = treeRemoveIn(parent, parts.back(), path, reason);
+    ::close(parent);
+    return removed;
+}
+
+bool remove(const FileDoor::Folder& folder, const std::string& path, std::string& reason)
+{
+    if (!folder.isOpen()) {
+        reason = FileDoorPaths::quoted(path) + " is not open";
+        return false;
+    }
+    const bool emptied = treeRemoveIn(-1, std::string(), path, reason, folder.descriptor());
+    if (emptied && !folder.removeIfEmptyAt(path) && folder.standsAt(path)) {
+        reason = "cannot remove the folder " + FileDoorPaths::quoted(path);
+        return false;
+    }
+    return emptied;
 }
 
 } // namespace Ptv::Core::FileTree

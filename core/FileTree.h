@@ -190,4 +190,21 @@ bool listFiles(const std::string& folder, const std::vector<std::string>& extens
 /// entry by a name of its own ("x/..") is refused.
 bool remove(const std::string& folder, std::string& reason);
 
+/// Removes the folder `relative` names below the held folder (`shown` its
+/// path, for reasons) and everything below it, as `remove` does, the way
+/// from the held folder down opened through no link: what is removed lies
+/// in the folder held, whatever is put at its name (or at the name of a
+/// folder on the way) meanwhile. True also when nothing is there; false
+/// with a reason when a link stands on the way or at the name, or
+/// `relative` names no folder below it (empty, "." or ".." parts).
+bool remove(const FileDoor::Folder& folder, const std::string& shown, const std::string& relative, std::string& reason);
+
+/// Removes everything below the held folder, as `remove` does, whatever is
+/// put at its name meanwhile, and then the folder itself at the absolute
+/// path when the path still names it (see FileDoor::Folder::removeIfEmptyAt):
+/// a folder or a link put at its name is left as it is. True when the held
+/// folder was emptied and is gone from the path or no longer stands there;
+/// false with the reason otherwise.
+bool remove(const FileDoor::Folder& folder, const std::string& path, std::string& reason);
+
 } // namespace Ptv::Core::FileTree

@@ -1,6 +1,7 @@
 #include "core/OutputFile.h"
 
 #include "core/FileDoorPaths.h"
+#include "core/HeldFolder.h"
 #include "core/InputFile.h"
 #include "core/SaveTemporaries.h"
 
@@ -144,138 +145,21 @@ bool renameWhereNothingIs(int folder, const std::string& from, const std::string
 
 } // namespace
 
-/// The folder a save is made in, held open from the save's open to its
-/// commit, so that the file goes into the folder it was begun in whatever
-/// is put at that folder's name meanwhile (another folder, a link).
-/// Every save into one folder shares one descriptor.
-class HeldFolder
+namespace {
+
+/// The held folder of a finished file counted among the descriptors
+/// finished files keep (once a folder, see HeldFolder::countOnce).
+bool outputKeepFolder()
 {
-public:
-    HeldFolder(int descriptor, std::uint64_t device, std::uint64_t inode)
-        : m_descriptor(descriptor), m_device(device), m_inode(inode)
-    {
-    }
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
-    ~HeldFolder();
-
-    /// The folder held at `path`, shared with the saves already holding it;
-    /// null with errno when it cannot be opened.
-    static std::shared_ptr<HeldFolder> hold(const std::string& path);
-    /// The same for a resolved absolute path, opened from "/" through no
-    /// link.
-    static std::shared_ptr<HeldFolder> holdResolved(const std::string& path);
-    /// The same for the folder open at the descriptor (which stays the
-    /// caller's).
-    static std::shared_ptr<HeldFolder> hold(int folder);
-
-    /// A descriptor that only names the folder (O_PATH), for the calls
-    /// relative to it.
-    int descriptor() const { return m_descriptor; }
-    std::uint64_t device() const { return m_device; }
-    std::uint64_t inode() const { return m_inode; }
-    /// Counts the folder among the descriptors finished files keep, once,
-    /// when the bound allows it; false when it does not.
-    bool keepForFinished();
-    /// Held while a save of this process puts its file in place here: the
-    /// saves of one process never cross each other's exchanges (each would
-    /// take the other's file for one put there by another writer, and put
-    /// it back under its own name).
-    std::mutex& placing() { return m_placing; }
-
-private:
-    using Key = std::pair<std::uint64_t, std::uint64_t>;
-    struct Held
-    {
-        std::mutex lock;
-        std::map<Key, std::weak_ptr<HeldFolder>> folders;
-    };
-    static Held& held();
-    /// The folder of the descriptor, which it takes (closed when another
-    /// save holds the folder already).
-    static std::shared_ptr<HeldFolder> adopt(int descriptor);
-
-    int m_descriptor;
-    std::uint64_t m_device;
-    std::uint64_t m_inode;
-    std::atomic<bool> m_counted{false};
-    std::mutex m_placing;
-};
-
-HeldFolder::Held& HeldFolder::held()
-{
-    static Held folders;
-    return folders;
+    return outputKeepDescriptors(1);
 }
 
-std::shared_ptr<HeldFolder> HeldFolder::hold(const std::string& path)
+void outputGiveBackFolder()
 {
-    return adopt(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    outputHeldFinished.fetch_sub(1);
 }
 
-std::shared_ptr<HeldFolder> HeldFolder::holdResolved(const std::string& path)
-{
-    // Resolved already: from "/" through no link, so that a link put on
-    // the way since the path was resolved is not followed.
-    return adopt(FileDoorPaths::openFolderBelow("/", FileDoorPaths::partsOf(path)));
-}
-
-std::shared_ptr<HeldFolder> HeldFolder::hold(int folder)
-{
-    return adopt(folder < 0 ? -1 : ::fcntl(folder, F_DUPFD_CLOEXEC, 0));
-}
-
-std::shared_ptr<HeldFolder> HeldFolder::adopt(int descriptor)
-{
-    if (descriptor < 0)
-        return nullptr;
-    struct stat status {};
-    const bool examined = ::fstat(descriptor, &status) == 0;
-    if (!examined || !S_ISDIR(status.st_mode)) {
-        const int error = examined ? ENOTDIR : errno;
-        ::close(descriptor);
-        errno = error;
-        return nullptr;
-    }
-    const Key key{std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
-    Held& all = held();
-    const std::lock_guard<std::mutex> guard(all.lock);
-    std::weak_ptr<HeldFolder>& entry = all.folders[key];
-    if (std::shared_ptr<HeldFolder> shared = entry.lock()) {
-        ::close(descriptor);
-        return shared;
-    }
-    auto made = std::make_shared<HeldFolder>(descriptor, key.first, key.second);
-    entry = made;
-    return made;
-}
-
-HeldFolder::~HeldFolder()
-{
-    {
-        Held& all = held();
-        const std::lock_guard<std::mutex> guard(all.lock);
-        const auto entry = all.folders.find(Key{m_device, m_inode});
-        // Another save may have held the folder anew meanwhile.
-        if (entry != all.folders.end() && entry->second.expired())
-            all.folders.erase(entry);
-    }
-    ::close(m_descriptor);
-    if (m_counted.load())
-        outputHeldFinished.fetch_sub(1);
-}
-
-bool HeldFolder::keepForFinished()
-{
-    if (m_counted.load())
-        return true;
-    if (!outputKeepDescriptors(1))
-        return false;
-    bool counted = false;
-    if (!m_counted.compare_exchange_strong(counted, true))
-        outputHeldFinished.fetch_sub(1);
-    return true;
-}
+} // namespace
 
 namespace {
 
@@ -794,7 +678,7 @@ void OutputFile::keepUntilCommit()
     // its lock), the folder's the place it goes, the target's the file it
     // replaces. Past the number of those, the file gets its temporary name
     // and is closed, and then the folder too.
-    const bool folderKept = m_folder->keepForFinished();
+    const bool folderKept = m_folder->countOnce(outputKeepFolder, outputGiveBackFolder);
     const int held = m_targetHold >= 0 ? 2 : 1;
     if (folderKept && outputKeepDescriptors(held)) {
         m_heldDescriptors = held;

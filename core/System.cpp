@@ -128,7 +128,7 @@ bool removeDirectoryRecursively(const QString& path)
     // Nothing to remove is done; anything but a folder (a file, a link) is
     // refused and left.
     std::string reason;
-    return FileTree::remove(FileDoorQt::encodedPath(path), reason);
+    return FileTree::remove(FileDoorQt::encodedPath(path), reason); // file door: tree-at-a-path
 }
 
 bool isSaveTarget(const QString& path)

@@ -155,7 +155,7 @@ void TempFiles::removeEndedRunDirs(const QString& applicationDir)
             // Removed while the lock is held; links inside are removed, not
             // followed.
             const QString path = QDir(applicationDir).filePath(name);
-            if (System::removeDirectoryRecursively(path))
+            if (System::removeDirectoryRecursively(path)) // file door: ended-run-folder
                 Log::info(category, QStringLiteral("Removed the temporary folder '%1' of a run that ended").arg(path));
         }
         ::close(folder);
@@ -222,7 +222,7 @@ QString TempFiles::makePrivateDir(const QString& applicationTempDir)
 bool TempFiles::deleteDirectory(const QString& path)
 {
     Log::info(category, QStringLiteral("Delete directory '%1'").arg(path));
-    const bool removed = System::removeDirectoryRecursively(path);
+    const bool removed = System::removeDirectoryRecursively(path); // file door: delete-directory
     Log::info(category, removed ? QStringLiteral("   Done.") : QStringLiteral("   Failed."));
     return removed;
 }

@@ -188,7 +188,7 @@ bool removeFile(const std::string& path)
 {
     // False when there was nothing to remove, as for a folder.
     const QFileInfo info(pathsQ(path));
-    return !path.empty() && (info.exists() || info.isSymLink()) && Ptv::Core::FileDoorQt::removeFile(pathsQ(path));
+    return !path.empty() && (info.exists() || info.isSymLink()) && Ptv::Core::FileDoorQt::removeFile(pathsQ(path)); // file door: module-paths
 }
 
 bool removeDirRecursively(const std::string& path)
@@ -200,7 +200,7 @@ bool removeDirRecursively(const std::string& path)
     // bytes are kept as they are: a name that is not UTF-8 would come back
     // from a QString as another name, and another folder would be removed.
     std::string reason;
-    return Ptv::Core::FileTree::remove(path, reason);
+    return Ptv::Core::FileTree::remove(path, reason); // file door: module-paths
 }
 
 bool listFiles(std::vector<std::string>& output, const std::string& directory,

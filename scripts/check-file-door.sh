@@ -56,6 +56,7 @@ not_product='^(tests|bench|fuzz|scripts|cmake|examples|build.*|\..*)$'
 door_files=(
   core/FileDoor.h core/FileDoor.cpp
   core/FileDoorPaths.h core/FileDoorPaths.cpp
+  core/HeldFolder.h core/HeldFolder.cpp
   core/InputFile.h core/InputFile.cpp
   core/OutputFile.h core/OutputFile.cpp
   core/SaveTemporaries.h core/SaveTemporaries.cpp
@@ -71,6 +72,7 @@ allowed='
 core/FileTree.cpp|folder listing|fdopendir readdir|2|the walk lists the folders it holds open, one level at a time (the removal empties each folder through it)
 core/FileTree.cpp|open|open openat|14|the walk holds each folder open (O_DIRECTORY, never through a link below the root) relative to the one above, and climbs back by ".."; the copy makes and holds the destination'"'"'s folders the same way and takes back the ones it made; where a link leads is asked through an O_PATH descriptor
 core/FileTree.cpp|access|access faccessat|2|whether the user may read an entry of the walk, asked in the folder that listed it while the walk holds it open (its path is not resolved again), by its path only for the root
+core/FileDoorQt.cpp|path removal|FileDoor|4|the Qt face hands the door'"'"'s moves, second names, renames and removals by path on, the names turned into their bytes
 core/FileTree.cpp|link|unlinkat|5|the removal takes each entry of the folder it holds, relative to it; the copy takes away a link that stands where a folder or a file goes, and what a failed copy made where nothing was
 '
 
@@ -99,6 +101,7 @@ patterns=(
   "tree walk|\bQDirIterator::Subdirectories\b|\bQDirListing::IteratorFlag::Recursive\b|(?:\.|->)removeRecursively\s*\(\s*\)|\brecursive_directory_iterator\b|\bremove_all\s*\(|\b(?:std::filesystem::|fs::)remove_all\b|\bcopy_options::recursive\b|${q}(?:::)?(?:nftw|nftw64|ftw|ftw64|fts_open)\b"
   "folder listing|\bQDirIterator\b(?!::)|\bQDirListing\b(?!::)|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\b|\b(?:SYS|__NR)_getdents(?:64)?\b"
   "access|(?<![\w:])::(?:access|euidaccess|eaccess)\s*\(|\b(?:faccessat|faccessat2)\s*\("
+  "path removal|\b(?:FileDoor|FileDoorQt)::removeFile\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\bFileTree::remove\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\b(?:FileDoor|FileDoorQt)::(?:renameOver|moveFile|addName)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*(?:,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*)?\)|\bSystem::removeDirectoryRecursively\s*\(|\bModule::(?:removeFile|removeDirRecursively)\s*\(|(?<![\w.>:~])(?<!bool )(?:removeFile|removeRecursively)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)"
   "LZMA SDK|\b(?:File_Open|InFile_Open|InFile_OpenW|OutFile_Open|OutFile_OpenW|CFileInStream|CFileOutStream|CFileSeqInStream|FileInStream_CreateVTable|FileOutStream_CreateVTable|FileSeqInStream_CreateVTable)\b"
 )
 
@@ -109,7 +112,8 @@ fs::copy filesystem mkstemp mkostemp tmpfile truncate resize_file
 FreeImage_ archive_ QDirIterator QDirListing removeRecursively directory_iterator copy_options ftw fts_open
 opendir readdir scandir getdents entryList entryInfoList File_Open InFile_Open OutFile_Open CFileInStream
 CFileOutStream CFileSeqInStream FileInStream_CreateVTable FileOutStream_CreateVTable FileSeqInStream_CreateVTable
-access euidaccess eaccess faccessat'
+access euidaccess eaccess faccessat removeFile renameOver moveFile addName FileTree::remove removeDirectoryRecursively
+removeDirRecursively removeRecursively'
 
 # kind|expression of a use in a macro's definition only: the common names
 # a macro can hand on without calling them.
@@ -139,6 +143,14 @@ run-folder-sweep|core/TempFiles.cpp|open|2|the sweep of ended run folders holds 
 run-folders|core/TempFiles.cpp|folder listing|1|the run folders lying directly in the temporary folder, one level; each is removed through the walk
 font-files|image/font/FontDatabase.cpp|folder listing|1|the font files lying directly in each font folder, one level; no folder is entered
 watched-folder|mvxdatacontrol/graph/ResourceFileWatch.cpp|folder listing|1|the names lying directly in a watched resource'"'"'s folder, to see which files appeared; no folder is entered
+tree-at-a-path|core/System.cpp|path removal|1|removeDirectoryRecursively removes the tree at a path its caller names; every caller is marked here
+ended-run-folder|core/TempFiles.cpp|path removal|1|an ended run'"'"'s folder, removed by its path while its abandoned lock is held (the sweep holds the temporary folder through a descriptor of its own, not a held folder of the door)
+delete-directory|core/TempFiles.cpp|path removal|1|deleteDirectory removes the folder at the path its caller names
+module-paths|module/ModulePaths.cpp|path removal|2|the module layer'"'"'s removal of a file and of a tree at a path its caller names
+mdl-files|iray/modules/MDLFiles.cpp|path removal|2|the renderer layer'"'"'s names for the module layer'"'"'s removals at a path its caller names (the texture pass of the module saver removes by them in its working folder)
+texture-pass|iray/modules/saver/PostProcessPasses.cpp|path removal|2|the module saver'"'"'s texture pass replaces and takes back textures in the saver'"'"'s own working folder by their paths (left by path: the pass is given the working file'"'"'s path, not the folder the saver holds)
+moved-file|mvxdatacontrol/io/ExportFolder.cpp|path removal|1|a regular file moved between two paths its caller names by the door'"'"'s move, which holds the source'"'"'s folder from its look to its removal
+export-working-folders|mvxdatacontrol/io/PackageExporter.cpp|path removal|2|the working folders of an archive export, made by it in the program'"'"'s temporary folder, removed by their paths once the archive is written
 closed-stdout|program/StdOutput.cpp|open|1|a closed standard output is filled with /dev/null, so that no file the run opens later takes descriptor 1 and receives the report; nothing is read or written through it
 '
 

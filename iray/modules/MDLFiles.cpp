@@ -63,12 +63,12 @@ bool copyRecursively(const std::string& source, const std::string& target)
 
 bool removeRecursively(const std::string& folder)
 {
-    return Ptv::Module::removeDirRecursively(folder);
+    return Ptv::Module::removeDirRecursively(folder); // file door: mdl-files
 }
 
 bool removeFile(const std::string& path)
 {
-    return Ptv::Module::removeFile(path);
+    return Ptv::Module::removeFile(path); // file door: mdl-files
 }
 
 bool getAbsoluteFilePath(const std::string& path, std::string& absolutePath)

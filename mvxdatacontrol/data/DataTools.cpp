@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include <QDateTime>
@@ -11,7 +12,9 @@
 
 #include "archive/CompiledGraphListener.h"
 #include "core/ComponentsTable.h"
+#include "core/FileDoor.h"
 #include "core/FileDoorQt.h"
+#include "core/FileTree.h"
 #include "core/Log.h"
 #include "core/PathNames.h"
 #include "core/PathStatus.h"
@@ -60,36 +63,62 @@ const Content* itemListOf(const BaseObject* parent)
     return dynamic_cast<const Content*>(parent);
 }
 
-/// Files copied into the temporary resources folder of packages without a
-/// file; removed when the process ends.
+QString temporaryResourcesFolder()
+{
+    static const QString folder = Ptv::Core::TempFiles::instance().createTempDir(QStringLiteral("resources"));
+    return folder;
+}
+
+/// The temporary resources folder of packages without a file, held from
+/// its first use, and the files copied into it: they are copied into the
+/// folder held and removed there when the process ends, whatever is put at
+/// its name meanwhile (a link to another folder keeps that folder's files).
 class TemporaryCopies
 {
 public:
+    TemporaryCopies()
+    {
+        const QString folder = temporaryResourcesFolder();
+        if (folder.isEmpty())
+            return;
+        m_shown = Ptv::Core::FileTree::resolveThroughExisting(Ptv::Core::FileDoorQt::encodedPath(folder));
+        std::string reason;
+        m_folder.open(m_shown, reason);
+    }
     ~TemporaryCopies()
     {
-        for (const QString& path : std::as_const(m_paths))
-            Ptv::Core::FileDoorQt::removeFile(path);
+        std::string reason;
+        for (const std::string& name : m_names)
+            Ptv::Core::FileDoor::removeFileBelow(m_folder, m_shown, name, reason);
     }
-    void add(const QString& path)
+    /// Copies the file into the folder held under the name; false with the
+    /// reason otherwise.
+    bool copy(const QString& source, const QString& name, Ptv::Core::FileDoor::Existing existing, QString& reason)
     {
-        if (!m_paths.contains(path))
-            m_paths.append(path);
+        std::string why;
+        const std::string leaf = Ptv::Core::FileDoorQt::encodedPath(name);
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        if (Ptv::Core::FileDoor::copyFileBelow(Ptv::Core::FileDoorQt::encodedPath(source), m_folder, m_shown, leaf,
+                                                existing, why)) {
+            if (std::find(m_names.begin(), m_names.end(), leaf) == m_names.end())
+                m_names.push_back(leaf);
+            return true;
+        }
+        reason = Ptv::Core::FileDoorQt::decodedPath(why);
+        return false;
     }
 
 private:
-    QStringList m_paths;
+    Ptv::Core::FileDoor::Folder m_folder;
+    std::string m_shown;
+    std::vector<std::string> m_names;
+    std::mutex m_mutex;
 };
 
 TemporaryCopies& temporaryCopies()
 {
     static TemporaryCopies copies;
     return copies;
-}
-
-QString temporaryResourcesFolder()
-{
-    static const QString folder = Ptv::Core::TempFiles::instance().createTempDir(QStringLiteral("resources"));
-    return folder;
 }
 
 /// "base_number": the base as it stands (a "%" in it is kept as it is),
@@ -279,6 +308,13 @@ QString copyToResourcesFolder(const QString& packageFilePath, const QString& sou
                                                                .arg(source.absoluteFilePath(), target, reason));
         return QString();
     };
+    // A package without a file copies into the temporary folder held,
+    // through no link.
+    const auto copyAs = [&](Ptv::Core::FileDoor::Existing existing, QString& reason) {
+        return packageFilePath.isEmpty()
+            ? temporaryCopies().copy(source.absoluteFilePath(), QFileInfo(target).fileName(), existing, reason)
+            : Ptv::Core::FileDoorQt::copyFile(source.absoluteFilePath(), target, existing, &reason);
+    };
     if (overwrite && Ptv::Core::PathStatus(target).exists()) {
         // The file is its own copy already: nothing to do, and above all
         // nothing to delete.
@@ -290,17 +326,13 @@ QString copyToResourcesFolder(const QString& packageFilePath, const QString& sou
             return failed(QStringLiteral("it is not a regular file"));
         // Replace only once the new copy is complete.
         QString reason;
-        if (!Ptv::Core::FileDoorQt::copyFile(source.absoluteFilePath(), target, Ptv::Core::FileDoor::Existing::Replace,
-                                             &reason))
+        if (!copyAs(Ptv::Core::FileDoor::Existing::Replace, reason))
             return failed(reason);
     } else {
         QString reason;
-        if (!Ptv::Core::FileDoorQt::copyFile(source.absoluteFilePath(), target, Ptv::Core::FileDoor::Existing::Keep,
-                                             &reason))
+        if (!copyAs(Ptv::Core::FileDoor::Existing::Keep, reason))
             return failed(reason);
     }
-    if (packageFilePath.isEmpty())
-        temporaryCopies().add(target);
     return target;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AdvisoryLock.h"
 #include "core/FileDoorQt.h"
+#include "core/FileTree.h"
 #include "core/FolderPath.h"
 #include "core/JournalFile.h"
 #include "core/Log.h"
@@ -1095,16 +1096,35 @@ bool ExportFolder::moveFile(const QString& from, const QString& to, QString* err
     const Ptv::Core::PathStatus source(from);
     if (source.isFile() && !source.isSymLink()) {
         QString reason;
-        if (Ptv::Core::FileDoorQt::moveFile(from, to, &reason))
+        if (Ptv::Core::FileDoorQt::moveFile(from, to, &reason)) // file door: moved-file
             return true;
         const Ptv::Core::PathStatus target(to);
         if (error)
             *error = target.exists() || target.isSymLink() ? QStringLiteral("%1 exists already").arg(to) : reason;
         return false;
     }
-    if (!copyFile(from, to, error))
+    // A link to a file: the link is taken aside in the folder it is found
+    // in, held from here, the file it names copied and the link removed
+    // there (put back when the copy fails), whatever is put at the
+    // folder's name meanwhile.
+    const QFileInfo link(from);
+    const std::string shown = Ptv::Core::FileTree::resolveThroughExisting(encoded(link.absolutePath()));
+    const std::string leaf = encoded(link.fileName());
+    Ptv::Core::FileDoor::Folder held;
+    std::string reason;
+    const std::string aside = "." + leaf + ".moving-" + std::to_string(::getpid());
+    if (!checkSource(from, error))
         return false;
-    Ptv::Core::FileDoorQt::removeFile(from);
+    if (!held.open(shown, reason) || Ptv::Core::FileDoor::moveFileBelow(held, shown, leaf, aside, reason) != Below::Done) {
+        if (error)
+            *error = QStringLiteral("cannot move %1: %2").arg(from, QString::fromLocal8Bit(reason));
+        return false;
+    }
+    if (!copyFile(Ptv::Core::FileDoorQt::decodedPath(shown + "/" + aside), to, error)) {
+        Ptv::Core::FileDoor::moveFileBelow(held, shown, aside, leaf, reason);
+        return false;
+    }
+    Ptv::Core::FileDoor::removeFileBelow(held, shown, aside, reason);
     return true;
 }
 

@@ -198,7 +198,11 @@ public:
 
     /// Moves a regular file to a path where nothing exists yet: in one step
     /// on the same file system (never replacing what appears there
-    /// meanwhile), else as `copyFile` followed by the removal of the source.
+    /// meanwhile), across file systems as the door's move does; a link to a
+    /// regular file is taken aside in its folder, held from there, the file
+    /// it names copied as `copyFile` does and the link removed in that
+    /// folder (put back when the copy fails), whatever is put at the
+    /// folder's name meanwhile.
     static bool moveFile(const QString& from, const QString& to, QString* error);
 
 private:

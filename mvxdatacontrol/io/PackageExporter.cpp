@@ -166,7 +166,7 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
     }
 
     for (const Ptv::Archive::ArchiveFolder& folder : std::as_const(folders))
-        Ptv::Core::System::removeDirectoryRecursively(folder.path);
+        Ptv::Core::System::removeDirectoryRecursively(folder.path); // file door: export-working-folders
 
     // The folder the system reaches (".." after a link goes up from where
     // the link leads).
@@ -219,7 +219,7 @@ int PackageExporter::inWorkingFolder(const Destination& destination,
         return ArchiveFailed;
     const QString temporaryFolder = folder.absolutePath();
     const int code = work(temporaryFolder);
-    Ptv::Core::System::removeDirectoryRecursively(temporaryFolder);
+    Ptv::Core::System::removeDirectoryRecursively(temporaryFolder); // file door: export-working-folders
     return code;
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/AdvisoryLock.h"
 #include "core/FileLock.h"
+#include "core/OutputFile.h"
 #include "support/FileDoorTools.h"
 #include "support/ProcessSignals.h"
 #include "support/TestSupport.h"
@@ -458,6 +459,39 @@ TEST_F(FileLockTest, LocksInOneFolderShareOneDescriptorOfIt)
         thread.join();
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(openDescriptors(), before) << "a folder stayed open";
+    // A save and a lock in one folder hold it through one descriptor, in
+    // whichever order they come.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("f"));
+    std::string reason;
+    // A save's first open in the process keeps what every save shares:
+    // the second is measured.
+    int saveAlone = 0;
+    int settled = 0;
+    for (int round = 0; round < 2; ++round) {
+        settled = openDescriptors();
+        OutputFile alone;
+        ASSERT_TRUE(alone.open(at("f/alone.txt"), reason)) << reason;
+        saveAlone = openDescriptors() - settled;
+        alone.discard();
+    }
+    for (const bool saveFirst : {true, false}) {
+        SCOPED_TRACE(saveFirst ? "the save first" : "the lock first");
+        std::unique_ptr<FileLock> lock;
+        OutputFile save;
+        const int start = openDescriptors();
+        if (saveFirst) {
+            ASSERT_TRUE(save.open(at("e/saved.txt"), reason)) << reason;
+        }
+        lock = std::make_unique<FileLock>(at("e/saved.lock"));
+        ASSERT_TRUE(lock->isLocked()) << lock->errorText();
+        if (!saveFirst) {
+            ASSERT_TRUE(save.open(at("e/saved.txt"), reason)) << reason;
+        }
+        EXPECT_EQ(openDescriptors() - start, saveAlone + 1) << "the lock file and the save, in one descriptor of e";
+        save.discard();
+        lock.reset();
+    }
+    EXPECT_EQ(openDescriptors(), settled) << "a folder stayed open";
 }
 
 // The lock file's name stays within the limit of a name: a file of a

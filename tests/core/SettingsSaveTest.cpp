@@ -3,21 +3,25 @@
 // The limited writes run in a process of their own (this test program,
 // started again on the helper below).
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <ostream>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include "core/DefaultSettings.h"
+#include "support/FileDoorTools.h"
 #include "support/TestSupport.h"
 
 using Ptv::Core::DefaultSettings;
@@ -147,4 +151,43 @@ TEST(SettingsSave, ReplacedFileKeepsItsPermissionBitsAndValues)
         EXPECT_TRUE(TestSupport::readFile(path).contains("new value"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
+}
+
+// The second names a save gives the settings file's contents while it runs
+// are made and removed in the folder the save began in: with that folder
+// exchanged for a link once the save is under way, none is left in it, and
+// none is made or taken at the link's end.
+TEST(SettingsSave, TheSecondNamesOfASaveStayInTheFolderItBeganIn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("settings")) && QDir(dir.path()).mkpath(QStringLiteral("elsewhere")));
+    const QString path = dir.filePath(QStringLiteral("settings/s.ini"));
+    writeSettingsFile(path, DefaultSettings::Ini);
+    const std::string folder = QFile::encodeName(dir.filePath(QStringLiteral("settings"))).toStdString();
+    std::atomic<bool> exchanged{false};
+    {
+        DefaultSettings settings(path, DefaultSettings::Ini);
+        settings.setValue(QStringLiteral("added"), QStringLiteral("new value"));
+        // At the first open of the file the save makes, the folder goes.
+        TestSupport::OpenPause pause;
+        std::string why;
+        const bool started = pause.start(QFile::encodeName(path).toStdString(),
+                                         [&] {
+                                             if (!exchanged)
+                                                 exchanged = ::rename(folder.c_str(), (folder + "-held").c_str()) == 0
+                                                             && ::symlink(QFile::encodeName(dir.filePath(QStringLiteral("elsewhere"))).constData(),
+                                                                          folder.c_str())
+                                                                    == 0;
+                                             return true;
+                                         },
+                                         why);
+        if (!started)
+            GTEST_SKIP() << why;
+        settings.sync();
+    }
+    ASSERT_TRUE(exchanged) << "the save opened its file at no step";
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("settings-held"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("s.ini")});
+    for (const QString& name : QDir(dir.filePath(QStringLiteral("elsewhere"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString() << " was made at the link's end";
 }

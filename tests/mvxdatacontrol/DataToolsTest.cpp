@@ -1,7 +1,10 @@
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -534,6 +537,39 @@ TEST(DataToolsResources, UnsavedPackagesCopyIntoATemporaryFolder)
     ASSERT_FALSE(copy.isEmpty());
     EXPECT_FALSE(copy.startsWith(folder.path()));
     EXPECT_EQ(readFile(copy), QByteArray("leaf"));
+}
+
+// The copies of packages without a file are removed when the process ends
+// from the temporary folder they were copied into: a link put at its name
+// meanwhile keeps the files of the folder it leads to.
+TEST(DataToolsResources, TemporaryCopiesGoFromTheirOwnFolderOnly)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(writeFile(folder.filePath("leaf.png"), "leaf"));
+    ASSERT_TRUE(writeFile(folder.filePath("bark.png"), "bark"));
+    ASSERT_TRUE(QDir(folder.path()).mkpath("elsewhere"));
+    ASSERT_TRUE(writeFile(folder.filePath("elsewhere/bark.png"), "the user's"));
+    const QString first = DataTools::copyToResourcesFolder(QString(), folder.filePath("leaf.png"), true);
+    ASSERT_FALSE(first.isEmpty());
+    const std::string temporary = QFileInfo(first).absolutePath().toStdString();
+    const std::string held = temporary + "-held";
+    // A process that copies, finds its folder exchanged for a link and
+    // ends, its copies then removed.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            const bool copied = !DataTools::copyToResourcesFolder(QString(), folder.filePath("bark.png"), true).isEmpty();
+            const bool exchanged = ::rename(temporary.c_str(), held.c_str()) == 0
+                                   && ::symlink(folder.filePath("elsewhere").toLocal8Bit().constData(), temporary.c_str()) == 0;
+            std::exit(copied && exchanged ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(folder.filePath("elsewhere/bark.png")), QByteArray("the user's"));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(held + "/bark.png")));
+    // This process's folder back at its name (the ended process took its
+    // copies, this one's among them, from it).
+    ::unlink(temporary.c_str());
+    ::rename(held.c_str(), temporary.c_str());
 }
 
 TEST(DataToolsData, CompressionAndCopies)

@@ -22,6 +22,7 @@
 #include "core/AdvisoryLock.h"
 #include "core/FileDoorQt.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
+#include "support/FileDoorTools.h"
 #include "core/Sanitizers.h"
 
 using Ptv::MVXDataControl::ExportFolder;
@@ -42,6 +43,38 @@ void writeAll(const QString& path, const QByteArray& bytes)
 }
 
 } // namespace
+
+// A link moved is copied as the file it names, and then removed from the
+// folder it was found in: a link to another folder put at that folder's
+// name during the copy keeps the user's file of the link's name.
+TEST(ExportFolder, AMovedLinkGoesFromTheFolderItWasFoundIn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("src") && QDir(dir.path()).mkpath("elsewhere"));
+    writeAll(dir.filePath("archive.bin"), "archive");
+    writeAll(dir.filePath("elsewhere/a.7z"), "the user's");
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("archive.bin")).constData(),
+                        QFile::encodeName(dir.filePath("src/a.7z")).constData()),
+              0);
+    const std::string src = QFile::encodeName(dir.filePath("src")).toStdString();
+    TestSupport::OpenPause pause;
+    std::string why;
+    if (!pause.start(QFile::encodeName(dir.filePath("archive.bin")).toStdString(),
+                     [&] {
+                         ::rename(src.c_str(), (src + "-held").c_str());
+                         ::symlink(QFile::encodeName(dir.filePath("elsewhere")).constData(), src.c_str());
+                         return true;
+                     },
+                     why))
+        GTEST_SKIP() << why;
+    QString error;
+    EXPECT_TRUE(ExportFolder::moveFile(dir.filePath("src/a.7z"), dir.filePath("out.7z"), &error)) << error.toStdString();
+    EXPECT_GE(pause.paused(), 1);
+    EXPECT_EQ(readAll(dir.filePath("out.7z")), "archive");
+    EXPECT_EQ(readAll(dir.filePath("elsewhere/a.7z")), "the user's");
+    EXPECT_EQ(QDir(dir.filePath("src-held")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+}
 
 TEST(ExportFolder, CopiesAndMovesNeverReplaceAFile)
 {

@@ -63,6 +63,31 @@ fresh platform
 printf 'int strayOpen(const char* p)\n{\n    return ::open(p, 0);\n}\n' > "$work/platform/platform/rsdk/src/Stray.cpp"
 expect platform 1 "platform/rsdk/src/Stray.cpp:3: direct use of a file API (open)"
 
+# A removal, a rename, a move or a second name by path through the door's
+# path forms (or the layers' wrappers of them) is found; the same forms
+# taking a held folder are not.
+fresh bypath
+cat > "$work/bypath/platform/rsdk/src/Leftovers.cpp" <<'CODE'
+void strayRemovals(const std::string& path, const Ptv::Core::FileDoor::Folder& held, std::string& reason)
+{
+    Ptv::Core::FileDoor::removeFile(path + "/a");
+    Ptv::Core::FileTree::remove(path, reason);
+    Ptv::Core::FileDoorQt::renameOver(QString(), QString(), &reason);
+    Ptv::Core::System::removeDirectoryRecursively(QString());
+    Ptv::Core::FileTree::remove(held, path, "sub", reason);
+    Ptv::Core::FileTree::remove(held, path, reason);
+    Ptv::Core::FileDoor::renameOver(held, path, "a", "b", reason);
+    Ptv::Core::FileDoor::removeFileBelow(held, path, "a", reason);
+    removeRecursively(path);
+}
+CODE
+expect bypath 1 "platform/rsdk/src/Leftovers.cpp:3: direct use of a file API (path removal)" \
+  "platform/rsdk/src/Leftovers.cpp:4: direct use of a file API (path removal)" \
+  "platform/rsdk/src/Leftovers.cpp:5: direct use of a file API (path removal)" \
+  "platform/rsdk/src/Leftovers.cpp:6: direct use of a file API (path removal)" \
+  "platform/rsdk/src/Leftovers.cpp:11: direct use of a file API (path removal)"
+grep -q "Leftovers.cpp:[789]:\|Leftovers.cpp:10:" "$work/bypath.out" && fail "bypath: a form taking a held folder was found: $(cat "$work/bypath.out")"
+
 fresh newfolder
 mkdir "$work/newfolder/newlayer"
 printf '#include <fstream>\nvoid strayStream() { std::ofstream out("x"); }\n' > "$work/newfolder/newlayer/Stray.cpp"

@@ -6,7 +6,13 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +86,88 @@ void releaseFifo(const std::string& path)
         }
         ::close(reader);
     }
+}
+
+struct OpenPause::Impl
+{
+    int events = -1;
+    int stop[2] = {-1, -1};
+    std::function<bool()> atOpen;
+    std::atomic<int> paused{0};
+    std::thread watcher;
+
+    void watch()
+    {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        for (;;) {
+            pollfd waiting[2] = {{events, POLLIN, 0}, {stop[0], POLLIN, 0}};
+            if (::poll(waiting, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (waiting[1].revents)
+                return;
+            const ssize_t size = ::read(events, buffer, sizeof buffer);
+            if (size <= 0)
+                continue;
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = size; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (event->fd < 0)
+                    continue;
+                bool allow = true;
+                if (event->mask & FAN_OPEN_PERM) {
+                    ++paused;
+                    allow = atOpen();
+                }
+                const fanotify_response response{event->fd, std::uint32_t(allow ? FAN_ALLOW : FAN_DENY)};
+                while (::write(events, &response, sizeof response) < 0 && errno == EINTR) {
+                }
+                ::close(event->fd);
+            }
+        }
+    }
+};
+
+OpenPause::OpenPause()
+    : d(std::make_unique<Impl>())
+{
+}
+
+OpenPause::~OpenPause()
+{
+    if (d->watcher.joinable()) {
+        const char end = 0;
+        while (::write(d->stop[1], &end, 1) < 0 && errno == EINTR) {
+        }
+        d->watcher.join();
+    }
+    for (int descriptor : {d->events, d->stop[0], d->stop[1]})
+        if (descriptor >= 0)
+            ::close(descriptor);
+}
+
+bool OpenPause::start(const std::string& path, std::function<bool()> atOpen, std::string& reason)
+{
+    d->atOpen = std::move(atOpen);
+    d->events = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+    if (d->events < 0 || ::fanotify_mark(d->events, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ONDIR, AT_FDCWD, path.c_str()) != 0
+        || ::pipe2(d->stop, O_CLOEXEC) != 0) {
+        reason = std::string("no permission events of file access here: ") + std::strerror(errno);
+        return false;
+    }
+    d->watcher = std::thread([this] { d->watch(); });
+    return true;
+}
+
+bool OpenPause::add(const std::string& path)
+{
+    return d->events >= 0 && ::fanotify_mark(d->events, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ONDIR, AT_FDCWD, path.c_str()) == 0;
+}
+
+int OpenPause::paused() const
+{
+    return d->paused.load();
 }
 
 } // namespace TestSupport

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <sys/resource.h>
@@ -42,5 +43,32 @@ bool returnsWithin(const std::function<void()>& call, std::chrono::milliseconds 
 // Releases a call that blocks on the FIFO at the path: opens each of its
 // ends without blocking and drains what was written into it.
 void releaseFifo(const std::string& path);
+
+// Stops every open of the file at the path (by any thread of any process)
+// until `atOpen` has run on a thread of its own, the opener waiting: a test
+// puts what it needs in place at that step (a folder exchanged for a link)
+// and answers whether the open goes on (else it fails with EPERM). Through
+// the system's permission events of file access, which need the privilege
+// to watch the system's files: `start` answers false (with the reason)
+// where they cannot be had.
+class OpenPause
+{
+public:
+    OpenPause();
+    ~OpenPause();
+    OpenPause(const OpenPause&) = delete;
+    OpenPause& operator=(const OpenPause&) = delete;
+
+    bool start(const std::string& path, std::function<bool()> atOpen, std::string& reason);
+    /// Stops the opens of another file or folder too (from `atOpen` as
+    /// well); false when it cannot be watched.
+    bool add(const std::string& path);
+    /// The opens stopped so far.
+    int paused() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 } // namespace TestSupport

@@ -77,7 +77,8 @@ bool hasMalformedVersionLine(const std::vector<std::string>& lines)
 /// The working folder goes when the scope ends, however the save ends (a
 /// pass that throws included); the folders made for the target go too
 /// unless the save went through: a failed save leaves the target's place
-/// as it found it.
+/// as it found it. Each is held from the working folder's making and
+/// removed where it is: a folder or a link put at its name is left.
 class SaveLeftovers
 {
 public:
@@ -98,65 +99,55 @@ public:
     SaveLeftovers& operator=(const SaveLeftovers&) = delete;
     ~SaveLeftovers()
     {
-        removeFolder(m_workingFolder, m_workingIdentity);
-        if (!m_kept)
-            removeFolder(m_madeFolder, m_madeIdentity);
+        std::string reason;
+        if (m_working.isOpen())
+            Ptv::Core::FileTree::remove(m_working, m_workingFolder, reason);
+        if (m_kept || m_madeFolder.empty())
+            return;
+        // Never held (the save ended before its working folder was made):
+        // held now, through no link.
+        if (!m_made.isOpen())
+            holdMadeFolder();
+        if (m_made.isOpen())
+            Ptv::Core::FileTree::remove(m_made, m_madeFolder, reason);
     }
 
-    /// The working folder, just made: from now on the folders are removed
-    /// only while their paths still name the folders they name now.
+    /// The working folder, just made: from now on the folders are held, and
+    /// what is removed at the end is removed in them, whatever is put at
+    /// their names meanwhile (another folder, a link).
     void setWorkingFolder(const std::string& folder)
     {
-        m_workingFolder = Ptv::Core::FileDoorQt::encodedPath(QString::fromStdString(folder));
-        m_workingIdentity = identityOf(m_workingFolder);
-        if (!m_madeFolder.empty())
-            m_madeIdentity = identityOf(m_madeFolder);
+        m_workingFolder =
+            Ptv::Core::FileTree::resolveThroughExisting(Ptv::Core::FileDoorQt::encodedPath(QString::fromStdString(folder)));
+        std::string reason;
+        m_working.open(m_workingFolder, reason);
+        holdMadeFolder();
     }
     /// Whether the working folder's path still names the folder the save
     /// made (not another one a link put in its place).
-    bool workingFolderIntact() const
-    {
-        return m_workingIdentity.known && identityOf(m_workingFolder) == m_workingIdentity;
-    }
+    bool workingFolderIntact() const { return m_working.standsAt(m_workingFolder); }
     /// The save went through: the target's folders stay.
     void keep() { m_kept = true; }
 
 private:
-    /// A folder by device and inode.
-    struct Identity
+    void holdMadeFolder()
     {
-        dev_t device = 0;
-        ino_t inode = 0;
-        bool known = false;
-        bool operator==(const Identity&) const = default;
-    };
-    static Identity identityOf(const std::string& folder)
-    {
-        struct stat status;
-        if (folder.empty() || ::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-            return {};
-        return {status.st_dev, status.st_ino, true};
+        if (m_madeFolder.empty())
+            return;
+        m_madeFolder = Ptv::Core::FileTree::resolveThroughExisting(m_madeFolder);
+        std::string reason;
+        m_made.open(m_madeFolder, reason);
     }
     static bool entryExists(const QString& path)
     {
         const QFileInfo entry(path);
         return entry.exists() || entry.isSymLink();
     }
-    /// Removes the folder unless its path names another folder than the
-    /// one known (a folder never known is removed as it is).
-    static void removeFolder(const std::string& folder, const Identity& known)
-    {
-        if (folder.empty() || (known.known && identityOf(folder) != known))
-            return;
-        std::string reason;
-        if (Ptv::Core::FileDoor::kindOf(folder) == Ptv::Core::FileDoor::Kind::Folder)
-            Ptv::Core::FileTree::remove(folder, reason);
-    }
 
     std::string m_workingFolder;
     std::string m_madeFolder;
-    Identity m_workingIdentity;
-    Identity m_madeIdentity;
+    Ptv::Core::FileDoor::Folder m_working;
+    Ptv::Core::FileDoor::Folder m_made;
     bool m_kept = false;
 };
 
@@ -285,6 +276,14 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
     const QString sourceFolder = QDir::cleanPath(QString::fromStdString(sourceFolderText));
     const QString targetFolder = QDir::cleanPath(QString::fromStdString(targetFolderText));
     const QString moduleFile = QFileInfo(QString::fromStdString(tempFile)).fileName();
+    // The working folder is held from here: it is removed at the end where
+    // it is, whatever is put at its name meanwhile.
+    const std::string workingPath =
+        Ptv::Core::FileTree::resolveThroughExisting(Ptv::Core::FileDoorQt::encodedPath(sourceFolder));
+    Ptv::Core::FileDoor::Folder working;
+    std::string holdReason;
+    if (!working.open(workingPath, holdReason))
+        return fail(holdReason);
 
     // Every file of the working folder, the module itself last.
     // Links are not followed, nor copied.
@@ -356,7 +355,8 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
         for (auto folder = madeFolders.crbegin(); folder != madeFolders.crend(); ++folder)
             QDir().rmdir(*folder);
     }
-    removeRecursively(sourceFolder.toStdString());
+    std::string removeReason;
+    Ptv::Core::FileTree::remove(working, workingPath, removeReason);
     return result ? true : fail(why);
 }
 

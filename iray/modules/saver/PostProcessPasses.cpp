@@ -329,13 +329,13 @@ private:
         const std::string targetPath = target.toStdString();
         if (targetPath != source) {
             if (fileExists(targetPath))
-                removeFile(targetPath);
+                removeFile(targetPath); // file door: texture-pass
             if (!copyFile(source, targetPath))
                 return std::string();
             // Files outside the working folder belong to the user: copied,
             // never removed.
             if (liesInside(source, workingFolder.toStdString()) && sources.kept.count(source) == 0)
-                removeFile(source);
+                removeFile(source); // file door: texture-pass
         } else if (!fileExists(targetPath)) {
             return std::string();
         }

@@ -261,38 +261,45 @@ bool readModuleSource(const std::string& fileName, std::string& text)
     return readSdkFile(fileName, MaxModuleSourceSize, text, reason);
 }
 
-/// Whether no entry at all is at the path (not even a link to nothing).
-bool nothingAt(const std::filesystem::path& path)
-{
-    std::error_code error;
-    return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found;
-}
+using Ptv::Core::FileDoor::Folder;
 
 /// What an export made that was not there before (files, and the
-/// outermost of the folders it made, with what it wrote into them): removed
-/// again when the export fails, so that a failed export adds nothing.
+/// outermost of the folders it made, with what it wrote into them), below
+/// the folder it exports into, held from the export's start: removed again
+/// there when the export fails, so that a failed export adds nothing, and
+/// takes nothing of what stands at the folder's name if it was exchanged
+/// meanwhile.
 class ExportLeftovers
 {
 public:
-    ExportLeftovers() = default;
+    ExportLeftovers(const Folder& folder, std::string shown)
+        : m_folder(folder)
+        , m_shown(std::move(shown))
+    {
+    }
     ExportLeftovers(const ExportLeftovers&) = delete;
     ExportLeftovers& operator=(const ExportLeftovers&) = delete;
     ~ExportLeftovers()
     {
         if (m_kept)
             return;
-        for (auto file = m_files.rbegin(); file != m_files.rend(); ++file)
-            Ptv::Core::FileDoor::removeFile(*file);
         std::string reason;
+        for (auto file = m_files.rbegin(); file != m_files.rend(); ++file)
+            Ptv::Core::FileDoor::removeFileBelow(m_folder, m_shown, *file, reason);
         for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder)
-            Ptv::Core::FileTree::remove(*folder, reason);
+            Ptv::Core::FileTree::remove(m_folder, m_shown, *folder, reason);
     }
     /// The export went through: what it made stays.
     void keep() { m_kept = true; }
-    void addFile(std::string path) { m_files.push_back(std::move(path)); }
-    void addFolder(std::string path) { m_folders.push_back(std::move(path)); }
+    /// The paths below the folder.
+    void addFile(std::string relative) { m_files.push_back(std::move(relative)); }
+    void addFolder(std::string relative) { m_folders.push_back(std::move(relative)); }
+    const Folder& folder() const { return m_folder; }
+    const std::string& shown() const { return m_shown; }
 
 private:
+    const Folder& m_folder;
+    const std::string m_shown;
     std::vector<std::string> m_files;
     std::vector<std::string> m_folders;
     bool m_kept = false;
@@ -327,28 +334,19 @@ bool spelledInside(const std::filesystem::path& relative, std::vector<std::files
     return !place.empty();
 }
 
-/// Makes the folder with the folders above it that are missing; the
-/// outermost it made goes into `made`. False with the reason when it
-/// cannot.
-bool makeExportFolder(const std::filesystem::path& folder, ExportLeftovers& made, std::string& reason)
+/// Makes the folder `relative` names below the folder exported into, with
+/// the folders above it that are missing, through no link; the outermost
+/// it made goes into `made`. False with the reason when it cannot.
+bool makeExportFolder(const std::filesystem::path& relative, ExportLeftovers& made, std::string& reason)
 {
-    namespace fs = std::filesystem;
-    // The outermost folder that is not there yet is made here.
-    fs::path outermost;
-    for (fs::path above = folder; !above.empty() && nothingAt(above); above = above.parent_path()) {
-        outermost = above;
-        if (above == above.parent_path())
-            break;
-    }
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (!outermost.empty() && Ptv::Core::FileDoor::kindOf(outermost.string()) == Ptv::Core::FileDoor::Kind::Folder)
-        made.addFolder(outermost.string());
-    if (error || Ptv::Core::FileDoor::kindOf(folder.string()) != Ptv::Core::FileDoor::Kind::Folder) {
-        reason = "cannot make the folder '" + folder.string() + "'" + (error ? ": " + error.message() : std::string());
-        return false;
-    }
-    return true;
+    if (relative.empty())
+        return true;
+    std::string outermost;
+    const bool madeAll =
+        Ptv::Core::FileDoor::makeFoldersBelow(made.folder(), made.shown(), relative.string(), outermost, reason);
+    if (!outermost.empty())
+        made.addFolder(outermost);
+    return madeAll;
 }
 
 /// Copies the files of the module's relative resource paths (textures of
@@ -364,14 +362,12 @@ bool makeExportFolder(const std::filesystem::path& folder, ExportLeftovers& made
 /// source. What it makes goes into `made`. False with the reason when a
 /// file that is there cannot be copied, or its path made to lead to the
 /// copy: the exported text would name a file that is not beside it.
-bool exportResources(const std::string& source, const std::string& moduleFile, const std::string& exportFile,
-                     ExportLeftovers& made, std::string& reason)
+bool exportResources(const std::string& source, const std::string& moduleFile, ExportLeftovers& made, std::string& reason)
 {
     namespace fs = std::filesystem;
     // Each file is copied once, however many references name it.
     std::unordered_set<std::string> copied;
     const fs::path fromFolder = fs::path(moduleFile).parent_path();
-    const fs::path toFolder = fs::path(exportFile).parent_path();
     for (const auto& reference : Ptv::Platform::MdlResourceReferences::find(source)) {
         const fs::path relative(reference.path);
         if (relative.empty() || relative.is_absolute() || relative.string().front() == '/')
@@ -383,23 +379,24 @@ bool exportResources(const std::string& source, const std::string& moduleFile, c
         // The file the path names beside the source, as the file system
         // reads it.
         const fs::path from = fromFolder / relative;
-        const fs::path to = toFolder / place;
+        const std::string to = place.lexically_normal().string();
         std::error_code error;
         if (!fs::is_regular_file(from, error))
             continue;
         for (const fs::path& folder : passed) {
-            if (!makeExportFolder(toFolder / folder, made, reason))
+            if (!makeExportFolder(folder, made, reason))
                 return false;
         }
-        if (!copied.insert(to.lexically_normal().string()).second)
+        if (!copied.insert(to).second)
             continue;
-        if (!makeExportFolder(to.parent_path(), made, reason))
+        if (!makeExportFolder(place.parent_path(), made, reason))
             return false;
-        if (nothingAt(to))
-            made.addFile(to.string());
-        // Replaced whole, never through a FIFO or a device at the target.
-        if (!Ptv::Core::FileDoor::copyFile(from.string(), to.string(), Ptv::Core::FileDoor::Existing::Replace,
-                                           reason))
+        if (Ptv::Core::FileDoor::kindBelow(made.folder(), to) == Ptv::Core::FileDoor::Kind::Missing)
+            made.addFile(to);
+        // Replaced whole, never through a FIFO or a device at the target,
+        // into the folder held through no link.
+        if (!Ptv::Core::FileDoor::copyFileBelow(from.string(), made.folder(), made.shown(), to,
+                                                Ptv::Core::FileDoor::Existing::Replace, reason))
             return false;
     }
     return true;
@@ -459,13 +456,23 @@ public:
             result->outcome.fail(4, "cannot write file '" + path + "'");
             return result;
         }
-        ExportLeftovers made;
-        if (!exportResources(source, moduleFile, path, made, reason)) {
+        // The resources go beside the module's path as given, into its
+        // folder held from here to the end (its links resolved first).
+        std::error_code error;
+        const std::filesystem::path folderPath =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(path, error).parent_path(), error);
+        Folder folder;
+        if (error || !folder.open(folderPath.string(), reason)) {
+            result->outcome.fail(4, "cannot write file '" + path + "'");
+            return result;
+        }
+        ExportLeftovers made(folder, folderPath.string());
+        if (!exportResources(source, moduleFile, made, reason)) {
             result->outcome.fail(4, "cannot export the resources of the module: " + reason);
             return result;
         }
-        if (nothingAt(path))
-            made.addFile(path);
+        // A save that fails leaves nothing: the module's file is no
+        // leftover of its own.
         if (!writeSdkFile(path, source, reason)) {
             result->outcome.fail(4, reason);
             return result;

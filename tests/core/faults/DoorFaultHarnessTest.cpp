@@ -23,7 +23,9 @@
 // KESTRUNE_DOOR_FAULT_SEEDS ("first-last", default 1), every case or the
 // one KESTRUNE_DOOR_FAULT_CASE names, every KESTRUNE_DOOR_FAULT_STRIDE-th
 // step (default 2) or the one struck run KESTRUNE_DOOR_FAULT_RUN_ONLY names
-// ("blink:105"); scripts/door-faults.sh explores more, every step.
+// ("blink:105"), of the cases every one or the share KESTRUNE_TEST_PART
+// ("i/n": every n-th from the i-th, as ctest runs it in parts) names;
+// scripts/door-faults.sh explores more, every step.
 //
 // What the headers promise beyond this (a replaced file's permissions,
 // owner, group and attributes, names as bytes, the cost of a sweep) is
@@ -1087,16 +1089,36 @@ std::size_t strideOf()
     return text && *text ? std::max<std::size_t>(1, std::stoul(text)) : 2;
 }
 
+/// The share of the cases this run takes: KESTRUNE_TEST_PART "i/n" (ctest
+/// runs the harness as n tests) takes every n-th case from the i-th on;
+/// without it, every case.
+std::pair<std::size_t, std::size_t> partOf()
+{
+    const char* text = std::getenv("KESTRUNE_TEST_PART");
+    if (!text || !*text)
+        return {0, 1};
+    const std::string part = text;
+    const std::size_t slash = part.find('/');
+    const std::size_t parts = slash == std::string::npos ? 1 : std::max<std::size_t>(1, std::stoul(part.substr(slash + 1)));
+    const std::size_t index = std::stoul(part.substr(0, slash));
+    return {std::min(parts, std::max<std::size_t>(1, index)) - 1, parts};
+}
+
 TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
 {
     const auto [first, last] = seedRange();
     const std::size_t stride = strideOf();
+    const auto [part, parts] = partOf();
     std::size_t runs = 0;
     std::set<unsigned> broken;
     for (unsigned seed = first; seed <= last; ++seed) {
         const Shape shape = shapeOf(seed);
         const char* only = std::getenv("KESTRUNE_DOOR_FAULT_CASE");
-        for (const Case& c : cases()) {
+        const std::vector<Case> table = cases();
+        for (std::size_t index = 0; index < table.size(); ++index) {
+            const Case& c = table[index];
+            if (index % parts != part)
+                continue;
             if (only && *only && only != std::string(c.name))
                 continue;
             if (c.acrossFileSystems && m_other.empty()) {
@@ -1129,7 +1151,10 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
             }
         }
     }
-    std::cout << "door faults: seeds " << first << "-" << last << ", " << runs << " struck runs" << std::endl;
+    std::cout << "door faults: seeds " << first << "-" << last;
+    if (parts > 1)
+        std::cout << ", part " << part + 1 << "/" << parts;
+    std::cout << ", " << runs << " struck runs" << std::endl;
     for (unsigned seed : broken)
         std::cout << "door faults: seed " << seed << " broke a promise" << std::endl;
 }
@@ -1156,6 +1181,8 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"moveFileBelow", {"export", "export taken back with its folder exchanged for a link"}},
         {"writeFileBelow", {"export", "export taken back with its folder exchanged for another folder"}},
         {"removeEmptyFolderBelow", {"export"}},
+        // The way a move below the held folder makes for its target.
+        {"makeFoldersBelow", {"export taken back with its folder exchanged for a link"}},
         {"readFileBelow", {"export"}},
         {"kindBelow", {"export"}},
         {"identityBelow", {"export"}},

@@ -190,6 +190,50 @@ TEST_F(StandInSaverTest, ModuleExportCopiesTheResourcesOrAddsNothing)
     EXPECT_FALSE(QFileInfo::exists(target.filePath("missing")));
 }
 
+// A failed export takes back what it made in the folder it exported into,
+// held from the start: when that folder is exchanged for a link meanwhile,
+// what stands at the link's end keeps every file, whatever its names.
+TEST_F(StandInSaverTest, AFailedExportTakesBackOnlyWhatItMadeInItsFolder)
+{
+    const rsdk::Handle<rsdk::IExport_api> api(
+        static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
+    ASSERT_TRUE(api);
+    m_folder.write("swap/tex/a.png", "A");
+    m_folder.write("swap/tex/b.png", "B");
+    ASSERT_TRUE(importModule("swap/m.mdl", "mdl 1.7;\nimport ::tex::*;\n"
+                                           "export float f(texture_2d t = texture_2d(\"tex/a.png\")) = 0.0;\n"
+                                           "export float g(texture_2d t = texture_2d(\"tex/b.png\")) = 0.0;\n"))
+        << ::testing::PrintToString(m_sink->texts());
+    m_transaction->commit();
+    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    QTemporaryDir folder;
+    const QDir target(folder.path());
+    ASSERT_TRUE(target.mkpath("out") && target.mkpath("elsewhere/tex"));
+    SaverTest::writeFile(target.filePath("elsewhere/tex/a.png"), "the user's");
+    const std::string out = target.filePath("out").toStdString();
+    // At the copy of the second resource the folder exported into is
+    // exchanged for a link to the user's folder, and the copy fails.
+    TestSupport::OpenPause pause;
+    std::string why;
+    if (!pause.start(m_folder.filePath("swap/tex/b.png"),
+                     [&] {
+                         return !(::rename(out.c_str(), (out + "-held").c_str()) == 0
+                                  && ::symlink(target.filePath("elsewhere").toLocal8Bit().constData(), out.c_str()) == 0);
+                     },
+                     why))
+        GTEST_SKIP() << why;
+    const rsdk::Handle<const rsdk::IString> uri(api->convert_filename_to_uri((out + "/m.mdl").c_str()));
+    auto list = create<rsdk::IDynamic_array>("String[1]");
+    list->set_element(0, text("mdl::swap::m").get());
+    const rsdk::Handle<const rsdk::IExport_result> result(
+        api->export_elements(m_transaction.get(), uri->get_c_str(), list.get(), nullptr));
+    ASSERT_EQ(pause.paused(), 1);
+    EXPECT_TRUE(result && result->get_error_number() == 4);
+    EXPECT_EQ(SaverTest::readAll(target.filePath("elsewhere/tex/a.png")), "the user's");
+    EXPECT_EQ(QDir(target.filePath("out-held")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList()) << "what the export made stayed in its folder";
+}
+
 // A resource path that stays inside the module's folder is carried however
 // it is spelled: the file is copied to where the path leads, and the
 // folders the path passes through are made beside the exported module, so

@@ -849,3 +849,47 @@ TEST(MDLModuleSaverHelpers, BackupsTextsAndNumbers)
     EXPECT_EQ(MDLModuleSaver::doubleToText(0.1, -1), "0.100000000000000006");
     EXPECT_EQ(MDLModuleSaver::doubleToText(1.5, 3), "1.5");
 }
+
+// The working folder goes where the save made it: a folder of the user's
+// put at its name once the module is in place keeps its files, at every
+// removal of the working folder.
+TEST_F(MDLModuleSaverTest, AFolderPutAtTheWorkingFoldersNameKeepsItsFiles)
+{
+    const auto module = savedModule();
+    ASSERT_TRUE(module);
+    ASSERT_TRUE(QDir().mkpath(out("out")) && QDir().mkpath(out("user")));
+    writeFile(out("user/keep.txt"), "kept");
+    const std::string folder = out("out").toStdString();
+    const std::string working = out("out/.temp").toStdString();
+    const std::string placed = out("out/m.mdl").toStdString();
+    std::atomic<bool> watched{false};
+    std::atomic<bool> swapped{false};
+    {
+        // Every open of the target's folder, and of the working folder
+        // once it is there, waits; the first after the module is placed
+        // exchanges the working folder for the user's.
+        TestSupport::OpenPause pause;
+        std::string why;
+        const auto exists = [](const std::string& path) {
+            struct stat status {};
+            return ::lstat(path.c_str(), &status) == 0;
+        };
+        const bool started = pause.start(
+            folder,
+            [&] {
+                if (!watched && exists(working))
+                    watched = pause.add(working);
+                if (!swapped && exists(placed) && exists(working))
+                    swapped = ::rename(working.c_str(), (working + "-held").c_str()) == 0
+                              && ::rename(out("user").toLocal8Bit().constData(), working.c_str()) == 0;
+                return true;
+            },
+            why);
+        if (!started)
+            GTEST_SKIP() << why;
+        EXPECT_TRUE(MDLModuleSaver(&context(), false).save(module, placed));
+    }
+    ASSERT_TRUE(swapped) << "the working folder was not exchanged";
+    EXPECT_EQ(readAll(out("out/.temp/keep.txt")), "kept");
+    EXPECT_EQ(readAll(out("out/m.mdl")).empty(), false);
+}
