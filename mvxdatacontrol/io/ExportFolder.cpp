@@ -1117,7 +1117,7 @@ bool ExportFolder::moveFile(const QString& from, const QString& to, QString* err
         return false;
     if (!held.open(shown, reason) || Ptv::Core::FileDoor::moveFileBelow(held, shown, leaf, aside, reason) != Below::Done) {
         if (error)
-            *error = QStringLiteral("cannot move %1: %2").arg(from, QString::fromLocal8Bit(reason));
+            *error = QStringLiteral("cannot move %1: %2").arg(from, Ptv::Core::PathNames::text(reason));
         return false;
     }
     if (!copyFile(Ptv::Core::FileDoorQt::decodedPath(shown + "/" + aside), to, error)) {
