@@ -614,6 +614,27 @@ bool namesBelow(const Folder& folder, const std::string& relative, std::vector<s
     return true;
 }
 
+bool makeFolderBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string& reason)
+{
+    std::vector<std::string> parts;
+    if (!folder.isOpen() || !partsBelow(shown, relative, parts, reason)) {
+        if (reason.empty())
+            reason = "no folder is held to make " + FileDoorPaths::quoted(shown + "/" + relative) + " in";
+        return false;
+    }
+    const int made = FileDoorPaths::openFolderBelow(folder.descriptor(), parts, true);
+    if (made >= 0) {
+        ::close(made);
+        return true;
+    }
+    const int error = errno;
+    const std::string path = FileDoorPaths::quoted(shown + "/" + relative);
+    reason = error == ELOOP || error == ENOTDIR ? "cannot make the folder " + path + ": it is reached through a symbolic link"
+                                                : "cannot make the folder " + path + ": " + std::strerror(error);
+    errno = error;
+    return false;
+}
+
 bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative)
 {
     std::vector<std::string> parts;

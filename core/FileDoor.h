@@ -227,6 +227,12 @@ bool namesBelow(const Folder& folder, const std::string& relative, std::vector<s
 /// OutputFile::removeStaleTemporaries); never through a link. True when it
 /// went.
 bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative);
+/// Makes the folder `relative` names below the held folder and the missing
+/// folders on its way, each made and opened in the one above it, never
+/// through a link; true when it stands there as a folder. False with a
+/// reason naming it otherwise ("reached through a symbolic link" where a
+/// link or no folder stands on the way).
+bool makeFolderBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string& reason);
 
 /// Moves a file or a link (the entry itself, never what it names) to a path
 /// where nothing is, in one step on one file system, never replacing what

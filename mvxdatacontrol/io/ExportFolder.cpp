@@ -878,6 +878,32 @@ bool ExportFolder::isSafeTarget(const QString& filePath) const
     return Ptv::Core::PathNames::canonical(folder) == folder && m_folder.standsAt(encoded(m_path));
 }
 
+bool ExportFolder::makeFolderOf(const QString& filePath, QString* error) const
+{
+    const QString cleaned = QDir::cleanPath(filePath);
+    if (!contains(m_path, cleaned) || cleaned == m_path) {
+        if (error)
+            *error = QStringLiteral("%1 is not inside the export folder %2").arg(filePath, m_path);
+        return false;
+    }
+    const QString relative = QDir(m_path).relativeFilePath(QFileInfo(cleaned).path());
+    std::string reason;
+    if (relative != QLatin1String(".")
+        && !Ptv::Core::FileDoor::makeFolderBelow(m_folder, encoded(m_path), encoded(relative), reason)) {
+        if (error)
+            *error = QString::fromStdString(reason);
+        return false;
+    }
+    if (!m_folder.standsAt(encoded(m_path))) {
+        if (error)
+            *error = QStringLiteral("Export folder %1 was moved or replaced while the export ran; nothing is written "
+                                    "through what stands at that name now")
+                         .arg(m_path);
+        return false;
+    }
+    return true;
+}
+
 Ptv::Core::FileDoor::BeforePlacing ExportFolder::journalOf(const QString& filePath) const
 {
     const std::string relative = encodedName(QDir(m_path).relativeFilePath(QDir::cleanPath(filePath))).toStdString();

@@ -170,6 +170,13 @@ public:
     /// A file written by its path goes through `journalOf`, whose note is
     /// refused once the folder is no longer at its path.
     bool isSafeTarget(const QString& filePath) const;
+    /// Makes the folders on the way to the file at the absolute path below
+    /// the folder held (each made and opened in the one above it, never
+    /// through a link), so that nothing is made outside the folder whatever
+    /// stands at its name or on the way. False with `error` set naming the
+    /// cause when the file is not inside, a folder cannot be made, or the
+    /// folder's path no longer names the folder held.
+    bool makeFolderOf(const QString& filePath, QString* error) const;
 
     /// What a save of a file of the export calls right before the file is
     /// put at its absolute path: it notes the file in the journal (see

@@ -1160,6 +1160,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"kindBelow", {"export"}},
         {"identityBelow", {"export"}},
         {"namesBelow", {"export"}},
+        {"makeFolderBelow", {"export", "export with its folder exchanged for a link"}},
     };
     const std::set<std::string> excused{
         // Looks, which change nothing.
