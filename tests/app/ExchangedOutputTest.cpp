@@ -38,14 +38,17 @@ protected:
 
     // Fresh output holding an earlier export, and the user's folder beside
     // it holding one file.
-    void freshOutput(const QStringList& extra = {})
+    void freshOutput(const QStringList& extra = {}, bool earlier = true)
     {
         for (const char* name : {"out", "out.away", "elsewhere"}) {
             QFile::remove(path(name));
             QDir(path(name)).removeRecursively();
         }
         ASSERT_TRUE(writeText(path("elsewhere/sentinel"), "mine"));
-        ASSERT_EQ(exportInto(extra).exitCode, 0);
+        ASSERT_TRUE(QDir().mkpath(path("out")));
+        if (earlier) {
+            ASSERT_EQ(exportInto(extra).exitCode, 0);
+        }
     }
 
     ProgramRun exportInto(const QStringList& extra, const QList<QPair<QString, QString>>& environment = {}) const
@@ -129,6 +132,29 @@ TEST_F(ExchangedOutput, AFolderOfTheExportIsMadeInTheFolderHeldNeverThroughALink
 {
     everyFolderMadeStruck({}, "out/material");
     everyFolderMadeStruck({}, "out");
+}
+
+TEST_F(ExchangedOutput, AnArchiveIsPlacedInTheOutputHeldFromTheStart)
+{
+    // The output exchanged at each call of the run below it: the archive
+    // never lands in the link's folder, and a run that answers 0 has put
+    // it in the output itself. Before the first call (the run's first look
+    // at its output) the link is the output the user named.
+    const QStringList archive{"--build-archive"};
+    freshOutput(archive, false);
+    const int calls = stepsOf(archive).size();
+    EXPECT_GT(calls, 1);
+    for (int at = 2; at <= calls; ++at) {
+        freshOutput(archive, false);
+        const ProgramRun run = swappedAt(archive, "out", at);
+        EXPECT_NE(run.exitCode, -1) << "out swapped at call " << at << ": no end";
+        EXPECT_EQ(madeElsewhere(), QStringList()) << "out swapped at call " << at << ": written in the link's folder";
+        if (run.exitCode == 0) {
+            EXPECT_FALSE(QFileInfo(path("out")).isSymLink()) << "call " << at << ": answered 0 with the output a link";
+        } else {
+            EXPECT_FALSE(run.err.trimmed().isEmpty()) << "call " << at << ": a failure without a reason";
+        }
+    }
 }
 
 } // namespace
