@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 
 #include "core/FileDoor.h"
@@ -88,7 +89,9 @@ public:
         LentLock& operator=(const LentLock&) = delete;
 
     private:
-        QString m_lockFile;
+        /// The lock file held, by its device and inode.
+        std::uint64_t m_device = 0;
+        std::uint64_t m_inode = 0;
         bool m_lent = false;
         std::unique_ptr<Ptv::Core::AdvisoryLock> m_lock;
     };
@@ -306,6 +309,9 @@ private:
     QStringList m_lockFolders;
     /// Whether the export uses the lock lent to its thread instead.
     bool m_borrowedLock = false;
+    /// The lock file of the lock held or borrowed, by its device and inode.
+    std::uint64_t m_lockDevice = 0;
+    std::uint64_t m_lockInode = 0;
 };
 
 } // namespace Ptv::MVXDataControl

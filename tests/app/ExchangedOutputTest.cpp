@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace AppTest;
 
 namespace {
@@ -132,6 +134,27 @@ TEST_F(ExchangedOutput, AFolderOfTheExportIsMadeInTheFolderHeldNeverThroughALink
 {
     everyFolderMadeStruck({}, "out/material");
     everyFolderMadeStruck({}, "out");
+}
+
+TEST_F(ExchangedOutput, ARunNeverWaitsForItsOwnLockOfTheExportFolder)
+{
+    // The output exchanged at each of the run's first calls below it, among
+    // them those between the run's lock of its output and its lock of the
+    // export folder in it: the run ends, writes nothing into the link's
+    // folder, and a failure says why.
+    freshOutput();
+    const int calls = std::min<int>(stepsOf({}).size(), 12);
+    EXPECT_GT(calls, 1);
+    for (int at = 2; at <= calls; ++at) {
+        freshOutput();
+        const ProgramRun run = swappedAt({}, "out", at);
+        EXPECT_NE(run.exitCode, -1) << "out swapped at call " << at << ": no end (" << run.err.left(200).toStdString()
+                                    << ")";
+        EXPECT_EQ(madeElsewhere(), QStringList()) << "out swapped at call " << at << ": written in the link's folder";
+        if (run.exitCode != 0) {
+            EXPECT_FALSE(run.err.trimmed().isEmpty()) << "call " << at << ": a failure without a reason";
+        }
+    }
 }
 
 TEST_F(ExchangedOutput, AnArchiveIsPlacedInTheOutputHeldFromTheStart)
