@@ -1,6 +1,8 @@
 #include "app/OutputLock.h"
 
 #include "core/AdvisoryLock.h"
+#include "core/FileDoor.h"
+#include "core/FileDoorQt.h"
 #include "core/FolderPath.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
 
@@ -99,6 +101,22 @@ std::unique_ptr<OutputLock> OutputLock::ofExportFolder(const QString& folder, co
     }
     if (!held[1]->isLocked()) {
         lock->m_error = held[1]->errorString();
+        lock->m_lock.reset();
+        return lock;
+    }
+    // The export folder's lock file is the one at the path resolved before
+    // the locks were taken: a folder on the way moved or replaced meanwhile
+    // (a link put at its name) leads the lock and the export elsewhere.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    Ptv::Core::FileDoor::FileIdentity standing;
+    if (!held[1]->heldFile(device, inode)
+        || !Ptv::Core::FileDoor::identityOf(Ptv::Core::FileDoorQt::encodedPath(ExportFolder::lockFilePathOf(resolved)),
+                                            standing)
+        || standing.device != device || standing.inode != inode || ExportFolder::resolvedPath(folder) != resolved) {
+        lock->m_error = QStringLiteral("Output folder %1 was moved or replaced while it was being locked; it is left "
+                                       "untouched")
+                            .arg(folder);
         lock->m_lock.reset();
         return lock;
     }

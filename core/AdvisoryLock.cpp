@@ -69,4 +69,9 @@ bool AdvisoryLock::isLocked() const
     return m_lock && m_lock->isLocked();
 }
 
+bool AdvisoryLock::heldFile(std::uint64_t& device, std::uint64_t& inode) const
+{
+    return m_lock && m_lock->heldFile(device, inode);
+}
+
 } // namespace Ptv::Core

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -62,6 +63,8 @@ public:
     const QString& lockFilePath() const { return m_path; }
     /// Why the lock could not be taken; empty when it is held.
     const QString& errorString() const { return m_error; }
+    /// The device and inode of the lock file held (see FileLock::heldFile).
+    bool heldFile(std::uint64_t& device, std::uint64_t& inode) const;
 
 private:
     AdvisoryLock(const QString& lockFilePath, std::unique_ptr<FileLock> lock);

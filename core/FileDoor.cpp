@@ -16,6 +16,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -170,6 +171,19 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
     const int flags = ::fcntl(descriptor, F_GETFL);
     bool written = flags >= 0 && ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
     int error = written ? 0 : errno;
+    // One appender at a time, from the size seen to the cut back of a
+    // record that failed: a cut back then takes only this record's bytes,
+    // never another appender's records written meanwhile.
+    while (written && ::flock(descriptor, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            error = errno;
+            written = false;
+        }
+    }
+    if (written && ::fstat(descriptor, &status) != 0) {
+        error = errno;
+        written = false;
+    }
     std::size_t done = 0;
     while (written && done < bytes.size()) {
         const ssize_t count = ::write(descriptor, bytes.data() + done, bytes.size() - done);

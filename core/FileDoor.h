@@ -69,7 +69,9 @@ bool writeFile(const std::string& path, std::string_view bytes, std::string& rea
 /// missing), for logs that grow record by record; false with a reason when
 /// the path names something else (a FIFO is refused without waiting for a
 /// reader) or not every byte was written, the file then cut back to what it
-/// held before.
+/// held before. Appenders through here take their turns (an advisory lock
+/// of the file from the size seen to the cut back), so that the cut back of
+/// a failed record never takes another appender's records.
 bool appendFile(const std::string& path, std::string_view bytes, std::string& reason);
 
 /// Whether a copy or a save may replace a file that is already there.

@@ -515,6 +515,16 @@ void FileLock::removeLockFile() const
         renameToFree(folder, released.c_str(), (released + "." + std::to_string(::getpid())).c_str());
 }
 
+bool FileLock::heldFile(std::uint64_t& device, std::uint64_t& inode) const
+{
+    struct stat status {};
+    if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0)
+        return false;
+    device = status.st_dev;
+    inode = status.st_ino;
+    return true;
+}
+
 FileLock::~FileLock()
 {
     release();

@@ -125,6 +125,9 @@ public:
     const std::string& lockFilePath() const { return m_path; }
     /// Why the lock could not be taken; empty when it is held.
     const std::string& errorText() const { return m_error; }
+    /// The device and inode of the lock file held (whatever its path names
+    /// now); false when the lock is not held.
+    bool heldFile(std::uint64_t& device, std::uint64_t& inode) const;
 
 private:
     struct Guard;

@@ -24,7 +24,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
+#include <map>
 
 namespace Ptv::MVXDataControl {
 
@@ -232,9 +232,14 @@ struct HeldExportFolders
         std::thread::id thread;
         bool lent = false;
         bool inUse = true;
+        /// The lock file's name, which tells the export folder's name.
+        QString name;
     };
+    /// By the lock file's device and inode: a lock is found whatever path
+    /// names its file, and whatever stands at the path it was taken by.
+    using Key = std::pair<std::uint64_t, std::uint64_t>;
     std::mutex mutex;
-    std::unordered_map<QString, Holder> holders;
+    std::map<Key, Holder> holders;
 };
 
 HeldExportFolders& heldExportFolders()
@@ -252,14 +257,17 @@ const QString& exportFolderCategory()
 } // namespace
 
 ExportFolder::LentLock::LentLock(const QString& folder, std::unique_ptr<Ptv::Core::AdvisoryLock> lock)
-    : m_lockFile(lockFilePathOf(folder))
-    , m_lock(std::move(lock))
+    : m_lock(std::move(lock))
 {
-    if (!m_lock || !m_lock->isLocked())
+    if (!m_lock || !m_lock->isLocked() || !m_lock->heldFile(m_device, m_inode))
         return;
     HeldExportFolders& held = heldExportFolders();
     const std::lock_guard<std::mutex> guard(held.mutex);
-    m_lent = held.holders.emplace(m_lockFile, HeldExportFolders::Holder{std::this_thread::get_id(), true, false}).second;
+    m_lent = held.holders
+                 .emplace(HeldExportFolders::Key{m_device, m_inode},
+                          HeldExportFolders::Holder{std::this_thread::get_id(), true, false,
+                                                    QFileInfo(lockFilePathOf(folder)).fileName()})
+                 .second;
 }
 
 ExportFolder::LentLock::~LentLock()
@@ -267,7 +275,7 @@ ExportFolder::LentLock::~LentLock()
     if (m_lent) {
         HeldExportFolders& held = heldExportFolders();
         const std::lock_guard<std::mutex> guard(held.mutex);
-        held.holders.erase(m_lockFile);
+        held.holders.erase(HeldExportFolders::Key{m_device, m_inode});
     }
     m_lock.reset();
 }
@@ -279,9 +287,15 @@ bool ExportFolder::lock(QString* error)
     const QString path = lockFilePathOf(m_path);
     const QString folder = QFileInfo(path).path();
     {
+        // The lock file standing at the path now, known by its identity: a
+        // lock this thread holds on it is found whatever path it was taken
+        // by (the names on the way may lead elsewhere since).
+        Ptv::Core::FileDoor::FileIdentity standing;
+        const bool stands = Ptv::Core::FileDoor::identityOf(encoded(path), standing);
         HeldExportFolders& held = heldExportFolders();
         const std::lock_guard<std::mutex> guard(held.mutex);
-        const auto holder = held.holders.find(path);
+        const auto holder = stands ? held.holders.find(HeldExportFolders::Key{standing.device, standing.inode})
+                                   : held.holders.end();
         if (holder != held.holders.end() && holder->second.thread == std::this_thread::get_id()) {
             // Lent by the driver, which took it together with its own
             // locks: waiting for it here would be waiting while holding
@@ -289,6 +303,8 @@ bool ExportFolder::lock(QString* error)
             if (holder->second.lent && !holder->second.inUse) {
                 holder->second.inUse = true;
                 m_borrowedLock = true;
+                m_lockDevice = holder->first.first;
+                m_lockInode = holder->first.second;
                 return true;
             }
             if (error)
@@ -296,6 +312,19 @@ bool ExportFolder::lock(QString* error)
                                         "left untouched")
                              .arg(m_path);
             return false;
+        }
+        // Lent for the folder of this name, whose lock file is another one
+        // now: the folder (or one above it) was moved or replaced since the
+        // driver locked it, and the lock at this path may be its own.
+        const QString name = QFileInfo(path).fileName();
+        for (const auto& [key, other] : held.holders) {
+            if (other.lent && other.thread == std::this_thread::get_id() && other.name == name) {
+                if (error)
+                    *error = QStringLiteral("Export folder %1 is not the folder locked for this run: it (or a folder "
+                                            "above it) was moved or replaced since; it is left untouched")
+                                 .arg(m_path);
+                return false;
+            }
         }
     }
     QString reason;
@@ -316,12 +345,13 @@ bool ExportFolder::lock(QString* error)
                                         QStringLiteral("Waiting for another export into %1...").arg(m_path));
             told = true;
         });
-        if (held->isLocked()) {
+        if (held->isLocked() && held->heldFile(m_lockDevice, m_lockInode)) {
             m_lock = std::move(held);
             m_lockFolders = created;
             HeldExportFolders& folders = heldExportFolders();
             const std::lock_guard<std::mutex> guard(folders.mutex);
-            folders.holders[path] = HeldExportFolders::Holder{std::this_thread::get_id(), false, true};
+            folders.holders[HeldExportFolders::Key{m_lockDevice, m_lockInode}] =
+                HeldExportFolders::Holder{std::this_thread::get_id(), false, true, QFileInfo(path).fileName()};
             return true;
         }
         reason = held->errorString();
@@ -340,7 +370,7 @@ void ExportFolder::unlock()
         // The lender keeps the lock; the next export of its thread uses it.
         HeldExportFolders& held = heldExportFolders();
         const std::lock_guard<std::mutex> guard(held.mutex);
-        const auto holder = held.holders.find(lockFilePathOf(m_path));
+        const auto holder = held.holders.find(HeldExportFolders::Key{m_lockDevice, m_lockInode});
         if (holder != held.holders.end() && holder->second.lent)
             holder->second.inUse = false;
         m_borrowedLock = false;
@@ -351,7 +381,7 @@ void ExportFolder::unlock()
     {
         HeldExportFolders& held = heldExportFolders();
         const std::lock_guard<std::mutex> guard(held.mutex);
-        held.holders.erase(m_lock->lockFilePath());
+        held.holders.erase(HeldExportFolders::Key{m_lockDevice, m_lockInode});
     }
     m_lock.reset();
     removeEmptyFolders(m_lockFolders);
@@ -877,6 +907,33 @@ bool ExportFolder::isSafeTarget(const QString& filePath) const
         return false;
     const QString folder = QFileInfo(cleaned).path();
     return Ptv::Core::PathNames::canonical(folder) == folder && m_folder.standsAt(encoded(m_path));
+}
+
+bool ExportFolder::makeFolderOf(const QString& filePath, QString* error) const
+{
+    const QString cleaned = QDir::cleanPath(filePath);
+    if (!contains(m_path, cleaned) || cleaned == m_path) {
+        if (error)
+            *error = QStringLiteral("%1 is not inside the export folder %2").arg(filePath, m_path);
+        return false;
+    }
+    const QString relative = QDir(m_path).relativeFilePath(QFileInfo(cleaned).path());
+    std::string reason;
+    std::string made;
+    if (relative != QLatin1String(".")
+        && !Ptv::Core::FileDoor::makeFoldersBelow(m_folder, encoded(m_path), encoded(relative), made, reason)) {
+        if (error)
+            *error = Ptv::Core::PathNames::text(reason);
+        return false;
+    }
+    if (!m_folder.standsAt(encoded(m_path))) {
+        if (error)
+            *error = QStringLiteral("Export folder %1 was moved or replaced while the export ran; nothing is written "
+                                    "through what stands at that name now")
+                         .arg(m_path);
+        return false;
+    }
+    return true;
 }
 
 Ptv::Core::FileDoor::BeforePlacing ExportFolder::journalOf(const QString& filePath) const

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 
 #include "core/FileDoor.h"
@@ -88,7 +89,9 @@ public:
         LentLock& operator=(const LentLock&) = delete;
 
     private:
-        QString m_lockFile;
+        /// The lock file held, by its device and inode.
+        std::uint64_t m_device = 0;
+        std::uint64_t m_inode = 0;
         bool m_lent = false;
         std::unique_ptr<Ptv::Core::AdvisoryLock> m_lock;
     };
@@ -170,6 +173,13 @@ public:
     /// A file written by its path goes through `journalOf`, whose note is
     /// refused once the folder is no longer at its path.
     bool isSafeTarget(const QString& filePath) const;
+    /// Makes the folders on the way to the file at the absolute path below
+    /// the folder held (each made and opened in the one above it, never
+    /// through a link), so that nothing is made outside the folder whatever
+    /// stands at its name or on the way. False with `error` set naming the
+    /// cause when the file is not inside, a folder cannot be made, or the
+    /// folder's path no longer names the folder held.
+    bool makeFolderOf(const QString& filePath, QString* error) const;
 
     /// What a save of a file of the export calls right before the file is
     /// put at its absolute path: it notes the file in the journal (see
@@ -303,6 +313,9 @@ private:
     QStringList m_lockFolders;
     /// Whether the export uses the lock lent to its thread instead.
     bool m_borrowedLock = false;
+    /// The lock file of the lock held or borrowed, by its device and inode.
+    std::uint64_t m_lockDevice = 0;
+    std::uint64_t m_lockInode = 0;
 };
 
 } // namespace Ptv::MVXDataControl

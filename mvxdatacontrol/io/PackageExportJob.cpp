@@ -5,7 +5,6 @@
 #include "mvxdatacontrol/io/ExportFolder.h"
 
 #include "core/FilePathMgr.h"
-#include "core/FolderPath.h"
 #include "core/Log.h"
 #include "core/Msg.h"
 #include "core/ProgressTask.h"
@@ -483,10 +482,10 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
     const QString destinationFolder = QFileInfo(destinationPath).path();
 
     // Only files inside the export folder are written, never through a
-    // link.
+    // link: their folders are made below the folder held.
     const auto makeTargetFolder = [&] {
         QString reason;
-        if (!Ptv::Core::FolderPath::make(destinationFolder, &reason)) {
+        if (!folder.makeFolderOf(destinationPath, &reason)) {
             Ptv::Core::Log::error(exporterCategory,
                                   QStringLiteral("Fail to create directory %1: %2").arg(destinationFolder, reason));
             return false;

@@ -4,8 +4,8 @@
 #include "core/ApplicationSettings.h"
 #include "core/FileDoorQt.h"
 #include "core/FilePathMgr.h"
-#include "core/FolderPath.h"
 #include "core/Log.h"
+#include "core/PathNames.h"
 #include "core/PathStatus.h"
 #include "core/ProgressTask.h"
 #include "core/System.h"
@@ -18,11 +18,27 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace Ptv::MVXDataControl {
 
 namespace {
 const QString kPackageExporterCategory = QStringLiteral("PackageExporter");
+
+// Makes the folder at the path (in resolved form) where missing, each part
+// made and opened in the one above it through no link, and holds it; false
+// with the reason otherwise.
+bool holdOutputFolder(const QString& path, Ptv::Core::FileDoor::Folder& held, std::string& reason)
+{
+    const std::string bytes = Ptv::Core::FileDoorQt::encodedPath(path);
+    const std::size_t first = std::min(bytes.find_first_not_of('/'), bytes.size());
+    Ptv::Core::FileDoor::Folder top;
+    std::string made;
+    return top.open("/", reason)
+        && (first == bytes.size() || Ptv::Core::FileDoor::makeFoldersBelow(top, "", bytes.substr(first), made, reason))
+        && held.open(bytes, reason);
 }
+} // namespace
 
 PackageExporter::PackageExporter(const Ptv::Core::UrlAliases& aliases,
                                  QSharedPointer<PackagesListManager> packagesList,
@@ -53,7 +69,7 @@ int PackageExporter::exportPackages(const PackageBox& package, const Destination
             code = outcome.missingFiles.isEmpty() ? Exported : ExportIncomplete;
             if (destination.buildArchive) {
                 QString archive;
-                if (buildArchive(workingFolder, {outcome}, destination.directory, archive))
+                if (buildArchive(workingFolder, {outcome}, archive))
                     outcome.archive = archive;
                 else
                     code = ArchiveFailed;
@@ -79,7 +95,7 @@ int PackageExporter::exportPackageList(const QList<PackageBox>& packages, const 
         int code = Exported;
         if (destination.buildArchive) {
             QString archive;
-            if (buildArchive(workingFolder, outcomes, destination.directory, archive)) {
+            if (buildArchive(workingFolder, outcomes, archive)) {
                 for (Result& outcome : outcomes)
                     outcome.archive = archive;
             } else {
@@ -136,8 +152,7 @@ bool PackageExporter::exportPackage(const PackageBox& package, const QString& wo
     return exported;
 }
 
-bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Result>& results,
-                                   const QString& destination, QString& archivePath)
+bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Result>& results, QString& archivePath)
 {
     // Exactly the files each export wrote, whatever their names (a name
     // that begins with a dot included): the folder's marker stays out.
@@ -168,58 +183,79 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
     for (const Ptv::Archive::ArchiveFolder& folder : std::as_const(folders))
         Ptv::Core::System::removeDirectoryRecursively(folder.path); // file door: export-working-folders
 
-    // The folder the system reaches (".." after a link goes up from where
-    // the link leads).
-    const QDir destinationDir(ExportFolder::resolvedPath(destination));
-    // A failure leaves nothing of this export, not even the folders it made.
-    const QStringList created = ExportFolder::missingFolders(destinationDir.path());
-    QString reason;
-    if (!destinationDir.exists() && !Ptv::Core::FolderPath::make(destinationDir.path(), &reason)) {
-        Ptv::Core::Log::error(kPackageExporterCategory,
-                              QStringLiteral("Fail to create directory %1: %2").arg(destinationDir.path(), reason));
-        ExportFolder::removeEmptyFolders(created);
-        return false;
-    }
+    // Into the output folder held since the run began: the name of the
+    // output may lead elsewhere by now.
+    const std::string output = Ptv::Core::FileDoorQt::encodedPath(m_archiveOutput);
     // A copy into another file system goes through the file door's
     // temporary file: what a killed copy left there goes now.
-    Ptv::Core::FileDoorQt::removeStaleTemporaries(destinationDir.path());
+    Ptv::Core::FileDoorQt::removeStaleTemporaries(m_archiveOutput);
     // Never over an existing file; a copy appears only once complete. An
     // archive of the same name made within the same second (an export
     // just before) is kept, and this one takes the next free name with
     // "_2", "_3" and so on after the date.
     constexpr int MaxArchiveNames = 1000;
     for (int number = 1; number <= MaxArchiveNames; ++number) {
-        const QString target = destinationDir.absoluteFilePath(
-            number == 1 ? name : QStringLiteral("%1_%2.7z").arg(stem, QString::number(number)));
-        QString reason;
-        if (ExportFolder::moveFile(workingArchive, target, &reason)) {
+        const QString fileName = number == 1 ? name : QStringLiteral("%1_%2.7z").arg(stem, QString::number(number));
+        const std::string relative = Ptv::Core::FileDoorQt::encodedPath(fileName);
+        const QString target = m_archiveOutput + QLatin1Char('/') + fileName;
+        const auto taken = [&] {
+            return Ptv::Core::FileDoor::kindBelow(m_archiveFolder, relative) != Ptv::Core::FileDoor::Kind::Missing;
+        };
+        if (taken() && number < MaxArchiveNames)
+            continue;
+        std::string reason;
+        if (Ptv::Core::FileDoor::copyFileBelow(Ptv::Core::FileDoorQt::encodedPath(workingArchive), m_archiveFolder,
+                                               output, relative, Ptv::Core::FileDoor::Existing::Keep, reason)) {
+            m_archivePlaced = true;
+            if (!m_archiveFolder.standsAt(output)) {
+                Ptv::Core::Log::error(kPackageExporterCategory,
+                                      QStringLiteral("Output folder %1 was moved or replaced while the export ran: the "
+                                                     "archive %2 is in the folder that stood there, not at that name")
+                                          .arg(m_archiveOutput, fileName));
+                return false;
+            }
             archivePath = target;
             return true;
         }
-        const Ptv::Core::PathStatus taken(target);
-        if ((taken.exists() || taken.isSymLink()) && Ptv::Core::PathStatus(workingArchive).exists() && number < MaxArchiveNames)
+        if (taken() && number < MaxArchiveNames)
             continue;
         Ptv::Core::Log::error(kPackageExporterCategory,
-                              QStringLiteral("Fail to copy file %1 to %2: %3").arg(workingArchive, target, reason));
+                              QStringLiteral("Fail to copy file %1 to %2: %3")
+                                  .arg(workingArchive, target, Ptv::Core::PathNames::text(reason)));
         break;
     }
-    ExportFolder::removeEmptyFolders(created);
     return false;
 }
 
 int PackageExporter::inWorkingFolder(const Destination& destination,
-                                     const std::function<int(const QString& workingFolder)>& work) const
+                                     const std::function<int(const QString& workingFolder)>& work)
 {
     if (!destination.buildArchive)
         return work(destination.directory);
 
+    // The folder the system reaches (".." after a link goes up from where
+    // the link leads), made and held now. A failure leaves nothing of this
+    // export, not even the folders it made.
+    m_archiveOutput = ExportFolder::resolvedPath(destination.directory);
+    m_archivePlaced = false;
+    const QStringList created = ExportFolder::missingFolders(m_archiveOutput);
+    std::string reason;
+    if (!holdOutputFolder(m_archiveOutput, m_archiveFolder, reason)) {
+        Ptv::Core::Log::error(kPackageExporterCategory, Ptv::Core::PathNames::text(reason));
+        ExportFolder::removeEmptyFolders(created);
+        return ArchiveFailed;
+    }
     bool ok = false;
     const QDir folder = Ptv::Core::ApplicationSettings::instance().createUniqueTempDir(QStringLiteral("pkg_export"), &ok);
-    if (!ok)
-        return ArchiveFailed;
-    const QString temporaryFolder = folder.absolutePath();
-    const int code = work(temporaryFolder);
-    Ptv::Core::System::removeDirectoryRecursively(temporaryFolder); // file door: export-working-folders
+    int code = ArchiveFailed;
+    if (ok) {
+        const QString temporaryFolder = folder.absolutePath();
+        code = work(temporaryFolder);
+        Ptv::Core::System::removeDirectoryRecursively(temporaryFolder); // file door: export-working-folders
+    }
+    m_archiveFolder.close();
+    if (!m_archivePlaced)
+        ExportFolder::removeEmptyFolders(created);
     return code;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileDoor.h"
 #include "core/UrlAliases.h"
 #include "data/DataPointerBox.h"
 
@@ -103,18 +104,26 @@ private:
     /// `missingFiles` set).
     bool exportPackage(const PackageBox& package, const QString& workingFolder,
                        const QStringList& preservedAliases, bool keepIncomplete, Result& result);
-    bool buildArchive(const QString& workingFolder, const QList<Result>& results, const QString& destination,
-                      QString& archivePath);
+    /// The archive of the results' files, placed in the output folder held.
+    bool buildArchive(const QString& workingFolder, const QList<Result>& results, QString& archivePath);
     /// Runs `work` in the folder the export writes to: the destination
     /// itself, or with an archive a temporary folder removed afterwards
     /// (ArchiveFailed when it cannot be created). Answers what `work` answers.
+    /// With an archive, the output folder is made where missing and held
+    /// (`m_archiveFolder`) before `work` runs, and the archive is placed in
+    /// it, whatever is put at its name meanwhile.
     int inWorkingFolder(const Destination& destination,
-                        const std::function<int(const QString& workingFolder)>& work) const;
+                        const std::function<int(const QString& workingFolder)>& work);
 
     Ptv::Core::UrlAliases m_aliases;
     QSharedPointer<PackagesListManager> m_packagesList;
     std::shared_ptr<Ptv::Core::FilePathMgr> m_filePathMgr;
     Ptv::Core::ProgressTask* m_progressTask;
+    /// The output folder of an archive, its path in resolved form and
+    /// whether the archive was placed in it, while `inWorkingFolder` runs.
+    Ptv::Core::FileDoor::Folder m_archiveFolder;
+    QString m_archiveOutput;
+    bool m_archivePlaced = false;
 };
 
 } // namespace Ptv::MVXDataControl

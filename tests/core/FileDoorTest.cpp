@@ -31,7 +31,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -609,6 +612,52 @@ TEST_F(FileDoorTest, AppendingCallsAFileReadOnlyOnlyWhereItsBitsRefuse)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(bytesOf("log"), "kept\n");
+}
+
+// Two processes append to one log, and every record of one of them fails
+// part way (a file-size limit, as a full disk): the cut back of a failed
+// record takes only its own bytes, never the other's records written
+// meanwhile.
+TEST_F(FileDoorTest, AFailedAppendNeverCutsAnotherAppendersRecords)
+{
+    put("log", "");
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(done[1]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::fcntl(done[0], F_SETFL, O_NONBLOCK);
+        const std::string record(128 * 1024, 'x');
+        bool failed = true;
+        char byte = 0;
+        // Until the parent has appended all its records (the pipe's end).
+        while (::read(done[0], &byte, 1) < 0 && errno == EAGAIN) {
+            std::string reason;
+            failed = !FileDoor::appendFile(path("log"), record, reason) && failed;
+        }
+        ::_exit(failed ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    ::close(done[0]);
+    std::string expected;
+    bool appended = true;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string record = "record " + std::to_string(i) + "\n";
+        std::string reason;
+        appended = FileDoor::appendFile(path("log"), record, reason) && appended;
+        expected += record;
+    }
+    ::close(done[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an append of the limited process went through";
+    EXPECT_TRUE(appended);
+    const QByteArray log = bytesOf("log");
+    EXPECT_EQ(log.count('\n'), 1000) << "records answered true are lost";
+    EXPECT_TRUE(log == QByteArray::fromStdString(expected)) << "the log is not the records appended, in their order";
 }
 
 // A move takes the entry itself (a link stays a link) and never replaces

@@ -1182,7 +1182,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"writeFileBelow", {"export", "export taken back with its folder exchanged for another folder"}},
         {"removeEmptyFolderBelow", {"export"}},
         // The way a move below the held folder makes for its target.
-        {"makeFoldersBelow", {"export taken back with its folder exchanged for a link"}},
+        {"makeFoldersBelow", {"export", "export with its folder exchanged for a link", "export taken back with its folder exchanged for a link"}},
         {"readFileBelow", {"export"}},
         {"kindBelow", {"export"}},
         {"identityBelow", {"export"}},

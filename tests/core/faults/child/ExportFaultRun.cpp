@@ -43,9 +43,10 @@ int runOnce(const std::vector<std::string>& a)
         for (const QString& name : planned) {
             const QString target = path + QLatin1Char('/') + name;
             // Its folder is made as the export makes it, once the folder
-            // is ready.
-            if (!QDir().mkpath(QFileInfo(target).path()) || !folder.isSafeTarget(target)) {
-                error = QStringLiteral("cannot make the folder of ") + target;
+            // is ready: below the folder held.
+            if (!folder.makeFolderOf(target, &error) || !folder.isSafeTarget(target)) {
+                if (error.isEmpty())
+                    error = QStringLiteral("cannot write through a link to ") + target;
                 ok = false;
                 break;
             }
