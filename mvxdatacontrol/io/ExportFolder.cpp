@@ -195,8 +195,16 @@ QStringList ExportFolder::missingFolders(const QString& path)
 
 void ExportFolder::removeEmptyFolders(const QStringList& folders)
 {
+    // Each is removed below the folder above it, opened from "/" through no
+    // link, so that a link put on the way since stops the removal there.
     for (const QString& folder : folders) {
-        if (Ptv::Core::PathStatus(folder).isSymLink() || ::rmdir(encoded(folder).c_str()) != 0)
+        const std::string path = encoded(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+        const std::size_t slash = path.find_last_of('/');
+        Ptv::Core::FileDoor::Folder above;
+        std::string reason;
+        if (slash == std::string::npos || slash + 1 >= path.size()
+            || !above.open(slash == 0 ? std::string("/") : path.substr(0, slash), reason)
+            || !Ptv::Core::FileDoor::removeEmptyFolderBelow(above, path.substr(slash + 1)))
             return;
     }
 }

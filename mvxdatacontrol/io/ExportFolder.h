@@ -114,8 +114,9 @@ public:
     /// The folders of the path that do not exist yet, deepest first (empty
     /// when it exists).
     static QStringList missingFolders(const QString& path);
-    /// Removes the folders in the order given, each only when empty; stops
-    /// at the first that stays.
+    /// Removes the folders in the order given, each only when empty, below
+    /// the folder above it reached from "/" through no link; stops at the
+    /// first that stays.
     static void removeEmptyFolders(const QStringList& folders);
 
     /// `path` is used as given: pass it in resolved form.

@@ -109,6 +109,31 @@ TEST(ExportFolder, ResolvedPathsFollowLinksAndKeepMissingParts)
               QStringList{ExportFolder::markerFileName()});
 }
 
+// The folders made for an export are removed below the folder above them,
+// never through a link put on their way since they were made: a user's
+// empty folders at the same names stay.
+TEST(ExportFolder, EmptyFoldersAreNotRemovedThroughALinkOnTheirWay)
+{
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QStringList made = ExportFolder::missingFolders(real + "/out/made/deeper");
+    ASSERT_EQ(made, (QStringList{real + "/out/made/deeper", real + "/out/made", real + "/out"}));
+    ASSERT_TRUE(QDir(real).mkpath("out/made/deeper"));
+    ASSERT_TRUE(QDir(real).mkpath("elsewhere/made/deeper"));
+    ASSERT_EQ(::rename(QFile::encodeName(real + "/out").constData(), QFile::encodeName(real + "/away").constData()), 0);
+    ASSERT_TRUE(QFile::link(real + "/elsewhere", real + "/out"));
+    ExportFolder::removeEmptyFolders(made);
+    EXPECT_TRUE(QFileInfo(real + "/elsewhere/made/deeper").isDir());
+    EXPECT_TRUE(QFileInfo(real + "/away/made/deeper").isDir());
+
+    // Without the link, they go.
+    ASSERT_TRUE(QFile::remove(real + "/out"));
+    ASSERT_EQ(::rename(QFile::encodeName(real + "/away").constData(), QFile::encodeName(real + "/out").constData()), 0);
+    ExportFolder::removeEmptyFolders(made);
+    EXPECT_FALSE(QFileInfo::exists(real + "/out"));
+    EXPECT_TRUE(QFileInfo(real + "/elsewhere/made/deeper").isDir());
+}
+
 namespace {
 
 // What a folder holds: every file below it, relative, with its bytes.
