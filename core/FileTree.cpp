@@ -627,21 +627,6 @@ bool treeEndsWith(const std::string& name, const std::string& extension)
     return true;
 }
 
-/// Makes the folder and every missing folder above it (an absolute path),
-/// noting those it made.
-bool treeMakeFolders(const std::string& path, std::vector<std::string>& made)
-{
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = slash == std::string::npos ? path : path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0777) == 0)
-            made.push_back(part);
-        else if (!(errno == EEXIST && FileDoor::kindOf(part) == FileDoor::Kind::Folder))
-            return false;
-        if (slash == std::string::npos)
-            return true;
-    }
-}
-
 /// What a copy met in its destination, for taking back what it made: a
 /// folder it went into (made by it or there before) or a file it put where
 /// nothing was, in the folder of the record `parent`, at the depth.
@@ -668,10 +653,19 @@ constexpr std::size_t chainOpenFoldersMost = 256;
 class DestinationChain
 {
 public:
-    explicit DestinationChain(std::string root) : m_root(std::move(root)) { m_levels.emplace_back(); }
+    /// The root's links are resolved now, as the caller wrote them: one
+    /// put on its way later fails the copy.
+    explicit DestinationChain(std::string root) : m_root(std::move(root)), m_resolvedRoot(resolveThroughExisting(m_root))
+    {
+        m_levels.emplace_back();
+    }
     DestinationChain(const DestinationChain&) = delete;
     DestinationChain& operator=(const DestinationChain&) = delete;
-    ~DestinationChain() { treeCloseAll(m_levels); }
+    ~DestinationChain()
+    {
+        treeCloseAll(m_levels);
+        closeHolders();
+    }
 
     /// The depth of the last folder (0: the root).
     std::size_t depth() const { return m_levels.size() - 1; }
@@ -764,11 +758,9 @@ public:
             ::close(m_levels[0].fd);
         m_levels[0].fd = -1;
         m_levels[0].lost = true;
-        struct stat status {};
-        if (made[0].made && ::lstat(m_resolvedRoot.c_str(), &status) == 0 && treeId(status) == made[0].id)
-            ::rmdir(m_resolvedRoot.c_str());
-        for (auto above = m_madeAbove.rbegin(); above != m_madeAbove.rend(); ++above)
-            ::rmdir(above->c_str());
+        if (made[0].made && m_rootHolder.fd >= 0)
+            m_rootHolder.removeIfStill(made[0].id);
+        takeBackAbove();
     }
 
     /// Called with the identity of each destination folder opened and its
@@ -797,38 +789,133 @@ private:
         std::size_t record = treeNone;
     };
 
+    /// A folder the copy made, with the folder holding it held open: taken
+    /// back below that one, never by its path, and only while the name
+    /// still holds the folder it made.
+    struct MadeFolder
+    {
+        int fd = -1;
+        std::string name;
+        FolderId id{};
+
+        void removeIfStill(const FolderId& made) const
+        {
+            struct stat status {};
+            if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
+                && treeId(status) == made)
+                ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+        }
+    };
+
+    /// Takes back the folders above the root that the copy made, the
+    /// deepest first (each only once empty).
+    void takeBackAbove()
+    {
+        for (auto above = m_madeAbove.rbegin(); above != m_madeAbove.rend(); ++above)
+            above->removeIfStill(above->id);
+        closeHolders();
+    }
+
+    void closeHolders()
+    {
+        for (MadeFolder& above : m_madeAbove)
+            if (above.fd >= 0)
+                ::close(above.fd);
+        m_madeAbove.clear();
+        if (m_rootHolder.fd >= 0)
+            ::close(m_rootHolder.fd);
+        m_rootHolder.fd = -1;
+    }
+
+    /// Makes the folder `name` in the held folder where it is missing and
+    /// opens it there through no link (`flags` besides); what it made is
+    /// checked to be what it opened. -1 with a reason.
+    int makeBelow(int holder, const std::string& name, int flags, bool& made, FolderId& id, std::string& reason)
+    {
+        int fd = ::openat(holder, name.c_str(), flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        made = false;
+        if (fd < 0 && errno == ENOENT) {
+            struct stat status {};
+            if (::mkdirat(holder, name.c_str(), 0777) == 0) {
+                made = ::fstatat(holder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+                if (!made) {
+                    reason = std::strerror(errno);
+                    return -1;
+                }
+                id = treeId(status);
+            } else if (errno != EEXIST) {
+                reason = std::strerror(errno);
+                return -1;
+            }
+            fd = ::openat(holder, name.c_str(), flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (fd < 0) {
+            reason = errno == ELOOP || errno == ENOTDIR
+                         ? std::string("a symbolic link or something that is not a folder stands at ")
+                               + FileDoorPaths::quoted(name) + " on its way (it was changed since the copy began)"
+                         : std::string(std::strerror(errno));
+            if (made)
+                MadeFolder{holder, name, id}.removeIfStill(id);
+            return -1;
+        }
+        struct stat status {};
+        if (made && (::fstat(fd, &status) != 0 || treeId(status) != id)) {
+            reason = "the folder " + FileDoorPaths::quoted(name) + " it made was replaced while it was copied";
+            ::close(fd);
+            MadeFolder{holder, name, id}.removeIfStill(id);
+            return -1;
+        }
+        return fd;
+    }
+
     /// Opens the destination's root (made with its missing parents), its
-    /// links followed as the caller wrote them.
+    /// links followed as they stood when the copy began; every
+    /// folder from "/" on is then opened from the one holding it, through
+    /// no link, and the missing ones are made there, so that a link put on
+    /// the way since fails the copy rather than leading it elsewhere.
     bool openRoot(std::string& reason)
     {
-        // The root's own folder is opened from the folder holding it, not
-        // through a link made there since the destination was resolved.
         const std::string& path = m_root;
-        m_resolvedRoot = resolveThroughExisting(path);
-        const std::size_t slash = m_resolvedRoot.find_last_of('/');
-        const std::string above = slash == 0 ? std::string("/") : m_resolvedRoot.substr(0, slash);
-        const std::string name = m_resolvedRoot.substr(slash + 1);
-        const auto cannot = [&](int error) {
-            reason = "cannot make the folder " + FileDoorPaths::quoted(path) + ": " + std::strerror(error);
+        const std::vector<std::string> parts = FileDoorPaths::partsOf(m_resolvedRoot);
+        const auto cannot = [&](const std::string& why) {
+            reason = "cannot make the folder " + FileDoorPaths::quoted(path) + ": " + why;
+            takeBackAbove();
             return false;
         };
-        if (name.empty() || !treeMakeFolders(above, m_madeAbove))
-            return cannot(errno);
-        const int holder = ::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parts.empty())
+            return cannot(std::strerror(EEXIST));
+        int holder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (holder < 0)
-            return cannot(errno);
-        const bool made = ::mkdirat(holder, name.c_str(), 0777) == 0;
-        if (!made && errno != EEXIST) {
-            const int error = errno;
-            ::close(holder);
-            return cannot(error);
+            return cannot(std::strerror(errno));
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+            bool made = false;
+            FolderId id{};
+            std::string why;
+            const int below = makeBelow(holder, parts[i], O_PATH, made, id, why);
+            if (made && below >= 0)
+                m_madeAbove.push_back(MadeFolder{holder, parts[i], id});
+            else
+                ::close(holder);
+            if (below < 0)
+                return cannot(why);
+            holder = below;
         }
-        const int fd = ::openat(holder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        ::close(holder);
+        if (m_rootHolder.fd >= 0)
+            ::close(m_rootHolder.fd);
+        m_rootHolder = MadeFolder{holder, parts.back(), {}};
+        bool made = false;
+        std::string why;
+        const int fd = makeBelow(holder, parts.back(), O_RDONLY, made, m_rootHolder.id, why);
         if (fd < 0)
-            return cannot(error == ELOOP ? ENOTDIR : error);
-        return opened(0, fd, made, reason);
+            return cannot(why);
+        if (!opened(0, fd, made, reason)) {
+            if (made)
+                m_rootHolder.removeIfStill(m_rootHolder.id);
+            if (!m_made || m_made->empty())
+                takeBackAbove();
+            return false;
+        }
+        return true;
     }
 
     /// Makes and opens the folder at the depth in the one above it.
@@ -962,8 +1049,9 @@ private:
 
     std::string m_root;
     std::string m_resolvedRoot;
-    /// The folders above the root that the copy made.
-    std::vector<std::string> m_madeAbove;
+    /// The folders above the root that the copy made, and the root's own.
+    std::vector<MadeFolder> m_madeAbove;
+    MadeFolder m_rootHolder;
     std::vector<Level> m_levels;
 };
 

@@ -52,15 +52,19 @@ JournalFile::JournalFile(int folderHeld, const std::string& path, std::string_vi
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
     m_name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const auto fail = [&](const std::string& what, bool made = true) {
+    const auto fail = [&](const std::string& what) {
         m_error = "cannot write " + FileDoorPaths::quoted(path) + ": " + what;
         if (m_descriptor >= 0) {
+            // Only the file made goes, from the folder held where it was
+            // made, and only while its name there is still that file.
+            struct stat made {};
+            struct stat there {};
+            if (::fstat(m_descriptor, &made) == 0
+                && ::fstatat(m_folder, m_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0
+                && made.st_dev == there.st_dev && made.st_ino == there.st_ino)
+                ::unlinkat(m_folder, m_name.c_str(), 0);
             ::close(m_descriptor);
             m_descriptor = -1;
-            // Only the file made goes: what the path names since is not
-            // this journal's.
-            if (made)
-                ::unlinkat(m_folder, m_name.c_str(), 0);
         }
         if (m_folder >= 0) {
             ::close(m_folder);
@@ -101,7 +105,7 @@ JournalFile::JournalFile(int folderHeld, const std::string& path, std::string_vi
     // Made through the path: the folder held must be the one the path
     // reached (not one put at its name since it was opened).
     if (!isInPlace()) {
-        fail("its folder was replaced while it was made", false);
+        fail("its folder was replaced while it was made");
         return;
     }
     std::size_t done = 0;

@@ -70,10 +70,10 @@ door_files=(
 # renames or removes a file's content.
 allowed='
 core/FileTree.cpp|folder listing|fdopendir readdir|2|the walk lists the folders it holds open, one level at a time (the removal empties each folder through it)
-core/FileTree.cpp|open|open openat|14|the walk holds each folder open (O_DIRECTORY, never through a link below the root) relative to the one above, and climbs back by ".."; the copy makes and holds the destination'"'"'s folders the same way and takes back the ones it made; where a link leads is asked through an O_PATH descriptor
+core/FileTree.cpp|open|open openat|15|the walk holds each folder open (O_DIRECTORY, never through a link below the root) relative to the one above, and climbs back by ".."; the copy makes and holds the destination'"'"'s folders the same way and takes back the ones it made; where a link leads is asked through an O_PATH descriptor
 core/FileTree.cpp|access|access faccessat|2|whether the user may read an entry of the walk, asked in the folder that listed it while the walk holds it open (its path is not resolved again), by its path only for the root
 core/FileDoorQt.cpp|path removal|FileDoor|4|the Qt face hands the door'"'"'s moves, second names, renames and removals by path on, the names turned into their bytes
-core/FileTree.cpp|link|unlinkat|5|the removal takes each entry of the folder it holds, relative to it; the copy takes away a link that stands where a folder or a file goes, and what a failed copy made where nothing was
+core/FileTree.cpp|link|unlinkat|6|the removal takes each entry of the folder it holds, relative to it; the copy takes away a link that stands where a folder or a file goes, and what a failed copy made where nothing was
 '
 
 # kind|Perl regular expression of a direct use. POSIX calls whose names

@@ -196,8 +196,16 @@ QStringList ExportFolder::missingFolders(const QString& path)
 
 void ExportFolder::removeEmptyFolders(const QStringList& folders)
 {
+    // Each is removed below the folder above it, opened from "/" through no
+    // link, so that a link put on the way since stops the removal there.
     for (const QString& folder : folders) {
-        if (Ptv::Core::PathStatus(folder).isSymLink() || ::rmdir(encoded(folder).c_str()) != 0)
+        const std::string path = encoded(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+        const std::size_t slash = path.find_last_of('/');
+        Ptv::Core::FileDoor::Folder above;
+        std::string reason;
+        if (slash == std::string::npos || slash + 1 >= path.size()
+            || !above.open(slash == 0 ? std::string("/") : path.substr(0, slash), reason)
+            || !Ptv::Core::FileDoor::removeEmptyFolderBelow(above, path.substr(slash + 1)))
             return;
     }
 }
@@ -553,13 +561,11 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             }
         }
         if (!writeMarker(all, error, true))
-            return false;
+            return takeBackPrepared(error);
         for (const QString& file : std::as_const(m_earlier)) {
             bool moved = false;
-            if (!moveListed(file, setAsidePath(file), &moved, error)) {
-                rollBack(nullptr);
-                return false;
-            }
+            if (!moveListed(file, setAsidePath(file), &moved, error))
+                return takeBackPrepared(error);
             if (moved)
                 m_setAside.append(file);
         }
@@ -569,12 +575,22 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     for (const QString& file : std::as_const(m_setAside))
         marked.append(setAsidePath(file));
     marked.append(plannedFiles);
-    if (!writeMarker(marked, error, true)) {
-        rollBack(nullptr);
-        return false;
-    }
+    if (!writeMarker(marked, error, true))
+        return takeBackPrepared(error);
     m_prepared = true;
     return true;
+}
+
+bool ExportFolder::takeBackPrepared(QString* error)
+{
+    // What this prepare set aside comes back, and the journal and folders
+    // it made go; what cannot is named after the failure that stopped it.
+    QString undone;
+    if (!rollBack(&undone) && error)
+        *error += QStringLiteral("; taking the export back failed too: %1; what is left goes at the next export into "
+                                 "the folder")
+                      .arg(undone);
+    return false;
 }
 
 bool ExportFolder::commit(QString* error, QString* leftOver)
@@ -625,18 +641,25 @@ bool ExportFolder::commit(QString* error, QString* leftOver)
     // (A marker that still names the earlier export's files once they are
     // gone says as much as one without them.)
     QString reason;
+    QStringList left;
     if (!setAside.isEmpty()) {
         if (!removeListed(setAside, &reason)) {
-            if (leftOver)
-                *leftOver = QStringLiteral("%1; the earlier export set aside in %2 goes at the next export into the "
-                                           "folder")
-                                .arg(reason, m_path + QLatin1Char('/') + earlierExportFolderName());
+            left.append(QStringLiteral("%1; the earlier export set aside in %2 goes at the next export into the "
+                                       "folder")
+                            .arg(reason, m_path + QLatin1Char('/') + earlierExportFolderName()));
         } else {
-            writeMarker(m_planned, nullptr);
+            if (Ptv::Core::FileDoor::kindBelow(m_folder, encoded(earlierExportFolderName())) != Kind::Missing)
+                left.append(QStringLiteral("%1 is left").arg(m_path + QLatin1Char('/') + earlierExportFolderName()));
+            if (!writeMarker(m_planned, &reason))
+                left.append(QStringLiteral("the marker still names the earlier export's files: %1").arg(reason));
         }
     }
     // What the export wrote is its marker's: it needs no journal.
-    removeJournal();
+    if (!removeJournal(&reason))
+        left.append(QStringLiteral("Fail to remove %1: %2").arg(m_path + QLatin1Char('/') + journalFileName(), reason));
+    if (leftOver && !left.isEmpty())
+        *leftOver = left.join(QStringLiteral("; ")) + QStringLiteral(" (the export is complete; the next export into "
+                                                                      "the folder tidies it)");
     m_folder.close();
     unlock();
     return true;
@@ -686,7 +709,12 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
     QStringList setAside;
     for (const QString& file : std::as_const(m_setAside))
         setAside.append(setAsidePath(file));
-    removeEmptyFoldersOf(setAside);
+    // The folders of the set-aside place are made on the way of each move:
+    // those of a move that failed, too, go once empty.
+    QStringList setAsideFolders;
+    for (const QString& file : std::as_const(m_earlier))
+        setAsideFolders.append(setAsidePath(file));
+    removeEmptyFoldersOf(setAsideFolders);
     // Put back whole, the earlier export is all the marker names. Else the
     // marker names each of its files in both places, as while they are set
     // aside, and this export's files besides: the next export finds the
@@ -711,8 +739,8 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
     } else if (!removeMarker(&reason)) {
         failed(reason);
     }
-    if (complete)
-        removeJournal();
+    if (complete && !removeJournal(&reason))
+        failed(QStringLiteral("Fail to remove %1: %2").arg(m_path + QLatin1Char('/') + journalFileName(), reason));
     // Taken back, the export notes nothing more: the descriptors close (a
     // journal left names what may still stand, read again by the next
     // export).

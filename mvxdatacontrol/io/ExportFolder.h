@@ -117,8 +117,9 @@ public:
     /// The folders of the path that do not exist yet, deepest first (empty
     /// when it exists).
     static QStringList missingFolders(const QString& path);
-    /// Removes the folders in the order given, each only when empty; stops
-    /// at the first that stays.
+    /// Removes the folders in the order given, each only when empty, below
+    /// the folder above it reached from "/" through no link; stops at the
+    /// first that stays.
     static void removeEmptyFolders(const QStringList& folders);
 
     /// `path` is used as given: pass it in resolved form.
@@ -152,8 +153,9 @@ public:
     /// nothing has changed then, the export is still under way, and
     /// `rollBack` takes it back (the next export does, when that fails
     /// too). Once true, the export stands; what could not be tidied (the
-    /// earlier export, when its files cannot be removed) is named in
-    /// `leftOver` and goes at the next export into the folder.
+    /// earlier export, when its files cannot be removed, its emptied
+    /// folder, the marker's rewriting, the journal) is named in `leftOver`
+    /// and goes at the next export into the folder.
     bool commit(QString* error, QString* leftOver = nullptr);
     /// The export failed: removes the planned files written since
     /// `prepare`, puts the earlier export back with its marker (or removes
@@ -238,6 +240,9 @@ private:
     /// Removes the journal; false (with the reason when asked) when it
     /// stays.
     bool removeJournal(QString* reason = nullptr) const;
+    /// A prepare that failed after its journal: rolled back, the roll-back's
+    /// own failure added to `error`. False.
+    bool takeBackPrepared(QString* error);
     /// Removes the marker; false with `error` set when it stays.
     bool removeMarker(QString* error) const;
     /// Removes the file (or link) of that name at the top of the folder

@@ -704,6 +704,56 @@ TEST_F(FileTreeTest, ACopyThatStopsTakesBackWhatItMade)
     EXPECT_EQ(read("g/made/a/b.txt"), "b");
 }
 
+// The folders a copy makes on the way to its destination are made and
+// taken back below the folders holding them: a folder swapped for a link
+// while the copy runs leads neither the copy nor its take-back outside,
+// where a user's empty folder of the same name stays.
+TEST_F(FileTreeTest, ACopyTakesBackOnlyTheFoldersItMadeWhateverStandsAtTheirNamesSince)
+{
+    write("s/a.txt", "a");
+    write("s/b.txt", "b");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("d"))));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("elsewhere/new"))));
+    // At the copy's last file, that file becomes a FIFO (the copy fails
+    // there) and d a link to elsewhere.
+    FileTree::CopyOptions options;
+    int met = 0;
+    options.take = [&](const FileTree::Entry& entry) {
+        if (entry.kind == FileTree::Kind::File && ++met == 2) {
+            ::unlink(entry.path.c_str());
+            ::mkfifo(entry.path.c_str(), 0600);
+            EXPECT_EQ(::rename(path("d").c_str(), path("d.away").c_str()), 0);
+            link("elsewhere", "d");
+        }
+        return true;
+    };
+    std::string reason;
+    EXPECT_FALSE(FileTree::copy(path("s"), path("d/new/deeper"), options, reason));
+    EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
+    EXPECT_EQ(entries("elsewhere"), (std::vector<std::string>{"new"}));
+    EXPECT_EQ(entries("d.away"), (std::vector<std::string>{}));
+
+    // A copy that goes on whole after the swap lands wholly in the folders
+    // it made, none of it through the link.
+    ::unlink(path("d").c_str());
+    ASSERT_EQ(::rename(path("d.away").c_str(), path("d").c_str()), 0);
+    for (const char* name : {"s/a.txt", "s/b.txt"}) {
+        ::unlink(path(name).c_str());
+        write(name, "again");
+    }
+    met = 0;
+    options.take = [&](const FileTree::Entry& entry) {
+        if (entry.kind == FileTree::Kind::File && ++met == 1) {
+            EXPECT_EQ(::rename(path("d").c_str(), path("d.away").c_str()), 0);
+            link("elsewhere", "d");
+        }
+        return true;
+    };
+    EXPECT_TRUE(FileTree::copy(path("s"), path("d/new/deeper"), options, reason)) << reason;
+    EXPECT_EQ(entries("elsewhere"), (std::vector<std::string>{"new"}));
+    EXPECT_EQ(entries("d.away"), (std::vector<std::string>{"new", "new/deeper", "new/deeper/a.txt", "new/deeper/b.txt"}));
+}
+
 // Names are bytes on every road of the walk, the copy and the removal: a
 // newline, bytes that are no UTF-8, a leading dash or space.
 TEST_F(FileTreeTest, NamesKeepTheirBytes)

@@ -17,6 +17,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using Ptv::Core::JournalFile;
 
 namespace {
@@ -179,6 +182,27 @@ TEST(JournalFile, AFolderThatIsALinkIsRefused)
     std::string reason;
     EXPECT_FALSE(journal.append("record\n", reason));
     EXPECT_EQ(readAll(folder.real + "/elsewhere/journal"), "the user's\n");
+}
+
+// Made in a folder held open whose path names another folder by then: the
+// journal is refused, and the file it made in the held folder goes again.
+TEST(JournalFile, AJournalRefusedForItsReplacedFolderLeavesNoFile)
+{
+    JournalFolder folder;
+    const QString inner = folder.real + "/folder";
+    ASSERT_TRUE(QDir().mkpath(inner));
+    const int held = ::open(QFile::encodeName(inner).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_TRUE(QDir().rename(inner, folder.real + "/moved"));
+    ASSERT_TRUE(QDir().mkpath(inner));
+    {
+        JournalFile journal(held, QFile::encodeName(inner + "/journal").toStdString(), "header\n");
+        EXPECT_FALSE(journal.isOpen());
+        EXPECT_NE(journal.errorText().find("replaced"), std::string::npos) << journal.errorText();
+    }
+    ::close(held);
+    EXPECT_FALSE(QFileInfo::exists(folder.real + "/moved/journal"));
+    EXPECT_FALSE(QFileInfo::exists(inner + "/journal"));
 }
 
 // Its folder moved away and a link to a folder elsewhere put at its name

@@ -10,7 +10,9 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -142,6 +144,31 @@ TEST(ExportFolder, ResolvedPathsFollowLinksAndKeepMissingParts)
               QStringList{ExportFolder::markerFileName()});
 }
 
+// The folders made for an export are removed below the folder above them,
+// never through a link put on their way since they were made: a user's
+// empty folders at the same names stay.
+TEST(ExportFolder, EmptyFoldersAreNotRemovedThroughALinkOnTheirWay)
+{
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QStringList made = ExportFolder::missingFolders(real + "/out/made/deeper");
+    ASSERT_EQ(made, (QStringList{real + "/out/made/deeper", real + "/out/made", real + "/out"}));
+    ASSERT_TRUE(QDir(real).mkpath("out/made/deeper"));
+    ASSERT_TRUE(QDir(real).mkpath("elsewhere/made/deeper"));
+    ASSERT_EQ(::rename(QFile::encodeName(real + "/out").constData(), QFile::encodeName(real + "/away").constData()), 0);
+    ASSERT_TRUE(QFile::link(real + "/elsewhere", real + "/out"));
+    ExportFolder::removeEmptyFolders(made);
+    EXPECT_TRUE(QFileInfo(real + "/elsewhere/made/deeper").isDir());
+    EXPECT_TRUE(QFileInfo(real + "/away/made/deeper").isDir());
+
+    // Without the link, they go.
+    ASSERT_TRUE(QFile::remove(real + "/out"));
+    ASSERT_EQ(::rename(QFile::encodeName(real + "/away").constData(), QFile::encodeName(real + "/out").constData()), 0);
+    ExportFolder::removeEmptyFolders(made);
+    EXPECT_FALSE(QFileInfo::exists(real + "/out"));
+    EXPECT_TRUE(QFileInfo(real + "/elsewhere/made/deeper").isDir());
+}
+
 namespace {
 
 // What a folder holds: every file below it, relative, with its bytes.
@@ -219,6 +246,135 @@ TEST(ExportFolder, ARolledBackExportLeavesTheFolderAsItFoundIt)
     const QMap<QString, QByteArray> withMine = exportFolderContent(folder);
     EXPECT_FALSE(earlier.prepare({"a.mvx", "dependencies/mine.png"}, &error));
     EXPECT_EQ(exportFolderContent(folder), withMine);
+}
+
+namespace {
+
+// Runs the step in a child whose open files are limited to those open now
+// and `more`: its exit status (the step's), or -1 when it did not end.
+int withFewDescriptors(int more, const std::function<int(const std::function<void(bool)>&)>& stepOf)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        struct rlimit before {};
+        ::getrlimit(RLIMIT_NOFILE, &before);
+        const auto limit = [&](bool on) {
+            struct rlimit now = before;
+            const int probe = ::dup(0);
+            if (probe >= 0)
+                ::close(probe);
+            if (on)
+                now.rlim_cur = rlim_t(probe + more);
+            ::setrlimit(RLIMIT_NOFILE, &now);
+        };
+        ::_exit(stepOf(limit));
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// Descriptors running out at any step of an export over an earlier one:
+// a prepare that fails leaves the folder as it was (the earlier export in
+// place, no journal, no set-aside folder) or names what it left, and a
+// commit whose tidying fails names what is left.
+TEST(ExportFolder, AnExportOutOfDescriptorsLeavesTheFolderAsItWasOrNamesWhatIsLeft)
+{
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QStringList files{"a.txt", "sub/b.txt", "c.txt"};
+    writeAll(real + "/old", "old");
+    writeAll(real + "/new", "new");
+    const auto exportInto = [&](const QString& folder, const QString& payload) {
+        ExportFolder exportFolder(folder);
+        QString error;
+        if (!exportFolder.prepare(files, &error))
+            return false;
+        for (const QString& file : files) {
+            if (!QDir().mkpath(QFileInfo(folder + "/" + file).path())
+                || !exportFolder.copyFileInto(payload, folder + "/" + file, &error))
+                return false;
+        }
+        return exportFolder.commit(&error);
+    };
+    const auto tidy = [](const QString& folder) {
+        QString problem;
+        for (const QString& name : {ExportFolder::journalFileName(), ExportFolder::earlierExportFolderName()})
+            if (QFileInfo::exists(folder + "/" + name))
+                problem += " " + name + " is left;";
+        return problem;
+    };
+    for (int phase = 0; phase < 2; ++phase) {
+        const bool committing = phase == 1;
+        int more = 0;
+        for (; more < 64; ++more) {
+            SCOPED_TRACE((committing ? "commit with " : "prepare with ") + std::to_string(more) + " descriptors more");
+            const QString folder = real + QStringLiteral("/%1-%2").arg(phase).arg(more);
+            ASSERT_TRUE(exportInto(folder, real + "/old"));
+            const int status = withFewDescriptors(more, [&](const std::function<void(bool)>& limit) {
+                ExportFolder exportFolder(folder);
+                QString error;
+                QString leftOver;
+                limit(!committing);
+                bool ok = exportFolder.prepare(files, &error);
+                limit(false);
+                if (!committing) {
+                    if (ok)
+                        return exportFolder.rollBack(&error) ? 1 : 2;
+                    // The earlier export is whole in its place, and nothing
+                    // of this one is left, or the failure says what is.
+                    QString problem = tidy(folder);
+                    for (const QString& file : files)
+                        if (readAll(folder + "/" + file) != "old")
+                            problem += " " + file + " of the earlier export is not in its place;";
+                    if (problem.isEmpty() || error.contains("next export"))
+                        return 0;
+                    std::fprintf(stderr, "%s after: %s\n", qPrintable(problem), qPrintable(error));
+                    return 3;
+                }
+                for (const QString& file : files)
+                    if (!ok || !QDir().mkpath(QFileInfo(folder + "/" + file).path())
+                        || !exportFolder.copyFileInto(real + "/new", folder + "/" + file, &error))
+                        return 4;
+                limit(true);
+                ok = exportFolder.commit(&error, &leftOver);
+                limit(false);
+                if (!ok)
+                    return exportFolder.rollBack(&error) || error.contains("next export") ? 0 : 5;
+                QString problem = tidy(folder);
+                if (readAll(folder + "/" + ExportFolder::markerFileName()).contains(ExportFolder::earlierExportFolderName().toUtf8()))
+                    problem += " the marker still names the earlier export;";
+                if (problem.isEmpty())
+                    return 1;
+                if (!leftOver.isEmpty())
+                    return 0;
+                std::fprintf(stderr, "%s with nothing said\n", qPrintable(problem));
+                return 3;
+            });
+            ASSERT_TRUE(status == 0 || status == 1) << status;
+            if (status == 1)
+                break;
+        }
+        EXPECT_LT(more, 64) << "the export never succeeded";
+    }
+
+    // A file put into the set-aside folder while the export ran keeps it
+    // after the commit: the commit stands and names it.
+    const QString folder = real + "/kept";
+    ASSERT_TRUE(exportInto(folder, real + "/old"));
+    ExportFolder exportFolder(folder);
+    QString error;
+    ASSERT_TRUE(exportFolder.prepare(files, &error)) << error.toStdString();
+    writeAll(folder + "/" + ExportFolder::earlierExportFolderName() + "/mine.txt", "mine");
+    for (const QString& file : files) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(folder + "/" + file).path()));
+        ASSERT_TRUE(exportFolder.copyFileInto(real + "/new", folder + "/" + file, &error)) << error.toStdString();
+    }
+    QString leftOver;
+    ASSERT_TRUE(exportFolder.commit(&error, &leftOver)) << error.toStdString();
+    EXPECT_TRUE(leftOver.contains(ExportFolder::earlierExportFolderName())) << leftOver.toStdString();
+    EXPECT_EQ(readAll(folder + "/" + ExportFolder::earlierExportFolderName() + "/mine.txt"), "mine");
 }
 
 TEST(ExportFolder, AnExportKilledWhilePuttingTheEarlierOneBackLeavesAFolderToExportInto)

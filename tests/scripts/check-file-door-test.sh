@@ -156,7 +156,7 @@ expect neighbours 1 \
   "core/FileSaveDevice.cpp:$device_line: direct use of a file API (rename)" \
   "core/FileTree.cpp:$tree_line: direct use of a file API (fopen)" \
   "core/FileTree.cpp:$((tree_line + 1)): direct use of a file API (rename)" \
-  "core/FileTree.cpp: the allowance of unlinkat (link) matches 6 use(s), listed for 5"
+  "core/FileTree.cpp: the allowance of unlinkat (link) matches 7 use(s), listed for 6"
 
 # An allowance that allows nothing any more (the walk's removals gone)
 # fails, naming it.

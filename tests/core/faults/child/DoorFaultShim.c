@@ -40,7 +40,11 @@
  *                          is refused as by a file system that has none
  *
  * The calls the harness's own swap makes are not counted, nor those of a
- * thread that called kestrune_fault_quiet(1) (a rival's). */
+ * thread that called kestrune_fault_quiet(1) (a rival's). Among those
+ * counted are the looks (fstat, stat, lstat, fstatat, statx, access,
+ * realpath, readlink), the copies of a descriptor (fcntl), close and
+ * closedir (which release it even when struck), the extended attributes
+ * and the watches of the sweep of killed saves (inotify). */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
@@ -53,6 +57,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -93,7 +98,14 @@ static int descriptorPath(int fd, char* path)
 {
     char entry[64];
     snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd);
-    const ssize_t length = readlink(entry, path, PATH_MAX - 1);
+    /* The shim's own look, through the call itself, never the wrapper. */
+    static ssize_t (*realReadlink)(const char*, char*, size_t) = NULL;
+    ssize_t (*look)(const char*, char*, size_t) = __atomic_load_n(&realReadlink, __ATOMIC_ACQUIRE);
+    if (!look) {
+        look = (ssize_t(*)(const char*, char*, size_t))dlsym(RTLD_NEXT, "readlink");
+        __atomic_store_n(&realReadlink, look, __ATOMIC_RELEASE);
+    }
+    const ssize_t length = look(entry, path, PATH_MAX - 1);
     if (length <= 0)
         return 0;
     path[length] = '\0';
@@ -563,4 +575,164 @@ int statx(int dirfd, const char* path, int flags, unsigned int mask, struct stat
     if (step("statx", counted))
         return -1;
     return real(dirfd, path, flags, mask, status);
+}
+
+/* The looks at a file's status: glibc exports each as a call of its own. */
+#define STAT_PATH_SHIM(name, type)                                                                                    \
+    int name(const char* path, struct type* status)                                                                  \
+    {                                                                                                                \
+        REAL(name);                                                                                                  \
+        if (step(#name, pathBelow(AT_FDCWD, path)))                                                                  \
+            return -1;                                                                                               \
+        return real(path, status);                                                                                   \
+    }
+
+#define STAT_FD_SHIM(name, type)                                                                                      \
+    int name(int fd, struct type* status)                                                                            \
+    {                                                                                                                \
+        REAL(name);                                                                                                  \
+        if (step(#name, descriptorBelow(fd)))                                                                        \
+            return -1;                                                                                               \
+        return real(fd, status);                                                                                     \
+    }
+
+STAT_PATH_SHIM(stat, stat)
+STAT_PATH_SHIM(lstat, stat)
+STAT_PATH_SHIM(stat64, stat64)
+STAT_PATH_SHIM(lstat64, stat64)
+STAT_FD_SHIM(fstat, stat)
+STAT_FD_SHIM(fstat64, stat64)
+
+/* Only the copies of a descriptor are struck: the other commands of the
+ * call are the runtime's as much as the door's. */
+#define FCNTL_SHIM(name)                                                                                              \
+    int name(int fd, int command, ...)                                                                               \
+    {                                                                                                                \
+        REAL(name);                                                                                                  \
+        va_list arguments;                                                                                           \
+        va_start(arguments, command);                                                                                \
+        void* argument = va_arg(arguments, void*);                                                                   \
+        va_end(arguments);                                                                                           \
+        if ((command == F_DUPFD || command == F_DUPFD_CLOEXEC) && step(#name, descriptorBelow(fd)))                 \
+            return -1;                                                                                               \
+        return real(fd, command, argument);                                                                          \
+    }
+
+FCNTL_SHIM(fcntl)
+FCNTL_SHIM(fcntl64)
+
+/* A failed close still releases the descriptor, as the system's does. */
+int close(int fd)
+{
+    REAL(close);
+    const int failed = step("close", fd > 2 && descriptorBelow(fd));
+    const int error = errno;
+    const int closed = real(fd);
+    if (!failed)
+        return closed;
+    errno = error;
+    return -1;
+}
+
+char* realpath(const char* path, char* resolved)
+{
+    REAL(realpath);
+    if (step("realpath", pathBelow(AT_FDCWD, path)))
+        return NULL;
+    return real(path, resolved);
+}
+
+ssize_t readlink(const char* path, char* buffer, size_t size)
+{
+    REAL(readlink);
+    if (step("readlink", path && strncmp(path, "/proc/", 6) != 0 && pathBelow(AT_FDCWD, path)))
+        return -1;
+    return real(path, buffer, size);
+}
+
+ssize_t readlinkat(int dirfd, const char* path, char* buffer, size_t size)
+{
+    REAL(readlinkat);
+    if (step("readlinkat", pathBelow(dirfd, path)))
+        return -1;
+    return real(dirfd, path, buffer, size);
+}
+
+int access(const char* path, int mode)
+{
+    REAL(access);
+    if (step("access", pathBelow(AT_FDCWD, path)))
+        return -1;
+    return real(path, mode);
+}
+
+int faccessat(int dirfd, const char* path, int mode, int flags)
+{
+    REAL(faccessat);
+    if (step("faccessat", pathBelow(dirfd, path)))
+        return -1;
+    return real(dirfd, path, mode, flags);
+}
+
+ssize_t fgetxattr(int fd, const char* name, void* value, size_t size)
+{
+    REAL(fgetxattr);
+    if (step("fgetxattr", descriptorBelow(fd)))
+        return -1;
+    return real(fd, name, value, size);
+}
+
+ssize_t flistxattr(int fd, char* names, size_t size)
+{
+    REAL(flistxattr);
+    if (step("flistxattr", descriptorBelow(fd)))
+        return -1;
+    return real(fd, names, size);
+}
+
+int fremovexattr(int fd, const char* name)
+{
+    REAL(fremovexattr);
+    if (step("fremovexattr", descriptorBelow(fd)))
+        return -1;
+    return real(fd, name);
+}
+
+/* A watch of a folder below: refused, the sweep of killed saves falls back
+ * to listing the folder. */
+static int watchedBelow(const char* path)
+{
+    static const char descriptors[] = "/proc/self/fd/";
+    if (path && strncmp(path, descriptors, sizeof descriptors - 1) == 0)
+        return descriptorBelow(atoi(path + sizeof descriptors - 1));
+    return pathBelow(AT_FDCWD, path);
+}
+
+int inotify_add_watch(int fd, const char* path, uint32_t mask)
+{
+    REAL(inotify_add_watch);
+    if (step("inotify_add_watch", watchedBelow(path)))
+        return -1;
+    return real(fd, path, mask);
+}
+
+/* Made once a process: counted wherever the process works. */
+int inotify_init1(int flags)
+{
+    REAL(inotify_init1);
+    if (step("inotify_init1", 1))
+        return -1;
+    return real(flags);
+}
+
+int closedir(DIR* folder)
+{
+    REAL(closedir);
+    const int failed = step("closedir", folder && descriptorBelow(dirfd(folder)));
+    const int error = errno;
+    const int closed = real(folder);
+    if (!failed)
+        return closed;
+    errno = error;
+    return -1;
 }
