@@ -23,6 +23,7 @@
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdatacontrol/behavior/ListChanges.h"
+#include "mvxdatacontrol/behavior/NamedObjectWatch.h"
 #include "mvxdatacontrol/behavior/OutputBridgingLookup.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 
@@ -95,6 +96,10 @@ public:
     }
 
     void bind(ModificationContext* context);
+    /// The live graph the path names now, or null.
+    Graph* namedGraph() const;
+    /// Binds to the graph the path names now when that is another live one.
+    void onNamedChanged();
     void onInputsChanged(const DataMessage& message);
     void onOutputsChanged(const DataMessage& message);
     std::unique_ptr<SyncParamInput> createInputRecord(ParamInput& input, ModificationContext* context);
@@ -124,6 +129,7 @@ public:
     std::unique_ptr<Ptv::Data::ListenerBridge<1, 153>> outputsListener;
     std::unique_ptr<Ptv::MVXDataControl::Behavior::OutputBridgingLookup> bridgingLookup;
     InstanceBox bridgingLookupOf;
+    Ptv::MVXDataControl::Behavior::NamedObjectWatch namedWatch{[this] { onNamedChanged(); }};
 };
 
 Ptv::MVXDataControl::Behavior::OutputBridgingLookup& SyncMDLMvxInstance::Impl::bridgingsOf(
@@ -143,15 +149,15 @@ void SyncMDLMvxInstance::Impl::bind(ModificationContext* context)
     inputsListener.reset();
     outputsListener.reset();
     graph = DataPointerBox<Graph>();
+    namedWatch.clear();
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
-    auto* root = data ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(data) : nullptr;
-    const Ptv::MVXDataControl::UrlTools::ObjectBox found =
-        root ? Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(data->path.value()))
-             : Ptv::MVXDataControl::UrlTools::ObjectBox();
-    Graph* current = dynamic_cast<Graph*>(found.get());
+    Graph* current = namedGraph();
     if (!current)
         return;
     graph = DataPointerBox<Graph>(current);
+    // The path names the first graph of its name: one of that name coming
+    // before it, moving, or it leaving the list makes another the named one.
+    namedWatch.watch(current);
     inputsListener = std::make_unique<Ptv::Data::ListenerBridge<1, 153>>();
     inputsListener->connect([this](const DataMessage& message) { onInputsChanged(message); });
     current->paramInputs.addListener(*inputsListener);
@@ -166,6 +172,26 @@ void SyncMDLMvxInstance::Impl::bind(ModificationContext* context)
         inputs.push_back(createInputRecord(*input, nullptr));
     if (context)
         addCommonParameters(data, context);
+}
+
+Graph* SyncMDLMvxInstance::Impl::namedGraph() const
+{
+    MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    auto* root = data ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(data) : nullptr;
+    if (!root)
+        return nullptr;
+    auto* found = dynamic_cast<Graph*>(
+        Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(data->path.value())).get());
+    return found && found->isAttachedToRoot() ? found : nullptr;
+}
+
+void SyncMDLMvxInstance::Impl::onNamedChanged()
+{
+    // A graph gone with none of its name left is kept; as a change of path,
+    // taking up another writes nothing.
+    Graph* named = namedGraph();
+    if (named && named != graph.get())
+        bind(nullptr);
 }
 
 // ---- Inputs ------------------------------------------------------------------

@@ -402,7 +402,6 @@ SyncCompInstance::SyncCompInstance()
     : m_removals(std::make_unique<OutputRemovals>())
 {
     connect(this, &SyncCompInstance::onPathChanged);
-    m_siblingsListener.connect(this, &SyncCompInstance::onGraphSiblingsChanged);
 }
 
 SyncCompInstance::~SyncCompInstance()
@@ -466,9 +465,7 @@ void SyncCompInstance::clearFollowing()
     m_outputs.clear();
     m_inputs.clear();
     m_graph.reset();
-    if (BaseObject* siblings = m_siblings.get())
-        siblings->removeListener(&m_siblingsListener);
-    m_siblings.reset();
+    m_namedWatch.clear();
 }
 
 Graph* SyncCompInstance::namedGraph() const
@@ -482,10 +479,8 @@ Graph* SyncCompInstance::namedGraph() const
     return graph && graph->isAttachedToRoot() ? graph : nullptr;
 }
 
-void SyncCompInstance::onGraphSiblingsChanged(const DataMessage& message)
+void SyncCompInstance::onNamedChanged()
 {
-    if (message.has(Ptv::Data::MessageKind::AboutToBeDeleted))
-        return;
     // A graph gone with none of its name left is kept until an undo brings
     // it back (it arrives then).
     Graph* named = namedGraph();
@@ -509,10 +504,7 @@ void SyncCompInstance::resynchronize()
     m_graph.reset(graph);
     // The path names the first graph of its name: one of that name coming
     // before it, moving, or it leaving the list makes another the named one.
-    if (BaseObject* siblings = graph->parent()) {
-        siblings->addListener(m_siblingsListener);
-        m_siblings.reset(siblings);
-    }
+    m_namedWatch.watch(graph);
     auto* outputsWatcher = new GraphListWatcher;
     outputsWatcher->connect(this, &SyncCompInstance::onGraphOutputsChanged);
     m_outputsWatcher.reset(outputsWatcher);

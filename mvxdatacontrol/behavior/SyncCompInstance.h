@@ -11,6 +11,7 @@
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "data/OwnedListenerBridge.h"
+#include "mvxdatacontrol/behavior/NamedObjectWatch.h"
 #include "mvxdatacontrol/behavior/OutputBridgingLookup.h"
 #include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
@@ -88,9 +89,8 @@ private:
     void onParamInputsChanged(const Ptv::Data::DataMessage& message);
     /// The live graph the path names now, or null.
     Ptv::MVXData::Content::Graph* namedGraph() const;
-    /// The list holding the followed graph changed: follows the graph the
-    /// path names now when that is another live one.
-    void onGraphSiblingsChanged(const Ptv::Data::DataMessage& message);
+    /// Follows the graph the path names now when that is another live one.
+    void onNamedChanged();
 
     /// The follower of the output, with the uid of the instance's bridging
     /// of its identifier (looked up in `bridgings` when given, the first
@@ -132,12 +132,8 @@ private:
     Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> m_nodesWatcher;
     Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_watchedNodes;
     std::unique_ptr<OutputBridgingLookup> m_bridgingLookup;
-    /// Hears the list holding the followed graph (its insertions, removals
-    /// and moves).
-    Ptv::Data::ListenerBridge<1, Ptv::Data::MessageKind::ChildrenInserted | Ptv::Data::MessageKind::ChildrenRemoved
-                                     | Ptv::Data::MessageKind::ChildMoved>
-        m_siblingsListener;
-    Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_siblings;
+    /// Tells when the path may name another graph.
+    NamedObjectWatch m_namedWatch{[this] { onNamedChanged(); }};
 };
 
 } // namespace Ptv::MVXDataControl::Behavior

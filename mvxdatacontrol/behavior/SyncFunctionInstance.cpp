@@ -72,24 +72,44 @@ void SyncFunctionInstance::resolve()
         previous->paramInputs.removeListener(&m_inputsWatcher);
     m_function.reset();
     m_inputs.clear();
+    m_namedWatch.clear();
     FuncNode* node = m_node.get();
     // A node without a call URL calls nothing that can be followed.
     const Ptv::MVXData::Content::ConstantValueString* url =
         node ? RetrieveFunctionInstanceDependency::callUrlOf(*node) : nullptr;
     if (!url)
         return;
-    const QString text = QString::fromStdString(url->value());
-    syncFunctionInstanceArrivals().subscribe(this, ReferenceArrivals::keyOfUrl(text));
-    auto* root = Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(node);
-    if (!root)
-        return;
-    auto* function = dynamic_cast<Function*>(UrlTools::getBoxesFromUrl(root, text).get());
-    if (!function || !function->isAttachedToRoot())
+    syncFunctionInstanceArrivals().subscribe(this, ReferenceArrivals::keyOfUrl(QString::fromStdString(url->value())));
+    Function* function = namedFunction();
+    if (!function)
         return;
     m_function.reset(function);
+    m_namedWatch.watch(function);
     function->paramInputs.addListener(m_inputsWatcher);
     for (ParamInput* input : function->paramInputs.items())
         m_inputs.push_back({Ptv::Data::DataPointerBox<ParamInput>(input), input->identifier.value()});
+}
+
+Function* SyncFunctionInstance::namedFunction() const
+{
+    FuncNode* node = m_node.get();
+    const Ptv::MVXData::Content::ConstantValueString* url =
+        node ? RetrieveFunctionInstanceDependency::callUrlOf(*node) : nullptr;
+    auto* root = url ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(node) : nullptr;
+    if (!root)
+        return nullptr;
+    auto* function =
+        dynamic_cast<Function*>(UrlTools::getBoxesFromUrl(root, QString::fromStdString(url->value())).get());
+    return function && function->isAttachedToRoot() ? function : nullptr;
+}
+
+void SyncFunctionInstance::onNamedChanged()
+{
+    // A function gone with none of its name left is kept until an undo
+    // brings it back (it arrives then).
+    Function* named = namedFunction();
+    if (named && named != m_function.get())
+        resolve();
 }
 
 void SyncFunctionInstance::referenceArrived(BaseObject* object)

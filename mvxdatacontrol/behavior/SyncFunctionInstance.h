@@ -5,6 +5,7 @@
 
 #include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
+#include "mvxdatacontrol/behavior/NamedObjectWatch.h"
 #include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 
@@ -26,7 +27,8 @@ namespace Ptv::MVXDataControl::Behavior {
 /// the function loses an input, the node loses its links into that input,
 /// in the context of the edit that removed it. A function that enters the
 /// live tree after the node (its package loaded later, or brought back by an
-/// undo) is taken up when it arrives.
+/// undo) is taken up when it arrives, and so is another function of its
+/// name that becomes the one the URL names.
 class SyncFunctionInstance : private ReferenceArrivals::Subscriber
 {
 public:
@@ -59,6 +61,10 @@ public:
 private:
     void referenceArrived(Ptv::Data::BaseObject* object) override;
     void resolve();
+    /// The live function the call URL names now, or null.
+    Ptv::MVXData::Content::Function* namedFunction() const;
+    /// Follows the function the URL names now when that is another live one.
+    void onNamedChanged();
 
     /// One input of the function, with its identifier as copied when it
     /// came.
@@ -72,6 +78,7 @@ private:
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Function> m_function;
     std::vector<Input> m_inputs;
     Ptv::Data::ListenerBridge<1, 152> m_inputsWatcher;
+    NamedObjectWatch m_namedWatch{[this] { onNamedChanged(); }};
 };
 
 } // namespace Ptv::MVXDataControl::Behavior

@@ -747,3 +747,88 @@ TEST_F(MvxInstanceTest, RenameThenFailedNestedRemovalOfTheSameOutput)
     EXPECT_EQ(mvx.instance->outputBridgings.size(), 1u);
     EXPECT_EQ(mvx.reader->connections.size(), 0u);
 }
+
+// The path names the first compositing graph of its name: the instanced one
+// removed, moved after a second of its name, or the second moved before it,
+// in every frame an edit can have, makes the synchronisation follow the one
+// named then (taking it up writes nothing), and after the taking back the
+// first again.
+TEST_F(MvxInstanceTest, AnotherGraphOfTheInstancedOnesNameBecomingTheNamedOneIsFollowed)
+{
+    auto* twin = new Ptv::MVXData::Content::Graph();
+    twin->identifier.setValueNoHistory("Comp");
+    twin->uid.setValueNoHistory(21);
+    twin->paramInputs.pushBackNoHistory(newInput("B", false, 256, 0.5F));
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { world.package->content.pushBack(context, twin); });
+    world.services.executed.clear();
+    const auto indexOf = [this](const Ptv::MVXData::Content::Graph* graph) {
+        std::size_t index = 0;
+        for (const auto* item : world.package->content.items()) {
+            if (item == graph)
+                break;
+            ++index;
+        }
+        return index;
+    };
+    // Removing the twin's value input takes the parameter only while the
+    // twin is the named graph.
+    const auto twinFollowed = [&] {
+        const qsizetype mark = world.mark();
+        mvx.edit([&](Ptv::Data::ModificationContext& context) { twin->paramInputs.eraseRange(context, 0, 1); });
+        const bool followed = names(mvx.instance->mvxParameters).isEmpty();
+        world.undoSince(mark);
+        EXPECT_EQ(names(mvx.instance->mvxParameters), QStringList{"B"});
+        return followed;
+    };
+    enum class Edit { Removed, MovedAfter, OtherMovedBefore };
+    enum class Frame { Plain, Nested, CancelledAfterDelivery, Undone, Redone };
+    for (const Edit edit : {Edit::Removed, Edit::MovedAfter, Edit::OtherMovedBefore}) {
+        for (const Frame frame : {Frame::Plain, Frame::Nested, Frame::CancelledAfterDelivery, Frame::Undone, Frame::Redone}) {
+            SCOPED_TRACE(std::to_string(int(edit)) + " " + std::to_string(int(frame)));
+            const QString before = world.graphXml();
+            const auto change = [&](Ptv::Data::ModificationContext& context) {
+                if (edit == Edit::Removed)
+                    world.package->content.eraseObject(context, mvx.comp);
+                else if (edit == Edit::MovedAfter)
+                    world.package->content.move(context, indexOf(mvx.comp), std::int32_t(indexOf(twin) - indexOf(mvx.comp)));
+                else
+                    world.package->content.move(context, indexOf(twin), -std::int32_t(indexOf(twin) - indexOf(mvx.comp)));
+            };
+            const qsizetype mark = world.mark();
+            if (frame == Frame::Nested) {
+                mvx.edit([&](Ptv::Data::ModificationContext&) {
+                    Ptv::Data::CommandDataModification nested(
+                        [&](Ptv::Data::ModificationContext& inner) {
+                            change(inner);
+                            return true;
+                        },
+                        QStringLiteral("Nested"));
+                    EXPECT_TRUE(nested.execute());
+                });
+            } else if (frame == Frame::CancelledAfterDelivery) {
+                world.services.modifier->executeModification(
+                    [&](Ptv::Data::ModificationContext& context) {
+                        change(context);
+                        return false;
+                    },
+                    QStringLiteral("cancelled"));
+            } else {
+                mvx.edit(change);
+            }
+            if (frame == Frame::Undone)
+                world.undoSince(mark);
+            if (frame == Frame::Redone) {
+                // The edit alone (the world's redo takes every command it undid).
+                const auto command = world.services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
+                ASSERT_TRUE(command && command->undo() && command->redo());
+            }
+            const bool holds = frame == Frame::Plain || frame == Frame::Nested || frame == Frame::Redone;
+            EXPECT_EQ(names(mvx.instance->mvxParameters), QStringList{"B"});
+            EXPECT_EQ(twinFollowed(), holds);
+            if (holds)
+                world.undoSince(mark);
+            EXPECT_EQ(world.graphXml(), before);
+            EXPECT_FALSE(twinFollowed());
+        }
+    }
+}

@@ -146,10 +146,13 @@ namespace {
 /// with a node calling fb, linked into p, q (twice) and r.
 struct FunctionInstanceFixture : ::testing::Test
 {
-    void build(bool calledFirst)
+    /// With `twin`, b holds a second "fb" after the first, with inputs q, s.
+    void build(bool calledFirst, bool twin = false)
     {
         b = BehaviorTest::newPackage("b");
         fb = BehaviorTest::addFunction(*b, "fb", 40, 256, 1, {{1, 256, "add"}}, {"p", "q", "r"});
+        if (twin)
+            other = BehaviorTest::addFunction(*b, "fb", 41, 256, 1, {{1, 256, "add"}}, {"q", "s"});
         a = BehaviorTest::newPackage("a");
         fa = BehaviorTest::addFunction(*a, "fa", 50, 256, 1, {{1, 256, "instance"}});
         caller = nodeOf(fa, 0);
@@ -181,6 +184,7 @@ struct FunctionInstanceFixture : ::testing::Test
     Package* b = nullptr;
     Function* fa = nullptr;
     Function* fb = nullptr;
+    Function* other = nullptr;
     FuncNode* caller = nullptr;
 };
 
@@ -276,6 +280,52 @@ TEST_F(FunctionInstanceFixture, CallerOrCalledFunctionRemovedInEveryFrame)
             ASSERT_TRUE(services.undoLast());
             services.executed.removeLast();
             EXPECT_EQ(linkedInputs(), all);
+        }
+    }
+}
+
+// The URL names the first function of its name: the called one removed,
+// moved after a second of its name, or the second moved before it, in every
+// frame, makes the caller follow the one named then, as a fresh
+// synchronisation does, and an edit of that one is followed.
+TEST_F(FunctionInstanceFixture, AnotherFunctionOfTheCalledOnesNameBecomingTheNamedOneIsFollowed)
+{
+    build(true, true);
+    const std::vector<std::string> all{"p", "q", "q", "r"};
+    enum class Edit { Removed, MovedAfter, OtherMovedBefore };
+    for (const Edit edit : {Edit::Removed, Edit::MovedAfter, Edit::OtherMovedBefore}) {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            SCOPED_TRACE(std::to_string(int(edit)) + " " + BehaviorTest::frameName(frame));
+            const bool holds = BehaviorTest::runInFrame(
+                services, frame,
+                [&](ModificationContext& context) {
+                    if (edit == Edit::Removed)
+                        b->content.eraseObject(context, fb);
+                    else if (edit == Edit::MovedAfter)
+                        b->content.move(context, 0, 1);
+                    else
+                        b->content.move(context, 1, -1);
+                },
+                &fa->attributes.description);
+            SyncFunctionInstance* behaviour = services.functionInstances->behaviourOf(caller);
+            ASSERT_NE(behaviour, nullptr);
+            Function* named = holds ? other : fb;
+            SyncFunctionInstance fresh;
+            fresh.attach(caller, nullptr);
+            EXPECT_EQ(fresh.function(), named);
+            EXPECT_EQ(behaviour->function(), fresh.function());
+            EXPECT_EQ(behaviour->inputIdentifiers(), fresh.inputIdentifiers());
+            EXPECT_EQ(linkedInputs(), all);
+            services.edit([&](ModificationContext& context) { named->paramInputs.eraseRange(context, 0, 1); });
+            EXPECT_EQ(linkedInputs(), holds ? (std::vector<std::string>{"p", "r"}) : (std::vector<std::string>{"q", "q", "r"}));
+            ASSERT_TRUE(services.undoLast());
+            services.executed.removeLast();
+            EXPECT_EQ(linkedInputs(), all);
+            if (holds) {
+                ASSERT_TRUE(services.undoLast());
+            }
+            EXPECT_EQ(behaviour->function(), fb);
+            EXPECT_EQ(behaviour->inputIdentifiers(), (std::vector<std::string>{"p", "q", "r"}));
         }
     }
 }
