@@ -261,19 +261,31 @@ std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QStr
                                         const std::function<void()>& childSetUp)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(programEnvironment(environment));
+    QProcessEnvironment variables = programEnvironment(environment);
     process->setWorkingDirectory(workingFolder);
     if (childSetUp)
         process->setChildProcessModifier(childSetUp);
     if (std::none_of(arguments.begin(), arguments.end(), holdsOtherBytes)) {
+        process->setProcessEnvironment(variables);
         process->start(kestruneProgram(), arguments);
         return process;
     }
     // The shell turns each argument back into its bytes (the x keeps a
-    // last newline from the substitution) and becomes the program.
+    // last newline from the substitution) and becomes the program. A
+    // library preloaded into the program is preloaded into it alone: one
+    // built with a sanitizer's runtime left to the program does not load
+    // into the shell.
+    if (variables.contains(QStringLiteral("LD_PRELOAD"))) {
+        variables.insert(QStringLiteral("KESTRUNE_PROGRAM_PRELOAD"), variables.value(QStringLiteral("LD_PRELOAD")));
+        variables.remove(QStringLiteral("LD_PRELOAD"));
+    }
+    process->setProcessEnvironment(variables);
     QStringList shell{QStringLiteral("-c"),
                       QStringLiteral("k=\"$0\"; n=$#; for a in \"$@\"; do b=\"$(printf '%bx' \"$a\")\"; "
-                                     "set -- \"$@\" \"${b%x}\"; done; shift \"$n\"; exec \"$k\" \"$@\""),
+                                     "set -- \"$@\" \"${b%x}\"; done; shift \"$n\"; "
+                                     "if [ -n \"${KESTRUNE_PROGRAM_PRELOAD+x}\" ]; then "
+                                     "LD_PRELOAD=\"$KESTRUNE_PROGRAM_PRELOAD\"; export LD_PRELOAD; "
+                                     "unset KESTRUNE_PROGRAM_PRELOAD; fi; exec \"$k\" \"$@\""),
                       kestruneProgram()};
     for (const QString& argument : arguments)
         shell.append(printfBytes(argument));
