@@ -44,8 +44,10 @@ struct LayerChange
     /// The change may alter which layers and sites composition reaches:
     /// arcs authored or removed, sublayers, the default prim.
     bool composition = false;
-    /// For an edit of a record's references made step by step, the steps
-    /// (valid while the change is told); null otherwise.
+    /// For an edit of a record's references, the steps that led to its new
+    /// list op: those it was made by, or those from the list op set over
+    /// (valid while the change is told); null when no steps tell it (an
+    /// explicit list op set over one that is not, or the other way).
     const std::vector<ListOpStep<SdfReference>>* referenceSteps = nullptr;
     /// The same for an edit of a record's payloads.
     const std::vector<ListOpStep<SdfPayload>>* payloadSteps = nullptr;

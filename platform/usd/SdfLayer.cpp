@@ -562,10 +562,14 @@ void SdfLayer::SetReferenceListOp(const SdfPath& path, const SdfListOp<SdfRefere
     Detail::PrimSpecData* data = primData(path);
     if (!data || path.IsAbsoluteRootPath() || data->references == listOp)
         return;
+    // The steps from the list op set over to the new one, so that what
+    // composes the record's arcs with other records' takes what changed.
+    SdfListOp<SdfReference>::Steps steps;
+    const bool stepped = Detail::listOpSteps(data->references, listOp, &steps);
     data->references = listOp;
     updateArcSite(path, *data);
     // Any edit of a list op can change what composition reaches.
-    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->References, true);
+    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->References, true, stepped ? &steps : nullptr);
 }
 
 namespace {
@@ -615,9 +619,11 @@ void SdfLayer::SetPayloadListOp(const SdfPath& path, const SdfListOp<SdfPayload>
     Detail::PrimSpecData* data = primData(path);
     if (!data || path.IsAbsoluteRootPath() || data->payloads == listOp)
         return;
+    SdfListOp<SdfPayload>::Steps steps;
+    const bool stepped = Detail::listOpSteps(data->payloads, listOp, &steps);
     data->payloads = listOp;
     updateArcSite(path, *data);
-    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->Payload, true);
+    changed(Detail::LayerChange::PrimResync, path, SdfFieldKeys->Payload, true, nullptr, stepped ? &steps : nullptr);
 }
 
 // Property records ------------------------------------------------------------------

@@ -245,4 +245,42 @@ private:
     ItemList m_deleted;
 };
 
+namespace Detail {
+
+/// The steps that lead from one list op to another set in its place, list
+/// by list: the items between what the two lists share at their fronts and
+/// at their backs taken out, then the other's put in. They cost what the
+/// two lists hold outside those ends, and no more than reading them. False
+/// when one is explicit and the other not (no step tells that).
+template <class T>
+bool listOpSteps(const SdfListOp<T>& before, const SdfListOp<T>& after, std::vector<ListOpStep<T>>* steps)
+{
+    using Step = ListOpStep<T>;
+    if (before.IsExplicit() != after.IsExplicit())
+        return false;
+    const auto diff = [steps](const typename SdfListOp<T>::ItemList& from, const typename SdfListOp<T>::ItemList& to,
+                              typename Step::List list) {
+        auto a = from.begin();
+        auto b = to.begin();
+        size_t front = 0;
+        while (a != from.end() && b != to.end() && *a == *b)
+            ++a, ++b, ++front;
+        const size_t most = std::min(from.size(), to.size()) - front;
+        size_t back = 0;
+        for (auto x = from.rbegin(), y = to.rbegin(); back < most && *x == *y; ++x, ++y)
+            ++back;
+        for (size_t i = front; i < from.size() - back; ++i, ++a)
+            steps->push_back(Step{list, false, front, *a});
+        for (size_t i = front; i < to.size() - back; ++i, ++b)
+            steps->push_back(Step{list, true, i, *b});
+    };
+    diff(before.GetExplicitItems(), after.GetExplicitItems(), Step::Explicit);
+    diff(before.GetDeletedItems(), after.GetDeletedItems(), Step::Deleted);
+    diff(before.GetPrependedItems(), after.GetPrependedItems(), Step::Prepended);
+    diff(before.GetAppendedItems(), after.GetAppendedItems(), Step::Appended);
+    return true;
+}
+
+} // namespace Detail
+
 } // namespace Ptv::Usd

@@ -480,3 +480,81 @@ TEST(SdfListOpTest, AnItemReadFromTheOpsOwnListsIsAddedAndRemovedAsItself)
         EXPECT_EQ(std::count(moved.GetExplicitItems().begin(), moved.GetExplicitItems().end(), wanted), 1);
     }
 }
+
+TEST(SdfListOpTest, StepsBetweenTwoListOpsLeadFromOneToTheOther)
+{
+    // A list op set over another: the steps, taken on the first's lists as
+    // plain vectors, give the second's, and they touch only the items
+    // between the ends the two share (list by list). Explicit against not
+    // explicit has no steps.
+    struct Case
+    {
+        const char* name;
+        VectorListOp before;
+        VectorListOp after;
+        size_t steps;
+    };
+    const auto lists = [](bool isExplicit, std::vector<int> explicitItems, std::vector<int> prepended,
+                          std::vector<int> appended, std::vector<int> deleted) {
+        VectorListOp made;
+        made.isExplicit = isExplicit;
+        made.lists[Step::Explicit] = std::move(explicitItems);
+        made.lists[Step::Prepended] = std::move(prepended);
+        made.lists[Step::Appended] = std::move(appended);
+        made.lists[Step::Deleted] = std::move(deleted);
+        return made;
+    };
+    std::vector<int> many(600);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = int(i);
+    std::vector<int> manyWithout = many;
+    manyWithout.erase(manyWithout.begin() + 300);
+    std::vector<int> manyMoved = many;
+    std::rotate(manyMoved.begin(), manyMoved.begin() + 1, manyMoved.begin() + 300);
+    const std::vector<Case> cases = {
+        {"the front replaced", lists(false, {}, {1}, {}, {}), lists(false, {}, {2}, {}, {}), 2},
+        {"the middle replaced", lists(false, {}, {1, 3, 2}, {}, {}), lists(false, {}, {1, 4, 5, 2}, {}, {}), 3},
+        {"one taken out", lists(false, {}, {}, many, {}), lists(false, {}, {}, manyWithout, {}), 1},
+        {"one moved", lists(false, {}, many, {}, {}), lists(false, {}, manyMoved, {}, {}), 600},
+        {"every list", lists(false, {}, {1, 2}, {3}, {4}), lists(false, {}, {2}, {3, 5}, {}), 3},
+        {"emptied", lists(false, {}, {1, 2}, {3}, {4}), lists(false, {}, {}, {}, {}), 4},
+        {"duplicates", lists(false, {}, {1, 1, 2, 1}, {}, {}), lists(false, {}, {1, 2, 1, 1}, {}, {}), 4},
+        {"explicit", lists(true, {7, 8, 9}, {}, {}, {}), lists(true, {7, 9, 10}, {}, {}, {}), 4},
+        {"the same", lists(false, {}, many, {}, {}), lists(false, {}, many, {}, {}), 0},
+    };
+    const auto listOp = [](const VectorListOp& model) {
+        SdfListOp<int> made;
+        if (model.isExplicit) {
+            made.SetExplicitItems(model.lists[Step::Explicit]);
+            return made;
+        }
+        made.SetPrependedItems(model.lists[Step::Prepended]);
+        made.SetAppendedItems(model.lists[Step::Appended]);
+        made.SetDeletedItems(model.lists[Step::Deleted]);
+        return made;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Step> steps;
+        ASSERT_TRUE(Ptv::Usd::Detail::listOpSteps(listOp(c.before), listOp(c.after), &steps));
+        EXPECT_EQ(steps.size(), c.steps);
+        VectorListOp taken = c.before;
+        for (const Step& step : steps) {
+            std::vector<int>& items = taken.lists[step.list];
+            if (step.inserted) {
+                ASSERT_LE(step.index, items.size());
+                items.insert(items.begin() + std::ptrdiff_t(step.index), step.item);
+            } else {
+                ASSERT_LT(step.index, items.size());
+                ASSERT_EQ(items[step.index], step.item);
+                items.erase(items.begin() + std::ptrdiff_t(step.index));
+            }
+        }
+        expectSame(listOp(c.after), taken, 610, "after the steps");
+    }
+    std::vector<Step> steps;
+    EXPECT_FALSE(Ptv::Usd::Detail::listOpSteps(listOp(lists(true, {1}, {}, {}, {})),
+                                               listOp(lists(false, {}, {1}, {}, {})), &steps));
+    EXPECT_FALSE(Ptv::Usd::Detail::listOpSteps(listOp(lists(false, {}, {}, {1}, {})),
+                                               listOp(lists(true, {1}, {}, {}, {})), &steps));
+}

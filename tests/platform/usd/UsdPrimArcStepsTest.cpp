@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace Ptv::Usd;
@@ -430,4 +432,142 @@ TEST(UsdPrimArcStepsTest, ASublayerTakenOutWithTheOnlyRecordsOfAnArcsTargetDrops
         own->GetRootLayer()->InsertSubLayerPath(layerName(part), 0);
     });
     EXPECT_TRUE(own->GetPrimAtPath(SdfPath("/Lib/A")));
+}
+
+namespace {
+
+/// One list op of the edited record in a run: its lists, by name of the
+/// stages they reference ("P<i>" for the weaker record's parts).
+struct NamedListOp
+{
+    bool isExplicit = false;
+    std::vector<std::string> explicitItems;
+    std::vector<std::string> prepended;
+    std::vector<std::string> appended;
+    std::vector<std::string> deleted;
+};
+
+struct SetWholeRun
+{
+    const char* name;
+    std::vector<NamedListOp> listOps;
+    /// Whether every list op set follows from the one before by steps (not
+    /// one explicit and the other not).
+    bool stepped = true;
+};
+
+/// The holder's record in the stage's stronger sublayer has its list op set
+/// whole again and again, while the weaker sublayer's record holds N parts;
+/// the edits compose as a fresh stage, and those that follow by steps cost
+/// what changed, not the N parts (the stack's lists read again cost about
+/// two for each part).
+template <class T>
+void setWholeOverManyParts(const std::string& tag)
+{
+    constexpr size_t count = 80;
+    constexpr uint64_t bound = 80;
+    const auto setListOp = [](SdfLayer& layer, const SdfListOp<T>& listOp) {
+        if constexpr (std::is_same_v<T, SdfPayload>)
+            layer.SetPayloadListOp(SdfPath("/Holder"), listOp);
+        else
+            layer.SetReferenceListOp(SdfPath("/Holder"), listOp);
+    };
+    std::map<std::string, UsdStageRefPtr> named;
+    std::vector<T> parts;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        named[name] = modelStage(tag + "-part" + std::to_string(i), {name});
+        parts.push_back(T(layerName(named[name])));
+    }
+    for (const char* name : {"A", "B", "C", "D"})
+        named[name] = modelStage(tag + "-" + name, {name});
+    const UsdStageRefPtr weaker = UsdStage::CreateInMemory(tag + "-weaker");
+    weaker->DefinePrim(SdfPath("/Holder"));
+    SdfListOp<T> weakerOp;
+    weakerOp.SetAppendedItems(parts);
+    setListOp(*weaker->GetRootLayer(), weakerOp);
+    const UsdStageRefPtr edited = UsdStage::CreateInMemory(tag + "-edited");
+    edited->DefinePrim(SdfPath("/Holder"));
+    // A stack that lists the edited layer, whose holder an arc may reach.
+    const UsdStageRefPtr over = UsdStage::CreateInMemory(tag + "-over");
+    over->GetRootLayer()->GetSubLayerPaths().push_back(layerName(edited));
+    const auto item = [&](const std::string& name) {
+        return name == "Over" ? T(layerName(over), SdfPath("/Holder")) : T(layerName(named.at(name)));
+    };
+    const auto items = [&](const std::vector<std::string>& names) {
+        std::vector<T> made;
+        for (const std::string& name : names)
+            made.push_back(item(name));
+        return made;
+    };
+    const auto listOpOf = [&](const NamedListOp& named) {
+        SdfListOp<T> made;
+        if (named.isExplicit) {
+            made.SetExplicitItems(items(named.explicitItems));
+            return made;
+        }
+        made.SetPrependedItems(items(named.prepended));
+        made.SetAppendedItems(items(named.appended));
+        made.SetDeletedItems(items(named.deleted));
+        return made;
+    };
+    const auto prepended = [](std::vector<std::string> names) {
+        NamedListOp made;
+        made.prepended = std::move(names);
+        return made;
+    };
+    NamedListOp partDeleted = prepended({"A"});
+    partDeleted.deleted = {"P7"};
+    NamedListOp appended = prepended({});
+    appended.appended = {"B"};
+    NamedListOp appendedMore = appended;
+    appendedMore.appended = {"B", "C"};
+    NamedListOp appendedOther = appended;
+    appendedOther.appended = {"C"};
+    NamedListOp explicitTwo;
+    explicitTwo.isExplicit = true;
+    explicitTwo.explicitItems = {"A", "P2"};
+    NamedListOp explicitOne = explicitTwo;
+    explicitOne.explicitItems = {"A"};
+    const std::vector<SetWholeRun> runs = {
+        {"the front replaced", {prepended({"A"}), prepended({"B"})}},
+        {"the middle replaced", {prepended({"A", "C", "B"}), prepended({"A", "B"}), prepended({"A", "D", "B"})}},
+        {"a part moved to the front", {prepended({"A"}), prepended({"A", "P5"}), prepended({"P5"})}},
+        {"a part deleted", {prepended({"A"}), partDeleted}},
+        {"appended", {appended, appendedMore, appendedOther}},
+        {"explicit", {explicitTwo, explicitOne}},
+        {"explicit and not", {explicitTwo, prepended({"A"})}, false},
+        {"an arc to a stack listing the edited layer", {prepended({"Over"}), prepended({"B"})}},
+    };
+    for (const SetWholeRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory(tag + "-stage");
+        stage->GetRootLayer()->GetSubLayerPaths().push_back(layerName(edited));
+        stage->GetRootLayer()->GetSubLayerPaths().push_back(layerName(weaker));
+        setListOp(*edited->GetRootLayer(), listOpOf(run.listOps.front()));
+        ASSERT_EQ(bool(stage->GetPrimAtPath(SdfPath("/Holder/P0"))), !run.listOps.front().isExplicit);
+        // The lists of the records at the site are gathered at the first
+        // edit that comes by steps, once (a round before the stage is
+        // stepped).
+        const auto round = [&](const std::function<void(const std::string&, const std::function<void()>&)>& take,
+                               int number) {
+            for (size_t k = 1; k <= run.listOps.size(); ++k) {
+                const NamedListOp& set = run.listOps[k % run.listOps.size()];
+                take(std::to_string(number) + "." + std::to_string(k),
+                     [&] { setListOp(*edited->GetRootLayer(), listOpOf(set)); });
+            }
+        };
+        round([](const std::string&, const std::function<void()>& edit) { edit(); }, 0);
+        SteppedStage stepped(stage, run.stepped ? bound : UINT64_MAX);
+        for (int number = 1; number <= 2; ++number)
+            round([&](const std::string& what, const std::function<void()>& edit) { stepped.step(what, edit); }, number);
+    }
+}
+
+} // namespace
+
+TEST(UsdPrimArcStepsTest, AListOpSetWholeOverARecordOfManyArcsTakesWhatChanged)
+{
+    setWholeOverManyParts<SdfReference>("set-whole-references");
+    setWholeOverManyParts<SdfPayload>("set-whole-payloads");
 }
