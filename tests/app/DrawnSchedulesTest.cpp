@@ -125,8 +125,9 @@ const char* const sharedFiles[] = {"x.mvx", "y.mvx", "material.mvx", "shared.mvx
 // The names a schedule gives the export folder, the exported package and
 // its bitmap (as bytes): plain ones, and odd ones a user's files have. A
 // bitmap is named in the package's XML, which holds no byte that is not
-// UTF-8 nor a newline as it is: those go to the names given on the command
-// line only. `tiled` names a set of tiles (bark_1001.png, bark_1002.png).
+// UTF-8 (that goes to the names given on the command line only) and a
+// newline as "&#10;". `tiled` names a set of tiles (bark_1001.png,
+// bark_1002.png).
 struct Naming
 {
     const char* what;
@@ -145,7 +146,7 @@ const std::vector<Naming>& namings()
         {"NFC", "caf\xc3\xa9", "caf\xc3\xa9", "caf\xc3\xa9.png"},
         {"NFD", "cafe\xcc\x81", "cafe\xcc\x81", "cafe\xcc\x81.png"},
         {"NFC and NFD of one name", "caf\xc3\xa9", "cafe\xcc\x81", "caf\xc3\xa9.png"},
-        {"a newline", "new\nline", "two\nlines", "wood.png"},
+        {"a newline", "new\nline", "two\nlines", "wo\\od\ngrain.png"},
         {"a leading dash", "-out", "-material", "-wood.png"},
         {"spaces", " out  spaced ", "my material ", "wood grain.png"},
         {"a tiled set", "out", "material", "bark_$(udim).png", true},
