@@ -27,7 +27,12 @@ namespace {
 
 QString escaped(const QString& text)
 {
-    return text.toHtmlEscaped();
+    // An attribute's value holds a newline, a return or a tab only as a
+    // reference: as it is, a reader takes it for a space.
+    return text.toHtmlEscaped()
+        .replace(QLatin1Char('\n'), QStringLiteral("&#10;"))
+        .replace(QLatin1Char('\r'), QStringLiteral("&#13;"))
+        .replace(QLatin1Char('\t'), QStringLiteral("&#9;"));
 }
 
 } // namespace

@@ -52,9 +52,14 @@
  *                         "wait" is a lock asked for without LOCK_NB, before
  *                         it is granted), the stop as "N stop"
  *
+ * A change is also a name given to a file (link, linkat: of a file without
+ * a name too), a folder made (mkdir, mkdirat; one that exists is none), and
+ * a change of an open file other than its writes: a new length
+ * (ftruncate), mode (fchmod), owner (fchown) or extended attribute
+ * (fsetxattr), counted at the path /proc gives its descriptor.
+ *
  * Paths are taken as the program gives them: relative ones from the working
- * folder, or from the folder a descriptor holds (as /proc names it). A name
- * given to a file (linkat) is not counted. */
+ * folder, or from the folder a descriptor holds (as /proc names it). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -456,6 +461,18 @@ int link(const char* from, const char* to)
     return result;
 }
 
+int linkat(int fromfd, const char* from, int tofd, const char* to, int flags)
+{
+    typedef int (*LinkAtCall)(int, const char*, int, const char*, int);
+    REAL("linkat", LinkAtCall);
+    if (stepFails(fromfd, from, tofd, to))
+        return -1;
+    const int result = real(fromfd, from, tofd, to, flags);
+    if (result == 0)
+        changed(fromfd, from, tofd, to);
+    return result;
+}
+
 int unlink(const char* path)
 {
     REAL("unlink", PathCall);
@@ -488,6 +505,19 @@ int mkdir(const char* path, mode_t mode)
     const int result = real(path, mode);
     if (result == 0)
         changed(AT_FDCWD, path, AT_FDCWD, NULL);
+    return result;
+}
+
+int mkdirat(int dirfd, const char* path, mode_t mode)
+{
+    typedef int (*MkdirAtCall)(int, const char*, mode_t);
+    REAL("mkdirat", MkdirAtCall);
+    struct stat existing;
+    if (fstatat(dirfd, path, &existing, AT_SYMLINK_NOFOLLOW) != 0 && stepFails(dirfd, path, AT_FDCWD, NULL))
+        return -1;
+    const int result = real(dirfd, path, mode);
+    if (result == 0)
+        changed(dirfd, path, AT_FDCWD, NULL);
     return result;
 }
 
@@ -612,3 +642,44 @@ int close(int descriptor)
     }
     return real(descriptor);
 }
+
+/* Changes of an open file other than its writes, at the path of its
+ * descriptor: the chosen ones fail before they are made. */
+static int descriptorChangeFails(int descriptor, char* path)
+{
+    pathOfDescriptor(descriptor, path);
+    return *path && stepFails(AT_FDCWD, path, AT_FDCWD, NULL);
+}
+
+static int descriptorChanged(int result, const char* path)
+{
+    const int error = errno;
+    if (result == 0 && *path)
+        changed(AT_FDCWD, path, AT_FDCWD, NULL);
+    errno = error;
+    return result;
+}
+
+#define DESCRIPTOR_CHANGE_SHIM(name, type, parameters, arguments)                                                     \
+    int name parameters                                                                                              \
+    {                                                                                                                \
+        REAL(#name, type);                                                                                           \
+        char path[PATH_MAX];                                                                                         \
+        if (descriptorChangeFails(descriptor, path))                                                                 \
+            return -1;                                                                                               \
+        return descriptorChanged(real arguments, path);                                                              \
+    }
+
+typedef int (*TruncateCall)(int, off_t);
+typedef int (*Truncate64Call)(int, off64_t);
+typedef int (*ModeCall)(int, mode_t);
+typedef int (*OwnerCall)(int, uid_t, gid_t);
+typedef int (*AttributeCall)(int, const char*, const void*, size_t, int);
+
+DESCRIPTOR_CHANGE_SHIM(ftruncate, TruncateCall, (int descriptor, off_t length), (descriptor, length))
+DESCRIPTOR_CHANGE_SHIM(ftruncate64, Truncate64Call, (int descriptor, off64_t length), (descriptor, length))
+DESCRIPTOR_CHANGE_SHIM(fchmod, ModeCall, (int descriptor, mode_t mode), (descriptor, mode))
+DESCRIPTOR_CHANGE_SHIM(fchown, OwnerCall, (int descriptor, uid_t user, gid_t group), (descriptor, user, group))
+DESCRIPTOR_CHANGE_SHIM(fsetxattr, AttributeCall,
+                       (int descriptor, const char* name, const void* value, size_t size, int flags),
+                       (descriptor, name, value, size, flags))

@@ -160,6 +160,55 @@ TEST(RunsThatMeet, ARunStopsAtEachKindOfStep)
     }
 }
 
+// An export's folders made (mkdirat), the names it gives its files
+// (linkat) and the modes it sets on them (fchmod) are changes it takes as
+// steps: a run stops right after each of them.
+TEST(RunsThatMeet, AnExportsFoldersNamesAndModesAreSteps)
+{
+    EditTest::EditFolder folder;
+    ASSERT_TRUE(folder.write("x.mvx", EditTest::noisePackageXml()));
+    ASSERT_TRUE(folder.write("material.mvx", packageXml("material", {{"x.mvx", 7}})));
+    ASSERT_TRUE(QDir().mkpath(folder.path("out")));
+    const QString out = QFileInfo(folder.path("out")).canonicalFilePath();
+    const QStringList exporting{"export", "material.mvx", "--output-path", "out"};
+    RunSchedule schedule(folder.path(""));
+    const ProgramRun alone = schedule.runToEnd(exporting);
+    ASSERT_EQ(alone.exitCode, 0) << ::testing::PrintToString(alone);
+    const std::vector<RunStep> steps = schedule.steps(0);
+    // The folder made, a file named there (the last change at the name of
+    // a file the export wrote) and a mode set on a file without a name yet.
+    int made = 0;
+    int named = 0;
+    int mode = 0;
+    for (const RunStep& step : steps) {
+        if (step.kind != QStringLiteral("change"))
+            continue;
+        made = made == 0 && step.path == out + "/material" ? step.number : made;
+        named = step.path == out + "/material/dependencies/x.mvx" ? step.number : named;
+        mode = mode == 0 && step.path.endsWith(QStringLiteral(" (deleted)")) ? step.number : mode;
+    }
+    ASSERT_GT(made, 0) << "no step makes out/material";
+    ASSERT_GT(named, 0) << "no step names out/material/dependencies/x.mvx";
+    ASSERT_GT(mode, 0) << "no change of a file without a name";
+    for (const int at : {made, named, mode}) {
+        SCOPED_TRACE(at);
+        ASSERT_TRUE(QDir(folder.path("out")).removeRecursively() && QDir().mkpath(folder.path("out")));
+        const int run = schedule.start(exporting, StopPoint{QString(), 1, at});
+        ASSERT_EQ(schedule.settle(run), RunSchedule::State::Stopped);
+        const std::vector<RunStep> taken = schedule.steps(run);
+        ASSERT_GE(taken.size(), 2u);
+        EXPECT_EQ(taken.back().kind, QStringLiteral("stop"));
+        EXPECT_EQ(taken[taken.size() - 2].path.endsWith(QStringLiteral(" (deleted)")),
+                  steps[std::size_t(at - 1)].path.endsWith(QStringLiteral(" (deleted)")));
+        if (at != mode) {
+            EXPECT_EQ(taken[taken.size() - 2].path, steps[std::size_t(at - 1)].path);
+        }
+        schedule.resume(run);
+        const ProgramRun ran = schedule.finish(run);
+        EXPECT_EQ(ran.exitCode, 0) << ::testing::PrintToString(ran);
+    }
+}
+
 // A run the schedule leaves stopped holding x.mvx's lock, and one started
 // before it that waits for that lock: the schedule's steps over, the waiter
 // is finished first. The stopped run is resumed meanwhile (whichever run is
