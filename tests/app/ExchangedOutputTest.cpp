@@ -76,6 +76,25 @@ protected:
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // The numbers of the run's calls that open, make, lock, read, write,
+    // rename or remove (as the shim numbers every call): the looks between
+    // them (where a path leads, what stands there, a descriptor's status,
+    // its close) are left out, so that a swap falls right before a call
+    // that acts. Before the first of them, the run's first look at its
+    // output, a link there is the output the user named.
+    static QList<int> actingCalls(const QStringList& steps)
+    {
+        static const QStringList looks{"inotify_init1", "inotify_add_watch", "realpath", "readlink", "readlinkat",
+                                       "lstat", "stat", "lstat64", "stat64", "fstat", "fstat64", "fstatat", "statx",
+                                       "access", "faccessat", "close", "closedir", "fcntl", "fgetxattr",
+                                       "flistxattr", "fremovexattr"};
+        QList<int> acting;
+        for (int i = 0; i < steps.size(); ++i)
+            if (!looks.contains(steps[i]))
+                acting.append(i + 1);
+        return acting;
+    }
+
     // The run with `swapped` (below the working folder) exchanged for a link
     // to elsewhere/ right before its call `at` below the output.
     ProgramRun swappedAt(const QStringList& extra, const QString& swapped, int at) const
@@ -143,9 +162,10 @@ TEST_F(ExchangedOutput, ARunNeverWaitsForItsOwnLockOfTheExportFolder)
     // export folder in it: the run ends, writes nothing into the link's
     // folder, and a failure says why.
     freshOutput();
-    const int calls = std::min<int>(stepsOf({}).size(), 12);
-    EXPECT_GT(calls, 1);
-    for (int at = 2; at <= calls; ++at) {
+    const QList<int> acting = actingCalls(stepsOf({}));
+    EXPECT_GT(acting.size(), 1);
+    for (int call = 1; call < std::min<int>(acting.size(), 12); ++call) {
+        const int at = acting[call];
         freshOutput();
         const ProgramRun run = swappedAt({}, "out", at);
         EXPECT_NE(run.exitCode, -1) << "out swapped at call " << at << ": no end (" << run.err.left(200).toStdString()
@@ -165,9 +185,10 @@ TEST_F(ExchangedOutput, AnArchiveIsPlacedInTheOutputHeldFromTheStart)
     // at its output) the link is the output the user named.
     const QStringList archive{"--build-archive"};
     freshOutput(archive, false);
-    const int calls = stepsOf(archive).size();
-    EXPECT_GT(calls, 1);
-    for (int at = 2; at <= calls; ++at) {
+    const QList<int> acting = actingCalls(stepsOf(archive));
+    EXPECT_GT(acting.size(), 1);
+    for (int call = 1; call < acting.size(); ++call) {
+        const int at = acting[call];
         freshOutput(archive, false);
         const ProgramRun run = swappedAt(archive, "out", at);
         EXPECT_NE(run.exitCode, -1) << "out swapped at call " << at << ": no end";
