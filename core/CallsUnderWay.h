@@ -21,6 +21,15 @@ namespace Ptv::Core {
 /// returns), and whoever destroys what that call reaches must keep it alive
 /// until then. The other wait goes on and ends as usual.
 ///
+/// Only waits that go through this record are seen: a callback that joins a
+/// thread, or waits on a condition or a future that another thread
+/// fulfils, is waiting invisibly. A revocation of that callback from the
+/// thread it waits for then waits for the callback, and the callback for
+/// the revocation, for ever. So a callback must never wait for a thread
+/// that may revoke it (or what it belongs to); it may hand the revocation
+/// to such a thread and not wait for it, or revoke itself on its own
+/// thread.
+///
 /// An operation that revokes through such a wait passes its answer on to
 /// its caller where it can (a destructor or a handle's deleter cannot) and
 /// says in its header what the caller must do on false; `waitForOthers` is

@@ -21,8 +21,12 @@ namespace Ptv::Core::Log {
 /// message logged on another thread meanwhile joins the queue and the
 /// delivering thread delivers it (a logging thread never waits for a
 /// delegate, which may be waiting for that thread). A delegate removed on
-/// another thread is not running once the removal returns (unless the thread
-/// running it waits for the removing one) and hears nothing more.
+/// another thread is not running once the removal returns and hears nothing
+/// more: the removal waits for the delegate's call under way to end. So a
+/// delegate must never wait (join, a condition, a future) for a thread that
+/// removes it: the removal waits for the delegate and the delegate for the
+/// removal, for ever. Only a wait through `Ptv::Core::CallsUnderWay` is
+/// seen and not waited for (see `removeDelegate`).
 class LogDispatcher
 {
 public:

@@ -37,7 +37,10 @@ namespace Ptv::Module {
 /// way on the dropping thread returns: what the slot captured lives until
 /// then (the emission holds it), and what it reaches otherwise must be kept
 /// alive by whoever drops the handle; `disconnect` tells whether that is
-/// so. A revoked connection leaves the list at once, and its slot with
+/// so. Only waits through that record are seen: a slot that joins a thread,
+/// or waits on a condition or a future, which then disconnects that slot or
+/// destroys the signal waits for ever, as the revocation waits for the slot.
+/// So a slot must never wait for a thread that revokes it. A revoked connection leaves the list at once, and its slot with
 /// what it captured goes once no emission holds it any more (a weak
 /// reference to a dropped handle keeps nothing of it): the list
 /// holds the live connections alone, however rarely the signal emits.

@@ -12,7 +12,8 @@
 # include one of the tables, tests/support/*SlotEdits.h or the scene's),
 # as not yet met ("unmet"), or, for a class found only by a setter whose
 # argument's type is named like a listener, as keeping none
-# ("keeps-none: why"). This
+# ("keeps-none: why"), or, for a class whose one callback only its owner
+# sets and which that callback cannot reach, so ("owner-only: why"). This
 # lists every emitter that is in no line and fails (exit 1, naming file,
 # line and class), and fails on a listed class that is no emitter of its
 # file any more, so that the list grows with the headers.
@@ -55,9 +56,13 @@ found="$(find $existing -name '*.h' | LC_ALL=C sort | xargs perl -e '
         ($kind, $name) = ("listeners", $1);
       } elsif (@stack) {
         if ($line =~ /^\s*(Q_SIGNALS|signals)\s*:/ || $line =~ /^\s*Q_SIGNAL\b/) { $kind = "qt-signals"; }
-        elsif ($line =~ /^\s*(?:[\w:]+::)?\w*Signal(?:<[^;]*>)?(?:\s+\w+\s*(?:[;={]|$)|\s*$)/i && $line !~ /^\s*(?:using|typedef|return)\b/) { $kind = "signal"; }
+        elsif ($line =~ /^\s*(?:(?:mutable|static|inline|const)\s+)*(?:std::(?:unique|shared)_ptr<\s*)?(?:const\s+)?(?:[\w:]+::)?\w*Signal(?:<[^;]*>)?(?:(?:\s+|\s*[&*]+\s*)(?!operator\b)\w+\s*(?:[;={(]|$)|\s*$)/i
+               && $line !~ /^\s*(?:using|typedef|return)\b/) { $kind = "signal"; }
+        elsif ($line =~ /^\s*(?:(?:mutable|static|inline|const)\s+)*(?:std::(?:unique|shared)_ptr<\s*)?(?:[\w:]+::)?\w*Signal</i
+               && $line !~ /;/ && ($line =~ tr/<//) > ($line =~ tr/>//)) { $kind = "signal"; }
         elsif ($line =~ /\b(?:add|push|set|register|install)\w*(?:Listener|Sink|Observer|Delegate|Watcher|Watch|Handler|Callback|Subscriber)s?\s*\(/i
                || $line =~ /\b(?:subscribe\w*|setOn[A-Z]\w*)\s*\(/
+               || $line =~ /\b(?:on|set|add|push|register|install)[A-Z]\w*\s*\(\s*(?:const\s+)?std::function\b/
                || $line =~ /\b(?:add|push|set|register|install|insert)\w*\s*\([^)]*\b\w*(?:Listener|Sink|Observer|Delegate|Handler)\b/
                || $line =~ /\bstatic\s+\w+\s+Register\s*\(/) { $kind = "listeners"; }
       }
@@ -101,16 +106,18 @@ while read -r file class rest; do
   fi
   [ "$rest" = "unmet" ] && continue
   # A class the search finds only by a setter whose argument's type is
-  # named like a listener, and that keeps none, is marked so with why. It
-  # cannot hold a signal.
+  # named like a listener, and that keeps none, is marked so with why; one
+  # whose one callback only its owner sets, and which that callback cannot
+  # reach, is marked "owner-only: why". Neither can hold a signal.
   case "$rest" in
-    keeps-none:*)
-      if [ -z "$(sed 's/^keeps-none: *//' <<< "$rest")" ]; then
-        echo "scripts/emitters.txt: $file $class: keeps-none says no why"
+    keeps-none:*|owner-only:*)
+      mark="${rest%%:*}"
+      if [ -z "$(sed "s/^$mark: *//" <<< "$rest")" ]; then
+        echo "scripts/emitters.txt: $file $class: $mark says no why"
         status=1
       fi
       if grep -E "^$file:[0-9]+:$class:" <<< "$found" | grep -qvE ':listeners$'; then
-        echo "scripts/emitters.txt: $file $class has signals, so it is no keeps-none"
+        echo "scripts/emitters.txt: $file $class has signals, so it is no $mark"
         status=1
       fi
       continue ;;

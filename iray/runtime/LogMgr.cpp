@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -72,7 +73,8 @@ public:
 
     /// Calls the sinks registered when the delivery began, outside the
     /// lock: a sink may log, add and remove sinks (itself included), which
-    /// takes effect from the next message, and end the log manager. With
+    /// takes effect from the next message, and end the log manager, which
+    /// ends the walk (a later sink may reach for the manager). With
     /// `contained`, a sink's exception stops at that sink; else it leaves
     /// the delivery, the later sinks not hearing the message.
     void deliver(const char* text, const char* category, int level, bool contained = false)
@@ -84,6 +86,8 @@ public:
             sinks = m_sinks;
         }
         for (const auto& sink : sinks) {
+            if (!m_owner.load())
+                return;
             if (!contained) {
                 sink->message(text, category, level);
                 continue;
@@ -96,7 +100,8 @@ public:
         }
     }
 
-    LogMgr* m_owner;
+    /// Null once the log manager went; read by deliveries on any thread.
+    std::atomic<LogMgr*> m_owner;
     QPointer<IRayContext> m_context;
     /// Guarded by the mutex, which is never held across a sink's call.
     std::vector<std::shared_ptr<LogSink>> m_sinks;

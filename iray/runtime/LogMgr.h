@@ -19,7 +19,9 @@ class Context;
 /// same sinks under the category "IRay SDK". The sinks are called outside
 /// the lock, which guards the list alone: a sink may log through the same
 /// log manager, add and remove sinks (itself included) and end the log
-/// manager from inside a message. Adding or removing a sink takes effect
+/// manager from inside a message; a sink that ends it is the last to hear
+/// that message, and no sink hears a message once the manager went (a later
+/// sink may reach for the manager). Adding or removing a sink takes effect
 /// from the next message: the one being delivered, on this thread or
 /// another, goes to the sinks registered when its delivery began, each kept
 /// alive by the delivery until it has heard it. Deliveries on two threads

@@ -2,8 +2,10 @@
 # The check of emitters (scripts/check-emitters.sh): the tree passes; in a
 # copy of its headers and tests, a new class with Qt signals (also in the
 # data layer, after an export macro, or by a one-line Q_SIGNAL), a new
-# signal member (also a plain boost signal, or one whose name is on the
-# next line), a list filled by subscribe, addWatcher or a setOn setter, and
+# signal member (also a plain boost signal, one whose name is on the next
+# line, a mutable one, one whose template arguments span two lines, or one
+# held by a pointer or reached by an accessor), a list filled by subscribe,
+# addWatcher, an on... call or a setOn setter, a setter of a callback, and
 # a new free setter of a listener fail, naming file, line and emitter, as do a listed emitter that went and a listed test that includes
 # no slot-edit table, and a class marked as keeping no listener that has
 # signals or says no why; a listener's own declarations outside a class
@@ -32,7 +34,7 @@ copyFiles() {
 (cd "$root" && find app archive colormanagement core data image iray mdldata mdldatacontrol module moduledatacontrol \
     mvxdata mvxdatacontrol platform program scene -name '*.h' 2>/dev/null) | copyFiles
 cp -a "$root/scripts" "$work/pristine/"
-awk '!/^#/ && NF > 2 && $3 != "unmet" && $3 !~ /^keeps-none:/  { for (i = 3; i <= NF; ++i) print $i }' "$root/scripts/emitters.txt" |
+awk '!/^#/ && NF > 2 && $3 != "unmet" && $3 !~ /^(keeps-none|owner-only):/  { for (i = 3; i <= NF; ++i) print $i }' "$root/scripts/emitters.txt" |
   sort -u | copyFiles
 
 expect() {
@@ -89,8 +91,22 @@ fresh split
 printf 'namespace Ptv {\nstruct Holder\n{\n    Ptv::Module::Signal<int>\n        changed;\n};\n}\n' > "$work/split/module/Holder.h"
 expect split 1 "module/Holder.h:4: emitter 'Holder' (signal)"
 
+for shape in 'mutable Signal<int> changed' 'Signal<void()>& changed()' 'const Ptv::Module::Signal<int>* changed() const' \
+    'std::unique_ptr<Signal<void()>> m_changed'; do
+  fresh held
+  printf 'namespace Ptv {\nclass Holder\n{\npublic:\n    %s;\n};\n}\n' "$shape" > "$work/held/module/Holder.h"
+  expect held 1 "module/Holder.h:5: emitter 'Holder' (signal)"
+  rm -rf "$work/held"
+done
+
+fresh twolines
+printf 'namespace Ptv {\nstruct Holder\n{\n    Ptv::Module::Signal<void(int,\n                             double)> changed;\n};\n}\n' \
+  > "$work/twolines/module/Holder.h"
+expect twolines 1 "module/Holder.h:4: emitter 'Holder' (signal)"
+
 for shape in 'subscribe(std::function<void()> callback)' 'setOnFinished(std::function<void()> done)' \
-    'addWatcher(Watcher* watcher)'; do
+    'addWatcher(Watcher* watcher)' 'onChange(std::function<void()> callback)' \
+    'setReadReported(std::function<void(std::uint64_t)> reported)'; do
   fresh kept
   printf 'namespace Ptv {\nclass Keeper\n{\npublic:\n    void %s;\n};\n}\n' "$shape" > "$work/kept/core/Keeper.h"
   expect kept 1 "core/Keeper.h:5: emitter 'Keeper' (listeners)"
@@ -125,6 +141,11 @@ fresh why
 printf 'struct Cooker\n{\n    void setCooking(Listener* resource);\n};\n' > "$work/why/core/Cooker.h"
 printf 'core/Cooker.h Cooker keeps-none: it sets the cooking of the resource it is given\n' >> "$work/why/scripts/emitters.txt"
 expect why 0
+
+fresh ownerwhy
+printf 'struct Job\n{\n    void setAsked(std::function<bool()> asked);\n};\n' > "$work/ownerwhy/core/Job.h"
+printf 'core/Job.h Job owner-only:\n' >> "$work/ownerwhy/scripts/emitters.txt"
+expect ownerwhy 1 "scripts/emitters.txt: core/Job.h Job: owner-only says no why"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"

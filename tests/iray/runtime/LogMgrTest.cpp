@@ -133,8 +133,15 @@ public:
 class TextSink final : public LogSink
 {
 public:
-    void message(const char* text, const char*, int) override { heard.push_back(text); }
+    void message(const char* text, const char*, int) override
+    {
+        heard.push_back(text);
+        if (onHeard)
+            onHeard();
+    }
     std::vector<std::string> heard;
+    /// What the sink does with each message it hears, when set.
+    std::function<void()> onHeard;
 };
 
 /// Runs the work on a thread and waits a while for it; false when it has
@@ -197,8 +204,13 @@ TEST_P(LogMgrListenerActionsTest, SinksActingFromInsideAMessage)
     logMgr->addSink(after);
 
     auto world = std::make_shared<TestSupport::AnnouncementWorld>();
+    const bool dropsTheManager = !fromSdk() && std::string(edit.name) == "drops the emitter";
     if (!fromSdk())
         world->dropEmitter = [own] { own->reset(); };
+    // A one-shot sink after the one ending the manager: it reached the
+    // manager that went, as it was called after it had gone.
+    if (dropsTheManager)
+        after->onHeard = [logMgr, sink = after.get()] { logMgr->removeSink(sink); };
     world->addSibling = [logMgr, added] { logMgr->addSink(added); };
     world->removeSibling = [logMgr, after] { EXPECT_EQ(logMgr->removeSink(after.get()), 1); };
     world->emitAgain = [logMgr] { logMgr->log("again", nullptr, 0); };
@@ -235,8 +247,10 @@ TEST_P(LogMgrListenerActionsTest, SinksActingFromInsideAMessage)
     const std::string first = fromSdk() ? " first" : "first";
     EXPECT_TRUE(contains(before->heard, first));
     EXPECT_TRUE(acting->acted) << "the acting sink heard the message";
-    const bool laterHeardIt = !edit.throwsOut || fromSdk();
-    EXPECT_EQ(contains(after->heard, first), laterHeardIt) << "removed from inside the message: still heard it";
+    // A sink that ends the manager is the last to hear the message.
+    const bool laterHeardIt = (!edit.throwsOut || fromSdk()) && !dropsTheManager;
+    EXPECT_EQ(contains(after->heard, first), laterHeardIt)
+        << "removed from inside the message, or the manager gone: still heard it";
     EXPECT_FALSE(contains(added->heard, first)) << "added from inside the message: heard it";
     if (std::string(edit.name) == "emits again") {
         EXPECT_TRUE(contains(before->heard, "again"));

@@ -320,7 +320,7 @@ const std::vector<DeliveryPoint>& deliveryPoints()
              if (t.outputOf(50)->getIdentifier() == "renamed")
                  t.outputOf(50)->setIdentifier("unique_filter_output");
          }},
-        {"InputController labelChanged (its Watch)",
+        {"InputController labelChanged (a FieldSignal of its Watch)",
          [](T& t, const Slot& s) {
              TweakInputController* amount = t.amount();
              return Hearing{hear(amount->labelChanged, s), [amount] { (void)amount->getLabel(); }};
