@@ -421,6 +421,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     m_earlier.clear();
     m_hadMarker = false;
     m_prepared = false;
+    m_leftForNext = false;
     m_setAside.clear();
     m_planned = plannedFiles;
     m_createdFolders.clear();
@@ -586,7 +587,8 @@ bool ExportFolder::takeBackPrepared(QString* error)
     // What this prepare set aside comes back, and the journal and folders
     // it made go; what cannot is named after the failure that stopped it.
     QString undone;
-    if (!rollBack(&undone) && error)
+    m_leftForNext = !rollBack(&undone);
+    if (m_leftForNext && error)
         *error += QStringLiteral("; taking the export back failed too: %1; what is left goes at the next export into "
                                  "the folder")
                       .arg(undone);
