@@ -893,7 +893,10 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
     // digits>.tmp" (the name cut to its first 200 bytes) and renamed once
     // complete: what a killed export left of that form beside a file it
     // was writing is its own. Each folder is listed in the folder held,
-    // reached through no link.
+    // reached through no link. The door's own files of saves that ended
+    // (what a commit cut short swapped out among them) go by its sweep,
+    // also when this export then refuses the folder before saving into it.
+    Ptv::Core::FileDoor::removeStaleTemporariesIn(m_folder);
     constexpr qsizetype keptNameBytes = 200;
     constexpr qsizetype randomPartBytes = 6;
     QHash<QString, QSet<QByteArray>> namesByFolder;
