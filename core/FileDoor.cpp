@@ -655,6 +655,12 @@ bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std:
     return true;
 }
 
+void removeStaleTemporariesIn(const Folder& folder)
+{
+    if (folder.isOpen())
+        SaveTemporaries::sweepFolder(folder.descriptor());
+}
+
 bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative)
 {
     std::vector<std::string> parts;

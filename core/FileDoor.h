@@ -237,6 +237,10 @@ bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std:
 /// OutputFile::removeStaleTemporaries); never through a link. True when it
 /// went.
 bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative);
+/// Removes in the held folder the door's files of saves that no longer run
+/// (their temporary files and what their commits swapped out), as a save
+/// into it does before it begins (see OutputFile::removeStaleTemporaries).
+void removeStaleTemporariesIn(const Folder& folder);
 
 /// Moves a file or a link (the entry itself, never what it names) to a path
 /// where nothing is, in one step on one file system, never replacing what

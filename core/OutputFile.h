@@ -83,10 +83,10 @@ public:
     static void setUnnamedFiles(bool allowed);
     /// Removes the temporary files of saves in the folder that no longer
     /// run (a killed save's): those of the door's name whose process has
-    /// ended, that the user owns and nobody holds locked; no other file,
-    /// nor what a commit cut short swapped out (".<name>.kestrune-swap-
-    /// <pid>-XXXXXX.tmp"). Every save into a folder does this by itself;
-    /// this lists the whole folder.
+    /// ended, that the user owns and nobody holds locked, and what their
+    /// commits cut short swapped out (".<name>.kestrune-swap-<pid>-
+    /// XXXXXX.tmp"); no other file. Every save into a folder does this by
+    /// itself; this lists the whole folder.
     static void removeStaleTemporaries(const std::string& folder);
     /// For the tests of a commit cut short: called (when set) right after
     /// a commit has swapped its file with the target's, before it looks at

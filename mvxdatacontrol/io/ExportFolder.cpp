@@ -421,6 +421,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     m_earlier.clear();
     m_hadMarker = false;
     m_prepared = false;
+    m_leftForNext = false;
     m_setAside.clear();
     m_planned = plannedFiles;
     m_createdFolders.clear();
@@ -586,7 +587,8 @@ bool ExportFolder::takeBackPrepared(QString* error)
     // What this prepare set aside comes back, and the journal and folders
     // it made go; what cannot is named after the failure that stopped it.
     QString undone;
-    if (!rollBack(&undone) && error)
+    m_leftForNext = !rollBack(&undone);
+    if (m_leftForNext && error)
         *error += QStringLiteral("; taking the export back failed too: %1; what is left goes at the next export into "
                                  "the folder")
                       .arg(undone);
@@ -891,7 +893,10 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
     // digits>.tmp" (the name cut to its first 200 bytes) and renamed once
     // complete: what a killed export left of that form beside a file it
     // was writing is its own. Each folder is listed in the folder held,
-    // reached through no link.
+    // reached through no link. The door's own files of saves that ended
+    // (what a commit cut short swapped out among them) go by its sweep,
+    // also when this export then refuses the folder before saving into it.
+    Ptv::Core::FileDoor::removeStaleTemporariesIn(m_folder);
     constexpr qsizetype keptNameBytes = 200;
     constexpr qsizetype randomPartBytes = 6;
     QHash<QString, QSet<QByteArray>> namesByFolder;

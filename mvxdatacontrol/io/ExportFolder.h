@@ -143,6 +143,10 @@ public:
     /// be taken); the folder is then as it was, or holds the earlier export
     /// put back, and the lock is released.
     bool prepare(const QStringList& plannedFiles, QString* error);
+    /// After a `prepare` that failed: whether what it made could not all be
+    /// taken back (its journal, the marker it wrote or swapped out), so that
+    /// it stays for the next export into the folder to take away.
+    bool preparedLeftForNext() const { return m_leftForNext; }
     /// The export is complete: the marker names the planned files as a
     /// complete export, then the earlier export set aside is removed and
     /// the lock released. False with `error` set when the export cannot be
@@ -306,6 +310,7 @@ private:
     QStringList m_earlier;
     bool m_hadMarker = false;
     bool m_prepared = false;
+    bool m_leftForNext = false;
     QStringList m_setAside;
     QStringList m_planned;
     QStringList m_createdFolders;

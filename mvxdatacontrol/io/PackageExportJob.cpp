@@ -33,6 +33,13 @@ const QString exporterCategory = QStringLiteral("PackageExporter");
 const QString himself = QStringLiteral("?himself");
 const QString udimVariable = QStringLiteral("$(udim)");
 
+/// What a failed export says when what it wrote stays for the next export.
+QString failedLeftForNext(const QString& package, const QString& folder)
+{
+    return QStringLiteral("Export of %1 failed; what it wrote into %2 is removed at the next export into that folder")
+        .arg(package, folder);
+}
+
 } // namespace
 
 PackageExportJob::PackageExportJob(const Ptv::Core::UrlAliases& aliases,
@@ -146,6 +153,11 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     QString refusal;
     if (!target.prepare(plannedFiles(ordered, root, preservedAliases, folder), &refusal)) {
         Ptv::Core::Log::error(exporterCategory, refusal);
+        // A prepare that could not take itself back leaves its journal (and
+        // what it swapped out) to the next export, as a failure after it
+        // would.
+        if (target.preparedLeftForNext())
+            Ptv::Core::Log::error(exporterCategory, failedLeftForNext(root->sourceFilePath(), folder));
         return false;
     }
 
@@ -194,10 +206,9 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
         if (!undone)
             Ptv::Core::Log::error(exporterCategory, reason);
         Ptv::Core::Log::error(exporterCategory,
-                              (undone ? QStringLiteral("Export of %1 failed; what it wrote into %2 is removed")
-                                      : QStringLiteral("Export of %1 failed; what it wrote into %2 is removed at the "
-                                                       "next export into that folder"))
-                                  .arg(root->sourceFilePath(), folder));
+                              undone ? QStringLiteral("Export of %1 failed; what it wrote into %2 is removed")
+                                           .arg(root->sourceFilePath(), folder)
+                                     : failedLeftForNext(root->sourceFilePath(), folder));
         return false;
     };
     if (m_problemSet.contains(root->sourceFilePath()) || m_undoneAsIncomplete || journalReplaced)

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,33 @@ bool holdsWholeExport(const QString& folder, const QStringList& names, std::stri
     }
     if (EditTest::graphElement(EditTest::readDocument(folder + "/dependencies/x.mvx"), QStringLiteral("noise")).isNull()) {
         *why = "a dependency that is no whole package";
+        return false;
+    }
+    return true;
+}
+
+// Whether a failed export's message says that what it wrote stays for the
+// next export into the folder to take back.
+bool saysLeftForNext(const ProgramRun& run)
+{
+    static const QRegularExpression sentence(
+        QStringLiteral("Export of .* failed; what it wrote into .* is removed at the next export into that folder"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return sentence.match(run.err).hasMatch();
+}
+
+// Whether the export folder holds nothing a failed export leaves of itself
+// when it cleans up: its journal, or the folder it set the earlier export
+// aside in, emptied.
+bool leavesNothingOfAFailedExport(const QString& folder, std::string* why)
+{
+    if (QFileInfo::exists(folder + "/.kestrune-export-written")) {
+        *why = "a failed export that did not say so left its journal .kestrune-export-written";
+        return false;
+    }
+    const QString earlier = folder + "/.kestrune-export-earlier";
+    if (QFileInfo(earlier).isDir() && QDir(earlier).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        *why = "a failed export that did not say so left the empty folder .kestrune-export-earlier";
         return false;
     }
     return true;
@@ -890,9 +918,9 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
             exportKilled = exportKilled || (isExport(drawnRun.kind) && run.exitCode == -1);
             continue;
         }
-        // An export whose calls fail from then on cannot take itself back:
-        // it leaves that to the next one, as it says.
-        exportLeftForNext = exportLeftForNext || (isExport(drawnRun.kind) && drawnRun.stays && run.exitCode == 1);
+        // An export that cannot take itself back (its calls fail from then
+        // on) leaves that to the next one, as it says.
+        exportLeftForNext = exportLeftForNext || (isExport(drawnRun.kind) && run.exitCode == 1 && saysLeftForNext(run));
         // Runs without a failing call go through; a failure names its cause.
         if (drawnRun.fault == Fault::None || drawnRun.fault == Fault::Stop || drawnRun.fault == Fault::StopAtStep) {
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -912,6 +940,25 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
                     << "a failure that does not name its cause";
             }
         }
+    }
+
+    // A failed export leaves nothing of itself, seen before the clean runs
+    // take it away: no journal, no folder of the earlier export left empty,
+    // unless one said it leaves what it wrote to the next export, an export
+    // was killed, or one that exited 0 had failing calls (it may leave its
+    // journal or the earlier export's folder, with a warning).
+    bool exportFailed = false;
+    bool excused = exportKilled || exportLeftForNext;
+    for (std::size_t i = 0; i < played.runs.size(); ++i) {
+        if (!isExport(drawn.runs[i].kind))
+            continue;
+        exportFailed = exportFailed || played.runs[i].exitCode == 1;
+        excused = excused
+            || (played.runs[i].exitCode == 0
+                && (drawn.runs[i].fault == Fault::FailStep || drawn.runs[i].fault == Fault::FailWrite));
+    }
+    if (exportFailed && !excused) {
+        EXPECT_TRUE(leavesNothingOfAFailedExport(folder.path(exportView()), &why)) << why;
     }
 
     // Every file holds one whole version, and exit 0 of an edit comes with
@@ -1213,5 +1260,47 @@ TEST(DrawnScheduleTable, TheWaitingMessageIsCheckedAgainstTheRunsSteps)
         run.err = row.err;
         std::string why;
         EXPECT_EQ(toldWaitingAsPromised(run, row.steps, &why), row.kept) << row.err.toStdString() << why;
+    }
+}
+
+// A failed export is told apart by what it says and leaves: a journal or an
+// emptied folder of the earlier export is a leftover, unless it said that
+// what it wrote goes at the next export.
+TEST(DrawnScheduleTable, TheLeftoversOfAFailedExportAreChecked)
+{
+    const QString failed = QStringLiteral("[ERROR][Exporter]Export of /f/material.mvx failed; what it wrote into "
+                                          "/f/out/material is removed");
+    struct Row
+    {
+        QString err;
+        QStringList files; // below the folder; a name ending in '/' is a folder
+        bool saysLeft;
+        bool leavesNothing;
+    };
+    const Row rows[] = {
+        {failed + "\n", {}, false, true},
+        {failed + " at the next export into that folder\n", {".kestrune-export-written"}, true, false},
+        {failed + "\n", {".kestrune-export-written"}, false, false},
+        {failed + "\n", {".kestrune-export-earlier/"}, false, false},
+        {failed + "\n", {".kestrune-export-earlier/", ".kestrune-export-earlier/wood.png"}, false, true},
+        {failed + "\n", {".kestrune-export", "wood.png", "dependencies/"}, false, true},
+        {QStringLiteral("Export of /f/material.mvx failed; what it wrote into /f/new\nline/two\nlines is removed at "
+                        "the next export into that folder\n"),
+         {}, true, true},
+    };
+    for (const Row& row : rows) {
+        EditTest::EditFolder folder;
+        for (const QString& file : row.files) {
+            if (file.endsWith('/'))
+                ASSERT_TRUE(QDir().mkpath(folder.path(file)));
+            else
+                ASSERT_TRUE(writeBytes(folder.path(file), "bytes"));
+        }
+        ProgramRun run;
+        run.err = row.err;
+        std::string why;
+        EXPECT_EQ(saysLeftForNext(run), row.saysLeft) << row.err.toStdString();
+        EXPECT_EQ(leavesNothingOfAFailedExport(folder.path(""), &why), row.leavesNothing)
+            << row.files.join(", ").toStdString() << ": " << why;
     }
 }

@@ -322,6 +322,10 @@ TEST(ExportFolder, AnExportOutOfDescriptorsLeavesTheFolderAsItWasOrNamesWhatIsLe
                 if (!committing) {
                     if (ok)
                         return exportFolder.rollBack(&error) ? 1 : 2;
+                    // What could not be taken back is told, for the export
+                    // to say that the next one removes it.
+                    if (exportFolder.preparedLeftForNext() != error.contains("taking the export back failed too"))
+                        return 6;
                     // The earlier export is whole in its place, and nothing
                     // of this one is left, or the failure says what is.
                     QString problem = tidy(folder);
