@@ -1181,6 +1181,8 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"moveFileBelow", {"export", "export taken back with its folder exchanged for a link"}},
         {"writeFileBelow", {"export", "export taken back with its folder exchanged for another folder"}},
         {"removeEmptyFolderBelow", {"export"}},
+        // The sweep of what ended saves left, run by the export's prepare.
+        {"removeStaleTemporariesIn", {"export"}},
         // The way a move below the held folder makes for its target.
         {"makeFoldersBelow", {"export", "export with its folder exchanged for a link", "export taken back with its folder exchanged for a link"}},
         {"readFileBelow", {"export"}},
