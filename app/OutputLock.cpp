@@ -81,6 +81,16 @@ std::vector<std::unique_ptr<OutputLock>> OutputLock::takeTogether(const QStringL
 
 std::unique_ptr<OutputLock> OutputLock::ofExportFolder(const QString& folder, const std::function<void()>& onWait)
 {
+    return ofFolder(folder, onWait, true);
+}
+
+std::unique_ptr<OutputLock> OutputLock::ofArchiveFolder(const QString& folder, const std::function<void()>& onWait)
+{
+    return ofFolder(folder, onWait, false);
+}
+
+std::unique_ptr<OutputLock> OutputLock::ofFolder(const QString& folder, const std::function<void()>& onWait, bool lend)
+{
     using Ptv::MVXDataControl::ExportFolder;
     std::unique_ptr<OutputLock> lock(new OutputLock);
     const QString path = lockFilePath(folder);
@@ -120,7 +130,10 @@ std::unique_ptr<OutputLock> OutputLock::ofExportFolder(const QString& folder, co
         lock->m_lock.reset();
         return lock;
     }
-    lock->m_lent = std::make_unique<ExportFolder::LentLock>(resolved, std::move(held[1]));
+    if (lend)
+        lock->m_lent = std::make_unique<ExportFolder::LentLock>(resolved, std::move(held[1]));
+    else
+        lock->m_folderLock = std::move(held[1]);
     return lock;
 }
 
@@ -129,6 +142,7 @@ OutputLock::~OutputLock()
     // The export folder's lock first: its lock file goes with it, so that
     // the folder made for the locks is left empty.
     m_lent.reset();
+    m_folderLock.reset();
     m_lock.reset();
     Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
 }

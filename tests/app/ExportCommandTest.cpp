@@ -417,6 +417,34 @@ TEST_F(ExportCommand, AnArchiveHoldsTheFilesWhoseNamesBeginWithADot)
     EXPECT_EQ(names, expected);
 }
 
+// An output folder named after the package: the archive is built in a
+// working folder of that name too, which is not the output folder the run
+// locked.
+TEST_F(ExportCommand, AnOutputFolderNamedAfterThePackage)
+{
+    for (const QString& output : {QStringLiteral("material"), QStringLiteral("nested/material")}) {
+        SCOPED_TRACE(output.toStdString());
+        const ProgramRun archived = run({"export", "in/material.mvx", "--output-path", output, "--build-archive"});
+        ASSERT_EQ(archived.exitCode, 0) << ::testing::PrintToString(archived);
+        const QStringList written = filesBelow(path(output));
+        ASSERT_EQ(written.size(), 1) << written.join(", ").toStdString();
+        EXPECT_TRUE(written.first().startsWith("material_") && written.first().endsWith(".7z"))
+            << written.first().toStdString();
+        QList<ArchiveTestTools::ReadEntry> entries;
+        QString error;
+        ASSERT_TRUE(ArchiveTestTools::readWithLibarchive(path(output + "/" + written.first()), entries, &error))
+            << error.toStdString();
+        bool package = false;
+        for (const auto& entry : entries)
+            package = package || entry.path == QStringLiteral("material/material.mvx");
+        EXPECT_TRUE(package);
+
+        const ProgramRun folder = run({"export", "in/material.mvx", "--output-path", output});
+        ASSERT_EQ(folder.exitCode, 0) << ::testing::PrintToString(folder);
+        EXPECT_TRUE(QFileInfo::exists(path(output + "/material/material.mvx")));
+    }
+}
+
 // Dependencies shared by two packages and a cycle back to the exported
 // package: each file is copied once, and every copy names files of the
 // export.
