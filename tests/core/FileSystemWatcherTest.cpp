@@ -219,7 +219,7 @@ TEST_F(FakeWatcherTest, IntervalCoalescesABurstPerPathAndKind)
     Q_EMIT fake->fileChanged(QStringLiteral("q"));
     EXPECT_TRUE(got.files.isEmpty());
 
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return got.files.size() >= 2 && !got.directories.isEmpty(); }, 5000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return got.files.size() >= 2 && !got.directories.isEmpty(); }));
     // Coarse timers may fire up to 5% early.
     EXPECT_GE(sinceLast.elapsed(), interval * 95 / 100);
     runEventsFor(interval / 2);
@@ -434,18 +434,18 @@ TEST(FileSystemWatcherPlatform, ReportsChangesOfARecreatedFile)
     ASSERT_TRUE(watcher.addPath(folder.path()));
 
     write("two");
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !got.files.isEmpty(); }, 5000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !got.files.isEmpty(); }));
 
     // Deleted and created again: the folder's notification arms it again.
     ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !got.directories.isEmpty(); }, 5000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !got.directories.isEmpty(); }));
     got.directories.clear();
     write("three");
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !got.directories.isEmpty(); }, 5000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !got.directories.isEmpty(); }));
     runEventsFor(100);
     got.files.clear();
     write("four");
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !got.files.isEmpty(); }, 5000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !got.files.isEmpty(); }));
     unregisterManagers();
 }
 
@@ -492,7 +492,7 @@ TEST(FileSystemWatcherPlatform, ThousandsOfFilesAreAllWatched)
 
     const QString last = paths.last();
     ASSERT_TRUE(QFile::remove(last));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !watcher.files().contains(last); }, 5000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !watcher.files().contains(last); }));
     {
         QFile file(last);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -555,22 +555,22 @@ TEST(FileSystemWatcherPlatform, RewritesAfterALinkChangedAreReported)
 
         // While both paths name the same file, a rewrite reaches both.
         ASSERT_TRUE(writeFile(first, "first, rewritten"));
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return got.files.contains(link) && firstGot.files.contains(first); }, 3000));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return got.files.contains(link) && firstGot.files.contains(first); }));
 
         ASSERT_TRUE(c.change(link, other));
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return !got.directories.isEmpty(); }, 5000));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !got.directories.isEmpty(); }));
         runEventsFor(100);
         got.files.clear();
         firstGot.files.clear();
 
         // A rewrite of what the path names now is reported for the path.
         ASSERT_TRUE(writeFile(link, "rewritten in place"));
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return got.files.contains(link); }, 3000));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return got.files.contains(link); }));
         // The old target is no longer the path's: its rewrite is reported
         // to its own watcher only.
         got.files.clear();
         ASSERT_TRUE(writeFile(first, "first again"));
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return firstGot.files.contains(first); }, 3000));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return firstGot.files.contains(first); }));
         runEventsFor(100);
         EXPECT_FALSE(got.files.contains(link));
     }

@@ -34,8 +34,11 @@ QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
 
 // Runs the event loop until the condition holds or the time is up; answers
-// whether it holds.
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000);
+// whether it holds. Every caller waits for something that must come (a
+// delivery, a thread's end): the time only bounds a test that already
+// fails, so it is long enough for a loaded machine under a sanitizer,
+// where a file watch's delivery took more than 5 s.
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 60000);
 
 // The value as little-endian bytes.
 QByteArray le16(std::uint16_t value);

@@ -56,7 +56,7 @@ protected:
 
     bool settlesTo(const Ptv::Data::BaseObject* attribute, const QString& expected)
     {
-        return waitUntil([&] { return reportOn(attribute) == expected; }, 6000);
+        return waitUntil([&] { return reportOn(attribute) == expected; });
     }
 
     ErrorsFixture::Services s;

@@ -56,7 +56,7 @@ TEST(ListenerPrioritiesTest, ValidationListenersStandInTheirOrder)
         package->content.pushBack(context, resource);
         return true;
     });
-    ASSERT_TRUE(GraphServicesFixture::waitUntil([&] { return ErrorMessageListener::find(&resource->filepath); }, 3000));
+    ASSERT_TRUE(GraphServicesFixture::waitUntil([&] { return ErrorMessageListener::find(&resource->filepath); }));
     s.settle();
 
     // The resource: the factory's bridge; its path: the path bridge, the
