@@ -135,12 +135,8 @@ MDLGraphNodeControllerMVXGraphInstance::MDLGraphNodeControllerMVXGraphInstance(
     onOutputBridgingsChanged(Ptv::Data::DataMessage());
     m_outputsListener.connect(this, &MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged);
     instance->outputBridgings.addListener(m_outputsListener);
-    if (subGraphFound) {
-        const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
-        const int outputs = subGraph ? int(subGraph->getOutputControllers().size()) : 0;
-        for (int i = 0; i < outputs; ++i)
-            onSubGraphOutputAdded(i);
-    }
+    if (subGraphFound)
+        followNamedGraph();
 }
 
 MDLGraphNodeControllerMVXGraphInstance::~MDLGraphNodeControllerMVXGraphInstance()
@@ -178,6 +174,42 @@ Ptv::MVXDataControl::CompGraphController* MDLGraphNodeControllerMVXGraphInstance
     return graph ? Ptv::MVXDataControl::CompGraphController::fromGraphBox(
                        Ptv::MVXDataControl::CompGraphController::GraphBox(graph))
                  : nullptr;
+}
+
+Ptv::MVXData::Content::Graph* MDLGraphNodeControllerMVXGraphInstance::namedGraph() const
+{
+    const MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    auto* root = instance ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(instance) : nullptr;
+    auto* graph = root ? dynamic_cast<Ptv::MVXData::Content::Graph*>(
+                             Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(instance->path.value()))
+                                 .get())
+                       : nullptr;
+    return graph && graph->isAttachedToRoot() ? graph : nullptr;
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::followNamedGraph()
+{
+    Ptv::MVXData::Content::Graph* graph = namedGraph();
+    m_followedGraph = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph>(graph);
+    m_namedWatch.watch(graph);
+    m_outputRelays.clear();
+    const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
+    const int outputs = subGraph ? int(subGraph->getOutputControllers().size()) : 0;
+    for (int i = 0; i < outputs; ++i)
+        onSubGraphOutputAdded(i);
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::onNamedGraphChanged()
+{
+    // A graph gone with none of its name left is kept until an undo brings
+    // it back.
+    Ptv::MVXData::Content::Graph* named = namedGraph();
+    if (!named || named == m_followedGraph.get())
+        return;
+    const Ptv::Core::LifeGuard alive(this);
+    followNamedGraph();
+    if (alive)
+        Q_EMIT signalOutputsChanged();
 }
 
 Ptv::MVXDataControl::EntryInputController*

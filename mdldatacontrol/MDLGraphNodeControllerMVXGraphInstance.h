@@ -8,9 +8,15 @@
 #include <boost/signals2/connection.hpp>
 
 #include "data/ChildChangeSequence.h"
+#include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
 #include "mdldatacontrol/MDLGraphNodeController.h"
+#include "mvxdatacontrol/behavior/NamedObjectWatch.h"
+
+namespace Ptv::MVXData::Content {
+class Graph;
+}
 
 namespace Ptv::MVXDataControl {
 class CompGraphController;
@@ -105,6 +111,14 @@ private:
     void onSubGraphOutputChanged(const Ptv::MVXDataControl::OutputController* output);
     void updateOutputConnectorLabel(const Ptv::MVXDataControl::OutputController* output);
     Ptv::IRay::Type::SPtr findRendererType(const char* name) const;
+    /// The live compositing graph the path names now, or null.
+    Ptv::MVXData::Content::Graph* namedGraph() const;
+    /// Follows the outputs of the graph the path names now when that is
+    /// another live one than the graph followed.
+    void onNamedGraphChanged();
+    /// Relays the outputs of the graph the path names now to the output
+    /// connectors, and watches that graph's list.
+    void followNamedGraph();
 
     std::vector<Ptv::MVXDataControl::OutputConnectorController*> m_outputConnectors;
     std::vector<Ptv::MVXDataControl::InputConnectorController*> m_inputConnectors;
@@ -115,6 +129,11 @@ private:
     /// The relays of each followed sub-graph output.
     std::unordered_map<const Ptv::MVXDataControl::OutputController*, std::vector<boost::signals2::scoped_connection>>
         m_outputRelays;
+    /// The graph whose outputs are relayed.
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_followedGraph;
+    /// The path names the first graph of its name: another of that name
+    /// coming before it, moving, or it leaving makes another the named one.
+    Ptv::MVXDataControl::Behavior::NamedObjectWatch m_namedWatch{[this] { onNamedGraphChanged(); }};
 };
 
 } // namespace Zel::MDLDataControl

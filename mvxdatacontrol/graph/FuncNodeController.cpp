@@ -82,9 +82,7 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
     m_typeListener.connect(this, &FuncNodeController::onTypeAttributeChanged);
 
     if (Function* function = getInstancedFunction().get()) {
-        m_watchedFunction = FunctionBox(function);
-        function->paramInputs.addListener(m_functionInputsListener);
-        function->addListener(m_functionListener);
+        watchFunction(function);
         // The function's controller builds its graph's, whose nodes may
         // instance functions in turn: built once the build under way has
         // returned, so that functions instancing functions are built one
@@ -461,6 +459,35 @@ void FuncNodeController::onFunctionChanged(const Ptv::Data::DataMessage& message
                                  : QSharedPointer<FunctionController>());
     if (isNodeAlive())
         functionChanged();
+}
+
+void FuncNodeController::watchFunction(Function* function)
+{
+    if (Function* previous = m_watchedFunction.get()) {
+        previous->paramInputs.removeListener(&m_functionInputsListener);
+        previous->removeListener(&m_functionListener);
+    }
+    m_watchedFunction = FunctionBox(function);
+    m_namedWatch.watch(function);
+    if (!function)
+        return;
+    function->paramInputs.addListener(m_functionInputsListener);
+    function->addListener(m_functionListener);
+}
+
+void FuncNodeController::onNamedFunctionChanged()
+{
+    // A function gone with none of its name left is kept until an undo
+    // brings it back.
+    Function* named = getInstancedFunction().get();
+    if (!named || !named->isAttachedToRoot() || named == m_watchedFunction.get())
+        return;
+    watchFunction(named);
+    // The inputs' edits heard were those of the other function.
+    m_inputEditsKnown = false;
+    m_editedInputs.clear();
+    m_pendingUpdate = true;
+    onFunctionChanged(Ptv::Data::DataMessage());
 }
 
 void FuncNodeController::onFunctionInputsChanged(const Ptv::Data::DataMessage& message)

@@ -11,6 +11,7 @@
 
 #include <QSharedPointer>
 
+#include "mvxdatacontrol/behavior/NamedObjectWatch.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/VariableNames.h"
 
@@ -138,6 +139,12 @@ private:
     void initFuncDataModifier();
     void holdFunctionController(const QSharedPointer<FunctionController>& controller);
     void onFunctionChanged(const Ptv::Data::DataMessage& message);
+    /// Watches the function the URL names now when that is another live
+    /// one, and describes the node from it.
+    void onNamedFunctionChanged();
+    /// Listens to the function (its inputs and itself), no longer to the
+    /// one watched before.
+    void watchFunction(Ptv::MVXData::Content::Function* function);
     /// Keeps the inputs of the function whose identifier, label or
     /// description changed since the description was brought up to date;
     /// any other change of the inputs leaves them unknown.
@@ -183,6 +190,9 @@ private:
     Ptv::Data::ListenerBridge<8, 157> m_funcDataListener;
     Ptv::Data::ListenerBridge<2, 157> m_functionInputsListener;
     Ptv::Data::ListenerBridge<3, 7> m_functionListener;
+    /// The URL names the first function of its name: another of that name
+    /// coming before it, moving, or it leaving makes another the named one.
+    Behavior::NamedObjectWatch m_namedWatch{[this] { onNamedFunctionChanged(); }};
 };
 
 } // namespace Ptv::MVXDataControl

@@ -832,3 +832,111 @@ TEST_F(MvxInstanceTest, AnotherGraphOfTheInstancedOnesNameBecomingTheNamedOneIsF
         }
     }
 }
+
+// The node's controller follows the compositing graph the path names: the
+// instanced one removed, moved after a second of its name, or the second
+// moved before it, in every frame an edit can have, and a rename of the
+// first output of the graph named then renames the connector of its
+// bridging, as a fresh build shows it; after the taking back the first
+// graph's renames are followed again.
+TEST_F(MvxInstanceTest, TheControllerFollowsAnotherGraphOfTheInstancedOnesNameBecomingTheNamedOne)
+{
+    auto* twin = new Ptv::MVXData::Content::Graph();
+    twin->identifier.setValueNoHistory("Comp");
+    twin->uid.setValueNoHistory(21);
+    for (const ParamInput* input : mvx.comp->paramInputs.items()) {
+        ParamInput* copy = newInput(input->identifier.value(), input->isConnectable.value(), input->type.value(), 0.5F);
+        copy->uid.setValueNoHistory(input->uid.value());
+        twin->paramInputs.pushBackNoHistory(copy);
+    }
+    for (const auto* output : mvx.comp->graphOutputs.items()) {
+        auto* copy = new Ptv::MVXData::Content::GraphOutput();
+        copy->identifier.setValueNoHistory(output->identifier.value());
+        copy->uid.setValueNoHistory(output->uid.value());
+        twin->graphOutputs.pushBackNoHistory(copy);
+    }
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { world.package->content.pushBack(context, twin); });
+    world.services.executed.clear();
+    const auto connectors = [this] {
+        QStringList result;
+        for (const auto* connector : mvx.controller->getOutputConnectorControllers())
+            result.append(QStringLiteral("%1 %2").arg(QString::fromStdString(connector->getIdentifier())).arg(connector->getOutputUid()));
+        return result;
+    };
+    const auto bridgings = [this] {
+        QStringList result;
+        for (const auto* bridging : mvx.instance->outputBridgings.items())
+            result.append(QStringLiteral("%1 %2").arg(QString::fromStdString(bridging->identifier.value())).arg(bridging->uid.value()));
+        return result;
+    };
+    const auto indexOf = [this](const Ptv::MVXData::Content::Graph* graph) {
+        std::size_t index = 0;
+        for (const auto* item : world.package->content.items()) {
+            if (item == graph)
+                break;
+            ++index;
+        }
+        return index;
+    };
+    // A rename of the named graph's first output reaches the connector.
+    const auto renameFollowed = [&](Ptv::MVXData::Content::Graph* named) {
+        const qsizetype mark = world.mark();
+        mvx.edit([&](Ptv::Data::ModificationContext& context) { named->graphOutputs.itemAt(0)->identifier.setValue(context, "colour"); });
+        EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"colour", "mask"}));
+        EXPECT_EQ(connectors(), bridgings());
+        world.undoSince(mark);
+        EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"out", "mask"}));
+        EXPECT_EQ(connectors(), bridgings());
+    };
+    enum class Edit { Removed, MovedAfter, OtherMovedBefore };
+    enum class Frame { Plain, Nested, NestedFailing, CancelledAfterDelivery, Undone, Redone };
+    for (const Edit edit : {Edit::Removed, Edit::MovedAfter, Edit::OtherMovedBefore}) {
+        for (const Frame frame : {Frame::Plain, Frame::Nested, Frame::NestedFailing, Frame::CancelledAfterDelivery,
+                                  Frame::Undone, Frame::Redone}) {
+            SCOPED_TRACE(std::to_string(int(edit)) + " " + std::to_string(int(frame)));
+            const auto change = [&](Ptv::Data::ModificationContext& context) {
+                if (edit == Edit::Removed)
+                    world.package->content.eraseObject(context, mvx.comp);
+                else if (edit == Edit::MovedAfter)
+                    world.package->content.move(context, indexOf(mvx.comp), std::int32_t(indexOf(twin) - indexOf(mvx.comp)));
+                else
+                    world.package->content.move(context, indexOf(twin), -std::int32_t(indexOf(twin) - indexOf(mvx.comp)));
+            };
+            const qsizetype mark = world.mark();
+            if (frame == Frame::Nested || frame == Frame::NestedFailing) {
+                mvx.edit([&](Ptv::Data::ModificationContext& context) {
+                    mvx.comp->attributes.description.setValue(context, "outer");
+                    Ptv::Data::CommandDataModification nested(
+                        [&](Ptv::Data::ModificationContext& inner) {
+                            change(inner);
+                            return frame == Frame::Nested;
+                        },
+                        QStringLiteral("Nested"));
+                    EXPECT_EQ(nested.execute(), frame == Frame::Nested);
+                });
+            } else if (frame == Frame::CancelledAfterDelivery) {
+                world.services.modifier->executeModification(
+                    [&](Ptv::Data::ModificationContext& context) {
+                        change(context);
+                        return false;
+                    },
+                    QStringLiteral("cancelled"));
+            } else {
+                mvx.edit(change);
+            }
+            if (frame == Frame::Undone)
+                world.undoSince(mark);
+            if (frame == Frame::Redone) {
+                const auto command = world.services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
+                ASSERT_TRUE(command && command->undo() && command->redo());
+            }
+            const bool holds = frame == Frame::Plain || frame == Frame::Nested || frame == Frame::Redone;
+            EXPECT_EQ(connectors(), bridgings());
+            renameFollowed(holds ? twin : mvx.comp);
+            world.undoSince(mark);
+            world.services.executed.clear();
+            EXPECT_EQ(mvx.comp->attributes.description.value(), "");
+            renameFollowed(mvx.comp);
+        }
+    }
+}
