@@ -121,7 +121,6 @@ MDLGraphNodeControllerMVXGraphInstance::MDLGraphNodeControllerMVXGraphInstance(
     MDLGraphNodeImplementationMVXInstance* instance = implementation();
     if (!instance)
         return;
-    const bool subGraphFound = getSubGraphController() != nullptr;
     for (const Zel::MDLData::Content::Parameter* parameter : instance->parameters.items()) {
         if (parameter->value.child() && parameter->name.value() == "$uvw") {
             auto* uvw = new Ptv::MVXDataControl::InputConnectorController(this, "$uvw");
@@ -135,12 +134,12 @@ MDLGraphNodeControllerMVXGraphInstance::MDLGraphNodeControllerMVXGraphInstance(
     onOutputBridgingsChanged(Ptv::Data::DataMessage());
     m_outputsListener.connect(this, &MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged);
     instance->outputBridgings.addListener(m_outputsListener);
-    if (subGraphFound)
-        followNamedGraph();
+    followNamedGraph();
 }
 
 MDLGraphNodeControllerMVXGraphInstance::~MDLGraphNodeControllerMVXGraphInstance()
 {
+    Ptv::MVXDataControl::Behavior::ReferenceArrivals::compGraphs().unsubscribe(this);
     m_outputRelays.clear();
     m_outputConnectors.clear();
     m_inputConnectors.clear();
@@ -192,11 +191,26 @@ void MDLGraphNodeControllerMVXGraphInstance::followNamedGraph()
     Ptv::MVXData::Content::Graph* graph = namedGraph();
     m_followedGraph = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph>(graph);
     m_namedWatch.watch(graph);
+    const MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    Ptv::MVXDataControl::Behavior::ReferenceArrivals::compGraphs().subscribe(
+        this, instance ? Ptv::MVXDataControl::Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(instance->path.value()))
+                       : QString());
     m_outputRelays.clear();
     const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
     const int outputs = subGraph ? int(subGraph->getOutputControllers().size()) : 0;
     for (int i = 0; i < outputs; ++i)
         onSubGraphOutputAdded(i);
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::referenceArrived(Ptv::Data::BaseObject* object)
+{
+    const MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (!instance || !instance->isAttachedToRoot() || !dynamic_cast<Ptv::MVXData::Content::Graph*>(object) || !namedGraph())
+        return;
+    const Ptv::Core::LifeGuard alive(this);
+    followNamedGraph();
+    if (alive)
+        Q_EMIT signalOutputsChanged();
 }
 
 void MDLGraphNodeControllerMVXGraphInstance::onNamedGraphChanged()

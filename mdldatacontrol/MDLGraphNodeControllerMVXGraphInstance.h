@@ -13,6 +13,7 @@
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
 #include "mdldatacontrol/MDLGraphNodeController.h"
 #include "mvxdatacontrol/behavior/NamedObjectWatch.h"
+#include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 
 namespace Ptv::MVXData::Content {
 class Graph;
@@ -33,10 +34,13 @@ namespace Zel::MDLDataControl {
 /// from the sub-graph. Connectors follow the two bridging lists, and the
 /// output connectors the identifiers and labels of the sub-graph's
 /// outputs; `signalOutputsChanged` tells of every change of the outputs.
-/// The sub-graph is resolved again by every operation. The bridgings
+/// The sub-graph is resolved again by every operation; the relays follow
+/// the graph the path names (another of its name becoming the named one, a
+/// graph arriving later). The bridgings
 /// themselves are kept in step with the sub-graph by
 /// `Behavior::SyncMDLMvxInstance`.
-class MDLGraphNodeControllerMVXGraphInstance : public MDLGraphNodeController
+class MDLGraphNodeControllerMVXGraphInstance : public MDLGraphNodeController,
+                                               private Ptv::MVXDataControl::Behavior::ReferenceArrivals::Subscriber
 {
     Q_OBJECT
 
@@ -117,8 +121,12 @@ private:
     /// another live one than the graph followed.
     void onNamedGraphChanged();
     /// Relays the outputs of the graph the path names now to the output
-    /// connectors, and watches that graph's list.
+    /// connectors, and watches that graph's list and its arrivals.
     void followNamedGraph();
+    /// A graph of the path's name entered the live tree (its package loaded
+    /// later, or brought back by an undo with output controllers of its
+    /// own): its outputs are relayed.
+    void referenceArrived(Ptv::Data::BaseObject* object) override;
 
     std::vector<Ptv::MVXDataControl::OutputConnectorController*> m_outputConnectors;
     std::vector<Ptv::MVXDataControl::InputConnectorController*> m_inputConnectors;

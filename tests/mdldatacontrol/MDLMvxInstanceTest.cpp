@@ -12,6 +12,8 @@
 #include <vector>
 
 
+#include <QDir>
+
 #include "data/CommandDataModification.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
@@ -29,11 +31,16 @@
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/OutputBridging.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/Usage.h"
+#include "mvxdatacontrol/behavior/SyncCompInstance.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/io/DataDynamicFactory.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 #include "mvxdatacontrol/params/OutputController.h"
 #include "support/MirrorSlotEdits.h"
 #include "support/TestSupport.h"
@@ -939,4 +946,84 @@ TEST_F(MvxInstanceTest, TheControllerFollowsAnotherGraphOfTheInstancedOnesNameBe
             renameFollowed(mvx.comp);
         }
     }
+}
+
+// The compositing graph enters the live tree after the instance: a package
+// holding it registered later, or the graph (the only one of its name)
+// removed and brought back in every frame that takes a removal back. It is
+// taken up when it arrives (writing nothing), and an input added to it then
+// adds the instance's parameter; the node's controller follows its renames.
+TEST_F(MvxInstanceTest, AGraphArrivingAfterTheInstanceIsTakenUp)
+{
+    // The program's notifier: it tells what enters the live tree.
+    const auto notifier = world.services.registration.add(new Ptv::MVXDataControl::DataNotifier());
+    notifier->addFunctor(new Ptv::MVXDataControl::DataDynamicFactory<Ptv::MVXDataControl::Behavior::SyncCompInstance>());
+    notifier->setRoot(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(world.services.packages->getRoot().get()));
+    const auto added = [&](Ptv::MVXData::Content::Graph* graph) {
+        const qsizetype mark = world.mark();
+        mvx.edit([&](Ptv::Data::ModificationContext& context) { graph->paramInputs.pushBack(context, newInput("D", false, 256)); });
+        const bool followed = names(mvx.instance->mvxParameters).contains("D");
+        world.undoSince(mark);
+        EXPECT_FALSE(names(mvx.instance->mvxParameters).contains("D"));
+        return followed;
+    };
+    ASSERT_TRUE(added(mvx.comp));
+    enum class Frame { NestedFailing, CancelledAfterDelivery, Undone };
+    for (const Frame frame : {Frame::NestedFailing, Frame::CancelledAfterDelivery, Frame::Undone}) {
+        SCOPED_TRACE(int(frame));
+        const QString before = world.graphXml();
+        const auto remove = [&](Ptv::Data::ModificationContext& context) {
+            world.package->content.eraseObject(context, mvx.comp);
+        };
+        const qsizetype mark = world.mark();
+        if (frame == Frame::NestedFailing) {
+            mvx.edit([&](Ptv::Data::ModificationContext& context) {
+                world.graph->attributes.description.setValue(context, "outer");
+                Ptv::Data::CommandDataModification nested(
+                    [&](Ptv::Data::ModificationContext& inner) {
+                        remove(inner);
+                        return false;
+                    },
+                    QStringLiteral("Nested"));
+                EXPECT_FALSE(nested.execute());
+            });
+        } else if (frame == Frame::CancelledAfterDelivery) {
+            world.services.modifier->executeModification(
+                [&](Ptv::Data::ModificationContext& context) {
+                    remove(context);
+                    return false;
+                },
+                QStringLiteral("cancelled"));
+        } else {
+            mvx.edit(remove);
+        }
+        world.undoSince(mark);
+        world.services.executed.clear();
+        ASSERT_TRUE(mvx.comp->isAttachedToRoot());
+        EXPECT_EQ(world.graphXml(), before);
+        EXPECT_TRUE(added(mvx.comp));
+        // The node's controller follows the graph's renames again.
+        const qsizetype renamed = world.mark();
+        mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.comp->graphOutputs.itemAt(0)->identifier.setValue(context, "colour"); });
+        EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"colour", "mask"}));
+        world.undoSince(renamed);
+        EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"out", "mask"}));
+    }
+
+    // The path names a graph of a package registered after the instance.
+    const std::string url = "pkg:///Late?dependency=33";
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.instance->path.setValue(context, url); });
+    world.services.executed.clear();
+    Ptv::MVXData::Content::Package* package = PackagesListFixture::Services::newPackage("late");
+    auto* late = new Ptv::MVXData::Content::Graph();
+    late->identifier.setValueNoHistory("Late");
+    late->uid.setValueNoHistory(22);
+    late->paramInputs.pushBackNoHistory(newInput("B", false, 256));
+    package->content.pushBackNoHistory(late);
+    world.services.packages->registerPackages({PackagesListFixture::Services::record(
+        package, 33, QDir(world.services.folder.path()).filePath(QStringLiteral("late.mvx")))});
+    world.services.executed.clear();
+    ASSERT_EQ(world.urlOf(late), url);
+    EXPECT_TRUE(added(late));
+    EXPECT_FALSE(added(mvx.comp));
 }
