@@ -475,12 +475,31 @@ void FuncNodeController::watchFunction(Function* function)
     function->addListener(m_functionListener);
 }
 
+bool FuncNodeController::describes(const Function& function) const
+{
+    const Ptv::MVXData::Desc::Function* description = m_description.get();
+    if (!description || description->label != function.identifier.value()
+        || description->inputs.size() != function.paramInputs.size())
+        return false;
+    for (std::size_t i = 0; i < description->inputs.size(); ++i) {
+        if (description->inputs[i].identifier != function.paramInputs.itemAt(i)->identifier.value())
+            return false;
+    }
+    return true;
+}
+
 void FuncNodeController::onNamedFunctionChanged()
 {
     // A function gone with none of its name left is kept until an undo
     // brings it back.
     Function* named = getInstancedFunction().get();
-    if (!named || !named->isAttachedToRoot() || named == m_watchedFunction.get())
+    if (!named || !named->isAttachedToRoot())
+        return;
+    // The same function brought back by an undo comes without the listeners
+    // it took away, and one put back by a rollback after delivery to a node
+    // described without it.
+    if (named == m_watchedFunction.get() && named->paramInputs.hasListener(&m_functionInputsListener)
+        && describes(*named))
         return;
     watchFunction(named);
     // The inputs' edits heard were those of the other function.

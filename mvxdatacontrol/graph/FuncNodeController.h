@@ -145,6 +145,9 @@ private:
     /// Listens to the function (its inputs and itself), no longer to the
     /// one watched before.
     void watchFunction(Ptv::MVXData::Content::Function* function);
+    /// Whether the description has the function's identifier and its inputs'
+    /// identifiers in their order.
+    bool describes(const Ptv::MVXData::Content::Function& function) const;
     /// Keeps the inputs of the function whose identifier, label or
     /// description changed since the description was brought up to date;
     /// any other change of the inputs leaves them unknown.

@@ -478,4 +478,34 @@ TEST_F(FunctionInstanceFixture, TheCallersControllerFollowsAnotherFunctionOfItsN
     }
 }
 
+// The called function, the only one of its name, removed in every frame
+// that takes the removal back: the caller's node controller follows its
+// input renames afterwards, as one built afresh.
+TEST_F(FunctionInstanceFixture, TheCallersControllerFollowsTheFunctionBroughtBack)
+{
+    build(true);
+    FuncGraph* body = bodyOf(fa);
+    const auto live = [&] {
+        return describeCaller(*FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(body)), 1);
+    };
+    const std::string first = live();
+    for (const BehaviorTest::Frame frame :
+         {BehaviorTest::Frame::NestedFailing, BehaviorTest::Frame::CancelledAfterDelivery, BehaviorTest::Frame::Undone}) {
+        SCOPED_TRACE(BehaviorTest::frameName(frame));
+        EXPECT_FALSE(BehaviorTest::runInFrame(
+            services, frame, [&](ModificationContext& context) { b->content.eraseObject(context, fb); },
+            &fa->attributes.description));
+        if (frame == BehaviorTest::Frame::NestedFailing) {
+            ASSERT_TRUE(services.undoLast());
+        }
+        services.executed.clear();
+        EXPECT_EQ(live(), first);
+        services.edit([&](ModificationContext& context) { fb->paramInputs.itemAt(0)->identifier.setValue(context, "z"); });
+        EXPECT_NE(live().find(" z/z q/q r/r"), std::string::npos) << live();
+        ASSERT_TRUE(services.undoLast());
+        services.executed.clear();
+        EXPECT_EQ(live(), first);
+    }
+}
+
 } // namespace SyncFunctionTest
