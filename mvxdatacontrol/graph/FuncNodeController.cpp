@@ -81,6 +81,9 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
     m_functionListener.connect(this, &FuncNodeController::onFunctionChanged);
     m_typeListener.connect(this, &FuncNodeController::onTypeAttributeChanged);
 
+    if (const std::string url = getInstancedFunctionUrl(); !url.empty())
+        Behavior::ReferenceArrivals::functions().subscribe(this,
+                                                           Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(url)));
     if (Function* function = getInstancedFunction().get()) {
         watchFunction(function);
         // The function's controller builds its graph's, whose nodes may
@@ -104,6 +107,7 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
 
 FuncNodeController::~FuncNodeController()
 {
+    Behavior::ReferenceArrivals::functions().unsubscribe(this);
     m_outputTypeErrors.reset();
     m_functionControllerConnection.disconnect();
     m_functionController.reset();
@@ -206,6 +210,10 @@ bool FuncNodeController::updateConnectors()
         int position = 0;
         for (const auto& entry : description->inputs) {
             InputConnectorController* connector = getInputConnectorController(entry.identifier);
+            // Inputs of one identifier share the connector of the first:
+            // moving it again would leave it where the history put it.
+            if (connector && placed.contains(connector))
+                continue;
             if (connector) {
                 moveInputConnectorController(connector, position);
             } else {
@@ -475,6 +483,12 @@ void FuncNodeController::watchFunction(Function* function)
     function->addListener(m_functionListener);
 }
 
+void FuncNodeController::referenceArrived(Ptv::Data::BaseObject* object)
+{
+    if (dynamic_cast<Function*>(object) && isNodeAlive())
+        onNamedFunctionChanged();
+}
+
 bool FuncNodeController::describes(const Function& function) const
 {
     const Ptv::MVXData::Desc::Function* description = m_description.get();
@@ -553,11 +567,13 @@ bool FuncNodeController::followInputEdits(bool& alive)
     Function* function = m_watchedFunction.get();
     Ptv::MVXData::Desc::Function* description = m_ownDescription;
     // The description this node built, held by nothing else, for the
-    // function it reads, its inputs one per input of the function, and no
+    // function it reads, its inputs one per input of the function and one
+    // connector each (inputs of one identifier share one), and no
     // modification taken back unheard since it was in step.
     if (!function || !function->isAttachedToRoot() || getInstancedFunction().get() != function || !description
         || m_description.get() != description || m_description.use_count() != 1
         || description->inputs.size() != function->paramInputs.size()
+        || std::size_t(getInputConnectorControllers().size()) != description->inputs.size()
         || m_inStepRollbacks != Ptv::Data::ModificationContext::unheardRollbackCount() || edited.size() > 16)
         return false;
     const Ptv::Core::LifeGuard living(this);

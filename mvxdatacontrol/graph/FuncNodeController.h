@@ -12,6 +12,7 @@
 #include <QSharedPointer>
 
 #include "mvxdatacontrol/behavior/NamedObjectWatch.h"
+#include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/VariableNames.h"
 
@@ -42,7 +43,7 @@ class FuncNodeErrorProviderOutputNodeType;
 /// the output "unique_filter_output", access to the node's constant value,
 /// and the resolution of generic (Template1) value types through the
 /// node's links. Created and owned by the function graph controller.
-class FuncNodeController : public BaseNodeController
+class FuncNodeController : public BaseNodeController, private Behavior::ReferenceArrivals::Subscriber
 {
 public:
     using FuncNodeBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncNode>;
@@ -142,6 +143,9 @@ private:
     /// Watches the function the URL names now when that is another live
     /// one, and describes the node from it.
     void onNamedFunctionChanged();
+    /// A function of the URL's name entered the live tree (its package
+    /// loaded later, or brought back by an undo).
+    void referenceArrived(Ptv::Data::BaseObject* object) override;
     /// Listens to the function (its inputs and itself), no longer to the
     /// one watched before.
     void watchFunction(Ptv::MVXData::Content::Function* function);
