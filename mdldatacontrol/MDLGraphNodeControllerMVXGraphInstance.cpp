@@ -163,26 +163,26 @@ MDLGraphNodeImplementationMVXInstance* MDLGraphNodeControllerMVXGraphInstance::i
 
 Ptv::MVXDataControl::CompGraphController* MDLGraphNodeControllerMVXGraphInstance::getSubGraphController() const
 {
+    Ptv::MVXData::Content::Graph* graph = resolvedGraph();
+    return graph ? Ptv::MVXDataControl::CompGraphController::fromGraphBox(
+                       Ptv::MVXDataControl::CompGraphController::GraphBox(graph))
+                 : nullptr;
+}
+
+Ptv::MVXData::Content::Graph* MDLGraphNodeControllerMVXGraphInstance::resolvedGraph() const
+{
     const MDLGraphNodeImplementationMVXInstance* instance = implementation();
     auto* root = instance ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(instance) : nullptr;
     if (!root)
         return nullptr;
     const Ptv::MVXDataControl::UrlTools::ObjectBox found =
         Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(instance->path.value()));
-    auto* graph = dynamic_cast<Ptv::MVXData::Content::Graph*>(found.get());
-    return graph ? Ptv::MVXDataControl::CompGraphController::fromGraphBox(
-                       Ptv::MVXDataControl::CompGraphController::GraphBox(graph))
-                 : nullptr;
+    return dynamic_cast<Ptv::MVXData::Content::Graph*>(found.get());
 }
 
 Ptv::MVXData::Content::Graph* MDLGraphNodeControllerMVXGraphInstance::namedGraph() const
 {
-    const MDLGraphNodeImplementationMVXInstance* instance = implementation();
-    auto* root = instance ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(instance) : nullptr;
-    auto* graph = root ? dynamic_cast<Ptv::MVXData::Content::Graph*>(
-                             Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(instance->path.value()))
-                                 .get())
-                       : nullptr;
+    Ptv::MVXData::Content::Graph* graph = resolvedGraph();
     return graph && graph->isAttachedToRoot() ? graph : nullptr;
 }
 

@@ -115,6 +115,9 @@ private:
     void onSubGraphOutputChanged(const Ptv::MVXDataControl::OutputController* output);
     void updateOutputConnectorLabel(const Ptv::MVXDataControl::OutputController* output);
     Ptv::IRay::Type::SPtr findRendererType(const char* name) const;
+    /// The compositing graph the path names now (also a detached one), or
+    /// null.
+    Ptv::MVXData::Content::Graph* resolvedGraph() const;
     /// The live compositing graph the path names now, or null.
     Ptv::MVXData::Content::Graph* namedGraph() const;
     /// Follows the outputs of the graph the path names now when that is
