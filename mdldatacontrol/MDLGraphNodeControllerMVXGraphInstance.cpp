@@ -121,7 +121,6 @@ MDLGraphNodeControllerMVXGraphInstance::MDLGraphNodeControllerMVXGraphInstance(
     MDLGraphNodeImplementationMVXInstance* instance = implementation();
     if (!instance)
         return;
-    const bool subGraphFound = getSubGraphController() != nullptr;
     for (const Zel::MDLData::Content::Parameter* parameter : instance->parameters.items()) {
         if (parameter->value.child() && parameter->name.value() == "$uvw") {
             auto* uvw = new Ptv::MVXDataControl::InputConnectorController(this, "$uvw");
@@ -135,16 +134,12 @@ MDLGraphNodeControllerMVXGraphInstance::MDLGraphNodeControllerMVXGraphInstance(
     onOutputBridgingsChanged(Ptv::Data::DataMessage());
     m_outputsListener.connect(this, &MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged);
     instance->outputBridgings.addListener(m_outputsListener);
-    if (subGraphFound) {
-        const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
-        const int outputs = subGraph ? int(subGraph->getOutputControllers().size()) : 0;
-        for (int i = 0; i < outputs; ++i)
-            onSubGraphOutputAdded(i);
-    }
+    followNamedGraph();
 }
 
 MDLGraphNodeControllerMVXGraphInstance::~MDLGraphNodeControllerMVXGraphInstance()
 {
+    Ptv::MVXDataControl::Behavior::ReferenceArrivals::compGraphs().unsubscribe(this);
     m_outputRelays.clear();
     m_outputConnectors.clear();
     m_inputConnectors.clear();
@@ -168,16 +163,67 @@ MDLGraphNodeImplementationMVXInstance* MDLGraphNodeControllerMVXGraphInstance::i
 
 Ptv::MVXDataControl::CompGraphController* MDLGraphNodeControllerMVXGraphInstance::getSubGraphController() const
 {
+    Ptv::MVXData::Content::Graph* graph = resolvedGraph();
+    return graph ? Ptv::MVXDataControl::CompGraphController::fromGraphBox(
+                       Ptv::MVXDataControl::CompGraphController::GraphBox(graph))
+                 : nullptr;
+}
+
+Ptv::MVXData::Content::Graph* MDLGraphNodeControllerMVXGraphInstance::resolvedGraph() const
+{
     const MDLGraphNodeImplementationMVXInstance* instance = implementation();
     auto* root = instance ? Ptv::Data::findParent<Ptv::MVXData::Content::PackagesList>(instance) : nullptr;
     if (!root)
         return nullptr;
     const Ptv::MVXDataControl::UrlTools::ObjectBox found =
         Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(root, QString::fromStdString(instance->path.value()));
-    auto* graph = dynamic_cast<Ptv::MVXData::Content::Graph*>(found.get());
-    return graph ? Ptv::MVXDataControl::CompGraphController::fromGraphBox(
-                       Ptv::MVXDataControl::CompGraphController::GraphBox(graph))
-                 : nullptr;
+    return dynamic_cast<Ptv::MVXData::Content::Graph*>(found.get());
+}
+
+Ptv::MVXData::Content::Graph* MDLGraphNodeControllerMVXGraphInstance::namedGraph() const
+{
+    Ptv::MVXData::Content::Graph* graph = resolvedGraph();
+    return graph && graph->isAttachedToRoot() ? graph : nullptr;
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::followNamedGraph()
+{
+    Ptv::MVXData::Content::Graph* graph = namedGraph();
+    m_followedGraph = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph>(graph);
+    m_namedWatch.watch(graph);
+    const MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    Ptv::MVXDataControl::Behavior::ReferenceArrivals::compGraphs().subscribe(
+        this, instance ? Ptv::MVXDataControl::Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(instance->path.value()))
+                       : QString());
+    m_outputRelays.clear();
+    const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
+    const int outputs = subGraph ? int(subGraph->getOutputControllers().size()) : 0;
+    for (int i = 0; i < outputs; ++i)
+        onSubGraphOutputAdded(i);
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::referenceArrived(Ptv::Data::BaseObject* object)
+{
+    const MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (!instance || !instance->isAttachedToRoot() || !dynamic_cast<Ptv::MVXData::Content::Graph*>(object) || !namedGraph())
+        return;
+    const Ptv::Core::LifeGuard alive(this);
+    followNamedGraph();
+    if (alive)
+        Q_EMIT signalOutputsChanged();
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::onNamedGraphChanged()
+{
+    // A graph gone with none of its name left is kept until an undo brings
+    // it back.
+    Ptv::MVXData::Content::Graph* named = namedGraph();
+    if (!named || named == m_followedGraph.get())
+        return;
+    const Ptv::Core::LifeGuard alive(this);
+    followNamedGraph();
+    if (alive)
+        Q_EMIT signalOutputsChanged();
 }
 
 Ptv::MVXDataControl::EntryInputController*

@@ -8,9 +8,16 @@
 #include <boost/signals2/connection.hpp>
 
 #include "data/ChildChangeSequence.h"
+#include "data/DataPointerBox.h"
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
 #include "mdldatacontrol/MDLGraphNodeController.h"
+#include "mvxdatacontrol/behavior/NamedObjectWatch.h"
+#include "mvxdatacontrol/behavior/ReferenceArrivals.h"
+
+namespace Ptv::MVXData::Content {
+class Graph;
+}
 
 namespace Ptv::MVXDataControl {
 class CompGraphController;
@@ -27,10 +34,13 @@ namespace Zel::MDLDataControl {
 /// from the sub-graph. Connectors follow the two bridging lists, and the
 /// output connectors the identifiers and labels of the sub-graph's
 /// outputs; `signalOutputsChanged` tells of every change of the outputs.
-/// The sub-graph is resolved again by every operation. The bridgings
+/// The sub-graph is resolved again by every operation; the relays follow
+/// the graph the path names (another of its name becoming the named one, a
+/// graph arriving later). The bridgings
 /// themselves are kept in step with the sub-graph by
 /// `Behavior::SyncMDLMvxInstance`.
-class MDLGraphNodeControllerMVXGraphInstance : public MDLGraphNodeController
+class MDLGraphNodeControllerMVXGraphInstance : public MDLGraphNodeController,
+                                               private Ptv::MVXDataControl::Behavior::ReferenceArrivals::Subscriber
 {
     Q_OBJECT
 
@@ -105,6 +115,21 @@ private:
     void onSubGraphOutputChanged(const Ptv::MVXDataControl::OutputController* output);
     void updateOutputConnectorLabel(const Ptv::MVXDataControl::OutputController* output);
     Ptv::IRay::Type::SPtr findRendererType(const char* name) const;
+    /// The compositing graph the path names now (also a detached one), or
+    /// null.
+    Ptv::MVXData::Content::Graph* resolvedGraph() const;
+    /// The live compositing graph the path names now, or null.
+    Ptv::MVXData::Content::Graph* namedGraph() const;
+    /// Follows the outputs of the graph the path names now when that is
+    /// another live one than the graph followed.
+    void onNamedGraphChanged();
+    /// Relays the outputs of the graph the path names now to the output
+    /// connectors, and watches that graph's list and its arrivals.
+    void followNamedGraph();
+    /// A graph of the path's name entered the live tree (its package loaded
+    /// later, or brought back by an undo with output controllers of its
+    /// own): its outputs are relayed.
+    void referenceArrived(Ptv::Data::BaseObject* object) override;
 
     std::vector<Ptv::MVXDataControl::OutputConnectorController*> m_outputConnectors;
     std::vector<Ptv::MVXDataControl::InputConnectorController*> m_inputConnectors;
@@ -115,6 +140,11 @@ private:
     /// The relays of each followed sub-graph output.
     std::unordered_map<const Ptv::MVXDataControl::OutputController*, std::vector<boost::signals2::scoped_connection>>
         m_outputRelays;
+    /// The graph whose outputs are relayed.
+    Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_followedGraph;
+    /// The path names the first graph of its name: another of that name
+    /// coming before it, moving, or it leaving makes another the named one.
+    Ptv::MVXDataControl::Behavior::NamedObjectWatch m_namedWatch{[this] { onNamedGraphChanged(); }};
 };
 
 } // namespace Zel::MDLDataControl

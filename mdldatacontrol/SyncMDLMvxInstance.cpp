@@ -25,6 +25,7 @@
 #include "mvxdatacontrol/behavior/ListChanges.h"
 #include "mvxdatacontrol/behavior/NamedObjectWatch.h"
 #include "mvxdatacontrol/behavior/OutputBridgingLookup.h"
+#include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 
 namespace Zel::MDLDataControl::Behavior {
@@ -86,7 +87,7 @@ struct SyncGraphOutput
 
 } // namespace
 
-class SyncMDLMvxInstance::Impl
+class SyncMDLMvxInstance::Impl : private Ptv::MVXDataControl::Behavior::ReferenceArrivals::Subscriber
 {
 public:
     Impl()
@@ -94,12 +95,19 @@ public:
         pathListener.connect(
             [this](const DataMessage& message) { bind(ModificationContext::ofCommand(message.context)); });
     }
+    ~Impl() override { Ptv::MVXDataControl::Behavior::ReferenceArrivals::compGraphs().unsubscribe(this); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     void bind(ModificationContext* context);
     /// The live graph the path names now, or null.
     Graph* namedGraph() const;
     /// Binds to the graph the path names now when that is another live one.
     void onNamedChanged();
+    /// A graph of the path's name entered the live tree (its package loaded
+    /// later, or brought back by an undo without the listeners that went
+    /// with it): bound to again, writing nothing.
+    void referenceArrived(Ptv::Data::BaseObject* object) override;
     void onInputsChanged(const DataMessage& message);
     void onOutputsChanged(const DataMessage& message);
     std::unique_ptr<SyncParamInput> createInputRecord(ParamInput& input, ModificationContext* context);
@@ -151,6 +159,9 @@ void SyncMDLMvxInstance::Impl::bind(ModificationContext* context)
     graph = DataPointerBox<Graph>();
     namedWatch.clear();
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    Ptv::MVXDataControl::Behavior::ReferenceArrivals::compGraphs().subscribe(
+        this, data ? Ptv::MVXDataControl::Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(data->path.value()))
+                   : QString());
     Graph* current = namedGraph();
     if (!current)
         return;
@@ -191,6 +202,13 @@ void SyncMDLMvxInstance::Impl::onNamedChanged()
     // taking up another writes nothing.
     Graph* named = namedGraph();
     if (named && named != graph.get())
+        bind(nullptr);
+}
+
+void SyncMDLMvxInstance::Impl::referenceArrived(Ptv::Data::BaseObject* object)
+{
+    const MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    if (data && data->isAttachedToRoot() && dynamic_cast<Graph*>(object) && namedGraph())
         bind(nullptr);
 }
 

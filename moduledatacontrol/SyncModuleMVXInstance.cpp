@@ -29,6 +29,7 @@
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdatacontrol/behavior/ListChanges.h"
+#include "mvxdatacontrol/behavior/NamedObjectWatch.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 #include "mvxdatacontrol/graph/GraphAtomic.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
@@ -139,6 +140,9 @@ public:
     /// The graph followed came back into the tree (an undo of its deletion
     /// put it back, without the listeners that went with it).
     void onGraphAdded(const Graph* added);
+    /// Follows the graph the path names now when that is another live one;
+    /// as a change of path, taking it up writes nothing.
+    void onNamedChanged();
     void onInputsChanged(const DataMessage& message);
     void onOutputsChanged(const DataMessage& message);
     /// The operand hears the source's renames.
@@ -176,6 +180,9 @@ public:
                     ModificationContext& context);
     std::deque<NameListener> nameListeners;
     boost::signals2::scoped_connection graphAddedConnection;
+    /// The path names the first graph of its name: another of that name
+    /// coming before it, moving, or it leaving makes another the named one.
+    Ptv::MVXDataControl::Behavior::NamedObjectWatch namedWatch{[this] { onNamedChanged(); }};
 };
 
 void SyncModuleMVXInstance::Impl::onPathChanged(const DataMessage&)
@@ -199,9 +206,23 @@ void SyncModuleMVXInstance::Impl::onGraphAdded(const Graph* added)
     followGraph(*current);
 }
 
+void SyncModuleMVXInstance::Impl::onNamedChanged()
+{
+    // A graph gone with none of its name left is kept until an undo brings
+    // it back.
+    const MDLGraphNodeImplementationMDLInstance* data = implementation.get();
+    const GraphBox named = data ? resolveGraph(*data) : GraphBox();
+    if (!named || !named->isAttachedToRoot() || named.get() == graph.get())
+        return;
+    nameListeners.clear();
+    graph = named;
+    followGraph(*graph.get());
+}
+
 void SyncModuleMVXInstance::Impl::followGraph(Graph& graphFollowed)
 {
     Graph* current = &graphFollowed;
+    namedWatch.watch(current);
     inputsListener = std::make_unique<Ptv::Data::ListenerBridge<2, 153>>();
     inputsListener->connect([this](const DataMessage& message) { onInputsChanged(message); });
     current->paramInputs.addListener(*inputsListener);

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Every recorded edit of what an instance node is kept in step through is
 # drawn by the instances' random tester
-# (tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp). For each
+# (tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp). The headers of
+# this kind are found, not listed: every controller or synchronisation
+# header of mvxdatacontrol, mdldatacontrol and moduledatacontrol whose class
+# follows an item named by a path (its header or source resolves an object
+# URL, or uses NamedObjectWatch or ReferenceArrivals). Each found must be
+# covered below, or listed as not covered yet with its reason; the check
+# fails on one that is neither. For each
 # covered header, the members of the data it follows are listed below; the
 # edits of a member are the public calls of its kind that take a
 # ModificationContext (data/ContainerListBase.h for a list, data/Attribute.h
 # for an attribute), read from those headers, so that a new edit of a list
 # or an attribute is met too. Each such edit, the covered header's own public
 # calls taking a ModificationContext and the data controller's calls listed
-# below must be a row of the tester's table; the check fails (exit 1), naming
+# below must be a row of its table in the tester; the check fails (exit 1), naming
 # each, when one is not, when a row names no such edit, when a listed member
 # is not a member of its class's header, or when a listed header is gone.
 #
@@ -33,14 +39,38 @@ followed_data = ["Graph::graphOutputs", "Graph::paramInputs", "Graph::compNodes"
                  "Package::content", "GraphOutput::identifier", "GraphOutput::channels", "ParamInput::identifier",
                  "ParamInput::type", "ParamInput::isConnectable", "Connection::identifier", "Connection::connRef",
                  "Connection::connRefOutput"]
+# What a function's caller node (its synchronisation and its controller)
+# follows: the called function's inputs and their identifiers and types,
+# the function's identifier and type, the callers' links, the package
+# holding the function.
+function_data = ["Function::paramInputs", "FuncNode::connections", "Package::content", "ParamInput::identifier",
+                 "ParamInput::type", "Function::identifier", "Function::type"]
+# Each table of the tester: the function listing its list targets (each
+# drawing every list edit) and the function holding its other rows.
+tables = {
+    "instances": ("listTargets", "operations"),
+    "callers": ("functionListTargets", "functionOperations"),
+}
 covered = {
     "mvxdatacontrol/behavior/SyncCompInstance.h": {
         "data": followed_data,
         "calls": [],
+        "table": "instances",
     },
     "mvxdatacontrol/graph/CompInstanceNodeController.h": {
         "data": followed_data,
         "calls": ["DataController::createInstanceNode", "DataController::createGraphOutput"],
+        "table": "instances",
+    },
+    "mvxdatacontrol/behavior/SyncFunctionInstance.h": {
+        "data": function_data,
+        "calls": [],
+        "table": "callers",
+    },
+    "mvxdatacontrol/graph/FuncNodeController.h": {
+        "data": function_data,
+        "calls": ["DataController::createParamInput"],
+        "table": "callers",
     },
 }
 # Public calls of covered headers that take a context and edit nothing a
@@ -48,10 +78,28 @@ covered = {
 not_edits = {
     "SyncCompInstance::attach": "the data notifier's call when an instance enters the live tree",
     "SyncCompInstance::offered": "the data notifier's call when an object enters the live tree",
+    "SyncFunctionInstance::attach": "the data notifier's call when a caller enters the live tree",
+    "SyncFunctionInstance::offered": "the data notifier's call when an object enters the live tree",
+    "FuncNodeController::onInputConnectionAdded": "the graph controller's call when a link comes",
+    "FuncNodeController::onInputConnectionRemoved": "the graph controller's call when a link goes",
+    "FuncNodeController::updateInputConnectionInfo": "the type spreading's call along a link",
+    "FuncNodeController::onConnectedOutputTypeChanged": "the type spreading's call along a link",
+    "FuncNodeController::propagateOutputType": "the type spreading's call along a link",
 }
-# Headers of the same kind not covered yet.
-not_covered = ["mvxdatacontrol/behavior/SyncFunctionInstance.h", "mdldatacontrol/SyncMDLMvxInstance.h",
-               "mdldatacontrol/MDLGraphNodeControllerMVXGraphInstance.h"]
+# Headers of the kind found that the tester does not cover yet, by reason.
+not_covered = {
+    "mdldatacontrol/SyncMDLMvxInstance.h": "MDL graphs: the tester links no MDL layer yet (table tests)",
+    "mdldatacontrol/MDLGraphNodeControllerMVXGraphInstance.h": "MDL graphs: the tester links no MDL layer yet "
+                                                               "(table tests)",
+    "mdldatacontrol/MDLGraphNodeControllerMDLGraphInstance.h": "MDL graphs: the tester links no MDL layer yet",
+    "moduledatacontrol/SyncModuleMVXInstance.h": "module graphs: the tester links no module layer yet (table tests)",
+    "moduledatacontrol/ModuleNodeControllerMVXInstance.h": "module graphs: the tester links no module layer yet",
+    "mvxdatacontrol/resources/UVSetMaterialMapEntryController.h": "a material map entry, no instance",
+}
+# Headers found that follow no named item themselves.
+not_followers = {
+    "mvxdatacontrol/data/DataController.h": "makes the edits; its calls are rows of the tables",
+}
 
 
 def strip(text):
@@ -94,7 +142,9 @@ if not list_edits or not attribute_edits:
     failures.append("data/ContainerListBase.h or data/Attribute.h: no edit taking a ModificationContext found")
 
 operations = set()
+table_operations = {}
 for header, follows in covered.items():
+    wanted = table_operations.setdefault(follows["table"], set())
     path = os.path.join(root, header)
     if not os.path.exists(path):
         failures.append(f"{header}: listed as covered in scripts/check-instance-edits.sh, but it is gone")
@@ -103,6 +153,7 @@ for header, follows in covered.items():
     for name in public_context_calls(path, cls):
         if f"{cls}::{name}" not in not_edits:
             operations.add(f"{cls}::{name}")
+            wanted.add(f"{cls}::{name}")
     for member in follows["data"]:
         owner, field = member.split("::")
         declared = None
@@ -122,7 +173,9 @@ for header, follows in covered.items():
         edits = attribute_edits if "Attribute" in kind else list_edits
         for edit in edits:
             operations.add(f"{member}.{edit}")
+            wanted.add(f"{member}.{edit}")
     operations.update(follows["calls"])
+    wanted.update(follows["calls"])
 
 table_path = os.path.join(root, "tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp")
 table = open(table_path, encoding="utf-8").read()
@@ -131,17 +184,41 @@ def section(start, end):
     return table[begin:table.find(end, begin)] if begin >= 0 else ""
 
 
-targets = re.findall(r'\{"([A-Za-z_]+::[A-Za-z_]+)",', section("listTargets()\n{", "\n}\n"))
 edits = re.findall(r'\{"([A-Za-z_]+)", \[', section("listEdits()\n{", "\n}\n"))
-rows = {f"{target}.{edit}" for target in targets for edit in edits}
-rows.update(re.findall(r'rows\.push_back\(\{"([A-Za-z_:.]+)"', table))
+for name, (targets_function, rows_function) in tables.items():
+    targets = re.findall(r'\{"([A-Za-z_]+::[A-Za-z_]+)",', section(f"& {targets_function}()\n{{", "\n}\n"))
+    rows = {f"{target}.{edit}" for target in targets for edit in edits}
+    rows.update(re.findall(r'rows\.push_back\(\{"([A-Za-z_:.]+)"', section(f"& {rows_function}()\n{{", "\n}\n")))
+    if not rows:
+        failures.append(f"{name}: no table {targets_function}/{rows_function} in {table_path}")
+    wanted = table_operations.get(name, set())
+    for operation in sorted(wanted - rows):
+        failures.append(f"{operation}: an edit an instance is kept in step through that the {name} table of the "
+                        f"random tester never draws (add a row to tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp)")
+    for operation in sorted(rows - wanted):
+        failures.append(f"{operation}: a row of the {name} table of tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp "
+                        f"naming no edit of a covered header")
 
-for name in sorted(operations - rows):
-    failures.append(f"{name}: an edit an instance is kept in step through that the instances' random tester "
-                    f"never draws (add a row to tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp)")
-for name in sorted(rows - operations):
-    failures.append(f"{name}: a row of tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp naming no edit "
-                    f"of a covered header")
+# The headers of the kind, found.
+found = set()
+for folder in ("mvxdatacontrol", "mdldatacontrol", "moduledatacontrol"):
+    for directory, _, files in os.walk(os.path.join(root, folder)):
+        for file in files:
+            if not file.endswith(".h") or not ("Controller" in file or file.startswith("Sync")):
+                continue
+            header = os.path.join(directory, file)
+            texts = [open(header, encoding="utf-8").read()]
+            source = header[:-2] + ".cpp"
+            if os.path.exists(source):
+                texts.append(open(source, encoding="utf-8").read())
+            if any(re.search(r"getBoxesFromUrl|NamedObjectWatch|ReferenceArrivals", strip(text)) for text in texts):
+                found.add(os.path.relpath(header, root))
+for header in sorted(found - set(covered) - set(not_covered) - set(not_followers)):
+    failures.append(f"{header}: follows an item named by a path, but is neither covered by the random tester nor "
+                    f"listed as not covered yet in scripts/check-instance-edits.sh")
+for header in sorted((set(not_covered) | set(not_followers)) - found):
+    failures.append(f"{header}: listed in scripts/check-instance-edits.sh, but no longer found among the headers "
+                    f"that follow an item named by a path")
 for name in sorted(not_edits):
     owner, member = name.split("::")
     headers = [h for h in covered if os.path.basename(h) == owner + ".h"]
@@ -152,7 +229,7 @@ for failure in failures:
     print(failure)
 if failures:
     sys.exit(1)
-for header in not_covered:
-    print(f"check-instance-edits: {header} is not covered by a random tester yet")
+for header, reason in sorted(not_covered.items()):
+    print(f"check-instance-edits: {header} is not covered by a random tester yet ({reason})")
 print(f"check-instance-edits: {len(operations)} edits of {len(covered)} headers, each in the random tester's table")
 PYTHON

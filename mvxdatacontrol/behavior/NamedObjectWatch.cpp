@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "data/BaseObject.h"
+#include "data/ModificationItem.h"
 
 namespace Ptv::MVXDataControl::Behavior {
 
@@ -40,6 +41,20 @@ void NamedObjectWatch::onSiblingsChanged(const Ptv::Data::DataMessage& message)
 {
     if (message.has(Ptv::Data::MessageKind::AboutToBeDeleted))
         return;
+    constexpr std::int32_t listChanges = Ptv::Data::MessageKind::ChildrenInserted
+                                         | Ptv::Data::MessageKind::ChildrenRemoved | Ptv::Data::MessageKind::ChildMoved;
+    if (!(message.kind & listChanges)) {
+        // A change deeper in an item: only one of an item's own attributes
+        // (its identifier among them) may rename it.
+        const Ptv::Data::BaseObject* siblings = m_siblings.get();
+        bool own = false;
+        for (const Ptv::Data::ModificationItem* item : message.items) {
+            const Ptv::Data::BaseObject* owner = item && item->object ? item->object->parent() : nullptr;
+            own = own || (owner && owner->parent() == siblings);
+        }
+        if (!own)
+            return;
+    }
     m_changed();
 }
 

@@ -14,10 +14,12 @@ namespace Ptv::MVXDataControl::Behavior {
 
 /// Tells when what a path names may have changed. A path names the first
 /// object of its identifier in the list holding it: another of that name
-/// coming before it, one of them moving, or the named one leaving makes
-/// another the named one. The watch hears the list holding the object
-/// resolved last (its insertions, removals and moves) and calls its
-/// function, which resolves the path again; deleting the list calls nothing.
+/// coming before it, one of them moving, being renamed to the name or away
+/// from it, or the named one leaving makes another the named one. The watch
+/// hears the list holding the object resolved last (its insertions,
+/// removals and moves, and the changes of its items' own attributes) and
+/// calls its function, which resolves the path again; deleting the list
+/// calls nothing.
 class NamedObjectWatch
 {
 public:
@@ -37,7 +39,7 @@ private:
 
     std::function<void()> m_changed;
     Ptv::Data::ListenerBridge<1, Ptv::Data::MessageKind::ChildrenInserted | Ptv::Data::MessageKind::ChildrenRemoved
-                                     | Ptv::Data::MessageKind::ChildMoved>
+                                     | Ptv::Data::MessageKind::ChildMoved | Ptv::Data::MessageKind::DescendantChanged>
         m_listener;
     Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_siblings;
 };

@@ -15,6 +15,12 @@ ReferenceArrivals& ReferenceArrivals::compGraphs()
     return arrivals;
 }
 
+ReferenceArrivals& ReferenceArrivals::functions()
+{
+    static ReferenceArrivals arrivals;
+    return arrivals;
+}
+
 QString ReferenceArrivals::keyOfUrl(const QString& url)
 {
     UrlTools::ParsedUrl parsed;

@@ -58,6 +58,10 @@ public:
     /// graph an instance's path names (its synchronisation, its node's
     /// controller) waits here for it to come back.
     static ReferenceArrivals& compGraphs();
+    /// The functions entering the live tree, told by the function-instance
+    /// synchronisation: what follows the function a caller's URL names (its
+    /// synchronisation, its node's controller) waits here for it.
+    static ReferenceArrivals& functions();
 
 private:
     /// The subscribers of one key in filing order; those that left are

@@ -30,8 +30,7 @@ namespace {
 /// The function-instance nodes, filed by the function they call.
 ReferenceArrivals& syncFunctionInstanceArrivals()
 {
-    static ReferenceArrivals arrivals;
-    return arrivals;
+    return ReferenceArrivals::functions();
 }
 
 } // namespace
@@ -72,13 +71,14 @@ void SyncFunctionInstance::resolve()
         previous->paramInputs.removeListener(&m_inputsWatcher);
     m_function.reset();
     m_inputs.clear();
-    m_namedWatch.clear();
     FuncNode* node = m_node.get();
     // A node without a call URL calls nothing that can be followed.
     const Ptv::MVXData::Content::ConstantValueString* url =
         node ? RetrieveFunctionInstanceDependency::callUrlOf(*node) : nullptr;
-    if (!url)
+    if (!url) {
+        m_namedWatch.clear();
         return;
+    }
     syncFunctionInstanceArrivals().subscribe(this, ReferenceArrivals::keyOfUrl(QString::fromStdString(url->value())));
     Function* function = namedFunction();
     if (!function)
@@ -106,9 +106,12 @@ Function* SyncFunctionInstance::namedFunction() const
 void SyncFunctionInstance::onNamedChanged()
 {
     // A function gone with none of its name left is kept until an undo
-    // brings it back (it arrives then).
+    // brings it back (it arrives then); one renamed away from the name is
+    // no longer called (the watch stays on its list, which another coming
+    // to the name is told by).
     Function* named = namedFunction();
-    if (named && named != m_function.get())
+    const Function* followed = m_function.get();
+    if (named != followed && (named || (followed && followed->isAttachedToRoot())))
         resolve();
 }
 

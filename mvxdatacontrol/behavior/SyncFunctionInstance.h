@@ -28,7 +28,8 @@ namespace Ptv::MVXDataControl::Behavior {
 /// in the context of the edit that removed it. A function that enters the
 /// live tree after the node (its package loaded later, or brought back by an
 /// undo) is taken up when it arrives, and so is another function of its
-/// name that becomes the one the URL names.
+/// name that becomes the one the URL names; one renamed away from the name
+/// is let go.
 class SyncFunctionInstance : private ReferenceArrivals::Subscriber
 {
 public:

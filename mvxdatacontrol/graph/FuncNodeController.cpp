@@ -81,10 +81,11 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
     m_functionListener.connect(this, &FuncNodeController::onFunctionChanged);
     m_typeListener.connect(this, &FuncNodeController::onTypeAttributeChanged);
 
+    if (const std::string url = getInstancedFunctionUrl(); !url.empty())
+        Behavior::ReferenceArrivals::functions().subscribe(this,
+                                                           Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(url)));
     if (Function* function = getInstancedFunction().get()) {
-        m_watchedFunction = FunctionBox(function);
-        function->paramInputs.addListener(m_functionInputsListener);
-        function->addListener(m_functionListener);
+        watchFunction(function);
         // The function's controller builds its graph's, whose nodes may
         // instance functions in turn: built once the build under way has
         // returned, so that functions instancing functions are built one
@@ -106,6 +107,7 @@ FuncNodeController::FuncNodeController(const FuncNodeBox& node, FuncGraphControl
 
 FuncNodeController::~FuncNodeController()
 {
+    Behavior::ReferenceArrivals::functions().unsubscribe(this);
     m_outputTypeErrors.reset();
     m_functionControllerConnection.disconnect();
     m_functionController.reset();
@@ -208,6 +210,10 @@ bool FuncNodeController::updateConnectors()
         int position = 0;
         for (const auto& entry : description->inputs) {
             InputConnectorController* connector = getInputConnectorController(entry.identifier);
+            // Inputs of one identifier share the connector of the first:
+            // moving it again would leave it where the history put it.
+            if (connector && placed.contains(connector))
+                continue;
             if (connector) {
                 moveInputConnectorController(connector, position);
             } else {
@@ -463,6 +469,60 @@ void FuncNodeController::onFunctionChanged(const Ptv::Data::DataMessage& message
         functionChanged();
 }
 
+void FuncNodeController::watchFunction(Function* function)
+{
+    if (Function* previous = m_watchedFunction.get()) {
+        previous->paramInputs.removeListener(&m_functionInputsListener);
+        previous->removeListener(&m_functionListener);
+    }
+    m_watchedFunction = FunctionBox(function);
+    m_namedWatch.watch(function);
+    if (!function)
+        return;
+    function->paramInputs.addListener(m_functionInputsListener);
+    function->addListener(m_functionListener);
+}
+
+void FuncNodeController::referenceArrived(Ptv::Data::BaseObject* object)
+{
+    if (dynamic_cast<Function*>(object) && isNodeAlive())
+        onNamedFunctionChanged();
+}
+
+bool FuncNodeController::describes(const Function& function) const
+{
+    const Ptv::MVXData::Desc::Function* description = m_description.get();
+    if (!description || description->label != function.identifier.value()
+        || description->inputs.size() != function.paramInputs.size())
+        return false;
+    for (std::size_t i = 0; i < description->inputs.size(); ++i) {
+        if (description->inputs[i].identifier != function.paramInputs.itemAt(i)->identifier.value())
+            return false;
+    }
+    return true;
+}
+
+void FuncNodeController::onNamedFunctionChanged()
+{
+    // A function gone with none of its name left is kept until an undo
+    // brings it back.
+    Function* named = getInstancedFunction().get();
+    if (!named || !named->isAttachedToRoot())
+        return;
+    // The same function brought back by an undo comes without the listeners
+    // it took away, and one put back by a rollback after delivery to a node
+    // described without it.
+    if (named == m_watchedFunction.get() && named->paramInputs.hasListener(&m_functionInputsListener)
+        && describes(*named))
+        return;
+    watchFunction(named);
+    // The inputs' edits heard were those of the other function.
+    m_inputEditsKnown = false;
+    m_editedInputs.clear();
+    m_pendingUpdate = true;
+    onFunctionChanged(Ptv::Data::DataMessage());
+}
+
 void FuncNodeController::onFunctionInputsChanged(const Ptv::Data::DataMessage& message)
 {
     if (!m_pendingUpdate) {
@@ -507,11 +567,13 @@ bool FuncNodeController::followInputEdits(bool& alive)
     Function* function = m_watchedFunction.get();
     Ptv::MVXData::Desc::Function* description = m_ownDescription;
     // The description this node built, held by nothing else, for the
-    // function it reads, its inputs one per input of the function, and no
+    // function it reads, its inputs one per input of the function and one
+    // connector each (inputs of one identifier share one), and no
     // modification taken back unheard since it was in step.
     if (!function || !function->isAttachedToRoot() || getInstancedFunction().get() != function || !description
         || m_description.get() != description || m_description.use_count() != 1
         || description->inputs.size() != function->paramInputs.size()
+        || std::size_t(getInputConnectorControllers().size()) != description->inputs.size()
         || m_inStepRollbacks != Ptv::Data::ModificationContext::unheardRollbackCount() || edited.size() > 16)
         return false;
     const Ptv::Core::LifeGuard living(this);

@@ -11,6 +11,8 @@
 
 #include <QSharedPointer>
 
+#include "mvxdatacontrol/behavior/NamedObjectWatch.h"
+#include "mvxdatacontrol/behavior/ReferenceArrivals.h"
 #include "mvxdatacontrol/graph/BaseNodeController.h"
 #include "mvxdatacontrol/graph/VariableNames.h"
 
@@ -41,7 +43,7 @@ class FuncNodeErrorProviderOutputNodeType;
 /// the output "unique_filter_output", access to the node's constant value,
 /// and the resolution of generic (Template1) value types through the
 /// node's links. Created and owned by the function graph controller.
-class FuncNodeController : public BaseNodeController
+class FuncNodeController : public BaseNodeController, private Behavior::ReferenceArrivals::Subscriber
 {
 public:
     using FuncNodeBox = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncNode>;
@@ -138,6 +140,18 @@ private:
     void initFuncDataModifier();
     void holdFunctionController(const QSharedPointer<FunctionController>& controller);
     void onFunctionChanged(const Ptv::Data::DataMessage& message);
+    /// Watches the function the URL names now when that is another live
+    /// one, and describes the node from it.
+    void onNamedFunctionChanged();
+    /// A function of the URL's name entered the live tree (its package
+    /// loaded later, or brought back by an undo).
+    void referenceArrived(Ptv::Data::BaseObject* object) override;
+    /// Listens to the function (its inputs and itself), no longer to the
+    /// one watched before.
+    void watchFunction(Ptv::MVXData::Content::Function* function);
+    /// Whether the description has the function's identifier and its inputs'
+    /// identifiers in their order.
+    bool describes(const Ptv::MVXData::Content::Function& function) const;
     /// Keeps the inputs of the function whose identifier, label or
     /// description changed since the description was brought up to date;
     /// any other change of the inputs leaves them unknown.
@@ -183,6 +197,9 @@ private:
     Ptv::Data::ListenerBridge<8, 157> m_funcDataListener;
     Ptv::Data::ListenerBridge<2, 157> m_functionInputsListener;
     Ptv::Data::ListenerBridge<3, 7> m_functionListener;
+    /// The URL names the first function of its name: another of that name
+    /// coming before it, moving, or it leaving makes another the named one.
+    Behavior::NamedObjectWatch m_namedWatch{[this] { onNamedFunctionChanged(); }};
 };
 
 } // namespace Ptv::MVXDataControl

@@ -12,6 +12,8 @@
 #include <vector>
 
 
+#include <QDir>
+
 #include "data/CommandDataModification.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
@@ -29,11 +31,16 @@
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/OutputBridging.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/content/Usage.h"
+#include "mvxdatacontrol/behavior/SyncCompInstance.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/io/DataDynamicFactory.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
 #include "mvxdatacontrol/params/OutputController.h"
 #include "support/MirrorSlotEdits.h"
 #include "support/TestSupport.h"
@@ -831,4 +838,192 @@ TEST_F(MvxInstanceTest, AnotherGraphOfTheInstancedOnesNameBecomingTheNamedOneIsF
             EXPECT_FALSE(twinFollowed());
         }
     }
+}
+
+// The node's controller follows the compositing graph the path names: the
+// instanced one removed, moved after a second of its name, or the second
+// moved before it, in every frame an edit can have, and a rename of the
+// first output of the graph named then renames the connector of its
+// bridging, as a fresh build shows it; after the taking back the first
+// graph's renames are followed again.
+TEST_F(MvxInstanceTest, TheControllerFollowsAnotherGraphOfTheInstancedOnesNameBecomingTheNamedOne)
+{
+    auto* twin = new Ptv::MVXData::Content::Graph();
+    twin->identifier.setValueNoHistory("Comp");
+    twin->uid.setValueNoHistory(21);
+    for (const ParamInput* input : mvx.comp->paramInputs.items()) {
+        ParamInput* copy = newInput(input->identifier.value(), input->isConnectable.value(), input->type.value(), 0.5F);
+        copy->uid.setValueNoHistory(input->uid.value());
+        twin->paramInputs.pushBackNoHistory(copy);
+    }
+    for (const auto* output : mvx.comp->graphOutputs.items()) {
+        auto* copy = new Ptv::MVXData::Content::GraphOutput();
+        copy->identifier.setValueNoHistory(output->identifier.value());
+        copy->uid.setValueNoHistory(output->uid.value());
+        twin->graphOutputs.pushBackNoHistory(copy);
+    }
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { world.package->content.pushBack(context, twin); });
+    world.services.executed.clear();
+    const auto connectors = [this] {
+        QStringList result;
+        for (const auto* connector : mvx.controller->getOutputConnectorControllers())
+            result.append(QStringLiteral("%1 %2").arg(QString::fromStdString(connector->getIdentifier())).arg(connector->getOutputUid()));
+        return result;
+    };
+    const auto bridgings = [this] {
+        QStringList result;
+        for (const auto* bridging : mvx.instance->outputBridgings.items())
+            result.append(QStringLiteral("%1 %2").arg(QString::fromStdString(bridging->identifier.value())).arg(bridging->uid.value()));
+        return result;
+    };
+    const auto indexOf = [this](const Ptv::MVXData::Content::Graph* graph) {
+        std::size_t index = 0;
+        for (const auto* item : world.package->content.items()) {
+            if (item == graph)
+                break;
+            ++index;
+        }
+        return index;
+    };
+    // A rename of the named graph's first output reaches the connector.
+    const auto renameFollowed = [&](Ptv::MVXData::Content::Graph* named) {
+        const qsizetype mark = world.mark();
+        mvx.edit([&](Ptv::Data::ModificationContext& context) { named->graphOutputs.itemAt(0)->identifier.setValue(context, "colour"); });
+        EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"colour", "mask"}));
+        EXPECT_EQ(connectors(), bridgings());
+        world.undoSince(mark);
+        EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"out", "mask"}));
+        EXPECT_EQ(connectors(), bridgings());
+    };
+    enum class Edit { Removed, MovedAfter, OtherMovedBefore };
+    enum class Frame { Plain, Nested, NestedFailing, CancelledAfterDelivery, Undone, Redone };
+    for (const Edit edit : {Edit::Removed, Edit::MovedAfter, Edit::OtherMovedBefore}) {
+        for (const Frame frame : {Frame::Plain, Frame::Nested, Frame::NestedFailing, Frame::CancelledAfterDelivery,
+                                  Frame::Undone, Frame::Redone}) {
+            SCOPED_TRACE(std::to_string(int(edit)) + " " + std::to_string(int(frame)));
+            const auto change = [&](Ptv::Data::ModificationContext& context) {
+                if (edit == Edit::Removed)
+                    world.package->content.eraseObject(context, mvx.comp);
+                else if (edit == Edit::MovedAfter)
+                    world.package->content.move(context, indexOf(mvx.comp), std::int32_t(indexOf(twin) - indexOf(mvx.comp)));
+                else
+                    world.package->content.move(context, indexOf(twin), -std::int32_t(indexOf(twin) - indexOf(mvx.comp)));
+            };
+            const qsizetype mark = world.mark();
+            if (frame == Frame::Nested || frame == Frame::NestedFailing) {
+                mvx.edit([&](Ptv::Data::ModificationContext& context) {
+                    mvx.comp->attributes.description.setValue(context, "outer");
+                    Ptv::Data::CommandDataModification nested(
+                        [&](Ptv::Data::ModificationContext& inner) {
+                            change(inner);
+                            return frame == Frame::Nested;
+                        },
+                        QStringLiteral("Nested"));
+                    EXPECT_EQ(nested.execute(), frame == Frame::Nested);
+                });
+            } else if (frame == Frame::CancelledAfterDelivery) {
+                world.services.modifier->executeModification(
+                    [&](Ptv::Data::ModificationContext& context) {
+                        change(context);
+                        return false;
+                    },
+                    QStringLiteral("cancelled"));
+            } else {
+                mvx.edit(change);
+            }
+            if (frame == Frame::Undone)
+                world.undoSince(mark);
+            if (frame == Frame::Redone) {
+                const auto command = world.services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
+                ASSERT_TRUE(command && command->undo() && command->redo());
+            }
+            const bool holds = frame == Frame::Plain || frame == Frame::Nested || frame == Frame::Redone;
+            EXPECT_EQ(connectors(), bridgings());
+            renameFollowed(holds ? twin : mvx.comp);
+            world.undoSince(mark);
+            world.services.executed.clear();
+            EXPECT_EQ(mvx.comp->attributes.description.value(), "");
+            renameFollowed(mvx.comp);
+        }
+    }
+}
+
+// The compositing graph enters the live tree after the instance: a package
+// holding it registered later, or the graph (the only one of its name)
+// removed and brought back in every frame that takes a removal back. It is
+// taken up when it arrives (writing nothing), and an input added to it then
+// adds the instance's parameter; the node's controller follows its renames.
+TEST_F(MvxInstanceTest, AGraphArrivingAfterTheInstanceIsTakenUp)
+{
+    // The program's notifier: it tells what enters the live tree.
+    const auto notifier = world.services.registration.add(new Ptv::MVXDataControl::DataNotifier());
+    notifier->addFunctor(new Ptv::MVXDataControl::DataDynamicFactory<Ptv::MVXDataControl::Behavior::SyncCompInstance>());
+    notifier->setRoot(Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>(world.services.packages->getRoot().get()));
+    const auto added = [&](Ptv::MVXData::Content::Graph* graph) {
+        const qsizetype mark = world.mark();
+        mvx.edit([&](Ptv::Data::ModificationContext& context) { graph->paramInputs.pushBack(context, newInput("D", false, 256)); });
+        const bool followed = names(mvx.instance->mvxParameters).contains("D");
+        world.undoSince(mark);
+        EXPECT_FALSE(names(mvx.instance->mvxParameters).contains("D"));
+        return followed;
+    };
+    ASSERT_TRUE(added(mvx.comp));
+    enum class Frame { NestedFailing, CancelledAfterDelivery, Undone };
+    for (const Frame frame : {Frame::NestedFailing, Frame::CancelledAfterDelivery, Frame::Undone}) {
+        SCOPED_TRACE(int(frame));
+        const QString before = world.graphXml();
+        const auto remove = [&](Ptv::Data::ModificationContext& context) {
+            world.package->content.eraseObject(context, mvx.comp);
+        };
+        const qsizetype mark = world.mark();
+        if (frame == Frame::NestedFailing) {
+            mvx.edit([&](Ptv::Data::ModificationContext& context) {
+                world.graph->attributes.description.setValue(context, "outer");
+                Ptv::Data::CommandDataModification nested(
+                    [&](Ptv::Data::ModificationContext& inner) {
+                        remove(inner);
+                        return false;
+                    },
+                    QStringLiteral("Nested"));
+                EXPECT_FALSE(nested.execute());
+            });
+        } else if (frame == Frame::CancelledAfterDelivery) {
+            world.services.modifier->executeModification(
+                [&](Ptv::Data::ModificationContext& context) {
+                    remove(context);
+                    return false;
+                },
+                QStringLiteral("cancelled"));
+        } else {
+            mvx.edit(remove);
+        }
+        world.undoSince(mark);
+        world.services.executed.clear();
+        ASSERT_TRUE(mvx.comp->isAttachedToRoot());
+        EXPECT_EQ(world.graphXml(), before);
+        EXPECT_TRUE(added(mvx.comp));
+        // The node's controller follows the graph's renames again.
+        const qsizetype renamed = world.mark();
+        mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.comp->graphOutputs.itemAt(0)->identifier.setValue(context, "colour"); });
+        EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"colour", "mask"}));
+        world.undoSince(renamed);
+        EXPECT_EQ(outputIdentifiers(*mvx.controller), (QStringList{"out", "mask"}));
+    }
+
+    // The path names a graph of a package registered after the instance.
+    const std::string url = "pkg:///Late?dependency=33";
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { mvx.instance->path.setValue(context, url); });
+    world.services.executed.clear();
+    Ptv::MVXData::Content::Package* package = PackagesListFixture::Services::newPackage("late");
+    auto* late = new Ptv::MVXData::Content::Graph();
+    late->identifier.setValueNoHistory("Late");
+    late->uid.setValueNoHistory(22);
+    late->paramInputs.pushBackNoHistory(newInput("B", false, 256));
+    package->content.pushBackNoHistory(late);
+    world.services.packages->registerPackages({PackagesListFixture::Services::record(
+        package, 33, QDir(world.services.folder.path()).filePath(QStringLiteral("late.mvx")))});
+    world.services.executed.clear();
+    ASSERT_EQ(world.urlOf(late), url);
+    EXPECT_TRUE(added(late));
+    EXPECT_FALSE(added(mvx.comp));
 }

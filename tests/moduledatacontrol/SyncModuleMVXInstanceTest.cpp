@@ -500,3 +500,93 @@ TEST_F(SyncModuleMVXInstanceTest, ANodeErasedWithItsGraphFollowsItOnceBothAreBac
         EXPECT_EQ(operandNames(), filled);
     }
 }
+
+// The path names the first compositing graph of its name: the instanced one
+// removed, moved after a second of its name, or the second moved before it,
+// in every frame an edit can have, makes the instance follow the one named
+// then (taking it up writes nothing); after the taking back the first again.
+TEST_F(SyncModuleMVXInstanceTest, AnotherGraphOfTheInstancedOnesNameBecomingTheNamedOneIsFollowed)
+{
+    touchInputs();
+    const QStringList filled = withParameters({"B", "C", "A"});
+    ASSERT_EQ(operandNames(), filled);
+    auto* twin = new Ptv::MVXData::Content::Graph();
+    twin->identifier.setValueNoHistory("Comp");
+    twin->uid.setValueNoHistory(21);
+    auto* q = new ParamInput();
+    q->identifier.setValueNoHistory("Q");
+    q->uid.setValueNoHistory(34);
+    q->type.setValueNoHistory(0x4);
+    twin->paramInputs.pushBackNoHistory(q);
+    edit([&](Ptv::Data::ModificationContext& c) { compPackage->content.pushBack(c, twin); });
+    const auto indexOf = [this](const Ptv::MVXData::Content::Graph* graph) {
+        return std::int32_t(compPackage->content.indexOf(graph));
+    };
+    // A change of the twin's inputs fills the operands only while the twin
+    // is the named graph.
+    const auto twinFollowed = [&] {
+        edit([&](Ptv::Data::ModificationContext& c) { q->group.setValue(c, q->group.value() + "+"); });
+        const bool followed = operandNames() == withParameters({"Q"});
+        EXPECT_TRUE(followed || operandNames() == filled);
+        EXPECT_TRUE(undo());
+        EXPECT_EQ(operandNames(), filled);
+        return followed;
+    };
+    enum class Edit { Removed, MovedAfter, OtherMovedBefore };
+    enum class Frame { Plain, Nested, NestedFailing, CancelledAfterDelivery, Undone, Redone };
+    for (const Edit change : {Edit::Removed, Edit::MovedAfter, Edit::OtherMovedBefore}) {
+        for (const Frame frame : {Frame::Plain, Frame::Nested, Frame::NestedFailing, Frame::CancelledAfterDelivery,
+                                  Frame::Undone, Frame::Redone}) {
+            SCOPED_TRACE(std::to_string(int(change)) + " " + std::to_string(int(frame)));
+            const auto run = [&](Ptv::Data::ModificationContext& context) {
+                if (change == Edit::Removed)
+                    compPackage->content.eraseObject(context, comp);
+                else if (change == Edit::MovedAfter)
+                    compPackage->content.move(context, std::size_t(indexOf(comp)), indexOf(twin) - indexOf(comp));
+                else
+                    compPackage->content.move(context, std::size_t(indexOf(twin)), indexOf(comp) - indexOf(twin));
+            };
+            if (frame == Frame::Nested || frame == Frame::NestedFailing) {
+                edit([&](Ptv::Data::ModificationContext& context) {
+                    twin->attributes.description.setValue(context, "outer");
+                    Ptv::Data::CommandDataModification nested(
+                        [&](Ptv::Data::ModificationContext& inner) {
+                            run(inner);
+                            return frame == Frame::Nested;
+                        },
+                        QStringLiteral("Nested"));
+                    EXPECT_EQ(nested.execute(), frame == Frame::Nested);
+                });
+            } else if (frame == Frame::CancelledAfterDelivery) {
+                services.modifier->executeModification(
+                    [&](Ptv::Data::ModificationContext& context) {
+                        run(context);
+                        return false;
+                    },
+                    QStringLiteral("cancelled"));
+            } else {
+                edit(run);
+            }
+            if (frame == Frame::Undone) {
+                ASSERT_TRUE(undo());
+            }
+            if (frame == Frame::Redone) {
+                ASSERT_TRUE(undo());
+                ASSERT_TRUE(redo());
+            }
+            const bool holds = frame == Frame::Plain || frame == Frame::Nested || frame == Frame::Redone;
+            EXPECT_EQ(operandNames(), filled);
+            EXPECT_EQ(twinFollowed(), holds);
+            if (holds || frame == Frame::NestedFailing) {
+                ASSERT_TRUE(undo());
+            }
+            EXPECT_EQ(twin->attributes.description.value(), "");
+            EXPECT_LT(indexOf(comp), indexOf(twin));
+            EXPECT_FALSE(twinFollowed());
+            edit([&](Ptv::Data::ModificationContext& c) { comp->paramInputs.eraseObject(c, compInput("C")); });
+            EXPECT_EQ(operandNames(), withParameters({"B", "A"}));
+            ASSERT_TRUE(undo());
+            EXPECT_EQ(operandNames(), filled);
+        }
+    }
+}

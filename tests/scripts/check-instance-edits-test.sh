@@ -5,7 +5,9 @@
 # attribute, a new public edit of a covered header and a row taken out fail,
 # naming what is missing, and so do a row naming no edit, a followed member
 # its class does not have and a call listed as no edit that no header
-# declares. Private calls and calls taking no context are no edits.
+# declares. Private calls and calls taking no context are no edits. A new
+# header that follows an item named by a path fails until it is covered or
+# listed, and so does a listed one that is gone.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 check="$root/scripts/check-instance-edits.sh"
@@ -30,10 +32,10 @@ expect() {
   done
 }
 fresh() {
-  mkdir -p "$work/$1/tests/mvxdatacontrol" "$work/$1/mvxdatacontrol" "$work/$1/mvxdata" "$work/$1/mdldatacontrol"
+  mkdir -p "$work/$1/tests/mvxdatacontrol" "$work/$1/mvxdata"
   cp -a "$root/data" "$work/$1/data"
   cp -a "$root/mvxdata/content" "$work/$1/mvxdata/content"
-  cp -a "$root/mvxdatacontrol/behavior" "$root/mvxdatacontrol/graph" "$work/$1/mvxdatacontrol/"
+  cp -a "$root/mvxdatacontrol" "$root/mdldatacontrol" "$root/moduledatacontrol" "$work/$1/"
   cp -a "$root/tests/mvxdatacontrol/behavior" "$work/$1/tests/mvxdatacontrol/behavior"
 }
 table() {
@@ -68,7 +70,7 @@ grep -q "peek\|rebuild" "$work/added.out" && fail "added: a call without a conte
 fresh rows
 sed -i 's|"ParamInput::type.setValue"|"ParamInput::kind.setValue"|' "$(table rows)"
 sed -i 's|{"moveBefore", \[|{"moveAfter", [|' "$(table rows)"
-expect rows 1 "ParamInput::type.setValue: an edit an instance is kept in step through that the instances' random tester never draws" \
+expect rows 1 "ParamInput::type.setValue: an edit an instance is kept in step through that the instances table of the random tester never draws" \
   "ParamInput::kind.setValue: a row of" "Graph::paramInputs.moveBefore: an edit" "Graph::paramInputs.moveAfter: a row of"
 
 # Lists that name nothing.
@@ -77,6 +79,14 @@ sed -i '/    MetaBinder<AttributeWithDefault<unsigned int, 1>, ChannelsMeta_> ch
   "$work/stale/mvxdata/content/GraphOutput.h"
 sed -i 's|    static void offered(|    static void offeredLater(|' "$work/stale/mvxdatacontrol/behavior/SyncCompInstance.h"
 expect stale 1 "GraphOutput::channels: followed by" "SyncCompInstance::offered: listed as no edit"
+
+# A new follower of a named item, a listed one gone.
+fresh found
+printf '#pragma once\nclass SyncLater { void f() { UrlTools::getBoxesFromUrl(nullptr, {}); } };\n' \
+  > "$work/found/mdldatacontrol/SyncLater.h"
+rm "$work/found/moduledatacontrol/ModuleNodeControllerMVXInstance.h" "$work/found/moduledatacontrol/ModuleNodeControllerMVXInstance.cpp"
+expect found 1 "mdldatacontrol/SyncLater.h: follows an item named by a path, but is neither covered" \
+  "moduledatacontrol/ModuleNodeControllerMVXInstance.h: listed in scripts/check-instance-edits.sh, but no longer found"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

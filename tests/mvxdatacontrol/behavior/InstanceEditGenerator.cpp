@@ -22,6 +22,10 @@
 #include "mvxdata/content/CompNode.h"
 #include "mvxdata/content/CompOutput.h"
 #include "mvxdata/content/Connection.h"
+#include "mvxdata/content/FuncData.h"
+#include "mvxdata/content/FuncGraph.h"
+#include "mvxdata/content/FuncNode.h"
+#include "mvxdata/content/Function.h"
 #include "mvxdata/content/Graph.h"
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/OutputBridging.h"
@@ -29,12 +33,17 @@
 #include "mvxdata/content/UidGenerator.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Filter.h"
+#include "mvxdata/desc/Function.h"
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdata/desc/ParametersSet.h"
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
+#include "mvxdatacontrol/behavior/SyncFunctionInstance.h"
 #include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/graph/CompGraphController.h"
 #include "mvxdatacontrol/graph/CompInstanceNodeController.h"
+#include "mvxdatacontrol/graph/ConnectionController.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
+#include "mvxdatacontrol/graph/FuncNodeController.h"
 #include "mvxdatacontrol/graph/GraphControllerListener.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/graph/InstanceDescription.h"
@@ -102,6 +111,32 @@ struct World
     Package* a = nullptr;
     Package* b = nullptr;
     Graph* ga = nullptr;
+    /// The function world: "fa" of a, whose body holds the caller nodes of
+    /// the first function of b named "fb".
+    Function* fa = nullptr;
+    Function* functionNamed(const std::string& identifier) const
+    {
+        for (BaseObject* item : b->content) {
+            auto* function = dynamic_cast<Function*>(item);
+            if (function && function->identifier.value() == identifier)
+                return function;
+        }
+        return nullptr;
+    }
+    Function* fb() const { return functionNamed("fb"); }
+    Function* fc() const { return functionNamed("fc"); }
+    FuncGraph* body() const { return fa ? fa->paramValue.childAs<FuncGraph>() : nullptr; }
+    std::vector<FuncNode*> callers() const
+    {
+        std::vector<FuncNode*> found;
+        if (FuncGraph* graph = body()) {
+            for (FuncNode* node : graph->paramNodes.items()) {
+                if (node->function.value() == "instance")
+                    found.push_back(node);
+            }
+        }
+        return found;
+    }
     /// Whether the listener of the instanced graph edits in the delivery
     /// under way (once).
     bool listenerArmed = false;
@@ -421,6 +456,13 @@ std::string dataText(const World& world)
 {
     std::ostringstream text;
     for (BaseObject* item : world.b->content) {
+        if (auto* function = dynamic_cast<Function*>(item)) {
+            text << "function " << function->identifier.value() << " " << function->uid.value() << " "
+                 << function->type.value() << "\n";
+            for (const ParamInput* input : function->paramInputs.items())
+                text << " input " << input->identifier.value() << " " << input->uid.value() << " "
+                     << input->type.value() << "\n";
+        }
         auto* graph = dynamic_cast<Graph*>(item);
         if (!graph)
             continue;
@@ -432,6 +474,13 @@ std::string dataText(const World& world)
             text << " input " << input->identifier.value() << " " << input->uid.value() << " " << input->type.value()
                  << " " << input->isConnectable.value() << "\n";
     }
+    for (const FuncNode* node : world.callers()) {
+        text << "caller " << node->uid.value() << "\n";
+        for (const Connection* link : node->connections.items())
+            text << " link " << link->identifier.value() << " <- " << link->connRef.value() << "\n";
+    }
+    if (!world.ga)
+        return text.str();
     for (const CompNode* node : world.ga->compNodes.items()) {
         text << "node " << node->uid.value() << "\n";
         if (const auto* instance = dynamic_cast<const CompInstance*>(node->compImplementation.child())) {
@@ -974,6 +1023,277 @@ std::uint64_t wholeBuildWork(const World& world)
     return largest;
 }
 
+// ---- The function world: callers of a function named by their URL ---------------------
+
+ParamInput* newFunctionInput(World& world)
+{
+    auto* input = new ParamInput();
+    input->identifier.setValueNoHistory(world.name("p"));
+    input->uid.setValueNoHistory(world.nextUid++);
+    input->type.setValueNoHistory(world.pick(2) == 0 ? 256u : 512u);
+    return input;
+}
+
+/// A function named "fb" when b holds none (a called function arriving),
+/// else one of "fb" or another name by turns (another of the called one's
+/// name coming before or after it).
+Function* newFunction(World& world)
+{
+    auto* function = new Function();
+    function->identifier.setValueNoHistory(!world.fb() || world.pick(2) == 0 ? std::string("fb") : world.name("f"));
+    function->uid.setValueNoHistory(world.nextUid++);
+    function->type.setValueNoHistory(256);
+    for (std::size_t i = 0, n = 1 + world.pick(2); i < n; ++i)
+        function->paramInputs.pushBackNoHistory(newFunctionInput(world));
+    function->paramValue.setNoHistory(new FuncGraph());
+    return function;
+}
+
+/// A link of a caller at an input of the called function (mostly) or at a
+/// name it has not.
+Connection* newCallerLink(World& world)
+{
+    auto* link = new Connection();
+    Function* fb = world.fb();
+    ParamInput* input = fb && world.pick(4) != 0 ? world.any(itemsOf(fb->paramInputs)) : nullptr;
+    link->identifier.setValueNoHistory(input ? input->identifier.value() : world.name("c"));
+    link->connRef.setValueNoHistory(7);
+    return link;
+}
+
+const std::vector<ListTarget>& functionListTargets()
+{
+    static const std::vector<ListTarget> targets{
+        {"Function::paramInputs",
+         [](World& w) -> ContainerListBase* { return w.fb() ? &w.fb()->paramInputs : nullptr; },
+         [](World& w) -> ContainerListBase* { return w.fc() ? &w.fc()->paramInputs : nullptr; },
+         [](World& w) -> BaseObject* { return newFunctionInput(w); }},
+        {"FuncNode::connections",
+         [](World& w) -> ContainerListBase* {
+             FuncNode* node = w.any(w.callers());
+             return node ? &node->connections : nullptr;
+         },
+         [](World& w) -> ContainerListBase* {
+             FuncNode* node = w.any(w.callers());
+             return node ? &node->connections : nullptr;
+         },
+         [](World& w) -> BaseObject* { return newCallerLink(w); }},
+        {"Package::content", [](World& w) -> ContainerListBase* { return &w.b->content; },
+         [](World& w) -> ContainerListBase* { return &w.b->content; },
+         [](World& w) -> BaseObject* { return newFunction(w); }},
+    };
+    return targets;
+}
+
+/// Every recorded edit of what a caller node is kept in step through: the
+/// lists' edits of the called function's inputs, the callers' links and the
+/// package's content; the attributes' changes of the inputs and of the
+/// functions; the data controller's making of an input.
+const std::vector<Operation>& functionOperations()
+{
+    static const std::vector<Operation> table = [] {
+        std::vector<Operation> rows;
+        for (const ListTarget& target : functionListTargets()) {
+            for (const auto& [edit, run] : listEdits()) {
+                const bool content = std::string(target.name) == "Package::content";
+                rows.push_back({std::string(target.name) + "." + edit, content ? 2 : 3,
+                                [&target, run = run](World& w, ModificationContext& c) {
+                                    if (ContainerListBase* list = target.list(w))
+                                        run(w, c, *list, target);
+                                }});
+            }
+        }
+        const auto anyInput = [](World& w) { return w.fb() ? w.any(itemsOf(w.fb()->paramInputs)) : nullptr; };
+        // A new name, or that of another input (two inputs of one name).
+        rows.push_back({"ParamInput::identifier.setValue", 6, [anyInput](World& w, ModificationContext& c) {
+                            ParamInput* input = anyInput(w);
+                            ParamInput* other = anyInput(w);
+                            if (input)
+                                input->identifier.setValue(c, other && w.pick(4) == 0 ? other->identifier.value()
+                                                                                      : w.name("q"));
+                        }});
+        rows.push_back({"ParamInput::type.setValue", 2, [anyInput](World& w, ModificationContext& c) {
+                            if (ParamInput* input = anyInput(w))
+                                input->type.setValue(c, input->type.value() == 256u ? 512u : 256u);
+                        }});
+        // A function renamed to the called one's name, or away from it.
+        rows.push_back({"Function::identifier.setValue", 2, [](World& w, ModificationContext& c) {
+                            std::vector<Function*> functions;
+                            for (BaseObject* item : w.b->content) {
+                                if (auto* function = dynamic_cast<Function*>(item))
+                                    functions.push_back(function);
+                            }
+                            if (Function* function = w.any(functions))
+                                function->identifier.setValue(
+                                    c, function->identifier.value() == "fb" ? w.name("f") : std::string("fb"));
+                        }});
+        rows.push_back({"Function::type.setValue", 1, [](World& w, ModificationContext& c) {
+                            if (Function* fb = w.fb())
+                                fb->type.setValue(c, fb->type.value() == 256u ? 512u : 256u);
+                        }});
+        rows.push_back({"DataController::createParamInput", 3, [](World& w, ModificationContext& c) {
+                            if (Function* fb = w.fb())
+                                DataController::createParamInput(c, fb->paramInputs, 256, true,
+                                                                 QString::fromStdString(w.name("d")), w.nextUid++,
+                                                                 int(w.pick(fb->paramInputs.size() + 1)));
+                        }});
+        return rows;
+    }();
+    return table;
+}
+
+/// The packages: b holds "fb" with `size` inputs and a spare function "fc";
+/// a holds "fa", whose body holds two nodes calling "fb" with a link at
+/// each of its inputs, and the live controller of that body.
+void buildFunctions(World& world, std::size_t size)
+{
+    world.b = BehaviorTest::newPackage("b");
+    std::vector<std::string> inputs;
+    for (std::size_t i = 0; i < size; ++i)
+        inputs.push_back("i" + std::to_string(i));
+    BehaviorTest::addFunction(*world.b, "fb", 40, 256, 1, {{1, 256, "add"}}, inputs);
+    BehaviorTest::addFunction(*world.b, "fc", 41, 256, 1, {{1, 256, "add"}}, {"y0"});
+    world.services.addPackage(world.b, 22, QStringLiteral("/tmp/function-edits/b.mvx"));
+    world.a = BehaviorTest::newPackage("a");
+    world.fa = BehaviorTest::addFunction(*world.a, "fa", 50, 256, 1, {{1, 256, "instance"}, {2, 256, "instance"}});
+    for (FuncNode* caller : world.callers()) {
+        caller->funcDatas.pushBackNoHistory(
+            DataController::makeFuncData(std::string("url"), std::string("pkg:///fb?dependency=22")));
+        for (const std::string& input : inputs) {
+            auto* link = new Connection();
+            link->identifier.setValueNoHistory(input);
+            link->connRef.setValueNoHistory(7);
+            caller->connections.pushBackNoHistory(link);
+        }
+    }
+    world.services.addPackage(world.a, 11, QStringLiteral("/tmp/function-edits/a.mvx"));
+    FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(world.body()));
+    world.services.executed.clear();
+}
+
+/// The caller nodes' controllers as text: each one's description (label
+/// and inputs) and its input connectors, then the body's links.
+std::string callersText(World& world)
+{
+    std::ostringstream text;
+    FuncGraphController* graph = FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(world.body()));
+    if (!graph)
+        return "no controller\n";
+    for (FuncNode* caller : world.callers()) {
+        auto* node = dynamic_cast<FuncNodeController*>(graph->findNodeController(caller->uid.value()));
+        text << "caller " << caller->uid.value() << (node ? "" : " without a controller") << "\n";
+        if (!node)
+            continue;
+        if (const auto description = node->getFunctionDesc()) {
+            text << " desc " << description->label << "\n";
+            for (const auto& input : description->inputs)
+                text << "  " << input.identifier << " " << input.types << " " << input.label << "\n";
+        }
+        for (const InputConnectorController* input : node->getInputConnectorControllers())
+            text << " in " << input->getIdentifier() << " " << input->getLabel().toStdString() << "\n";
+    }
+    std::vector<std::string> links;
+    for (ConnectionController* link : graph->getLinks())
+        links.push_back(std::to_string(link->getTargetNodeUid()) + "." + link->getIdentifier()
+                        + (link->isValid() ? "" : " (open)"));
+    std::sort(links.begin(), links.end());
+    for (const std::string& link : links)
+        text << "link " << link << "\n";
+    return text.str();
+}
+
+/// What the synchronisation of each caller promises, and its controller
+/// against one built afresh on the data (which stays).
+std::string callersBroken(World& world)
+{
+    std::ostringstream broken;
+    for (FuncNode* caller : world.callers()) {
+        const std::string at = "caller " + std::to_string(caller->uid.value()) + ": ";
+        Behavior::SyncFunctionInstance* sync = world.services.functionInstances->behaviourOf(caller);
+        if (!sync) {
+            broken << at << "has no synchronisation\n";
+            continue;
+        }
+        Behavior::SyncFunctionInstance fresh;
+        fresh.attach(caller, nullptr);
+        // A function gone with none of its name left may be kept until an
+        // undo brings it back.
+        if (fresh.function() ? sync->function() != fresh.function()
+                             : sync->function() && sync->function()->isAttachedToRoot())
+            broken << at << "its synchronisation follows another function than the URL names\n";
+    }
+    // A ghost keeps the connectors of the links it had when it lost its
+    // function, which one built afresh has not.
+    if (!world.fb() || !world.fb()->isAttachedToRoot())
+        return broken.str();
+    const std::string live = callersText(world);
+    if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(world.body())) {
+        world.body()->removeListener(listener);
+        delete listener;
+    }
+    const std::string rebuilt = callersText(world);
+    if (live != rebuilt)
+        broken << "the callers' controllers are not ones built afresh:\n" << live << "against\n" << rebuilt;
+    return broken.str();
+}
+
+/// The listener of the called function's inputs that, armed, renames an
+/// input, adds one or removes one inside the delivery.
+struct FunctionEditingListener
+{
+    explicit FunctionEditingListener(World& world)
+        : world(world)
+    {
+        bridge.connect([this](const Ptv::Data::DataMessage& message) {
+            ModificationContext* context = ModificationContext::ofCommand(message.context);
+            Function* fb = this->world.fb();
+            if (this->world.afterFailure && context)
+                this->world.heardFailure = true;
+            if (!this->world.listenerArmed || !context || !fb || !fb->isAttachedToRoot())
+                return;
+            this->world.listenerArmed = false;
+            const std::vector<ParamInput*> inputs = itemsOf(fb->paramInputs);
+            switch (this->world.pick(3)) {
+            case 0:
+                if (!inputs.empty())
+                    this->world.any(inputs)->identifier.setValue(*context, this->world.name("l"));
+                break;
+            case 1: {
+                const std::size_t at = this->world.pick(inputs.size() + 1);
+                fb->paramInputs.insert(*context, at, newFunctionInput(this->world));
+                break;
+            }
+            default:
+                if (!inputs.empty())
+                    fb->paramInputs.eraseObject(*context, this->world.any(inputs));
+                break;
+            }
+        });
+    }
+    void follow()
+    {
+        Function* fb = world.fb();
+        if (fb == box.get())
+            return;
+        stop();
+        if (fb) {
+            fb->paramInputs.addListener(bridge);
+            box = Ptv::Data::DataPointerBox<Function>(fb);
+        }
+    }
+    void stop()
+    {
+        if (Function* followed = box.get())
+            followed->paramInputs.removeListener(&bridge);
+        box.reset();
+    }
+    ~FunctionEditingListener() { stop(); }
+
+    World& world;
+    Ptv::Data::ListenerBridge<5, Ptv::Data::MessageKind::OwnChanges> bridge;
+    Ptv::Data::DataPointerBox<Function> box;
+};
+
 } // namespace
 
 std::vector<std::string> editOperations()
@@ -1089,6 +1409,62 @@ void runEditSteps(const std::string& name, std::size_t size, std::size_t steps)
         return;
     for (std::size_t number = 0; number < steps; ++number)
         world.services.edit([&](ModificationContext& context) { operation->run(world, context); });
+}
+
+std::vector<std::string> functionEditOperations()
+{
+    std::vector<std::string> names;
+    for (const Operation& operation : functionOperations())
+        names.push_back(operation.name);
+    return names;
+}
+
+EditRun runFunctionEditSeed(unsigned seed, std::size_t steps, std::size_t size)
+{
+    EditRun run;
+    Ptv::MVXData::UidGenerator::setClock([] { return std::int64_t(1000000000); });
+    Ptv::MVXData::UidGenerator::resetCounter();
+    const auto clock = qScopeGuard([] { Ptv::MVXData::UidGenerator::setClock({}); });
+    World world(seed);
+    buildFunctions(world, size);
+    FunctionEditingListener listener(world);
+    const std::vector<Operation>& table = functionOperations();
+    int weights = 0;
+    for (const Operation& operation : table)
+        weights += operation.weight;
+    for (std::size_t number = 0; number < steps; ++number) {
+        int drawn = int(world.pick(std::size_t(weights)));
+        const Operation* operation = &table.front();
+        for (const Operation& candidate : table) {
+            if ((drawn -= candidate.weight) < 0) {
+                operation = &candidate;
+                break;
+            }
+        }
+        const Frame frame = frames[world.pick(std::size(frames))];
+        listener.follow();
+        world.listenerArmed = world.pick(3) == 0;
+        const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
+            + operation->name + " (" + frameName(frame) + (world.listenerArmed ? ", a listener editing" : "") + ")";
+        if (std::getenv("INSTANCE_EDITS_DEBUG"))
+            std::fprintf(stderr, "%s\n%s", what.c_str(), dataText(world).c_str());
+        std::string broken = runInFrame(world, frame, [&](ModificationContext& context) { operation->run(world, context); });
+        world.listenerArmed = false;
+        if (broken.empty())
+            broken = callersBroken(world);
+        std::size_t size = 0;
+        if (const Function* fb = world.fb())
+            size += fb->paramInputs.size();
+        for (const FuncNode* caller : world.callers())
+            size += caller->connections.size();
+        run.largestState = std::max(run.largestState, size);
+        run.steps = number + 1;
+        if (!broken.empty()) {
+            run.failure = what + ": " + broken;
+            return run;
+        }
+    }
+    return run;
 }
 
 } // namespace InstanceEditTest

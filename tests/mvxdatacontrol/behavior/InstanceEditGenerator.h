@@ -55,4 +55,18 @@ void runEditSteps(const std::string& operation, std::size_t size, std::size_t st
 /// "DataController::createInstanceNode"), each once.
 std::vector<std::string> editOperations();
 
+/// The same for the callers of a function named by their URL: a package
+/// holding the called function "fb" (and a spare one), a package whose
+/// function's body holds two nodes calling it, with that body's controller
+/// live. Each step draws from the recorded edits of what the caller's
+/// synchronisation and its node controller follow, in a frame drawn as
+/// above, now and then with a listener that edits the called function's
+/// inputs during the delivery; after each step the frame's promise holds,
+/// each caller's synchronisation follows the function its URL names, and
+/// the callers' controllers equal ones built afresh. `size` inputs are
+/// made at the start.
+EditRun runFunctionEditSeed(unsigned seed, std::size_t steps, std::size_t size = 3);
+/// The names of the edits those steps draw from, each once.
+std::vector<std::string> functionEditOperations();
+
 } // namespace InstanceEditTest

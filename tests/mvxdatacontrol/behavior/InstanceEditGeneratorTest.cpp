@@ -112,3 +112,59 @@ TEST(InstanceEditGeneratorTest, Steps)
     InstanceEditTest::runEditSteps(text.substr(0, firstColon), std::stoul(text.substr(firstColon + 1)),
                                    std::stoul(text.substr(second + 1)));
 }
+
+// The callers of a function named by their URL, over fixed seeds. Seed 1
+// (at step 70) once found a caller's controller built while no function had
+// the URL's name that did not take up one arriving; seed 3 (at step 14) two
+// inputs of one identifier whose shared connector stood where the history
+// of edits had put it, and (at step 16) a function renamed away from the
+// name that the synchronisation kept following; seed 208 (at step 6) a
+// rename undone with a listener's rename, followed in place by a node whose
+// inputs of one identifier shared a connector, which lost one.
+TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheCallersAsAFreshBuild)
+{
+    const std::pair<unsigned, std::size_t> seeds[] = {{1, 80}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 80}, {208, 7}};
+    for (const auto& [seed, steps] : seeds) {
+        const InstanceEditTest::EditRun run = InstanceEditTest::runFunctionEditSeed(seed, steps);
+        ASSERT_TRUE(run.failure.empty()) << run.failure;
+    }
+}
+
+TEST(InstanceEditGeneratorTest, TheCallersTableNamesEachEditOnce)
+{
+    std::set<std::string> met;
+    for (const std::string& name : InstanceEditTest::functionEditOperations())
+        EXPECT_TRUE(met.insert(name).second) << name;
+}
+
+// Runs only when asked: FUNCTION_EDITS_EXPLORE="first-seed:seconds:steps"
+// explores the callers' seeds as the exploration above does.
+TEST(InstanceEditGeneratorTest, ExploreCallers)
+{
+    const char* asked = std::getenv("FUNCTION_EDITS_EXPLORE");
+    if (!asked)
+        GTEST_SKIP() << "FUNCTION_EDITS_EXPLORE is not set";
+    unsigned first = 0;
+    double seconds = 0;
+    size_t steps = 0;
+    ASSERT_EQ(std::sscanf(asked, "%u:%lf:%zu", &first, &seconds, &steps), 3) << asked;
+    const auto start = std::chrono::steady_clock::now();
+    size_t seeds = 0;
+    size_t made = 0;
+    size_t failed = 0;
+    size_t largest = 0;
+    for (unsigned seed = first;
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds; ++seed) {
+        const InstanceEditTest::EditRun run = InstanceEditTest::runFunctionEditSeed(seed, steps);
+        ++seeds;
+        made += run.steps;
+        largest = std::max(largest, run.largestState);
+        if (!run.failure.empty()) {
+            ++failed;
+            ADD_FAILURE() << run.failure;
+            std::printf("failing seed %u\n%s\n", seed, run.failure.c_str());
+        }
+    }
+    std::printf("explored %zu caller seeds (%u to %u), %zu steps, %zu failing; the largest state held %zu items\n",
+                seeds, first, first + unsigned(seeds) - 1, made, failed, largest);
+}

@@ -1,5 +1,6 @@
 // Function types follow their root nodes, and function-instance nodes follow
 // the inputs of the functions they call.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include "data/CommandDataModification.h"
 
+#include "data/AttachedListener.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Connection.h"
 #include "mvxdata/content/FuncData.h"
@@ -19,6 +21,11 @@
 #include "mvxdatacontrol/behavior/SyncFunctionInstance.h"
 #include "mvxdatacontrol/behavior/SyncFunctionType.h"
 #include "mvxdatacontrol/data/DataController.h"
+#include "mvxdatacontrol/graph/ConnectionController.h"
+#include "mvxdatacontrol/graph/FuncGraphController.h"
+#include "mvxdatacontrol/graph/FuncNodeController.h"
+#include "mvxdatacontrol/graph/GraphControllerListener.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
 #include "mvxdatacontrol/io/DataDynamicFactory.h"
 #include "mvxdatacontrol/io/DataStaticFactory.h"
 
@@ -383,6 +390,122 @@ TEST_F(FunctionInstanceFixture, RenameThenFailedNestedRemovalOfTheSameInput)
     EXPECT_EQ(behaviour->inputIdentifiers(), (std::vector<std::string>{"p", "q", "r"}));
     services.edit([&](ModificationContext& context) { fb->paramInputs.eraseRange(context, 0, 1); });
     EXPECT_EQ(linkedInputs(), (std::vector<std::string>{"q", "q", "r"}));
+}
+
+} // namespace SyncFunctionTest
+
+namespace SyncFunctionTest {
+
+namespace {
+
+/// The caller's node controller as text: its label, each input connector
+/// with its label and the links at it (open ones marked).
+std::string describeCaller(Ptv::MVXDataControl::FuncGraphController& graph, std::uint32_t uid)
+{
+    auto* node = dynamic_cast<FuncNodeController*>(graph.findNodeController(uid));
+    if (!node)
+        return "no controller";
+    std::string text = node->getLabel().toStdString() + ":";
+    for (InputConnectorController* input : node->getInputConnectorControllers())
+        text += " " + input->getIdentifier() + "/" + input->getLabel().toStdString();
+    std::vector<std::string> links;
+    for (ConnectionController* link : graph.getLinks())
+        links.push_back(link->getIdentifier() + (link->isValid() ? "" : "(open)"));
+    std::sort(links.begin(), links.end());
+    for (const std::string& link : links)
+        text += " " + link;
+    return text;
+}
+
+} // namespace
+
+// The caller's node controller follows the function its URL names: the
+// called one removed, moved after a second of its name, or the second moved
+// before it, in every frame, gives it the description and connectors of a
+// controller built afresh, and it follows the edits of the function named
+// then; after the taking back it is the first function's again.
+TEST_F(FunctionInstanceFixture, TheCallersControllerFollowsAnotherFunctionOfItsNameBecomingTheNamedOne)
+{
+    build(true, true);
+    FuncGraph* body = bodyOf(fa);
+    const auto live = [&] {
+        return describeCaller(*FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(body)), 1);
+    };
+    // A controller built afresh from the data.
+    const auto fresh = [&] {
+        const std::string before = live();
+        if (auto* listener = Ptv::Data::findAttachedListener<GraphControllerListener>(body)) {
+            body->removeListener(listener);
+            delete listener;
+        }
+        const std::string rebuilt = live();
+        EXPECT_EQ(before, rebuilt);
+        return rebuilt;
+    };
+    const std::string first = fresh();
+    enum class Edit { Removed, MovedAfter, OtherMovedBefore };
+    for (const Edit edit : {Edit::Removed, Edit::MovedAfter, Edit::OtherMovedBefore}) {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            SCOPED_TRACE(std::to_string(int(edit)) + " " + BehaviorTest::frameName(frame));
+            const bool holds = BehaviorTest::runInFrame(
+                services, frame,
+                [&](ModificationContext& context) {
+                    if (edit == Edit::Removed)
+                        b->content.eraseObject(context, fb);
+                    else if (edit == Edit::MovedAfter)
+                        b->content.move(context, 0, 1);
+                    else
+                        b->content.move(context, 1, -1);
+                },
+                &fa->attributes.description);
+            Function* named = holds ? other : fb;
+            const std::string now = live();
+            EXPECT_EQ(now, fresh());
+            EXPECT_NE(now.find(holds ? " q/q s/s" : " p/p q/q r/r"), std::string::npos) << now;
+            // An edit of the function named now is followed.
+            services.edit([&](ModificationContext& context) { named->paramInputs.itemAt(0)->identifier.setValue(context, "z"); });
+            EXPECT_NE(live().find(" z/z"), std::string::npos) << live();
+            EXPECT_EQ(live(), fresh());
+            ASSERT_TRUE(services.undoLast());
+            services.executed.removeLast();
+            if (holds) {
+                ASSERT_TRUE(services.undoLast());
+            }
+            services.executed.clear();
+            EXPECT_EQ(live(), first);
+            EXPECT_EQ(live(), fresh());
+        }
+    }
+}
+
+// The called function, the only one of its name, removed in every frame
+// that takes the removal back: the caller's node controller follows its
+// input renames afterwards, as one built afresh.
+TEST_F(FunctionInstanceFixture, TheCallersControllerFollowsTheFunctionBroughtBack)
+{
+    build(true);
+    FuncGraph* body = bodyOf(fa);
+    const auto live = [&] {
+        return describeCaller(*FuncGraphController::fromGraphBox(FuncGraphController::FuncGraphBox(body)), 1);
+    };
+    const std::string first = live();
+    for (const BehaviorTest::Frame frame :
+         {BehaviorTest::Frame::NestedFailing, BehaviorTest::Frame::CancelledAfterDelivery, BehaviorTest::Frame::Undone}) {
+        SCOPED_TRACE(BehaviorTest::frameName(frame));
+        EXPECT_FALSE(BehaviorTest::runInFrame(
+            services, frame, [&](ModificationContext& context) { b->content.eraseObject(context, fb); },
+            &fa->attributes.description));
+        if (frame == BehaviorTest::Frame::NestedFailing) {
+            ASSERT_TRUE(services.undoLast());
+        }
+        services.executed.clear();
+        EXPECT_EQ(live(), first);
+        services.edit([&](ModificationContext& context) { fb->paramInputs.itemAt(0)->identifier.setValue(context, "z"); });
+        EXPECT_NE(live().find(" z/z q/q r/r"), std::string::npos) << live();
+        ASSERT_TRUE(services.undoLast());
+        services.executed.clear();
+        EXPECT_EQ(live(), first);
+    }
 }
 
 } // namespace SyncFunctionTest
