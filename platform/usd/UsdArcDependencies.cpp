@@ -514,8 +514,15 @@ void UsdArcDependencies::chainSitesChanged(Range& owner)
                 continue;
             const uint64_t before = arc.range;
             followArc(owner, path, site, arc);
-            if ((before == 0) != (arc.range == 0))
+            if ((before == 0) != (arc.range == 0)) {
                 ++m_chainChanges;
+                if (m_noteChains) {
+                    const auto [at, made] = m_chainSiteAt.try_emplace(SiteKey{owner.id, path}, m_chainSites.size());
+                    if (made)
+                        m_chainSites.push_back(ChainSite{owner.id, path, site.stagePath, {}});
+                    m_chainSites[at->second].arcs.emplace_back(arc.serial, i);
+                }
+            }
         }
     }
 }
@@ -785,6 +792,17 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
                                      const std::vector<ListOpStep<SdfPayload>>* payloadSteps)
 {
     m_siteEdits.clear();
+    m_chainSites.clear();
+    m_chainSiteAt.clear();
+    // The other sites whose followed arcs change are noted while the edit
+    // runs (the flag goes down whatever happens).
+    struct Noting
+    {
+        bool& flag;
+        ~Noting() { flag = false; }
+    };
+    m_noteChains = true;
+    const Noting noting{m_noteChains};
     for (uint64_t id : rangesHolding(layer)) {
         Range* owner = range(id);
         if (!owner || !path.HasPrefix(owner->sourceRoot))
