@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 
 TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinItsCost)
 {
@@ -24,11 +25,14 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // Seeds the exploration found a road falling back on: seed 98 sets the
 // references of a record that a prim reaches through its own stack and
 // through a stack that lists the record's layer as a sublayer, so that the
-// second node goes with the range the edit lets go of (step 89).
+// second node goes with the range the edit lets go of (step 89); seed
+// 200352 adds a reference that makes arcs of other sites cycles (step 152).
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
-    for (const unsigned seed : {98u}) {
-        const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed, 100);
+    const std::pair<unsigned, size_t> seeds[] = {{98u, 100}, {200352u, 160}};
+    for (const auto& [seed, steps] : seeds) {
+        SCOPED_TRACE(seed);
+        const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed, steps);
         ASSERT_TRUE(run.failure.empty()) << run.failure;
         EXPECT_TRUE(run.overWork.empty()) << run.overWork;
     }
