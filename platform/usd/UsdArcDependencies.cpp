@@ -707,6 +707,8 @@ void UsdArcDependencies::dropRanges(std::vector<uint64_t> ranges)
         if (found == m_ranges.end())
             continue;
         countCompositionWork();
+        if (m_noteChains)
+            m_rangesDropped.push_back(found->first);
         const std::unique_ptr<Range> dropped = std::move(found->second);
         m_ranges.erase(found);
         m_rangesByKey.erase(dropped->key());
@@ -794,6 +796,7 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
     m_siteEdits.clear();
     m_chainSites.clear();
     m_chainSiteAt.clear();
+    m_rangesDropped.clear();
     // The other sites whose followed arcs change are noted while the edit
     // runs (the flag goes down whatever happens).
     struct Noting

@@ -172,6 +172,8 @@ public:
     };
     /// The sites the last `arcsChanged` changed so, in the order met.
     const std::vector<ChainSite>& chainSites() const { return m_chainSites; }
+    /// The ranges the last `arcsChanged` let go of.
+    const std::vector<uint64_t>& rangesDropped() const { return m_rangesDropped; }
     /// Whether the range is still kept (the last edit may have let it go).
     bool keeps(uint64_t range) const { return this->range(range) != nullptr; }
     /// Records of the layer at and below the path came or went (or were
@@ -391,10 +393,11 @@ private:
     /// The sites the last `arcsChanged` edited.
     std::unordered_map<SiteKey, SiteEdit, SiteKeyHash> m_siteEdits;
     /// While `arcsChanged` runs: the other sites whose followed arcs the
-    /// chains changed, and where each is listed.
+    /// chains changed, where each is listed, and the ranges let go of.
     bool m_noteChains = false;
     std::vector<ChainSite> m_chainSites;
     std::unordered_map<SiteKey, size_t, SiteKeyHash> m_chainSiteAt;
+    std::vector<uint64_t> m_rangesDropped;
 };
 
 } // namespace Detail

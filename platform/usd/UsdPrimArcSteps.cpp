@@ -15,7 +15,6 @@
 namespace Ptv::Usd::Detail {
 
 const char* const PrimArcSteps::noPrim = "no prim to step";
-const char* const PrimArcSteps::notHeld = "no node of the prim holds the record";
 const char* const PrimArcSteps::notStepped = "the bookkeeping did not take the edit step by step";
 const char* const PrimArcSteps::pastTheList = "an arc put in past its holder's arcs";
 const char* const PrimArcSteps::madeElsewhere = "an arc gone made its node under another holder";
@@ -221,8 +220,19 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
     // The nodes whose records hold the list edited: one, or several where
     // the prim reaches the record through more than one stack (a layer and
     // a stack that lists it as a sublayer), strongest first.
-    const std::vector<uint32_t> holders =
+    std::vector<uint32_t> holders =
         layer ? entry.nodesHolding(layer, recordPath, m_dependencies.rangesOf(layer)) : std::vector<uint32_t>();
+    // The node index finds holders by the ranges that hold the layer now:
+    // those in ranges the edit let go of are looked up by those ranges.
+    if (layer && entry.nodeIndex == PrimEntry::NodeIndex::Kept && !m_dependencies.rangesDropped().empty()) {
+        for (const uint64_t dropped : m_dependencies.rangesDropped()) {
+            for (const uint32_t node : entry.nodesOfSite(dropped, recordPath)) {
+                if (entry.nodes[node].stack->holds(layer) && std::find(holders.begin(), holders.end(), node) == holders.end())
+                    holders.push_back(node);
+            }
+        }
+        std::sort(holders.begin(), holders.end(), [&entry](uint32_t a, uint32_t b) { return entry.stronger(a, b); });
+    }
     // The nodes of the other sites whose followed arcs the chains changed.
     struct ChainNode
     {
@@ -234,8 +244,11 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
         for (const uint32_t node : entry.nodesOfSite(site->range, site->path))
             chainNodes.push_back(ChainNode{node, site});
     }
+    // No node holding opinions reads the record (those that reach it are
+    // inert, or its target has no record): its arcs make none of the
+    // prim's nodes, and the prim is as it was.
     if (holders.empty() && chainNodes.empty())
-        return layer ? notHeld : nullptr;
+        return nullptr;
     const SdfSpecifier specifier = entry.specifier;
     const TfToken typeName = entry.typeName;
     const bool active = entry.activeOwn;

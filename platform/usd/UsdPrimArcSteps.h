@@ -54,7 +54,6 @@ public:
     /// the nodes taken out outnumber the others (composing afresh closes
     /// them up). The others are roads not taken in place.
     static const char* const noPrim;
-    static const char* const notHeld;
     static const char* const notStepped;
     static const char* const pastTheList;
     static const char* const madeElsewhere;
