@@ -123,6 +123,12 @@
 //    that record's list set whole to another part and back N times while a
 //    listener looks the prim up at every notice (the second node goes with
 //    the range the edit lets go of).
+//  - diamond-cycles: N prims, each referencing a prim of a layer of its
+//    own that references a prim of a second, and a prim of a third that
+//    the second's references (a diamond meeting at the third's prim); each
+//    third's prim given a reference to its second's prim and it taken away
+//    again (the second's arc becomes a cycle, and is followed again when
+//    the reference goes), with every prim composed.
 // Limits: every case at 10N within 15 times N on instructions.
 //
 // Run: bench_usd_standin                 (a summary)
@@ -130,6 +136,7 @@
 
 #include "platform/usd/SdfLayer.h"
 #include "platform/usd/SdfListOp.h"
+#include "platform/usd/TfDiagnostic.h"
 #include "platform/usd/TfNotice.h"
 #include "platform/usd/TfWeakBase.h"
 #include "platform/usd/UsdGeomBBoxCache.h"
@@ -1290,6 +1297,49 @@ double ownLayerStack(int n)
     return seconds;
 }
 
+double diamondCycles(int n)
+{
+    // The cycles' warnings are not what is timed.
+    const TfWarningHandler previous = TfSetWarningHandler([](const std::string&) {});
+    std::vector<UsdStageRefPtr> layers;
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    std::vector<UsdPrim> meeting;
+    std::vector<SdfReference> toSecond;
+    for (int i = 0; i < n; ++i) {
+        const UsdStageRefPtr third = layers.emplace_back(UsdStage::CreateInMemory());
+        const UsdStageRefPtr second = layers.emplace_back(UsdStage::CreateInMemory());
+        const UsdStageRefPtr first = layers.emplace_back(UsdStage::CreateInMemory());
+        const std::string thirdName = third->GetRootLayer()->GetIdentifier();
+        const std::string secondName = second->GetRootLayer()->GetIdentifier();
+        meeting.push_back(third->DefinePrim(SdfPath("/Q")));
+        third->DefinePrim(SdfPath("/Q/QChild"));
+        second->DefinePrim(SdfPath("/R")).GetReferences().AddReference(thirdName, SdfPath("/Q"));
+        second->DefinePrim(SdfPath("/R/RChild"));
+        first->DefinePrim(SdfPath("/P")).GetReferences().AddReference(secondName, SdfPath("/R"));
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/A" + std::to_string(i)));
+        holder.GetReferences().AddReference(first->GetRootLayer()->GetIdentifier(), SdfPath("/P"));
+        holder.GetReferences().AddReference(thirdName, SdfPath("/Q"));
+        toSecond.emplace_back(secondName, SdfPath("/R"));
+    }
+    const auto composed = [&]() {
+        for (int i = 0; i < n; ++i) {
+            if (stage->GetPrimAtPath(SdfPath("/A" + std::to_string(i))).GetAllChildrenNames().size() != 2)
+                return false;
+        }
+        return true;
+    };
+    check(composed(), "composing", n);
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < n; ++i) {
+        meeting[size_t(i)].GetReferences().AddReference(toSecond[size_t(i)]);
+        meeting[size_t(i)].GetReferences().RemoveReference(toSecond[size_t(i)]);
+    }
+    const double seconds = region.seconds();
+    check(composed(), "cycling", n);
+    TfSetWarningHandler(previous);
+    return seconds;
+}
+
 double firstPayloads(int n)
 {
     const std::vector<UsdStageRefPtr> sources = partStages(n, "Part");
@@ -1398,7 +1448,8 @@ int main(int argc, char** argv)
                                     {"offset-references", offsetReferences},
                                     {"two-stack-references", twoStackReferences},
                                     {"first-payloads", firstPayloads},
-                                    {"own-layer-stack", ownLayerStack}}))
+                                    {"own-layer-stack", ownLayerStack},
+                                    {"diamond-cycles", diamondCycles}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).
     const auto line = [](const char* name) { return Ptv::Bench::ScalingLine{.name = name, .nameWidth = 20, .limit = 15}; };
@@ -1443,5 +1494,6 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("two-stack-references"), 200, twoStackReferences);
     Ptv::Bench::printScaling(line("first-payloads"), 200, firstPayloads);
     Ptv::Bench::printScaling(line("own-layer-stack"), 200, ownLayerStack);
+    Ptv::Bench::printScaling(line("diamond-cycles"), 200, diamondCycles);
     return 0;
 }

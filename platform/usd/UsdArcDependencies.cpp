@@ -514,8 +514,15 @@ void UsdArcDependencies::chainSitesChanged(Range& owner)
                 continue;
             const uint64_t before = arc.range;
             followArc(owner, path, site, arc);
-            if ((before == 0) != (arc.range == 0))
+            if ((before == 0) != (arc.range == 0)) {
                 ++m_chainChanges;
+                if (m_noteChains) {
+                    const auto [at, made] = m_chainSiteAt.try_emplace(SiteKey{owner.id, path}, m_chainSites.size());
+                    if (made)
+                        m_chainSites.push_back(ChainSite{owner.id, path, site.stagePath, {}});
+                    m_chainSites[at->second].arcs.emplace_back(arc.serial, i);
+                }
+            }
         }
     }
 }
@@ -700,6 +707,8 @@ void UsdArcDependencies::dropRanges(std::vector<uint64_t> ranges)
         if (found == m_ranges.end())
             continue;
         countCompositionWork();
+        if (m_noteChains)
+            m_rangesDropped.push_back(found->first);
         const std::unique_ptr<Range> dropped = std::move(found->second);
         m_ranges.erase(found);
         m_rangesByKey.erase(dropped->key());
@@ -785,6 +794,18 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
                                      const std::vector<ListOpStep<SdfPayload>>* payloadSteps)
 {
     m_siteEdits.clear();
+    m_chainSites.clear();
+    m_chainSiteAt.clear();
+    m_rangesDropped.clear();
+    // The other sites whose followed arcs change are noted while the edit
+    // runs (the flag goes down whatever happens).
+    struct Noting
+    {
+        bool& flag;
+        ~Noting() { flag = false; }
+    };
+    m_noteChains = true;
+    const Noting noting{m_noteChains};
     for (uint64_t id : rangesHolding(layer)) {
         Range* owner = range(id);
         if (!owner || !path.HasPrefix(owner->sourceRoot))

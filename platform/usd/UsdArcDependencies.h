@@ -157,6 +157,23 @@ public:
     /// `arcsChanged` did not touch it (or worked it over after steps it
     /// could not take).
     const SiteEdit* siteEdit(uint64_t range, const SdfPath& path) const;
+    /// A site other than those the last `arcsChanged` edited some of whose
+    /// arcs began or ceased to be followed there, as the sites the chains
+    /// reaching its range went through changed (a cycle found or ended),
+    /// the ranges those arcs reach in turn included: the serials of those
+    /// arcs, each with its place among the site's arcs when it changed
+    /// (the site's arcs as they are now tell whether each is followed).
+    struct ChainSite
+    {
+        uint64_t range = 0;
+        SdfPath path;
+        SdfPath stagePath;
+        std::vector<std::pair<uint64_t, size_t>> arcs;
+    };
+    /// The sites the last `arcsChanged` changed so, in the order met.
+    const std::vector<ChainSite>& chainSites() const { return m_chainSites; }
+    /// The ranges the last `arcsChanged` let go of.
+    const std::vector<uint64_t>& rangesDropped() const { return m_rangesDropped; }
     /// Whether the range is still kept (the last edit may have let it go).
     bool keeps(uint64_t range) const { return this->range(range) != nullptr; }
     /// Records of the layer at and below the path came or went (or were
@@ -375,6 +392,12 @@ private:
     uint64_t m_chainChanges = 0;
     /// The sites the last `arcsChanged` edited.
     std::unordered_map<SiteKey, SiteEdit, SiteKeyHash> m_siteEdits;
+    /// While `arcsChanged` runs: the other sites whose followed arcs the
+    /// chains changed, where each is listed, and the ranges let go of.
+    bool m_noteChains = false;
+    std::vector<ChainSite> m_chainSites;
+    std::unordered_map<SiteKey, size_t, SiteKeyHash> m_chainSiteAt;
+    std::vector<uint64_t> m_rangesDropped;
 };
 
 } // namespace Detail

@@ -15,14 +15,12 @@
 namespace Ptv::Usd::Detail {
 
 const char* const PrimArcSteps::noPrim = "no prim to step";
-const char* const PrimArcSteps::notHeld = "no node of the prim holds the record";
 const char* const PrimArcSteps::notStepped = "the bookkeeping did not take the edit step by step";
 const char* const PrimArcSteps::pastTheList = "an arc put in past its holder's arcs";
 const char* const PrimArcSteps::madeElsewhere = "an arc gone made its node under another holder";
 const char* const PrimArcSteps::stateChanged = "the arcs changed what the prim is";
 const char* const PrimArcSteps::rangeGone = "a holder's range went while the holder stayed";
 const char* const PrimArcSteps::closingUp = "the nodes taken out outnumber the others";
-const char* const PrimArcSteps::chainsChanged = "the edit changed the arc chains of the bookkeeping";
 
 /// One edit of a prim's arcs in the making: nodes put in and taken out, and
 /// each place reached held by the strongest node that reaches it, as a
@@ -188,6 +186,24 @@ private:
     NodeSet m_due;
 };
 
+namespace {
+
+/// Where the arc of the serial lies among the arcs, looked for first at the
+/// place it had; SIZE_MAX when it is not among them.
+size_t arcIndex(const UsdArcDependencies::Arcs& arcs, uint64_t serial, size_t place)
+{
+    if (place < arcs.size() && arcs[place].serial == serial)
+        return place;
+    countCompositionWork(arcs.size());
+    for (size_t i = 0; i < arcs.size(); ++i) {
+        if (arcs[i].serial == serial)
+            return i;
+    }
+    return SIZE_MAX;
+}
+
+} // namespace
+
 PrimArcSteps::PrimArcSteps(UsdArcDependencies& dependencies, PrimComposer& composer,
                            std::function<void(PrimEntry&)> forget)
     : m_dependencies(dependencies)
@@ -196,16 +212,43 @@ PrimArcSteps::PrimArcSteps(UsdArcDependencies& dependencies, PrimComposer& compo
 {
 }
 
-const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath)
+const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath,
+                                 const std::vector<const UsdArcDependencies::ChainSite*>& chains)
 {
     if (!entry.exists || !entry.parent)
         return noPrim;
     // The nodes whose records hold the list edited: one, or several where
     // the prim reaches the record through more than one stack (a layer and
     // a stack that lists it as a sublayer), strongest first.
-    const std::vector<uint32_t> holders = entry.nodesHolding(layer, recordPath, m_dependencies.rangesOf(layer));
-    if (holders.empty())
-        return notHeld;
+    std::vector<uint32_t> holders =
+        layer ? entry.nodesHolding(layer, recordPath, m_dependencies.rangesOf(layer)) : std::vector<uint32_t>();
+    // The node index finds holders by the ranges that hold the layer now:
+    // those in ranges the edit let go of are looked up by those ranges.
+    if (layer && entry.nodeIndex == PrimEntry::NodeIndex::Kept && !m_dependencies.rangesDropped().empty()) {
+        for (const uint64_t dropped : m_dependencies.rangesDropped()) {
+            for (const uint32_t node : entry.nodesOfSite(dropped, recordPath)) {
+                if (entry.nodes[node].stack->holds(layer) && std::find(holders.begin(), holders.end(), node) == holders.end())
+                    holders.push_back(node);
+            }
+        }
+        std::sort(holders.begin(), holders.end(), [&entry](uint32_t a, uint32_t b) { return entry.stronger(a, b); });
+    }
+    // The nodes of the other sites whose followed arcs the chains changed.
+    struct ChainNode
+    {
+        uint32_t node;
+        const UsdArcDependencies::ChainSite* site;
+    };
+    std::vector<ChainNode> chainNodes;
+    for (const UsdArcDependencies::ChainSite* site : chains) {
+        for (const uint32_t node : entry.nodesOfSite(site->range, site->path))
+            chainNodes.push_back(ChainNode{node, site});
+    }
+    // No node holding opinions reads the record (those that reach it are
+    // inert, or its target has no record): its arcs make none of the
+    // prim's nodes, and the prim is as it was.
+    if (holders.empty() && chainNodes.empty())
+        return nullptr;
     const SdfSpecifier specifier = entry.specifier;
     const TfToken typeName = entry.typeName;
     const bool active = entry.activeOwn;
@@ -266,6 +309,45 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
                 edit.takeOut(taken);
         }
     }
+    // The arcs of other sites that began or ceased to be followed: the
+    // node of one that no longer makes it (or makes it in another range)
+    // goes, and one that makes a node and has none gets it at its place
+    // among its holder's arcs once the nodes that go went.
+    struct ChainArc
+    {
+        uint32_t node;
+        const UsdArcDependencies::Arcs* arcs;
+        size_t index;
+    };
+    std::vector<ChainArc> chainArcs;
+    for (const ChainNode& chainNode : chainNodes) {
+        const UsdArcDependencies::ChainSite& site = *chainNode.site;
+        if (!m_dependencies.keeps(site.range)) {
+            holdersGone.push_back(chainNode.node);
+            continue;
+        }
+        if (entry.nodes[chainNode.node].passive())
+            continue;
+        bool payloads = false;
+        const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(site.range, site.path, &payloads);
+        if (!arcs)
+            arcs = &none;
+        for (const auto& [serial, place] : site.arcs) {
+            const size_t index = arcIndex(*arcs, serial, place);
+            const bool makes = index != SIZE_MAX
+                && PrimComposer::makesNode(entry, entry.nodes[chainNode.node], (*arcs)[index], &edit.cycles);
+            const auto made = entry.nodeOfArc.find(serial);
+            if (made != entry.nodeOfArc.end() && !entry.nodes[made->second].removed()) {
+                if (entry.nodes[made->second].madeBy != int32_t(chainNode.node))
+                    return madeElsewhere;
+                if (makes && entry.nodes[made->second].range == (*arcs)[index].range)
+                    continue;
+                edit.takeOut(made->second);
+            }
+            if (makes)
+                chainArcs.push_back(ChainArc{chainNode.node, arcs, index});
+        }
+    }
     for (const uint32_t holder : holdersGone) {
         if (!entry.nodes[holder].removed())
             return rangeGone;
@@ -273,6 +355,13 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
     for (const HolderEdit& holderEdit : holderEdits) {
         if (!entry.nodes[holderEdit.holder].removed())
             putInArcs(entry, edit, holderEdit.holder, *holderEdit.arcs, holderEdit.inserted);
+    }
+    for (const ChainArc& chainArc : chainArcs) {
+        if (entry.nodes[chainArc.node].passive())
+            continue;
+        const auto made = entry.nodeOfArc.find((*chainArc.arcs)[chainArc.index].serial);
+        if (made == entry.nodeOfArc.end() || entry.nodes[made->second].removed())
+            putInArcs(entry, edit, chainArc.node, *chainArc.arcs, {chainArc.index});
     }
     edit.settle();
     // The opinions of the nodes that ceased to hold any are read again from

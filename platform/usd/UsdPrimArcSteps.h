@@ -42,23 +42,24 @@ public:
     /// node put in before it takes it over, and the next one takes it over
     /// when it goes. Null when taken in place; else why the prim is to be
     /// composed afresh (one of the reasons below).
-    const char* update(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath);
+    /// In the same pass, the arcs of the other sites given (`chains`, of
+    /// the same edit) that began or ceased to be followed make or take out
+    /// their nodes under those sites' nodes in the prim; with no layer,
+    /// those alone.
+    const char* update(PrimEntry& entry, const SdfLayer* layer, const SdfPath& recordPath,
+                       const std::vector<const UsdArcDependencies::ChainSite*>& chains = {});
 
     /// Why the road gives a prim up. By design: the arcs changed what the
     /// prim is (its specifier, type, activity, instancing or payloads), and
     /// the nodes taken out outnumber the others (composing afresh closes
     /// them up). The others are roads not taken in place.
     static const char* const noPrim;
-    static const char* const notHeld;
     static const char* const notStepped;
     static const char* const pastTheList;
     static const char* const madeElsewhere;
     static const char* const rangeGone;
     static const char* const stateChanged;
     static const char* const closingUp;
-    /// The arc edit reached other sites of the bookkeeping (a chain came or
-    /// went): every prim the layer lands on is composed afresh.
-    static const char* const chainsChanged;
 
 private:
     class Edit;

@@ -5,6 +5,7 @@
 #include "platform/usd/SdfFieldKeys.h"
 #include "platform/usd/UsdPrimFlags.h"
 
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -310,15 +311,20 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
     // Where the layer landed before the change and where it lands after
     // it: both namespaces may hold what the change altered.
     std::vector<LayerMapping> mappings = m_dependencies.mappings(change.layer);
-    // An edit of a record's references or payloads that touched no other
-    // site of the bookkeeping leaves the prims holding the record to be
-    // brought up to date in place.
+    // An edit of a record's references or payloads leaves the prims
+    // holding the record to be brought up to date in place, with the prims
+    // holding the other sites whose followed arcs the chains changed (by
+    // stage path: a prim takes the edit in one pass).
     bool arcsInPlace = false;
+    std::map<SdfPath, std::vector<const UsdArcDependencies::ChainSite*>> chains;
     if (change.composition) {
         if (change.field == SdfFieldKeys->References || change.field == SdfFieldKeys->Payload) {
-            const uint64_t before = m_dependencies.chainChanges();
             m_dependencies.arcsChanged(change.layer, change.path, change.referenceSteps, change.payloadSteps);
-            arcsInPlace = m_dependencies.chainChanges() == before;
+            arcsInPlace = true;
+            for (const UsdArcDependencies::ChainSite& site : m_dependencies.chainSites()) {
+                if (m_dependencies.keeps(site.range))
+                    chains[site.stagePath].push_back(&site);
+            }
         } else {
             m_dependencies.recordsChanged(change.layer, change.path);
         }
@@ -357,10 +363,13 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
             // list the name of the prim it lands on.
             const auto cached = m_index.find(stagePath);
             const char* gaveUp = nullptr;
-            if (cached != m_index.end() && change.composition
-                && (change.field == SdfFieldKeys->References || change.field == SdfFieldKeys->Payload)) {
-                gaveUp = arcsInPlace ? m_arcSteps.update(*cached->second, change.layer, change.path)
-                                     : PrimArcSteps::chainsChanged;
+            if (cached != m_index.end() && arcsInPlace) {
+                static const std::vector<const UsdArcDependencies::ChainSite*> noChains;
+                const auto chained = chains.find(stagePath);
+                gaveUp = m_arcSteps.update(*cached->second, change.layer, change.path,
+                                           chained == chains.end() ? noChains : chained->second);
+                if (chained != chains.end())
+                    chains.erase(chained);
                 if (gaveUp)
                     countSteppingGivenUp(m_rootLayer.get(), stagePath, gaveUp);
             }
@@ -375,6 +384,18 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
             invalidate(mapping.targetRoot);
             out->push_back(MappedChange{mapping.targetRoot, true});
         }
+    }
+    // The other prims the chains changed, each after its ancestors (which
+    // may have let go of it).
+    for (const auto& [stagePath, sites] : chains) {
+        const auto cached = m_index.find(stagePath);
+        if (cached == m_index.end())
+            continue;
+        if (const char* gaveUp = m_arcSteps.update(*cached->second, nullptr, SdfPath(), sites)) {
+            countSteppingGivenUp(m_rootLayer.get(), stagePath, gaveUp);
+            invalidate(stagePath);
+        }
+        out->push_back(MappedChange{stagePath, true});
     }
 }
 

@@ -225,6 +225,28 @@ std::vector<uint32_t> PrimEntry::nodesHolding(const SdfLayer* layer, const SdfPa
     return found;
 }
 
+std::vector<uint32_t> PrimEntry::nodesOfSite(uint64_t range, const SdfPath& path)
+{
+    std::vector<uint32_t> found;
+    const auto holds = [&](uint32_t i) {
+        const PrimNode& node = nodes[i];
+        return !node.passive() && node.range == range && node.path == path;
+    };
+    indexNodes();
+    if (nodeIndex == NodeIndex::Kept) {
+        const auto node = nodeOfRange.find(range);
+        if (node != nodeOfRange.end() && holds(node->second))
+            found.push_back(node->second);
+        return found;
+    }
+    countCompositionWork(nodes.size());
+    for (uint32_t i = firstNode; i != PrimNode::none; i = nodes[i].next) {
+        if (holds(i))
+            found.push_back(i);
+    }
+    return found;
+}
+
 uint32_t PrimEntry::arcsEnd(uint32_t node) const
 {
     const PrimEntry& entry = *this;

@@ -212,6 +212,9 @@ struct PrimEntry
     /// stacks hold the layer, when the prim has many nodes.
     std::vector<uint32_t> nodesHolding(const SdfLayer* layer, const SdfPath& path,
                                        const std::unordered_set<uint64_t>* ranges);
+    /// The nodes holding opinions of the range's site at the path (one at
+    /// most where the node index is kept), in strength order.
+    std::vector<uint32_t> nodesOfSite(uint64_t range, const SdfPath& path);
 };
 
 /// The kinds of a prim's opinions that composition reads.

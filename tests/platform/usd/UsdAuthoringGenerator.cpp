@@ -1537,15 +1537,21 @@ uint64_t nodesChanged(const std::vector<std::string>& before, const std::vector<
     for (auto& [path, state] : primsOf(after)) {
         if (!holders.count(path))
             continue;
-        std::multiset<std::string> gone(was[path].begin(), was[path].end());
-        for (const std::string& node : state.nodes) {
-            const auto held = gone.find(node);
-            if (held == gone.end())
-                ++changed;
-            else
-                gone.erase(held);
+        // A node that moved in the strength order (a subtree a stronger arc
+        // took over) went and came: the nodes outside the longest run the
+        // two orders share, on each side.
+        const std::vector<std::string>& old = was[path];
+        const std::vector<std::string>& now = state.nodes;
+        std::vector<size_t> row(now.size() + 1, 0);
+        for (const std::string& node : old) {
+            size_t diagonal = 0;
+            for (size_t j = 0; j < now.size(); ++j) {
+                const size_t above = row[j + 1];
+                row[j + 1] = node == now[j] ? diagonal + 1 : std::max(row[j], row[j + 1]);
+                diagonal = above;
+            }
         }
-        changed += gone.size();
+        changed += old.size() + now.size() - 2 * row[now.size()];
     }
     return changed;
 }

@@ -24,13 +24,27 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // Seeds the exploration found a road falling back on: seed 98 sets the
 // references of a record that a prim reaches through its own stack and
 // through a stack that lists the record's layer as a sublayer, so that the
-// second node goes with the range the edit lets go of (step 89).
+// second node goes with the range the edit lets go of (step 89); seed
+// 200352 adds a reference that makes arcs of other sites cycles (step 152);
+// seed 300704 adds a reference to a record whose layer lands on a prim that
+// no node holding opinions reads it from (step 241; the step's total work
+// goes over its bound, which ends no seed).
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
-    for (const unsigned seed : {98u}) {
-        const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed, 100);
+    struct Seed
+    {
+        unsigned seed;
+        size_t steps;
+        bool withinWork;
+    };
+    const Seed seeds[] = {{98u, 100, true}, {200352u, 160, true}, {300704u, 242, false}};
+    for (const Seed& seed : seeds) {
+        SCOPED_TRACE(seed.seed);
+        const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);
         ASSERT_TRUE(run.failure.empty()) << run.failure;
-        EXPECT_TRUE(run.overWork.empty()) << run.overWork;
+        if (seed.withinWork) {
+            EXPECT_TRUE(run.overWork.empty()) << run.overWork;
+        }
     }
 }
 

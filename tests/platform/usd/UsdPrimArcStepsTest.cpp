@@ -364,6 +364,64 @@ TEST(UsdPrimArcStepsTest, AnArcToAStackListingItsOwnLayerGoesInPlace)
     }
 }
 
+TEST(UsdPrimArcStepsTest, AnArcThatTurnsADiamondIntoACycleStepsTheOtherArcsInPlace)
+{
+    // /A references X's /P, which references Z's /R, and Y's /Q. An arc from
+    // Y's /Q to Z's /R makes the two chains meet at /R, so that an arc of
+    // /R's range (or of a site below it) into Y's /Q becomes a cycle and is
+    // left out; taking the arc away follows it again. The prims holding the
+    // edited record and the other sites step in place, and each step
+    // composes as a fresh stage.
+    struct Case
+    {
+        const char* name;
+        /// Where Z's arc into Y lies and what it aims at, and the prims
+        /// that step in place.
+        const char* from;
+        const char* target;
+        std::vector<const char*> stepping;
+    };
+    const std::vector<Case> cases{
+        {"an arc of the range's root", "/R", "/Q", {"/A"}},
+        {"an arc of a site below the range's root", "/R/C", "/Q/C", {"/A", "/A/C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::string("diamond-") + (c.stepping.size() > 1 ? "below" : "root");
+        const UsdStageRefPtr y = UsdStage::CreateInMemory(tag + "-y");
+        y->DefinePrim(SdfPath("/Q/C"));
+        y->DefinePrim(SdfPath("/Q/QChild"));
+        const UsdStageRefPtr z = UsdStage::CreateInMemory(tag + "-z");
+        z->DefinePrim(SdfPath("/R/C"));
+        z->DefinePrim(SdfPath("/R/RChild"));
+        z->GetPrimAtPath(SdfPath(c.from)).GetReferences().AddReference(layerName(y), SdfPath(c.target));
+        const UsdStageRefPtr x = UsdStage::CreateInMemory(tag + "-x");
+        x->DefinePrim(SdfPath("/P")).GetReferences().AddReference(layerName(z), SdfPath("/R"));
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory(tag + "-stage");
+        const UsdPrim a = stage->DefinePrim(SdfPath("/A"));
+        a.GetReferences().AddReference(layerName(x), SdfPath("/P"));
+        a.GetReferences().AddReference(layerName(y), SdfPath("/Q"));
+        const UsdPrim q = y->GetPrimAtPath(SdfPath("/Q"));
+        const SdfReference toR(layerName(z), SdfPath("/R"));
+        SteppedStage stepped(stage, 2000);
+        for (int round = 0; round < 2; ++round) {
+            for (const bool cycle : {true, false}) {
+                const std::string what = (cycle ? "a cycle " : "no cycle ") + std::to_string(round);
+                stepped.step(what, [&] {
+                    if (cycle)
+                        q.GetReferences().AddReference(toR);
+                    else
+                        q.GetReferences().RemoveReference(toR);
+                });
+                for (const char* path : c.stepping) {
+                    EXPECT_EQ(std::count(stepped.composedWhole.begin(), stepped.composedWhole.end(), SdfPath(path)), 0)
+                        << what << ": " << path;
+                }
+            }
+        }
+    }
+}
+
 TEST(UsdPrimArcStepsTest, ARecordThatComesToAuthorAPayloadTakesItInPlace)
 {
     // The holder has payloads through a referenced model, and N references
