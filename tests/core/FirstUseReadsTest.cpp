@@ -130,6 +130,16 @@ struct Built
     BuiltOnce<std::shared_ptr<std::string>> value;
     BuiltOnceMap<int, std::string> keyed;
     std::atomic<int> builds{0};
+    std::atomic<int> keyedBuilds{0};
+    /// The value, built by the one slow build whichever read asks first.
+    const std::shared_ptr<std::string>& get()
+    {
+        return value.get(mutex, [this] {
+            ++builds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return std::make_shared<std::string>("value");
+        });
+    }
 };
 
 /// A delegate that counts what reaches it: the messages of the category
@@ -147,8 +157,8 @@ public:
 };
 
 /// A counting delegate pushed for the object's life; at its end every
-/// message logged meanwhile has reached it once (40 a round of four
-/// threads, 10 alone).
+/// message logged meanwhile has reached it once (the reads count what they
+/// logged in `logged`).
 struct PushedDelegate
 {
     PushedDelegate() { Log::LogDispatcher::instance().pushDelegate(delegate); }
@@ -156,9 +166,10 @@ struct PushedDelegate
     {
         Log::LogDispatcher::instance().removeDelegate(delegate);
         const int count = static_cast<CountingDelegate&>(*delegate).count;
-        EXPECT_TRUE(count == 10 || count == 40) << count << " messages reached the delegate";
+        EXPECT_EQ(count, logged.load()) << count << " messages reached the delegate";
     }
     QSharedPointer<Log::AbstractDelegate> delegate{new CountingDelegate};
+    std::atomic<int> logged{0};
 };
 
 /// A profiler that sums what it is told, by name.
@@ -281,16 +292,12 @@ std::vector<FirstUseRead> rows()
                 }),
         onFresh("BuiltOnce::get", std::make_shared<Built>,
                 [](Built& built) {
-                    const auto& value = built.value.get(built.mutex, [&built] {
-                        ++built.builds;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                        return std::make_shared<std::string>("value");
-                    });
-                    return *value + " " + std::to_string(built.builds);
+                    const std::string value = *built.get();
+                    return value + " " + std::to_string(built.builds);
                 }),
         onFresh("BuiltOnce::isBuilt", std::make_shared<Built>,
                 [](Built& built) {
-                    built.value.get(built.mutex, [] { return std::make_shared<std::string>("value"); });
+                    built.get();
                     return std::to_string(built.value.isBuilt());
                 }),
         onFresh("BuiltOnceMap::get", std::make_shared<Built>,
@@ -298,12 +305,12 @@ std::vector<FirstUseRead> rows()
                     std::string text;
                     for (int key = 0; key < 4; ++key) {
                         text += built.keyed.get(built.mutex, key, [&built, key] {
-                            ++built.builds;
+                            ++built.keyedBuilds;
                             return std::to_string(key * key);
                         });
                         text += ",";
                     }
-                    return text + std::to_string(built.builds);
+                    return text + std::to_string(built.keyedBuilds);
                 }),
         // Messages come from any thread: each reaches the delegate once.
         // A message logged while another thread delivers is delivered by
@@ -311,13 +318,15 @@ std::vector<FirstUseRead> rows()
         // that the calls return, and the delegate's end that every message
         // reached it once.
         onFresh("LogDispatcher::dispatch", std::make_shared<PushedDelegate>,
-                [](PushedDelegate&) {
+                [](PushedDelegate& pushed) {
+                    pushed.logged += 10;
                     for (int i = 0; i < 10; ++i)
                         Log::LogDispatcher::instance().dispatch(0, "FirstUseReads", "a message");
                     return std::string("dispatched");
                 }),
         onFresh("LogDispatcher::logWithLocation", std::make_shared<PushedDelegate>,
-                [](PushedDelegate&) {
+                [](PushedDelegate& pushed) {
+                    pushed.logged += 10;
                     for (int i = 0; i < 5; ++i) {
                         Log::LogDispatcher::instance().logWithLocation(0, "a located message", __FILE__, __LINE__);
                         Log::LogDispatcher::instance().logWithLocation(0, QString("a located message"), __FILE__,
@@ -355,7 +364,7 @@ TEST_P(CoreFirstUseReads, FourThreadsReadingFirstFindWhatOneFindsAlone)
     TestSupport::expectFirstReadsAgree(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(CoreLayer, CoreFirstUseReads, ::testing::ValuesIn(rows()),
+INSTANTIATE_TEST_SUITE_P(CoreLayer, CoreFirstUseReads, ::testing::ValuesIn(TestSupport::firstUseTable(rows())),
                          [](const ::testing::TestParamInfo<FirstUseRead>& info) {
-                             return TestSupport::tableCaseName(info.param.operation);
+                             return TestSupport::firstUseCaseName(info.param.operation);
                          });

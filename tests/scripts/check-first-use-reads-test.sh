@@ -82,21 +82,97 @@ append writes '// Read on several threads at once, from the first use.
 namespace Ptv::Core { class Lookup { public: int find(int key); void deliver(int value); void setKey(int key); }; }' core/Lookup.h
 printf '%s\n' 'write core:Lookup::deliver hands the value on: it reads nothing' >> "$work/writes/scripts/first-use-reads.txt"
 mkdir -p "$work/writes/tests/core/extra"
-printf 'void f() { g({"Lookup::find", 0}); }\n' > "$work/writes/tests/core/extra/FirstUseReadsTest.cpp"
+printf 'void f() { g({"Lookup::find", [](Lookup& l) { return l.find(0); }}); TestSupport::expectFirstReadsAgree(row); TestSupport::firstUseTable(rows()); }\n' \
+  > "$work/writes/tests/core/extra/FirstUseReadsTest.cpp"
 expect writes 0
 printf '%s\n' 'write core:Lookup::setKey a change' 'write core:Lookup::gone went' 'read core:Lookup::find a read' >> "$work/writes/scripts/first-use-reads.txt"
 expect writes 1 "write core:Lookup::setKey is no read by the rules" "write core:Lookup::gone: the class has no public member gone" \
   "read core:Lookup::find is a read by the rules already"
 
 # Process-wide objects answered by a static accessor of another name, or by
-# a free function, both by a reference that is not const; a constant
-# answered by a const reference is no such object.
+# a free function, by a reference that is not const; a class of ours
+# answered by a const reference or a pointer, a member built on demand (by
+# a static member or a free function, declared or defined inline), is one
+# too; a text constant answered by a const reference, and a maker, are
+# none.
 fresh accessors
 append accessors 'namespace Ptv::Core { class Arrivals { public: static Arrivals& arrivals(); int size() const; };
 class Settings { public: int value(int key) const; }; Settings& settings();
-class Names { public: static const Names& names(); int size() const; }; }' core/DataVersion.h
-expect accessors 1 "core/DataVersion.h: Arrivals::size is read by no row" "core/DataVersion.h: Settings::value is read by no row"
-if grep -qF "Names::size" "$work/accessors.out"; then fail "accessors: a constant answered by a const reference was taken for a process-wide object"; fi
+class Names { public: static const Names& names(); int size() const; };
+class Kept { public: int count() const; }; class Holder { public: static const Kept& kept(); static const std::string& label(); };
+class Pointed { public: int first() const; }; class Pointing { public: static Pointed* shared(); };
+class Lazy { public: int built() const; }; inline const Lazy& lazy() { static Lazy made; return made; }
+class Made { public: int fresh() const; }; class Maker { public: static Made* create(); }; }' core/DataVersion.h
+expect accessors 1 "core/DataVersion.h: Arrivals::size is read by no row" "core/DataVersion.h: Settings::value is read by no row" \
+  "core/DataVersion.h: Names::size is read by no row" "core/DataVersion.h: Kept::count is read by no row" \
+  "core/DataVersion.h: Pointed::first is read by no row" "core/DataVersion.h: Lazy::built is read by no row"
+if grep -qE "Made::fresh|Holder::" "$work/accessors.out"; then fail "accessors: a maker or a text constant was taken for a process-wide object: $(cat "$work/accessors.out")"; fi
+
+# Reads inherited from a public base are the class's own reads; a private
+# base hands none on.
+fresh inherited
+append inherited 'namespace Ptv::Core { class Element { public: int kind() const; virtual int own() const = 0; };
+class HeldBase { public: int hidden() const; };
+class ElementRegistry : public Element, private HeldBase { public: int own() const override; }; }' core/Logger.h
+expect inherited 1 "core/Logger.h: ElementRegistry::kind is read by no row" "core/Logger.h: ElementRegistry::own is read by no row"
+if grep -qF "ElementRegistry::hidden" "$work/inherited.out"; then fail "inherited: a private base's read was taken: $(cat "$work/inherited.out")"; fi
+
+# Const operators are reads: comparisons, indexing and conversions.
+fresh operators
+append operators 'namespace Ptv::Core { class KeyTable { public: bool operator==(const KeyTable& other) const; int operator[](int at) const;
+explicit operator bool() const; KeyTable& operator=(const KeyTable& other); }; }' core/Logger.h
+expect operators 1 "core/Logger.h: KeyTable::operator== is read by no row" "core/Logger.h: KeyTable::operator[] is read by no row" \
+  "core/Logger.h: KeyTable::operator bool is read by no row"
+if grep -qF "KeyTable::operator= is" "$work/operators.out"; then fail "operators: an assignment was taken for a read"; fi
+mkdir -p "$work/operators/tests/core/extra"
+printf '%s\n' 'void f() { g({"KeyTable::operator==", [](const KeyTable& t) { return t == t; }}),' \
+  '  g({"KeyTable::operator[]", [](const KeyTable& t) { return t[0]; }}),' \
+  '  g({"KeyTable::operator bool", [](const KeyTable& t) { return static_cast<bool>(t); }}); }' \
+  'void run() { TestSupport::expectFirstReadsAgree(row); TestSupport::firstUseTable(rows()); }' \
+  > "$work/operators/tests/core/extra/FirstUseReadsTest.cpp"
+expect operators 0
+
+# Other words for reads on several threads.
+fresh wording
+append wording '// Safe to call concurrently.
+namespace Ptv::Core { class Worded1 { public: int one() const; }; }' core/Worded1.h
+append wording '// Thread safe once built.
+namespace Ptv::Core { class Worded2 { public: int two() const; }; }' core/Worded2.h
+append wording '// Read from multiple threads.
+namespace Ptv::Core { class Worded3 { public: int three() const; }; }' core/Worded3.h
+expect wording 1 "core/Worded1.h: Worded1::one is read by no row" "core/Worded2.h: Worded2::two is read by no row" \
+  "core/Worded3.h: Worded3::three is read by no row"
+
+# A row meets a member only by calling it (in its body or in a function of
+# the file that its body calls): a row whose text merely names the member,
+# in a comment, a string or a longer name, meets nothing.
+fresh calls
+append calls 'namespace Ptv::Core { class StrayRegistry { public: int count() const; int size() const; int depth() const; }; }' core/Logger.h
+mkdir -p "$work/calls/tests/core/extra"
+printf '%s\n' 'int measured(const StrayRegistry& r) { return r.depth(); }' \
+  'void f() { g({"StrayRegistry::count", [](const StrayRegistry& r) { return r.countAll(); /* r.count() */ }}),' \
+  '  g({"StrayRegistry::size", [](const StrayRegistry& r) { return text("r.size()"); }}),' \
+  '  g({"StrayRegistry::depth", [](const StrayRegistry& r) { return measured(r); }}); }' \
+  'void run() { TestSupport::expectFirstReadsAgree(row); TestSupport::firstUseTable(rows()); }' \
+  > "$work/calls/tests/core/extra/FirstUseReadsTest.cpp"
+expect calls 1 "core/Logger.h: StrayRegistry::count is read by no row" "core/Logger.h: StrayRegistry::size is read by no row"
+if grep -qF "StrayRegistry::depth" "$work/calls.out"; then fail "calls: a read called through a function of the file was missed: $(cat "$work/calls.out")"; fi
+
+# Every table runs its rows on the one runner, draws pairs of reads on one
+# fresh object, and starts no threads of its own.
+fresh runner
+mkdir -p "$work/runner/tests/core/extra"
+printf '%s\n' 'void f() { std::thread t([] { read(); }); t.join(); }' > "$work/runner/tests/core/extra/FirstUseReadsTest.cpp"
+expect runner 1 "tests/core/extra/FirstUseReadsTest.cpp: its rows run through no expectFirstReadsAgree" \
+  "tests/core/extra/FirstUseReadsTest.cpp: draws no pairs of reads" "tests/core/extra/FirstUseReadsTest.cpp: starts threads of its own"
+
+# A reader that stops early (here before the first line) leaves no
+# temporary folder behind.
+mkdir "$work/tmp"
+(TMPDIR="$work/tmp" "$work/member/scripts/check-first-use-reads.sh" "$work/member" 2>/dev/null | true) || true
+# Nor one that is killed while it reads the headers.
+(TMPDIR="$work/tmp" timeout -s KILL 1 "$work/member/scripts/check-first-use-reads.sh" "$work/member" > /dev/null 2>&1 || true) 2>/dev/null
+[ -z "$(ls -A "$work/tmp")" ] || fail "pipe: the check left $(ls -A "$work/tmp") behind when its reader stopped early"
 
 # What is no public const read of a shared class passes: a member that is
 # not const, a private const one, a private record, a class of one thread.
@@ -109,8 +185,8 @@ expect quiet 0
 fresh row
 append row 'namespace Ptv::Core { class StrayRegistry { public: int count() const; }; class KeptMgr { public: int size() const; }; }' core/Logger.h
 mkdir -p "$work/row/tests/core/extra"
-printf '// a table of a folder below the layer'"'"'s\nvoid f() { g({"StrayRegistry::count", 0}); }\n' \
-  > "$work/row/tests/core/extra/FirstUseReadsTest.cpp"
+printf '// a table of a folder below the layer'"'"'s\nvoid f() { g({"StrayRegistry::count", [](auto& r) { return r.count(); }}); }\n%s\n' \
+  'void run() { TestSupport::expectFirstReadsAgree(row); TestSupport::firstUseTable(rows()); }' > "$work/row/tests/core/extra/FirstUseReadsTest.cpp"
 echo 'alone core:KeptMgr of the thread that owns it' >> "$work/row/scripts/first-use-reads.txt"
 expect row 0
 
