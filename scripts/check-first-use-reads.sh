@@ -120,8 +120,12 @@ for my $file (@ARGV) {
       my $name = $1;
       my $simple = $top->{name}; $simple =~ s/.*:://;
       my $head = $text; $head =~ s/\(.*//s;
-      $emit->($top->{name}, "nonconst", $name)
-        unless $name =~ /^~/ || $head =~ /=/ || $head =~ /(?:^|\s)~?\Q$simple\E\s*$/ || $name =~ /^Q_[A-Z_]+$/;
+      unless ($name =~ /^~/ || $head =~ /=/ || $head =~ /(?:^|\s)~?\Q$simple\E\s*$/ || $name =~ /^Q_[A-Z_]+$/) {
+        $emit->($top->{name}, "nonconst", $name);
+        # One answering a const reference or pointer hands out a view of
+        # what it keeps (often built on demand): a read of any shared class.
+        $emit->($top->{name}, "view", $name) if $head =~ /\bconst\b[^()]*[&*]\s*(?:[A-Za-z_]\w*::)*\Q$name\E\s*$/;
+      }
     }
   };
   # A free function without parameters answering a class by a reference
@@ -206,10 +210,11 @@ while (my $line = <$lf>) {
   else { $read{$name} = 1; }
 }
 # Classes as "layer:Class".
-my (%classes, %members, %nonconst, %header, %why, %spoken, @answered, %bases);
-# The names of members that change their object: a member that is not const
+my (%classes, %members, %nonconst, %view, %header, %why, %spoken, @answered, %bases);
+# The names of members that change their object (the first letter of either
+# case, as USD names its members): a member that is not const
 # and named so is a write, no read.
-my $writes = qr/^(?:set|add|remove|clear|insert|append|push|pop|take|register|unregister|load|save|import|start|stop|initialize|release|reset|begin|end|finish|create|advance|override|copy|watch|lock|share|make|drop|erase|put|write|emit|notify|connect|disconnect|subscribe|unsubscribe|apply|update|mark|enable|disable|store|cancel|request)(?![a-z])/;
+my $writes = qr/^(?i:set|add|remove|clear|insert|append|push|pop|take|register|unregister|load|save|import|start|stop|initialize|release|reset|begin|end|finish|create|advance|override|copy|watch|lock|share|make|drop|erase|put|write|emit|notify|connect|disconnect|subscribe|unsubscribe|apply|update|mark|enable|disable|store|cancel|request)(?![a-z])/;
 open my $df, "<", $declFile or die "no $declFile\n";
 while (my $line = <$df>) {
   chomp $line;
@@ -222,6 +227,7 @@ while (my $line = <$df>) {
   $classes{$key} = 1; $header{$key} //= $file;
   if ($kind eq "const") { $members{$key}{$member} = 1; }
   elsif ($kind eq "nonconst") { $nonconst{$key}{$member} = 1; }
+  elsif ($kind eq "view") { $view{$key}{$member} = 1; }
   elsif ($kind eq "instance") { $why{$key} = 1; }
   elsif ($kind eq "threads") { $why{$key} = 1; $spoken{$key} = 1; }
   elsif ($kind eq "class") {
@@ -285,7 +291,7 @@ for my $entry (@entries) {
   if (defined $class && $classes{$class} && $kind ne "shared") {
     my $declared = exists $members{$class}{$member};
     my $other = exists $nonconst{$class}{$member};
-    my $ruled = $declared || ($spoken{$class} && $other && $member !~ $writes);
+    my $ruled = $declared || (($spoken{$class} || exists $view{$class}{$member}) && $other && $member !~ $writes);
     print "BAD\t$where: alone $name: the class has no public member $member\n" if $kind eq "alone" && !$declared && !$other;
     print "BAD\t$where: read $name is a read by the rules already\n" if $kind eq "read" && $ruled;
     print "BAD\t$where: write $name: the class has no public member $member that is not const\n" if $kind eq "write" && !$other;
@@ -305,6 +311,8 @@ for my $key (sort keys %classes) {
   # A class whose header says it is read on several threads: its members
   # that are not const are reads too, unless the list keeps them out.
   if ($spoken{$key}) { $names{$_} = 1 for grep { $_ !~ $writes } keys %{$nonconst{$key} // {}}; }
+  # One that is not const answering a const reference or pointer: a read.
+  $names{$_} = 1 for grep { $_ !~ $writes } keys %{$view{$key} // {}};
   for my $name (keys %read) { my ($c, $m) = $name =~ /^(.*)::([^:]+)$/; $names{$m} = 1 if $c eq $key; }
   for my $member (sort keys %names) {
     next if $alone{"${key}::$member"} || $write{"${key}::$member"};

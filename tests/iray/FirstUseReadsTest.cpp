@@ -1222,18 +1222,22 @@ std::vector<Row> elementRows()
         interfaceRead<M>("IModule::retain"),
         interfaceRead<M>("IModule::release"),
     };
+    const auto onElement = [](std::function<std::string(const M&)> read) {
+        return [read](FirstUseReadsTest& test) {
+            return test.onFreshModule([&test, read](MDLModule& module, const auto&) {
+                const TransactionGuard guard = TransactionGuard::plain(test.context());
+                const rsdk::Handle<const rsdk::IInterface> element(guard->access(module.getDatabaseName().c_str()));
+                const auto found = rsdk::queryInterface<const rsdk::IModule>(element.get());
+                return found.get() ? read(*found.get()) : std::string("no element");
+            });
+        };
+    };
     std::vector<Row> rows;
-    for (const auto& [operation, read] : reads) {
-        rows.push_back({operation, [read = read](FirstUseReadsTest& test) {
-                            return test.onFreshModule([&test, read](MDLModule& module, const auto&) {
-                                const TransactionGuard guard = TransactionGuard::plain(test.context());
-                                const rsdk::Handle<const rsdk::IInterface> element(
-                                    guard->access(module.getDatabaseName().c_str()));
-                                const auto found = rsdk::queryInterface<const rsdk::IModule>(element.get());
-                                return found.get() ? read(*found.get()) : std::string("no element");
-                            });
-                        }});
-    }
+    for (const auto& [operation, read] : reads)
+        rows.push_back({operation, onElement(read)});
+    for (const auto& [first, second] : TestSupport::firstUsePairs(reads.size()))
+        rows.push_back({TestSupport::pairedOperation(reads[first].first, reads[second].first),
+                        onElement(TestSupport::bothReads<const M>(reads[first].second, reads[second].second))});
     // The logging configuration: the renderer's threads find the receiving
     // logger through it.
     const auto logging = [](FirstUseReadsTest& test, std::function<std::string(const rsdk::ILogging_configuration&)> read) {

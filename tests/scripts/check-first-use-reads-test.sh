@@ -7,7 +7,12 @@
 # an entry naming no class; so do a read that is not const of a class whose
 # header speaks of threads, and the members of a process-wide object reached
 # through a static accessor of another name than `instance()` or through a
-# free function; a row naming the member, a class kept out with its reason,
+# free function; reads inherited from a public base, const operators,
+# other words for threads, classes answered by a const reference or a
+# pointer, members answering a view of what their class keeps; a row that
+# only names a member and does not call it, a table that runs no runner,
+# draws no pairs or starts threads of its own, and a check that leaves a
+# temporary folder behind; a row naming the member, a class kept out with its reason,
 # a member of a class kept out and a write kept out pass, and so do members
 # that are not const of other classes, the changes named so of a class read
 # on several threads, members that are not public and those of a private
@@ -107,6 +112,18 @@ expect accessors 1 "core/DataVersion.h: Arrivals::size is read by no row" "core/
   "core/DataVersion.h: Names::size is read by no row" "core/DataVersion.h: Kept::count is read by no row" \
   "core/DataVersion.h: Pointed::first is read by no row" "core/DataVersion.h: Lazy::built is read by no row"
 if grep -qE "Made::fresh|Holder::" "$work/accessors.out"; then fail "accessors: a maker or a text constant was taken for a process-wide object: $(cat "$work/accessors.out")"; fi
+
+# A member that is not const answering a const reference or pointer hands
+# out a view of what it keeps, often built on demand: a read of any shared
+# class, unless its name says a change (of either case, as USD names them).
+fresh views
+append views 'namespace Ptv::Core { class ViewRegistry { public: const std::vector<int>& table(); const int* first(int at);
+const int& addEntry(int key); int count(); }; }' core/Logger.h
+append views '// Read on several threads at once.
+namespace Ptv::Core { class UsdLike { public: int GetCount(); const int* AddNode(int node); }; }' core/UsdLike.h
+expect views 1 "core/Logger.h: ViewRegistry::table is read by no row" "core/Logger.h: ViewRegistry::first is read by no row" \
+  "core/UsdLike.h: UsdLike::GetCount is read by no row"
+if grep -qE "ViewRegistry::(addEntry|count)|UsdLike::AddNode" "$work/views.out"; then fail "views: a change or a plain member was taken for a read: $(cat "$work/views.out")"; fi
 
 # Reads inherited from a public base are the class's own reads; a private
 # base hands none on.
