@@ -420,14 +420,15 @@ for layer in $layers; do
   done
 done
 
-missing=0
-while IFS=$'\t' read -r kind layer file class member; do
-  [ "$kind" = "WANT" ] || continue
-  if ! grep -qxF "$class::$member" <<< "${named[$layer]}"; then
-    echo "$file: $class::$member is read by no row of tests/$layer/.../FirstUseReadsTest.cpp (or keep it out in scripts/first-use-reads.txt, with the reason)"
-    missing=$((missing + 1))
-    status=1
-  fi
-done <<< "$wanted"
-[ "$missing" -eq 0 ] || echo "$missing public read(s) of shared objects in no table of first uses"
+# The reads no row meets, in one pass over the wanted members and the rows.
+met="$(for layer in $layers; do [ -z "${named[$layer]}" ] || sed "s/^/$layer\t/" <<< "${named[$layer]}"; done)"
+missing="$(awk -F'\t' 'NR == FNR { met[$1 "\t" $2] = 1; next }
+  $1 == "WANT" && !(($2 "\t" $4 "::" $5) in met) {
+    print $3 ": " $4 "::" $5 " is read by no row of tests/" $2 "/.../FirstUseReadsTest.cpp (or keep it out in scripts/first-use-reads.txt, with the reason)"
+  }' <(printf '%s\n' "$met") <(printf '%s\n' "$wanted"))"
+if [ -n "$missing" ]; then
+  printf '%s\n' "$missing"
+  echo "$(wc -l <<< "$missing") public read(s) of shared objects in no table of first uses"
+  status=1
+fi
 exit $status

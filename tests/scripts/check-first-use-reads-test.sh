@@ -113,28 +113,58 @@ expect accessors 1 "core/DataVersion.h: Arrivals::size is read by no row" "core/
   "core/DataVersion.h: Pointed::first is read by no row" "core/DataVersion.h: Lazy::built is read by no row"
 if grep -qE "Made::fresh|Holder::" "$work/accessors.out"; then fail "accessors: a maker or a text constant was taken for a process-wide object: $(cat "$work/accessors.out")"; fi
 
-# A member that is not const answering a const reference or pointer hands
-# out a view of what it keeps, often built on demand: a read of any shared
-# class, unless its name says a change (of either case, as USD names them).
-fresh views
-append views 'namespace Ptv::Core { class ViewRegistry { public: const std::vector<int>& table(); const int* first(int at);
+# The wider rules, in one copy (each shape in a header or a table of its
+# own):
+# - a member that is not const answering a const reference or pointer hands
+#   out a view of what it keeps, often built on demand: a read of any
+#   shared class, unless its name says a change (of either case, as USD
+#   names them);
+# - reads inherited from a public base are the class's own reads; a private
+#   base hands none on;
+# - other words for reads on several threads;
+# - a row meets a member only by calling it (in its body or in a function of
+#   the file that its body calls): a row whose text merely names the member,
+#   in a comment, a string or a longer name, meets nothing;
+# - every table runs its rows on the one runner, draws pairs of reads on one
+#   fresh object, and starts no threads of its own.
+fresh wider
+append wider 'namespace Ptv::Core { class ViewRegistry { public: const std::vector<int>& table(); const int* first(int at);
 const int& addEntry(int key); int count(); }; }' core/Logger.h
-append views '// Read on several threads at once.
+append wider '// Read on several threads at once.
 namespace Ptv::Core { class UsdLike { public: int GetCount(); const int* AddNode(int node); }; }' core/UsdLike.h
-expect views 1 "core/Logger.h: ViewRegistry::table is read by no row" "core/Logger.h: ViewRegistry::first is read by no row" \
-  "core/UsdLike.h: UsdLike::GetCount is read by no row"
-if grep -qE "ViewRegistry::(addEntry|count)|UsdLike::AddNode" "$work/views.out"; then fail "views: a change or a plain member was taken for a read: $(cat "$work/views.out")"; fi
-
-# Reads inherited from a public base are the class's own reads; a private
-# base hands none on.
-fresh inherited
-append inherited 'namespace Ptv::Core { class Element { public: int kind() const; virtual int own() const = 0; };
+append wider 'namespace Ptv::Core { class Element { public: int kind() const; virtual int own() const = 0; };
 class HeldBase { public: int hidden() const; };
 class ElementRegistry : public Element, private HeldBase { public: int own() const override; }; }' core/Logger.h
-expect inherited 1 "core/Logger.h: ElementRegistry::kind is read by no row" "core/Logger.h: ElementRegistry::own is read by no row"
-if grep -qF "ElementRegistry::hidden" "$work/inherited.out"; then fail "inherited: a private base's read was taken: $(cat "$work/inherited.out")"; fi
+append wider '// Safe to call concurrently.
+namespace Ptv::Core { class Worded1 { public: int one() const; }; }' core/Worded1.h
+append wider '// Thread safe once built.
+namespace Ptv::Core { class Worded2 { public: int two() const; }; }' core/Worded2.h
+append wider '// Read from multiple threads.
+namespace Ptv::Core { class Worded3 { public: int three() const; }; }' core/Worded3.h
+append wider 'namespace Ptv::Core { class StrayRegistry { public: int count() const; int size() const; int depth() const; }; }' core/Logger.h
+mkdir -p "$work/wider/tests/core/extra" "$work/wider/tests/core/other"
+printf '%s\n' 'int measured(const StrayRegistry& r) { return r.depth(); }' \
+  'void f() { g({"StrayRegistry::count", [](const StrayRegistry& r) { return r.countAll(); /* r.count() */ }}),' \
+  '  g({"StrayRegistry::size", [](const StrayRegistry& r) { return text("r.size()"); }}),' \
+  '  g({"StrayRegistry::depth", [](const StrayRegistry& r) { return measured(r); }}); }' \
+  'void run() { TestSupport::expectFirstReadsAgree(row); TestSupport::firstUseTable(rows()); }' \
+  > "$work/wider/tests/core/extra/FirstUseReadsTest.cpp"
+printf '%s\n' 'void f() { std::thread t([] { read(); }); t.join(); }' > "$work/wider/tests/core/other/FirstUseReadsTest.cpp"
+expect wider 1 "core/Logger.h: ViewRegistry::table is read by no row" "core/Logger.h: ViewRegistry::first is read by no row" \
+  "core/UsdLike.h: UsdLike::GetCount is read by no row" \
+  "core/Logger.h: ElementRegistry::kind is read by no row" "core/Logger.h: ElementRegistry::own is read by no row" \
+  "core/Worded1.h: Worded1::one is read by no row" "core/Worded2.h: Worded2::two is read by no row" \
+  "core/Worded3.h: Worded3::three is read by no row" \
+  "core/Logger.h: StrayRegistry::count is read by no row" "core/Logger.h: StrayRegistry::size is read by no row" \
+  "tests/core/other/FirstUseReadsTest.cpp: its rows run through no expectFirstReadsAgree" \
+  "tests/core/other/FirstUseReadsTest.cpp: draws no pairs of reads" "tests/core/other/FirstUseReadsTest.cpp: starts threads of its own"
+if grep -qE "ViewRegistry::(addEntry|count)|UsdLike::AddNode" "$work/wider.out"; then fail "wider: a change or a plain member was taken for a read: $(cat "$work/wider.out")"; fi
+if grep -qF "ElementRegistry::hidden" "$work/wider.out"; then fail "wider: a private base's read was taken: $(cat "$work/wider.out")"; fi
+if grep -qF "StrayRegistry::depth" "$work/wider.out"; then fail "wider: a read called through a function of the file was missed: $(cat "$work/wider.out")"; fi
+if grep -qF "tests/core/extra/FirstUseReadsTest.cpp:" "$work/wider.out"; then fail "wider: a table on the runner was refused: $(cat "$work/wider.out")"; fi
 
-# Const operators are reads: comparisons, indexing and conversions.
+# Const operators are reads: comparisons, indexing and conversions; a row
+# meets one by its sign, a conversion by a cast.
 fresh operators
 append operators 'namespace Ptv::Core { class KeyTable { public: bool operator==(const KeyTable& other) const; int operator[](int at) const;
 explicit operator bool() const; KeyTable& operator=(const KeyTable& other); }; }' core/Logger.h
@@ -148,40 +178,6 @@ printf '%s\n' 'void f() { g({"KeyTable::operator==", [](const KeyTable& t) { ret
   'void run() { TestSupport::expectFirstReadsAgree(row); TestSupport::firstUseTable(rows()); }' \
   > "$work/operators/tests/core/extra/FirstUseReadsTest.cpp"
 expect operators 0
-
-# Other words for reads on several threads.
-fresh wording
-append wording '// Safe to call concurrently.
-namespace Ptv::Core { class Worded1 { public: int one() const; }; }' core/Worded1.h
-append wording '// Thread safe once built.
-namespace Ptv::Core { class Worded2 { public: int two() const; }; }' core/Worded2.h
-append wording '// Read from multiple threads.
-namespace Ptv::Core { class Worded3 { public: int three() const; }; }' core/Worded3.h
-expect wording 1 "core/Worded1.h: Worded1::one is read by no row" "core/Worded2.h: Worded2::two is read by no row" \
-  "core/Worded3.h: Worded3::three is read by no row"
-
-# A row meets a member only by calling it (in its body or in a function of
-# the file that its body calls): a row whose text merely names the member,
-# in a comment, a string or a longer name, meets nothing.
-fresh calls
-append calls 'namespace Ptv::Core { class StrayRegistry { public: int count() const; int size() const; int depth() const; }; }' core/Logger.h
-mkdir -p "$work/calls/tests/core/extra"
-printf '%s\n' 'int measured(const StrayRegistry& r) { return r.depth(); }' \
-  'void f() { g({"StrayRegistry::count", [](const StrayRegistry& r) { return r.countAll(); /* r.count() */ }}),' \
-  '  g({"StrayRegistry::size", [](const StrayRegistry& r) { return text("r.size()"); }}),' \
-  '  g({"StrayRegistry::depth", [](const StrayRegistry& r) { return measured(r); }}); }' \
-  'void run() { TestSupport::expectFirstReadsAgree(row); TestSupport::firstUseTable(rows()); }' \
-  > "$work/calls/tests/core/extra/FirstUseReadsTest.cpp"
-expect calls 1 "core/Logger.h: StrayRegistry::count is read by no row" "core/Logger.h: StrayRegistry::size is read by no row"
-if grep -qF "StrayRegistry::depth" "$work/calls.out"; then fail "calls: a read called through a function of the file was missed: $(cat "$work/calls.out")"; fi
-
-# Every table runs its rows on the one runner, draws pairs of reads on one
-# fresh object, and starts no threads of its own.
-fresh runner
-mkdir -p "$work/runner/tests/core/extra"
-printf '%s\n' 'void f() { std::thread t([] { read(); }); t.join(); }' > "$work/runner/tests/core/extra/FirstUseReadsTest.cpp"
-expect runner 1 "tests/core/extra/FirstUseReadsTest.cpp: its rows run through no expectFirstReadsAgree" \
-  "tests/core/extra/FirstUseReadsTest.cpp: draws no pairs of reads" "tests/core/extra/FirstUseReadsTest.cpp: starts threads of its own"
 
 # A reader that stops early (here before the first line) leaves no
 # temporary folder behind.
