@@ -773,8 +773,10 @@ std::pair<std::string, std::function<std::string(const I&)>> interfaceRead(const
                         found->release();
                     return flag(same);
                 }
+                // Other threads take and drop theirs meanwhile: the counts
+                // stay above the holder's one.
                 const std::uint32_t held = object.retain();
-                return flag(held >= 2) + flag(object.release() + 1 == held);
+                return flag(held >= 2) + flag(object.release() >= 1);
             }};
 }
 
