@@ -26,11 +26,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Ptv::Core;
@@ -368,3 +371,64 @@ INSTANTIATE_TEST_SUITE_P(CoreLayer, CoreFirstUseReads, ::testing::ValuesIn(TestS
                          [](const ::testing::TestParamInfo<FirstUseRead>& info) {
                              return TestSupport::firstUseCaseName(info.param.operation);
                          });
+
+// The drawing of the pairs every table runs: rows over one kind of object
+// meet (all pairs of a few, each with the next of more), rows over other
+// kinds and rows kept alone never do, and a pair's threads start with
+// either read.
+TEST(FirstUseTableDraws, PairsOfReadsOverOneKindOfObjectStartingWithEither)
+{
+    for (std::size_t rows = 0; rows <= 9; ++rows) {
+        const auto pairs = TestSupport::firstUsePairs(rows);
+        std::set<std::pair<std::size_t, std::size_t>> distinct;
+        std::vector<int> met(rows, 0);
+        for (const auto& [first, second] : pairs) {
+            ASSERT_LT(first, rows);
+            ASSERT_LT(second, rows);
+            ASSERT_NE(first, second);
+            distinct.insert(std::minmax(first, second));
+            ++met[first];
+            ++met[second];
+        }
+        EXPECT_EQ(distinct.size(), pairs.size()) << rows << " rows";
+        EXPECT_EQ(pairs.size(), rows <= 3 ? rows * (rows - (rows > 0)) / 2 : rows) << rows << " rows";
+        for (std::size_t row = 0; row < rows && rows > 1; ++row)
+            EXPECT_GT(met[row], 0) << "row " << row << " of " << rows << " meets no other";
+    }
+
+    // Each thread's reads of a pair, in the order it made them.
+    struct Order
+    {
+        std::mutex mutex;
+        std::map<std::thread::id, std::vector<std::string>> reads;
+    };
+    const auto read = [](std::string name) {
+        return [name](Order& order) {
+            const std::lock_guard<std::mutex> lock(order.mutex);
+            order.reads[std::this_thread::get_id()].push_back(name);
+            return name;
+        };
+    };
+    auto kept = std::make_shared<Order>();
+    const auto same = [kept] { return kept; };
+    const std::vector<FirstUseRead> table = {
+        onFresh("Order::a", same, read("a")), onFresh("Order::b", same, read("b")),
+        onFresh("Other::c", std::make_shared<Built>, [](Built&) { return std::string("c"); }),
+        TestSupport::unpaired(onFresh("Order::d", same, read("d")))};
+    const auto drawn = TestSupport::firstUseTable(table);
+    std::vector<std::string> names;
+    for (const FirstUseRead& row : drawn)
+        names.push_back(row.operation);
+    EXPECT_EQ(names, (std::vector<std::string>{"Order::a", "Order::b", "Other::c", "Order::d", "Order::a with Order::b"}));
+    EXPECT_EQ(drawn.back().rounds, TestSupport::pairRounds);
+
+    const auto answers = TestSupport::readAtOnce(drawn.back().fresh());
+    EXPECT_EQ(answers, std::vector<std::string>(TestSupport::firstUseThreads, "a\n-- and --\nb"));
+    ASSERT_EQ(kept->reads.size(), std::size_t(TestSupport::firstUseThreads));
+    int startingWithB = 0;
+    for (const auto& [thread, reads] : kept->reads) {
+        ASSERT_EQ(reads.size(), 2u);
+        startingWithB += reads.front() == "b";
+    }
+    EXPECT_EQ(startingWithB, TestSupport::firstUseThreads / 2) << "threads of a pair starting with its second read";
+}

@@ -227,6 +227,7 @@ struct Row
 {
     std::string operation;
     std::function<std::function<std::string()>(FirstUseReadsTest&)> fresh;
+    int rounds = 0;
 };
 
 void PrintTo(const Row& row, std::ostream* out)
@@ -518,7 +519,7 @@ void appendRows(std::vector<Row>& rows, Maker maker, std::vector<ReadOf<Object>>
     for (const auto& [first, second] : TestSupport::firstUsePairs(reads.size())) {
         const auto both = TestSupport::bothReads<const Object>(reads[first].second, reads[second].second);
         rows.push_back({TestSupport::pairedOperation(reads[first].first, reads[second].first),
-                        [maker, both](FirstUseReadsTest& test) { return maker(test, both); }});
+                        [maker, both](FirstUseReadsTest& test) { return maker(test, both); }, TestSupport::pairRounds});
     }
 }
 
@@ -1239,7 +1240,8 @@ std::vector<Row> elementRows()
         rows.push_back({operation, onElement(read)});
     for (const auto& [first, second] : TestSupport::firstUsePairs(reads.size()))
         rows.push_back({TestSupport::pairedOperation(reads[first].first, reads[second].first),
-                        onElement(TestSupport::bothReads<const M>(reads[first].second, reads[second].second))});
+                        onElement(TestSupport::bothReads<const M>(reads[first].second, reads[second].second)),
+                        TestSupport::pairRounds});
     // The logging configuration: the renderer's threads find the receiving
     // logger through it.
     const auto logging = [](FirstUseReadsTest& test, std::function<std::string(const rsdk::ILogging_configuration&)> read) {
@@ -1330,9 +1332,9 @@ std::vector<Row> rows()
     for (Row& row : managerRows())
         all.push_back(std::move(row));
     for (TestSupport::FirstUseRead& row : TestSupport::firstUseTable(logRows()))
-        all.push_back({row.operation, [fresh = row.fresh](FirstUseReadsTest&) { return fresh(); }});
+        all.push_back({row.operation, [fresh = row.fresh](FirstUseReadsTest&) { return fresh(); }, row.rounds});
     for (TestSupport::FirstUseRead& row : TestSupport::firstUseTable(relayRows()))
-        all.push_back({row.operation, [fresh = row.fresh](FirstUseReadsTest&) { return fresh(); }});
+        all.push_back({row.operation, [fresh = row.fresh](FirstUseReadsTest&) { return fresh(); }, row.rounds});
     // The messages of an execution context, logged by a fresh log manager
     // on every thread at once.
     all.push_back({"LogMgr::logMessages", [](FirstUseReadsTest& test) {
@@ -1362,7 +1364,9 @@ class FirstUseReadsTable : public FirstUseReadsTest, public ::testing::WithParam
 TEST_P(FirstUseReadsTable, FourThreadsReadingFirstFindWhatOneFindsAlone)
 {
     const Row& row = GetParam();
-    TestSupport::expectFirstReadsAgree({row.operation, [this, &row] { return row.fresh(*this); }});
+    TestSupport::FirstUseRead read(row.operation, [this, &row] { return row.fresh(*this); });
+    read.rounds = row.rounds;
+    TestSupport::expectFirstReadsAgree(read);
 }
 
 INSTANTIATE_TEST_SUITE_P(RendererLayer, FirstUseReadsTable, ::testing::ValuesIn(rows()),

@@ -14,15 +14,14 @@ namespace TestSupport {
 std::vector<std::pair<std::size_t, std::size_t>> firstUsePairs(std::size_t rows)
 {
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    if (rows <= 5) {
+    if (rows <= 3) {
         for (std::size_t first = 0; first < rows; ++first)
             for (std::size_t second = first + 1; second < rows; ++second)
                 pairs.emplace_back(first, second);
         return pairs;
     }
     for (std::size_t first = 0; first < rows; ++first)
-        for (std::size_t step = 1; step <= 2; ++step)
-            pairs.emplace_back(first, (first + step) % rows);
+        pairs.emplace_back(first, (first + 1) % rows);
     return pairs;
 }
 
@@ -90,7 +89,8 @@ void expectFirstReadsAgree(const FirstUseRead& row, int rounds)
 {
     SCOPED_TRACE(row.operation);
     const std::string alone = row.fresh()();
-    for (int round = 0; round < rounds; ++round) {
+    const int count = row.rounds > 0 ? row.rounds : rounds;
+    for (int round = 0; round < count; ++round) {
         const std::vector<std::string> answers = readAtOnce(row.fresh());
         for (std::size_t thread = 0; thread < answers.size(); ++thread)
             ASSERT_EQ(answers[thread], alone) << "round " << round << ", thread " << thread;

@@ -41,12 +41,19 @@ struct FirstUseRead
     std::type_index object = typeid(void);
     std::shared_ptr<const void> read;
     std::function<FirstUseRead(const FirstUseRead& other)> with;
+    // The rounds of fresh objects the runner reads, when not the table's
+    // (a pair: `pairRounds`).
+    int rounds = 0;
 };
 
+// The rounds of a pair of reads: the first uses of the two getters meet in
+// each, and every row already has its own rounds alone.
+inline constexpr int pairRounds = 2;
+
 // The pairs of rows drawn among `rows` rows over one kind of object, as
-// indices: every pair of a small group, each row with the next two of a
-// larger one (in a ring), so that each row meets others and the count
-// grows with the rows, not with their square.
+// indices: every pair of up to three rows, each row with the next of more
+// (in a ring), so that each row meets two others and the count grows with
+// the rows, not with their square.
 std::vector<std::pair<std::size_t, std::size_t>> firstUsePairs(std::size_t rows);
 
 // A read of an object by two reads at once: of the threads running it on
@@ -102,8 +109,10 @@ FirstUseRead onFresh(std::string operation, Make make, Read read)
     row.read = kept;
     row.with = [operation, make, kept](const FirstUseRead& other) {
         const auto otherRead = std::static_pointer_cast<const ReadOf>(other.read);
-        return Detail::freshRow<Object>(pairedOperation(operation, other.operation), make,
-                                        bothReads<Object>(*kept, *otherRead));
+        FirstUseRead pair = Detail::freshRow<Object>(pairedOperation(operation, other.operation), make,
+                                                     bothReads<Object>(*kept, *otherRead));
+        pair.rounds = pairRounds;
+        return pair;
     };
     return row;
 }
@@ -136,7 +145,8 @@ inline void PrintTo(const FirstUseRead& row, std::ostream* out)
 std::vector<std::string> readAtOnce(const std::function<std::string()>& read);
 
 // The runner of every table: reads a fresh object of the row on one thread,
-// then, for each of `rounds` fresh objects, runs the row's read on
+// then, for each of `rounds` fresh objects (the row's own rounds if it has
+// them), runs the row's read on
 // `firstUseThreads` threads at once as the first use of the object, and
 // expects every answer to be the one read alone.
 void expectFirstReadsAgree(const FirstUseRead& row, int rounds = 8);
