@@ -4,9 +4,15 @@
 # (tests/<layer>/.../FirstUseReadsTest.cpp, a row named "Class::member", see
 # tests/support/FirstUseReads.h). This lists the shared classes of the
 # product's headers and their public reads, and fails (exit 1, naming
-# header, class and member) on each read that no table of its
-# layer names (the renderer SDK stand-in's, platform/rsdk/, are in the
-# renderer layer's tables, beside the tests of its contract).
+# header, class and member) on each read that no row of its layer's tables
+# calls (the renderer SDK stand-in's, platform/rsdk/, are in the renderer
+# layer's tables, beside the tests of its contract). A row meets a member
+# when its body (up to the next row, with the functions of the file that it
+# calls) calls it: `member(`, an operator by its sign, a conversion by a
+# cast; its name alone meets nothing. Each table runs its rows through the
+# one runner, expectFirstReadsAgree (four threads), draws pairs of reads
+# asked together on one fresh object (firstUseTable, firstUsePairs), and
+# starts no threads of its own.
 #
 #   scripts/check-first-use-reads.sh [root]      (default: this checkout)
 #   scripts/check-first-use-reads.sh --list [root]
@@ -19,16 +25,22 @@
 #     Accessor or Table, or it is a definition, a module, a scene, a surface
 #     or a transform (the name ends in Definition, Module, Scene, Surface or
 #     Transform);
-#   - its header says it is read on several threads (it speaks of "several
-#     threads", "any thread", "other threads", "threads at once" or of
-#     being "thread-safe");
+#   - its header says it is read on several threads (it speaks of
+#     "several", "multiple", "many", "two", "four" or "other threads", of
+#     "any thread", "threads at once", of being "thread-safe" or "thread
+#     safe", of what runs "concurrently" or "in parallel");
 #   - it is a process-wide object: a static `instance()`, or another static
-#     member or a free function without parameters answering a reference
-#     that is not const (`static Arrivals& compGraphs()`, `Settings&
-#     settings()`: the class of the free function's answer, in its layer);
+#     member without parameters answering a reference that is not const
+#     (`static Arrivals& compGraphs()`); or the class of ours that a static
+#     member or a free function without parameters answers by a reference
+#     or a pointer (`Settings& settings()`, `static const Names& names()`,
+#     `IControl* control()`: a value built on demand that every caller
+#     reads), unless its name says it makes one anew (create, make);
 #   - or scripts/first-use-reads.txt names it `shared`, with the reason
 #     (a class the Parts call safe on several threads that no rule finds).
-# The reads of a shared class are its public const members; of one whose
+# The reads of a shared class are its public const members, operators
+# included ("operator==", "operator[]", "operator bool"), and those it
+# inherits from its public bases; of one whose
 # header says it is read on several threads, also its public members that
 # are not const (a read may fill what it caches on first use), unless the
 # name says a change: set, add, remove, clear, insert, append, load, save,
@@ -64,10 +76,9 @@ parse() {
 use strict; use warnings;
 for my $file (@ARGV) {
   open my $fh, "<", $file or next; local $/; my $text = <$fh>; close $fh;
-  my $threads = $text =~ /several threads|any thread|other threads|threads at once|thread-safe/i;
+  my $threads = $text =~ /(?:several|multiple|many|two|four|other)\s+threads|any\s+thread|threads\s+at\s+once|thread[-\s]safe|concurrent|in\s+parallel/i;
   # Comments, strings and preprocessor lines are no declarations.
-  $text =~ s{//[^\n]*}{}g; $text =~ s{/\*.*?\*/}{}gs;
-  $text =~ s{"(?:\\.|[^"\\\n])*"}{""}g;
+  $text =~ s{("(?:\\.|[^"\\\n])*"|\x27(?:\\.|[^\x27\\\n])+\x27)|//[^\n]*|/\*.*?\*/}{defined $1 ? ($1 =~ /^"/ ? "\"\"" : "0") : ""}gse;
   $text =~ s{^[ \t]*#[^\n]*(?:\\\n[^\n]*)*}{}mg;
   my @stack; my $depth = 0; my $stmt = "";
   my %seen;
@@ -84,10 +95,23 @@ for my $file (@ARGV) {
         || ($text =~ /\bstatic\b([^;(]*)&\s*([A-Za-z_]\w*)\s*\(\s*\)/ && $1 !~ /\bconst\b/)) {
       $emit->($top->{name}, "instance", "instance");
     }
-    if ($text =~ /(~?\b[A-Za-z_]\w*)\s*\(((?:[^()]|\((?:[^()]|\([^()]*\))*\))*)\)\s*const\b/) {
+    # A static accessor without parameters answering a const reference
+    # or a pointer: the class it answers (a member built on demand, read
+    # by every caller) is a process-wide object, if it is one of ours.
+    if ($text =~ /\bstatic\b([^;(]*?)([A-Za-z_]\w*)\s*(?:<[^;()]*>)?\s*(?:const\s*)?([&*])\s*([A-Za-z_]\w*)\s*\(\s*\)/
+        ) {
+      my ($lead, $type, $by, $accessor) = ($1, $2, $3, $4);
+      $emit->($type, "answered", $accessor) if $by eq "*" || $lead =~ /\bconst\b/;
+    }
+    if ($text =~ /\boperator\b\s*(.*?)\s*\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\)\s*const\b/s) {
+      # A const operator: "operator==", "operator[]", "operator bool".
+      my $op = $1; $op =~ s/\s+/ /g; $op =~ s/^\s+|\s+$//g;
+      my $name = $op =~ /^\w/ ? "operator $op" : "operator$op";
+      $name =~ s/ (?=[&*])//g;
+      $emit->($top->{name}, "const", $name) unless $text =~ /\bstatic\b/;
+    } elsif ($text =~ /(~?\b[A-Za-z_]\w*)\s*\(((?:[^()]|\((?:[^()]|\([^()]*\))*\))*)\)\s*const\b/) {
       my $name = $1;
-      $name = "operator" if $text =~ /\boperator\b/;
-      $emit->($top->{name}, "const", $name) unless $name =~ /^(operator|~)/;
+      $emit->($top->{name}, "const", $name) unless $name =~ /^~/;
     } elsif ($text !~ /\b(static|operator)\b/ && $text !~ /=\s*(delete|default)\s*$/
              && $text =~ /(?:^|[\s&*>:])(~?[A-Za-z_]\w*)\s*\(((?:[^()]|\((?:[^()]|\([^()]*\))*\))*)\)\s*(?:noexcept\b|override\b|final\b|&|\s)*(?:=\s*0\s*)?$/) {
       # A public member that is not const: a read too when the header of its
@@ -96,8 +120,20 @@ for my $file (@ARGV) {
       my $name = $1;
       my $simple = $top->{name}; $simple =~ s/.*:://;
       my $head = $text; $head =~ s/\(.*//s;
-      $emit->($top->{name}, "nonconst", $name)
-        unless $name =~ /^~/ || $head =~ /=/ || $head =~ /(?:^|\s)~?\Q$simple\E\s*$/ || $name =~ /^Q_[A-Z_]+$/;
+      unless ($name =~ /^~/ || $head =~ /=/ || $head =~ /(?:^|\s)~?\Q$simple\E\s*$/ || $name =~ /^Q_[A-Z_]+$/) {
+        $emit->($top->{name}, "nonconst", $name);
+        # One answering a const reference or pointer hands out a view of
+        # what it keeps (often built on demand): a read of any shared class.
+        $emit->($top->{name}, "view", $name) if $head =~ /\bconst\b[^()]*[&*]\s*(?:[A-Za-z_]\w*::)*\Q$name\E\s*$/;
+      }
+    }
+  };
+  # A free function without parameters answering a class by a reference
+  # or a pointer (declared, or defined inline): a process-wide object.
+  my $free = sub {
+    my ($stmt) = @_;
+    if ($stmt =~ /^\s*(?:inline\s+|static\s+|extern\s+|[A-Z_]+_EXPORT\s+)*(?:const\s+)?(?:[A-Za-z_]\w*::)*([A-Za-z_]\w*)\s*(?:const\s*)?[&*]\s*([A-Za-z_]\w*)\s*\(\s*\)\s*(?:noexcept\s*)?$/) {
+      $emit->($1, "global", $2);
     }
   };
   while ($text =~ /\G(.*?)([{};])/gcs) {
@@ -106,16 +142,28 @@ for my $file (@ARGV) {
     my $top = @stack ? $stack[-1] : undef;
     my $inClass = $top && $top->{depth} == $depth;
     if ($ch eq "{") {
-      if ($stmt !~ /\benum\b/ && $stmt =~ /\b(class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(?:[A-Z_]+_EXPORT\s+)?([A-Za-z_]\w*(?:::[A-Za-z_]\w*)*)\s*(?:final\s*)?(?::[^{;]*)?$/s) {
+      if ($stmt !~ /\benum\b/ && $stmt =~ /\b(class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(?:[A-Z_]+_EXPORT\s+)?([A-Za-z_]\w*(?:::[A-Za-z_]\w*)*)\s*(?:final\s*)?(?::(?!:)[^{;]*)?$/s) {
         my ($kind, $name) = ($1, $2);
         if ($inClass) { $member->($top, $stmt); }
         my $hidden = ($inClass && ($top->{access} ne "public" || $top->{hidden})) ? 1 : 0;
         $name = "$top->{name}::$name" if $inClass;
         $hidden = 1 if $name =~ /::(Impl|Data|Private)$/ || $name =~ /Impl$/;
         push @stack, {name => $name, access => ($kind eq "struct" ? "public" : "private"), depth => $depth + 1, hidden => $hidden};
-        if (!$hidden) { $emit->($name, "class", ""); $emit->($name, "threads", "") if $threads; }
+        if (!$hidden) {
+          $emit->($name, "class", ""); $emit->($name, "threads", "") if $threads;
+          # Its public bases: their public reads are its reads too.
+          if ($stmt =~ /\b(?:class|struct)\s+[^:{;]*?(?:final\s*)?:(?!:)([^{;]*)$/s) {
+            my $bases = $1; $bases =~ s/<(?:[^<>]|<[^<>]*>)*>//g;
+            for my $base (split /,/, $bases) {
+              my $public = $base =~ /\bpublic\b/ || ($kind eq "struct" && $base !~ /\b(private|protected)\b/);
+              $base =~ s/\b(public|private|protected|virtual)\b//g; $base =~ s/\s+//g;
+              $emit->($name, "base", $base) if $public && $base =~ /^[A-Za-z_][\w:]*$/;
+            }
+          }
+        }
         $depth++; $stmt = ""; next;
       }
+      if (!$inClass) { $free->($stmt); }
       if ($inClass) {
         # A member defined in the class: its body is skipped whole.
         $member->($top, $stmt);
@@ -130,19 +178,16 @@ for my $file (@ARGV) {
       $depth--; $stmt = ""; next;
     }
     if ($inClass) { $member->($top, $stmt); }
-    elsif ($stmt =~ /^\s*(?:[A-Za-z_]\w*::)*([A-Za-z_]\w*)\s*&\s*[A-Za-z_]\w*\s*\(\s*\)\s*$/ && $stmt !~ /\bconst\b/) {
-      # A free function without parameters answering a class by a reference
-      # that is not const: a process-wide object.
-      $emit->($1, "global", "");
-    }
+    else { $free->($stmt); }
     $stmt = "";
   }
 }' "$@"
 }
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-for layer in $layers; do find "$layer" -name '*.h' | sort; done | tr '\n' '\0' | xargs -0 bash -c "$(declare -f parse); parse \"\$@\"" _ > "$work/declarations"
+# Kept in memory, not in a temporary folder: a reader that stops early (a
+# pipe into `head`) ends the script with nothing left behind.
+declarations="$(for layer in $layers; do find "$layer" -name '*.h' | sort; done | tr '\n' '\0' \
+  | xargs -0 bash -c "$(declare -f parse); parse \"\$@\"" _)"
 
 list="$root/scripts/first-use-reads.txt"
 status=0
@@ -165,10 +210,11 @@ while (my $line = <$lf>) {
   else { $read{$name} = 1; }
 }
 # Classes as "layer:Class".
-my (%classes, %members, %nonconst, %header, %why, %spoken, %global);
-# The names of members that change their object: a member that is not const
+my (%classes, %members, %nonconst, %view, %header, %why, %spoken, @answered, %bases);
+# The names of members that change their object (the first letter of either
+# case, as USD names its members): a member that is not const
 # and named so is a write, no read.
-my $writes = qr/^(?:set|add|remove|clear|insert|append|push|pop|take|register|unregister|load|save|import|start|stop|initialize|release|reset|begin|end|finish|create|advance|override|copy|watch|lock|share|make|drop|erase|put|write|emit|notify|connect|disconnect|subscribe|unsubscribe|apply|update|mark|enable|disable|store|cancel|request)(?![a-z])/;
+my $writes = qr/^(?i:set|add|remove|clear|insert|append|push|pop|take|register|unregister|load|save|import|start|stop|initialize|release|reset|begin|end|finish|create|advance|override|copy|watch|lock|share|make|drop|erase|put|write|emit|notify|connect|disconnect|subscribe|unsubscribe|apply|update|mark|enable|disable|store|cancel|request)(?![a-z])/;
 open my $df, "<", $declFile or die "no $declFile\n";
 while (my $line = <$df>) {
   chomp $line;
@@ -176,10 +222,12 @@ while (my $line = <$df>) {
   next unless defined $kind;
   my ($layer) = $file =~ m{^([^/]+)/};
   my $key = "$layer:$class";
-  if ($kind eq "global") { push @{$global{$layer}}, $class; next; }
+  if ($kind eq "global" || $kind eq "answered") { push @answered, [$layer, $class, $member]; next; }
+  if ($kind eq "base") { push @{$bases{$key}}, $member; next; }
   $classes{$key} = 1; $header{$key} //= $file;
   if ($kind eq "const") { $members{$key}{$member} = 1; }
   elsif ($kind eq "nonconst") { $nonconst{$key}{$member} = 1; }
+  elsif ($kind eq "view") { $view{$key}{$member} = 1; }
   elsif ($kind eq "instance") { $why{$key} = 1; }
   elsif ($kind eq "threads") { $why{$key} = 1; $spoken{$key} = 1; }
   elsif ($kind eq "class") {
@@ -187,8 +235,49 @@ while (my $line = <$df>) {
     $why{$key} = 1 if $simple =~ /(Mgr|Manager|Registry|Cache|Dispatcher|Accessor|Table|Definition|Module|Scene|Surface|Transform)$/;
   }
 }
-# A class of the layer that a free function answers is process-wide.
-for my $layer (keys %global) { for my $class (@{$global{$layer}}) { $why{"$layer:$class"} = 1 if $classes{"$layer:$class"}; } }
+# The classes of the headers by their simple names, those of a layer
+# first: a name in a header is one of its own layer, else the one class
+# of that name of all layers.
+my %bySimple;
+for my $key (keys %classes) { my ($l, $c) = $key =~ /^([^:]+):(.*)$/; (my $simple = $c) =~ s/.*:://; push @{$bySimple{$simple}}, $key; }
+my $resolve = sub {
+  my ($layer, $name) = @_;
+  $name =~ s/^.*:://;
+  my @all = @{$bySimple{$name} // []};
+  my @own = grep { /^\Q$layer\E:/ } @all;
+  return @own == 1 ? $own[0] : (@own == 0 && @all == 1 ? $all[0] : (@own ? (sort @own)[0] : undef));
+};
+# A class a static accessor or a free function without parameters answers
+# (by a reference or a pointer, unless its name says it makes one anew) is
+# process-wide.
+for my $answer (@answered) {
+  my ($layer, $class, $accessor) = @$answer;
+  next if $accessor =~ $writes;
+  my $key = $resolve->($layer, $class);
+  $why{$key} = 1 if defined $key;
+}
+# The reads a class inherits from its public bases, as its own.
+my %inherited;
+my $inherit;
+$inherit = sub {
+  my ($key, $seen) = @_;
+  my ($layer) = $key =~ /^([^:]+):/;
+  my (%const, %other);
+  for my $base (@{$bases{$key} // []}) {
+    my $baseKey = $resolve->($layer, $base);
+    next if !defined $baseKey || $seen->{$baseKey}++;
+    $const{$_} = 1 for keys %{$members{$baseKey} // {}};
+    $other{$_} = 1 for keys %{$nonconst{$baseKey} // {}};
+    my ($c, $o) = $inherit->($baseKey, $seen);
+    $const{$_} = 1 for keys %$c; $other{$_} = 1 for keys %$o;
+  }
+  return (\%const, \%other);
+};
+for my $key (keys %classes) {
+  my ($c, $o) = $inherit->($key, {$key => 1});
+  for my $m (keys %$c) { $members{$key}{$m} = 1 unless exists $nonconst{$key}{$m}; }
+  for my $m (keys %$o) { $nonconst{$key}{$m} = 1 unless exists $members{$key}{$m}; }
+}
 # Entries naming nothing the headers hold.
 for my $entry (@entries) {
   my ($kind, $name) = @$entry;
@@ -202,7 +291,7 @@ for my $entry (@entries) {
   if (defined $class && $classes{$class} && $kind ne "shared") {
     my $declared = exists $members{$class}{$member};
     my $other = exists $nonconst{$class}{$member};
-    my $ruled = $declared || ($spoken{$class} && $other && $member !~ $writes);
+    my $ruled = $declared || (($spoken{$class} || exists $view{$class}{$member}) && $other && $member !~ $writes);
     print "BAD\t$where: alone $name: the class has no public member $member\n" if $kind eq "alone" && !$declared && !$other;
     print "BAD\t$where: read $name is a read by the rules already\n" if $kind eq "read" && $ruled;
     print "BAD\t$where: write $name: the class has no public member $member that is not const\n" if $kind eq "write" && !$other;
@@ -222,13 +311,15 @@ for my $key (sort keys %classes) {
   # A class whose header says it is read on several threads: its members
   # that are not const are reads too, unless the list keeps them out.
   if ($spoken{$key}) { $names{$_} = 1 for grep { $_ !~ $writes } keys %{$nonconst{$key} // {}}; }
+  # One that is not const answering a const reference or pointer: a read.
+  $names{$_} = 1 for grep { $_ !~ $writes } keys %{$view{$key} // {}};
   for my $name (keys %read) { my ($c, $m) = $name =~ /^(.*)::([^:]+)$/; $names{$m} = 1 if $c eq $key; }
   for my $member (sort keys %names) {
     next if $alone{"${key}::$member"} || $write{"${key}::$member"};
     print "WANT\t$tables\t$header{$key}\t$class\t$member\n";
   }
 }
-' "$list" "$work/declarations")"
+' "$list" <(printf '%s\n' "$declarations"))"
 
 while IFS=$'\t' read -r kind rest; do
   [ "$kind" = "BAD" ] || continue
@@ -241,21 +332,103 @@ if [ "$list_only" = 1 ]; then
   exit $status
 fi
 
-# The row names of each layer's tables.
+# The reads each layer's tables make: a row is a string "Class::member"
+# opening a braced or called list ({"Class::member", ...}, onFresh("Class::
+# member", ...)); its body, up to the next row, with what the functions of
+# the file it calls do (comments and strings dropped), must call the member
+# (`member(`, `member<`, `&Class::member`; an operator by its sign, a
+# conversion by a cast). A row whose text merely names the member meets
+# nothing.
+rows() {
+  perl -e '
+use strict; use warnings;
+my ($layer, @files) = @ARGV;
+for my $file (@files) {
+  open my $fh, "<", $file or next; local $/; my $text = <$fh>; close $fh;
+  $text =~ s{("(?:\\.|[^"\\\n])*"|\x27(?:\\.|[^\x27\\\n])+\x27)|//[^\n]*|/\*.*?\*/}{defined $1 ? $1 : ""}gse;
+  my $bare = $text; $bare =~ s{"(?:\\.|[^"\\\n])*"}{""}g;
+  # The functions the file defines, by name: their bodies.
+  my %bodies;
+  while ($bare =~ /\b([A-Za-z_]\w*)\s*\((?:[^(){};]|\((?:[^()]|\([^()]*\))*\))*\)\s*(?:const\s*)?(?:override\s*)?(?:->\s*[\w:<>]+\s*)?\{/g) {
+    my ($name, $start) = ($1, pos($bare));
+    next if $name =~ /^(if|for|while|switch|catch|return|sizeof)$/;
+    my ($open, $at) = (1, $start);
+    while ($open > 0 && $at < length $bare) { my $c = substr($bare, $at++, 1); $open++ if $c eq "{"; $open-- if $c eq "}"; }
+    $bodies{$name} .= substr($bare, $start, $at - $start) . "\n";
+    pos($bare) = $start;
+  }
+  my @rows;
+  while ($text =~ /(?:\b([A-Za-z_]\w*)\s*(?:<[^<>;]*>)?\s*)?[{(]\s*"([A-Z]\w*(?:::[A-Za-z_]\w*)*::(?:operator\s*[^"\s][^"]*|[A-Za-z_]\w*))"/g) {
+    # The row, where its body begins, and the function it is handed to.
+    push @rows, [$2, pos($text), $1 // "", $-[0]];
+  }
+  for my $n (0 .. $#rows) {
+    my ($name, $start, $callee) = @{$rows[$n]};
+    my $end = $n < $#rows ? $rows[$n + 1][3] : length $text;
+    my $body = ($callee ne "" ? "$callee(" : "") . substr($text, $start, $end - $start);
+    $body =~ s{"(?:\\.|[^"\\\n])*"}{""}g;
+    # What the functions it calls do, and theirs, within the file.
+    my %seen; my @todo = ($body); my $reach = "";
+    while (@todo) {
+      my $part = shift @todo; $reach .= $part . "\n";
+      while ($part =~ /\b([A-Za-z_]\w*)\s*[(<]/g) {
+        my $called = $1;
+        next if $seen{$called}++ || !exists $bodies{$called};
+        push @todo, $bodies{$called};
+      }
+    }
+    my ($class, $member) = $name =~ /^(.*)::([^:]+)$/;
+    my $meets;
+    if ($member =~ /^operator\s*(.*)$/) {
+      my $op = $1; $op =~ s/\s+//g;
+      if ($op =~ /^\w/) {
+        (my $type = $op) =~ s/.*:://;
+        $meets = $reach =~ /\boperator\s*\Q$op\E|_cast<[^<>]*\b\Q$type\E\s*>|\b\Q$type\E\s*[({]/
+              || ($type eq "bool" && $reach =~ /!\s*[\w(*]|\?|&&|\|\||\b(?:if|while)\s*\(/);
+      } elsif ($op eq "[]") { $meets = $reach =~ /[\w)\]]\[/; }
+      elsif ($op eq "()") { $meets = $reach =~ /[\w)\]]\s*\(/; }
+      else { $meets = $reach =~ /\Q$op\E/; }
+    } else {
+      $meets = $reach =~ /(?:\b|~)\Q$member\E\s*[(<]|&\s*[\w:]*::\Q$member\E\b/;
+    }
+    print "$name\n" if $meets;
+  }
+}' "$@" | sort -u
+}
 declare -A named
 for layer in $layers; do
-  named[$layer]="$(find "tests/$layer" -name 'FirstUseReadsTest.cpp' -print0 2>/dev/null \
-    | xargs -0 -r perl -ne 'print "$1\n" while /[{(]\s*"([A-Za-z_]\w*(?:::[A-Za-z_]\w*)+)"/g' | sort -u)"
+  mapfile -d '' tables < <(find "tests/$layer" -name 'FirstUseReadsTest.cpp' -print0 2>/dev/null | sort -z)
+  named[$layer]="$( [ "${#tables[@]}" -eq 0 ] || rows "$layer" "${tables[@]}")"
+  # One runner for every row: each table runs its rows through
+  # expectFirstReadsAgree (four threads at once, tests/support/FirstUseReads.h),
+  # draws the pairs of reads asked together on one fresh object, and starts
+  # no threads of its own.
+  for table in "${tables[@]}"; do
+    code="$(perl -0pe 's{("(?:\\.|[^"\\\n])*")|//[^\n]*|/\*.*?\*/}{defined $1 ? "\"\"" : ""}gse' "$table")"
+    if ! grep -q 'expectFirstReadsAgree(' <<< "$code"; then
+      echo "$table: its rows run through no expectFirstReadsAgree (the one runner of the tables of first uses)"
+      status=1
+    fi
+    if ! grep -qE 'firstUseTable\(|firstUsePairs\(' <<< "$code"; then
+      echo "$table: draws no pairs of reads asked together on one fresh object (firstUseTable or firstUsePairs)"
+      status=1
+    fi
+    if grep -qE 'std::j?thread\s*(\w+\s*)?[({]|std::async\s*\(' <<< "$code"; then
+      echo "$table: starts threads of its own: every row runs on the runner's threads"
+      status=1
+    fi
+  done
 done
 
-missing=0
-while IFS=$'\t' read -r kind layer file class member; do
-  [ "$kind" = "WANT" ] || continue
-  if ! grep -qxF "$class::$member" <<< "${named[$layer]}"; then
-    echo "$file: $class::$member is read by no row of tests/$layer/.../FirstUseReadsTest.cpp (or keep it out in scripts/first-use-reads.txt, with the reason)"
-    missing=$((missing + 1))
-    status=1
-  fi
-done <<< "$wanted"
-[ "$missing" -eq 0 ] || echo "$missing public read(s) of shared objects in no table of first uses"
+# The reads no row meets, in one pass over the wanted members and the rows.
+met="$(for layer in $layers; do [ -z "${named[$layer]}" ] || sed "s/^/$layer\t/" <<< "${named[$layer]}"; done)"
+missing="$(awk -F'\t' 'NR == FNR { met[$1 "\t" $2] = 1; next }
+  $1 == "WANT" && !(($2 "\t" $4 "::" $5) in met) {
+    print $3 ": " $4 "::" $5 " is read by no row of tests/" $2 "/.../FirstUseReadsTest.cpp (or keep it out in scripts/first-use-reads.txt, with the reason)"
+  }' <(printf '%s\n' "$met") <(printf '%s\n' "$wanted"))"
+if [ -n "$missing" ]; then
+  printf '%s\n' "$missing"
+  echo "$(wc -l <<< "$missing") public read(s) of shared objects in no table of first uses"
+  status=1
+fi
 exit $status

@@ -152,6 +152,21 @@ std::vector<FirstUseRead> rows()
                 }),
         onFresh("NoOpColorSpaceTransform::buildGPUShaderPass", freshNoOp,
                 [](const C& t) { return passText(t.buildGPUShaderPass(passDesc)); }),
+        onFresh("NoOpColorSpaceTransform::createGPUShaderPass", freshNoOp,
+                [](const C& t) { return passText(t.createGPUShaderPass(passDesc)); }),
+        onFresh("NoOpColorSpaceTransform::needsHighPrecisionInput", freshNoOp,
+                [](const C& t) { return flag(t.needsHighPrecisionInput()); }),
+        onFresh("NoOpColorSpaceTransform::prepare", freshNoOp,
+                [](const C& t) {
+                    t.prepare(4);
+                    return flag(t.isNoOp());
+                }),
+        onFresh("NoOpColorSpaceTransform::applyToPixels", freshNoOp,
+                [](const C& t) {
+                    auto bytes = pixels();
+                    t.applyToPixels(8, 4, PixelFormat::RGBA8, AlphaMode::Straight, 8 * 4, bytes.data());
+                    return sumOf(bytes);
+                }),
         onFresh("DisplayTransform::getChannelView", freshDisplay,
                 [](const D& t) { return std::to_string(int(t.getChannelView())); }),
         onFresh("DisplayTransform::getExposure", freshDisplay, [](const D& t) { return std::to_string(t.getExposure()); }),
@@ -209,7 +224,7 @@ TEST_P(ColorManagementFirstUseReads, FourThreadsReadingFirstFindWhatOneFindsAlon
     TestSupport::expectFirstReadsAgree(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(ColorManagementLayer, ColorManagementFirstUseReads, ::testing::ValuesIn(rows()),
+INSTANTIATE_TEST_SUITE_P(ColorManagementLayer, ColorManagementFirstUseReads, ::testing::ValuesIn(TestSupport::firstUseTable(rows())),
                          [](const ::testing::TestParamInfo<FirstUseRead>& info) {
-                             return TestSupport::tableCaseName(info.param.operation);
+                             return TestSupport::firstUseCaseName(info.param.operation);
                          });

@@ -26,11 +26,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Ptv::Core;
@@ -130,6 +133,16 @@ struct Built
     BuiltOnce<std::shared_ptr<std::string>> value;
     BuiltOnceMap<int, std::string> keyed;
     std::atomic<int> builds{0};
+    std::atomic<int> keyedBuilds{0};
+    /// The value, built by the one slow build whichever read asks first.
+    const std::shared_ptr<std::string>& get()
+    {
+        return value.get(mutex, [this] {
+            ++builds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return std::make_shared<std::string>("value");
+        });
+    }
 };
 
 /// A delegate that counts what reaches it: the messages of the category
@@ -147,8 +160,8 @@ public:
 };
 
 /// A counting delegate pushed for the object's life; at its end every
-/// message logged meanwhile has reached it once (40 a round of four
-/// threads, 10 alone).
+/// message logged meanwhile has reached it once (the reads count what they
+/// logged in `logged`).
 struct PushedDelegate
 {
     PushedDelegate() { Log::LogDispatcher::instance().pushDelegate(delegate); }
@@ -156,9 +169,10 @@ struct PushedDelegate
     {
         Log::LogDispatcher::instance().removeDelegate(delegate);
         const int count = static_cast<CountingDelegate&>(*delegate).count;
-        EXPECT_TRUE(count == 10 || count == 40) << count << " messages reached the delegate";
+        EXPECT_EQ(count, logged.load()) << count << " messages reached the delegate";
     }
     QSharedPointer<Log::AbstractDelegate> delegate{new CountingDelegate};
+    std::atomic<int> logged{0};
 };
 
 /// A profiler that sums what it is told, by name.
@@ -281,16 +295,12 @@ std::vector<FirstUseRead> rows()
                 }),
         onFresh("BuiltOnce::get", std::make_shared<Built>,
                 [](Built& built) {
-                    const auto& value = built.value.get(built.mutex, [&built] {
-                        ++built.builds;
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                        return std::make_shared<std::string>("value");
-                    });
-                    return *value + " " + std::to_string(built.builds);
+                    const std::string value = *built.get();
+                    return value + " " + std::to_string(built.builds);
                 }),
         onFresh("BuiltOnce::isBuilt", std::make_shared<Built>,
                 [](Built& built) {
-                    built.value.get(built.mutex, [] { return std::make_shared<std::string>("value"); });
+                    built.get();
                     return std::to_string(built.value.isBuilt());
                 }),
         onFresh("BuiltOnceMap::get", std::make_shared<Built>,
@@ -298,12 +308,12 @@ std::vector<FirstUseRead> rows()
                     std::string text;
                     for (int key = 0; key < 4; ++key) {
                         text += built.keyed.get(built.mutex, key, [&built, key] {
-                            ++built.builds;
+                            ++built.keyedBuilds;
                             return std::to_string(key * key);
                         });
                         text += ",";
                     }
-                    return text + std::to_string(built.builds);
+                    return text + std::to_string(built.keyedBuilds);
                 }),
         // Messages come from any thread: each reaches the delegate once.
         // A message logged while another thread delivers is delivered by
@@ -311,13 +321,15 @@ std::vector<FirstUseRead> rows()
         // that the calls return, and the delegate's end that every message
         // reached it once.
         onFresh("LogDispatcher::dispatch", std::make_shared<PushedDelegate>,
-                [](PushedDelegate&) {
+                [](PushedDelegate& pushed) {
+                    pushed.logged += 10;
                     for (int i = 0; i < 10; ++i)
                         Log::LogDispatcher::instance().dispatch(0, "FirstUseReads", "a message");
                     return std::string("dispatched");
                 }),
         onFresh("LogDispatcher::logWithLocation", std::make_shared<PushedDelegate>,
-                [](PushedDelegate&) {
+                [](PushedDelegate& pushed) {
+                    pushed.logged += 10;
                     for (int i = 0; i < 5; ++i) {
                         Log::LogDispatcher::instance().logWithLocation(0, "a located message", __FILE__, __LINE__);
                         Log::LogDispatcher::instance().logWithLocation(0, QString("a located message"), __FILE__,
@@ -355,7 +367,68 @@ TEST_P(CoreFirstUseReads, FourThreadsReadingFirstFindWhatOneFindsAlone)
     TestSupport::expectFirstReadsAgree(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(CoreLayer, CoreFirstUseReads, ::testing::ValuesIn(rows()),
+INSTANTIATE_TEST_SUITE_P(CoreLayer, CoreFirstUseReads, ::testing::ValuesIn(TestSupport::firstUseTable(rows())),
                          [](const ::testing::TestParamInfo<FirstUseRead>& info) {
-                             return TestSupport::tableCaseName(info.param.operation);
+                             return TestSupport::firstUseCaseName(info.param.operation);
                          });
+
+// The drawing of the pairs every table runs: rows over one kind of object
+// meet (all pairs of a few, each with the next of more), rows over other
+// kinds and rows kept alone never do, and a pair's threads start with
+// either read.
+TEST(FirstUseTableDraws, PairsOfReadsOverOneKindOfObjectStartingWithEither)
+{
+    for (std::size_t rows = 0; rows <= 9; ++rows) {
+        const auto pairs = TestSupport::firstUsePairs(rows);
+        std::set<std::pair<std::size_t, std::size_t>> distinct;
+        std::vector<int> met(rows, 0);
+        for (const auto& [first, second] : pairs) {
+            ASSERT_LT(first, rows);
+            ASSERT_LT(second, rows);
+            ASSERT_NE(first, second);
+            distinct.insert(std::minmax(first, second));
+            ++met[first];
+            ++met[second];
+        }
+        EXPECT_EQ(distinct.size(), pairs.size()) << rows << " rows";
+        EXPECT_EQ(pairs.size(), rows <= 3 ? rows * (rows - (rows > 0)) / 2 : rows) << rows << " rows";
+        for (std::size_t row = 0; row < rows && rows > 1; ++row)
+            EXPECT_GT(met[row], 0) << "row " << row << " of " << rows << " meets no other";
+    }
+
+    // Each thread's reads of a pair, in the order it made them.
+    struct Order
+    {
+        std::mutex mutex;
+        std::map<std::thread::id, std::vector<std::string>> reads;
+    };
+    const auto read = [](std::string name) {
+        return [name](Order& order) {
+            const std::lock_guard<std::mutex> lock(order.mutex);
+            order.reads[std::this_thread::get_id()].push_back(name);
+            return name;
+        };
+    };
+    auto kept = std::make_shared<Order>();
+    const auto same = [kept] { return kept; };
+    const std::vector<FirstUseRead> table = {
+        onFresh("Order::a", same, read("a")), onFresh("Order::b", same, read("b")),
+        onFresh("Other::c", std::make_shared<Built>, [](Built&) { return std::string("c"); }),
+        TestSupport::unpaired(onFresh("Order::d", same, read("d")))};
+    const auto drawn = TestSupport::firstUseTable(table);
+    std::vector<std::string> names;
+    for (const FirstUseRead& row : drawn)
+        names.push_back(row.operation);
+    EXPECT_EQ(names, (std::vector<std::string>{"Order::a", "Order::b", "Other::c", "Order::d", "Order::a with Order::b"}));
+    EXPECT_EQ(drawn.back().rounds, TestSupport::pairRounds);
+
+    const auto answers = TestSupport::readAtOnce(drawn.back().fresh());
+    EXPECT_EQ(answers, std::vector<std::string>(TestSupport::firstUseThreads, "a\n-- and --\nb"));
+    ASSERT_EQ(kept->reads.size(), std::size_t(TestSupport::firstUseThreads));
+    int startingWithB = 0;
+    for (const auto& [thread, reads] : kept->reads) {
+        ASSERT_EQ(reads.size(), 2u);
+        startingWithB += reads.front() == "b";
+    }
+    EXPECT_EQ(startingWithB, TestSupport::firstUseThreads / 2) << "threads of a pair starting with its second read";
+}

@@ -312,7 +312,7 @@ TEST_P(ImageFirstUseReads, FourThreadsReadingFirstFindWhatOneFindsAlone)
     TestSupport::expectFirstReadsAgree(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(ImageLayer, ImageFirstUseReads, ::testing::ValuesIn(rows()),
+INSTANTIATE_TEST_SUITE_P(ImageLayer, ImageFirstUseReads, ::testing::ValuesIn(TestSupport::firstUseTable(rows())),
                          [](const ::testing::TestParamInfo<FirstUseRead>& info) {
-                             return TestSupport::tableCaseName(info.param.operation);
+                             return TestSupport::firstUseCaseName(info.param.operation);
                          });

@@ -15,7 +15,12 @@
 #include "iray/modules/MDLModuleMgr.h"
 #include "iray/modules/VisitorBase.h"
 #include "iray/runtime/Database.h"
+#include "iray/scene/BSDFMeasurementMgr.h"
+#include "iray/scene/LightProfileMgr.h"
 #include "iray/runtime/IRayContext.h"
+#include "iray/runtime/LogMgr.h"
+#include "iray/runtime/LogSink.h"
+#include "platform/rsdk/Control.h"
 #include "platform/rsdk/Logging.h"
 #include "platform/rsdk/Mdl.h"
 #include "iray/scene/RenderProgressListener.h"
@@ -107,6 +112,7 @@ class FirstUseReadsTest : public RendererTest::MDLFixture
 {
 public:
     using MDLFixture::context;
+    using MDLFixture::control;
     using MDLFixture::modules;
 
     void SetUp() override
@@ -221,6 +227,7 @@ struct Row
 {
     std::string operation;
     std::function<std::function<std::string()>(FirstUseReadsTest&)> fresh;
+    int rounds = 0;
 };
 
 void PrintTo(const Row& row, std::ostream* out)
@@ -499,7 +506,8 @@ std::string joined(const std::vector<std::string>& texts)
     return text;
 }
 
-/// A row per read of one kind of object, made by the fixture's maker.
+/// A row per read of one kind of object, made by the fixture's maker, and
+/// the pairs of these reads drawn to be asked together on one fresh object.
 template<class Object>
 using ReadOf = std::pair<std::string, std::function<std::string(const Object&)>>;
 
@@ -508,6 +516,11 @@ void appendRows(std::vector<Row>& rows, Maker maker, std::vector<ReadOf<Object>>
 {
     for (auto& [operation, read] : reads)
         rows.push_back({operation, [maker, read = read](FirstUseReadsTest& test) { return maker(test, read); }});
+    for (const auto& [first, second] : TestSupport::firstUsePairs(reads.size())) {
+        const auto both = TestSupport::bothReads<const Object>(reads[first].second, reads[second].second);
+        rows.push_back({TestSupport::pairedOperation(reads[first].first, reads[second].first),
+                        [maker, both](FirstUseReadsTest& test) { return maker(test, both); }, TestSupport::pairRounds});
+    }
 }
 
 /// Reads of a fresh function wrapper through the definition's interface.
@@ -519,6 +532,8 @@ std::vector<ReadOf<FunctionDefinition>> definitionReads()
         {"Definition::getQualifiedName", [](const D& d) { return static_cast<const Definition&>(d).getQualifiedName(); }},
         {"Definition::getModuleName", [](const D& d) { return static_cast<const Definition&>(d).getModuleName(); }},
         {"Definition::hasVersionSuffix", [](const D& d) { return flag(static_cast<const Definition&>(d).hasVersionSuffix()); }},
+        {"FunctionDefinition::getQualifiedName", [](const D& d) { return d.getQualifiedName(); }},
+        {"FunctionDefinition::hasVersionSuffix", [](const D& d) { return flag(d.hasVersionSuffix()); }},
         {"Definition::isExported", [](const D& d) { return flag(static_cast<const Definition&>(d).isExported()); }},
         {"Definition::getParametersController",
          [](const D& d) {
@@ -553,6 +568,8 @@ std::vector<ReadOf<MaterialDefinition>> materialReads()
 {
     using D = MaterialDefinition;
     return {
+        {"MaterialDefinition::getQualifiedName", [](const D& d) { return d.getQualifiedName(); }},
+        {"MaterialDefinition::hasVersionSuffix", [](const D& d) { return flag(d.hasVersionSuffix()); }},
         {"MaterialDefinition::getName", [](const D& d) { return d.getName(); }},
         {"MaterialDefinition::getModuleName", [](const D& d) { return d.getModuleName(); }},
         {"MaterialDefinition::getContext", [](const D& d) { return flag(d.getContext() != nullptr); }},
@@ -719,8 +736,8 @@ public:
 
 /// A relay of its own with one counting listener: the renderer calls it
 /// from its render threads. At its end every report made meanwhile has
-/// reached the listener once (40 a round of four threads, 10 alone, when
-/// the rows report 10 a thread).
+/// reached the listener once (the reads count what they reported in
+/// `reported`).
 struct Relay
 {
     Relay() : relay(new RenderProgressRelay), listener(std::make_shared<CountingListener>())
@@ -731,13 +748,75 @@ struct Relay
     {
         relay->release();
         const int reports = listener->reports;
-        EXPECT_TRUE(reports == 0 || reports == 10 || reports == 40) << reports << " reports reached the listener";
+        EXPECT_EQ(reports, reported.load()) << reports << " reports reached the listener";
     }
     Relay(const Relay&) = delete;
     Relay& operator=(const Relay&) = delete;
     RenderProgressRelay* relay;
     std::shared_ptr<CountingListener> listener;
+    std::atomic<int> reported{0};
 };
+
+/// A read every interface of the renderer SDK has, named by its row: its id,
+/// a query of its own interface (with a reference of its own, dropped), and
+/// a reference taken and dropped again.
+template<class I>
+std::pair<std::string, std::function<std::string(const I&)>> interfaceRead(const std::string& operation)
+{
+    const std::string read = operation.substr(operation.rfind(':') + 1);
+    return {operation, [read](const I& object) {
+                if (read == "get_iid")
+                    return flag(object.get_iid() == I::IID);
+                if (read == "get_interface") {
+                    const rsdk::IInterface* found = object.get_interface(I::IID);
+                    const bool same = found == &object;
+                    if (found)
+                        found->release();
+                    return flag(same);
+                }
+                // Other threads take and drop theirs meanwhile: the counts
+                // stay above the holder's one.
+                const std::uint32_t held = object.retain();
+                return flag(held >= 2) + flag(object.release() >= 1);
+            }};
+}
+
+/// A receiving logger of the test's own and a log manager's logger ask the
+/// logging configuration: a sink that counts, guarded.
+struct CountingSink : LogSink
+{
+    void message(const char*, const char*, int) override { ++heard; }
+    std::atomic<int> heard{0};
+};
+
+/// A fresh log manager with a counting sink: every message logged on a
+/// thread has reached the sink once the call returns.
+struct Logging
+{
+    Logging() { manager.addSink(sink); }
+    std::shared_ptr<CountingSink> sink = std::make_shared<CountingSink>();
+    LogMgr manager;
+};
+
+std::vector<TestSupport::FirstUseRead> logRows()
+{
+    const auto logged = [](Logging& logging) { return flag(logging.sink->heard >= 5); };
+    return {
+        TestSupport::onFresh("LogMgr::log", std::make_shared<Logging>,
+                             [logged](Logging& logging) {
+                                 for (int i = 0; i < 4; ++i)
+                                     logging.manager.log("first use", "TEST", 1);
+                                 logging.manager.log(std::string("first use"), "TEST");
+                                 return logged(logging);
+                             }),
+        TestSupport::onFresh("LogMgr::logContained", std::make_shared<Logging>,
+                             [logged](Logging& logging) {
+                                 for (int i = 0; i < 5; ++i)
+                                     logging.manager.logContained("first use", "TEST", 1);
+                                 return logged(logging);
+                             }),
+    };
+}
 
 std::vector<TestSupport::FirstUseRead> relayRows()
 {
@@ -748,12 +827,23 @@ std::vector<TestSupport::FirstUseRead> relayRows()
                                  // delivers is delivered by that thread,
                                  // maybe after this call returned: the
                                  // relay's end counts them.
+                                 relay.reported += 10;
                                  for (int i = 0; i < 10; ++i)
                                      relay.relay->progress(0.5, "area", "message");
                                  return std::string("reported");
                              }),
         TestSupport::onFresh("RenderProgressRelay::isCallingOnThisThread", std::make_shared<Relay>,
                              [](Relay& relay) { return flag(relay.relay->isCallingOnThisThread()); }),
+        TestSupport::onFresh("RenderProgressRelay::get_iid", std::make_shared<Relay>,
+                             [](Relay& relay) { return interfaceRead<rsdk::IProgress_callback>("get_iid").second(*relay.relay); }),
+        TestSupport::onFresh("RenderProgressRelay::get_interface", std::make_shared<Relay>,
+                             [](Relay& relay) {
+                                 return interfaceRead<rsdk::IProgress_callback>("get_interface").second(*relay.relay);
+                             }),
+        TestSupport::onFresh("RenderProgressRelay::retain", std::make_shared<Relay>,
+                             [](Relay& relay) { return interfaceRead<rsdk::IProgress_callback>("retain").second(*relay.relay); }),
+        TestSupport::onFresh("RenderProgressRelay::release", std::make_shared<Relay>,
+                             [](Relay& relay) { return interfaceRead<rsdk::IProgress_callback>("release").second(*relay.relay); }),
     };
 }
 
@@ -788,6 +878,9 @@ std::vector<ReadOf<Context>> contextReads()
     const auto held = [](auto get) { return [get](const C& c) { return flag(!get(c).expired()); }; };
     return {
         {"Context::getBSDFMeasurementMgr", held([](const C& c) { return c.getBSDFMeasurementMgr(); })},
+        {"BSDFMeasurementMgr::getContext",
+         [](const C& c) { return flag(c.getBSDFMeasurementMgr().lock()->getContext() == &c); }},
+        {"LightProfileMgr::getContext", [](const C& c) { return flag(c.getLightProfileMgr().lock()->getContext() == &c); }},
         {"Context::getBridgeMgr", held([](const C& c) { return c.getBridgeMgr(); })},
         {"Context::getClusterMgr", held([](const C& c) { return c.getClusterMgr(); })},
         {"Context::getDataFactory", held([](const C& c) { return c.getDataFactory(); })},
@@ -1123,19 +1216,32 @@ std::vector<Row> elementRows()
              const rsdk::Handle<const rsdk::IArray> overloads(m.get_function_overloads(name.c_str()));
              return overloads ? std::to_string(overloads->get_length()) : std::string("-");
          }},
+        {"IModule::get_element_type", [](const M& m) { return std::to_string(int(m.get_element_type())); }},
+        {"IModule::access_attribute", [](const M& m) { return flag(m.access_attribute("first_use") == nullptr); }},
+        {"IModule::get_attribute_type_name",
+         [](const M& m) { return flag(m.get_attribute_type_name("first_use") == nullptr); }},
+        interfaceRead<M>("IModule::get_iid"),
+        interfaceRead<M>("IModule::get_interface"),
+        interfaceRead<M>("IModule::retain"),
+        interfaceRead<M>("IModule::release"),
+    };
+    const auto onElement = [](std::function<std::string(const M&)> read) {
+        return [read](FirstUseReadsTest& test) {
+            return test.onFreshModule([&test, read](MDLModule& module, const auto&) {
+                const TransactionGuard guard = TransactionGuard::plain(test.context());
+                const rsdk::Handle<const rsdk::IInterface> element(guard->access(module.getDatabaseName().c_str()));
+                const auto found = rsdk::queryInterface<const rsdk::IModule>(element.get());
+                return found.get() ? read(*found.get()) : std::string("no element");
+            });
+        };
     };
     std::vector<Row> rows;
-    for (const auto& [operation, read] : reads) {
-        rows.push_back({operation, [read = read](FirstUseReadsTest& test) {
-                            return test.onFreshModule([&test, read](MDLModule& module, const auto&) {
-                                const TransactionGuard guard = TransactionGuard::plain(test.context());
-                                const rsdk::Handle<const rsdk::IInterface> element(
-                                    guard->access(module.getDatabaseName().c_str()));
-                                const auto found = rsdk::queryInterface<const rsdk::IModule>(element.get());
-                                return found.get() ? read(*found.get()) : std::string("no element");
-                            });
-                        }});
-    }
+    for (const auto& [operation, read] : reads)
+        rows.push_back({operation, onElement(read)});
+    for (const auto& [first, second] : TestSupport::firstUsePairs(reads.size()))
+        rows.push_back({TestSupport::pairedOperation(reads[first].first, reads[second].first),
+                        onElement(TestSupport::bothReads<const M>(reads[first].second, reads[second].second)),
+                        TestSupport::pairRounds});
     // The logging configuration: the renderer's threads find the receiving
     // logger through it.
     const auto logging = [](FirstUseReadsTest& test, std::function<std::string(const rsdk::ILogging_configuration&)> read) {
@@ -1156,6 +1262,43 @@ std::vector<Row> elementRows()
                             return flag(logger.get() != nullptr);
                         });
                     }});
+    using L = rsdk::ILogging_configuration;
+    for (const auto& [operation, read] : {interfaceRead<L>("ILogging_configuration::get_iid"),
+                                          interfaceRead<L>("ILogging_configuration::get_interface"),
+                                          interfaceRead<L>("ILogging_configuration::retain"),
+                                          interfaceRead<L>("ILogging_configuration::release")})
+        rows.push_back({operation, [logging, read = read](FirstUseReadsTest& test) { return logging(test, read); }});
+    // The receiving logger the log manager installed, as the SDK's threads
+    // reach it.
+    using G = rsdk::ILogger;
+    for (const auto& [operation, read] : {interfaceRead<G>("ILogger::get_iid"), interfaceRead<G>("ILogger::get_interface"),
+                                          interfaceRead<G>("ILogger::retain"), interfaceRead<G>("ILogger::release")})
+        rows.push_back({operation, [logging, read = read](FirstUseReadsTest& test) {
+                            return logging(test, [read](const L& configuration) {
+                                const rsdk::Handle<G> logger(configuration.get_receiving_logger());
+                                return logger.get() ? read(*logger.get()) : std::string("no logger");
+                            });
+                        }});
+    // The stand-in's control: its counters are read by any thread of a test.
+    using C = rsdk::IControl;
+    const std::vector<std::pair<std::string, std::function<std::string(const C&)>>> controls = {
+        {"IControl::live_handles", [](const C& c) { return flag(c.live_handles() > 0); }},
+        {"IControl::transactions_created", [](const C& c) { return flag(c.transactions_created() >= c.transactions_committed()); }},
+        {"IControl::transactions_committed", [](const C& c) { return flag(c.transactions_committed() <= c.transactions_created()); }},
+        {"IControl::transactions_aborted", [](const C& c) { return flag(c.transactions_aborted() <= c.transactions_created()); }},
+        {"IControl::elements_stored", [](const C& c) { return flag(c.elements_stored() > 0); }},
+        {"IControl::elements_removed", [](const C& c) { return flag(c.elements_removed() <= c.elements_stored()); }},
+        {"IControl::render_calls", [](const C& c) { return flag(c.render_calls() < ~std::size_t(0)); }},
+        interfaceRead<C>("IControl::get_iid"),
+        interfaceRead<C>("IControl::get_interface"),
+        interfaceRead<C>("IControl::retain"),
+        interfaceRead<C>("IControl::release"),
+    };
+    for (const auto& [operation, read] : controls)
+        rows.push_back({operation, [read = read](FirstUseReadsTest& test) {
+                            test.sharedModule();
+                            return std::function<std::string()>([&test, read] { return read(*test.control()); });
+                        }});
     return rows;
 }
 
@@ -1188,8 +1331,23 @@ std::vector<Row> rows()
     }, contextReads());
     for (Row& row : managerRows())
         all.push_back(std::move(row));
-    for (TestSupport::FirstUseRead& row : relayRows())
-        all.push_back({row.operation, [fresh = row.fresh](FirstUseReadsTest&) { return fresh(); }});
+    for (TestSupport::FirstUseRead& row : TestSupport::firstUseTable(logRows()))
+        all.push_back({row.operation, [fresh = row.fresh](FirstUseReadsTest&) { return fresh(); }, row.rounds});
+    for (TestSupport::FirstUseRead& row : TestSupport::firstUseTable(relayRows()))
+        all.push_back({row.operation, [fresh = row.fresh](FirstUseReadsTest&) { return fresh(); }, row.rounds});
+    // The messages of an execution context, logged by a fresh log manager
+    // on every thread at once.
+    all.push_back({"LogMgr::logMessages", [](FirstUseReadsTest& test) {
+                       auto logging = std::make_shared<Logging>();
+                       auto messages = std::make_shared<rsdk::Handle<rsdk::IMdl_execution_context>>(
+                           test.context().getMdlFactory()->create_execution_context());
+                       test.control()->add_context_message(messages->get(), 4, rsdk::Message_severity::Error, "first use");
+                       test.control()->add_context_message(messages->get(), 2, rsdk::Message_severity::Warning, "first use");
+                       return std::function<std::string()>([logging, messages] {
+                           logging->manager.logMessages(messages->get());
+                           return flag(logging->sink->heard >= 2);
+                       });
+                   }});
     all.push_back({"Parameter::canAttachTexture", [](FirstUseReadsTest& test) {
                        return test.onFreshParameter(
                            [&test](const Parameter& parameter) { return flag(parameter.canAttachTexture(test.context())); });
@@ -1206,10 +1364,12 @@ class FirstUseReadsTable : public FirstUseReadsTest, public ::testing::WithParam
 TEST_P(FirstUseReadsTable, FourThreadsReadingFirstFindWhatOneFindsAlone)
 {
     const Row& row = GetParam();
-    TestSupport::expectFirstReadsAgree({row.operation, [this, &row] { return row.fresh(*this); }});
+    TestSupport::FirstUseRead read(row.operation, [this, &row] { return row.fresh(*this); });
+    read.rounds = row.rounds;
+    TestSupport::expectFirstReadsAgree(read);
 }
 
 INSTANTIATE_TEST_SUITE_P(RendererLayer, FirstUseReadsTable, ::testing::ValuesIn(rows()),
                          [](const ::testing::TestParamInfo<Row>& info) {
-                             return TestSupport::tableCaseName(info.param.operation);
+                             return TestSupport::firstUseCaseName(info.param.operation);
                          });

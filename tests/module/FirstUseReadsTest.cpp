@@ -22,6 +22,7 @@
 #include "module/ValueWriter.h"
 #include "module/WidgetDesc.h"
 #include "module/WidgetDescMgr.h"
+#include "module/ColorRGBA.h"
 #include "support/FirstUseReads.h"
 #include "support/TestSupport.h"
 
@@ -105,8 +106,12 @@ std::vector<TestSupport::FirstUseRead> descriptionRows()
         onFresh("Type::getModifier", freshListType, [](const T& t) { return std::to_string(t.getModifier()); }),
         onFresh("Type::getMeta", freshListType, [](const T& t) { return flag(t.getMeta() != nullptr); }),
         onFresh("Type::isEmpty", freshListType, [](const T& t) { return flag(t.isEmpty()); }),
-        onFresh("Type::operator", freshListType,
-                [](const T& t) { return flag(t == Type::makeList(Type(Type::KindFloat3), 4)) + flag(t != Type()); }),
+        onFresh("Type::operator==", freshListType,
+                [](const T& t) { return flag(t == Type::makeList(Type(Type::KindFloat3), 4)) + flag(t == Type()); }),
+        onFresh("Type::operator!=", freshListType,
+                [](const T& t) { return flag(t != Type::makeList(Type(Type::KindFloat3), 4)) + flag(t != Type()); }),
+        onFresh("ColorRGBA::rgb", [] { return std::make_shared<ColorRGBA>(ColorRGB(0.25f, 0.5f, 0.75f), 0.5f); },
+                [](const ColorRGBA& c) { return std::to_string(c.rgb().g); }),
         onFresh("Type::isCompatibleWith", freshListType, [](const T& t) { return flag(t.isCompatibleWith(t)); }),
         onFresh("Type::getListSize", freshListType, [](const T& t) { return std::to_string(t.getListSize()); }),
         onFresh("Type::getListElementType", freshListType, [](const T& t) { return t.getListElementType().toString(); }),
@@ -289,7 +294,7 @@ TEST(ModuleFirstUseReadsAfterwards, AWalkOnSeveralThreadsLeavesTheRegistryOpenTo
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ModuleLayer, ModuleFirstUseReads, ::testing::ValuesIn(rows()),
+INSTANTIATE_TEST_SUITE_P(ModuleLayer, ModuleFirstUseReads, ::testing::ValuesIn(TestSupport::firstUseTable(rows())),
                          [](const ::testing::TestParamInfo<TestSupport::FirstUseRead>& info) {
-                             return TestSupport::tableCaseName(info.param.operation);
+                             return TestSupport::firstUseCaseName(info.param.operation);
                          });

@@ -13,6 +13,14 @@
 #include "mvxdata/desc/Filters.h"
 #include "mvxdata/desc/Functions.h"
 #include "mvxdata/desc/ParametersSet.h"
+#include "mvxdatacontrol/errors/CompNodeErrorProviderCheckFont.h"
+#include "mvxdatacontrol/errors/FuncGraphErrorProviderCheckOutput.h"
+#include "mvxdatacontrol/errors/FuncNodeErrorProvider.h"
+#include "mvxdatacontrol/errors/FxMapGraphErrorProviderCheckOutput.h"
+#include "mvxdatacontrol/errors/GraphRootErrorProvider.h"
+#include "mvxdatacontrol/errors/PackageErrorProvider.h"
+#include "mvxdatacontrol/errors/ResourceErrorProviderCheckColorSpace.h"
+#include "mvxdatacontrol/errors/UVSetMaterialMapErrorProvider.h"
 #include "mvxdatacontrol/graph/ResourceSceneHandler.h"
 #include "mvxdatacontrol/io/DataDescAccessor.h"
 #include "mvxdatacontrol/resources/ResourceImage.h"
@@ -93,6 +101,24 @@ std::vector<FirstUseRead> rows()
         onFresh("ResourceImage::isLoaded", freshImage, [](const R& r) { return flag(r.isLoaded()); }),
         onFresh("ResourceImage::getProfileDescription", freshImage,
                 [](const R& r) { return r.getProfileDescription().toStdString(); }),
+        // The checks of the error manager: one of each for the process
+        // (their instance()), named once made.
+        onFresh("CompNodeErrorProviderCheckFont::providerName", std::make_shared<Errors::CompNodeErrorProviderCheckFont>,
+                [](const Errors::CompNodeErrorProviderCheckFont& provider) { return provider.providerName(); }),
+        onFresh("FuncGraphErrorProviderCheckOutput::providerName", std::make_shared<Errors::FuncGraphErrorProviderCheckOutput>,
+                [](const Errors::FuncGraphErrorProviderCheckOutput& provider) { return provider.providerName(); }),
+        onFresh("FuncNodeErrorProvider::providerName", std::make_shared<Errors::FuncNodeErrorProvider>,
+                [](const Errors::FuncNodeErrorProvider& provider) { return provider.providerName(); }),
+        onFresh("FxMapGraphErrorProviderCheckOutput::providerName", std::make_shared<Errors::FxMapGraphErrorProviderCheckOutput>,
+                [](const Errors::FxMapGraphErrorProviderCheckOutput& provider) { return provider.providerName(); }),
+        onFresh("GraphRootErrorProvider::providerName", std::make_shared<Errors::GraphRootErrorProvider>,
+                [](const Errors::GraphRootErrorProvider& provider) { return provider.providerName(); }),
+        onFresh("PackageErrorProvider::providerName", std::make_shared<Errors::PackageErrorProvider>,
+                [](const Errors::PackageErrorProvider& provider) { return provider.providerName(); }),
+        onFresh("ResourceErrorProviderCheckColorSpace::providerName", std::make_shared<Errors::ResourceErrorProviderCheckColorSpace>,
+                [](const Errors::ResourceErrorProviderCheckColorSpace& provider) { return provider.providerName(); }),
+        onFresh("UVSetMaterialMapErrorProvider::providerName", std::make_shared<Errors::UVSetMaterialMapErrorProvider>,
+                [](const Errors::UVSetMaterialMapErrorProvider& provider) { return provider.providerName(); }),
         onFresh("ResourceSceneHandler::getSource", std::make_shared<SceneResource>,
                 [](const SceneResource& s) {
                     const auto source = s.handler->getSource();
@@ -121,7 +147,7 @@ TEST_P(MVXDataControlFirstUseReads, FourThreadsReadingFirstFindWhatOneFindsAlone
     TestSupport::expectFirstReadsAgree(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(PackageControllers, MVXDataControlFirstUseReads, ::testing::ValuesIn(rows()),
+INSTANTIATE_TEST_SUITE_P(PackageControllers, MVXDataControlFirstUseReads, ::testing::ValuesIn(TestSupport::firstUseTable(rows())),
                          [](const ::testing::TestParamInfo<FirstUseRead>& info) {
-                             return TestSupport::tableCaseName(info.param.operation);
+                             return TestSupport::firstUseCaseName(info.param.operation);
                          });

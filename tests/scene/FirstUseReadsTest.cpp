@@ -5,8 +5,11 @@
 
 #include "scene/SceneGraph/Scene.h"
 #include "scene/SceneGraph/SceneImpl.h"
+#include "scene/SceneGraph/BasisMaterialDefinition.h"
 #include "scene/SceneGraph/UniformColorMaterialDefinition.h"
 #include "scene/SceneGraph/UserMaterialDefinition.h"
+#include "scene/SceneGraph/VertexColorMaterialDefinition.h"
+#include "scene/SceneGraph/WireframeMaterialDefinition.h"
 #include "scene/SceneLoad/SceneLoader.h"
 #include "scene/SceneLoad/SceneLoaderMgr.h"
 #include "scene/SceneLoad/SceneMgr.h"
@@ -235,7 +238,14 @@ std::vector<TestSupport::FirstUseRead> locationRows()
                 [](const Chain& chain) { return std::to_string(chain.last().getGlobalTransform(true)(0, 3)); }),
         onFresh("LocationComponent::hash", std::make_shared<Chain>,
                 [](const Chain& chain) { return flag(chain.last().hash() == chain.last().hash()); }),
+        onFresh("LocationComponent::getEntity", std::make_shared<Chain>,
+                [](const Chain& chain) { return flag(chain.last().getEntity() == nullptr); }),
     };
+}
+
+std::shared_ptr<UniformColorMaterialDefinition> freshUniformColor()
+{
+    return std::make_shared<UniformColorMaterialDefinition>(Ptv::Module::ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f));
 }
 
 std::vector<TestSupport::FirstUseRead> moreRows()
@@ -305,10 +315,30 @@ std::vector<TestSupport::FirstUseRead> moreRows()
                 [](const MaterialDefinition& material) { return std::to_string(material.getColor().a); }),
         onFresh("MaterialDefinition::getLabel", [] { return std::make_shared<UserMaterialDefinition>("id"); },
                 [](const MaterialDefinition& material) { return material.getLabel().toStdString(); }),
+        onFresh("UserMaterialDefinition::getColor", [] { return std::make_shared<UserMaterialDefinition>("id"); },
+                [](const UserMaterialDefinition& material) { return std::to_string(material.getColor().a); }),
+        onFresh("UserMaterialDefinition::getLabel", [] { return std::make_shared<UserMaterialDefinition>("id"); },
+                [](const UserMaterialDefinition& material) { return material.getLabel().toStdString(); }),
+        onFresh("UniformColorMaterialDefinition::getColor", freshUniformColor,
+                [](const UniformColorMaterialDefinition& material) { return std::to_string(material.getColor().r); }),
+        onFresh("UniformColorMaterialDefinition::getLabel", freshUniformColor,
+                [](const UniformColorMaterialDefinition& material) { return material.getLabel().toStdString(); }),
+        onFresh("BasisMaterialDefinition::getColor", std::make_shared<BasisMaterialDefinition>,
+                [](const BasisMaterialDefinition& material) { return std::to_string(material.getColor().g); }),
+        onFresh("BasisMaterialDefinition::getLabel", std::make_shared<BasisMaterialDefinition>,
+                [](const BasisMaterialDefinition& material) { return material.getLabel().toStdString(); }),
+        onFresh("WireframeMaterialDefinition::getColor", std::make_shared<WireframeMaterialDefinition>,
+                [](const WireframeMaterialDefinition& material) { return std::to_string(material.getColor().g); }),
+        onFresh("WireframeMaterialDefinition::getLabel", std::make_shared<WireframeMaterialDefinition>,
+                [](const WireframeMaterialDefinition& material) { return material.getLabel().toStdString(); }),
+        onFresh("VertexColorMaterialDefinition::getColor", std::make_shared<VertexColorMaterialDefinition>,
+                [](const VertexColorMaterialDefinition& material) { return std::to_string(material.getColor().g); }),
+        onFresh("VertexColorMaterialDefinition::getLabel", std::make_shared<VertexColorMaterialDefinition>,
+                [](const VertexColorMaterialDefinition& material) { return material.getLabel().toStdString(); }),
         onFresh("UserMaterialDefinition::getId", [] { return std::make_shared<UserMaterialDefinition>("id"); },
                 [](const UserMaterialDefinition& material) { return material.getId(); }),
         onFresh("UniformColorMaterialDefinition::getUniformColor",
-                [] { return std::make_shared<UniformColorMaterialDefinition>(Ptv::Module::ColorRGBA(0.25f, 0.5f, 0.75f, 1.0f)); },
+                freshUniformColor,
                 [](const UniformColorMaterialDefinition& material) { return std::to_string(material.getUniformColor().b); }),
         // The registry of predefined shaders is built on first use from any
         // thread: the first of these rows to run builds it.
@@ -389,11 +419,13 @@ std::vector<TestSupport::FirstUseRead> moreRows()
                     QBuffer device;
                     return flag(loaders.loadScene(&device, "test", Options(), {}) != nullptr);
                 }),
-        onFresh("SceneMgr::getOrLoadScene", std::make_shared<Registry>,
-                [](const Registry& registry) {
-                    const auto scene = registry.registry->getOrLoadScene("first");
-                    return scene ? namesOf(scene->getEntities()) : std::string("-");
-                }),
+        // It loads, which the other reads of the registry tell: it is
+        // asked alone.
+        TestSupport::unpaired(onFresh("SceneMgr::getOrLoadScene", std::make_shared<Registry>,
+                                      [](const Registry& registry) {
+                                          const auto scene = registry.registry->getOrLoadScene("first");
+                                          return scene ? namesOf(scene->getEntities()) : std::string("-");
+                                      })),
         onFresh("SceneMgr::getScene", std::make_shared<Registry>,
                 [](const Registry& registry) { return flag(registry.registry->getScene("first") == nullptr); }),
         onFresh("SceneMgr::isSceneLoaded", std::make_shared<Registry>,
@@ -504,7 +536,7 @@ TEST_P(SceneFirstUseReads, FourThreadsReadingFirstFindWhatOneFindsAlone)
     TestSupport::expectFirstReadsAgree(GetParam(), 16);
 }
 
-INSTANTIATE_TEST_SUITE_P(SceneGraph, SceneFirstUseReads, ::testing::ValuesIn(rows()),
+INSTANTIATE_TEST_SUITE_P(SceneGraph, SceneFirstUseReads, ::testing::ValuesIn(TestSupport::firstUseTable(rows())),
                          [](const ::testing::TestParamInfo<TestSupport::FirstUseRead>& info) {
-                             return TestSupport::tableCaseName(info.param.operation);
+                             return TestSupport::firstUseCaseName(info.param.operation);
                          });
