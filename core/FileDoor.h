@@ -260,10 +260,16 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
 /// full disk), else a copy with `Existing::Keep`.
 bool addName(const std::string& file, const std::string& name, std::string& reason);
 
-/// Renames a file over a save target (links followed, see
-/// `resolveSaveTarget`), which must be a regular file the user may write
-/// (as a save refuses it: for the super-user, one with a write bit set), or
-/// absent, or another name of the file itself (which replaces nothing).
+/// Renames a regular file (the entry itself: a link, a FIFO or a device is
+/// refused) over a save target (links followed, see `resolveSaveTarget`),
+/// which must be a regular file the user may write (as a save refuses it:
+/// for the super-user, one with a write bit set), or absent, or another
+/// name of the file itself (which replaces nothing). Only the file found at
+/// the target is replaced: another put there meanwhile is left (where
+/// nothing was, whatever appeared), and the call fails. Over a file the
+/// two are exchanged in one step and what came out removed: killed in
+/// between, the source's name holds the file replaced, the target the new
+/// one.
 bool renameOver(const std::string& from, const std::string& to, std::string& reason);
 
 /// The forms of `addName` and `renameOver` in a held folder (`shown` its
