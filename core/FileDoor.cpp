@@ -173,8 +173,15 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
     int error = written ? 0 : errno;
     // One appender at a time, from the size seen to the cut back of a
     // record that failed: a cut back then takes only this record's bytes,
-    // never another appender's records written meanwhile.
-    while (written && ::flock(descriptor, LOCK_EX) != 0) {
+    // never another appender's records written meanwhile. A record lock of
+    // the whole file, held by this descriptor alone: a lock of its own
+    // kind, which the lock a FileLock takes of the file it guards (flock)
+    // does not meet, so that an append never waits for a holder of that
+    // lock (this thread included).
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    while (written && ::fcntl(descriptor, F_OFD_SETLKW, &whole) != 0) {
         if (errno != EINTR) {
             error = errno;
             written = false;

@@ -69,9 +69,11 @@ bool writeFile(const std::string& path, std::string_view bytes, std::string& rea
 /// missing), for logs that grow record by record; false with a reason when
 /// the path names something else (a FIFO is refused without waiting for a
 /// reader) or not every byte was written, the file then cut back to what it
-/// held before. Appenders through here take their turns (an advisory lock
-/// of the file from the size seen to the cut back), so that the cut back of
-/// a failed record never takes another appender's records.
+/// held before. Appenders through here take their turns (an advisory record
+/// lock of the whole file from the size seen to the cut back), so that the
+/// cut back of a failed record never takes another appender's records; that
+/// lock is apart from the one a FileLock takes of the file it guards, so
+/// that an append never waits for the holder of such a lock.
 bool appendFile(const std::string& path, std::string_view bytes, std::string& reason);
 
 /// Whether a copy or a save may replace a file that is already there.

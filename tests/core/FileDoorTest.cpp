@@ -699,6 +699,25 @@ TEST_F(FileDoorTest, SecondNamesAndRenamesOverTargets)
     EXPECT_EQ(bytesOf("other"), "other");
 }
 
+// Appenders take their turns by a lock of their own: a lock of the process
+// that guards the file (a program's lock of its output, a library user's)
+// keeps no append waiting, the appending thread's own included.
+TEST_F(FileDoorTest, AnAppendNeverWaitsForALockThatGuardsItsFile)
+{
+    put("log", "first\n");
+    std::string reason;
+    std::string lockFile;
+    ASSERT_TRUE(FileLock::lockFileOf(path("log"), lockFile, reason)) << reason;
+    auto lock = std::make_unique<FileLock>(lockFile, std::function<void()>{}, path("log"));
+    ASSERT_TRUE(lock->isLocked()) << lock->errorText();
+    bool appended = false;
+    EXPECT_TRUE(TestSupport::returnsWithin([&] { appended = FileDoor::appendFile(path("log"), "second\n", reason); },
+                                           FileDoorPatience, [&] { lock.reset(); }))
+        << "the append waited for the lock guarding its file";
+    EXPECT_TRUE(appended) << reason;
+    EXPECT_EQ(bytesOf("log"), "first\nsecond\n");
+}
+
 // Only a regular file is renamed over a target: a FIFO, a link (which would
 // lead the saves of the name elsewhere) or a folder put in its place is
 // refused, in the held folder's form too, and the target stays.
