@@ -54,6 +54,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -304,7 +305,12 @@ constexpr std::size_t DeepTreeOpenFiles = 32;
 std::vector<Case> cases()
 {
     std::vector<Case> table;
-    table.push_back({"save", [](const Scene& s) { writeAll(s.at("d/t.txt"), s.old); },
+    // The file replaced carries an attribute, so that the save reads the
+    // rules it keeps (a step struck like any other).
+    table.push_back({"save", [](const Scene& s) {
+                         writeAll(s.at("d/t.txt"), s.old);
+                         ::setxattr(s.at("d/t.txt").c_str(), "user.kept", "yes", 3, 0);
+                     },
                      [](const Scene& s) { return std::vector<std::string>{"save", s.at("d/t.txt"), s.payload.string()}; },
                      [](const Scene& s, bool ok) { expectOldOrNew(s, "d/t.txt", ok, false); },
                      [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}, {}, {}, nullptr});
@@ -1169,6 +1175,27 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
     std::cout << ", " << runs << " struck runs" << std::endl;
     for (unsigned seed : broken)
         std::cout << "door faults: seed " << seed << " broke a promise" << std::endl;
+}
+
+// A save over a file reads the rules it keeps (its extended attributes,
+// the access control list among them) through the file's entry in /proc:
+// those reads are steps of the table's save, struck as every other.
+TEST_F(DoorFaultHarness, TheReadsOfTheRulesASaveKeepsAreStruck)
+{
+    const Shape shape = shapeOf(1);
+    for (const Case& c : cases()) {
+        if (std::string(c.name) != "save")
+            continue;
+        const Scene probe = freshScene(c, shape, 1);
+        char value[4];
+        if (::getxattr(probe.at("d/t.txt").c_str(), "user.kept", value, sizeof value) != 3)
+            GTEST_SKIP() << "the scene's file system keeps no extended attribute of the user's";
+        const std::vector<std::string> names = steps(c, shape, 1);
+        for (const char* call : {"listxattr", "getxattr"})
+            EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call << " is no step of a save";
+        return;
+    }
+    FAIL() << "the table has no save";
 }
 
 // The swaps of the table put a link or a folder at a folder's name; this
