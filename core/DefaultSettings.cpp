@@ -11,6 +11,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <functional>
 
 #include "core/FileDoor.h"
@@ -108,6 +110,33 @@ bool restoreSettingsContents(const SettingsFolder& held, const QString& kept, co
     // and the rename leaves both in place.
     held.remove(kept);
     return true;
+}
+
+/// What a save reads back of the file QSettings wrote, at most.
+constexpr std::uint64_t MaxSettingsFileBytes = std::uint64_t(256) << 20;
+
+/// QSettings writes the file itself, as a new file renamed over the old
+/// one: the old file's permissions, owner, group and extended attributes
+/// are not kept, and a read-only file is replaced like any other. So the
+/// file it replaced, still at its second name `kept`, is put back, and the
+/// contents QSettings wrote are saved over it by the door, with the door's
+/// rules (a read-only file refused). False with the reason when the door
+/// refuses or fails; `restored` tells whether the file it replaced is in
+/// place again then.
+bool saveWrittenThroughDoor(const SettingsFolder& held, const QString& kept, const QString& file, bool& restored,
+                            std::string& reason)
+{
+    const std::string name = SettingsFolder::nameOf(file);
+    std::string bytes;
+    const bool read = FileDoor::readFileBelow(held.folder, held.shown, name, MaxSettingsFileBytes, bytes, reason);
+    restored = restoreSettingsContents(held, kept, file);
+    if (!read)
+        return false;
+    if (!restored) {
+        reason = "the file it replaced cannot be put back";
+        return false;
+    }
+    return FileDoor::writeFileBelow(held.folder, held.shown, name, bytes, reason);
 }
 
 /// Whether what QSettings holds for the file (its cache, as just written)
@@ -212,19 +241,21 @@ void DefaultSettings::Impl::save()
     // there.
     settings->sync();
     held.hold(file);
-    if (settingsFileHolds(held, path, file, settings->format())) {
-        if (!kept.isEmpty())
-            held.remove(kept);
-        saveFailed = false;
-        return;
-    }
-
-    saveFailed = true;
     bool restored = !existed;
-    if (!kept.isEmpty())
+    std::string reason;
+    if (settingsFileHolds(held, path, file, settings->format())) {
+        if (kept.isEmpty() || saveWrittenThroughDoor(held, kept, file, restored, reason)) {
+            saveFailed = false;
+            return;
+        }
+    } else if (!kept.isEmpty()) {
         restored = restoreSettingsContents(held, kept, file);
-    else if (!existed)
+    } else if (!existed) {
         held.remove(file);
+    }
+    saveFailed = true;
+    if (!reason.empty())
+        Log::error(QStringLiteral("DefaultSettings"), FileDoorQt::decodedPath(reason));
     if (restored)
         Log::error(QStringLiteral("DefaultSettings"),
                    QStringLiteral("Could not save the settings file '%1'; it was left as it was").arg(path));

@@ -16,8 +16,12 @@ namespace Ptv::Core {
 /// Saving a settings file never leaves a damaged file: the old contents are
 /// kept aside while QSettings writes, and put back (with an error in the log
 /// under "DefaultSettings" and `status` AccessError) unless a fresh read of
-/// the new file finds every value written. Automatic saves on the event loop
-/// and the save at destruction take the same road.
+/// the new file finds every value written. The contents QSettings wrote are
+/// then given to the file it replaced, through the file door's save, so that
+/// the file keeps its permissions, owner, group and extended attributes, and
+/// a read-only file is left as it was (the save fails then, as above).
+/// Automatic saves on the event loop and the save at destruction take the
+/// same road.
 class DefaultSettings : public ISettings
 {
 public:

@@ -173,8 +173,15 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
     int error = written ? 0 : errno;
     // One appender at a time, from the size seen to the cut back of a
     // record that failed: a cut back then takes only this record's bytes,
-    // never another appender's records written meanwhile.
-    while (written && ::flock(descriptor, LOCK_EX) != 0) {
+    // never another appender's records written meanwhile. A record lock of
+    // the whole file, held by this descriptor alone: a lock of its own
+    // kind, which the lock a FileLock takes of the file it guards (flock)
+    // does not meet, so that an append never waits for a holder of that
+    // lock (this thread included).
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    while (written && ::fcntl(descriptor, F_OFD_SETLKW, &whole) != 0) {
         if (errno != EINTR) {
             error = errno;
             written = false;
@@ -835,35 +842,97 @@ bool addNameAt(int from, const std::string& file, int to, const std::string& nam
     return copy();
 }
 
+/// Whether the entry `name` in the folder open at `at` is itself the file
+/// of that status (by device and number).
+bool entryIs(int at, const std::string& name, const struct stat& file)
+{
+    struct stat status {};
+    return ::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == file.st_dev
+           && status.st_ino == file.st_ino;
+}
+
 /// Renames `from` (in the folder open at `fromAt`) over `leaf` in the
 /// folder open at `folder`, as `renameOver` says; `resolved` is the
 /// target's path for the look at its permissions, `shownFrom` and `shownTo`
-/// the names the reasons show.
+/// the names the reasons show. What is found is looked at, and the rename
+/// replaces only that: over a file it swaps the two in one step and looks
+/// at what came out (another file put at the target after the look goes
+/// back, and the call fails), where nothing was it replaces nothing that
+/// appeared; the file put in place must be the source looked at.
 bool renameOverAt(int fromAt, const std::string& from, int folder, const std::string& leaf, const std::string& resolved,
                   const std::string& shownFrom, const std::string& shownTo, std::string& reason)
 {
-    struct stat status {};
-    struct stat source {};
-    if (::fstatat(folder, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        // Another name of the file itself: nothing is replaced.
-        const bool itself = ::fstatat(fromAt, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) == 0
-                            && source.st_dev == status.st_dev && source.st_ino == status.st_ino;
-        if (!S_ISREG(status.st_mode)) {
-            reason = FileDoorPaths::quoted(shownTo) + " is not a regular file";
-            return false;
-        }
-        // As a save refuses it: a file made read-only stays so.
-        if (!itself && !FileDoorPaths::mayWrite(resolved, unsigned(status.st_mode))) {
-            reason = "cannot write " + FileDoorPaths::quoted(shownTo) + ": it is read-only";
-            return false;
-        }
-    }
-    if (::renameat(fromAt, from.c_str(), folder, leaf.c_str()) != 0) {
+    const auto failed = [&](int error) {
         reason = "cannot move " + FileDoorPaths::quoted(shownFrom) + " to " + FileDoorPaths::quoted(shownTo) + ": "
-            + std::strerror(errno);
+            + std::strerror(error);
+        return false;
+    };
+    const std::string replaced = FileDoorPaths::quoted(shownTo) + " was replaced while it was moved over; that file is left";
+    // Only a regular file goes to a save target: a link put there would
+    // lead every later save of the name elsewhere, a FIFO or a device
+    // would take what is written to it.
+    struct stat source {};
+    if (::fstatat(fromAt, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0)
+        return failed(errno);
+    if (!S_ISREG(source.st_mode)) {
+        reason = FileDoorPaths::quoted(shownFrom) + " is not a regular file";
         return false;
     }
-    return true;
+    struct stat status {};
+    if (::fstatat(folder, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return failed(errno);
+        // Nothing there: whatever appears meanwhile stays.
+        if (::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno == EEXIST) {
+            reason = replaced;
+            return false;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return failed(errno);
+        // A file system without that rename: looked at just before it.
+        return ::renameat(fromAt, from.c_str(), folder, leaf.c_str()) == 0 || failed(errno);
+    }
+    // Another name of the file itself: nothing is replaced.
+    const bool itself = source.st_dev == status.st_dev && source.st_ino == status.st_ino;
+    if (!S_ISREG(status.st_mode)) {
+        reason = FileDoorPaths::quoted(shownTo) + " is not a regular file";
+        return false;
+    }
+    // As a save refuses it: a file made read-only stays so.
+    if (!itself && !FileDoorPaths::mayWrite(resolved, unsigned(status.st_mode))) {
+        reason = "cannot write " + FileDoorPaths::quoted(shownTo) + ": it is read-only";
+        return false;
+    }
+    if (!itself && ::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_EXCHANGE) == 0) {
+        // What came out must be the file looked at; another goes back.
+        if (entryIs(fromAt, from, status)) {
+            if (::unlinkat(fromAt, from.c_str(), 0) == 0)
+                return true;
+            const int error = errno;
+            ::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_EXCHANGE);
+            return failed(error);
+        }
+        if (::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_EXCHANGE) != 0) {
+            reason = replaced + " at " + FileDoorPaths::quoted(shownFrom);
+            return false;
+        }
+        reason = replaced;
+        return false;
+    }
+    if (!itself && errno == ENOENT && ::fstatat(folder, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0
+        && errno == ENOENT) {
+        // Taken away meanwhile: nothing that appears is replaced.
+        if (::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        return errno == EEXIST ? (reason = replaced, false) : failed(errno);
+    }
+    if (!itself && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return failed(errno);
+    // A file system without that exchange, or two names of one file:
+    // looked at just before the rename.
+    return ::renameat(fromAt, from.c_str(), folder, leaf.c_str()) == 0 || failed(errno);
 }
 
 /// The single name `name` of an entry of a held folder; false with a

@@ -69,9 +69,11 @@ bool writeFile(const std::string& path, std::string_view bytes, std::string& rea
 /// missing), for logs that grow record by record; false with a reason when
 /// the path names something else (a FIFO is refused without waiting for a
 /// reader) or not every byte was written, the file then cut back to what it
-/// held before. Appenders through here take their turns (an advisory lock
-/// of the file from the size seen to the cut back), so that the cut back of
-/// a failed record never takes another appender's records.
+/// held before. Appenders through here take their turns (an advisory record
+/// lock of the whole file from the size seen to the cut back), so that the
+/// cut back of a failed record never takes another appender's records; that
+/// lock is apart from the one a FileLock takes of the file it guards, so
+/// that an append never waits for the holder of such a lock.
 bool appendFile(const std::string& path, std::string_view bytes, std::string& reason);
 
 /// Whether a copy or a save may replace a file that is already there.
@@ -260,10 +262,16 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
 /// full disk), else a copy with `Existing::Keep`.
 bool addName(const std::string& file, const std::string& name, std::string& reason);
 
-/// Renames a file over a save target (links followed, see
-/// `resolveSaveTarget`), which must be a regular file the user may write
-/// (as a save refuses it: for the super-user, one with a write bit set), or
-/// absent, or another name of the file itself (which replaces nothing).
+/// Renames a regular file (the entry itself: a link, a FIFO or a device is
+/// refused) over a save target (links followed, see `resolveSaveTarget`),
+/// which must be a regular file the user may write (as a save refuses it:
+/// for the super-user, one with a write bit set), or absent, or another
+/// name of the file itself (which replaces nothing). Only the file found at
+/// the target is replaced: another put there meanwhile is left (where
+/// nothing was, whatever appeared), and the call fails. Over a file the
+/// two are exchanged in one step and what came out removed: killed in
+/// between, the source's name holds the file replaced, the target the new
+/// one.
 bool renameOver(const std::string& from, const std::string& to, std::string& reason);
 
 /// The forms of `addName` and `renameOver` in a held folder (`shown` its

@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -50,15 +51,25 @@ std::atomic<void (*)(const std::string&)> outputExchangeHook{nullptr};
 /// many files finished before their commits cannot use up the descriptors
 /// of the process. A file holds its own and the one of the file it
 /// replaces; the folder they are in is counted once, whatever number of
-/// files it holds.
+/// files it holds. Under a low limit of open files the bound is a quarter
+/// of that limit, so that finished files leave most descriptors to the
+/// saves still to be opened and to the rest of the process.
 constexpr int OutputHeldFinishedMost = 128;
 std::atomic<int> outputHeldFinished{0};
+
+int outputHeldFinishedBound()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return OutputHeldFinishedMost;
+    return int(std::min<rlim_t>(OutputHeldFinishedMost, limit.rlim_cur / 4));
+}
 
 /// Counts `count` more descriptors kept by finished files when the bound
 /// allows it.
 bool outputKeepDescriptors(int count)
 {
-    if (outputHeldFinished.fetch_add(count) + count <= OutputHeldFinishedMost)
+    if (outputHeldFinished.fetch_add(count) + count <= outputHeldFinishedBound())
         return true;
     outputHeldFinished.fetch_sub(count);
     return false;

@@ -83,7 +83,8 @@ public:
     static void setUnnamedFiles(bool allowed);
     /// Removes the temporary files of saves in the folder that no longer
     /// run (a killed save's): those of the door's name whose process has
-    /// ended, that the user owns and nobody holds locked, and what their
+    /// ended (or whose number a process begun since their last change now
+    /// has), that the user owns and nobody holds locked, and what their
     /// commits cut short swapped out (".<name>.kestrune-swap-<pid>-
     /// XXXXXX.tmp"); no other file. Every save into a folder does this by
     /// itself; this lists the whole folder.
@@ -124,7 +125,8 @@ public:
     /// Writes what is buffered and flushes the file to disk; false with a
     /// reason when any of that failed. The target is not touched yet:
     /// any number of files can be finished before any replaces its target.
-    /// Past a bound of descriptors kept by finished files (for the process)
+    /// Past a bound of descriptors kept by finished files (for the process:
+    /// 128, a quarter of its limit of open files where that is lower)
     /// a finished file is given its temporary name and closed, and its
     /// folder let go unless another finished file keeps it: its commit
     /// opens the folder again by its name and places nothing unless that

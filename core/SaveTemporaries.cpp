@@ -6,6 +6,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <set>
@@ -54,6 +58,50 @@ bool temporariesProcessMayRun(pid_t pid)
     return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
+/// Whether the process of that number began after the time (a file's last
+/// change): then it is not the process that made the file, but a later one
+/// given its number (numbers are reused; a program run as its container's
+/// first process has number 1 at every start). Read from the system's
+/// record of the process (its start in clock ticks since boot, compared on
+/// the clock that counts from boot); false where that cannot be read.
+bool temporariesProcessBeganAfter(pid_t pid, const struct timespec& changed)
+{
+    char entry[64];
+    std::snprintf(entry, sizeof entry, "/proc/%d/stat", int(pid));
+    const int descriptor = ::open(entry, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    char text[1024];
+    const ssize_t size = ::read(descriptor, text, sizeof text - 1);
+    ::close(descriptor);
+    if (size <= 0)
+        return false;
+    text[size] = '\0';
+    // After the name (in parentheses, which may hold anything), the state
+    // is the third field and the start the twenty-second.
+    const char* at = std::strrchr(text, ')');
+    if (!at)
+        return false;
+    unsigned long long started = 0;
+    int field = 2;
+    for (const char* part = at + 1; *part && field < 22; ++part) {
+        if (*part == ' ' && part[1] != ' ' && part[1] != '\0' && ++field == 22)
+            started = std::strtoull(part + 1, nullptr, 10);
+    }
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    struct timespec sinceBoot {};
+    struct timespec now {};
+    if (field != 22 || ticks <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0
+        || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    // Both in nanoseconds of the real clock; a tenth of a second of leeway
+    // for the ticks and the two clocks read one after the other.
+    const long double began = (long double)now.tv_sec - sinceBoot.tv_sec + (long double)(now.tv_nsec - sinceBoot.tv_nsec) / 1e9L
+                              + (long double)started / ticks;
+    const long double last = (long double)changed.tv_sec + (long double)changed.tv_nsec / 1e9L;
+    return last + 0.1L < began;
+}
+
 /// What became of a door's file looked at by a sweep.
 enum class Looked {
     /// Removed, or no longer there.
@@ -72,8 +120,16 @@ Looked temporariesLookAt(int folder, const std::string& name, uid_t user)
     const long process = processOf(name);
     if (process <= 0)
         return Looked::Left;
-    if (temporariesProcessMayRun(pid_t(process)))
-        return Looked::Running;
+    if (temporariesProcessMayRun(pid_t(process))) {
+        // Unless the process of that number began after the file's last
+        // change (a killed one's number given again, this process's own
+        // among them).
+        struct stat looked {};
+        if (::fstatat(folder, name.c_str(), &looked, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? Looked::Gone : Looked::Left;
+        if (!temporariesProcessBeganAfter(pid_t(process), looked.st_ctim))
+            return Looked::Running;
+    }
     // Also a file the user may not read (a save gives its file the
     // permissions of the one it replaces).
     const int descriptor = FileDoorPaths::openToLock(folder, name, O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -33,7 +33,8 @@ std::string markedName(std::string_view name, std::string_view mark);
 long processOf(std::string_view name);
 
 /// Before a save into the folder (open at the descriptor, which may only
-/// name it): removes the door's files there whose process has ended, that
+/// name it): removes the door's files there whose process has ended (a process
+/// of that number begun after their last change is another one), that
 /// the user owns and nobody holds locked, still under their name. Each
 /// call takes away every such file, also another process's made since the
 /// last call; the folder is listed at its first save of the process (and

@@ -24,18 +24,18 @@ void logInfo(const QString& text)
 
 } // namespace
 
-void listFiles(QStringList& files, const QString& path, int flags)
+bool listFiles(QStringList& files, const QString& path, int flags)
 {
     const QFileInfo info(path);
     if (info.isFile()) {
         files.append(info.absoluteFilePath());
-        return;
+        return true;
     }
     if (!(flags & Recursive) || !info.isDir())
-        return;
+        return true;
     if ((flags & SkipDotFolder) && info.fileName().startsWith(QLatin1Char('.')))
-        return;
-    forEachEntryBelow(path, QDir::Files | QDir::Dirs | QDir::Drives | QDir::Readable | QDir::NoDotAndDotDot,
+        return true;
+    return forEachEntryBelow(path, QDir::Files | QDir::Dirs | QDir::Drives | QDir::Readable | QDir::NoDotAndDotDot,
                       [&files](const QFileInfo& entry) {
                           if (entry.isFile())
                               files.append(entry.absoluteFilePath());
@@ -66,14 +66,14 @@ bool systemPasses(const FileTree::Entry& entry, QDir::Filters filters)
 
 } // namespace
 
-void forEachEntryBelow(const QString& folder, QDir::Filters filters, const std::function<void(const QFileInfo&)>& visit)
+bool forEachEntryBelow(const QString& folder, QDir::Filters filters, const std::function<void(const QFileInfo&)>& visit)
 {
     // The file door's walk: any depth, a link back to a folder being walked
     // (a loop) not followed, a folder reached through two links given for
     // both.
     FileTree::WalkOptions options;
     options.repeats = FileTree::Repeats::Replay;
-    FileTree::walk(FileDoorQt::encodedPath(folder), options, [&](const FileTree::Entry& entry) {
+    return FileTree::walk(FileDoorQt::encodedPath(folder), options, [&](const FileTree::Entry& entry) {
         if (entry.relative.empty())
             return entry.kind == FileTree::Kind::Folder ? FileTree::Step::Go : FileTree::Step::Skip;
         if (!systemPasses(entry, filters))

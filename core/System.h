@@ -17,14 +17,18 @@ enum ListFlags { Recursive = 1, SkipDotFolder = 2 };
 /// Appends the absolute paths of the files below the path (the path itself
 /// when it is a file). Flags: 1 recursive; 2 skip a starting folder whose
 /// name begins with ".". A link to a folder being listed (a loop) is not
-/// followed.
-void listFiles(QStringList& files, const QString& path, int flags);
+/// followed. False when the list is not whole: a folder below could not
+/// be opened or listed, or links lead to folders again so many times that
+/// the walk gave up (see FileTree::Repeats).
+bool listFiles(QStringList& files, const QString& path, int flags);
 
 /// Calls `visit` with every entry below the folder that the filters let
 /// through and that is not a folder, each folder's entries in their order
 /// (the filters should let folders through), those of a sub-folder before
 /// the next entry. A link to a folder being walked (a loop) is not followed.
-void forEachEntryBelow(const QString& folder, QDir::Filters filters, const std::function<void(const QFileInfo&)>& visit);
+/// False when the folder is missing or not every entry was given (as for
+/// `listFiles`).
+bool forEachEntryBelow(const QString& folder, QDir::Filters filters, const std::function<void(const QFileInfo&)>& visit);
 
 /// Copies every file below the source folder to the same relative place
 /// below the destination folder, never overwriting; a folder reached again

@@ -18,11 +18,11 @@ constexpr qint64 MaxArchiveEntryBytes = qint64(1) << 32;
 
 } // namespace
 
-void listFilesRecursively(QStringList& files, const QString& folder)
+bool listFilesRecursively(QStringList& files, const QString& folder)
 {
     // System: links to missing files are listed too (then reported as
     // unreadable); FIFOs, sockets and devices are passed over.
-    Ptv::Core::System::forEachEntryBelow(folder, QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot,
+    return Ptv::Core::System::forEachEntryBelow(folder, QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot,
                                          [&files](const QFileInfo& entry) {
                                              if (entry.isFile() || (entry.isSymLink() && !entry.exists()))
                                                  files.append(entry.absoluteFilePath());
@@ -33,11 +33,17 @@ bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder,
                            Ptv::Core::ProgressTask* progress, QStringList* unreadable)
 {
     QStringList files;
-    listFilesRecursively(files, folder);
+    // A listing cut short (a folder that could not be read, links leading
+    // to folders again past the walk's bound) leaves files out: the
+    // archive would look complete without them.
+    const bool whole = listFilesRecursively(files, folder);
+    if (!whole)
+        Ptv::Core::Log::error(QStringLiteral("PackageExporter"),
+                              QStringLiteral("Cannot list every file below '%1': the archive would miss some").arg(folder));
     const QDir dir(folder);
     for (QString& file : files)
         file = dir.relativeFilePath(file);
-    return collectArchiveEntries(entries, folder, files, progress, unreadable);
+    return collectArchiveEntries(entries, folder, files, progress, unreadable) && whole;
 }
 
 bool collectArchiveEntries(ArchiveEntries& entries, const QString& folder, const QStringList& files,

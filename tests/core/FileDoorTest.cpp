@@ -699,6 +699,53 @@ TEST_F(FileDoorTest, SecondNamesAndRenamesOverTargets)
     EXPECT_EQ(bytesOf("other"), "other");
 }
 
+// Appenders take their turns by a lock of their own: a lock of the process
+// that guards the file (a program's lock of its output, a library user's)
+// keeps no append waiting, the appending thread's own included.
+TEST_F(FileDoorTest, AnAppendNeverWaitsForALockThatGuardsItsFile)
+{
+    put("log", "first\n");
+    std::string reason;
+    std::string lockFile;
+    ASSERT_TRUE(FileLock::lockFileOf(path("log"), lockFile, reason)) << reason;
+    auto lock = std::make_unique<FileLock>(lockFile, std::function<void()>{}, path("log"));
+    ASSERT_TRUE(lock->isLocked()) << lock->errorText();
+    bool appended = false;
+    EXPECT_TRUE(TestSupport::returnsWithin([&] { appended = FileDoor::appendFile(path("log"), "second\n", reason); },
+                                           FileDoorPatience, [&] { lock.reset(); }))
+        << "the append waited for the lock guarding its file";
+    EXPECT_TRUE(appended) << reason;
+    EXPECT_EQ(bytesOf("log"), "first\nsecond\n");
+}
+
+// Only a regular file is renamed over a target: a FIFO, a link (which would
+// lead the saves of the name elsewhere) or a folder put in its place is
+// refused, in the held folder's form too, and the target stays.
+TEST_F(FileDoorTest, OnlyARegularFileIsRenamedOverATarget)
+{
+    fifo("pipe");
+    put("outside", "outside");
+    link(path("outside"), "link");
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+    std::string reason;
+    const std::string folder = m_dir.path().toStdString();
+    FileDoor::Folder held;
+    ASSERT_TRUE(held.open(folder, reason)) << reason;
+    for (const std::string source : {"pipe", "link", "folder"}) {
+        put("target", "target");
+        EXPECT_FALSE(FileDoor::renameOver(path(source), path("target"), reason)) << source;
+        EXPECT_EQ(reason, "'" + path(source) + "' is not a regular file");
+        EXPECT_FALSE(FileDoor::renameOver(held, folder, source, "target", reason)) << source;
+        EXPECT_FALSE(FileDoor::renameOver(path(source), path("absent"), reason)) << source;
+        struct stat status {};
+        ASSERT_TRUE(::lstat(path("target").c_str(), &status) == 0 && S_ISREG(status.st_mode)) << source << " took its place";
+        EXPECT_EQ(bytesOf("target"), "target");
+    }
+    EXPECT_TRUE(TestSupport::isFifo(path("pipe")));
+    EXPECT_EQ(bytesOf("outside"), "outside");
+    EXPECT_FALSE(QFileInfo::exists(qpath("absent")));
+}
+
 // A rename over a save target refuses what a save refuses: a file the user
 // may not write (for the super-user, one none of whose write bits is set)
 // stays, and so does the file renamed; another name of the file itself

@@ -38,6 +38,7 @@
 #include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -592,6 +593,50 @@ TEST_P(OutputFileTest, ASweepRemovesOnlyTheDoorsOwnFilesOfEndedProcesses)
     }
 }
 
+// A process number is given again once its process ended: the door's files
+// a killed process left are taken away by the next save although a process
+// of that number runs now (one begun after them: a program restarted as its
+// container's first process has the killed one's number), while those a
+// running process made since it began stay.
+TEST_P(OutputFileTest, ASweepTakesWhatAKilledProcessLeftWhoseNumberWasGivenAgain)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("in"));
+    // The numbers the next processes are given, as far as the system gives
+    // them in turn.
+    const pid_t last = endedProcess();
+    constexpr int ahead = 400;
+    const auto leftName = [](long pid) { return ".t.txt.kestrune-save-" + std::to_string(pid) + "-abc123.tmp"; };
+    for (int i = 1; i <= ahead; ++i)
+        put("in/" + leftName(last + i), "left by a killed save");
+    ::usleep(300000);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t later = ::fork();
+    ASSERT_GE(later, 0);
+    if (later == 0) {
+        char byte;
+        ::close(ready[1]);
+        while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    ::close(ready[0]);
+    const bool inRange = later > last && later <= last + ahead;
+    const std::string own = ".u.txt.kestrune-save-" + std::to_string(later) + "-def456.tmp";
+    put("in/" + own, "made by a running save");
+    std::string reason;
+    EXPECT_TRUE(FileDoor::writeFile(path("in/t.txt"), "new", reason)) << reason;
+    const bool leftGone = !QFileInfo::exists(qpath("in/" + leftName(later)));
+    const bool ownKept = QFileInfo::exists(qpath("in/" + own));
+    ::close(ready[1]);
+    int status = 0;
+    ::waitpid(later, &status, 0);
+    EXPECT_TRUE(ownKept) << "a running process's file was taken";
+    if (!inRange)
+        GTEST_SKIP() << "the system gave the next process the number " << later << ", not one after " << last;
+    EXPECT_TRUE(leftGone) << "what the killed process " << later << " left stays";
+}
+
 // The file found at the open is held until the commit: removed and another
 // file made at its name (which the file system may give the same number),
 // or a folder made there, what stands there is left and the commit fails;
@@ -883,6 +928,40 @@ TEST_P(OutputFileTest, AnyNumberOfFilesFinishedBeforeTheirCommitsCommit)
     files.clear();
     // None left open (one another test's thread held may have closed).
     EXPECT_LE(descriptors(), before);
+}
+
+// So they do under a low limit of open files: the files finished first keep
+// their descriptors only as far as the limit leaves room for the saves
+// still to come.
+TEST_P(OutputFileTest, FilesFinishedBeforeTheirCommitsLeaveDescriptorsUnderALowLimit)
+{
+    constexpr int count = 60;
+    std::vector<OutputFile> files(count);
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit kept = limit;
+    limit.rlim_cur = rlim_t(descriptors()) + 40;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max)
+        GTEST_SKIP() << "the hard limit of open files is too low";
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    std::string reason;
+    bool finished = true;
+    for (int i = 0; i < count && finished; ++i) {
+        finished = files[i].open(path("f" + std::to_string(i)), reason) && files[i].write(std::string("new"))
+                   && files[i].finish(reason);
+        EXPECT_TRUE(finished) << "file " << i << ": " << reason;
+    }
+    bool committed = finished;
+    for (int i = 0; i < count && committed; ++i) {
+        committed = files[i].commit(reason);
+        EXPECT_TRUE(committed) << "file " << i << ": " << reason;
+    }
+    files.clear();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &kept), 0);
+    if (committed) {
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(bytesOf("f" + std::to_string(i)), QByteArray("new"));
+    }
 }
 
 // Every save into a folder takes away the temporary files there of another

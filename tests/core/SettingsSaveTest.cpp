@@ -9,6 +9,8 @@
 #include <ostream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -190,4 +192,51 @@ TEST(SettingsSave, TheSecondNamesOfASaveStayInTheFolderItBeganIn)
               QStringList{QStringLiteral("s.ini")});
     for (const QString& name : QDir(dir.filePath(QStringLiteral("elsewhere"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString() << " was made at the link's end";
+}
+
+// QSettings writes the file as a new one of its own: the save gives its
+// contents to the file it replaced, through the door, so that the file
+// keeps its extended attributes (and, for the super-user, whom QSettings
+// lets replace any file, a read-only file stays as it was, and another
+// user's file keeps its owner).
+TEST(SettingsSave, TheFileKeepsItsRulesAndAReadOnlyOneIsLeft)
+{
+    for (const DefaultSettings::Format format : {DefaultSettings::Xml, DefaultSettings::Ini}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ruled.") + DefaultSettings::formatExtension(format));
+        writeSettingsFile(path, format);
+        const std::string bytes = QFile::encodeName(path).toStdString();
+        const bool attributes = ::setxattr(bytes.c_str(), "user.kept", "yes", 3, 0) == 0;
+        const bool owner = ::geteuid() == 0 && ::chown(bytes.c_str(), 65534, 65534) == 0;
+        {
+            DefaultSettings settings(path, format);
+            settings.setValue(QStringLiteral("added"), QStringLiteral("new value"));
+            settings.sync();
+            EXPECT_EQ(settings.status(), QSettings::NoError);
+        }
+        EXPECT_TRUE(TestSupport::readFile(path).contains("new value"));
+        char value[8] = {};
+        if (attributes) {
+            EXPECT_EQ(::getxattr(bytes.c_str(), "user.kept", value, sizeof value), 3) << "the attribute was dropped";
+        }
+        struct stat status {};
+        ASSERT_EQ(::stat(bytes.c_str(), &status), 0);
+        if (owner) {
+            EXPECT_EQ(status.st_uid, 65534u) << "the owner was dropped";
+        }
+
+        // Read-only: left as it was, and the failure told.
+        ASSERT_EQ(::chmod(bytes.c_str(), 0444), 0);
+        const QByteArray before = TestSupport::readFile(path);
+        {
+            DefaultSettings settings(path, format);
+            settings.setValue(QStringLiteral("refused"), QStringLiteral("refused value"));
+            settings.sync();
+            EXPECT_EQ(settings.status(), QSettings::AccessError);
+        }
+        EXPECT_EQ(TestSupport::readFile(path), before);
+        ASSERT_EQ(::stat(bytes.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0444u);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
 }

@@ -53,7 +53,7 @@ QStringList sorted(QStringList list)
 TEST_F(ArchiveEntriesTest, ListsVisibleFilesOfAllSubfolders)
 {
     QStringList files{QStringLiteral("kept")};
-    listFilesRecursively(files, path(QStringLiteral("out")));
+    EXPECT_TRUE(listFilesRecursively(files, path(QStringLiteral("out"))));
     ASSERT_EQ(files.size(), 4);
     EXPECT_EQ(files[0], QStringLiteral("kept"));
     EXPECT_EQ(sorted(files.mid(1)), (QStringList{path(QStringLiteral("out/a/b.txt")),
@@ -75,7 +75,7 @@ TEST_F(ArchiveEntriesTest, LinkBackToAParentDoesNotLoop)
 {
     ASSERT_TRUE(QFile::link(path(QStringLiteral("out")), path(QStringLiteral("out/a/loop"))));
     QStringList files;
-    listFilesRecursively(files, path(QStringLiteral("out")));
+    EXPECT_TRUE(listFilesRecursively(files, path(QStringLiteral("out"))));
     EXPECT_EQ(files.size(), 3);
 }
 
@@ -84,8 +84,32 @@ TEST_F(ArchiveEntriesTest, CycleOfLinksEnds)
     ASSERT_TRUE(QFile::link(path(QStringLiteral("out/a")), path(QStringLiteral("out/a/deeper/up"))));
     ASSERT_TRUE(QFile::link(path(QStringLiteral("out/a/deeper")), path(QStringLiteral("out/a/down"))));
     QStringList files;
-    listFilesRecursively(files, path(QStringLiteral("out")));
+    EXPECT_TRUE(listFilesRecursively(files, path(QStringLiteral("out"))));
     EXPECT_EQ(files.size(), 4) << "b.txt and c.txt, d.bin reached twice";
+}
+
+// Links that lead to folders again and again (each of a chain of folders
+// holding eight links to the next) make more roads than the walk gives: the
+// listing says it is not whole, and the archive is not taken as complete.
+TEST_F(ArchiveEntriesTest, AListingCutShortIsNoCompleteArchive)
+{
+    constexpr int levels = 6;
+    constexpr int links = 8;
+    qsizetype roads = 0;
+    for (int i = 0, reached = 1; i <= levels; ++i, reached *= links) {
+        put(QStringLiteral("lattice/f%1/x.txt").arg(i), "x");
+        roads += reached;
+    }
+    for (int i = 0; i < levels; ++i) {
+        for (int link = 0; link < links; ++link)
+            ASSERT_TRUE(QFile::link(path(QStringLiteral("lattice/f%1").arg(i + 1)),
+                                    path(QStringLiteral("lattice/f%1/l%2").arg(i).arg(link))));
+    }
+    ArchiveEntries entries;
+    QStringList unreadable;
+    EXPECT_FALSE(collectArchiveEntries(entries, path(QStringLiteral("lattice/f0")), nullptr, &unreadable));
+    EXPECT_TRUE(unreadable.isEmpty()) << "every file listed was read";
+    EXPECT_LT(qsizetype(entries.size()), roads) << "the walk's bound did not end it";
 }
 
 TEST_F(ArchiveEntriesTest, UnreadableFilesAreReported)

@@ -290,12 +290,18 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
     QStringList files;
     Ptv::Core::FileTree::WalkOptions walkOptions;
     walkOptions.followLinks = false;
-    Ptv::Core::FileTree::walk(Ptv::Core::FileDoorQt::encodedPath(sourceFolder), walkOptions,
-                              [&files](const Ptv::Core::FileTree::Entry& entry) {
-                                  if (entry.kind == Ptv::Core::FileTree::Kind::File && !entry.link)
-                                      files << Ptv::Core::FileDoorQt::decodedPath(entry.relative);
-                                  return Ptv::Core::FileTree::Step::Go;
-                              });
+    // A folder of it that cannot be listed would leave its files out of a
+    // save answered true.
+    if (!Ptv::Core::FileTree::walk(Ptv::Core::FileDoorQt::encodedPath(sourceFolder), walkOptions,
+                                   [&files](const Ptv::Core::FileTree::Entry& entry) {
+                                       if (entry.kind == Ptv::Core::FileTree::Kind::File && !entry.link)
+                                           files << Ptv::Core::FileDoorQt::decodedPath(entry.relative);
+                                       return Ptv::Core::FileTree::Step::Go;
+                                   })) {
+        std::string removeReason;
+        Ptv::Core::FileTree::remove(working, workingPath, removeReason);
+        return fail("cannot list every file of the working folder '" + workingPath + "'");
+    }
     std::sort(files.begin(), files.end(), [&](const QString& a, const QString& b) {
         if ((a == moduleFile) != (b == moduleFile))
             return b == moduleFile;

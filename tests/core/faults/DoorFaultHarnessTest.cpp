@@ -54,6 +54,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -304,7 +305,12 @@ constexpr std::size_t DeepTreeOpenFiles = 32;
 std::vector<Case> cases()
 {
     std::vector<Case> table;
-    table.push_back({"save", [](const Scene& s) { writeAll(s.at("d/t.txt"), s.old); },
+    // The file replaced carries an attribute, so that the save reads the
+    // rules it keeps (a step struck like any other).
+    table.push_back({"save", [](const Scene& s) {
+                         writeAll(s.at("d/t.txt"), s.old);
+                         ::setxattr(s.at("d/t.txt").c_str(), "user.kept", "yes", 3, 0);
+                     },
                      [](const Scene& s) { return std::vector<std::string>{"save", s.at("d/t.txt"), s.payload.string()}; },
                      [](const Scene& s, bool ok) { expectOldOrNew(s, "d/t.txt", ok, false); },
                      [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}, {}, {}, nullptr});
@@ -359,12 +365,24 @@ std::vector<Case> cases()
                      [](const Scene& s) { return std::vector<std::string>{"renameOver", s.at("in/s.bin"), s.at("d/t.txt")}; },
                      [](const Scene& s, bool ok) {
                          const bool source = fs::exists(fs::symlink_status(s.root / "in/s.bin"));
+                         std::string target;
+                         std::string left;
+                         // Killed between the exchange and the removal of
+                         // what came out: the file replaced stands at the
+                         // source's name, the new one at the target.
+                         const bool exchanged = !ok && readAll(s.root / "d/t.txt", target) && target == s.fresh
+                                                && readAll(s.root / "in/s.bin", left) && left == s.old && s.old != s.fresh;
                          expectOldOrNew(s, "d/t.txt", ok || !source, false);
-                         if (source)
+                         if (source && !exchanged)
                              expectOldOrNew(s, "in/s.bin", true, false);
                          EXPECT_TRUE(!ok || !source) << "the source is still there";
                      },
                      [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}, {}, {}, nullptr});
+    // After such a kill the next rename puts the file replaced back.
+    table.back().settledCheck = [](const Scene& s, const std::map<std::string, std::string>& left) {
+        EXPECT_TRUE(left == (std::map<std::string, std::string>{{"t.txt", s.fresh}})
+                    || left == (std::map<std::string, std::string>{{"t.txt", s.old}}));
+    };
     table.push_back({"add a name", [](const Scene& s) { writeAll(s.at("d/t.txt"), s.fresh); },
                      [](const Scene& s) { return std::vector<std::string>{"addName", s.at("d/t.txt"), s.at("d/u.txt")}; },
                      [](const Scene& s, bool ok) {
@@ -1157,6 +1175,71 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
     std::cout << ", " << runs << " struck runs" << std::endl;
     for (unsigned seed : broken)
         std::cout << "door faults: seed " << seed << " broke a promise" << std::endl;
+}
+
+// A save over a file reads the rules it keeps (its extended attributes,
+// the access control list among them) through the file's entry in /proc:
+// those reads are steps of the table's save, struck as every other.
+TEST_F(DoorFaultHarness, TheReadsOfTheRulesASaveKeepsAreStruck)
+{
+    const Shape shape = shapeOf(1);
+    for (const Case& c : cases()) {
+        if (std::string(c.name) != "save")
+            continue;
+        const Scene probe = freshScene(c, shape, 1);
+        char value[4];
+        if (::getxattr(probe.at("d/t.txt").c_str(), "user.kept", value, sizeof value) != 3)
+            GTEST_SKIP() << "the scene's file system keeps no extended attribute of the user's";
+        const std::vector<std::string> names = steps(c, shape, 1);
+        for (const char* call : {"listxattr", "getxattr"})
+            EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call << " is no step of a save";
+        return;
+    }
+    FAIL() << "the table has no save";
+}
+
+// The swaps of the table put a link or a folder at a folder's name; this
+// one puts a file of someone else's, read-only, at the target itself, right
+// before each step of a rename over it: the rename replaces only the file it
+// looked at, so that file, wherever the swap came, stays whole at the
+// target's name.
+TEST_F(DoorFaultHarness, ARenameOverLeavesAFilePutAtItsTargetAtAnyStep)
+{
+    const Shape shape = shapeOf(1);
+    Case c{};
+    c.name = "rename over, a read-only file put at its target";
+    c.setup = [](const Scene& s) {
+        writeAll(s.at("in/s.bin"), s.fresh);
+        writeAll(s.at("d/t.txt"), s.old);
+        writeAll(s.at("elsewhere/intruder"), s.outside);
+        ::chmod(s.at("elsewhere/intruder").c_str(), 0444);
+    };
+    c.arguments = [](const Scene& s) { return std::vector<std::string>{"renameOver", s.at("in/s.bin"), s.at("d/t.txt")}; };
+    c.struck = [](const Scene&, bool) {};
+    c.settled = [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; };
+    const std::vector<std::string> names = steps(c, shape, 1);
+    ASSERT_FALSE(names.empty());
+    for (std::size_t at = 1; at <= names.size(); ++at) {
+        SCOPED_TRACE("swapped before step " + std::to_string(at) + " (" + names[at - 1] + ")");
+        const Scene scene = freshScene(c, shape, 1);
+        std::map<std::string, std::string> values = settings(scene, shape);
+        values["KESTRUNE_FAULT_AT"] = std::to_string(at);
+        values["KESTRUNE_FAULT_STRIKE"] = "swap";
+        values["KESTRUNE_FAULT_SWAP"] = scene.at("d/t.txt");
+        values["KESTRUNE_FAULT_SWAP_TO"] = scene.at("elsewhere/intruder");
+        values["KESTRUNE_FAULT_SWAP_FOLDER"] = "1";
+        const Outcome outcome = run(c.arguments(scene), values);
+        ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+        std::string bytes;
+        struct stat status {};
+        EXPECT_TRUE(readAll(scene.root / "d/t.txt", bytes) && bytes == scene.outside
+                    && ::stat(scene.at("d/t.txt").c_str(), &status) == 0 && (status.st_mode & 0777) == 0444)
+            << "the file put at the target is not there whole: " << outcome.output;
+        // The file renamed went to the target or stayed where it was.
+        const bool moved = readAll(scene.root / "d/t.txt.away", bytes) && bytes == scene.fresh;
+        EXPECT_TRUE(moved || (readAll(scene.root / "in/s.bin", bytes) && bytes == scene.fresh)) << outcome.output;
+        EXPECT_EQ(outcome.ended == Outcome::Ended::Ok, moved) << outcome.output;
+    }
 }
 
 /// Every operation the door's headers declare is struck in a row of the

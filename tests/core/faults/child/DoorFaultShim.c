@@ -44,7 +44,8 @@
  * counted are the looks (fstat, stat, lstat, fstatat, statx, access,
  * realpath, readlink), the copies of a descriptor (fcntl), close and
  * closedir (which release it even when struck), the extended attributes
- * and the watches of the sweep of killed saves (inotify). */
+ * (through a descriptor, a path or a descriptor's entry in /proc) and the
+ * watches of the sweep of killed saves (inotify). */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
@@ -698,8 +699,9 @@ int fremovexattr(int fd, const char* name)
     return real(fd, name);
 }
 
-/* A watch of a folder below: refused, the sweep of killed saves falls back
- * to listing the folder. */
+/* A path below, or the entry in /proc of a descriptor below (the door reaches
+ * a file held by a descriptor that only names it so: a watch of a folder, the
+ * extended attributes of the file a save replaces). */
 static int watchedBelow(const char* path)
 {
     static const char descriptors[] = "/proc/self/fd/";
@@ -707,6 +709,29 @@ static int watchedBelow(const char* path)
         return descriptorBelow(atoi(path + sizeof descriptors - 1));
     return pathBelow(AT_FDCWD, path);
 }
+
+#define LIST_ATTRIBUTES_SHIM(name)                                                                                    \
+    ssize_t name(const char* path, char* names, size_t size)                                                         \
+    {                                                                                                                \
+        REAL(name);                                                                                                  \
+        if (step(#name, watchedBelow(path)))                                                                         \
+            return -1;                                                                                               \
+        return real(path, names, size);                                                                              \
+    }
+
+#define GET_ATTRIBUTE_SHIM(name)                                                                                      \
+    ssize_t name(const char* path, const char* attribute, void* value, size_t size)                                 \
+    {                                                                                                                \
+        REAL(name);                                                                                                  \
+        if (step(#name, watchedBelow(path)))                                                                         \
+            return -1;                                                                                               \
+        return real(path, attribute, value, size);                                                                   \
+    }
+
+LIST_ATTRIBUTES_SHIM(listxattr)
+LIST_ATTRIBUTES_SHIM(llistxattr)
+GET_ATTRIBUTE_SHIM(getxattr)
+GET_ATTRIBUTE_SHIM(lgetxattr)
 
 int inotify_add_watch(int fd, const char* path, uint32_t mask)
 {

@@ -21,7 +21,11 @@
 #include <thread>
 #include <stdexcept>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/MdlResourceReferences.h"
 #include "platform/rsdk/Resources.h"
@@ -739,6 +743,44 @@ TEST_F(MDLModuleSaverTest, TransferReplacesFilesWholeAndTheModuleLast)
     EXPECT_EQ(readAll(out("target/m.mdl")), "new module");
     EXPECT_FALSE(QFileInfo::exists(out("work/.temp")));
     EXPECT_FALSE(MDLModuleSaver::transferTemporaryFolder("", out("target/m.mdl").toStdString()));
+}
+
+// A folder of the working copy that cannot be listed fails the transfer:
+// its files would be missing from a module saved without a word. (Run in a
+// process of its own that honours the folders' permissions, the
+// super-user's included.)
+TEST_F(MDLModuleSaverTest, ATransferThatCannotListItsWorkingFolderFails)
+{
+    writeFile(out("work/.temp/m.mdl"), "new module");
+    writeFile(out("work/.temp/textures/a.png"), "new texture");
+    writeFile(out("target/m.mdl"), "old module");
+    const std::string closed = QFile::encodeName(out("work/.temp/textures")).toStdString();
+    ASSERT_EQ(::chmod(closed.c_str(), 0), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0) {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct data[2] = {};
+            if (::syscall(SYS_capget, &header, data) != 0)
+                ::_exit(3);
+            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+                data[capability / 32].effective &= ~(1u << (capability % 32));
+            if (::syscall(SYS_capset, &header, data) != 0)
+                ::_exit(3);
+        }
+        ::_exit(MDLModuleSaver::transferTemporaryFolder(out("work/.temp/m.mdl").toStdString(),
+                                                         out("target/m.mdl").toStdString())
+                    ? 0
+                    : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(::chmod(closed.c_str(), 0755), 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the transfer answered true without the textures";
+    EXPECT_EQ(readAll(out("target/m.mdl")), "old module");
+    EXPECT_FALSE(QFileInfo::exists(out("target/textures/a.png")));
 }
 
 TEST_F(MDLModuleSaverTest, ElementExportCodes)
