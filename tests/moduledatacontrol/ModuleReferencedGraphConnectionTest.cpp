@@ -347,7 +347,8 @@ protected:
 
 TEST_P(ModuleReferencedGraphEmitterSlots, TheDescriptionSurvivesWhatItsSlotsDo)
 {
-    const auto& [step, editIndex] = GetParam();
+    const int step = std::get<0>(GetParam());
+    const std::size_t editIndex = std::get<1>(GetParam());
     const TestSupport::EmitterSlotEdit& slotEdit = TestSupport::emitterListenerActions().at(editIndex);
     ModuleNodeController* node = instanceController();
     ASSERT_NE(node, nullptr);
@@ -447,7 +448,8 @@ protected:
 
 TEST_P(ModuleReferencedGraphNodeSlots, TheNodeSurvivesWhatItsSlotsDo)
 {
-    const auto& [step, editIndex] = GetParam();
+    const int step = std::get<0>(GetParam());
+    const std::size_t editIndex = std::get<1>(GetParam());
     const TestSupport::EmitterSlotEdit& slotEdit = TestSupport::emitterListenerActions().at(editIndex);
     if (step == 0)
         deleteGraph();
