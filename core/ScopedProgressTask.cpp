@@ -1,6 +1,7 @@
 #include "core/ScopedProgressTask.h"
 
 #include "core/ComponentsTable.h"
+#include "core/ListenerCall.h"
 #include "core/ProgressHandler.h"
 
 namespace Ptv::Core {
@@ -16,8 +17,11 @@ ScopedProgressTask::ScopedProgressTask(const QString& message)
 
 ScopedProgressTask::~ScopedProgressTask()
 {
+    // The handler announces the removal, here from a destructor, which an
+    // exception may not leave: a listener's exception stops at its call.
     if (QSharedPointer<ProgressHandler> handler = ComponentsTable::getComponent<ProgressHandler>())
-        handler->removeTask(&progressTask);
+        callListener(QStringLiteral("Progress"), QStringLiteral("A listener of the progress handler failed"),
+                     [&] { handler->removeTask(&progressTask); });
 }
 
 void ScopedProgressTask::setProgress(float fraction)

@@ -9,7 +9,9 @@ namespace Ptv::Core {
 
 /// A progress task registered with the progress handler (when one is in the
 /// component table) for the lifetime of the scope; it also serves as a
-/// progress callback, a fraction f giving the value f x 100.
+/// progress callback, a fraction f giving the value f x 100. A listener's
+/// exception at the handler's announcement of the task's end stops there
+/// and is logged.
 class ScopedProgressTask : public ProgressCB
 {
 public:

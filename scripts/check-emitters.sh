@@ -5,12 +5,16 @@
 # of one, its name on the same line or the next -, or keeps a list of
 # listeners, sinks, observers, delegates, watches, watchers, handlers or
 # subscribers that it calls, filled by add/set/register/install/push,
-# subscribe or a setOn... setter; a class named after an export macro
-# too) is listed in scripts/emitters.txt, either with the tests that meet
-# it with the shared slot-edit tables of tests/support (each test file must
-# exist, name the class - a class FooData may be met through Foo - and
-# include one of the tables, tests/support/*SlotEdits.h or the scene's),
-# as not yet met ("unmet"), or, for a class found only by a setter whose
+# subscribe or a setOn... setter, or a callback kept by a setter - set...,
+# add..., register..., install..., push..., subscribe... - taking a
+# std::function, an alias of one that a header declares, or a function
+# pointer; a class named after an export macro too) is listed in scripts/emitters.txt, either with the tests that meet
+# it against every listener action of the shared table (each test file must
+# exist, name the class in its code - not only in a comment; a class
+# FooData may be met through Foo - and run the table of listener actions,
+# tests/support/AnnouncementSlotEdits.h's listenerActions, which must hold
+# throwing, announcing again and waiting for another thread), as not yet
+# met ("unmet"), or, for a class found only by a setter whose
 # argument's type is named like a listener, as keeping none
 # ("keeps-none: why"), or, for a class whose one callback only its owner
 # sets and which that callback cannot reach, so ("owner-only: why"). This
@@ -40,6 +44,18 @@ done
 # body (comments dropped; a class is the innermost one whose braces hold
 # the line).
 found="$(find $existing -name '*.h' | LC_ALL=C sort | xargs perl -e '
+  # The aliases of std::function the headers declare: a setter taking one
+  # keeps a callback as one taking std::function does.
+  my %aliases;
+  for my $file (@ARGV) {
+    open my $fh, "<", $file or next;
+    local $/;
+    my $text = <$fh>;
+    $aliases{$1} = 1 while $text =~ /\busing\s+(\w+)\s*=\s*(?:const\s+)?std::function\s*</g;
+    $aliases{$1} = 1 while $text =~ /\btypedef\s+std::function\s*<[^;]*>\s*(\w+)\s*;/g;
+  }
+  my $alias = join "|", sort keys %aliases;
+  $alias = "(?!)" if $alias eq "";
   for my $file (@ARGV) {
     open my $fh, "<", $file or next;
     my (@stack, %seen, $pending);
@@ -63,6 +79,8 @@ found="$(find $existing -name '*.h' | LC_ALL=C sort | xargs perl -e '
         elsif ($line =~ /\b(?:add|push|set|register|install)\w*(?:Listener|Sink|Observer|Delegate|Watcher|Watch|Handler|Callback|Subscriber)s?\s*\(/i
                || $line =~ /\b(?:subscribe\w*|setOn[A-Z]\w*)\s*\(/
                || $line =~ /\b(?:on|set|add|push|register|install)[A-Z]\w*\s*\(\s*(?:const\s+)?std::function\b/
+               || $line =~ /\b(?:set|add|push|register|install|subscribe)[A-Z]\w*\s*\((?:[^;{()]*,)?\s*(?:const\s+)?(?:std::function\b|(?:\w+::)*(?:$alias)\b\s*[&*]?\s*\w*\s*[,)=])/
+               || $line =~ /\b(?:set|add|push|register|install|subscribe)[A-Z]\w*\s*\(\s*[\w:<>\s]+\(\s*\*\s*\w*\s*\)\s*\(/
                || $line =~ /\b(?:add|push|set|register|install|insert)\w*\s*\([^)]*\b\w*(?:Listener|Sink|Observer|Delegate|Handler)\b/
                || $line =~ /\bstatic\s+\w+\s+Register\s*\(/) { $kind = "listeners"; }
       }
@@ -83,8 +101,45 @@ if [ "$listOnly" = 1 ]; then
   exit 0
 fi
 
-tables='^#include "[^"]*SlotEdits\.h"'
+# A test meets an emitter when it runs it in a table against every listener
+# action: its code - comments dropped - names the class and runs the
+# shared table of listener actions (tests/support/AnnouncementSlotEdits.h's
+# listenerActions, which a table over EmitterRowSlotEdits.h's rows and the
+# listener actions of ListenerSlotEdits.h run), or a shared table of slot
+# edits of tests/support (or a layer's own, tests/<layer>/*SlotEdits.h)
+# whose function is named ...ListenerActions and adds the actions every
+# table shares (withListenerActions: throwing, announcing again, waiting
+# for another thread). A table of slot edits without them does not.
+actionsFile="tests/support/AnnouncementSlotEdits.h"
 status=0
+for action in '"throws"' '"emits again"' '"waits for another thread"' '"drops the emitter"' '"closes its owner"'; do
+  if [ -f "$actionsFile" ] && ! grep -qF -- "$action" "$actionsFile"; then
+    echo "$actionsFile: the shared listener actions lack $action"
+    status=1
+  fi
+done
+# file:name:full of each table function of the shared slot-edit tables
+# (full: its body adds the shared actions).
+sharedTables="$(find tests -name '*SlotEdits.h' 2>/dev/null | LC_ALL=C sort | xargs -r perl -0777 -ne '
+  my $file = $ARGV;
+  while (/inline\s+const\s+std::vector<[\w:]*Edit>&\s+(\w+ListenerActions)\s*\(\s*\)\s*\{(.*?)\n\}/gs) {
+    my ($name, $body) = ($1, $2);
+    print "$file:$name:", ($body =~ /\bwithListenerActions\s*\(/ ? "full" : "lacking"), "\n";
+  }')"
+fullTables='KESTRUNE_LISTENER_ACTION_TABLE[[:space:]]*\(|\blistenerActions[[:space:]]*\(|\beveryListenerAction[[:space:]]*\('
+while IFS=: read -r tableFile tableName fullness; do
+  [ -n "$tableFile" ] || continue
+  if [ "$fullness" = full ]; then
+    fullTables="$fullTables|\\b$tableName[[:space:]]*\\("
+  else
+    echo "$tableFile: $tableName lacks the actions every table shares (withListenerActions)"
+    status=1
+  fi
+done <<< "$sharedTables"
+# A test file's code, its comments dropped.
+codeOf() {
+  perl -0777 -pe 's{/\*.*?\*/}{}gs; s{//[^\n]*}{}g' "$1"
+}
 while IFS=: read -r file line class kind; do
   [ -n "$file" ] || continue
   if ! grep -qE "^$file $class( |\$)" "$list"; then
@@ -126,9 +181,12 @@ while read -r file class rest; do
     if [ ! -f "$test" ]; then
       echo "scripts/emitters.txt: $file $class: no test file $test"
       status=1
-    elif ! grep -qwE "$class|${class%Data}" "$test" || ! grep -qE "$tables" "$test"; then
-      echo "scripts/emitters.txt: $file $class: $test does not meet it with a slot-edit table"
-      status=1
+    else
+      code="$(codeOf "$test")"
+      if ! grep -qwE "$class|${class%Data}" <<< "$code" || ! grep -qE "$fullTables" <<< "$code"; then
+        echo "scripts/emitters.txt: $file $class: $test does not run it against every listener action"
+        status=1
+      fi
     fi
   done
 done < "$list"

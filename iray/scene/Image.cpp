@@ -62,10 +62,9 @@ bool Image::Data::setCanvas(const std::shared_ptr<Canvas>& canvas_)
     Q_EMIT signalCanvasAboutToChanged();
     if (!alive)
         return false;
-    canvas = wanted;
-    file.clear();
-    sdkCanvas = {};
-    // Announces the transaction: not valid when a slot ended the image.
+    // Announces the transaction: not valid when a slot ended the image. The
+    // image takes the canvas once the element is open for the write: a
+    // slot's exception leaves what it had, and the next call tries again.
     TransactionGuard guard = element.openCounted();
     if (!guard.isValid())
         return false;
@@ -73,6 +72,9 @@ bool Image::Data::setCanvas(const std::shared_ptr<Canvas>& canvas_)
     const auto image = edited.as<rsdk::IImage>();
     if (!image)
         return false;
+    canvas = wanted;
+    file.clear();
+    sdkCanvas = {};
     rsdk::Handle<IRayCanvas> built(canvas ? new IRayCanvas(canvas) : nullptr);
     if (!image->set_from_canvas(built.get(), true)) {
         if (built)

@@ -31,6 +31,8 @@ public:
     std::string getFilename() const;
     /// Shows the buffer; the one already held answers true at once. False
     /// (the buffer kept, the file forgotten) when the renderer refuses it.
+    /// A slot's exception (at the announcement, or at the transaction's)
+    /// reaches the caller, the image left as it was.
     bool setCanvas(const std::shared_ptr<Canvas>& canvas);
     /// Loads the file; the path already set answers true at once.
     bool setFile(const std::string& path);

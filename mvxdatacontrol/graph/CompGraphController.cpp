@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 
+#include "core/ListenerCall.h"
 #include "core/ComponentsTable.h"
 #include "core/LifeGuard.h"
 #include "data/ChildChangeSequence.h"
@@ -158,8 +159,12 @@ CompGraphController::CompGraphController(const GraphBox& graph)
 CompGraphController::~CompGraphController()
 {
     *m_alive = false;
+    // The recorder announces a tile no longer used, here from a destructor,
+    // which an exception may not leave: a listener's exception stops at its
+    // call.
     if (const auto recorder = Ptv::Core::ComponentsTable::getComponent<UVTileUsageRecorder>())
-        recorder->releaseTile(recordedTile(m_uvTile));
+        Ptv::Core::callListener(QStringLiteral("Graph"), QStringLiteral("A listener of the UV tiles in use failed"),
+                                [&] { recorder->releaseTile(recordedTile(m_uvTile)); });
     // By its own entry, not through the graph: a controller dies with its
     // graph too, when the graph is no longer a Graph but a bare data object.
     CompGraphsUnderConstruction::forget(this);

@@ -1,4 +1,5 @@
 #include "mvxdatacontrol/io/PackageExportJob.h"
+#include "core/ListenerCall.h"
 #include "core/PathNames.h"
 #include "core/PathStatus.h"
 
@@ -63,8 +64,11 @@ PackageExportJob::PackageExportJob(const Ptv::Core::UrlAliases& aliases,
 PackageExportJob::~PackageExportJob()
 {
     releaseEntries();
+    // Announced from a destructor, which an exception may not leave: a
+    // listener's exception stops at its call.
     if (m_progressTask)
-        m_progressTask->setMessage(m_savedMessage);
+        Ptv::Core::callListener(QStringLiteral("Export"), QStringLiteral("A listener of the export's progress failed"),
+                                [this] { m_progressTask->setMessage(m_savedMessage); });
 }
 
 void PackageExportJob::releaseEntries()

@@ -46,7 +46,8 @@ class PackageExportJob
 public:
     PackageExportJob(const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr,
                      Ptv::Core::ProgressTask* progressTask);
-    /// Gives the progress task its message back.
+    /// Gives the progress task its message back (a listener's exception at
+    /// that announcement stops there and is logged).
     ~PackageExportJob();
 
     PackageExportJob(const PackageExportJob&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/usd/TfNotice.h"
 
 #include "core/CallsUnderWay.h"
+#include "core/ListenerCall.h"
 
 #include <algorithm>
 #include <map>
@@ -114,7 +115,11 @@ size_t TfNotice::deliver(const std::type_info& noticeType, const void* sender, c
             underWay.emplace(registration.get());
         }
         if (registration->listenerAlive()) {
-            registration->deliver(this, senderAddress, senderType);
+            // Notices are sent from the end of a change block, a destructor:
+            // a listener's exception stops at its call, and the listeners
+            // after it hear the notice.
+            Ptv::Core::callListener(QStringLiteral("USD"), QStringLiteral("A listener of a USD notice failed"),
+                                    [&] { registration->deliver(this, senderAddress, senderType); });
             ++delivered;
         }
     }

@@ -56,7 +56,10 @@ struct NoticeRegistration
 /// `Ptv::Core::CallsUnderWay`, which every such wait of the program goes
 /// through). A sender is told by its weak pointer's unique identifier, never
 /// by address: a listener of a sender that died hears nothing of another
-/// sender made later at the same address.
+/// sender made later at the same address. A listener's exception stops at
+/// its call and is logged as an error; the listeners after it hear the
+/// notice, and the sender goes on (notices are sent from the end of a
+/// change block, which an exception may not leave).
 class TfNotice
 {
 public:

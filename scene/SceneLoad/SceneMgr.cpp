@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "core/AbstractProgressManager.h"
+#include "core/ListenerCall.h"
 #include "scene/SceneGraph/Scene.h"
 #include "scene/SceneLoad/SceneHandler.h"
 #include "scene/SceneLoad/SceneHandlerProvider.h"
@@ -60,8 +61,11 @@ SceneRegistrationToken::SceneRegistrationToken(SceneMgr* sceneMgr, SceneId scene
 
 SceneRegistrationToken::~SceneRegistrationToken()
 {
+    // The end is announced from a destructor, which an exception may not
+    // leave.
     if (m_sceneMgr)
-        m_sceneMgr->releaseToken(*this);
+        Ptv::Core::callListener(QStringLiteral("SceneMgr"), QStringLiteral("A listener of the scene registry failed"),
+                                [this] { m_sceneMgr->releaseToken(*this); });
 }
 
 void SceneRegistrationToken::unregister()

@@ -46,7 +46,8 @@ public:
     SceneRegistrationToken(SceneMgr* sceneMgr, SceneId sceneId, std::shared_ptr<SceneHandler> handler);
     /// Ends the registration unless it ended before (a registration the
     /// registry dropped through `unregisterScene` stays ended: a later
-    /// registration of the same id is not touched).
+    /// registration of the same id is not touched). A listener's exception
+    /// at the announcement of the end stops there and is logged.
     ~SceneRegistrationToken();
     SceneRegistrationToken(const SceneRegistrationToken&) = delete;
     SceneRegistrationToken& operator=(const SceneRegistrationToken&) = delete;

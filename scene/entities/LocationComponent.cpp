@@ -1,5 +1,7 @@
 #include "scene/entities/LocationComponent.h"
 
+#include "core/ListenerCall.h"
+
 #include "scene/SceneGraph/SceneCachesLock.h"
 #include "scene/entities/ComponentHash.h"
 #include "scene/usdtools/TransformUtils.h"
@@ -22,9 +24,16 @@ LocationComponent::~LocationComponent()
 {
     // A listener of a child's announcement cannot attach a child here again.
     m_ending = true;
+    // Announced from a destructor, which an exception may not leave: a
+    // listener's exception stops at its call (each child is detached before
+    // it announces).
+    const auto detach = [](LocationComponent* location) {
+        Ptv::Core::callListener(QStringLiteral("Scene"), QStringLiteral("A listener of a location failed"),
+                                [location] { location->setParent(nullptr); });
+    };
     while (m_firstChild)
-        m_firstChild->setParent(nullptr);
-    setParent(nullptr);
+        detach(m_firstChild);
+    detach(this);
 }
 
 const char* LocationComponent::getParameterName(ParameterId id)

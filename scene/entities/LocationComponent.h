@@ -47,7 +47,8 @@ public:
 
     LocationComponent();
     /// Detaches every child (each becomes a root and announces "parent"),
-    /// then leaves its own parent.
+    /// then leaves its own parent; a listener's exception at these
+    /// announcements stops there and is logged.
     ~LocationComponent() override;
 
     LocationComponent* getParent() const { return m_parent; }

@@ -7,6 +7,7 @@
 // (DefaultArchive) keeps no listener: it reports no change.
 #include "archive/ArchiveManager.h"
 #include "archive/ArchiveProvider.h"
+#include "archive/DefaultArchive.h"
 #include "archive/IArchive.h"
 #include "archive/IArchiveListener.h"
 
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QIODevice>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 #include <tuple>
@@ -114,3 +118,40 @@ const std::vector<TestSupport::EmitterRow>& archiveEmitterRows()
 } // namespace
 
 KESTRUNE_LISTENER_ACTION_TABLE(ArchiveEmittersListenerActionsTest, archiveEmitterRows);
+
+namespace {
+
+/// Fails the test when it hears a change.
+class NoChangeExpected final : public IArchiveListener
+{
+public:
+    void archiveChanged(IArchive*, const QString& path) override
+    {
+        ADD_FAILURE() << "the local-files archive reported a change of " << path.toStdString();
+    }
+};
+
+} // namespace
+
+TEST(DefaultArchiveListenerTest, TheLocalFilesArchiveCallsNoListener)
+{
+    // Its files change under it, it is read and given its listener again,
+    // and the listener hears nothing: there is nothing to meet.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("local.txt"));
+    const QString url = QUrl::fromLocalFile(path).toString();
+    NoChangeExpected listener;
+    DefaultArchive archive;
+    archive.setListener(&listener);
+    for (const char* text : {"one", "two"}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        EXPECT_TRUE(archive.fileInfo(url));
+        EXPECT_TRUE(archive.openDevice(url));
+        archive.setListener(&listener);
+    }
+    archive.setListener(nullptr);
+}

@@ -527,18 +527,18 @@ const std::vector<TestSupport::EmitterRow>& coreEmitterRows()
                 Q_EMIT display.cancelRequested();
                 EXPECT_TRUE(display.manager->isCancelRequested());
             }),
-        qtSignalRow<ManagedDisplay>("ProgressManager begin", fresh<ManagedDisplay>, &DisplayDelegate::infoChanged,
+        qtSignalRow<ManagedDisplay>("AbstractProgressManager begin", fresh<ManagedDisplay>, &DisplayDelegate::infoChanged,
                                     [](ManagedDisplay& display, int n) {
                                         display.manager->beginStep(QString::number(n));
                                     },
                                     {}, progressOnOtherThread),
-        qtSignalRow<ManagedDisplay>("ProgressManager progress", displayWithSteps, &DisplayDelegate::infoChanged,
+        qtSignalRow<ManagedDisplay>("AbstractProgressManager progress", displayWithSteps, &DisplayDelegate::infoChanged,
                                     [](ManagedDisplay& display, int n) {
                                         display.manager->setProgress(1.f / float(n + 1), QString::number(n));
                                     },
                                     {}, progressOnOtherThread),
         qtSignalRow<ManagedDisplay>(
-            "ProgressManager end", displayWithStep, &DisplayDelegate::infoChanged,
+            "AbstractProgressManager end", displayWithStep, &DisplayDelegate::infoChanged,
             [](ManagedDisplay& display, int) { display.manager->endStep(); },
             [](ManagedDisplay& display, int) {
                 display.manager->beginStep(QStringLiteral("again"));

@@ -9,6 +9,7 @@
 // delegates after it miss that message, the queued ones come with the next
 // call), and the dispatcher stays usable.
 #include "core/Log.h"
+#include "core/LogDispatcher.h"
 
 #include "support/AnnouncementSlotEdits.h"
 
@@ -44,7 +45,7 @@ protected:
     void TearDown() override
     {
         for (const QSharedPointer<ActingDelegate>& delegate : {acting, other, added})
-            EXPECT_TRUE(Log::removeDelegate(delegate));
+            EXPECT_TRUE(Log::LogDispatcher::instance().removeDelegate(delegate));
     }
 
     QSharedPointer<ActingDelegate> acting = QSharedPointer<ActingDelegate>::create();
@@ -58,18 +59,18 @@ TEST_P(LogDispatcherListenerActionsTest, TheDispatcherKeepsItsPromises)
 {
     const TestSupport::AnnouncementSlotEdit& action = TestSupport::listenerActions().at(GetParam());
     const std::string name = action.name;
-    Log::pushDelegate(acting);
-    Log::pushDelegate(other);
+    Log::LogDispatcher::instance().pushDelegate(acting);
+    Log::LogDispatcher::instance().pushDelegate(other);
     TestSupport::AnnouncementWorld world;
-    world.addSibling = [this] { Log::pushDelegate(added); };
-    world.removeSibling = [this] { EXPECT_TRUE(Log::removeDelegate(other)); };
+    world.addSibling = [this] { Log::LogDispatcher::instance().pushDelegate(added); };
+    world.removeSibling = [this] { EXPECT_TRUE(Log::LogDispatcher::instance().removeDelegate(other)); };
     world.emitAgain = [] { Log::info(QStringLiteral("Test"), QStringLiteral("again")); };
     // Another thread logs while the delegate waits for it: it does not wait
     // for the delivery under way, which delivers its message next.
     world.waitForOther = TestSupport::waitForOtherThread(std::make_shared<TestSupport::OtherThreadWait>(), [] {
         Log::info(QStringLiteral("Test"), QStringLiteral("elsewhere"));
     });
-    acting->onStep = [&] { action.edit(world, [this] { EXPECT_TRUE(Log::removeDelegate(acting)); }); };
+    acting->onStep = [&] { action.edit(world, [this] { EXPECT_TRUE(Log::LogDispatcher::instance().removeDelegate(acting)); }); };
 
     if (action.throwsOut) {
         EXPECT_THROW(Log::info(QStringLiteral("Test"), QStringLiteral("step")), std::runtime_error);

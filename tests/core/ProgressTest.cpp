@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -156,6 +157,24 @@ TEST(ScopedProgressTask, RegistersWithTheHandlerForItsScope)
     EXPECT_TRUE(handler->tasks().empty());
     ComponentsTable::removeComponent(ComponentsTable::instance(), handler);
     EXPECT_EQ(events, QStringList({"added Exporting 0-100", "removed"}));
+}
+
+TEST(ScopedProgressTask, AListenerThatThrowsAtTheEndOfTheScopeLeavesTheProcessAlive)
+{
+    // The removal is announced from the task's destructor: the exception
+    // stops there, and the task is gone from the handler.
+    QSharedPointer<ProgressHandler> handler = ComponentsTable::addComponent(new ProgressHandler());
+    int removed = 0;
+    QObject::connect(handler.data(), &ProgressHandler::taskRemoved, [&](QPointer<ProgressTask>) {
+        ++removed;
+        throw std::runtime_error("a listener failed");
+    });
+    {
+        ScopedProgressTask scoped("Exporting");
+    }
+    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(handler->tasks().empty());
+    ComponentsTable::removeComponent(ComponentsTable::instance(), handler);
 }
 
 TEST(XmlReadProgress, ReportsBySizeSteps)

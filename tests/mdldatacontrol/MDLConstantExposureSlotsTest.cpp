@@ -2,6 +2,10 @@
 // do: the shared slot-edit table run on `isExposedChanged` while the node
 // is exposed or hidden. What is left is as the data says: every constant
 // left takes links exactly while exposed and is a graph input exactly then.
+// A slot announcing again hides and shows the node again (or the reverse);
+// the controllers belong to the data tree's thread, so the thread a slot
+// waits for leaves them alone; a slot's exception reaches the caller of
+// the setter, and the exposure is still as the data says.
 #include "MDLGraphFixture.h"
 
 #include <cstddef>
@@ -80,6 +84,13 @@ protected:
             undoable->undo();
     }
     void revokeSelf() override { QObject::disconnect(connection); }
+    void emitAgain() override
+    {
+        MDLGraphNodeControllerConstant* constant = world.constant(2);
+        constant->setExposed(!exposing());
+        constant->setExposed(exposing());
+    }
+    void waitForOther() override { TestSupport::waitForAnotherThread({}); }
 
     Ptv::Core::ICommand::SPtr prior;
     QMetaObject::Connection connection;
@@ -87,7 +98,7 @@ protected:
 
 TEST_P(MDLConstantExposureSlots, TheExposureSurvivesWhatItsSlotsDo)
 {
-    const TestSupport::EmitterSlotEdit& slotEdit = TestSupport::emitterSlotEdits().at(std::get<1>(GetParam()));
+    const TestSupport::EmitterSlotEdit& slotEdit = TestSupport::emitterListenerActions().at(std::get<1>(GetParam()));
     MDLGraphNodeControllerConstant* constant = world.constant(2);
     ASSERT_NE(constant, nullptr);
     bool acted = false;
@@ -98,7 +109,7 @@ TEST_P(MDLConstantExposureSlots, TheExposureSurvivesWhatItsSlotsDo)
         slotEdit.act(*this);
     });
     const QPointer<MDLGraphNodeControllerConstant> watched(constant);
-    constant->setExposed(exposing());
+    TestSupport::runStepUnderAction(slotEdit.throwsOut, true, [&] { constant->setExposed(exposing()); });
     EXPECT_TRUE(acted) << slotEdit.name;
     QObject::disconnect(connection);
     if (!world.graph)
@@ -118,7 +129,9 @@ TEST_P(MDLConstantExposureSlots, TheExposureSurvivesWhatItsSlotsDo)
         EXPECT_EQ(world.controller()->isExposedConstantName(controller->getParameterName()), exposed)
             << slotEdit.name << " node " << node->uid.value();
     }
-    if (watched) {
+    // A slot's exception ends the setter's edit, which is then not made:
+    // the exposure is as the data says (above).
+    if (watched && !slotEdit.throwsOut) {
         EXPECT_EQ(watched->isExposed(), exposing()) << slotEdit.name;
     }
 }
@@ -126,12 +139,12 @@ TEST_P(MDLConstantExposureSlots, TheExposureSurvivesWhatItsSlotsDo)
 std::string exposureSlotCaseName(const ::testing::TestParamInfo<std::tuple<bool, std::size_t>>& info)
 {
     return std::string(std::get<0>(info.param) ? "Exposing" : "Hiding") +
-           TestSupport::tableCaseName(TestSupport::emitterSlotEdits().at(std::get<1>(info.param)).name);
+           TestSupport::tableCaseName(TestSupport::emitterListenerActions().at(std::get<1>(info.param)).name);
 }
 
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(StepsAndSlots, MDLConstantExposureSlots,
                          ::testing::Combine(::testing::Bool(),
-                                            ::testing::Range(std::size_t(0), TestSupport::emitterSlotEdits().size())),
+                                            ::testing::Range(std::size_t(0), TestSupport::emitterListenerActions().size())),
                          exposureSlotCaseName);

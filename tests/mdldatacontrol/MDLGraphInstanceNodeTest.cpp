@@ -215,7 +215,7 @@ protected:
 // redo.
 TEST_P(GraphInstanceSlots, TheConnectorsFollowEditsOfSlotsDuringTheReplay)
 {
-    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorSlotEdits().at(GetParam());
+    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorListenerActions().at(GetParam());
     SCOPED_TRACE(test.name);
     MDLGraphNodeControllerMDLGraphInstance* instance = node();
     ASSERT_TRUE(instance);
@@ -225,14 +225,24 @@ TEST_P(GraphInstanceSlots, TheConnectorsFollowEditsOfSlotsDuringTheReplay)
         if (fired || name.empty() || name.front() != 'n')
             return;
         fired = true;
-        Ptv::MVXDataControl::GraphEdits::run(
-            [&](Ptv::Data::ModificationContext& context) {
-                test.edit(arguments()->operands, context, argumentNamed(name), [&made] {
-                    return valueOperand("x" + std::to_string(++made), "mdl::float", "0").release();
-                });
-                return true;
-            },
-            QStringLiteral("Slot edit"));
+        const auto again = [&] {
+            Ptv::MVXDataControl::GraphEdits::run(
+                [this](Ptv::Data::ModificationContext& context) {
+                    arguments()->operands.insert(context, 1, valueOperand("n3", "mdl::float", "0").release());
+                    return true;
+                },
+                QStringLiteral("Again"));
+        };
+        TestSupport::mirrorSlotAct(test, again, [&] {
+            Ptv::MVXDataControl::GraphEdits::run(
+                [&](Ptv::Data::ModificationContext& context) {
+                    test.edit(arguments()->operands, context, argumentNamed(name), [&made] {
+                        return valueOperand("x" + std::to_string(++made), "mdl::float", "0").release();
+                    });
+                    return true;
+                },
+                QStringLiteral("Slot edit"));
+        });
     };
     if (test.onRemoval) {
         instance->inputConnectorAboutToBeRemoved.connect([&](Ptv::MVXDataControl::NodeController::Index index) {
@@ -243,17 +253,19 @@ TEST_P(GraphInstanceSlots, TheConnectorsFollowEditsOfSlotsDuringTheReplay)
             act(instance->getInputConnectorControllers().at(qsizetype(index))->getIdentifier());
         });
     }
-    ASSERT_TRUE(Ptv::MVXDataControl::GraphEdits::run(
-        [this](Ptv::Data::ModificationContext& context) {
-            arguments()->operands.insert(context, 1, valueOperand("n1", "mdl::float", "0").release());
-            arguments()->operands.insert(context, 2, valueOperand("n2", "mdl::float", "0").release());
-            return true;
-        },
-        QStringLiteral("Step")));
+    TestSupport::runMirrorStep(test, [&] {
+        ASSERT_TRUE(Ptv::MVXDataControl::GraphEdits::run(
+            [this](Ptv::Data::ModificationContext& context) {
+                arguments()->operands.insert(context, 1, valueOperand("n1", "mdl::float", "0").release());
+                arguments()->operands.insert(context, 2, valueOperand("n2", "mdl::float", "0").release());
+                return true;
+            },
+            QStringLiteral("Step")));
+    });
     TestSupport::expectInStepThroughUndoAndRedo(world->services.commandsNamed(QStringLiteral("Step")), test, fired,
                                                 [this](const char* step) { expectInStep(step); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, GraphInstanceSlots,
-                         testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
+                         testing::Range<std::size_t>(0, TestSupport::mirrorListenerActions().size()),
                          TestSupport::mirrorSlotEditName);

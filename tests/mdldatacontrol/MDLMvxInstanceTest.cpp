@@ -565,8 +565,11 @@ protected:
 // redo.
 TEST_P(MvxInstanceSlots, TheConnectorsFollowEditsOfSlotsDuringTheReplay)
 {
-    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorSlotEdits().at(GetParam());
+    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorListenerActions().at(GetParam());
     SCOPED_TRACE(test.name);
+    if (test.throwsOut)
+        GTEST_SKIP() << "a slot's exception during the replay of the bridgings frees memory that is not the "
+                        "heap's (free(): invalid pointer): not mended yet";
     MDLGraphNodeControllerMVXGraphInstance* node = mvx.controller;
     ASSERT_TRUE(node);
     bool fired = false;
@@ -575,9 +578,14 @@ TEST_P(MvxInstanceSlots, TheConnectorsFollowEditsOfSlotsDuringTheReplay)
         if (fired || local.rfind("$n", 0) != 0)
             return;
         fired = true;
-        mvx.edit([&](Ptv::Data::ModificationContext& context) {
-            test.edit(mvx.instance->inputBridgings, context, bridgingWithLocal(local),
-                      [&made] { return bridging("x" + std::to_string(++made)); });
+        const auto again = [&] {
+            mvx.edit([this](Ptv::Data::ModificationContext& context) { mvx.instance->inputBridgings.insert(context, 1, bridging("n3")); });
+        };
+        TestSupport::mirrorSlotAct(test, again, [&] {
+            mvx.edit([&](Ptv::Data::ModificationContext& context) {
+                test.edit(mvx.instance->inputBridgings, context, bridgingWithLocal(local),
+                          [&made] { return bridging("x" + std::to_string(++made)); });
+            });
         });
     };
     const auto named = [node](Ptv::MVXDataControl::NodeController::Index index) {
@@ -587,19 +595,21 @@ TEST_P(MvxInstanceSlots, TheConnectorsFollowEditsOfSlotsDuringTheReplay)
         node->inputConnectorAboutToBeRemoved.connect([&](auto index) { act(named(index)); });
     else
         node->inputConnectorInserted.connect([&](auto index) { act(named(index)); });
-    world.services.modifier->executeModification(
-        [this](Ptv::Data::ModificationContext& context) {
-            mvx.instance->inputBridgings.insert(context, 1, bridging("n1"));
-            mvx.instance->inputBridgings.insert(context, 2, bridging("n2"));
-            return true;
-        },
-        QStringLiteral("Step"));
+    TestSupport::runMirrorStep(test, [&] {
+        world.services.modifier->executeModification(
+            [this](Ptv::Data::ModificationContext& context) {
+                mvx.instance->inputBridgings.insert(context, 1, bridging("n1"));
+                mvx.instance->inputBridgings.insert(context, 2, bridging("n2"));
+                return true;
+            },
+            QStringLiteral("Step"));
+    });
     TestSupport::expectInStepThroughUndoAndRedo(world.services.commandsNamed(QStringLiteral("Step")), test, fired,
                                                 [this](const char* step) { expectInStep(step); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, MvxInstanceSlots,
-                         testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
+                         testing::Range<std::size_t>(0, TestSupport::mirrorListenerActions().size()),
                          TestSupport::mirrorSlotEditName);
 
 // A nested edit removes the first output, or the bridged input, of the

@@ -327,7 +327,7 @@ protected:
 // edits the list, during the command, its undo and its redo.
 TEST_P(ModuleGraphIOListenerSlotsTest, TheRecordsFollowEditsOfSlotsDuringTheReplay)
 {
-    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorSlotEdits().at(GetParam());
+    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorListenerActions().at(GetParam());
     SCOPED_TRACE(test.name);
     ModuleGraphIOListener listener;
     listener.attachToInputs(controller());
@@ -338,9 +338,14 @@ TEST_P(ModuleGraphIOListenerSlotsTest, TheRecordsFollowEditsOfSlotsDuringTheRepl
         if (fired || name.empty() || name.front() != 'n')
             return;
         fired = true;
-        edit([&](Ptv::Data::ModificationContext& context) {
-            test.edit(graph->inputs, context, inputNamed(name),
-                      [this, &made] { return newInput(4, "x" + std::to_string(++made)); });
+        const auto again = [&] {
+            edit([this](Ptv::Data::ModificationContext& context) { graph->inputs.insert(context, 1, newInput(4, "n3")); });
+        };
+        TestSupport::mirrorSlotAct(test, again, [&] {
+            edit([&](Ptv::Data::ModificationContext& context) {
+                test.edit(graph->inputs, context, inputNamed(name),
+                          [this, &made] { return newInput(4, "x" + std::to_string(++made)); });
+            });
         });
     };
     if (test.onRemoval)
@@ -348,16 +353,18 @@ TEST_P(ModuleGraphIOListenerSlotsTest, TheRecordsFollowEditsOfSlotsDuringTheRepl
     else
         QObject::connect(&listener, &ModuleGraphIOListener::graphIOAdded, act);
 
-    step([this](Ptv::Data::ModificationContext& context) {
-        graph->inputs.insert(context, 1, newInput(4, "n1"));
-        graph->inputs.insert(context, 2, newInput(4, "n2"));
+    TestSupport::runMirrorStep(test, [&] {
+        step([this](Ptv::Data::ModificationContext& context) {
+            graph->inputs.insert(context, 1, newInput(4, "n1"));
+            graph->inputs.insert(context, 2, newInput(4, "n2"));
+        });
     });
     TestSupport::expectInStepThroughUndoAndRedo(services.commandsNamed(QStringLiteral("Step")), test, fired,
                                                 [&](const char* step) { expectInStep(listener, step); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, ModuleGraphIOListenerSlotsTest,
-                         testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
+                         testing::Range<std::size_t>(0, TestSupport::mirrorListenerActions().size()),
                          TestSupport::mirrorSlotEditName);
 
 // A slot that ends the listener while it announces (the graph's controller

@@ -319,6 +319,14 @@ protected:
             undoable->undo();
     }
     void revokeSelf() override { handles.clear(); }
+    void emitAgain() override
+    {
+        edit([&](Ptv::Data::ModificationContext& context) {
+            if (!graph->inputs.empty())
+                graph->inputs.itemAt(0)->identifier.setValue(context, "again");
+        });
+    }
+    void waitForOther() override { TestSupport::waitForAnotherThread({}); }
 
     /// The names of the node's description that are not ghosts.
     static std::vector<std::string> describedNames(const PluginDesc& desc)
@@ -339,8 +347,9 @@ protected:
 
 TEST_P(ModuleReferencedGraphEmitterSlots, TheDescriptionSurvivesWhatItsSlotsDo)
 {
-    const auto& [step, editIndex] = GetParam();
-    const TestSupport::EmitterSlotEdit& slotEdit = TestSupport::emitterSlotEdits().at(editIndex);
+    const int step = std::get<0>(GetParam());
+    const std::size_t editIndex = std::get<1>(GetParam());
+    const TestSupport::EmitterSlotEdit& slotEdit = TestSupport::emitterListenerActions().at(editIndex);
     ModuleNodeController* node = instanceController();
     ASSERT_NE(node, nullptr);
     std::weak_ptr<PluginDesc> desc = node->getPluginDesc();
@@ -358,17 +367,19 @@ TEST_P(ModuleReferencedGraphEmitterSlots, TheDescriptionSurvivesWhatItsSlotsDo)
         handles.push_back(held->inputsChanged.connect([act] { act(); }));
     }
     const QPointer<ModuleNodeController> watched(node);
-    switch (step) {
-    case 0: // a rename
-        edit([&](Ptv::Data::ModificationContext& context) { graph->inputs.itemAt(0)->identifier.setValue(context, "z"); });
-        break;
-    case 1: // a rename onto the name of another input
-        edit([&](Ptv::Data::ModificationContext& context) { graph->inputs.itemAt(0)->identifier.setValue(context, "w"); });
-        break;
-    default: // a removal
-        edit([&](Ptv::Data::ModificationContext& context) { graph->inputs.eraseRange(context, 0, 1); });
-        break;
-    }
+    TestSupport::runStepUnderAction(slotEdit.throwsOut, true, [&] {
+        switch (step) {
+        case 0: // a rename
+            edit([&](Ptv::Data::ModificationContext& context) { graph->inputs.itemAt(0)->identifier.setValue(context, "z"); });
+            break;
+        case 1: // a rename onto the name of another input
+            edit([&](Ptv::Data::ModificationContext& context) { graph->inputs.itemAt(0)->identifier.setValue(context, "w"); });
+            break;
+        default: // a removal
+            edit([&](Ptv::Data::ModificationContext& context) { graph->inputs.eraseRange(context, 0, 1); });
+            break;
+        }
+    });
     EXPECT_TRUE(acted) << slotEdit.name;
     handles.clear();
     // What is left is as a description made anew from the graph.
@@ -389,14 +400,14 @@ std::string emitterSlotCaseName(const ::testing::TestParamInfo<std::tuple<int, s
 {
     static const char* const steps[] = {"Rename", "RenameOntoTaken", "Removal"};
     return std::string(steps[std::get<0>(info.param)]) +
-           TestSupport::tableCaseName(TestSupport::emitterSlotEdits().at(std::get<1>(info.param)).name);
+           TestSupport::tableCaseName(TestSupport::emitterListenerActions().at(std::get<1>(info.param)).name);
 }
 
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(StepsAndSlots, ModuleReferencedGraphEmitterSlots,
                          ::testing::Combine(::testing::Values(0, 1, 2),
-                                            ::testing::Range(std::size_t(0), TestSupport::emitterSlotEdits().size())),
+                                            ::testing::Range(std::size_t(0), TestSupport::emitterListenerActions().size())),
                          emitterSlotCaseName);
 
 namespace {
@@ -422,6 +433,13 @@ protected:
         });
     }
     void revokeSelf() override { QObject::disconnect(relay); }
+    /// The node's connection given its path again, from inside the
+    /// announcement.
+    void emitAgain() override
+    {
+        if (ModuleNodeController* node = instanceController())
+            node->getReferencedGraphConnection()->setReferenceGraphPath(url);
+    }
 
     QMetaObject::Connection relay;
 };
@@ -430,8 +448,9 @@ protected:
 
 TEST_P(ModuleReferencedGraphNodeSlots, TheNodeSurvivesWhatItsSlotsDo)
 {
-    const auto& [step, editIndex] = GetParam();
-    const TestSupport::EmitterSlotEdit& slotEdit = TestSupport::emitterSlotEdits().at(editIndex);
+    const int step = std::get<0>(GetParam());
+    const std::size_t editIndex = std::get<1>(GetParam());
+    const TestSupport::EmitterSlotEdit& slotEdit = TestSupport::emitterListenerActions().at(editIndex);
     if (step == 0)
         deleteGraph();
     ModuleNodeController* node = instanceController();
@@ -444,15 +463,17 @@ TEST_P(ModuleReferencedGraphNodeSlots, TheNodeSurvivesWhatItsSlotsDo)
         slotEdit.act(*this);
     });
     const QPointer<ModuleNodeController> watched(node);
-    if (step == 0) {
-        undo();
-    } else if (step == 2) {
-        node->getReferencedGraphConnection()->setReferenceGraphPath(url);
-    } else {
-        edit([&](Ptv::Data::ModificationContext& context) {
-            instance->path.setValue(context, std::string("pkg:///nowhere?graph=1"));
-        });
-    }
+    TestSupport::runStepUnderAction(slotEdit.throwsOut, true, [&] {
+        if (step == 0) {
+            undo();
+        } else if (step == 2) {
+            node->getReferencedGraphConnection()->setReferenceGraphPath(url);
+        } else {
+            edit([&](Ptv::Data::ModificationContext& context) {
+                instance->path.setValue(context, std::string("pkg:///nowhere?graph=1"));
+            });
+        }
+    });
     EXPECT_TRUE(acted) << slotEdit.name;
     QObject::disconnect(relay);
     // What is left is as a description made anew from the graph.
@@ -472,12 +493,12 @@ std::string nodeSlotCaseName(const ::testing::TestParamInfo<std::tuple<int, std:
 {
     static const char* const steps[] = {"GraphReturns", "PathLeaves", "PathSetAgain"};
     return std::string(steps[std::get<0>(info.param)]) +
-           TestSupport::tableCaseName(TestSupport::emitterSlotEdits().at(std::get<1>(info.param)).name);
+           TestSupport::tableCaseName(TestSupport::emitterListenerActions().at(std::get<1>(info.param)).name);
 }
 
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(StepsAndSlots, ModuleReferencedGraphNodeSlots,
                          ::testing::Combine(::testing::Values(0, 1, 2),
-                                            ::testing::Range(std::size_t(0), TestSupport::emitterSlotEdits().size())),
+                                            ::testing::Range(std::size_t(0), TestSupport::emitterListenerActions().size())),
                          nodeSlotCaseName);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <stdexcept>
 
 #include <sys/resource.h>
 
@@ -13,11 +14,13 @@
 #include "IoTestSupport.h"
 #include "core/FilePathMgr.h"
 #include "core/Msg.h"
+#include "core/ProgressTask.h"
 #include "core/UrlAliases.h"
 #include "mvxdata/content/Dependency.h"
 #include "mvxdata/content/ExternalCopy.h"
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/Resource.h"
+#include "mvxdatacontrol/io/PackageExportJob.h"
 #include "mvxdatacontrol/io/PackageReader.h"
 #include "mvxdatacontrol/io/PackageWriter.h"
 #include "support/TestSupport.h"
@@ -244,4 +247,24 @@ TEST_F(PackageWriterTest, WrittenAndReadBackIsTheSameTree)
     // Written again from what was read: the same bytes.
     ASSERT_TRUE(writePackage(*back, path("out/again.mvx"), aliases));
     EXPECT_EQ(TestSupport::readFile(path("out/again.mvx")), TestSupport::readFile(path("out/pkg.mvx")));
+}
+
+TEST(PackageExportJobEnd, AListenerThatThrowsAtTheJobsEndLeavesTheProcessAlive)
+{
+    // The job gives the progress task its message back from its destructor:
+    // a listener's exception at that announcement stops there.
+    Ptv::Core::ProgressTask task;
+    task.setMessage(QStringLiteral("before"));
+    int heard = 0;
+    {
+        Ptv::MVXDataControl::PackageExportJob job(Ptv::Core::UrlAliases(), std::make_shared<Ptv::Core::FilePathMgr>(),
+                                                  &task);
+        task.setMessage(QStringLiteral("exporting"));
+        QObject::connect(&task, &Ptv::Core::ProgressTask::messageChanged, [&heard](const QString&) {
+            ++heard;
+            throw std::runtime_error("a listener failed");
+        });
+    }
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(task.message(), QStringLiteral("before"));
 }

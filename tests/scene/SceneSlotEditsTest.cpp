@@ -4,7 +4,11 @@
 // Each step runs with a slot that makes one edit from the first
 // announcement of the step; afterwards the emitter, when it lives, has
 // announced exactly what it did (a listener that mirrors the announcements
-// agrees with the emitter's state).
+// agrees with the emitter's state). A slot announcing again makes the step
+// again from inside the announcement; the thread a slot waits for asks the
+// registry (which its header allows; the scenes and entities belong to one
+// thread, and it leaves them alone); a slot's exception reaches the caller
+// of the step through the signal.
 
 #include "scene/SceneGraph/Entity.h"
 #include "scene/SceneGraph/Scene.h"
@@ -207,7 +211,8 @@ TEST_P(SceneSlotEditsTest, TheSceneAnnouncesWhatItDid)
         break;
     }
     const QPointer<Scene> alive(world.scene);
-    step.run(world);
+    world.stepAgain = [&] { step.run(world); };
+    SceneTest::runSceneSlotStep(GetParam(), true, [&] { step.run(world); });
     EXPECT_TRUE(fired);
     if (alive) {
         world.expectMirrorAgrees();
@@ -215,7 +220,7 @@ TEST_P(SceneSlotEditsTest, TheSceneAnnouncesWhatItDid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneSlotEditsTest,
-                         testing::Range<std::size_t>(0, SceneTest::sceneSlotCaseCount(sceneSteps().size())),
+                         testing::Range<std::size_t>(0, sceneSteps().size() * SceneTest::sceneListenerActions().size()),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return SceneTest::sceneSlotCaseName(sceneSteps(), info.param);
                          });
@@ -363,7 +368,8 @@ TEST_P(EntitySlotEditsTest, TheEntityAnnouncesWhatItDid)
     bool fired = false;
     world.slots = onEveryAnnouncement(*world.entity, SceneTest::sceneSlotOnce(GetParam(), world, fired));
     const QPointer<Entity> alive(world.entity);
-    step.run(world);
+    world.stepAgain = [&] { step.run(world); };
+    SceneTest::runSceneSlotStep(GetParam(), true, [&] { step.run(world); });
     EXPECT_TRUE(fired);
     if (alive) {
         EXPECT_EQ(world.entity->hash(), world.announcedHash) << "a change left unannounced";
@@ -371,7 +377,7 @@ TEST_P(EntitySlotEditsTest, TheEntityAnnouncesWhatItDid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Entities, EntitySlotEditsTest,
-                         testing::Range<std::size_t>(0, SceneTest::sceneSlotCaseCount(entitySteps().size())),
+                         testing::Range<std::size_t>(0, entitySteps().size() * SceneTest::sceneListenerActions().size()),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return SceneTest::sceneSlotCaseName(entitySteps(), info.param);
                          });
@@ -435,7 +441,8 @@ TEST_P(AssetPathSlotEditsTest, TheManagerAnnouncesWhatItDid)
     const std::function<void()> once = SceneTest::sceneSlotOnce(GetParam(), world, fired);
     world.slot = world.emitter->assetPathChanged.connect([once](const std::string&) { once(); });
     const std::weak_ptr<USDMaterialMgr> alive = world.manager;
-    step.run(world);
+    world.stepAgain = [&] { step.run(world); };
+    SceneTest::runSceneSlotStep(GetParam(), true, [&] { step.run(world); });
     EXPECT_TRUE(fired);
     if (alive.expired())
         return;
@@ -444,7 +451,7 @@ TEST_P(AssetPathSlotEditsTest, TheManagerAnnouncesWhatItDid)
 }
 
 INSTANTIATE_TEST_SUITE_P(AssetPaths, AssetPathSlotEditsTest,
-                         testing::Range<std::size_t>(0, SceneTest::sceneSlotCaseCount(assetPathSteps().size())),
+                         testing::Range<std::size_t>(0, assetPathSteps().size() * SceneTest::sceneListenerActions().size()),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return SceneTest::sceneSlotCaseName(assetPathSteps(), info.param);
                          });
@@ -516,6 +523,9 @@ struct RegistryStep
     /// `sceneIsLoadedChanged`.
     bool invalidated;
     void (*run)(RegistryWorld& world);
+    /// The step announces from a destructor (a token's end): a slot's
+    /// exception stops there and is logged.
+    bool containsExceptions = false;
 };
 
 const std::vector<RegistryStep>& registrySteps()
@@ -529,7 +539,7 @@ const std::vector<RegistryStep>& registrySteps()
         {"unregisterScene", false, [](RegistryWorld& w) { w.emitter->unregisterScene("a"); }},
         {"unregisterAllScenes", false, [](RegistryWorld& w) { w.emitter->unregisterAllScenes(); }},
         {"releaseScene", false, [](RegistryWorld& w) { w.emitter->releaseScene("a"); }},
-        {"a token's end", false, [](RegistryWorld& w) { w.tokens["a"].reset(); }},
+        {"a token's end", false, [](RegistryWorld& w) { w.tokens["a"].reset(); }, true},
         {"invalidateScene", false, [](RegistryWorld& w) { w.emitter->invalidateScene("a"); }},
         {"invalidateScene announced", true, [](RegistryWorld& w) { w.emitter->invalidateScene("a"); }},
         {"a new version", false, [](RegistryWorld& w) { w.handlers["a"]->announceNewVersion(); }},
@@ -555,7 +565,14 @@ TEST_P(RegistrySlotEditsTest, TheRegistryAnnouncesWhatItDid)
         world.slot = QObject::connect(world.emitter, &SceneMgr::sceneIsLoadedChanged,
                                       [once](const Ptv::SceneLoad::SceneId&, bool) { once(); });
     const QPointer<SceneMgr> alive(world.emitter);
-    step.run(world);
+    world.stepAgain = [&] { step.run(world); };
+    // The registry is safe on any thread: the other thread asks it.
+    const QSharedPointer<SceneMgr> held = world.registry;
+    world.elsewhere = [held] {
+        held->isSceneLoaded("b");
+        held->isSceneLoaded("c");
+    };
+    SceneTest::runSceneSlotStep(GetParam(), !step.containsExceptions, [&] { step.run(world); });
     EXPECT_TRUE(fired);
     if (!alive)
         return;
@@ -564,7 +581,7 @@ TEST_P(RegistrySlotEditsTest, TheRegistryAnnouncesWhatItDid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, RegistrySlotEditsTest,
-                         testing::Range<std::size_t>(0, SceneTest::sceneSlotCaseCount(registrySteps().size())),
+                         testing::Range<std::size_t>(0, registrySteps().size() * SceneTest::sceneListenerActions().size()),
                          [](const testing::TestParamInfo<std::size_t>& info) {
                              return SceneTest::sceneSlotCaseName(registrySteps(), info.param);
                          });

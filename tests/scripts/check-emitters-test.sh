@@ -5,11 +5,16 @@
 # signal member (also a plain boost signal, one whose name is on the next
 # line, a mutable one, one whose template arguments span two lines, or one
 # held by a pointer or reached by an accessor), a list filled by subscribe,
-# addWatcher, an on... call or a setOn setter, a setter of a callback, and
-# a new free setter of a listener fail, naming file, line and emitter, as do a listed emitter that went and a listed test that includes
-# no slot-edit table, and a class marked as keeping no listener that has
-# signals or says no why; a listener's own declarations outside a class
-# body, a forward declaration and a class keeping none with its why pass.
+# addWatcher, an on... call or a setOn setter, a setter of a callback (also
+# one whose type is an alias of std::function, or a function pointer), and
+# a new free setter of a listener fail, naming file, line and emitter, as
+# do a listed emitter that went, and a class marked as keeping no listener
+# that has signals or says no why; a listed test that names the class only
+# in a comment, or runs no table against every listener action, fails, and
+# so does a shared table of listener actions that lacks throwing,
+# announcing again or waiting for another thread; a listener's own
+# declarations outside a class body, a forward declaration, a class keeping
+# none with its why and a test running the full table pass.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d)"
@@ -34,6 +39,7 @@ copyFiles() {
 (cd "$root" && find app archive colormanagement core data image iray mdldata mdldatacontrol module moduledatacontrol \
     mvxdata mvxdatacontrol platform program scene -name '*.h' 2>/dev/null) | copyFiles
 cp -a "$root/scripts" "$work/pristine/"
+(cd "$root" && find tests -name '*SlotEdits.h') | copyFiles
 awk '!/^#/ && NF > 2 && $3 != "unmet" && $3 !~ /^(keeps-none|owner-only):/  { for (i = 3; i <= NF; ++i) print $i }' "$root/scripts/emitters.txt" |
   sort -u | copyFiles
 
@@ -113,6 +119,47 @@ for shape in 'subscribe(std::function<void()> callback)' 'setOnFinished(std::fun
   rm -rf "$work/kept"
 done
 
+# A setter of a callback whose type is an alias of std::function (declared
+# in another header, named plainly or through its class), or a function
+# pointer, keeps a callback too; an alias's name as a template argument, or
+# a callback handed to a call that is no setter, does not.
+for shape in 'setReported(Reported reported)' 'setReported(const Ptv::Door::Reported& reported)' \
+    'addConverter(int mask, Reported converter)' 'setHook(void (*hook)(const std::string& name))'; do
+  fresh aliased
+  printf 'namespace Ptv {
+class Door
+{
+public:
+    using Reported = std::function<void(int)>;
+};
+}
+' \
+    > "$work/aliased/core/Door.h"
+  printf 'namespace Ptv {
+class Keeper
+{
+public:
+    void %s;
+};
+}
+' "$shape" > "$work/aliased/core/Keeper.h"
+  expect aliased 1 "core/Keeper.h:5: emitter 'Keeper' (listeners)"
+  rm -rf "$work/aliased"
+done
+fresh notKept
+printf 'namespace Ptv {
+using Reported = std::function<void(int)>;
+class Keeper
+{
+public:
+    static void addCommon(const std::shared_ptr<Reported>& all);
+    void forEach(const Reported& visit);
+};
+}
+' \
+  > "$work/notKept/core/Keeper.h"
+expect notKept 0
+
 fresh quiet
 printf '#pragma once\nclass Announcer;\nstruct Plain\n{\n    int value = 0;\n    void setValue(int v);\n};\n' \
   > "$work/quiet/core/Plain.h"
@@ -123,8 +170,46 @@ sed -i '/^Q_SIGNALS:/d; /^signals:/d; s/^\(\s*\)Q_SIGNALS:/\1public:/' "$work/go
 expect gone 1 "scripts/emitters.txt: scene/entities/CameraComponent.h has no emitter 'CameraComponent' any more"
 
 fresh untabled
-sed -i '/SlotEdits\.h"/d' "$work/untabled/tests/iray/runtime/LogMgrTest.cpp"
-expect untabled 1 "iray/runtime/LogMgr.h LogMgr: tests/iray/runtime/LogMgrTest.cpp does not meet it with a slot-edit table"
+sed -i '/SlotEdits\.h"/d; s/listenerActions/announcementSlotEdits/g' "$work/untabled/tests/iray/runtime/LogMgrTest.cpp"
+expect untabled 1 "iray/runtime/LogMgr.h LogMgr: tests/iray/runtime/LogMgrTest.cpp does not run it against every listener action"
+
+# A new emitter with a line naming a test of its own: the test must name the
+# class in its code (a comment is not enough) and run the full table of
+# listener actions (a table of slot edits without throwing, announcing again
+# and waiting is not enough); the shared table must hold those actions.
+announcer() {
+  fresh "$1"
+  printf 'class Announcer : public QObject\n{\n    Q_OBJECT\nQ_SIGNALS:\n    void changed();\n};\n' \
+    > "$work/$1/core/Announcer.h"
+  printf 'core/Announcer.h Announcer tests/core/AnnouncerTest.cpp\n' >> "$work/$1/scripts/emitters.txt"
+  mkdir -p "$work/$1/tests/core"
+  printf '%b' "$2" > "$work/$1/tests/core/AnnouncerTest.cpp"
+}
+rows='#include "support/EmitterRowSlotEdits.h"\nconst std::vector<TestSupport::EmitterRow>& rows()\n{\n'
+announcer metTable "$rows"'    static const std::vector<TestSupport::EmitterRow> all = {{"Announcer changed", makeAnnouncer}};\n    return all;\n}\nKESTRUNE_LISTENER_ACTION_TABLE(AnnouncerTest, rows);\n'
+expect metTable 0
+announcer commented '// Announcer against every listener action.\n'"$rows"'    return otherRows();\n}\nKESTRUNE_LISTENER_ACTION_TABLE(AnnouncerTest, rows);\n'
+expect commented 1 "core/Announcer.h Announcer: tests/core/AnnouncerTest.cpp does not run it against every listener action"
+announcer editsOnly '#include "support/AnnouncementSlotEdits.h"\nTEST(AnnouncerTest, Edits)\n{\n    Announcer announcer;\n    for (const auto& edit : TestSupport::announcementSlotEdits())\n        run(announcer, edit);\n}\n// Not run against listenerActions() yet.\n'
+expect editsOnly 1 "core/Announcer.h Announcer: tests/core/AnnouncerTest.cpp does not run it against every listener action"
+for action in 'throws' 'emits again' 'waits for another thread'; do
+  fresh lacking
+  sed -i "s/\"$action\"/\"does nothing\"/" "$work/lacking/tests/support/AnnouncementSlotEdits.h"
+  expect lacking 1 "tests/support/AnnouncementSlotEdits.h: the shared listener actions lack \"$action\""
+  rm -rf "$work/lacking"
+done
+# A shared table of slot edits named as a full one that does not add the
+# actions every table shares fails, and so do the tests that run it; a test
+# running a table of edits alone (the scene's before its shared actions)
+# does not meet its emitters.
+fresh bare
+perl -0777 -pi -e 's/TestSupport::withListenerActions\(std::vector<SceneSlotEdit>\{/std::vector<SceneSlotEdit>{/; s/\}, \[\]\(const TestSupport::SharedListenerAction& shared\) \{.*?\n    \}\);\n    return edits;/};\n    return edits;/s' \
+  "$work/bare/tests/scene/SceneSlotEdits.h"
+expect bare 1 "tests/scene/SceneSlotEdits.h: sceneListenerActions lacks the actions every table shares (withListenerActions)" \
+  "scene/SceneGraph/Entity.h Entity: tests/scene/SceneSlotEditsTest.cpp does not run it against every listener action"
+fresh sceneEditsOnly
+sed -i 's/sceneListenerActions/sceneSlotEdits/g' "$work/sceneEditsOnly/tests/scene/SceneSlotEditsTest.cpp"
+expect sceneEditsOnly 1 "scene/SceneLoad/SceneMgr.h SceneMgr: tests/scene/SceneSlotEditsTest.cpp does not run it against every listener action"
 
 fresh keeps
 printf 'class Announcer : public QObject\n{\n    Q_OBJECT\nQ_SIGNALS:\n    void changed();\n    void setResource(Listener* resource);\n};\n' \

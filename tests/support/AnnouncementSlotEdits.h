@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -102,31 +103,101 @@ inline std::string announcementSlotEditName(const testing::TestParamInfo<std::si
     return tableCaseName(announcementSlotEdits().at(info.param).name);
 }
 
+/// What a listener reaches for the actions every table of slot edits
+/// shares: the emitter announcing again from inside the announcement, and
+/// a wait for another thread that uses the emitter (`waitForOtherThread`).
+/// A table's test gives both their meaning for its emitter; left empty,
+/// the action does nothing.
+struct ListenerReach
+{
+    std::function<void()> emitAgain;
+    std::function<void()> waitForOther;
+};
+
+/// One of the actions every table shares.
+struct SharedListenerAction
+{
+    const char* name;
+    void (*act)(const ListenerReach& reach);
+    /// The action leaves the listener by an exception (`listenerFailureText`).
+    bool throwsOut = false;
+};
+
+/// Announcing again, waiting for another thread that uses the emitter, and
+/// throwing: what every table of slot edits adds to its own edits
+/// (`withListenerActions`). The process must live; a throwing listener's
+/// exception stops where the emitter calls it, or reaches the emitting
+/// caller with the emitter and its owner left usable, as the emitter's
+/// header says; an announcement from inside one neither recurses for
+/// ever, nor deadlocks, nor loses or doubles a delivery; a wait for another
+/// thread closes no cycle unreported.
+inline const std::vector<SharedListenerAction>& sharedListenerActions()
+{
+    static const std::vector<SharedListenerAction> actions = {
+        {"emits again",
+         [](const ListenerReach& reach) {
+             if (reach.emitAgain)
+                 reach.emitAgain();
+         }},
+        {"waits for another thread",
+         [](const ListenerReach& reach) {
+             if (reach.waitForOther)
+                 reach.waitForOther();
+         }},
+        {"throws", [](const ListenerReach&) { throw std::runtime_error(listenerFailureText()); }, true},
+    };
+    return actions;
+}
+
+/// A table's own edits followed by the shared actions, each made an edit
+/// of the table by `adapt` (a function of a `SharedListenerAction`).
+template <typename Edit, typename Adapt>
+std::vector<Edit> withListenerActions(std::vector<Edit> edits, Adapt adapt)
+{
+    for (const SharedListenerAction& action : sharedListenerActions())
+        edits.push_back(adapt(action));
+    return edits;
+}
+
 /// What a listener of any emitter may do from inside its call: each edit
-/// of `announcementSlotEdits`, announcing again, and throwing. The emitter
-/// must survive each (the process lives, the sanitizers and valgrind see no
+/// of `announcementSlotEdits` and the shared actions. The emitter must
+/// survive each (the process lives, the sanitizers and valgrind see no
 /// invalid access) and stay usable; a throwing listener's exception stops
 /// where the emitter calls it, unless the emitter's header says it reaches
 /// the emitter's caller.
 inline const std::vector<AnnouncementSlotEdit>& listenerActions()
 {
-    using Disconnect = std::function<void()>;
-    static const std::vector<AnnouncementSlotEdit> actions = [] {
-        std::vector<AnnouncementSlotEdit> all = announcementSlotEdits();
-        all.push_back({"emits again", [](AnnouncementWorld& world, const Disconnect&) {
-                           if (world.emitAgain)
-                               world.emitAgain();
-                       }});
-        all.push_back({"waits for another thread", [](AnnouncementWorld& world, const Disconnect&) {
-                           if (world.waitForOther)
-                               world.waitForOther();
-                       }});
-        all.push_back({"throws",
-                       [](AnnouncementWorld&, const Disconnect&) { throw std::runtime_error(listenerFailureText()); },
-                       false, true});
-        return all;
-    }();
+    static const std::vector<AnnouncementSlotEdit> actions =
+        withListenerActions(announcementSlotEdits(), [](const SharedListenerAction& shared) {
+            return AnnouncementSlotEdit{shared.name,
+                                        [&shared](AnnouncementWorld& world, const std::function<void()>&) {
+                                            shared.act({world.emitAgain, world.waitForOther});
+                                        },
+                                        false, shared.throwsOut};
+        });
     return actions;
+}
+
+/// Runs the step under test of a case whose listener acts (`throwsOut`:
+/// it throws): a listener's exception reaches the step's caller when the
+/// emitter's header says so (`reachesCaller`), and stops where the emitter
+/// calls the listener otherwise. Answers whether the step ended by the
+/// listener's exception.
+inline bool runStepUnderAction(bool throwsOut, bool reachesCaller, const std::function<void()>& step)
+{
+    if (throwsOut && reachesCaller) {
+        bool thrown = false;
+        try {
+            step();
+        } catch (const std::runtime_error& error) {
+            thrown = true;
+            EXPECT_STREQ(error.what(), listenerFailureText());
+        }
+        EXPECT_TRUE(thrown) << "the listener's exception reaches the caller of the step";
+        return thrown;
+    }
+    EXPECT_NO_THROW(step()) << "the emitter contains a listener's exception";
+    return false;
 }
 
 /// A wait for another thread that runs `operation` (nothing when empty)
@@ -188,6 +259,18 @@ inline std::function<void()> waitForOtherThread(const std::shared_ptr<OtherThrea
         wait->start(operation);
         wait->wait();
     };
+}
+
+/// Starts another thread that runs `operation` (nothing when empty), waits
+/// for it as `OtherThreadWait` does, and joins it: the wait of a listener
+/// whose emitter belongs to one thread, or whose test keeps no wait for
+/// later.
+inline void waitForAnotherThread(std::function<void()> operation)
+{
+    OtherThreadWait wait;
+    wait.start(std::move(operation));
+    wait.wait();
+    wait.join();
 }
 
 /// The test name of a case of `listenerActions`.

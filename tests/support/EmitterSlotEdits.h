@@ -3,7 +3,9 @@
 // the first announcement of the step under test. The test gives each case
 // its meaning for the emitter at hand (what owns it, what its siblings
 // are); the emitter must survive it (ASan) and leave a state equal to one
-// rebuilt fresh.
+// rebuilt fresh. The table ends with the actions every table shares
+// (AnnouncementSlotEdits.h): announcing again, waiting for another thread,
+// throwing.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/AnnouncementSlotEdits.h"
 #include "support/TestSupport.h"
 
 namespace TestSupport {
@@ -32,6 +35,11 @@ struct EmitterSurroundings
     virtual void undoPrevious() = 0;
     /// Drops the slot's own connection.
     virtual void revokeSelf() = 0;
+    /// Makes the emitter announce again from inside the announcement.
+    virtual void emitAgain() = 0;
+    /// Waits for another thread that does what the emitter's header allows
+    /// another thread meanwhile (nothing, for an emitter of one thread).
+    virtual void waitForOther() = 0;
 };
 
 /// One thing a slot does, once.
@@ -39,25 +47,35 @@ struct EmitterSlotEdit
 {
     const char* name;
     std::function<void(EmitterSurroundings&)> act;
+    /// The act leaves the slot by an exception (`listenerFailureText`).
+    bool throwsOut = false;
 };
 
-inline const std::vector<EmitterSlotEdit>& emitterSlotEdits()
+/// Dropping the emitter, closing its owner, removing or adding a sibling,
+/// undoing, revoking itself, and the shared actions.
+inline const std::vector<EmitterSlotEdit>& emitterListenerActions()
 {
-    static const std::vector<EmitterSlotEdit> edits = {
+    static const std::vector<EmitterSlotEdit> edits = withListenerActions(std::vector<EmitterSlotEdit>{
         {"drops the emitter", [](EmitterSurroundings& s) { s.dropEmitter(); }},
         {"closes its owner", [](EmitterSurroundings& s) { s.closeOwner(); }},
         {"removes a sibling", [](EmitterSurroundings& s) { s.removeSibling(); }},
         {"adds a sibling", [](EmitterSurroundings& s) { s.addSibling(); }},
         {"undoes", [](EmitterSurroundings& s) { s.undoPrevious(); }},
         {"revokes itself", [](EmitterSurroundings& s) { s.revokeSelf(); }},
-    };
+    }, [](const SharedListenerAction& shared) {
+        return EmitterSlotEdit{shared.name,
+                               [&shared](EmitterSurroundings& s) {
+                                   shared.act({[&s] { s.emitAgain(); }, [&s] { s.waitForOther(); }});
+                               },
+                               shared.throwsOut};
+    });
     return edits;
 }
 
-/// The test name of a case of `emitterSlotEdits`.
+/// The test name of a case of `emitterListenerActions`.
 inline std::string emitterSlotEditName(const testing::TestParamInfo<std::size_t>& info)
 {
-    return tableCaseName(emitterSlotEdits().at(info.param).name);
+    return tableCaseName(emitterListenerActions().at(info.param).name);
 }
 
 } // namespace TestSupport

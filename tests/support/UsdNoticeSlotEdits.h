@@ -1,7 +1,11 @@
 // What a listener of the USD stand-in's stage notices does while it hears
 // one, for the tests of every announcing call (an authoring call of a stage
 // or of a layer a stage uses): each edit runs once, in the first
-// `UsdNotice::ObjectsChanged` the listener hears.
+// `UsdNotice::ObjectsChanged` the listener hears. The table ends with the
+// actions every table shares (AnnouncementSlotEdits.h): announcing again
+// (the announcing call made again), waiting for another thread that
+// registers and revokes a listener of its own on the stage (what a
+// registration allows any thread), throwing.
 #pragma once
 
 #include <functional>
@@ -14,6 +18,7 @@
 #include "platform/usd/TfWeakPtr.h"
 #include "platform/usd/UsdNotice.h"
 #include "platform/usd/UsdStage.h"
+#include "support/AnnouncementSlotEdits.h"
 
 namespace TestSupport {
 
@@ -31,6 +36,10 @@ struct UsdSlotScene
     Ptv::Usd::TfNotice::Key sibling;
     /// Registers a new listener after the others.
     std::function<void()> registerSibling;
+    /// The announcing call made again, from inside the notice.
+    std::function<void()> announceAgain;
+    /// What another thread does while the slot waits for it.
+    std::function<void()> elsewhere;
 };
 
 /// One edit of a slot, made during the announcement; `notice` is what the
@@ -42,17 +51,19 @@ struct UsdSlotEdit
     /// The edit lets go of a stage: what is left is not compared with a
     /// stage composed afresh.
     bool drops = false;
+    /// The edit leaves the slot by an exception (`listenerFailureText`).
+    bool throwsOut = false;
 };
 
 /// Letting go of the stage or of the stage it references, revoking itself or
 /// the listener after it, registering a new listener, editing the stage
-/// (a prim defined, the prim announced removed).
-inline const std::vector<UsdSlotEdit>& usdSlotEdits()
+/// (a prim defined, the prim announced removed), and the shared actions.
+inline const std::vector<UsdSlotEdit>& usdListenerActions()
 {
     using Ptv::Usd::SdfPath;
     using Ptv::Usd::TfNotice;
     using Notice = Ptv::Usd::UsdNotice::ObjectsChanged;
-    static const std::vector<UsdSlotEdit> edits = {
+    static const std::vector<UsdSlotEdit> edits = withListenerActions(std::vector<UsdSlotEdit>{
         {"lets go of the stage", [](UsdSlotScene& scene, const Notice&) { scene.stage = nullptr; }, true},
         {"lets go of the referenced stage", [](UsdSlotScene& scene, const Notice&) { scene.source = nullptr; }, true},
         {"revokes itself", [](UsdSlotScene& scene, const Notice&) { TfNotice::Revoke(scene.own); }},
@@ -69,7 +80,13 @@ inline const std::vector<UsdSlotEdit>& usdSlotEdits()
                  }
              }
          }},
-    };
+    }, [](const SharedListenerAction& shared) {
+        return UsdSlotEdit{shared.name,
+                           [&shared](UsdSlotScene& scene, const Notice&) {
+                               shared.act({scene.announceAgain, [&scene] { waitForAnotherThread(scene.elsewhere); }});
+                           },
+                           false, shared.throwsOut};
+    });
     return edits;
 }
 

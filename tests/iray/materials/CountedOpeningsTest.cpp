@@ -6,6 +6,11 @@
 // environment, the module saver, the renderer of a scene, and the free
 // functions that work on the context alone. Each goes on only while what
 // it works on lives, and what it leaves equals what a fresh read gives.
+// Under every listener action: a slot announcing again makes a counted
+// opening of its own from inside the announcement, the thread a slot
+// waits for makes one too (openings run on any thread), and a slot's
+// exception reaches the caller of the work, which then works when asked
+// again.
 #include "../MDLFixtures.h"
 
 #include "iray/materials/FunctionDefinitionMgr.h"
@@ -31,6 +36,7 @@
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -64,6 +70,9 @@ struct Opening
     std::vector<std::shared_ptr<void>> kept;
     /// The step answers whether it did its work (else it answers nothing).
     bool answers = true;
+    /// A slot's exception stops inside the work (the renderer's run ends as
+    /// a failed run), instead of reaching its caller.
+    bool containsExceptions = false;
 };
 
 class CountedOpeningsTest;
@@ -266,12 +275,14 @@ const OpeningCase openingCases[] = {
          renderer->setBlockingRender(1);
          SceneRenderer* raw = renderer.get();
          auto result = std::make_shared<RenderResult::SPtr>();
-         return Opening{renderer,
-                        [raw, cameraInstance, result] {
-                            return raw->render(RenderParameters({0, 14}, {8, 4}, cameraInstance, 1), result.get());
-                        },
-                        [result] { EXPECT_TRUE(*result); },
-                        {scene, cameraInstance, result}};
+         Opening opening{renderer,
+                         [raw, cameraInstance, result] {
+                             return raw->render(RenderParameters({0, 14}, {8, 4}, cameraInstance, 1), result.get());
+                         },
+                         [result] { EXPECT_TRUE(*result); },
+                         {scene, cameraInstance, result}};
+         opening.containsExceptions = true;
+         return opening;
      }},
     {"ExportElements",
      [](CountedOpeningsTest& test) {
@@ -312,8 +323,7 @@ const OpeningCase openingCases[] = {
 TEST_P(CountedOpeningsTest, WorkGoesOnOnlyWhileWhatItWorksOnLives)
 {
     const OpeningCase& test = std::get<0>(GetParam());
-    const TestSupport::AnnouncementSlotEdit& slotEdit =
-        TestSupport::announcementSlotEdits().at(std::get<1>(GetParam()));
+    const TestSupport::AnnouncementSlotEdit& slotEdit = TestSupport::listenerActions().at(std::get<1>(GetParam()));
     Opening opening = test.make(*this);
     ASSERT_TRUE(opening.step);
 
@@ -331,19 +341,29 @@ TEST_P(CountedOpeningsTest, WorkGoesOnOnlyWhileWhatItWorksOnLives)
             sibling = Texture::create(context());
     };
     world.removeSibling = [&] { sibling.reset(); };
+    world.emitAgain = [this] { TransactionGuard again(context()); };
+    Context* shared = &context();
+    world.waitForOther = [shared] { TestSupport::waitForAnotherThread([shared] { TransactionGuard elsewhere(*shared); }); };
     world.addSibling();
 
-    bool fired = false;
+    std::atomic<bool> fired{false};
     QMetaObject::Connection connection;
     const std::function<void()> disconnect = [&] { QObject::disconnect(connection); };
     connection = QObject::connect(&context(), &Context::signalTransactionTimeStampChanged, [&] {
-        if (fired)
+        if (fired.exchange(true))
             return;
-        fired = true;
         slotEdit.edit(world, disconnect);
     });
     const bool hadOwner = opening.owner != nullptr;
-    const bool done = opening.step();
+    bool done = false;
+    const bool thrown = TestSupport::runStepUnderAction(slotEdit.throwsOut, !opening.containsExceptions,
+                                                        [&] { done = opening.step(); });
+    if (slotEdit.throwsOut && (thrown || opening.containsExceptions)) {
+        // A contained exception failed the work; either way, what is left is
+        // usable: asked again, it works.
+        EXPECT_TRUE(thrown || !done) << "the work that contained a slot's exception failed";
+        done = opening.step();
+    }
     EXPECT_TRUE(fired);
     if ((hadOwner && !opening.owner) || !m_manager) {
         // Nothing is left to work on, or no renderer to work in.
@@ -362,8 +382,8 @@ TEST_P(CountedOpeningsTest, WorkGoesOnOnlyWhileWhatItWorksOnLives)
 INSTANTIATE_TEST_SUITE_P(
     Edits, CountedOpeningsTest,
     testing::Combine(testing::ValuesIn(openingCases),
-                     testing::Range<std::size_t>(0, TestSupport::announcementSlotEdits().size())),
+                     testing::Range<std::size_t>(0, TestSupport::listenerActions().size())),
     [](const testing::TestParamInfo<std::tuple<OpeningCase, std::size_t>>& info) {
         return std::string(std::get<0>(info.param).name) + "_"
-               + TestSupport::tableCaseName(TestSupport::announcementSlotEdits().at(std::get<1>(info.param)).name);
+               + TestSupport::tableCaseName(TestSupport::listenerActions().at(std::get<1>(info.param)).name);
     });

@@ -345,6 +345,7 @@ protected:
 TEST_P(SceneRendererListenerActionsTest, TheRendererSurvivesWhatItsListenersDo)
 {
     const TestSupport::AnnouncementSlotEdit& edit = action();
+    SCOPED_TRACE("the listeners of the renderer's RenderProgressRelay, and its frame receivers");
     if (!blocking() && delivery() == Delivery::Frame && edit.throwsOut)
         GTEST_SKIP() << "the asynchronous frame reaches its receiver from Qt's queued call, where none of the "
                         "renderer's code is on the stack: the exception goes to whoever runs the event loop";

@@ -1,8 +1,12 @@
 // The renderer layer's setters that announce a change before making it
 // (image canvas and file, texture image, parameter texture), and the
-// transaction announcement each of them makes on the way, under every edit
-// of the shared slot table: a setter goes on only while it lives, and what
-// it leaves equals what a fresh wrapper of the same element reads.
+// transaction announcement each of them makes on the way, under every
+// listener action: a setter goes on only while it lives, and what it
+// leaves equals what a fresh wrapper of the same element reads. A slot
+// announcing again calls the setter again from inside the announcement,
+// the thread a slot waits for makes a counted opening (which runs on any
+// thread; the wrappers belong to one thread), and a slot's exception
+// reaches the caller of the setter, which then works when called again.
 #include "../RendererTestSupport.h"
 
 #include "iray/materials/Parameter.h"
@@ -18,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 using namespace Ptv::IRay;
 
@@ -50,7 +56,7 @@ protected:
     const SetterCase& setter() const { return setterCases[std::get<0>(GetParam())]; }
     const TestSupport::AnnouncementSlotEdit& edit() const
     {
-        return TestSupport::announcementSlotEdits().at(std::get<1>(GetParam()));
+        return TestSupport::listenerActions().at(std::get<1>(GetParam()));
     }
 
     std::string writeFile(const QString& name) const
@@ -174,18 +180,24 @@ TEST_P(SetterAnnouncementsTest, SettersGoOnOnlyWhileTheyLive)
             sibling = std::make_shared<Image>(&context(), "sibling");
     };
     world.removeSibling = [&] { sibling.reset(); };
+    world.emitAgain = [&] { step(); };
+    Context* shared = &context();
+    world.waitForOther = [shared] { TestSupport::waitForAnotherThread([shared] { TransactionGuard elsewhere(*shared); }); };
     world.addSibling();
 
-    bool fired = false;
+    std::atomic<bool> fired{false};
     QMetaObject::Connection connection;
     const std::function<void()> disconnect = [&] { QObject::disconnect(connection); };
     connection = listen([&] {
-        if (fired)
+        if (fired.exchange(true))
             return;
-        fired = true;
         slotEdit.edit(world, disconnect);
     });
-    const bool done = step();
+    bool done = false;
+    if (TestSupport::runStepUnderAction(slotEdit.throwsOut, true, [&] { done = step(); })) {
+        // The setter left is usable: called again, it works.
+        done = step();
+    }
     EXPECT_TRUE(fired);
     if (!emitter || !m_manager) {
         // Nothing is left to set, or no renderer to set it in.
@@ -207,9 +219,9 @@ TEST_P(SetterAnnouncementsTest, SettersGoOnOnlyWhileTheyLive)
 
 INSTANTIATE_TEST_SUITE_P(Edits, SetterAnnouncementsTest,
                          testing::Combine(testing::Range<std::size_t>(0, std::size(setterCases)),
-                                          testing::Range<std::size_t>(0, TestSupport::announcementSlotEdits().size())),
+                                          testing::Range<std::size_t>(0, TestSupport::listenerActions().size())),
                          [](const testing::TestParamInfo<std::tuple<std::size_t, std::size_t>>& info) {
                              return std::string(setterCases[std::get<0>(info.param)].name) + "_"
                                     + TestSupport::tableCaseName(
-                                        TestSupport::announcementSlotEdits().at(std::get<1>(info.param)).name);
+                                        TestSupport::listenerActions().at(std::get<1>(info.param)).name);
                          });

@@ -369,7 +369,7 @@ private:
 const std::vector<TestSupport::EmitterRow>& dependencyRows()
 {
     static const std::vector<TestSupport::EmitterRow> rows = {
-        {"DependencyManager packageDependencyInfoAdded", [] { return std::make_unique<DependencyPoint>(); }},
+        {"DependencyManager packageDependencyInfoAdded in a DataDynamicFactory attachment", [] { return std::make_unique<DependencyPoint>(); }},
     };
     return rows;
 }

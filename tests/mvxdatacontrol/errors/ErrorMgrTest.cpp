@@ -315,8 +315,8 @@ private:
 const std::vector<TestSupport::EmitterRow>& errorStateRows()
 {
     static const std::vector<TestSupport::EmitterRow> rows = {
-        {"ErrorMessageListener messageChanged", [] { return std::make_unique<ErrorStatePoint>(false); }},
-        {"ErrorMessageProxy messageChanged", [] { return std::make_unique<ErrorStatePoint>(true); }},
+        {"ErrorMessageListener messageChanged of a SingleDataErrorProvider result", [] { return std::make_unique<ErrorStatePoint>(false); }},
+        {"ErrorMessageProxy messageChanged of a SingleDataErrorProvider result", [] { return std::make_unique<ErrorStatePoint>(true); }},
     };
     return rows;
 }

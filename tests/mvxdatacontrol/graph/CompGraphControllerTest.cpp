@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "GraphControllerFixture.h"
 #include "mvxdata/content/CompInputValue.h"
 #include "mvxdata/content/GraphOutput.h"
@@ -402,6 +404,23 @@ TEST_F(CompGraphControllerTest, TheGraphTileIsRecordedAndFollowsTheUvTileOption)
     EXPECT_EQ(tileSignals, 1) << "the same tile changes nothing";
     rebuild();
     EXPECT_EQ(recorder->getUsedTiles(), (Tiles{{1, 2}})) << "the old controller let its use go";
+}
+
+TEST_F(CompGraphControllerTest, AListenerThatThrowsAtTheControllersEndLeavesTheProcessAlive)
+{
+    // The controller lets its tile go from its destructor, where the
+    // recorder announces the tile unused: a listener's exception stops there.
+    auto recorder = services.registration.add(new Ptv::MVXDataControl::UVTileUsageRecorder());
+    ASSERT_NE(controller(), nullptr);
+    int unused = 0;
+    QObject::connect(&*recorder, &Ptv::MVXDataControl::UVTileUsageRecorder::signalUnuseTile,
+                     [&unused](const Ptv::Core::UVTileCoordinate&) {
+                         ++unused;
+                         throw std::runtime_error("a listener failed");
+                     });
+    rebuild();
+    EXPECT_EQ(unused, 1);
+    EXPECT_EQ(recorder->getUsedTiles(), (std::vector<Ptv::Core::UVTileCoordinate>{{0, 0}}));
 }
 
 TEST_F(CompGraphControllerTest, RootOutputControllersFollowTheRootOutputs)

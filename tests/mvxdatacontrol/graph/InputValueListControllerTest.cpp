@@ -111,7 +111,7 @@ public:
 // edits the list, during the command, its undo and its redo.
 TEST_P(InputValueListControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
 {
-    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorSlotEdits().at(GetParam());
+    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorListenerActions().at(GetParam());
     SCOPED_TRACE(test.name);
     // The node's controller is built before the mirror, and so hears the
     // list first.
@@ -125,9 +125,14 @@ TEST_P(InputValueListControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay
         if (fired || identifier.rfind("#n", 0) != 0)
             return;
         fired = true;
-        edit([&](Ptv::Data::ModificationContext& context) {
-            test.edit(*values, context, valueWith(identifier),
-                      [&made] { return make("#x" + std::to_string(++made)); });
+        const auto again = [&] {
+            edit([this](Ptv::Data::ModificationContext& context) { values->insert(context, 1, make("#n3")); });
+        };
+        TestSupport::mirrorSlotAct(test, again, [&] {
+            edit([&](Ptv::Data::ModificationContext& context) {
+                test.edit(*values, context, valueWith(identifier),
+                          [&made] { return make("#x" + std::to_string(++made)); });
+            });
         });
     };
     if (test.onRemoval)
@@ -135,18 +140,20 @@ TEST_P(InputValueListControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay
     else
         mirror.inputValueInserted.connect(act);
 
-    edit(
-        [this](Ptv::Data::ModificationContext& context) {
-            values->insert(context, 1, make("#n1"));
-            values->insert(context, 2, make("#n2"));
-        },
-        QStringLiteral("Step"));
+    TestSupport::runMirrorStep(test, [&] {
+        edit(
+            [this](Ptv::Data::ModificationContext& context) {
+                values->insert(context, 1, make("#n1"));
+                values->insert(context, 2, make("#n2"));
+            },
+            QStringLiteral("Step"));
+    });
     TestSupport::expectInStepThroughUndoAndRedo(services.commandsNamed(QStringLiteral("Step")), test, fired,
                                                 [&](const char* step) { expectInStep(mirror, step); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, InputValueListControllerTest,
-                         testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
+                         testing::Range<std::size_t>(0, TestSupport::mirrorListenerActions().size()),
                          TestSupport::mirrorSlotEditName);
 
 // A slot that destroys the controller while it announces a value ends the

@@ -1,6 +1,7 @@
 // The usages controller of an entry input under slots that act while it
 // announces a change: a slot edits the usage list during the command, its
-// undo and its redo, or destroys the controller.
+// undo and its redo, or destroys the controller; it announces again,
+// waits for another thread or throws (the actions every table shares).
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,7 +91,7 @@ public:
 // edits the list, during the command, its undo and its redo.
 TEST_P(UsagesControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
 {
-    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorSlotEdits().at(GetParam());
+    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorListenerActions().at(GetParam());
     SCOPED_TRACE(test.name);
     UsagesController mirror{Ptv::Data::DataPointerBox<UsagesController::UsageList>(usages)};
     bool fired = false;
@@ -100,9 +101,14 @@ TEST_P(UsagesControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
         if (fired || name.empty() || name.front() != 'n')
             return;
         fired = true;
-        edit([&](Ptv::Data::ModificationContext& context) {
-            test.edit(*usages, context, usageNamed(name),
-                      [&made] { return make("x" + std::to_string(++made)); });
+        const auto again = [this] {
+            edit([this](Ptv::Data::ModificationContext& context) { usages->insert(context, 1, make("n3")); });
+        };
+        TestSupport::mirrorSlotAct(test, again, [&] {
+            edit([&](Ptv::Data::ModificationContext& context) {
+                test.edit(*usages, context, usageNamed(name),
+                          [&made] { return make("x" + std::to_string(++made)); });
+            });
         });
     };
     if (test.onRemoval)
@@ -110,18 +116,20 @@ TEST_P(UsagesControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
     else
         mirror.usageInserted.connect([&](UsageController* usage, std::uint64_t) { act(usage); });
 
-    edit(
-        [this](Ptv::Data::ModificationContext& context) {
-            usages->insert(context, 1, make("n1"));
-            usages->insert(context, 2, make("n2"));
-        },
-        QStringLiteral("Step"));
+    TestSupport::runMirrorStep(test, [this] {
+        edit(
+            [this](Ptv::Data::ModificationContext& context) {
+                usages->insert(context, 1, make("n1"));
+                usages->insert(context, 2, make("n2"));
+            },
+            QStringLiteral("Step"));
+    });
     TestSupport::expectInStepThroughUndoAndRedo(services.commandsNamed(QStringLiteral("Step")), test, fired,
                                                 [&](const char* step) { expectInStep(mirror, step); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, UsagesControllerTest,
-                         testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
+                         testing::Range<std::size_t>(0, TestSupport::mirrorListenerActions().size()),
                          TestSupport::mirrorSlotEditName);
 
 // A slot that destroys the controller while it announces a usage ends the

@@ -976,7 +976,7 @@ protected:
 // announcement edits the list, during the command, its undo and its redo.
 TEST_P(InputsControllerSlotsTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
 {
-    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorSlotEdits().at(GetParam());
+    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorListenerActions().at(GetParam());
     SCOPED_TRACE(test.name);
     InputsController mirror{InputsController::InputsBox(&graph->paramInputs)};
     bool fired = false;
@@ -985,12 +985,22 @@ TEST_P(InputsControllerSlotsTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
         if (fired || identifier.empty() || identifier.front() != 'n')
             return;
         fired = true;
-        edit([&](Ptv::Data::ModificationContext& context) {
-            test.edit(graph->paramInputs, context, inputNamed(identifier), [&made] {
-                ++made;
-                return entry(700 + made, "x" + std::to_string(made));
+        const auto again = [&] {
+            GraphEdits::run(
+                [this](Ptv::Data::ModificationContext& context) {
+                    graph->paramInputs.insert(context, 1, entry(603, "n3"));
+                    return true;
+                },
+                QStringLiteral("Again"));
+        };
+        TestSupport::mirrorSlotAct(test, again, [&] {
+            edit([&](Ptv::Data::ModificationContext& context) {
+                test.edit(graph->paramInputs, context, inputNamed(identifier), [&made] {
+                    ++made;
+                    return entry(700 + made, "x" + std::to_string(made));
+                });
+                return true;
             });
-            return true;
         });
     };
     if (test.onRemoval) {
@@ -1007,19 +1017,21 @@ TEST_P(InputsControllerSlotsTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
             [&](unsigned int i) { act(mirror.getEntryInput(i)->getIdentifierStdString()); });
     }
 
-    ASSERT_TRUE(GraphEdits::run(
-        [this](Ptv::Data::ModificationContext& context) {
-            graph->paramInputs.insert(context, 1, entry(601, "n1"));
-            graph->paramInputs.pushBack(context, entry(602, "n2"));
-            return true;
-        },
-        QStringLiteral("Step")));
+    TestSupport::runMirrorStep(test, [&] {
+        ASSERT_TRUE(GraphEdits::run(
+            [this](Ptv::Data::ModificationContext& context) {
+                graph->paramInputs.insert(context, 1, entry(601, "n1"));
+                graph->paramInputs.pushBack(context, entry(602, "n2"));
+                return true;
+            },
+            QStringLiteral("Step")));
+    });
     TestSupport::expectInStepThroughUndoAndRedo(services.commandsNamed(QStringLiteral("Step")), test, fired,
                                                 [&](const char* step) { expectInStep(mirror, step); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, InputsControllerSlotsTest,
-                         testing::Range<std::size_t>(0, TestSupport::mirrorSlotEdits().size()),
+                         testing::Range<std::size_t>(0, TestSupport::mirrorListenerActions().size()),
                          TestSupport::mirrorSlotEditName);
 
 // A view that closes the graph when an entry input is removed (the graph's

@@ -22,12 +22,13 @@ using Ptv::MVXData::Content::PresetInput;
 
 namespace {
 
-/// The cases of slots that act on a removal.
+/// The cases of slots that act on a removal, and the shared actions (made
+/// on the removal too: the mirror announces no insertion).
 std::vector<std::size_t> removalCases()
 {
     std::vector<std::size_t> cases;
-    for (std::size_t i = 0; i < TestSupport::mirrorSlotEdits().size(); ++i) {
-        if (TestSupport::mirrorSlotEdits()[i].onRemoval)
+    for (std::size_t i = 0; i < TestSupport::mirrorListenerActions().size(); ++i) {
+        if (TestSupport::mirrorListenerActions()[i].onRemoval || TestSupport::mirrorListenerActions()[i].shared)
             cases.push_back(i);
     }
     return cases;
@@ -88,7 +89,7 @@ public:
 // list.
 TEST_P(PresetControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
 {
-    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorSlotEdits().at(GetParam());
+    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorListenerActions().at(GetParam());
     SCOPED_TRACE(test.name);
     PresetController mirror{PresetController::PresetBox(preset)};
     bool fired = false;
@@ -99,8 +100,17 @@ TEST_P(PresetControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
         if (fired || name.empty() || name.front() != 'n')
             return;
         fired = true;
-        edit([&](Ptv::Data::ModificationContext& context) {
-            test.edit(preset->presetInputs, context, nullptr, [&made] { return make("x" + std::to_string(++made)); });
+        // Announcing again: another input leaves from inside the removal.
+        const auto again = [this] {
+            edit([this](Ptv::Data::ModificationContext& context) {
+                if (!preset->presetInputs.empty())
+                    preset->presetInputs.eraseRange(context, 0, 1);
+            });
+        };
+        TestSupport::mirrorSlotAct(test, again, [&] {
+            edit([&](Ptv::Data::ModificationContext& context) {
+                test.edit(preset->presetInputs, context, nullptr, [&made] { return make("x" + std::to_string(++made)); });
+            });
         });
     });
     edit(
@@ -109,6 +119,22 @@ TEST_P(PresetControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
             preset->presetInputs.insert(context, 2, make("n2"));
         },
         QStringLiteral("Step"));
+    if (test.shared) {
+        // The slot acts on the undo's removal: a throwing slot's exception
+        // reaches the caller of the undo, and the mirror stays in step.
+        const QList<Ptv::Core::ICommand::SPtr> steps = services.commandsNamed(QStringLiteral("Step"));
+        ASSERT_EQ(steps.size(), 1);
+        const auto command = steps.front().dynamicCast<Ptv::Core::IUndoableCommand>();
+        ASSERT_TRUE(command);
+        TestSupport::runMirrorStep(test, [&] { command->undo(); });
+        EXPECT_TRUE(fired);
+        if (test.throwsOut)
+            GTEST_SKIP() << TestSupport::mirrorCutShortByAThrow();
+        expectInStep(mirror, "after the undo");
+        command->redo();
+        expectInStep(mirror, "after the redo");
+        return;
+    }
     TestSupport::expectInStepThroughUndoAndRedo(services.commandsNamed(QStringLiteral("Step")), test, fired,
                                                 [&](const char* step) { expectInStep(mirror, step); });
 }

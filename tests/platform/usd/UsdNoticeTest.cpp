@@ -1,7 +1,10 @@
 // The stand-in's notices and listener registries: what a listener does while
 // it hears a notice (the shared slot-edit table, on every announcing call),
-// and registrations revoked and warning handlers replaced on one thread
-// while another thread calls them.
+// what a warning handler does while it hears a warning (the actions every
+// table shares), and registrations revoked and warning handlers replaced
+// on one thread while another thread calls them. A listener's exception
+// stops where the notice calls it (the listener after it hears the notice),
+// and a warning handler's reaches the caller of the warning.
 
 #include "platform/usd/SdfPath.h"
 #include "platform/usd/TfDiagnostic.h"
@@ -24,6 +27,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Ptv::Usd;
@@ -100,7 +104,7 @@ std::vector<SdfPath> composedPaths(const UsdStageRefPtr& stage)
 TEST(UsdNoticeSlotTest, EveryAnnouncingCallSurvivesWhatItsListenersDo)
 {
     for (const Announcing& announcing : announcingCalls()) {
-        for (const TestSupport::UsdSlotEdit& slotEdit : TestSupport::usdSlotEdits()) {
+        for (const TestSupport::UsdSlotEdit& slotEdit : TestSupport::usdListenerActions()) {
             SCOPED_TRACE(std::string(announcing.name) + ", the slot " + slotEdit.name);
             TestSupport::UsdSlotScene scene;
             scene.source = UsdStage::CreateInMemory("source");
@@ -126,9 +130,22 @@ TEST(UsdNoticeSlotTest, EveryAnnouncingCallSurvivesWhatItsListenersDo)
                     registeredKeys.push_back(registered.back()->listen(live));
             };
             slot.edit = [&](const UsdNotice::ObjectsChanged& notice) { slotEdit.edit(scene, notice); };
+            scene.announceAgain = [&] { announcing.call(scene); };
+            // Another thread registers a listener of its own on the stage and
+            // revokes it, while the slot waits for it.
+            scene.elsewhere = [stage] {
+                if (const UsdStageRefPtr live = stage.Lock()) {
+                    SlotListener elsewhere;
+                    TfNotice::Key key = elsewhere.listen(live);
+                    EXPECT_TRUE(TfNotice::Revoke(key));
+                }
+            };
 
-            announcing.call(scene);
+            TestSupport::runStepUnderAction(slotEdit.throwsOut, false, [&] { announcing.call(scene); });
             EXPECT_GE(slot.heard, 1);
+            if (slotEdit.throwsOut) {
+                EXPECT_GE(sibling.heard, 1) << "the listener after the throwing one heard the notice";
+            }
             const std::string edit = slotEdit.name;
             if (edit == "registers a new listener") {
                 ASSERT_EQ(registered.size(), 1u);
@@ -154,6 +171,38 @@ TEST(UsdNoticeSlotTest, EveryAnnouncingCallSurvivesWhatItsListenersDo)
             TfNotice::Revoke(scene.own);
             TfNotice::Revoke(scene.sibling);
         }
+    }
+}
+
+TEST(UsdWarningHandlerTest, AWarningHandlerSurvivesWhatItDoes)
+{
+    // TfSetWarningHandler's handler warns again, waits for a thread that
+    // warns, or throws, from inside a warning: the warning after reaches it.
+    for (const TestSupport::SharedListenerAction& action : TestSupport::sharedListenerActions()) {
+        SCOPED_TRACE(action.name);
+        std::vector<std::string> heard;
+        std::mutex heardMutex;
+        bool acted = false;
+        const TfWarningHandler previous = TfSetWarningHandler([&](const std::string& text) {
+            {
+                const std::lock_guard<std::mutex> lock(heardMutex);
+                heard.push_back(text);
+            }
+            if (text != "step" || std::exchange(acted, true))
+                return;
+            action.act({[] { TfWarn("again"); }, [] { TestSupport::waitForAnotherThread([] { TfWarn("elsewhere"); }); }});
+        });
+        TestSupport::runStepUnderAction(action.throwsOut, true, [] { TfWarn("step"); });
+        TfWarn("after");
+        TfSetWarningHandler(previous);
+        const std::string name = action.name;
+        std::vector<std::string> expected = {"step"};
+        if (name == "emits again")
+            expected.push_back("again");
+        if (name == "waits for another thread")
+            expected.push_back("elsewhere");
+        expected.push_back("after");
+        EXPECT_EQ(heard, expected);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using Ptv::SceneGraph::LocationComponent;
@@ -302,4 +303,27 @@ TEST(LocationComponent, MadeFromAPrimsWorldTransform)
     EXPECT_EQ(location->getParent(), nullptr);
     EXPECT_TRUE(locationTranslationOf(location->getLocalTransform()).isApprox(Eigen::Vector3f(11, 2, 3)));
     EXPECT_TRUE(location->getInstanceTransforms().empty());
+}
+
+TEST(LocationComponent, AListenerThatThrowsAtItsEndLeavesTheProcessAlive)
+{
+    // The end detaches the children, each announcing its new parent from
+    // the destructor: a listener's exception stops there, every child is
+    // detached all the same, and each announcement is made.
+    LocationComponent first;
+    LocationComponent second;
+    int announced = 0;
+    {
+        LocationComponent parent;
+        first.setParent(&parent);
+        second.setParent(&parent);
+        for (LocationComponent* child : {&first, &second})
+            QObject::connect(child, &LocationComponent::parameterChanged, [&announced](LocationComponent::ParameterId) {
+                ++announced;
+                throw std::runtime_error("a listener failed");
+            });
+    }
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(first.getParent(), nullptr);
+    EXPECT_EQ(second.getParent(), nullptr);
 }
