@@ -948,14 +948,36 @@ std::size_t changedLines(const std::map<std::uint32_t, std::vector<std::string>>
 /// refresh (three refreshes of an item or two each: the edit, its undo and
 /// its redo), and a part of what changed in what they show. A refresh that
 /// builds the whole description for an edit of one item costs the state's
-/// size and goes over, as a divergence fails. No edit in any frame is
-/// allowed more: an undo, a redo and the rollback of an edit cancelled
-/// after its delivery are heard as edits are and followed in place, and a
-/// whole build a step takes by design (a graph coming to the path or
-/// another becoming the one it names, a ghost turning back into an
-/// instance) changes what the controllers show as much as it costs.
+/// size and goes over, as a divergence fails.
 constexpr std::uint64_t kWorkPerController = 9;
 constexpr std::uint64_t kWorkPerChangedLine = 1;
+
+/// Whether the node controllers may follow the edit by a whole build of
+/// their descriptions: then the step may cost a whole build per controller
+/// and refresh. Only the edits of the list holding the instanced graph are:
+/// the graph the path names comes, goes, or another of its name becomes the
+/// named one (in the middle of a frame too), and each controller builds its
+/// description from that graph whole, by design. Every other edit, in every
+/// frame, is followed in place: an undo, a redo and the rollback of an edit
+/// cancelled after its delivery are heard as edits are.
+bool followedByWholeBuilds(const std::string& operation)
+{
+    return operation.rfind("Package::content.", 0) == 0;
+}
+
+/// The outputs and inputs a whole build of a controller's description reads:
+/// of the largest graph of b named "gb" (the one the path names may change
+/// in the middle of the step).
+std::uint64_t wholeBuildWork(const World& world)
+{
+    std::uint64_t largest = 1;
+    for (const BaseObject* item : world.b->content) {
+        const auto* graph = dynamic_cast<const Graph*>(item);
+        if (graph && graph->identifier.value() == "gb")
+            largest = std::max<std::uint64_t>(largest, 1 + graph->graphOutputs.size() + graph->paramInputs.size());
+    }
+    return largest;
+}
 
 } // namespace
 
@@ -1013,6 +1035,7 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
             changedBetween += changedLines(shownLast, shown);
             shownLast = std::move(shown);
         };
+        const std::uint64_t wholeBefore = wholeBuildWork(world);
         const std::uint64_t workBefore = Ptv::MVXDataControl::Detail::instanceRefreshWork();
         std::string broken = runInFrame(world, frame, [&](ModificationContext& context) { operation->run(world, context); });
         const std::uint64_t work = Ptv::MVXDataControl::Detail::instanceRefreshWork() - workBefore;
@@ -1035,7 +1058,10 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
             const std::uint64_t controllers = std::max(shownBefore.size(), shownAfter.size());
             const std::uint64_t allowed =
                 kWorkPerController * controllers
-                + kWorkPerChangedLine * (changedBetween + changedLines(shownLast, shownAfter));
+                + kWorkPerChangedLine * (changedBetween + changedLines(shownLast, shownAfter))
+                + (followedByWholeBuilds(operation->name)
+                       ? 3 * controllers * std::max(wholeBefore, wholeBuildWork(world))
+                       : 0);
             run.worstShareOfBound =
                 std::max(run.worstShareOfBound, allowed == 0 ? double(work) : double(work) / double(allowed));
             if (work > allowed)
