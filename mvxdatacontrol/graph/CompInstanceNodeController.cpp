@@ -457,6 +457,7 @@ void CompInstanceNodeController::forgetInputEdits()
     m_inputsRemoved.clear();
     m_inputsMoved.clear();
     m_inputsEdited.clear();
+    m_inputTypeChanged = false;
 }
 
 bool CompInstanceNodeController::refreshDescription()
@@ -481,10 +482,9 @@ bool CompInstanceNodeController::refreshDescription()
     m_removedOutputs.clear();
     const bool onlyRemovals = std::exchange(m_onlyOutputsRemoved, false);
     const bool editsKnown = std::exchange(m_outputEditsKnown, false);
-    // A modification taken back after its messages came leaves the inputs
-    // followed unknown (read before the outputs side is brought in step).
-    const bool inputsInStep = std::exchange(m_inputEditsKnown, false)
-                              && m_inStepRollbacks == Ptv::Data::ModificationContext::unheardRollbackCount();
+    // A modification taken back after its messages came is heard as an
+    // undo: what it took back is followed as any other edit.
+    const bool inputsInStep = std::exchange(m_inputEditsKnown, false);
     // Outputs removed from the graph leave the description, their
     // connectors and the nodes that read them; outputs added or renamed
     // come or change where they stand, and so do the parameters of inputs
@@ -511,8 +511,12 @@ bool CompInstanceNodeController::refreshDescription()
             1 + (graph ? graph->graphOutputs.size() + graph->paramInputs.size() : 0));
     } else {
         removing = true;
+        // A parameter moved is one item changed, though it leaves its place
+        // and takes another.
+        const auto movedParameters = std::count_if(parameterChanges.begin(), parameterChanges.end(),
+                                                   [](const ParameterChange& change) { return change.moved && !change.placed; });
         Detail::countInstanceRefreshWork(1 + gone.size() + added.size() + changed.size() + moved.size()
-                                         + parameterChanges.size());
+                                         + parameterChanges.size() - std::size_t(movedParameters));
     }
     forgetInputEdits();
     followEntryInputs();

@@ -145,7 +145,7 @@ private:
     void onOutputsListChanged(const Ptv::Data::DataMessage& message);
     /// Hears a change of the instanced graph's input list: inputs added,
     /// removed (to or from another list too), moved inside it or edited
-    /// inside (their uid or type aside) are kept for the next refresh,
+    /// inside (their uid aside) are kept for the next refresh,
     /// which changes only their parameters; anything else leaves the
     /// description to be built whole.
     void onInputsListChanged(const Ptv::Data::DataMessage& message);
@@ -302,9 +302,6 @@ private:
     std::uint64_t m_bridgingsReadContext = 0;
     std::size_t m_bridgingsReadItems = 0;
     bool m_bridgingsKnown = false;
-    /// The count of modifications rolled back unheard when the description
-    /// was last in step.
-    std::uint64_t m_inStepRollbacks = 0;
     /// Whether every edit of the graph's inputs since the description was
     /// brought up to date is followed: the inputs added, removed and edited
     /// inside, and each input's parameter in the description (its main
@@ -323,6 +320,9 @@ private:
     std::vector<RemovedInput> m_inputsRemoved;
     std::vector<std::pair<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ParamInput>, std::uint64_t>> m_inputsMoved;
     std::vector<Ptv::Data::DataPointerBox<Ptv::MVXData::Content::ParamInput>> m_inputsEdited;
+    /// Whether one of the inputs edited had its type changed: the primary
+    /// input is then looked for again.
+    bool m_inputTypeChanged = false;
     std::unordered_map<const Ptv::MVXData::Content::ParamInput*, const Ptv::MVXData::Desc::Parameter*>
         m_parameterOfInput;
     /// The inputs by uid, while no two share one and none has uid 0 (the

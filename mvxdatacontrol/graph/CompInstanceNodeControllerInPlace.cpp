@@ -71,21 +71,30 @@ bool followableListMessage(const Ptv::Data::DataMessage& message, const Graph* w
 
 /// The element of the list an item heard on it is about: the one put in or
 /// taken out (from or to another list as well), or the one an attribute
-/// inside it changed; null for any other item.
-Ptv::Data::BaseObject* listElementOf(const Ptv::Data::ModificationItem* item, const Ptv::Data::BaseObject* list)
+/// inside it changed; null for any other item. An attribute changed inside
+/// an element that has left the list since (an edit and the element's
+/// removal taken back or made again in one undo or redo) is about the
+/// nearest `Element` holding it: the list heard of the change while that
+/// element was its own, and its removal comes in the same delivery.
+template <typename Element>
+Element* listElementOf(const Ptv::Data::ModificationItem* item, const Ptv::Data::BaseObject* list)
 {
     if (!item || !item->object)
         return nullptr;
     if (item->object == list)
         return item->type == Ptv::Data::ModificationItem::Removed || item->type == Ptv::Data::ModificationItem::Inserted
-                   ? item->child
+                   ? dynamic_cast<Element*>(item->child)
                    : nullptr;
     if (item->type != Ptv::Data::ModificationItem::AttributeChanged)
         return nullptr;
-    const Ptv::Data::BaseObject* child = item->object;
-    while (child->parent() && child->parent() != list)
-        child = child->parent();
-    return child->parent() == list ? const_cast<Ptv::Data::BaseObject*>(child) : nullptr;
+    Element* nearest = nullptr;
+    for (Ptv::Data::BaseObject* at = item->object; at; at = at->parent()) {
+        if (at->parent() == list)
+            return dynamic_cast<Element*>(at);
+        if (!nearest)
+            nearest = dynamic_cast<Element*>(at);
+    }
+    return nearest;
 }
 
 } // namespace
@@ -117,8 +126,8 @@ void CompInstanceNodeController::onOutputsListChanged(const Ptv::Data::DataMessa
         // attribute of one (or of a part of one). A move changes no
         // description but the first of an identifier's outputs.
         const bool moved = item && item->object == outputs && item->type == Ptv::Data::ModificationItem::Moved;
-        const auto* output = dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(
-            moved ? item->child : listElementOf(item, outputs));
+        const auto* output = moved ? dynamic_cast<const Ptv::MVXData::Content::GraphOutput*>(item->child)
+                                   : listElementOf<Ptv::MVXData::Content::GraphOutput>(item, outputs);
         if (!output) {
             markDescriptionOutOfDate();
             return;
@@ -154,22 +163,25 @@ void CompInstanceNodeController::onInputsListChanged(const Ptv::Data::DataMessag
     }
     for (const Ptv::Data::ModificationItem* item : message.items) {
         // An input put in, taken out or moved inside the list, or an
-        // attribute of one (or of a part of one) but its uid and type,
-        // which decide which input is the primary one.
+        // attribute of one (or of a part of one) but its uid, which names
+        // the primary input. Its type decides whether it may be the primary
+        // one.
         const bool moved = item && item->object == inputs && item->type == Ptv::Data::ModificationItem::Moved;
-        auto* input = dynamic_cast<ParamInput*>(moved ? item->child : listElementOf(item, inputs));
-        if (!input || item->object == &input->uid || item->object == &input->type) {
+        auto* input = moved ? dynamic_cast<ParamInput*>(item->child) : listElementOf<ParamInput>(item, inputs);
+        if (!input || item->object == &input->uid) {
             markDescriptionOutOfDate();
             return;
         }
-        if (moved)
+        if (moved) {
             m_inputsMoved.emplace_back(Ptv::Data::DataPointerBox<ParamInput>(input), item->oldIndex);
-        else if (item->object != inputs)
+        } else if (item->object != inputs) {
             m_inputsEdited.emplace_back(input);
-        else if (item->type == Ptv::Data::ModificationItem::Removed)
+            m_inputTypeChanged = m_inputTypeChanged || item->object == &input->type;
+        } else if (item->type == Ptv::Data::ModificationItem::Removed) {
             m_inputsRemoved.push_back({input, item->oldIndex, input->uid.value()});
-        else
+        } else {
             m_inputsAdded.emplace_back(Ptv::Data::DataPointerBox<ParamInput>(input), item->newIndex);
+        }
     }
 }
 
@@ -233,7 +245,6 @@ void CompInstanceNodeController::markBridgingsInStep()
     const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current();
     m_bridgingsReadContext = running ? running->id() : 0;
     m_bridgingsReadItems = running ? running->items().size() : 0;
-    m_inStepRollbacks = Ptv::Data::ModificationContext::unheardRollbackCount();
 }
 
 void CompInstanceNodeController::onBridgingsChanged(const Ptv::Data::DataMessage& message)
@@ -308,8 +319,7 @@ bool CompInstanceNodeController::bridgingsLostExactly(const std::vector<std::uin
     // The edits of the running modification not yet announced.
     if (const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current())
         readBridgingEdits(*running);
-    if (!m_bridgingsKnown || m_inStepRollbacks != Ptv::Data::ModificationContext::unheardRollbackCount()
-        || m_bridgingsRemoved.size() != uids.size() || !m_bridgingsAdded.empty()
+    if (!m_bridgingsKnown || m_bridgingsRemoved.size() != uids.size() || !m_bridgingsAdded.empty()
         || !m_bridgingsRenamed.empty() || !m_bridgingsMoved.empty())
         return false;
     std::unordered_map<std::uint32_t, std::size_t> leaving;
@@ -408,22 +418,30 @@ bool CompInstanceNodeController::updateDescribedOutputs(
         return false;
     if (const Ptv::Data::ModificationContext* running = Ptv::Data::ModificationContext::current())
         readBridgingEdits(*running);
-    // A modification taken back after its messages came leaves what was
-    // followed unknown.
-    if (!m_bridgingsKnown || m_inStepRollbacks != Ptv::Data::ModificationContext::unheardRollbackCount())
+    if (!m_bridgingsKnown)
         return false;
     indexDescribedOutputs();
     if (!m_distinctUids)
         return false;
     const auto& bridgings = implementation->outputBridgings;
 
-    // What came, by place in the list, and what went: a bridging added and
-    // gone again, or a uid that went and came back, is left to a rebuild.
+    // What came, by place in the list, and what went: a uid that went and
+    // came back is left to a rebuild. A bridging added and gone again since
+    // (an output made and a listener taking it out in the same edit, that
+    // edit undone or redone) leaves nothing, and takes one removal of its
+    // uid with it.
     std::vector<std::pair<std::int64_t, OutputBridging*>> arriving;
     std::unordered_set<std::uint32_t> arrivingUids;
+    std::unordered_map<std::uint32_t, std::size_t> passedThrough;
     for (const auto& box : m_bridgingsAdded) {
         OutputBridging* bridging = box.get();
-        const std::int64_t index = bridging ? bridgings.indexOf(bridging) : -1;
+        if (!bridging)
+            return false;
+        if (bridging->parent() != &bridgings) {
+            ++passedThrough[bridging->uid.value()];
+            continue;
+        }
+        const std::int64_t index = bridgings.indexOf(bridging);
         if (index < 0 || !arrivingUids.insert(bridging->uid.value()).second)
             return false;
         arriving.emplace_back(index, bridging);
@@ -439,8 +457,18 @@ bool CompInstanceNodeController::updateDescribedOutputs(
             arriving.emplace_back(index, nullptr);
     }
     std::sort(arriving.begin(), arriving.end());
+    std::vector<std::uint32_t> removedUids;
     for (const std::uint32_t uid : m_bridgingsRemoved) {
+        if (const auto passed = passedThrough.find(uid); passed != passedThrough.end() && passed->second > 0) {
+            --passed->second;
+            continue;
+        }
         if (arrivingUids.count(uid) || !m_outputsByUid.count(uid))
+            return false;
+        removedUids.push_back(uid);
+    }
+    for (const auto& [uid, left] : passedThrough) {
+        if (left != 0)
             return false;
     }
 
@@ -494,7 +522,7 @@ bool CompInstanceNodeController::updateDescribedOutputs(
         return found->second.front();
     };
 
-    for (const std::uint32_t uid : m_bridgingsRemoved) {
+    for (const std::uint32_t uid : removedUids) {
         Place place;
         if (!placeOf(uid, place))
             return false;

@@ -109,7 +109,6 @@ bool CompInstanceNodeController::updateDescribedParameters(
         m_description ? m_description->getMainParametersSet() : nullptr;
     if (!main || m_ghost || !graph || graph != m_indexedGraph.get()
         || m_description.use_count() != (m_indexedDescription == m_description ? 2 : 1) || main.use_count() > 3
-        || m_inStepRollbacks != Ptv::Data::ModificationContext::unheardRollbackCount()
         || m_parameterOfInput.size() != main->parameters.size()
         || m_inputOfUid.size() != main->parameters.size()
         || main->byIdentifier.size() != main->parameters.size())
@@ -120,10 +119,11 @@ bool CompInstanceNodeController::updateDescribedParameters(
     // build, whose cost is that of the inputs once.
     if (m_inputsAdded.size() + m_inputsRemoved.size() + m_inputsMoved.size() > 16)
         return false;
-    // Whether an image input came, went or moved: the primary input (the
-    // image input the graph names, else the first image input) is then
-    // looked for again, as it is when the graph names another.
-    bool primaryMayChange = named != m_namedPrimaryUid;
+    // Whether an image input came, went or moved, or an input's type
+    // changed: the primary input (the image input the graph names, else the
+    // first image input) is then looked for again, as it is when the graph
+    // names another.
+    bool primaryMayChange = named != m_namedPrimaryUid || m_inputTypeChanged;
     std::unordered_set<const ParamInput*> removed;
     for (const RemovedInput& gone : m_inputsRemoved) {
         const auto described = m_parameterOfInput.find(gone.input);

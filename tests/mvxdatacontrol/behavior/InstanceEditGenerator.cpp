@@ -150,8 +150,8 @@ struct World
     /// The graph the instances were made of.
     Ptv::Data::DataPointerBox<Graph> first;
     /// Called between the parts of a frame that makes an edit and takes it
-    /// back (after the edit, after its undo): what the controllers show then
-    /// counts in the bound of the step's work.
+    /// back (after the edit or its delivery, after its undo): what the
+    /// controllers show then counts in the bound of the step's work.
     std::function<void()> betweenParts;
 };
 
@@ -598,10 +598,11 @@ std::string parametersText(const Ptv::MVXData::Desc::Filter* description)
 }
 
 /// What a node controller shows: ghost or not, its description's outputs,
-/// its connectors and, `withParameters`, its description's main parameters,
-/// the primary input's mark on its input connector and its parameter
-/// controllers (compared with a fresh build, but not counted in the bound of
-/// a step's work, which the parameters' refreshes count one each).
+/// its connectors with the primary input's mark and, `withParameters`, its
+/// description's main parameters and its parameter controllers (compared
+/// with a fresh build); without them, the identifiers of the parameters of
+/// the inputs that have no connector, so that the bound of a step's work,
+/// which the parameters' refreshes count one each, sees those come and go.
 std::string controllerText(const CompInstanceNodeController& controller, bool withParameters = true)
 {
     std::ostringstream text;
@@ -613,13 +614,21 @@ std::string controllerText(const CompInstanceNodeController& controller, bool wi
     }
     for (const InputConnectorController* input : controller.getInputConnectorControllers())
         text << "in " << input->getIdentifier()
-             << (withParameters && input->getProperty(QStringLiteral("isPrimaryInput")).toUInt() != 0 ? " primary" : "")
+             << (input->getProperty(QStringLiteral("isPrimaryInput")).toUInt() != 0 ? " primary" : "")
              << "\n";
     for (const OutputConnectorController* output : controller.getOutputConnectorControllers())
         text << "out " << output->getOutputUid() << " " << output->getIdentifier() << " "
              << output->getConnectedNodes().size() << "\n";
-    if (!withParameters)
+    if (!withParameters) {
+        // The inputs with no connector show by their parameters' identifiers.
+        if (const auto main = description ? description->getMainParametersSet() : nullptr) {
+            for (const Ptv::MVXData::Desc::Parameter* parameter : main->parameters) {
+                if (!parameter->isConnectable)
+                    text << "value " << parameter->identifier << "\n";
+            }
+        }
         return text.str();
+    }
     text << parametersText(description.get());
     if (const ParametersController* parameters = controller.getParametersController()) {
         for (const ParameterController* parameter : parameters->getParameterControllers())
@@ -801,6 +810,8 @@ std::string runInFrame(World& world, Frame frame, const std::function<void(Modif
                 world.a->desc.setValue(context, world.a->desc.value() + "+");
                 services.commands->execute(nested(true));
                 world.listenerArmed = false;
+                if (world.betweenParts)
+                    world.betweenParts();
                 context.cancel();
                 return false;
             },
@@ -990,28 +1001,22 @@ std::size_t changedLines(const std::map<std::uint32_t, std::vector<std::string>>
 constexpr std::uint64_t kWorkPerController = 9;
 constexpr std::uint64_t kWorkPerChangedLine = 1;
 
-/// Whether the node controllers may follow the edit in the frame by a whole
-/// build of their descriptions: then the step may cost a whole build per
-/// controller and refresh. The whole road is taken by design where the edit
-/// changes what identifies an input (its type) and where a frame took back
-/// what it had delivered (the inputs followed are not known then, up to the
-/// next refresh: `afterTakeBack`). An undone or redone edit is allowed it
-/// too, as not all of their roads are followed in place yet (an undo or
-/// redo of an edit a listener added to inside the delivery, of ranges and
-/// of lists emptied), though the bound counts what changed in each part of
-/// the frame (the edit, its undo, its redo).
-bool followedByWholeBuilds(const std::string& operation, Frame frame, bool afterTakeBack)
+/// Whether the node controllers may follow the edit by a whole build of
+/// their descriptions: then the step may cost a whole build per controller
+/// and refresh. Only the edits of the list holding the instanced graph are:
+/// the graph the path names comes, goes, or another of its name becomes the
+/// named one (in the middle of a frame too), and each controller builds its
+/// description from that graph whole, by design. Every other edit, in every
+/// frame, is followed in place: an undo, a redo and the rollback of an edit
+/// cancelled after its delivery are heard as edits are.
+bool followedByWholeBuilds(const std::string& operation)
 {
-    if (frame != Frame::Plain && frame != Frame::Nested)
-        return true;
-    return afterTakeBack || operation == "ParamInput::type.setValue";
+    return operation.rfind("Package::content.", 0) == 0;
 }
 
 /// The outputs and inputs a whole build of a controller's description reads:
-/// of the largest graph of b named "gb" (a step that moves, removes or
-/// brings back one of them makes another the one the path names, in the
-/// middle of the step too, and each controller builds its description from
-/// that one whole).
+/// of the largest graph of b named "gb" (the one the path names may change
+/// in the middle of the step).
 std::uint64_t wholeBuildWork(const World& world)
 {
     std::uint64_t largest = 1;
@@ -1319,7 +1324,6 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
     // step, to find the step where a divergence begins.
     const bool everyStep = std::getenv("INSTANCE_EDITS_EVERY_STEP") != nullptr;
     const std::vector<Operation>& table = operations();
-    bool afterTakeBack = false;
     int weights = 0;
     for (const Operation& operation : table)
         weights += operation.weight;
@@ -1372,16 +1376,14 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
         if (broken.empty()) {
             const auto shownAfter = controllerLines(world);
             const std::uint64_t controllers = std::max(shownBefore.size(), shownAfter.size());
-            std::uint64_t allowed =
+            const std::uint64_t allowed =
                 kWorkPerController * controllers
-                + kWorkPerChangedLine * (changedBetween + changedLines(shownLast, shownAfter));
-            if (followedByWholeBuilds(operation->name, frame, afterTakeBack))
-                allowed += 3 * controllers * std::max(wholeBefore, wholeBuildWork(world));
+                + kWorkPerChangedLine * (changedBetween + changedLines(shownLast, shownAfter))
+                + (followedByWholeBuilds(operation->name)
+                       ? 3 * controllers * std::max(wholeBefore, wholeBuildWork(world))
+                       : 0);
             run.worstShareOfBound =
                 std::max(run.worstShareOfBound, allowed == 0 ? double(work) : double(work) / double(allowed));
-            // A refresh has followed what a frame took back.
-            const bool takingBack = frame == Frame::CancelledAfterDelivery || frame == Frame::NestedFailing;
-            afterTakeBack = takingBack || (afterTakeBack && work == 0);
             if (work > allowed)
                 broken = "the controllers' refreshes took " + std::to_string(work) + " units of work, "
                     + std::to_string(allowed) + " allowed for what changed in them";

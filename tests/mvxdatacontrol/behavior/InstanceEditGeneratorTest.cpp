@@ -34,13 +34,23 @@
 // beside others, whose change of the primary input every node followed by
 // a whole build; seed 3098660 (at step 137) a graph removal undone, which
 // named another graph of the instanced one's name in between, whose whole
-// build the bound did not allow.
+// build the bound did not allow; seed 1094 (at step 1) an output made and
+// a listener taking it out in the same edit, redone, seed 3574 (at step 0)
+// an output made in an edit cancelled after its delivery, seed 159 (at
+// step 0) an input's type changed in such an edit, and seed 560 (at step
+// 23) outputs put in and one of them renamed by a listener, undone (the
+// rename heard after the undo took the output out), each of which every
+// node followed by a whole build; seed 2501 (at step 117) an input moved,
+// which a refresh counted as two changes; seed 4017076 (at step 152) the
+// first of two graphs of the instanced one's name erased, redone, whose
+// whole builds (of the other graph, then of it again) are by design.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
     const std::pair<unsigned, std::size_t> seeds[] = {
         {1, 80},   {2, 80},     {3, 80},     {4, 80},        {5, 80},        {6, 80},       {11, 80},
         {12, 80},  {31, 80},    {95, 80},    {207, 80},      {358, 80},      {17481, 80},   {27186, 83},
-        {2000780, 75}, {2000767, 22}, {3098660, 138}};
+        {2000780, 75}, {2000767, 22}, {3098660, 138}, {1094, 2},      {3574, 1},     {159, 1},
+        {560, 24},  {2501, 118},    {4017076, 153}};
     for (const auto& [seed, steps] : seeds) {
         const InstanceEditTest::EditRun run = InstanceEditTest::runEditSeed(seed, steps);
         ASSERT_TRUE(run.failure.empty()) << run.failure;
