@@ -471,6 +471,40 @@ bool Folder::open(const std::string& path, std::string& reason)
     return true;
 }
 
+bool Folder::make(const std::string& path, std::string& made, std::string& reason)
+{
+    close();
+    made.clear();
+    const std::string absolute = FileDoorPaths::absolute(path);
+    const std::vector<std::string> parts = FileDoorPaths::partsOf(absolute);
+    std::size_t first = parts.size();
+    const int top = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor = top < 0 ? -1 : FileDoorPaths::openFolderBelow(top, parts, true, &first);
+    int error = errno;
+    if (top >= 0)
+        ::close(top);
+    for (std::size_t i = 0; first < parts.size() && i <= first; ++i)
+        made += "/" + parts[i];
+    struct stat status {};
+    if (descriptor >= 0 && ::fstat(descriptor, &status) != 0)
+        error = errno;
+    else if (descriptor >= 0)
+        error = 0;
+    if (error != 0) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        reason = error == ELOOP || error == ENOTDIR
+            ? FileDoorPaths::quoted(absolute) + " is reached through a symbolic link (or a file stands on its way)"
+            : "cannot make the folder " + FileDoorPaths::quoted(absolute) + ": " + std::strerror(error);
+        errno = error;
+        return false;
+    }
+    m_descriptor = descriptor;
+    m_device = std::uint64_t(status.st_dev);
+    m_inode = std::uint64_t(status.st_ino);
+    return true;
+}
+
 void Folder::close()
 {
     if (m_descriptor >= 0)

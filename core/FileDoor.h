@@ -176,6 +176,14 @@ public:
     /// through a symbolic link" where a link or no folder stands on the
     /// way: ELOOP or ENOTDIR).
     bool open(const std::string& path, std::string& reason);
+    /// Opens the folder as `open` does, making first the folders of its
+    /// way that are missing (itself among them), each in the folder opened
+    /// above it, never through a link; `made` gets the outermost it made
+    /// (its absolute path; empty when it made none), which stays when a
+    /// later step fails. False with a reason naming the path otherwise
+    /// (errno set: ELOOP or ENOTDIR where a link or no folder stands on the
+    /// way).
+    bool make(const std::string& path, std::string& made, std::string& reason);
     void close();
     bool isOpen() const { return m_descriptor >= 0; }
     /// The descriptor (O_PATH), -1 when not open; it stays the object's.

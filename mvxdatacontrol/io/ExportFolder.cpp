@@ -194,6 +194,27 @@ QStringList ExportFolder::missingFolders(const QString& path)
     return Ptv::Core::FolderPath::missing(resolvedPath(path));
 }
 
+bool ExportFolder::makeFolder(const QString& path, Ptv::Core::FileDoor::Folder& held, QStringList& created,
+                              QString& reason)
+{
+    created.clear();
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    std::string made;
+    std::string why;
+    const bool opened = held.make(encoded(absolute), made, why);
+    if (!made.empty()) {
+        const QString outermost = Ptv::Core::FileDoorQt::decodedPath(made);
+        for (QString folder = absolute;; folder = QFileInfo(folder).path()) {
+            created.append(folder);
+            if (folder == outermost || QFileInfo(folder).path() == folder)
+                break;
+        }
+    }
+    if (!opened)
+        reason = Ptv::Core::PathNames::text(why);
+    return opened;
+}
+
 void ExportFolder::removeEmptyFolders(const QStringList& folders)
 {
     // Each is removed below the folder above it, opened from "/" through no
@@ -342,8 +363,9 @@ bool ExportFolder::lock(QString* error)
     constexpr int MaxTries = 16;
     bool told = false;
     for (int tries = 0; tries < MaxTries; ++tries) {
-        const QStringList created = missingFolders(folder);
-        if (!Ptv::Core::FolderPath::make(folder, &reason)) {
+        QStringList created;
+        Ptv::Core::FileDoor::Folder lockFolder;
+        if (!makeFolder(folder, lockFolder, created, reason)) {
             removeEmptyFolders(created);
             break;
         }
@@ -497,15 +519,13 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             }
         }
     } else {
-        m_createdFolders = missingFolders(m_path);
+        // Made and held in one walk from "/", through no link.
         QString reason;
-        if (!Ptv::Core::FolderPath::make(m_path, &reason)) {
+        if (!makeFolder(m_path, m_folder, m_createdFolders, reason)) {
             removeEmptyFolders(m_createdFolders);
             m_createdFolders.clear();
             return fail(QStringLiteral("Fail to create directory %1: %2").arg(m_path, reason));
         }
-        if (!hold())
-            return false;
     }
 
     // What an export killed on its way left: its temporary files go, and
