@@ -197,6 +197,13 @@ public:
     bool removeIfEmptyAt(const std::string& path) const;
 
 private:
+    /// Keeps the folder open at the descriptor (-1: it could not be opened,
+    /// `error` telling why), or fails with `throughLink` as the reason where
+    /// a link or no folder stands on the way, `failed` and the error's text
+    /// otherwise.
+    bool adopt(int descriptor, int error, const std::string& throughLink, const std::string& failed,
+               std::string& reason);
+
     int m_descriptor = -1;
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;
