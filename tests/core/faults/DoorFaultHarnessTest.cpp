@@ -1140,7 +1140,10 @@ protected:
                 c.pairStruck(scene, ok, rival);
             } else {
                 c.struck(scene, ok && !landedElsewhere);
-                if (c.failed && outcome.ended == Outcome::Ended::Failed
+                // (Its own answer: a process that answered and then could
+                // not end cleanly, as a leak check out of descriptors, is
+                // no failed run.)
+                if (c.failed && outcome.ended == Outcome::Ended::Failed && outcome.output.rfind("failed\n", 0) == 0
                     && (how == Strike::Fail || how == Strike::Limit || isFailThen(how))) {
                     SCOPED_TRACE("right after the failed run");
                     c.failed(scene, outcome.output);
