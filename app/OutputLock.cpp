@@ -3,7 +3,6 @@
 #include "core/AdvisoryLock.h"
 #include "core/FileDoor.h"
 #include "core/FileDoorQt.h"
-#include "core/FolderPath.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
 
 #include <QDir>
@@ -28,12 +27,31 @@ constexpr std::size_t otherDescriptors = 256;
 
 bool OutputLock::makeFolderOf(const QString& lockFile)
 {
-    const QString folder = QFileInfo(lockFile).absolutePath();
-    m_createdFolders = Ptv::MVXDataControl::ExportFolder::missingFolders(folder);
-    if (Ptv::Core::FolderPath::make(folder, &m_error))
+    // Made from "/" through no link: a link put on the way meanwhile fails
+    // the lock, never leads the folders made elsewhere.
+    m_folderPath = QFileInfo(lockFile).absolutePath();
+    m_lockName = QFileInfo(lockFile).fileName();
+    if (Ptv::MVXDataControl::ExportFolder::makeFolder(m_folderPath, m_folder, m_createdFolders, m_error))
         return true;
     Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
     m_createdFolders.clear();
+    return false;
+}
+
+bool OutputLock::lockedWhereMade()
+{
+    const Ptv::Core::FileDoor::Folder folder = std::move(m_folder);
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    Ptv::Core::FileDoor::FileIdentity standing;
+    if (m_lock && m_lock->heldFile(device, inode)
+        && Ptv::Core::FileDoor::identityBelow(folder, Ptv::Core::FileDoorQt::encodedPath(m_lockName), standing)
+        && standing.device == device && standing.inode == inode
+        && folder.standsAt(Ptv::Core::FileDoorQt::encodedPath(m_folderPath)))
+        return true;
+    m_error = QStringLiteral("Output folder %1 was moved or replaced while it was being locked; it is left untouched")
+                  .arg(m_folderPath);
+    m_lock.reset();
     return false;
 }
 
@@ -45,6 +63,8 @@ OutputLock::OutputLock(const QString& outputPath, const std::function<void()>& o
     m_lock = std::make_unique<Ptv::Core::AdvisoryLock>(path, onWait, outputPath);
     if (!m_lock->isLocked())
         m_error = m_lock->errorString();
+    else
+        lockedWhereMade();
 }
 
 std::vector<std::unique_ptr<OutputLock>> OutputLock::takeTogether(const QStringList& outputPaths,
@@ -59,6 +79,11 @@ std::vector<std::unique_ptr<OutputLock>> OutputLock::takeTogether(const QStringL
         const QString path = lockFilePath(outputPath);
         if (!locks.back()->makeFolderOf(path))
             continue;
+        // Only the folders made for a lock are held until it is taken: a
+        // run of many inputs in folders of their own keeps no descriptor
+        // more for each.
+        if (locks.back()->m_createdFolders.isEmpty())
+            locks.back()->m_folder.close();
         lockFiles.append(path);
         guardedFiles.append(outputPath);
         taken.push_back(locks.size() - 1);
@@ -75,6 +100,8 @@ std::vector<std::unique_ptr<OutputLock>> OutputLock::takeTogether(const QStringL
         lock.m_lock = std::move(held[i]);
         if (!lock.m_lock->isLocked())
             lock.m_error = lock.m_lock->errorString();
+        else if (lock.m_folder.isOpen())
+            lock.lockedWhereMade();
     }
     return locks;
 }
@@ -114,6 +141,8 @@ std::unique_ptr<OutputLock> OutputLock::ofFolder(const QString& folder, const st
         lock->m_lock.reset();
         return lock;
     }
+    if (!lock->lockedWhereMade())
+        return lock;
     // The export folder's lock file is the one at the path resolved before
     // the locks were taken: a folder on the way moved or replaced meanwhile
     // (a link put at its name) leads the lock and the export elsewhere.

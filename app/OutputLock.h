@@ -74,6 +74,12 @@ private:
     /// error kept) when it cannot be made.
     bool makeFolderOf(const QString& lockFile);
     static std::unique_ptr<OutputLock> ofFolder(const QString& folder, const std::function<void()>& onWait, bool lend);
+    /// Whether the lock taken is of the lock file in the folder
+    /// `makeFolderOf` made or opened, and that folder still stands at its
+    /// path: a folder on the way exchanged for a link meanwhile leads the
+    /// lock (and the output after it) elsewhere. Otherwise the lock is let
+    /// go with the error kept. The folder is let go either way.
+    bool lockedWhereMade();
 
     std::unique_ptr<Ptv::Core::AdvisoryLock> m_lock;
     /// An export folder's own lock, taken with `m_lock` and lent to the
@@ -83,6 +89,12 @@ private:
     /// folder).
     std::unique_ptr<Ptv::Core::AdvisoryLock> m_folderLock;
     QStringList m_createdFolders;
+    /// The lock file's folder as `makeFolderOf` made or opened it, from
+    /// then until the lock is taken, with its path and the lock file's
+    /// name.
+    Ptv::Core::FileDoor::Folder m_folder;
+    QString m_folderPath;
+    QString m_lockName;
     QString m_error;
 };
 

@@ -208,7 +208,7 @@ QDir ApplicationSettings::createUniqueTempDir(const QString& name, bool* ok)
         return tempDir;
     }
     const QString stem = tempDir.absoluteFilePath(name.isEmpty() ? QStringLiteral("tmp") : name);
-    if (QString reason; !FolderPath::make(QFileInfo(stem).absolutePath(), &reason)) {
+    if (QString reason; !FolderPath::make(QFileInfo(stem).absolutePath(), &reason)) { // file door: settings-folder
         Log::warning(category, QStringLiteral("Fail to create temporary directory '%1': %2").arg(stem, reason));
         return QDir(stem);
     }
@@ -218,7 +218,7 @@ QDir ApplicationSettings::createUniqueTempDir(const QString& name, bool* ok)
             continue;
         // mkdir fails on an existing folder: a folder made meanwhile by
         // someone else is never handed out as a fresh one.
-        if (QDir().mkdir(path)) {
+        if (QDir().mkdir(path)) { // file door: settings-folder
             if (ok)
                 *ok = true;
             return QDir(path);

@@ -19,7 +19,7 @@ std::atomic<bool> documentsDirCreated{false};
 void createOnce(std::atomic<bool>& flag, const QDir& dir)
 {
     if (!flag.exchange(true))
-        QDir::root().mkpath(dir.absolutePath());
+        QDir::root().mkpath(dir.absolutePath()); // file door: default-settings-folder
 }
 
 } // namespace

@@ -457,18 +457,16 @@ Folder::~Folder()
     close();
 }
 
-bool Folder::open(const std::string& path, std::string& reason)
+bool Folder::adopt(int descriptor, int error, const std::string& throughLink, const std::string& failed,
+                   std::string& reason)
 {
-    close();
-    const int descriptor = openedThroughNoLink(path);
     struct stat status {};
-    if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
-        const int error = errno;
+    if (descriptor >= 0)
+        error = ::fstat(descriptor, &status) == 0 ? 0 : errno;
+    if (descriptor < 0 || error != 0) {
         if (descriptor >= 0)
             ::close(descriptor);
-        reason = error == ELOOP || error == ENOTDIR
-            ? FileDoorPaths::quoted(path) + " is reached through a symbolic link (or is no folder)"
-            : "cannot open " + FileDoorPaths::quoted(path) + ": " + std::strerror(error);
+        reason = error == ELOOP || error == ENOTDIR ? throughLink : failed + ": " + std::strerror(error);
         errno = error;
         return false;
     }
@@ -476,6 +474,34 @@ bool Folder::open(const std::string& path, std::string& reason)
     m_device = std::uint64_t(status.st_dev);
     m_inode = std::uint64_t(status.st_ino);
     return true;
+}
+
+bool Folder::open(const std::string& path, std::string& reason)
+{
+    close();
+    const int descriptor = openedThroughNoLink(path);
+    const int error = errno;
+    return adopt(descriptor, error, FileDoorPaths::quoted(path) + " is reached through a symbolic link (or is no folder)",
+                 "cannot open " + FileDoorPaths::quoted(path), reason);
+}
+
+bool Folder::make(const std::string& path, std::string& made, std::string& reason)
+{
+    close();
+    made.clear();
+    const std::string absolute = FileDoorPaths::absolute(path);
+    const std::vector<std::string> parts = FileDoorPaths::partsOf(absolute);
+    std::size_t first = parts.size();
+    const int top = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor = top < 0 ? -1 : FileDoorPaths::openFolderBelow(top, parts, true, &first);
+    const int error = errno;
+    if (top >= 0)
+        ::close(top);
+    for (std::size_t i = 0; first < parts.size() && i <= first; ++i)
+        made += "/" + parts[i];
+    return adopt(descriptor, error,
+                 FileDoorPaths::quoted(absolute) + " is reached through a symbolic link (or a file stands on its way)",
+                 "cannot make the folder " + FileDoorPaths::quoted(absolute), reason);
 }
 
 void Folder::close()

@@ -178,6 +178,14 @@ public:
     /// through a symbolic link" where a link or no folder stands on the
     /// way: ELOOP or ENOTDIR).
     bool open(const std::string& path, std::string& reason);
+    /// Opens the folder as `open` does, making first the folders of its
+    /// way that are missing (itself among them), each in the folder opened
+    /// above it, never through a link; `made` gets the outermost it made
+    /// (its absolute path; empty when it made none), which stays when a
+    /// later step fails. False with a reason naming the path otherwise
+    /// (errno set: ELOOP or ENOTDIR where a link or no folder stands on the
+    /// way).
+    bool make(const std::string& path, std::string& made, std::string& reason);
     void close();
     bool isOpen() const { return m_descriptor >= 0; }
     /// The descriptor (O_PATH), -1 when not open; it stays the object's.
@@ -191,6 +199,13 @@ public:
     bool removeIfEmptyAt(const std::string& path) const;
 
 private:
+    /// Keeps the folder open at the descriptor (-1: it could not be opened,
+    /// `error` telling why), or fails with `throughLink` as the reason where
+    /// a link or no folder stands on the way, `failed` and the error's text
+    /// otherwise.
+    bool adopt(int descriptor, int error, const std::string& throughLink, const std::string& failed,
+               std::string& reason);
+
     int m_descriptor = -1;
     std::uint64_t m_device = 0;
     std::uint64_t m_inode = 0;

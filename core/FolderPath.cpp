@@ -36,7 +36,7 @@ bool FolderPath::make(const QString& path, QString* reason)
         return FileDoor::kindOf(PathNames::bytes(folder)) == FileDoor::Kind::Folder;
     };
     for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
-        if (::mkdir(PathNames::bytes(*folder).c_str(), 0777) == 0)
+        if (::mkdir(PathNames::bytes(*folder).c_str(), 0777) == 0) // file door: folder-path
             continue;
         const int error = errno;
         if (isFolder(*folder))

@@ -74,7 +74,7 @@ bool makeTrustedFolder(const QString& path)
         return false;
     const QString prefix = systemTemp.endsWith(QLatin1Char('/')) ? systemTemp : systemTemp + QLatin1Char('/');
     if (!path.startsWith(prefix)) {
-        QDir().mkpath(path);
+        QDir().mkpath(path); // file door: run-folder-make
         return isTrustedFolder(path);
     }
     QString folder = systemTemp;
@@ -82,7 +82,7 @@ bool makeTrustedFolder(const QString& path)
     for (const QString& level : levels) {
         folder = QDir(folder).absoluteFilePath(level);
         const QFileInfo info(folder);
-        if (!info.exists() && !info.isSymLink() && !QDir().mkdir(folder) && !QFileInfo(folder).isDir())
+        if (!info.exists() && !info.isSymLink() && !QDir().mkdir(folder) && !QFileInfo(folder).isDir()) // file door: run-folder-make
             return false;
         if (!isTrustedFolder(folder))
             return false;
@@ -246,7 +246,7 @@ bool TempFiles::setTempDir(const QString& path)
                          QStringLiteral("Can't set a non writable directory as temporary directory ('%1')").arg(absolute));
             return false;
         }
-    } else if (QString reason; !FolderPath::make(absolute, &reason)) {
+    } else if (QString reason; !FolderPath::make(absolute, &reason)) { // file door: run-folder-make
         Log::warning(category, QStringLiteral("Fail to create directory '%1': %2").arg(absolute, reason));
         return false;
     }
@@ -270,7 +270,7 @@ QString TempFiles::createTempDir(const QString& name)
     if (QFileInfo(path).isDir())
         return path;
     QString reason;
-    if (FolderPath::make(path, &reason))
+    if (FolderPath::make(path, &reason)) // file door: run-folder-make
         return path;
     Log::error(category, QStringLiteral("Fail to create temp path '%1': %2").arg(path, reason));
     return QString();

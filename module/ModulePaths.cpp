@@ -166,7 +166,7 @@ bool setCurrentPath(const std::string& path)
 
 bool makePath(const std::string& path)
 {
-    return !path.empty() && QDir::root().mkpath(QDir(pathsQ(path)).absolutePath());
+    return !path.empty() && QDir::root().mkpath(QDir(pathsQ(path)).absolutePath()); // file door: module-paths-folder
 }
 
 bool copyFile(const std::string& source, const std::string& destination)

@@ -102,6 +102,7 @@ patterns=(
   "folder listing|\bQDirIterator\b(?!::)|\bQDirListing\b(?!::)|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\b|\b(?:SYS|__NR)_getdents(?:64)?\b"
   "access|(?<![\w:])::(?:access|euidaccess|eaccess)\s*\(|\b(?:faccessat|faccessat2)\s*\("
   "path removal|\b(?:FileDoor|FileDoorQt)::removeFile\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\bFileTree::remove\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\b(?:FileDoor|FileDoorQt)::(?:renameOver|moveFile|addName)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*(?:,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*)?\)|\bSystem::removeDirectoryRecursively\s*\(|\bModule::(?:removeFile|removeDirRecursively)\s*\(|(?<![\w.>:~])(?<!bool )(?:removeFile|removeRecursively)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)"
+  "folder by path|(?<!bool )\bFolderPath::make\s*\(|\b(?:mkpath|rmpath)\s*\(|(?<![\w:])(?:::|std::filesystem::|fs::)?(?:mkdir|rmdir)\s*\(|(?:\.|->)(?:mkdir|rmdir)\s*\(|\b(?:std::filesystem::|fs::)?create_director(?:y|ies)\s*\("
   "LZMA SDK|\b(?:File_Open|InFile_Open|InFile_OpenW|OutFile_Open|OutFile_OpenW|CFileInStream|CFileOutStream|CFileSeqInStream|FileInStream_CreateVTable|FileOutStream_CreateVTable|FileSeqInStream_CreateVTable)\b"
 )
 
@@ -113,7 +114,7 @@ FreeImage_ archive_ QDirIterator QDirListing removeRecursively directory_iterato
 opendir readdir scandir getdents entryList entryInfoList File_Open InFile_Open OutFile_Open CFileInStream
 CFileOutStream CFileSeqInStream FileInStream_CreateVTable FileOutStream_CreateVTable FileSeqInStream_CreateVTable
 access euidaccess eaccess faccessat removeFile renameOver moveFile addName FileTree::remove removeDirectoryRecursively
-removeDirRecursively removeRecursively'
+removeDirRecursively removeRecursively mkdir rmdir mkpath rmpath create_director FolderPath::make'
 
 # kind|expression of a use in a macro's definition only: the common names
 # a macro can hand on without calling them.
@@ -151,6 +152,16 @@ mdl-files|iray/modules/MDLFiles.cpp|path removal|2|the renderer layer'"'"'s name
 texture-pass|iray/modules/saver/PostProcessPasses.cpp|path removal|2|the module saver'"'"'s texture pass replaces and takes back textures in the saver'"'"'s own working folder by their paths (left by path: the pass is given the working file'"'"'s path, not the folder the saver holds)
 moved-file|mvxdatacontrol/io/ExportFolder.cpp|path removal|1|a regular file moved between two paths its caller names by the door'"'"'s move, which holds the source'"'"'s folder from its look to its removal
 export-working-folders|mvxdatacontrol/io/PackageExporter.cpp|path removal|2|the working folders of an archive export, made by it in the program'"'"'s temporary folder, removed by their paths once the archive is written
+folder-path|core/FolderPath.cpp|folder by path|1|FolderPath::make makes the folders of a path its caller names, following links; where a folder is held (an export, its locks, a package written) it is made through FileDoor::Folder::make instead
+settings-folder|core/ApplicationSettings.cpp|folder by path|2|the program'"'"'s own settings and run folders below the user'"'"'s home or temporary folder, made by path before anything is held there
+run-folder-make|core/TempFiles.cpp|folder by path|4|the temporary folder and a run'"'"'s own folder in it, made by path before the run holds anything there (the run folder itself is made unique, never taken from another)
+default-settings-folder|core/ApplicationSettingsDefaultDelegate.cpp|folder by path|1|the default settings'"'"' folder, made by path before QSettings writes there
+texture-cache-folder|image/codec/FileTextureLoader.cpp|folder by path|1|the folder of a decoded texture'"'"'s cache file, made by path before its save (which holds the folder from its open)
+module-saver-folders|iray/modules/saver/MDLModuleSaver.cpp|folder by path|3|the module saver'"'"'s working folder made unique by path (a link there fails its hold), the module'"'"'s folder made before the working folder is held, and a made folder removed only when empty
+mdl-files-folder|iray/modules/MDLFiles.cpp|folder by path|1|the renderer layer'"'"'s name for making the folder at a path its caller names
+module-paths-folder|module/ModulePaths.cpp|folder by path|1|the module layer'"'"'s making of the folder at a path its caller names
+resources-folder|mvxdatacontrol/data/DataTools.cpp|folder by path|1|the program'"'"'s own resources folder in its temporary folder, made by path before it is held
+package-reader-folder|mvxdatacontrol/io/PackageReader.cpp|folder by path|1|the folder an archive is unpacked into, in the program'"'"'s temporary folder, made by path before it is held
 closed-stdout|program/StdOutput.cpp|open|1|a closed standard output is filled with /dev/null, so that no file the run opens later takes descriptor 1 and receives the report; nothing is read or written through it
 '
 

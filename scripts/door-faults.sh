@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Explores the door's fault harness (tests/core/faults) past the seed CI
 # runs: every operation of the file door struck at each of its steps
-# (killed, a system call failing, the limit of open files reached, its
-# folder exchanged for a link for good or until a later step, a second
-# thread or process started on its target), where the tests take every
+# (killed, a system call failing, the limit of open files reached, a
+# failing call followed by a kill or a second failing call in what it takes
+# back, its folder exchanged for a link for good or until a later step, a
+# second thread or process started on its target), where the tests take every
 # second step, for seeds from 2 on, in batches, until the seed count or the
 # time is used up.
 # Prints every seed that breaks a promise (rerun one with

@@ -73,7 +73,7 @@ bool FileTextureLoader::save(const std::shared_ptr<Surface>& surface, const QStr
     if (fileName.isEmpty())
         return false;
     const QFileInfo info(fileName);
-    QDir().mkpath(info.absolutePath());
+    QDir().mkpath(info.absolutePath()); // file door: texture-cache-folder
     const QByteArray suffix = info.suffix().toLatin1();
     // Saves of one file, under any of its names, take turns.
     const FileLockRegistry::Handle lock =

@@ -123,7 +123,7 @@ bool getParentDirPath(const std::string& folder, std::string& parent)
 
 bool makePath(const std::string& folder)
 {
-    return !folder.empty() && QDir::root().mkpath(QFileInfo(toQString(folder)).absoluteFilePath());
+    return !folder.empty() && QDir::root().mkpath(QFileInfo(toQString(folder)).absoluteFilePath()); // file door: mdl-files-folder
 }
 
 bool readLines(const std::string& path, std::vector<std::string>& lines)

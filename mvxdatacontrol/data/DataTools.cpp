@@ -273,7 +273,7 @@ QDir getResourcesFolder(const QString& packageFilePath)
     QDir folder = file.absoluteDir();
     // A plain file standing under that name is the user's: it is kept, the
     // folder is then not made and copies into it fail.
-    folder.mkpath(name);
+    folder.mkpath(name); // file door: resources-folder
     return QDir(folder.absoluteFilePath(name));
 }
 

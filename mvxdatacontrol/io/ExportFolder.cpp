@@ -194,6 +194,27 @@ QStringList ExportFolder::missingFolders(const QString& path)
     return Ptv::Core::FolderPath::missing(resolvedPath(path));
 }
 
+bool ExportFolder::makeFolder(const QString& path, Ptv::Core::FileDoor::Folder& held, QStringList& created,
+                              QString& reason)
+{
+    created.clear();
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    std::string made;
+    std::string why;
+    const bool opened = held.make(encoded(absolute), made, why);
+    if (!made.empty()) {
+        const QString outermost = Ptv::Core::FileDoorQt::decodedPath(made);
+        for (QString folder = absolute;; folder = QFileInfo(folder).path()) {
+            created.append(folder);
+            if (folder == outermost || QFileInfo(folder).path() == folder)
+                break;
+        }
+    }
+    if (!opened)
+        reason = Ptv::Core::PathNames::text(why);
+    return opened;
+}
+
 void ExportFolder::removeEmptyFolders(const QStringList& folders)
 {
     // Each is removed below the folder above it, opened from "/" through no
@@ -242,6 +263,8 @@ struct HeldExportFolders
         bool inUse = true;
         /// The lock file's name, which tells the export folder's name.
         QString name;
+        /// The lock file's path as it was lent (lent locks only).
+        QString path;
     };
     /// By the lock file's device and inode: a lock is found whatever path
     /// names its file, and whatever stands at the path it was taken by.
@@ -274,7 +297,8 @@ ExportFolder::LentLock::LentLock(const QString& folder, std::unique_ptr<Ptv::Cor
     m_lent = held.holders
                  .emplace(HeldExportFolders::Key{m_device, m_inode},
                           HeldExportFolders::Holder{std::this_thread::get_id(), true, false,
-                                                    QFileInfo(lockFilePathOf(folder)).fileName()})
+                                                    QFileInfo(lockFilePathOf(folder)).fileName(),
+                                                    lockFilePathOf(folder)})
                  .second;
 }
 
@@ -321,12 +345,20 @@ bool ExportFolder::lock(QString* error)
                              .arg(m_path);
             return false;
         }
-        // Lent for the folder of this name, whose lock file is another one
-        // now: the folder (or one above it) was moved or replaced since the
-        // driver locked it, and the lock at this path may be its own.
+        // Lent for the folder of this name, whose lock file no longer
+        // stands at the path it was lent by: the folder (or one above it)
+        // was moved or replaced since the driver locked it, and the lock at
+        // this path may be its own. (Lent for a folder of this name that
+        // stands where it was locked, this one is another folder, as an
+        // archive's export into a working folder of its own is.)
         const QString name = QFileInfo(path).fileName();
         for (const auto& [key, other] : held.holders) {
-            if (other.lent && other.thread == std::this_thread::get_id() && other.name == name) {
+            if (!other.lent || other.thread != std::this_thread::get_id() || other.name != name)
+                continue;
+            Ptv::Core::FileDoor::FileIdentity lent;
+            const bool standsWhereLent = Ptv::Core::FileDoor::identityOf(encoded(other.path), lent)
+                                         && lent.device == key.first && lent.inode == key.second;
+            if (!standsWhereLent) {
                 if (error)
                     *error = QStringLiteral("Export folder %1 is not the folder locked for this run: it (or a folder "
                                             "above it) was moved or replaced since; it is left untouched")
@@ -342,8 +374,9 @@ bool ExportFolder::lock(QString* error)
     constexpr int MaxTries = 16;
     bool told = false;
     for (int tries = 0; tries < MaxTries; ++tries) {
-        const QStringList created = missingFolders(folder);
-        if (!Ptv::Core::FolderPath::make(folder, &reason)) {
+        QStringList created;
+        Ptv::Core::FileDoor::Folder lockFolder;
+        if (!makeFolder(folder, lockFolder, created, reason)) {
             removeEmptyFolders(created);
             break;
         }
@@ -359,7 +392,7 @@ bool ExportFolder::lock(QString* error)
             HeldExportFolders& folders = heldExportFolders();
             const std::lock_guard<std::mutex> guard(folders.mutex);
             folders.holders[HeldExportFolders::Key{m_lockDevice, m_lockInode}] =
-                HeldExportFolders::Holder{std::this_thread::get_id(), false, true, QFileInfo(path).fileName()};
+                HeldExportFolders::Holder{std::this_thread::get_id(), false, true, QFileInfo(path).fileName(), QString()};
             return true;
         }
         reason = held->errorString();
@@ -497,15 +530,13 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             }
         }
     } else {
-        m_createdFolders = missingFolders(m_path);
+        // Made and held in one walk from "/", through no link.
         QString reason;
-        if (!Ptv::Core::FolderPath::make(m_path, &reason)) {
+        if (!makeFolder(m_path, m_folder, m_createdFolders, reason)) {
             removeEmptyFolders(m_createdFolders);
             m_createdFolders.clear();
             return fail(QStringLiteral("Fail to create directory %1: %2").arg(m_path, reason));
         }
-        if (!hold())
-            return false;
     }
 
     // What an export killed on its way left: its temporary files go, and

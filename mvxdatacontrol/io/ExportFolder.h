@@ -117,6 +117,15 @@ public:
     /// The folders of the path that do not exist yet, deepest first (empty
     /// when it exists).
     static QStringList missingFolders(const QString& path);
+    /// Makes the folder at the path (in resolved form) with the folders of
+    /// its way that are missing, each made and opened in the one above it
+    /// from "/" through no link, and holds it in `held` (see
+    /// FileDoor::Folder::make): a link put on the way meanwhile fails it,
+    /// never leads it. What it made, the deepest first, is in `created`
+    /// (for `removeEmptyFolders`), also when it fails; false with the
+    /// reason otherwise.
+    static bool makeFolder(const QString& path, Ptv::Core::FileDoor::Folder& held, QStringList& created,
+                           QString& reason);
     /// Removes the folders in the order given, each only when empty, below
     /// the folder above it reached from "/" through no link; stops at the
     /// first that stays.

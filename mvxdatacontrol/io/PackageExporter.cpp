@@ -25,19 +25,6 @@ namespace Ptv::MVXDataControl {
 namespace {
 const QString kPackageExporterCategory = QStringLiteral("PackageExporter");
 
-// Makes the folder at the path (in resolved form) where missing, each part
-// made and opened in the one above it through no link, and holds it; false
-// with the reason otherwise.
-bool holdOutputFolder(const QString& path, Ptv::Core::FileDoor::Folder& held, std::string& reason)
-{
-    const std::string bytes = Ptv::Core::FileDoorQt::encodedPath(path);
-    const std::size_t first = std::min(bytes.find_first_not_of('/'), bytes.size());
-    Ptv::Core::FileDoor::Folder top;
-    std::string made;
-    return top.open("/", reason)
-        && (first == bytes.size() || Ptv::Core::FileDoor::makeFoldersBelow(top, "", bytes.substr(first), made, reason))
-        && held.open(bytes, reason);
-}
 } // namespace
 
 PackageExporter::PackageExporter(const Ptv::Core::UrlAliases& aliases,
@@ -188,7 +175,7 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
     const std::string output = Ptv::Core::FileDoorQt::encodedPath(m_archiveOutput);
     // A copy into another file system goes through the file door's
     // temporary file: what a killed copy left there goes now.
-    Ptv::Core::FileDoorQt::removeStaleTemporaries(m_archiveOutput);
+    Ptv::Core::FileDoor::removeStaleTemporariesIn(m_archiveFolder);
     // Never over an existing file; a copy appears only once complete. An
     // archive of the same name made within the same second (an export
     // just before) is kept, and this one takes the next free name with
@@ -238,10 +225,10 @@ int PackageExporter::inWorkingFolder(const Destination& destination,
     // export, not even the folders it made.
     m_archiveOutput = ExportFolder::resolvedPath(destination.directory);
     m_archivePlaced = false;
-    const QStringList created = ExportFolder::missingFolders(m_archiveOutput);
-    std::string reason;
-    if (!holdOutputFolder(m_archiveOutput, m_archiveFolder, reason)) {
-        Ptv::Core::Log::error(kPackageExporterCategory, Ptv::Core::PathNames::text(reason));
+    QStringList created;
+    QString reason;
+    if (!ExportFolder::makeFolder(m_archiveOutput, m_archiveFolder, created, reason)) {
+        Ptv::Core::Log::error(kPackageExporterCategory, reason);
         ExportFolder::removeEmptyFolders(created);
         return ArchiveFailed;
     }

@@ -136,7 +136,7 @@ QString writeBackup(const QUrl& url, const DataVersion& updaterVersion, bool& wr
     const QString backup = folder + QLatin1Char('/') + name;
     using Ptv::Core::FileDoor::Kind;
     if (!QFileInfo(folder).isSymLink() && Ptv::Core::FileDoorQt::kindOf(folder) == Kind::Missing)
-        QDir().mkdir(folder);
+        QDir().mkdir(folder); // file door: package-reader-folder
     if (QFileInfo(folder).isSymLink() || Ptv::Core::FileDoorQt::kindOf(folder) != Kind::Folder)
         return backup;
     // A device, a FIFO, a socket, a folder or a link to nothing standing

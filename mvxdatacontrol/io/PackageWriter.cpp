@@ -5,7 +5,6 @@
 
 #include "core/FilePathMgr.h"
 #include "core/FileSaveDevice.h"
-#include "core/FolderPath.h"
 #include "core/Log.h"
 #include "core/PathXmlFilter.h"
 #include "core/System.h"
@@ -38,11 +37,17 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
     // them.
     const QString resolvedFile = resolvedLocalFilePath(filePath);
     const QString folder = QFileInfo(resolvedFile).path();
-    QDir dir(folder);
-    QString reason;
-    if (!dir.isRoot() && !Ptv::Core::FolderPath::make(dir.absolutePath(), &reason)) {
-        Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to create directory %1: %2").arg(folder, reason));
-        return false;
+    // Made from "/" through no link (the path is resolved): a link put on
+    // its way since fails the write, never leads the folders made
+    // elsewhere.
+    if (!QDir(folder).isRoot()) {
+        Ptv::Core::FileDoor::Folder held;
+        QStringList created;
+        QString reason;
+        if (!ExportFolder::makeFolder(QDir(folder).absolutePath(), held, created, reason)) {
+            Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to create directory %1: %2").arg(folder, reason));
+            return false;
+        }
     }
 
     // The new file is renamed over what stands at the path (or where its

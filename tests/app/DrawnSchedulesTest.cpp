@@ -38,6 +38,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -90,13 +91,16 @@ const std::vector<RunKindRow>& runKinds()
 enum class Fault { None, Stop, Kill, FailStep, FailWrite, StopAtStep, FileLimit };
 const char* const faultNames[] = {"none", "stop", "kill", "failing change", "failing write", "stop", "open-file limit"};
 
-// The steps below the folder each kind of run takes alone (as its step log
-// counts them, rounded up): a stop at a step is drawn among them, so that
-// every step of the run is a point the draw reaches.
-int stepsOf(RunKind kind)
+// A stop at a step is drawn as a share of the steps below the folder the
+// kind of run takes alone, in thousandths: the schedule's play counts them
+// in a run of the kind of its own (see `DrawnSchedules::stepsAlone`), so
+// that every step of the run as the program is now (up to a thousand) is a
+// point the draw reaches, from the first (0) to the last (999).
+constexpr int StepShares = 1000;
+
+int stepOfShare(int share, int steps)
 {
-    static const int steps[] = {36, 36, 36, 85, 21, 20, 20, 6};
-    return steps[int(kind)];
+    return 1 + int(std::int64_t(share) * (std::max(steps, 1) - 1) / (StepShares - 1));
 }
 
 // The limits of open files a run is given (soft, hard): as low as a run
@@ -170,11 +174,17 @@ struct DrawnRun
 {
     RunKind kind;
     Fault fault = Fault::None;
-    int at = 0;         // the reading (Stop), the change (Kill, FailStep) or write (FailWrite)
+    int at = 0;         // the reading (Stop), the change (Kill, FailStep) or write (FailWrite); the
+                        // share of the run's steps, in thousandths (StopAtStep)
     int file = 0;       // the shared file read (Stop)
     int error = NoSpace; // the failing call's error
     bool stays = false; // every failing call from `at` on fails
     int saveAfter = -1; // the shared file updated in place once the run settled (-1: none)
+    // The call whose `at`-th the fault strikes (Kill, FailStep, FailWrite:
+    // "renameat2", "fsync", ...), so that the point stays on its call when
+    // the kill-point shim counts more calls; null: the `at`-th change or
+    // write of any call.
+    const char* call = nullptr;
 };
 
 struct Drawn
@@ -201,7 +211,7 @@ Drawn draw(std::uint32_t seed)
         run.stays = below(2) == 1;
         run.at = run.fault == Fault::Stop ? 1 + below(2) : 1 + below(run.fault == Fault::FailWrite ? 10 : 16);
         if (run.fault == Fault::StopAtStep)
-            run.at = 1 + below(std::size_t(stepsOf(run.kind)));
+            run.at = below(StepShares);
         if (run.fault == Fault::FileLimit)
             run.at = below(std::size(openFileLimits));
         // A third of the runs are followed by a save of x.mvx or y.mvx.
@@ -221,7 +231,13 @@ Drawn draw(std::uint32_t seed)
 // The schedules that found faults, each with the fault it found; the
 // earlier three were drawn by seeds 1022, 1060 and 2005 before the draw
 // took merges, instances and saves between starts, the fourth by seed 65507
-// of a draw before that, the last by seed 1402887.
+// of a draw before that, the last by seed 1402887. A kill or a failing
+// change or write is named by its call and its number among that call's
+// (the call the number of changes or writes it was found at fell on, as the
+// kill-point shim counted them then), so that it stays on its call when the
+// shim counts more kinds of call; a failing write past the run's last
+// write below the folder, which struck nothing when found, keeps its
+// number.
 struct FoundSchedule
 {
     const char* fault;
@@ -245,31 +261,43 @@ const std::vector<FoundSchedule>& foundSchedules()
           {0, 1}}},
         {"an in-place save whose removal of the file it replaced failed blamed another writer",
          {{{.kind = K::ExportArchive, .fault = F::FailWrite, .at = 8, .error = InputOutput},
-           {.kind = K::EditEmpty, .fault = F::FailStep, .at = 9, .error = ProcessFiles, .stays = true}},
+           {.kind = K::EditEmpty, .fault = F::FailStep, .at = 2, .error = ProcessFiles, .stays = true,
+            .call = "renameat2"}},
           {0, 1}}},
         {"a move of an export that failed named no reason",
-         {{{.kind = K::Export}, {.kind = K::Export, .fault = F::FailStep, .at = 9, .error = InputOutput, .stays = true}},
+         {{{.kind = K::Export},
+           {.kind = K::Export, .fault = F::FailStep, .at = 4, .error = InputOutput, .stays = true, .call = "renameat2"}},
+          {1, 0}}},
+        // The schedule above as the shim's numbers fell once it counted
+        // more calls: run 1 finds run 0's export, swaps the marker for its
+        // own, and cannot take away the marker swapped out, nor swap it
+        // back, nor take the export back.
+        {"a failed export under a failing disk left its journal and the marker it swapped out, and did not say that "
+         "what it wrote goes at the next export",
+         {{{.kind = K::Export},
+           {.kind = K::Export, .fault = F::FailStep, .at = 1, .error = InputOutput, .stays = true, .call = "unlinkat"}},
           {1, 0}}},
         {"a removal of an export's marker or file that failed named no reason",
          {{{.kind = K::ExportArchive, .fault = F::FailWrite, .at = 8, .error = NoSpace, .stays = true},
-           {.kind = K::Export, .fault = F::Kill, .at = 8},
-           {.kind = K::Export, .fault = F::FailStep, .at = 5, .error = InputOutput, .stays = true}},
+           {.kind = K::Export, .fault = F::Kill, .at = 8, .call = "openat"},
+           {.kind = K::Export, .fault = F::FailStep, .at = 3, .error = InputOutput, .stays = true, .call = "unlinkat"}},
           {1, 2, 0}}},
         // A first export killed on its way leaves the folder it made for
         // its dependencies; the next one takes it back and fails before it
         // writes a file.
         {"an export taken back after a first export killed on its way left the empty folder that export had made "
          "for its dependencies and no marker, so that every later export refused the folder as no export's",
-         {{{.kind = K::Export, .fault = F::Kill, .at = 7},
-           {.kind = K::Export, .fault = F::FailWrite, .at = 4, .error = NoSpace},
-           {.kind = K::ExportArchive, .fault = F::Kill, .at = 9}},
+         // (The archive's kill came past its last change.)
+         {{{.kind = K::Export, .fault = F::Kill, .at = 7, .call = "openat"},
+           {.kind = K::Export, .fault = F::FailWrite, .at = 2, .error = NoSpace, .call = "fdatasync"},
+           {.kind = K::ExportArchive}},
           {0, 1, 2}}},
         // A first export killed after its journal leaves only that; the
         // next one fails to take it away.
         {"an export that could not take away the journal a first export killed on its way had left said the folder "
          "was no export's, not why the removal failed",
-         {{{.kind = K::Export, .fault = F::Kill, .at = 5, .saveAfter = 1},
-           {.kind = K::Export, .fault = F::FailStep, .at = 3, .error = SystemFiles},
+         {{{.kind = K::Export, .fault = F::Kill, .at = 5, .saveAfter = 1, .call = "openat"},
+           {.kind = K::Export, .fault = F::FailStep, .at = 1, .error = SystemFiles, .call = "unlinkat"},
            {.kind = K::ExportArchive, .saveAfter = 1}},
           {1, 2, 0}}},
     };
@@ -294,11 +322,12 @@ std::string describe(const std::string& name, const Drawn& drawn)
         if (run.fault == Fault::Stop)
             text << " at reading " << run.at << " of " << sharedFiles[run.file];
         else if (run.fault == Fault::StopAtStep)
-            text << " at step " << run.at;
+            text << " at " << run.at << " thousandths of its steps";
         else if (run.fault == Fault::FileLimit)
             text << " " << openFileLimits[run.at].soft << "/" << openFileLimits[run.at].hard;
         else if (run.fault != Fault::None)
-            text << " at " << run.at << (run.fault == Fault::Kill ? "" : std::string(" ") + failingErrors[run.error].name)
+            text << " at " << run.at << (run.call ? std::string(" ") + run.call : std::string())
+                 << (run.fault == Fault::Kill ? "" : std::string(" ") + failingErrors[run.error].name)
                  << (run.stays && run.fault != Fault::Kill ? " from then on" : "");
         if (run.saveAfter >= 0)
             text << ", then " << sharedFiles[run.saveAfter] << " updated in place";
@@ -699,6 +728,30 @@ protected:
 
     void play(const std::string& name, const Drawn& drawn);
 
+    // The steps below the folder the run takes alone, in a run of its own
+    // over the files as `reset` puts them with the naming of the schedule
+    // being played (counted once for each kind and naming).
+    int stepsAlone(const DrawnRun& drawnRun, std::size_t number)
+    {
+        const std::pair<int, int> key{int(drawnRun.kind), current};
+        const auto known = stepsCounted.find(key);
+        if (known != stepsCounted.end())
+            return known->second;
+        const int naming = current;
+        reset(naming);
+        RunSchedule alone(folder.path(""), std::chrono::seconds(90));
+        const int run = alone.start(named(argumentsOf(drawnRun, number)));
+        const ProgramRun ran = alone.finish(run);
+        EXPECT_NE(ran.exitCode, -1) << "a run alone to count its steps did not end";
+        const int steps = int(alone.steps(run).size());
+        EXPECT_GT(steps, 0) << rowOf(drawnRun.kind).name << " alone took no step below the folder";
+        reset(naming);
+        if (std::getenv("KESTRUNE_SCHEDULE_VERBOSE"))
+            std::printf("  %s alone, names %s: %d steps\n", rowOf(drawnRun.kind).name, namings()[std::size_t(naming)].what,
+                        steps);
+        return stepsCounted[key] = steps;
+    }
+
     // What a whole export and archive of the naming hold, from a clean
     // export elsewhere.
     struct Reference
@@ -778,6 +831,8 @@ protected:
     std::map<std::pair<int, QByteArray>, ExportContent> exports;
     QByteArray original;
     QByteArray sharedOriginal;
+    // Of `stepsAlone`, by kind and naming.
+    std::map<std::pair<int, int>, int> stepsCounted;
 };
 
 void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
@@ -813,7 +868,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
             start.stop = StopPoint{world + "/" + (run.file == 2 ? materialFile() : QString::fromLatin1(sharedFiles[run.file])), run.at};
             break;
         case Fault::StopAtStep:
-            start.stop = StopPoint{QString(), 1, run.at};
+            start.stop = StopPoint{QString(), 1, stepOfShare(run.at, stepsAlone(run, i))};
             break;
         case Fault::FileLimit:
             start.openFileLimit = {openFileLimits[run.at].soft, openFileLimits[run.at].hard};
@@ -832,6 +887,8 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         default:
             break;
         }
+        if (run.call && (run.fault == Fault::Kill || run.fault == Fault::FailStep || run.fault == Fault::FailWrite))
+            start.environment += {{"KESTRUNE_COUNT_CALL", QString::fromLatin1(run.call)}};
         steps.push_back(start);
         steps.push_back({Kind::Settle, int(i)});
         if (run.saveAfter < 0)
@@ -866,6 +923,15 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
                         played.runs[i].err.toLocal8Bit().constData());
         for (std::size_t i = 0; i < played.settled.size(); ++i)
             std::printf("  settle %zu: %d, %d lock(s) held\n", i, int(played.settled[i]), played.held[i]);
+        // The changes and writes of each run by their calls, to name a point
+        // by its call and its number among that call's.
+        for (std::size_t i = 0; std::getenv("KESTRUNE_SCHEDULE_CALLS") && i < played.steps.size(); ++i) {
+            for (const RunStep& step : played.steps[i]) {
+                if (step.kind == QStringLiteral("change") || step.kind == QStringLiteral("write"))
+                    std::printf("  run %zu %s %s %s\n", i, step.kind.toLatin1().constData(), step.call.toLatin1().constData(),
+                                step.path.toLocal8Bit().constData());
+            }
+        }
         for (std::size_t i = 0; i < saves.size(); ++i)
             std::printf("  save %zu of %s: settled %d, %d lock(s) held, renumbered %d, exit %d\n%s", i,
                         sharedFiles[saves[i].file], int(saves[i].settled), saves[i].held, int(saves[i].renumbered),
@@ -1206,7 +1272,7 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
                 const OpenFileLimit limit = openFileLimits[run.at];
                 limits[limit.soft < limit.hard ? 2 : limit.soft < 256 ? 0 : 1] = true;
             }
-            lateStop = lateStop || (run.fault == Fault::StopAtStep && isExport(run.kind) && run.at > 10);
+            lateStop = lateStop || (run.fault == Fault::StopAtStep && isExport(run.kind) && run.at > StepShares / 8);
         }
         mergesMeet = mergesMeet || mergedEdits > 1;
     }
@@ -1223,12 +1289,18 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
     EXPECT_TRUE(mergesMeet) << "two edits merging into shared.mvx in one schedule";
     for (std::size_t i = 0; i < limits.size(); ++i)
         EXPECT_TRUE(limits[i]) << "a limit of open files of kind " << i;
-    EXPECT_TRUE(lateStop) << "a stop at a step of an export past its tenth";
+    EXPECT_TRUE(lateStop) << "a stop at a step of an export past its first eighth";
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_TRUE(names[i]) << "names: " << namings()[i].what;
     // Every step of a run is a point a stop is drawn at.
-    for (const RunKindRow& row : runKinds())
-        EXPECT_GT(stepsOf(row.kind), 0) << row.name;
+    for (const int steps : {1, 6, 91, 1000}) {
+        std::set<int> reached;
+        for (int share = 0; share < StepShares; ++share)
+            reached.insert(stepOfShare(share, steps));
+        EXPECT_EQ(reached.size(), std::size_t(steps)) << steps;
+        EXPECT_EQ(*reached.begin(), 1) << steps;
+        EXPECT_EQ(*reached.rbegin(), steps) << steps;
+    }
 }
 
 // The check of the waiting message takes a message told twice, one told
@@ -1236,9 +1308,9 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
 // promises, and the others for kept ones.
 TEST(DrawnScheduleTable, TheWaitingMessageIsCheckedAgainstTheRunsSteps)
 {
-    const RunStep busy{1, QStringLiteral("busy"), QStringLiteral("/f/.x.mvx.lock")};
-    const RunStep wait{2, QStringLiteral("wait"), QStringLiteral("/f/.x.mvx.lock")};
-    const RunStep lock{3, QStringLiteral("lock"), QStringLiteral("/f/.x.mvx.lock")};
+    const RunStep busy{1, QStringLiteral("busy"), QStringLiteral("/f/.x.mvx.lock"), QString()};
+    const RunStep wait{2, QStringLiteral("wait"), QStringLiteral("/f/.x.mvx.lock"), QString()};
+    const RunStep lock{3, QStringLiteral("lock"), QStringLiteral("/f/.x.mvx.lock"), QString()};
     const QString told = QStringLiteral("[WARNING][Kestrune]Waiting for another run that saves /f/x.mvx...\n");
     struct Row
     {

@@ -56,7 +56,7 @@ protected:
     ProgramRun exportInto(const QStringList& extra, const QList<QPair<QString, QString>>& environment = {}) const
     {
         const std::unique_ptr<QProcess> process = startKestrune(
-            QStringList{"export", "in/material.mvx", "--output-path", "out"} + extra, dir.path(), environment);
+            QStringList{"export", "in/material.mvx", "--output-path", output} + extra, dir.path(), environment);
         return finishKestrune(*process, 60);
     }
 
@@ -147,12 +147,49 @@ protected:
     }
 
     QTemporaryDir dir;
+    // The run's output, below out/.
+    QString output = QStringLiteral("out");
 };
 
 TEST_F(ExchangedOutput, AFolderOfTheExportIsMadeInTheFolderHeldNeverThroughALink)
 {
     everyFolderMadeStruck({}, "out/material");
     everyFolderMadeStruck({}, "out");
+}
+
+TEST_F(ExchangedOutput, TheFoldersOfAMissingOutputAreMadeThroughNoLink)
+{
+    // The output's folders are missing below out/: the run makes them for
+    // its lock, for the export folder's lock and for the export folder,
+    // each through no link, whatever is put at out's name meanwhile. The
+    // user's folder holds the folders of the output's way, so that a
+    // folder made or a lock taken by its path through the link is made
+    // there at any depth.
+    output = QStringLiteral("out/new/deeper");
+    const QStringList users{"new", "new/deeper"};
+    for (const QStringList& extra : {QStringList{}, QStringList{"--build-archive"}}) {
+        freshOutput(extra, false);
+        const QStringList steps = stepsOf(extra);
+        int struck = 0;
+        for (int at = 1; at <= steps.size(); ++at) {
+            if (steps[at - 1] != QLatin1String("mkdir") && steps[at - 1] != QLatin1String("mkdirat"))
+                continue;
+            ++struck;
+            freshOutput(extra, false);
+            ASSERT_TRUE(QDir().mkpath(path("elsewhere/new/deeper")));
+            const ProgramRun run = swappedAt(extra, "out", at);
+            QStringList made = madeElsewhere();
+            for (const QString& mine : users)
+                made.removeAll(mine);
+            EXPECT_NE(run.exitCode, -1) << extra.join(' ').toStdString() << " out swapped at call " << at << ": no end";
+            EXPECT_EQ(made, QStringList())
+                << extra.join(' ').toStdString() << " out swapped at call " << at << ": made in the link's folder";
+            if (run.exitCode != 0) {
+                EXPECT_FALSE(run.err.trimmed().isEmpty()) << "call " << at << ": a failure without a reason";
+            }
+        }
+        EXPECT_GE(struck, 2) << "the run makes fewer folders than its output misses";
+    }
 }
 
 TEST_F(ExchangedOutput, ARunNeverWaitsForItsOwnLockOfTheExportFolder)

@@ -326,6 +326,18 @@ TEST_F(ExportCommand, AnArchiveOfANameTakenGetsTheNextFreeName)
         << ::testing::PrintToString(result);
 }
 
+// An archive whose output folder is named as the package: the run's lock
+// of that folder is no lock of the export into its working folder, which
+// bears the same name.
+TEST_F(ExportCommand, AnArchiveIntoAFolderNamedAsThePackageIsMade)
+{
+    const ProgramRun result = run({"export", "in/material.mvx", "--output-path", "material", "--build-archive"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    const QStringList made = filesBelow(path("material"));
+    ASSERT_EQ(made.size(), 1) << made.join(", ").toStdString();
+    EXPECT_TRUE(made.first().startsWith("material_") && made.first().endsWith(".7z")) << made.first().toStdString();
+}
+
 TEST_F(ExportCommand, BuildsA7zArchiveThat7ZipAndLibarchiveRead)
 {
     const ProgramRun folder = run({"export", "in/material.mvx", "--output-path", "folder"});

@@ -46,11 +46,21 @@
  *                         (flock) of a file below it
  *   KESTRUNE_STOP_AT_STEP N: the process stops itself (SIGSTOP) right after
  *                         the Nth of those steps, as at a reading above
+ *   KESTRUNE_COUNT_CALL   a call's name ("renameat2", "unlinkat",
+ *                         "fsync", ...): the numbers of KESTRUNE_KILL_AFTER,
+ *                         KESTRUNE_FAIL_STEP and KESTRUNE_FAIL_WRITE count
+ *                         only the changes or writes made by that call (the
+ *                         Nth renameat2), so that a point named so stays on
+ *                         its call when more calls are counted; once a call
+ *                         failed, the failures that follow it (as many as
+ *                         asked) are of any call
  *   KESTRUNE_STEP_LOG     an absolute path outside that folder: each step
- *                         is added to it as a line "N kind path" (kinds
- *                         read, change, write, lock, busy, wait, release;
- *                         "wait" is a lock asked for without LOCK_NB, before
- *                         it is granted), the stop as "N stop"
+ *                         is added to it as a line "N kind:call path"
+ *                         (kinds read, change, write, lock, busy, wait,
+ *                         release; "wait" is a lock asked for without
+ *                         LOCK_NB, before it is granted; the call is the
+ *                         name of the function the program called), the
+ *                         stop as "N stop"
  *
  * A change is also a name given to a file (link, linkat: of a file without
  * a name too), a folder made (mkdir, mkdirat; one that exists is none), and
@@ -159,6 +169,18 @@ static void pathOfDescriptor(int descriptor, char* path)
 typedef ssize_t (*WriteCall)(int, const void*, size_t);
 static ssize_t realWrite(int descriptor, const void* data, size_t size);
 
+/* The name of the function of the program's call being made (set as each
+ * wrapper begins). */
+static __thread const char* callName = "";
+
+/* Whether the call being made counts toward the number of a fault: every
+ * call, or only those of the name KESTRUNE_COUNT_CALL gives. */
+static int countsCall(void)
+{
+    const char* only = getenv("KESTRUNE_COUNT_CALL");
+    return !only || !*only || strcmp(only, callName) == 0;
+}
+
 /* Counts one step of the kind at the path (below KESTRUNE_STEP_FOLDER
  * only), logs it and stops the process after the Nth. */
 static void stepAt(const char* kind, int dirfd, const char* path)
@@ -179,7 +201,7 @@ static void stepAt(const char* kind, int dirfd, const char* path)
         const int descriptor = __atomic_load_n(&realOpen, __ATOMIC_ACQUIRE)(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (descriptor >= 0) {
             char line[PATH_MAX * 2 + 128];
-            int length = snprintf(line, sizeof line, "%ld %s %s\n", number, kind, absolute);
+            int length = snprintf(line, sizeof line, "%ld %s:%s %s\n", number, kind, callName, absolute);
             if (length > (int)sizeof line - 1)
                 length = (int)sizeof line - 1;
             realWrite(descriptor, line, (size_t)length);
@@ -257,15 +279,19 @@ static int failureErrno(void)
 static int stepFails(int dirfd1, const char* path1, int dirfd2, const char* path2)
 {
     static long count = 0;
+    static int struck = 0;
     const char* text = getenv("KESTRUNE_FAIL_STEP");
     const long first = text ? atol(text) : 0;
     if (first <= 0 || !(isBelow(failFolder(), dirfd1, path1) || isBelow(failFolder(), dirfd2, path2)))
+        return 0;
+    if (!__atomic_load_n(&struck, __ATOMIC_SEQ_CST) && !countsCall())
         return 0;
     const char* many = getenv("KESTRUNE_FAIL_STEPS");
     const long failing = many && *many ? atol(many) : 1;
     const long number = __atomic_add_fetch(&count, 1, __ATOMIC_SEQ_CST);
     if (number < first || (failing > 0 && number >= first + failing))
         return 0;
+    __atomic_store_n(&struck, 1, __ATOMIC_SEQ_CST);
     errno = failureErrno();
     return 1;
 }
@@ -274,8 +300,11 @@ static int stepFails(int dirfd1, const char* path1, int dirfd2, const char* path
 static int writeFails(int descriptor)
 {
     static long count = 0;
+    static int struck = 0;
     if (descriptor < 0 || descriptor >= WatchedDescriptors
         || !__atomic_load_n(&watchedForWrites[descriptor], __ATOMIC_SEQ_CST))
+        return 0;
+    if (!__atomic_load_n(&struck, __ATOMIC_SEQ_CST) && !countsCall())
         return 0;
     const char* text = getenv("KESTRUNE_FAIL_WRITE");
     const long first = text ? atol(text) : 0;
@@ -284,6 +313,7 @@ static int writeFails(int descriptor)
     const long number = __atomic_add_fetch(&count, 1, __ATOMIC_SEQ_CST);
     if (first <= 0 || number < first || (failing > 0 && number >= first + failing))
         return 0;
+    __atomic_store_n(&struck, 1, __ATOMIC_SEQ_CST);
     errno = failureErrno();
     return 1;
 }
@@ -298,7 +328,7 @@ static void changed(int dirfd1, const char* path1, int dirfd2, const char* path2
     else
         stepAt("change", dirfd1, path1);
     const long after = killAfter();
-    if (after <= 0 || !(isBelowFolder(dirfd1, path1) || isBelowFolder(dirfd2, path2)))
+    if (after <= 0 || !(isBelowFolder(dirfd1, path1) || isBelowFolder(dirfd2, path2)) || !countsCall())
         return;
     if (__atomic_add_fetch(&count, 1, __ATOMIC_SEQ_CST) == after)
         kill(getpid(), SIGKILL);
@@ -359,6 +389,7 @@ typedef int (*MkdirCall)(const char*, mode_t);
  * Two threads of the program may make a call first at once, so the pointer
  * kept is read and stored atomically (both look up the same). */
 #define REAL(name, type)                                                                                              \
+    callName = name;                                                                                                  \
     static type found = NULL;                                                                                         \
     type real = __atomic_load_n(&found, __ATOMIC_ACQUIRE);                                                            \
     if (!real) {                                                                                                      \

@@ -107,7 +107,10 @@ std::vector<RunStep> RunSchedule::steps(int index) const
             continue;
         RunStep step;
         step.number = line.left(first).toInt();
-        step.kind = QString::fromLatin1(line.mid(first + 1, second < 0 ? -1 : second - first - 1));
+        // "kind:call".
+        const QString named = QString::fromLatin1(line.mid(first + 1, second < 0 ? -1 : second - first - 1));
+        step.kind = named.section(QLatin1Char(':'), 0, 0);
+        step.call = named.section(QLatin1Char(':'), 1);
         step.path = second < 0 ? QString() : QFile::decodeName(line.mid(second + 1));
         steps.push_back(step);
     }

@@ -45,6 +45,8 @@ struct RunStep
     int number = 0;
     QString kind;
     QString path;
+    /// The name of the function the program called.
+    QString call;
 };
 
 class RunSchedule

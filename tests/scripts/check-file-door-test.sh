@@ -88,6 +88,32 @@ expect bypath 1 "platform/rsdk/src/Leftovers.cpp:3: direct use of a file API (pa
   "platform/rsdk/src/Leftovers.cpp:11: direct use of a file API (path removal)"
 grep -q "Leftovers.cpp:[789]:\|Leftovers.cpp:10:" "$work/bypath.out" && fail "bypath: a form taking a held folder was found: $(cat "$work/bypath.out")"
 
+# Folders made or removed by path, in every layer: the held form (a
+# folder made from "/" through no link, or below a held folder) passes.
+fresh folderpath
+cat > "$work/folderpath/mvxdatacontrol/StrayFolders.cpp" <<'CODE'
+void strayFolders(const QString& path, Ptv::Core::FileDoor::Folder& held, std::string& made, std::string& reason)
+{
+    Ptv::Core::FolderPath::make(path);
+    QDir().mkpath(path);
+    QDir(path).mkdir("sub");
+    ::mkdir("x", 0777);
+    std::filesystem::create_directories("y");
+    QDir().rmdir(path);
+    held.make("/tmp/x", made, reason);
+    Ptv::Core::FileDoor::makeFoldersBelow(held, "x", "sub", made, reason);
+    ::mkdirat(held.descriptor(), "z", 0777);
+}
+CODE
+expect folderpath 1 "mvxdatacontrol/StrayFolders.cpp:3: direct use of a file API (folder by path)" \
+  "mvxdatacontrol/StrayFolders.cpp:4: direct use of a file API (folder by path)" \
+  "mvxdatacontrol/StrayFolders.cpp:5: direct use of a file API (folder by path)" \
+  "mvxdatacontrol/StrayFolders.cpp:6: direct use of a file API (folder by path)" \
+  "mvxdatacontrol/StrayFolders.cpp:7: direct use of a file API (folder by path)" \
+  "mvxdatacontrol/StrayFolders.cpp:8: direct use of a file API (folder by path)"
+grep -q "StrayFolders.cpp:\(9\|10\|11\):" "$work/folderpath.out" \
+  && fail "folderpath: a form below a held folder was found: $(cat "$work/folderpath.out")"
+
 fresh newfolder
 mkdir "$work/newfolder/newlayer"
 printf '#include <fstream>\nvoid strayStream() { std::ofstream out("x"); }\n' > "$work/newfolder/newlayer/Stray.cpp"

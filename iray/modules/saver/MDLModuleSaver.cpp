@@ -246,7 +246,7 @@ std::string MDLModuleSaver::makeTemporaryFilePath(const std::string& path)
     std::string candidate = base;
     for (int n = 0;; ++n) {
         if (!taken(candidate)) {
-            if (::mkdir(candidate.c_str(), 0777) == 0)
+            if (::mkdir(candidate.c_str(), 0777) == 0) // file door: module-saver-folders
                 break;
             if (errno != EEXIST)
                 return std::string();
@@ -332,7 +332,7 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
         for (auto made = missing.crbegin(); made != missing.crend(); ++made)
             madeFolders << *made;
         QString reason;
-        if (!Ptv::Core::FolderPath::make(folder, &reason)) {
+        if (!Ptv::Core::FolderPath::make(folder, &reason)) { // file door: module-saver-folders
             why = reason.toStdString();
             break;
         }
@@ -359,7 +359,7 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
     // replacement leaves the files replaced before it).
     if (!result) {
         for (auto folder = madeFolders.crbegin(); folder != madeFolders.crend(); ++folder)
-            QDir().rmdir(*folder);
+            QDir().rmdir(*folder); // file door: module-saver-folders
     }
     std::string removeReason;
     Ptv::Core::FileTree::remove(working, workingPath, removeReason);

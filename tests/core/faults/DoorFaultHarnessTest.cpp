@@ -2,7 +2,9 @@
 // process of its own (door_fault_run) with a shim preloaded that strikes at
 // its Nth system call below the test's folder (DoorFaultShim.c), for every N
 // the operation makes: the process killed there, the call failing, the
-// limit of open files reached from there on, the target's folder exchanged
+// limit of open files reached from there on, a failing call followed by a
+// kill or a second failing call at a later step the seed draws (inside the
+// take-back the first failure starts), the target's folder exchanged
 // for a link to another folder right before it, for good or until a later
 // step the seed draws (a check passed, then a use through the link, then a
 // look that finds all as it was), or, for a pair of operations on one
@@ -15,7 +17,9 @@
 // one (the new one when the operation answered true), a failure comes with
 // its reason, nothing outside the folder named is written or taken, and
 // the next operation, run without a fault, leaves exactly what it should
-// (nothing of the struck one beside it).
+// (nothing of the struck one beside it). A failed export is looked at
+// right after it ended too, before the next: it left the earlier export
+// whole and nothing of its own, or said what it left for the next.
 //
 // A seed draws the shape of each case (the size of the new contents, named
 // or unnamed temporary files, the error a failing call returns, the step a
@@ -72,7 +76,7 @@ struct Outcome
     int status = 0;
 };
 
-enum class Strike { None, Kill, Fail, Swap, Blink, Limit, RivalThread, RivalProcess };
+enum class Strike { None, Kill, Fail, Swap, Blink, Limit, RivalThread, RivalProcess, FailThenKill, FailThenFail };
 
 const char* strikeName(Strike strike)
 {
@@ -85,6 +89,8 @@ const char* strikeName(Strike strike)
     case Strike::Limit: return "limit";
     case Strike::RivalThread: return "rival thread";
     case Strike::RivalProcess: return "rival process";
+    case Strike::FailThenKill: return "fail then kill";
+    case Strike::FailThenFail: return "fail then fail";
     }
     return "?";
 }
@@ -93,6 +99,23 @@ bool isRival(Strike strike)
 {
     return strike == Strike::RivalThread || strike == Strike::RivalProcess;
 }
+
+/// A failing call, then a second strike inside what the failure starts.
+bool isFailThen(Strike strike)
+{
+    return strike == Strike::FailThenKill || strike == Strike::FailThenFail;
+}
+
+/// The steps after a failing call within which the second strike of a
+/// `isFailThen` strike is drawn: where the take-back it starts runs.
+constexpr std::size_t TakeBackSteps = 24;
+
+/// What the export runner adds to a failure that leaves something of its
+/// own for the next export into the folder (as the program says it).
+const char* const LeftForNext = "\nleft for the next export\n";
+
+/// The limit of a file's size an append past it fails part way at.
+constexpr std::size_t AppendLimit = 8192;
 
 /// What one seed draws for every case.
 struct Shape
@@ -247,6 +270,10 @@ struct Case
     /// Checks the entry moved away (`swapped` with ".away") once a swap
     /// stands at the run's end (when set).
     std::function<void(const Scene&, bool ok)> away = nullptr;
+    /// Checks the state right after a run that failed (not killed) under a
+    /// failing call or the limit of open files, before the next run takes
+    /// anything away, given what the run answered (when set).
+    std::function<void(const Scene&, const std::string& output)> failed = nullptr;
 };
 
 /// d/ is what the case leaves once settled.
@@ -686,6 +713,28 @@ std::vector<Case> cases()
             names.insert(name);
         EXPECT_EQ(names, (std::set<std::string>{"exp", "exp/.kestrune-export", "exp/a.txt", "exp/sub", "exp/sub/b.txt"}));
     };
+    // Failed, it left the earlier export whole in its place and nothing of
+    // its own (no journal, no emptied folder of the earlier export, no
+    // marker of its own), unless it said what it left for the next.
+    exporting.failed = [](const Scene& s, const std::string& output) {
+        if (output.find(LeftForNext) != std::string::npos)
+            return;
+        const std::map<std::string, std::string> left = snapshot(s.root / "d/exp");
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : left) {
+            // A temporary file of a save of the export whose removal failed
+            // (a second failing call) goes at the next save into its
+            // folder, as the door promises; the check after the next run
+            // sees it gone.
+            if (name.find(".kestrune-save-") == std::string::npos)
+                names.insert(name);
+        }
+        EXPECT_EQ(names, (std::set<std::string>{".kestrune-export", "a.txt", "sub", "sub/b.txt"}))
+            << "a failed export that said nothing of what it leaves left\n" << shown(left) << "it answered " << output;
+        EXPECT_TRUE(left.count("a.txt") && left.at("a.txt") == s.old && left.count("sub/b.txt")
+                    && left.at("sub/b.txt") == s.old)
+            << "a failed export left no whole earlier export\n" << shown(left) << "it answered " << output;
+    };
     table.push_back(exporting);
     // The export folder itself moved away between any two steps of an
     // export that commits or is taken back, a folder of the user's (with
@@ -698,6 +747,7 @@ std::vector<Case> cases()
     for (const bool committing : {true, false}) {
         for (const bool withFolder : {false, true}) {
             Case moved = exporting;
+            moved.failed = nullptr;
             moved.name = committing ? (withFolder ? "export with its folder exchanged for another folder"
                                                   : "export with its folder exchanged for a link")
                                     : (withFolder ? "export taken back with its folder exchanged for another folder"
@@ -746,6 +796,41 @@ std::vector<Case> cases()
             table.push_back(moved);
         }
     }
+    // (Last, so that the cases before it keep their parts of the test.)
+    // A record appended to a log beside another process's (or thread's)
+    // append that fails part way (past a limit of the file's size, as on a
+    // full disk, a record of twice the limit): the failed one is cut back
+    // to what it found and takes nothing of the record answered true,
+    // whenever it comes; that one is in the log whole, once. (A thread's
+    // limit is its process's: the first may then fail too, and leave
+    // nothing.)
+    const std::string earlierRecords = "earlier record\n";
+    Case appending = pair(
+        "an append beside another's append cut back", [earlierRecords](const Scene& s) {
+            writeAll(s.at("d/log.txt"), earlierRecords);
+        },
+        [](const Scene& s) { return std::vector<std::string>{"append", s.at("d/log.txt"), s.old}; },
+        [](const Scene& s) {
+            return std::vector<std::string>{"appendPastLimit", s.at("d/log.txt"), std::to_string(2 * AppendLimit),
+                                            std::to_string(AppendLimit)};
+        },
+        [earlierRecords](const Scene& s, bool ok, const RivalOutcome& rival) {
+            EXPECT_FALSE(rival.ran && rival.ok) << "an append past the limit answered true";
+            std::string log;
+            ASSERT_TRUE(readAll(s.root / "d/log.txt", log)) << "the log is gone";
+            EXPECT_EQ(log, earlierRecords + (ok ? s.old : std::string()))
+                << "the log lost a record answered true, or kept a part of a failed one";
+        },
+        [](const Scene&) { return std::map<std::string, std::string>{}; });
+    // Once settled, the log holds the earlier records and the record once
+    // or twice (the next run appends it again).
+    appending.settledCheck = [earlierRecords](const Scene& s, const std::map<std::string, std::string>& left) {
+        const std::string log = left.count("log.txt") ? left.at("log.txt") : std::string();
+        EXPECT_TRUE(log == earlierRecords + s.old || log == earlierRecords + s.old + s.old)
+            << "the log holds " << log.size() << " bytes";
+        EXPECT_EQ(left.size(), std::size_t(1)) << "more than the log in d/";
+    };
+    table.push_back(appending);
     return table;
 }
 
@@ -980,12 +1065,19 @@ protected:
                             + " at step " + std::to_string(at) + " (" + stepName + ")";
         if (how == Strike::Blink)
             where += " until step " + std::to_string(until);
+        const std::size_t then = at + 1 + drawn() % TakeBackSteps;
+        if (isFailThen(how))
+            where += " then at step " + std::to_string(then);
         SCOPED_TRACE(where);
         const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const Scene scene = freshScene(c, shape, seed);
         std::map<std::string, std::string> values = settings(scene, shape);
         values["KESTRUNE_FAULT_AT"] = std::to_string(at);
-        values["KESTRUNE_FAULT_STRIKE"] = isRival(how) ? "rival" : strikeName(how);
+        values["KESTRUNE_FAULT_STRIKE"] = isRival(how) ? "rival" : isFailThen(how) ? "fail" : strikeName(how);
+        if (isFailThen(how)) {
+            values["KESTRUNE_FAULT_THEN"] = how == Strike::FailThenKill ? "kill" : "fail";
+            values["KESTRUNE_FAULT_THEN_AT"] = std::to_string(then);
+        }
         values["KESTRUNE_FAULT_ERRNO"] = std::to_string(shape.error);
         if (how == Strike::Swap || how == Strike::Blink) {
             values["KESTRUNE_FAULT_SWAP"] = scene.at(c.swapped);
@@ -1009,7 +1101,7 @@ protected:
         const std::map<std::string, std::string> elsewhereBefore = snapshot(scene.root / "elsewhere");
         const Outcome outcome = run(arguments, values, c.program);
         EXPECT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed
-                    || (how == Strike::Kill && outcome.ended == Outcome::Ended::Killed))
+                    || ((how == Strike::Kill || how == Strike::FailThenKill) && outcome.ended == Outcome::Ended::Killed))
             << "the run ended with status " << outcome.status << ": " << outcome.output;
         const bool ok = outcome.ended == Outcome::Ended::Ok;
 
@@ -1066,6 +1158,14 @@ protected:
                 c.pairStruck(scene, ok, rival);
             } else {
                 c.struck(scene, ok && !landedElsewhere);
+                // (Its own answer: a process that answered and then could
+                // not end cleanly, as a leak check out of descriptors, is
+                // no failed run.)
+                if (c.failed && outcome.ended == Outcome::Ended::Failed && outcome.output.rfind("failed\n", 0) == 0
+                    && (how == Strike::Fail || how == Strike::Limit || isFailThen(how))) {
+                    SCOPED_TRACE("right after the failed run");
+                    c.failed(scene, outcome.output);
+                }
             }
             // The next operation, without a fault, leaves what it should
             // and nothing of the struck one.
@@ -1151,7 +1251,7 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
             const char* alone = std::getenv("KESTRUNE_DOOR_FAULT_RUN_ONLY");
             std::vector<Strike> strikes{Strike::RivalThread, Strike::RivalProcess};
             if (!c.rival) {
-                strikes = {Strike::Kill, Strike::Fail, Strike::Limit};
+                strikes = {Strike::Kill, Strike::Fail, Strike::Limit, Strike::FailThenKill, Strike::FailThenFail};
                 if (c.onlyExchanges)
                     strikes.clear();
                 if (c.swapped)
@@ -1160,7 +1260,10 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
             for (std::size_t kind = 0; kind < strikes.size(); ++kind) {
                 for (std::size_t at = 1; at <= names.size(); ++at) {
                     const std::string named = std::string(strikeName(strikes[kind])) + ":" + std::to_string(at);
-                    if (alone && *alone ? named != alone : (at + seed + kind) % (stride * c.sparse) != 0)
+                    // A failure then a second strike in its take-back:
+                    // every fourth step of the others', across the seeds.
+                    const std::size_t every = stride * c.sparse * (isFailThen(strikes[kind]) ? 4 : 1);
+                    if (alone && *alone ? named != alone : (at + seed + kind) % every != 0)
                         continue;
                     ++runs;
                     if (!strike(c, shape, seed, strikes[kind], at, names))
@@ -1258,6 +1361,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"copy", {"tree copy", "deep tree copy under few descriptors"}},
         {"remove", {"tree removal", "deep tree removal under few descriptors"}},
         {"listFiles", {"tree listing"}},
+        {"appendFile", {"an append beside another's append cut back"}},
         // What the export folder does through them, its folder held.
         {"copyFileBelow", {"export", "export with its folder exchanged for a link"}},
         {"removeFileBelow", {"export", "export with its folder exchanged for another folder"}},
@@ -1278,10 +1382,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         "kindOf", "resolveSaveTarget", "isSaveTarget", "identityOf", "identityOfOpened", "identityIn", "isReadable",
         "resolveThroughExisting", "isWithin", "separate",
         // A read, and the walk the tree operations of the table are made of.
-        "readFile", "walk",
-        // Records appended to a log: its cut back on a failure is held by
-        // the door's own tests.
-        "appendFile"};
+        "readFile", "walk"};
     std::set<std::string> named;
     for (const Case& c : cases())
         named.insert(c.name);

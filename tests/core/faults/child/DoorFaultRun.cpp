@@ -196,6 +196,22 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
         reason = lock.errorText();
         return lock.isLocked();
     }
+    if (operation == "append")
+        return FileDoor::appendFile(a.at(1), a.at(2), reason);
+    if (operation == "appendPastLimit") {
+        // A record of that many bytes appended under a limit of the size
+        // of a file this process writes, as on a full disk: the write stops
+        // part way and fails.
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = rlim_t(std::stoul(a.at(3)));
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            reason = "cannot set the limit of a file's size";
+            return false;
+        }
+        return FileDoor::appendFile(a.at(1), std::string(std::stoul(a.at(2)), 'r'), reason);
+    }
     if (operation == "outsiderRename") {
         // Another program renaming a file onto a name, past the door.
         if (::rename(a.at(1).c_str(), a.at(2).c_str()) == 0)

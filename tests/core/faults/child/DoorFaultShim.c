@@ -32,6 +32,10 @@
  *                          (kestrune_fault_set_rival) is called right
  *                          before the call, which starts a second thread or
  *                          process on the same target there
+ *   KESTRUNE_FAULT_THEN    "kill" or "fail": a second strike at the call
+ *                          KESTRUNE_FAULT_THEN_AT (after the first), as a
+ *                          kill or a failing call while the operation takes
+ *                          back what it did before its first failure
  *   KESTRUNE_FAULT_STEPS   a file the calls counted are written to at the
  *                          end of the process, one line each ("openat",
  *                          "renameat2", ...), so that the harness knows how
@@ -196,6 +200,16 @@ static void unswap(void)
     swapping = 0;
 }
 
+static long thenAt(void)
+{
+    static long at = -1;
+    if (at < 0) {
+        const char* text = getenv("KESTRUNE_FAULT_THEN_AT");
+        at = text ? atol(text) : 0;
+    }
+    return at;
+}
+
 static long untilAt(void)
 {
     static long at = -1;
@@ -231,6 +245,18 @@ static int step(const char* name, int counted)
     const char* strike = getenv("KESTRUNE_FAULT_STRIKE");
     if (strike && strcmp(strike, "blink") == 0 && at == untilAt())
         unswap();
+    if (at == thenAt()) {
+        const char* then = getenv("KESTRUNE_FAULT_THEN");
+        if (then && strcmp(then, "kill") == 0) {
+            kill(getpid(), SIGKILL);
+            return 0;
+        }
+        if (then && strcmp(then, "fail") == 0) {
+            const char* error = getenv("KESTRUNE_FAULT_ERRNO");
+            errno = error && *error ? atoi(error) : EIO;
+            return 1;
+        }
+    }
     if (at != strikeAt())
         return 0;
     if (!strike || strcmp(strike, "kill") == 0) {

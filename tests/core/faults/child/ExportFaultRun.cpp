@@ -38,6 +38,10 @@ int runOnce(const std::vector<std::string>& a)
     ExportFolder folder(path);
     QString error;
     bool ok = folder.prepare(planned, &error);
+    // What the run says it leaves for the next export into the folder (as
+    // the program says it): a prepare or a take-back that could not take
+    // back all it made.
+    bool leftForNext = !ok && folder.preparedLeftForNext();
     if (ok && exporting) {
         QStringList written;
         for (const QString& name : planned) {
@@ -56,23 +60,34 @@ int runOnce(const std::vector<std::string>& a)
             }
             written.push_back(name);
         }
-        if (!ok) {
-            QString more;
-            if (!folder.rollBack(written, &more))
-                error += QStringLiteral("; ") + more;
-        } else if (a[0] == "export-back") {
+        // A commit that cannot make the export complete leaves it under
+        // way, and is taken back as a failed write is (as the program's
+        // export does).
+        bool tookBack = false;
+        if (ok && a[0] == "export-back") {
             ok = folder.rollBack(written, &error);
-        } else {
+            leftForNext = !ok;
+            tookBack = true;
+        } else if (ok) {
             ok = folder.commit(&error);
         }
+        if (!ok && !tookBack) {
+            QString more;
+            if (!folder.rollBack(written, &more)) {
+                error += QStringLiteral("; ") + more;
+                leftForNext = true;
+            }
+        }
     } else if (ok) {
-        ok = folder.rollBack(QStringList(), &error);
+        leftForNext = !(ok = folder.rollBack(QStringList(), &error));
     }
     if (ok) {
         std::cout << "ok\n";
         return 0;
     }
     std::cout << "failed\n" << error.toStdString() << '\n';
+    if (leftForNext)
+        std::cout << "left for the next export\n";
     return error.isEmpty() ? 2 : 1;
 }
 
