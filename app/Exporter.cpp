@@ -70,8 +70,8 @@ public:
         // folder's own lock, which exports through the library take too,
         // comes with the run's, so that the export never waits for it while
         // the run holds its own.
-        const std::unique_ptr<OutputLock> lock =
-            OutputLock::ofExportFolder(exportFolder, [this, &exportFolder] { tellWaiting(exportFolder); });
+        const std::unique_ptr<OutputLock> lock = OutputLock::ofExportFolder(
+            exportFolder, [this, &exportFolder] { tellWaiting(exportFolder); }, !buildArchive);
         if (!lock->isLocked())
             throw KestruneSingleProcessingError(QStringLiteral("Export folder \"%1\" cannot be locked: %2; it is left as "
                                                                "it is.")

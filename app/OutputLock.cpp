@@ -79,7 +79,8 @@ std::vector<std::unique_ptr<OutputLock>> OutputLock::takeTogether(const QStringL
     return locks;
 }
 
-std::unique_ptr<OutputLock> OutputLock::ofExportFolder(const QString& folder, const std::function<void()>& onWait)
+std::unique_ptr<OutputLock> OutputLock::ofExportFolder(const QString& folder, const std::function<void()>& onWait,
+                                                       bool intoFolder)
 {
     using Ptv::MVXDataControl::ExportFolder;
     std::unique_ptr<OutputLock> lock(new OutputLock);
@@ -120,7 +121,7 @@ std::unique_ptr<OutputLock> OutputLock::ofExportFolder(const QString& folder, co
         lock->m_lock.reset();
         return lock;
     }
-    lock->m_lent = std::make_unique<ExportFolder::LentLock>(resolved, std::move(held[1]));
+    lock->m_lent = std::make_unique<ExportFolder::LentLock>(resolved, std::move(held[1]), intoFolder);
     return lock;
 }
 

@@ -49,8 +49,11 @@ public:
     /// folder while this lock lives, so that no export waits for it while
     /// the run holds the other: a run neither waits for itself nor waits
     /// while holding. `onWait` is called once before waiting for another
-    /// holder.
-    static std::unique_ptr<OutputLock> ofExportFolder(const QString& folder, const std::function<void()>& onWait = {});
+    /// holder. An archive's run (`intoFolder` false) places its archive in
+    /// the folder and exports into none of that name: the folder's lock is
+    /// held, not lent.
+    static std::unique_ptr<OutputLock> ofExportFolder(const QString& folder, const std::function<void()>& onWait = {},
+                                                      bool intoFolder = true);
     ~OutputLock();
 
     OutputLock(const OutputLock&) = delete;

@@ -264,7 +264,7 @@ const QString& exportFolderCategory()
 
 } // namespace
 
-ExportFolder::LentLock::LentLock(const QString& folder, std::unique_ptr<Ptv::Core::AdvisoryLock> lock)
+ExportFolder::LentLock::LentLock(const QString& folder, std::unique_ptr<Ptv::Core::AdvisoryLock> lock, bool lend)
     : m_lock(std::move(lock))
 {
     if (!m_lock || !m_lock->isLocked() || !m_lock->heldFile(m_device, m_inode))
@@ -273,7 +273,7 @@ ExportFolder::LentLock::LentLock(const QString& folder, std::unique_ptr<Ptv::Cor
     const std::lock_guard<std::mutex> guard(held.mutex);
     m_lent = held.holders
                  .emplace(HeldExportFolders::Key{m_device, m_inode},
-                          HeldExportFolders::Holder{std::this_thread::get_id(), true, false,
+                          HeldExportFolders::Holder{std::this_thread::get_id(), lend, !lend,
                                                     QFileInfo(lockFilePathOf(folder)).fileName()})
                  .second;
 }

@@ -81,8 +81,12 @@ public:
     {
     public:
         /// `folder` in resolved form; `lock` taken on `lockFilePathOf`
-        /// it (a lock that is not held lends nothing).
-        LentLock(const QString& folder, std::unique_ptr<Ptv::Core::AdvisoryLock> lock);
+        /// it (a lock that is not held lends nothing). Without `lend` the
+        /// lock is only held, for a driver that exports into no folder of
+        /// that name (an archive placed in the folder): no export of this
+        /// thread takes its turn through it, nor is told apart from it by
+        /// its name.
+        LentLock(const QString& folder, std::unique_ptr<Ptv::Core::AdvisoryLock> lock, bool lend = true);
         ~LentLock();
 
         LentLock(const LentLock&) = delete;

@@ -221,7 +221,8 @@ Drawn draw(std::uint32_t seed)
 // The schedules that found faults, each with the fault it found; the
 // earlier three were drawn by seeds 1022, 1060 and 2005 before the draw
 // took merges, instances and saves between starts, the fourth by seed 65507
-// of a draw before that, the last by seed 1402887.
+// of a draw before that, one by seed 1402887, the last (written
+// shorter) by seed 6009.
 struct FoundSchedule
 {
     const char* fault;
@@ -272,6 +273,11 @@ const std::vector<FoundSchedule>& foundSchedules()
            {.kind = K::Export, .fault = F::FailStep, .at = 3, .error = SystemFiles},
            {.kind = K::ExportArchive, .saveAfter = 1}},
           {1, 2, 0}}},
+        // The export folder and the package are both "café": the archive,
+        // exported first into a temporary folder of the package's name,
+        // took that folder for the run's own folder moved away.
+        {"an archive into a folder of the package's name failed, the folder said to be moved or replaced",
+         {{{.kind = K::ExportArchive}, {.kind = K::Export}}, {0, 1}, 3}},
     };
     return found;
 }
