@@ -1146,6 +1146,9 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     EXPECT_TRUE(holdsWholePackage(folder.path("shared.mvx"), QStringLiteral("shared"), &sharedAfter, &why)) << why;
     EXPECT_EQ(sharedAfter.copies, shared.copies + 1) << "the clean merge";
     EXPECT_EQ(sharedAfter.instances, shared.instances) << "the clean merge";
+    // An update of p and q takes what the merges across left of their locks.
+    const ProgramRun acrossUpdated = runClean({"update", "p.mvx", "q.mvx", "--output-path", ".", "--output-name", "{inputName}"});
+    EXPECT_EQ(acrossUpdated.exitCode, 0) << ::testing::PrintToString(acrossUpdated);
     // An archive's runs lock the folder it goes into: the clean archive
     // takes what they left.
     bool archiving = false;
@@ -1160,6 +1163,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     const QByteArray out = naming().out;
     const QByteArray material = naming().material;
     for (const QByteArray& lockFile : {QByteArray(".x.mvx.lock"), QByteArray(".y.mvx.lock"), QByteArray(".shared.mvx.lock"),
+                                       QByteArray(".p.mvx.lock"), QByteArray(".q.mvx.lock"),
                                        "." + out + ".lock", "." + out + ".kestrune-export.lock", out + "/." + material + ".lock",
                                        out + "/." + material + ".kestrune-export.lock"}) {
         std::error_code error;
