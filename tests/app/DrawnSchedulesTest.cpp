@@ -311,7 +311,7 @@ const std::vector<FoundSchedule>& foundSchedules()
         // exported first into a temporary folder of the package's name,
         // took that folder for the run's own folder moved away.
         {"an archive into a folder of the package's name failed, the folder said to be moved or replaced",
-         {{{.kind = K::ExportArchive}, {.kind = K::Export}}, {0, 1}, 3}},
+         {{{.kind = K::ExportArchive}}, {0}, 3}},
         // Run 0 has locked p and stops at its first reading of q; run 1
         // merges p into q meanwhile.
         {"two merges of instances across, each of the other's output, made p and q depend on each other: a merge "
@@ -1147,8 +1147,13 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     EXPECT_EQ(sharedAfter.copies, shared.copies + 1) << "the clean merge";
     EXPECT_EQ(sharedAfter.instances, shared.instances) << "the clean merge";
     // An update of p and q takes what the merges across left of their locks.
-    const ProgramRun acrossUpdated = runClean({"update", "p.mvx", "q.mvx", "--output-path", ".", "--output-name", "{inputName}"});
-    EXPECT_EQ(acrossUpdated.exitCode, 0) << ::testing::PrintToString(acrossUpdated);
+    bool across = false;
+    for (const DrawnRun& run : drawn.runs)
+        across = across || isMergeAcross(run.kind);
+    if (across) {
+        const ProgramRun acrossUpdated = runClean({"update", "p.mvx", "q.mvx", "--output-path", ".", "--output-name", "{inputName}"});
+        EXPECT_EQ(acrossUpdated.exitCode, 0) << ::testing::PrintToString(acrossUpdated);
+    }
     // An archive's runs lock the folder it goes into: the clean archive
     // takes what they left.
     bool archiving = false;
@@ -1183,10 +1188,10 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 // material.mvx and shared.mvx, a stop at a late step of an export, two
 // edits merging into shared.mvx and each kind of limit of open files; 15,
 // 40, 42, 75 and 85 names of NFD, of NFC and NFD beside, of a newline, of
-// spaces and a tiled set; 10 a kill of an export past its sixteenth
-// change, 277, 2602 and 2747 stops at readings of x.mvx, p.mvx and q.mvx
-// and two edits merging into shared.mvx.
-const std::vector<std::uint32_t> fixedSeeds{2, 3, 4, 6, 10, 15, 40, 42, 75, 85, 119, 277, 314, 438, 831, 2602, 2747};
+// spaces and a tiled set; 4917 stops at readings of x.mvx and p.mvx and two
+// edits merging into shared.mvx, 18386 a stop at a reading of q.mvx and a
+// failing change of an export past its sixteenth.
+const std::vector<std::uint32_t> fixedSeeds{2, 3, 4, 6, 15, 40, 42, 75, 85, 119, 314, 438, 831, 4917, 18386};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.
