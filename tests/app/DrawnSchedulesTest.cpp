@@ -153,7 +153,7 @@ const FailingError failingErrors[] = {{"ENOSPC", "No space left on device"}, {"E
 
 // The shared files a run stops at a reading of; the first two are those
 // saved in place between the starts of runs.
-const char* const sharedFiles[] = {"x.mvx", "y.mvx", "material.mvx", "shared.mvx", "p.mvx", "q.mvx"};
+const char* const sharedFiles[] = {"x.mvx", "y.mvx", "material.mvx", "shared.mvx"};
 
 // The names a schedule gives the export folder, the exported package and
 // its bitmap (as bytes): plain ones, and odd ones a user's files have. A
@@ -312,11 +312,12 @@ const std::vector<FoundSchedule>& foundSchedules()
         // took that folder for the run's own folder moved away.
         {"an archive into a folder of the package's name failed, the folder said to be moved or replaced",
          {{{.kind = K::ExportArchive}}, {0}, 3}},
-        // Run 0 has locked p and stops at its first reading of q; run 1
-        // merges p into q meanwhile.
+        // Run 0 has locked p and stops before it locks q (its sixth step),
+        // or, where it takes no lock of q, at its reading of q; run 1 merges
+        // p into q meanwhile.
         {"two merges of instances across, each of the other's output, made p and q depend on each other: a merge "
          "took the lock of its output only, and each found no cycle in what the other had not saved yet",
-         {{{.kind = K::MergeQIntoP, .fault = F::Stop, .at = 1, .file = 5}, {.kind = K::MergePIntoQ}}, {0, 1}}},
+         {{{.kind = K::MergeQIntoP, .fault = F::StopAtStep, .at = 6}, {.kind = K::MergePIntoQ}}, {0, 1}}},
     };
     return found;
 }
@@ -1188,10 +1189,9 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 // material.mvx and shared.mvx, a stop at a late step of an export, two
 // edits merging into shared.mvx and each kind of limit of open files; 15,
 // 40, 42, 75 and 85 names of NFD, of NFC and NFD beside, of a newline, of
-// spaces and a tiled set; 4917 stops at readings of x.mvx and p.mvx and two
-// edits merging into shared.mvx, 18386 a stop at a reading of q.mvx and a
-// failing change of an export past its sixteenth.
-const std::vector<std::uint32_t> fixedSeeds{2, 3, 4, 6, 15, 40, 42, 75, 85, 119, 314, 438, 831, 4917, 18386};
+// spaces and a tiled set; 31 two edits merging into shared.mvx, 732 a stop
+// at a reading of x.mvx and a failing write of an export past its tenth.
+const std::vector<std::uint32_t> fixedSeeds{2, 3, 4, 6, 15, 31, 40, 42, 75, 85, 119, 314, 438, 732, 831};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.
