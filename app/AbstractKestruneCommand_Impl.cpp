@@ -95,6 +95,7 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
         m_currentInput.clear();
         finish();
         m_outputLocks.clear();
+        m_readLocks.clear();
         return result;
     } catch (const KestruneProcessingError& error) {
         logKestruneError(Ptv::Core::PathNames::text(error.what()));
@@ -103,10 +104,12 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
         for (const auto& held : m_outputLocks)
             completeOutput(held.first);
         m_outputLocks.clear();
+        m_readLocks.clear();
         logKestruneError(QStringLiteral("Terminating..."));
         return 1;
     } catch (...) {
         m_outputLocks.clear();
+        m_readLocks.clear();
         throw;
     }
 }
@@ -145,6 +148,7 @@ void AbstractKestruneCommand_Impl::lockOutputsReadBeforeSaved(const QStringList&
 {
     m_outputLocks.clear();
     m_lockOfInput.clear();
+    m_readLocks.clear();
     const OutputUse use = outputUse();
     if (use == OutputUse::None)
         return;
@@ -169,10 +173,25 @@ void AbstractKestruneCommand_Impl::lockOutputsReadBeforeSaved(const QStringList&
     QStringList keys;
     for (const auto& entry : m_outputLocks)
         keys.append(entry.first);
+    const qsizetype outputs = keys.size();
+    // A merge also takes its turn on the inputs it only reads (see
+    // `m_readLocks`), with the outputs: a run that merges into one of them
+    // waits. One that cannot be locked (a read-only library) is read all
+    // the same: no merge can save over it either.
+    if (use == OutputUse::MergesInto) {
+        QSet<QString> read;
+        for (const QString& key : std::as_const(inputKeys))
+            if (m_outputLocks.find(key) == m_outputLocks.end() && !read.contains(key) && Ptv::Core::PathStatus(key).exists()) {
+                read.insert(key);
+                keys.append(key);
+            }
+    }
     std::vector<std::unique_ptr<OutputLock>> locks =
         OutputLock::takeTogether(keys, [this](const QString& output) { tellWaiting(output); });
-    for (qsizetype i = 0; i < keys.size(); ++i)
+    for (qsizetype i = 0; i < outputs; ++i)
         m_outputLocks[keys[i]].lock = std::move(locks[std::size_t(i)]);
+    for (qsizetype i = outputs; i < keys.size(); ++i)
+        m_readLocks.push_back(std::move(locks[std::size_t(i)]));
 }
 
 void AbstractKestruneCommand_Impl::tellWaiting(const QString& output)

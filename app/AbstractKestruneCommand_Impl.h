@@ -163,6 +163,13 @@ private:
     };
     std::map<QString, HeldLock> m_outputLocks;
     QHash<QString, QString> m_lockOfInput;
+    // The locks of the inputs a merge reads and does not save over, held
+    // for the run: what it refuses or refers to is read from them (an
+    // instance of an input's graph makes the output depend on the input and
+    // on what the input depends on), and a merge that meets the run must not
+    // save one of them meanwhile (each would find no cycle in what the
+    // other had not saved yet).
+    std::vector<std::unique_ptr<OutputLock>> m_readLocks;
 };
 
 } // namespace ProgramCommand

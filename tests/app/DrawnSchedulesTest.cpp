@@ -52,7 +52,19 @@ namespace {
 
 // Every kind of run a schedule draws from, with its arguments (in the order
 // of the kinds).
-enum class RunKind { EditPlain, EditEmpty, UpdateInPlace, Export, ExportArchive, MergeEdit, MergeInstance, Instantiate };
+enum class RunKind
+{
+    EditPlain,
+    EditEmpty,
+    UpdateInPlace,
+    Export,
+    ExportArchive,
+    MergeEdit,
+    MergeInstance,
+    Instantiate,
+    MergeQIntoP,
+    MergePIntoQ
+};
 
 struct RunKindRow
 {
@@ -79,6 +91,12 @@ const std::vector<RunKindRow>& runKinds()
         {RunKind::MergeEdit, "edit x into shared", QStringList{"edit", "x.mvx"} + intoShared},
         {RunKind::MergeInstance, "instantiate y into shared", QStringList{"instantiate", "y.mvx"} + intoShared},
         {RunKind::Instantiate, "instantiate x", {"instantiate", "x.mvx", "--output-path", ".", "--output-name", "made"}},
+        // Instances merged across: each makes its output depend on the
+        // other's, so that the second to save is refused.
+        {RunKind::MergeQIntoP, "instantiate q into p",
+         {"instantiate", "q.mvx", "--output-path", ".", "--output-name", "p", "--output-merge"}},
+        {RunKind::MergePIntoQ, "instantiate p into q",
+         {"instantiate", "p.mvx", "--output-path", ".", "--output-name", "q", "--output-merge"}},
     };
     return rows;
 }
@@ -101,6 +119,22 @@ constexpr int StepShares = 1000;
 int stepOfShare(int share, int steps)
 {
     return 1 + int(std::int64_t(share) * (std::max(steps, 1) - 1) / (StepShares - 1));
+}
+
+// The changes and the writes below the folder each kind of run takes alone
+// (rounded up; an export that replaces an earlier one takes the most): a
+// kill or a failing change at a change and a failing write at a write are
+// drawn among them (and among the first 16 changes and 10 writes, where a
+// run takes fewer, so that some strike no step).
+int changesOf(RunKind kind)
+{
+    static const int changes[] = {16, 16, 16, 60, 16, 16, 16, 16, 16, 16};
+    return changes[int(kind)];
+}
+int writesOf(RunKind kind)
+{
+    static const int writes[] = {10, 10, 10, 32, 10, 10, 10, 10, 10, 10};
+    return writes[int(kind)];
 }
 
 // The limits of open files a run is given (soft, hard): as low as a run
@@ -209,7 +243,9 @@ Drawn draw(std::uint32_t seed)
         run.file = below(std::size(sharedFiles));
         run.error = below(std::size(failingErrors));
         run.stays = below(2) == 1;
-        run.at = run.fault == Fault::Stop ? 1 + below(2) : 1 + below(run.fault == Fault::FailWrite ? 10 : 16);
+        run.at = run.fault == Fault::Stop
+            ? 1 + below(2)
+            : 1 + below(std::size_t(run.fault == Fault::FailWrite ? writesOf(run.kind) : changesOf(run.kind)));
         if (run.fault == Fault::StopAtStep)
             run.at = below(StepShares);
         if (run.fault == Fault::FileLimit)
@@ -231,13 +267,13 @@ Drawn draw(std::uint32_t seed)
 // The schedules that found faults, each with the fault it found; the
 // earlier three were drawn by seeds 1022, 1060 and 2005 before the draw
 // took merges, instances and saves between starts, the fourth by seed 65507
-// of a draw before that, the last by seed 1402887. A kill or a failing
-// change or write is named by its call and its number among that call's
-// (the call the number of changes or writes it was found at fell on, as the
-// kill-point shim counted them then), so that it stays on its call when the
-// shim counts more kinds of call; a failing write past the run's last
-// write below the folder, which struck nothing when found, keeps its
-// number.
+// of a draw before that, one by seed 1402887, one (written shorter) by seed
+// 6009. A kill or a failing change or write is named by its call and its
+// number among that call's (the call the number of changes or writes it was
+// found at fell on, as the kill-point shim counted them then), so that it
+// stays on its call when the shim counts more kinds of call; a failing write
+// past the run's last write below the folder, which struck nothing when
+// found, keeps its number.
 struct FoundSchedule
 {
     const char* fault;
@@ -300,6 +336,17 @@ const std::vector<FoundSchedule>& foundSchedules()
            {.kind = K::Export, .fault = F::FailStep, .at = 1, .error = SystemFiles, .call = "unlinkat"},
            {.kind = K::ExportArchive, .saveAfter = 1}},
           {1, 2, 0}}},
+        // The export folder and the package are both "café": the archive,
+        // exported first into a temporary folder of the package's name,
+        // took that folder for the run's own folder moved away.
+        {"an archive into a folder of the package's name failed, the folder said to be moved or replaced",
+         {{{.kind = K::ExportArchive}}, {0}, 3}},
+        // Run 0 has locked p and stops before it locks q (its sixth step,
+        // the share 260 of a merge's 21 to 24 steps), or, where it takes no
+        // lock of q, at its reading of q; run 1 merges p into q meanwhile.
+        {"two merges of instances across, each of the other's output, made p and q depend on each other: a merge "
+         "took the lock of its output only, and each found no cycle in what the other had not saved yet",
+         {{{.kind = K::MergeQIntoP, .fault = F::StopAtStep, .at = 260}, {.kind = K::MergePIntoQ}}, {0, 1}}},
     };
     return found;
 }
@@ -360,6 +407,28 @@ QStringList argumentsOf(const DrawnRun& run, std::size_t number)
 bool isExport(RunKind kind)
 {
     return kind == RunKind::Export || kind == RunKind::ExportArchive;
+}
+
+bool isMergeAcross(RunKind kind)
+{
+    return kind == RunKind::MergeQIntoP || kind == RunKind::MergePIntoQ;
+}
+
+// What a merge says when its input depends on its output.
+const QString& refusedAcross()
+{
+    static const QString text = QStringLiteral("which depends on the output; the output is left as it is");
+    return text;
+}
+
+// The files a package's dependencies name.
+QStringList dependencyFiles(const QString& path)
+{
+    QStringList files;
+    const QDomDocument document = EditTest::readDocument(path);
+    for (const QDomElement& dependency : EditTest::children(EditTest::elementAt(document.documentElement(), "dependencies"), "dependency"))
+        files.append(QFileInfo(EditTest::valueAt(dependency, "filename")).fileName());
+    return files;
 }
 
 // Whether the folder holds one whole export of the names: its files and a
@@ -719,6 +788,8 @@ protected:
         ASSERT_TRUE(writeBytes(folder.path("y.mvx"), original));
         ASSERT_TRUE(renumberPast(folder.path("y.mvx"), folder.path("x.mvx")));
         ASSERT_TRUE(writeBytes(folder.path("shared.mvx"), sharedOriginal));
+        ASSERT_TRUE(writeBytes(folder.path("p.mvx"), original));
+        ASSERT_TRUE(writeBytes(folder.path("q.mvx"), original));
         ASSERT_TRUE(fs::create_directory(pathOf(naming().out), error)) << error.message();
         if (!isUtf8(naming().out)) {
             fs::create_directory_symlink(naming().out.toStdString(), pathOf("outlink"), error);
@@ -813,7 +884,7 @@ protected:
     // (`isKnownFile`) and in the export folder (`isKnownExportFile`).
     bool isKnownFile(const QString& name) const
     {
-        QStringList known{"x.mvx", "y.mvx", materialFile(), "shared.mvx", QFile::decodeName(naming().out)};
+        QStringList known{"x.mvx", "y.mvx", materialFile(), "shared.mvx", "p.mvx", "q.mvx", QFile::decodeName(naming().out)};
         for (const QByteArray& bitmap : bitmapFiles(naming()))
             known.append(QString::fromUtf8(bitmap));
         if (!isUtf8(naming().out))
@@ -987,6 +1058,11 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         // An export that cannot take itself back (its calls fail from then
         // on) leaves that to the next one, as it says.
         exportLeftForNext = exportLeftForNext || (isExport(drawnRun.kind) && run.exitCode == 1 && saysLeftForNext(run));
+        // A merge across that finds its output depending on its input (the
+        // other merged first) is refused, as it says.
+        if (isMergeAcross(drawnRun.kind) && run.exitCode == 1 && run.err.contains(refusedAcross())) {
+            continue;
+        }
         // Runs without a failing call go through; a failure names its cause.
         if (drawnRun.fault == Fault::None || drawnRun.fault == Fault::Stop || drawnRun.fault == Fault::StopAtStep) {
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -1026,6 +1102,16 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     if (exportFailed && !excused) {
         EXPECT_TRUE(leavesNothingOfAFailedExport(folder.path(exportView()), &why)) << why;
     }
+
+    // Merges across never make p and q depend on each other, which a merge
+    // refuses: each holds a whole package.
+    for (const char* file : {"p.mvx", "q.mvx"}) {
+        AddedGraphs across;
+        EXPECT_TRUE(holdsWholePackage(folder.path(file), QStringLiteral("noise"), &across, &why)) << why;
+    }
+    EXPECT_FALSE(dependencyFiles(folder.path("p.mvx")).contains(QStringLiteral("q.mvx"))
+                 && dependencyFiles(folder.path("q.mvx")).contains(QStringLiteral("p.mvx")))
+        << "p.mvx and q.mvx depend on each other";
 
     // Every file holds one whole version, and exit 0 of an edit comes with
     // its change in both files (no run adds presets back).
@@ -1128,6 +1214,14 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     EXPECT_TRUE(holdsWholePackage(folder.path("shared.mvx"), QStringLiteral("shared"), &sharedAfter, &why)) << why;
     EXPECT_EQ(sharedAfter.copies, shared.copies + 1) << "the clean merge";
     EXPECT_EQ(sharedAfter.instances, shared.instances) << "the clean merge";
+    // An update of p and q takes what the merges across left of their locks.
+    bool across = false;
+    for (const DrawnRun& run : drawn.runs)
+        across = across || isMergeAcross(run.kind);
+    if (across) {
+        const ProgramRun acrossUpdated = runClean({"update", "p.mvx", "q.mvx", "--output-path", ".", "--output-name", "{inputName}"});
+        EXPECT_EQ(acrossUpdated.exitCode, 0) << ::testing::PrintToString(acrossUpdated);
+    }
     // An archive's runs lock the folder it goes into: the clean archive
     // takes what they left.
     bool archiving = false;
@@ -1142,6 +1236,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     const QByteArray out = naming().out;
     const QByteArray material = naming().material;
     for (const QByteArray& lockFile : {QByteArray(".x.mvx.lock"), QByteArray(".y.mvx.lock"), QByteArray(".shared.mvx.lock"),
+                                       QByteArray(".p.mvx.lock"), QByteArray(".q.mvx.lock"),
                                        "." + out + ".lock", "." + out + ".kestrune-export.lock", out + "/." + material + ".lock",
                                        out + "/." + material + ".kestrune-export.lock"}) {
         std::error_code error;
@@ -1161,8 +1256,9 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 // material.mvx and shared.mvx, a stop at a late step of an export, two
 // edits merging into shared.mvx and each kind of limit of open files; 15,
 // 40, 42, 75 and 85 names of NFD, of NFC and NFD beside, of a newline, of
-// spaces and a tiled set.
-const std::vector<std::uint32_t> fixedSeeds{2, 3, 4, 6, 15, 40, 42, 75, 85, 119, 314, 438, 831};
+// spaces and a tiled set; 31 two edits merging into shared.mvx, 732 a stop
+// at a reading of x.mvx and a failing write of an export past its tenth.
+const std::vector<std::uint32_t> fixedSeeds{2, 3, 4, 6, 15, 31, 40, 42, 75, 85, 119, 314, 438, 732, 831};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.
@@ -1249,6 +1345,7 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
     // soft limit below a high hard one.
     std::vector<bool> limits(3, false);
     bool lateStop = false;
+    bool lateStrike = false;
     std::vector<bool> names(namings().size(), false);
     std::vector<Drawn> fixed;
     for (const std::uint32_t seed : fixedSeeds)
@@ -1273,6 +1370,10 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
                 limits[limit.soft < limit.hard ? 2 : limit.soft < 256 ? 0 : 1] = true;
             }
             lateStop = lateStop || (run.fault == Fault::StopAtStep && isExport(run.kind) && run.at > StepShares / 8);
+            lateStrike = lateStrike
+                || (run.kind == RunKind::Export
+                    && (((run.fault == Fault::Kill || run.fault == Fault::FailStep) && run.at > 16)
+                        || (run.fault == Fault::FailWrite && run.at > 10)));
         }
         mergesMeet = mergesMeet || mergedEdits > 1;
     }
@@ -1290,6 +1391,7 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
     for (std::size_t i = 0; i < limits.size(); ++i)
         EXPECT_TRUE(limits[i]) << "a limit of open files of kind " << i;
     EXPECT_TRUE(lateStop) << "a stop at a step of an export past its first eighth";
+    EXPECT_TRUE(lateStrike) << "a kill or a failing call of an export past its sixteenth change or tenth write";
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_TRUE(names[i]) << "names: " << namings()[i].what;
     // Every step of a run is a point a stop is drawn at.

@@ -326,18 +326,6 @@ TEST_F(ExportCommand, AnArchiveOfANameTakenGetsTheNextFreeName)
         << ::testing::PrintToString(result);
 }
 
-// An archive whose output folder is named as the package: the run's lock
-// of that folder is no lock of the export into its working folder, which
-// bears the same name.
-TEST_F(ExportCommand, AnArchiveIntoAFolderNamedAsThePackageIsMade)
-{
-    const ProgramRun result = run({"export", "in/material.mvx", "--output-path", "material", "--build-archive"});
-    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
-    const QStringList made = filesBelow(path("material"));
-    ASSERT_EQ(made.size(), 1) << made.join(", ").toStdString();
-    EXPECT_TRUE(made.first().startsWith("material_") && made.first().endsWith(".7z")) << made.first().toStdString();
-}
-
 TEST_F(ExportCommand, BuildsA7zArchiveThat7ZipAndLibarchiveRead)
 {
     const ProgramRun folder = run({"export", "in/material.mvx", "--output-path", "folder"});
@@ -537,6 +525,36 @@ TEST_F(ExportCommand, AnArchiveNamePastTheLimitSaysWhy)
         << ::testing::PrintToString(result);
     EXPECT_TRUE(result.err.contains("Failed to generate archive.")) << ::testing::PrintToString(result);
     EXPECT_FALSE(QFileInfo::exists(path("out")));
+}
+
+// An archive goes into a folder named as the package as into any other
+// (the archive is first exported into a temporary folder of that name),
+// however the folder is named: by a path that ends in the name, or as the
+// working folder.
+TEST_F(ExportCommand, AnArchiveGoesIntoAFolderOfThePackagesName)
+{
+    struct Row
+    {
+        QString workingFolder;
+        QString input;
+        QString output;
+        QString archives;
+    };
+    const Row rows[] = {
+        {"", "in/material.mvx", "material", "material"},
+        {"", "in/material.mvx", "out/material", "out/material"},
+        {"in/material", "../material.mvx", ".", "in/material"},
+        {"", "in/material.mvx", "out/material/", "out/material"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(QDir().mkpath(path(row.workingFolder.isEmpty() ? "." : row.workingFolder)));
+        const ProgramRun result = runKestrune({"export", row.input, "--output-path", row.output, "--build-archive"},
+                                              path(row.workingFolder.isEmpty() ? "." : row.workingFolder));
+        EXPECT_EQ(result.exitCode, 0) << row.output.toStdString() << ": " << ::testing::PrintToString(result);
+        const QStringList archives = QDir(path(row.archives)).entryList({QStringLiteral("material_*.7z")}, QDir::Files);
+        EXPECT_EQ(archives.size(), 1) << row.output.toStdString() << ": " << archives.join(", ").toStdString();
+        ASSERT_TRUE(QDir(path(row.archives)).removeRecursively());
+    }
 }
 
 TEST_F(ExportCommand, PreservedAliasesAreNeitherCopiedNorRedirected)
