@@ -22,6 +22,7 @@
 #include "mvxdatacontrol/data/DataTools.h"
 
 #include "PackagesListFixture.h"
+#include "support/TestSupport.h"
 #include "UrlToolsFixture.h"
 
 using namespace Ptv::MVXDataControl;
@@ -561,7 +562,7 @@ TEST(DataToolsResources, TemporaryCopiesGoFromTheirOwnFolderOnly)
             const bool copied = !DataTools::copyToResourcesFolder(QString(), folder.filePath("bark.png"), true).isEmpty();
             const bool exchanged = ::rename(temporary.c_str(), held.c_str()) == 0
                                    && ::symlink(folder.filePath("elsewhere").toLocal8Bit().constData(), temporary.c_str()) == 0;
-            std::exit(copied && exchanged ? 0 : 1);
+            TestSupport::exitChild(copied && exchanged ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(readFile(folder.filePath("elsewhere/bark.png")), QByteArray("the user's"));

@@ -1,6 +1,10 @@
 #include "support/TestSupport.h"
 
+#include "core/Sanitizers.h"
+
+#include <atomic>
 #include <cctype>
+#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,6 +77,17 @@ bool waitUntil(const std::function<bool()>& condition, int milliseconds)
 }
 
 namespace {
+std::atomic<bool> leakCheckOff{false};
+} // namespace
+
+void exitChild(int code)
+{
+    leakCheckOff = true;
+    std::exit(code);
+}
+
+
+namespace {
 
 template <typename T>
 QByteArray littleEndian(T value)
@@ -113,3 +128,11 @@ QByteArray be32(std::uint32_t value)
 }
 
 } // namespace TestSupport
+
+#if defined(KESTRUNE_ADDRESS_SANITIZER)
+// Asked by the leak check before it runs at exit.
+extern "C" int __lsan_is_turned_off()
+{
+    return TestSupport::leakCheckOff.load() ? 1 : 0;
+}
+#endif

@@ -40,6 +40,12 @@ bool writeFile(const QString& path, const QByteArray& bytes);
 // where a file watch's delivery took more than 5 s.
 bool waitUntil(const std::function<bool()>& condition, int milliseconds = 60000);
 
+// Ends a forked child (a death test's) as `std::exit` does, running what a
+// process runs at its end, but without the leak check at exit of a
+// sanitizer build: the threads the parent had are gone in the child, and
+// what they held would be counted as leaks.
+[[noreturn]] void exitChild(int code);
+
 // The value as little-endian bytes.
 QByteArray le16(std::uint16_t value);
 QByteArray le32(std::uint32_t value);
