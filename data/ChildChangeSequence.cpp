@@ -1,5 +1,6 @@
 #include "data/ChildChangeSequence.h"
 
+#include <exception>
 #include <utility>
 
 #include <QScopeGuard>
@@ -16,6 +17,17 @@ ChildChangeSequence::ChildChangeSequence(Steps steps)
 }
 
 ChildChangeSequence::~ChildChangeSequence() = default;
+
+template <typename Call>
+void ChildChangeSequence::contained(std::exception_ptr& failure, Call&& call)
+{
+    try {
+        call();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+}
 
 std::vector<std::size_t> ChildChangeSequence::removedPositionsOnly(const ChildChangeList& changes)
 {
@@ -98,31 +110,44 @@ ChildChangeSequence::Outcome ChildChangeSequence::run(const ChildChangeList& cha
         if (alive)
             m_replaying = false;
     });
-    if (!replayOne(changes, fill, children))
-        return Ended;
+    // A step that throws does not cut the replay short: the mirror is kept
+    // in step, and the first exception reaches the caller at the end.
+    std::exception_ptr failure;
+    const auto ended = [&failure](Outcome outcome) {
+        if (failure)
+            std::rethrow_exception(failure);
+        return outcome;
+    };
+    if (!replayOne(changes, fill, children, failure))
+        return ended(Ended);
     while (!m_waiting.empty()) {
         // Taken out first: the change lives on the stack while its steps
         // run, whatever becomes of the sequence.
         const Change next = std::move(m_waiting.front());
         m_waiting.pop_front();
-        if (!replayOne(next.changes, next.fill, next.children))
-            return Ended;
+        if (!replayOne(next.changes, next.fill, next.children, failure))
+            return ended(Ended);
     }
-    return Replayed;
+    return ended(Replayed);
 }
 
 bool ChildChangeSequence::replayOne(const ChildChangeList& changes, bool fill,
-                                    const std::vector<DataPointerBox<BaseObject>>& children)
+                                    const std::vector<DataPointerBox<BaseObject>>& children,
+                                    std::exception_ptr& failure)
 {
     const Ptv::Core::LifeGuard alive(m_life);
-    const auto finished = [this, &alive] {
+    const auto finished = [this, &alive, &failure] {
         if (alive && m_steps.finish)
-            m_steps.finish();
+            contained(failure, m_steps.finish);
         return bool(alive);
     };
     if (!fill && m_steps.removeAll) {
         const std::vector<std::size_t> removed = removedPositionsOnly(changes);
-        if (!removed.empty() && m_steps.removeAll(removed))
+        // A removal whose announcement threw has taken the entries out.
+        bool taken = false;
+        if (!removed.empty())
+            contained(failure, [&] { taken = true; taken = m_steps.removeAll(removed); });
+        if (taken)
             return finished();
     }
     // The steps below stop calling out once the sequence has ended; the
@@ -134,23 +159,24 @@ bool ChildChangeSequence::replayOne(const ChildChangeList& changes, bool fill,
         ChildChangeSequence* sequence;
         const Ptv::Core::LifeGuard* alive;
         const std::vector<DataPointerBox<BaseObject>>* children;
+        std::exception_ptr* failure;
         std::size_t next;
-    } replaying{this, &alive, &children, 0};
+    } replaying{this, &alive, &children, &failure, 0};
     ChildChangeReplay::Steps steps;
     steps.insert = [state = &replaying](std::size_t at, std::size_t content) {
         const auto& children = *state->children;
         BaseObject* child = state->next < children.size() ? children[state->next].get() : nullptr;
         ++state->next;
         if (*state->alive && state->sequence->m_steps.insert)
-            state->sequence->m_steps.insert(at, content, child);
+            contained(*state->failure, [&] { state->sequence->m_steps.insert(at, content, child); });
     };
     steps.remove = [state = &replaying](std::size_t at) {
         if (*state->alive && state->sequence->m_steps.remove)
-            state->sequence->m_steps.remove(at);
+            contained(*state->failure, [&] { state->sequence->m_steps.remove(at); });
     };
     steps.move = [state = &replaying](std::size_t from, std::size_t to) {
         if (*state->alive && state->sequence->m_steps.move)
-            state->sequence->m_steps.move(from, to);
+            contained(*state->failure, [&] { state->sequence->m_steps.move(from, to); });
     };
     if (fill)
         ChildChangeReplay::insertAll(children.size(), steps);

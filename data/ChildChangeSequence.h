@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -23,7 +24,11 @@ class ContainerListBase;
 /// The children a replay brings in are read when its change arrives, so a
 /// later change of the list does not shift them. A slot may also destroy
 /// the mirror's owner, and with it the sequence, a member of the owner: the
-/// replay then stops at once and says so.
+/// replay then stops at once and says so. A step may throw (a slot of its
+/// announcement): the replay still runs the change's other steps and the
+/// changes that wait, so the mirror stays in step with the list, and the
+/// first exception then reaches the caller of `replay` or `fill`. A step
+/// makes or drops its entry also when a slot of its announcement throws.
 class ChildChangeSequence
 {
 public:
@@ -88,9 +93,13 @@ private:
 
     /// Replays the change, then those that wait, while the sequence lives.
     Outcome run(const ChildChangeList& changes, bool fill, const std::vector<DataPointerBox<BaseObject>>& children);
-    /// Replays one change; false when the sequence ended meanwhile.
+    /// Replays one change; false when the sequence ended meanwhile. The
+    /// first exception of a step is kept in `failure`.
     bool replayOne(const ChildChangeList& changes, bool fill,
-                   const std::vector<DataPointerBox<BaseObject>>& children);
+                   const std::vector<DataPointerBox<BaseObject>>& children, std::exception_ptr& failure);
+    /// Makes the call, keeping its exception in `failure` when none is kept.
+    template <typename Call>
+    static void contained(std::exception_ptr& failure, Call&& call);
     static std::vector<DataPointerBox<BaseObject>> insertedChildren(const ContainerListBase& list,
                                                                     const ChildChangeList& changes);
 

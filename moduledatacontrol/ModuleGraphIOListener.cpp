@@ -329,9 +329,13 @@ Ptv::Data::ChildChangeSequence::Steps ModuleGraphIOListener::recordSteps()
         unindexRecord(it);
         it->nodeController = nullptr;
         const Ptv::Core::LifeGuard alive(this);
+        // The record goes after the announcement, also when a slot of it
+        // throws.
+        const auto drop = qScopeGuard([this, &alive, at, it] {
+            if (alive)
+                eraseRecord(at, it);
+        });
         Q_EMIT graphIORemoved(*it, at);
-        if (alive)
-            eraseRecord(at, it);
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         const auto it = recordAt(from);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QScopeGuard>
 
 #include "core/LifeGuard.h"
 #include "data/ChildChangeList.h"
@@ -132,9 +133,13 @@ Ptv::Data::ChildChangeSequence::Steps InputValueListController::identifierSteps(
         if (at >= m_identifiers.size())
             return;
         const Ptv::Core::LifeGuard alive(m_life);
+        // The entry goes after the announcement, also when a slot of it
+        // throws.
+        const auto drop = qScopeGuard([this, &alive, at] {
+            if (alive)
+                m_identifiers.erase(m_identifiers.begin() + std::ptrdiff_t(at));
+        });
         inputValueRemoved(at);
-        if (alive)
-            m_identifiers.erase(m_identifiers.begin() + std::ptrdiff_t(at));
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         if (from >= m_identifiers.size() || to >= m_identifiers.size())

@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/graph/UsagesController.h"
 
 #include <QObject>
+#include <QScopeGuard>
 
 #include "core/LifeGuard.h"
 #include "data/DataMessage.h"
@@ -68,13 +69,15 @@ Ptv::Data::ChildChangeSequence::Steps UsagesController::usageSteps()
             return;
         UsageController* controller = m_controllers[at];
         // A slot that destroys this controller deletes the usage's with
-        // the others.
+        // the others; the entry goes also when a slot throws.
         const Ptv::Core::LifeGuard alive(m_life);
+        const auto drop = qScopeGuard([this, &alive, at, controller] {
+            if (!alive)
+                return;
+            m_controllers.erase(m_controllers.begin() + std::ptrdiff_t(at));
+            delete controller;
+        });
         usageRemoved(controller, at);
-        if (!alive)
-            return;
-        m_controllers.erase(m_controllers.begin() + std::ptrdiff_t(at));
-        delete controller;
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         if (from >= m_controllers.size() || to >= m_controllers.size())

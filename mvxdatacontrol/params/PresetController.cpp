@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QScopeGuard>
 
 #include "core/LifeGuard.h"
 #include "data/DataMessage.h"
@@ -146,13 +147,16 @@ Ptv::Data::ChildChangeSequence::Steps PresetController::inputSteps()
         if (at >= m_inputs.size())
             return;
         const Ptv::Core::LifeGuard alive(m_life);
+        // The entry goes after the announcement, also when a slot of it
+        // throws; it is gone with the controller otherwise.
+        const auto drop = qScopeGuard([this, &alive, at] {
+            if (!alive)
+                return;
+            PresetInputController* input = m_inputs[at];
+            m_inputs.erase(m_inputs.begin() + std::ptrdiff_t(at));
+            delete input;
+        });
         presetInputRemoved(at);
-        // Gone with the controller otherwise.
-        if (!alive)
-            return;
-        PresetInputController* input = m_inputs[at];
-        m_inputs.erase(m_inputs.begin() + std::ptrdiff_t(at));
-        delete input;
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         if (from >= m_inputs.size() || to >= m_inputs.size())

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -312,4 +313,50 @@ TEST_F(SequenceFixture, TheEndOfEachChangeIsToldBeforeTheNextOne)
     });
     root.items.removeListener(&hearing);
     EXPECT_EQ(log, (std::vector<std::string>{"+3:10", "+4:11", "end", "-all1", "end"}));
+}
+
+// A slot of a step throws, after it edited the list (the edit waits for
+// the replay): the other steps of the change and the change that waited
+// still reach the view, the exception reaches the caller of the command,
+// and the view is in step with the list the failed command left; through a
+// later command, its undo (the slot throws again on a removal) and redo.
+TEST_F(SequenceFixture, AStepThatThrowsLeavesTheViewInStep)
+{
+    MirrorView view(root.items);
+    bool armed = true;
+    view.onInserted = [&](unsigned uid) {
+        if (!armed || uid < 10)
+            return;
+        armed = false;
+        edit([this](ModificationContext& c) { root.items.pushBack(c, new Item(30)); });
+        throw std::runtime_error("a slot failed");
+    };
+    const auto twoIn = [this](ModificationContext& c) {
+        root.items.insert(c, 1, new Item(10));
+        root.items.insert(c, 2, new Item(11));
+    };
+    last.reset();
+    EXPECT_THROW(edit(twoIn), std::runtime_error);
+    EXPECT_EQ(view.entries, childUids(root.items)) << "after the failed command";
+    EXPECT_EQ(childUids(root.items), (std::vector<unsigned>{1, 2, 3})) << "the failed command is rolled back";
+    EXPECT_FALSE(last);
+    view.onInserted = nullptr;
+    edit(twoIn);
+    EXPECT_EQ(view.entries, childUids(root.items)) << "after the command";
+    ASSERT_TRUE(last);
+    armed = true;
+    view.onRemoved = [&](unsigned uid) {
+        if (!armed || uid < 10)
+            return;
+        armed = false;
+        throw std::runtime_error("a slot failed");
+    };
+    try {
+        last->undo();
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(view.entries, childUids(root.items)) << "after the undo";
+    view.onRemoved = nullptr;
+    last->redo();
+    EXPECT_EQ(view.entries, childUids(root.items)) << "after the redo";
 }

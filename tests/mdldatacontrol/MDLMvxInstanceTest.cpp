@@ -567,9 +567,6 @@ TEST_P(MvxInstanceSlots, TheConnectorsFollowEditsOfSlotsDuringTheReplay)
 {
     const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorListenerActions().at(GetParam());
     SCOPED_TRACE(test.name);
-    if (test.throwsOut)
-        GTEST_SKIP() << "a slot's exception during the replay of the bridgings frees memory that is not the "
-                        "heap's (free(): invalid pointer): not mended yet";
     MDLGraphNodeControllerMVXGraphInstance* node = mvx.controller;
     ASSERT_TRUE(node);
     bool fired = false;

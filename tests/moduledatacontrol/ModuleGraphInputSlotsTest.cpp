@@ -199,11 +199,6 @@ TEST_P(ModuleGraphInputSlots, TheInputsSurviveWhatTheirSlotsDo)
         break;
     }
     TestSupport::runStepUnderAction(slotEdit.throwsOut, true, run);
-    if (slotEdit.throwsOut && step() == Step::Hide) {
-        QObject::disconnect(connection);
-        GTEST_SKIP() << "a slot's exception cuts the inputs listener's replay of the hiding short: the input's "
-                        "record stays, without its node controller (not mended yet)";
-    }
     EXPECT_TRUE(acted) << slotEdit.name;
     QObject::disconnect(connection);
     EXPECT_EQ(uncontrolled, 0) << slotEdit.name;

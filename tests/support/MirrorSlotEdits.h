@@ -115,15 +115,6 @@ inline void mirrorSlotAct(const MirrorSlotEdit& test, const std::function<void()
         inCommand();
 }
 
-/// What is known of a mirror whose slot throws: a slot's exception cuts the
-/// mirror's replay of the change short, and the mirror is left out of step
-/// with its list (not mended yet).
-inline const char* mirrorCutShortByAThrow()
-{
-    return "a slot's exception cuts the mirror's replay of the change short, and the mirror is left out of step "
-           "with its list: not mended yet";
-}
-
 /// Runs the step under test of a case (`step`, which makes the one command
 /// the slot hears): a throwing slot's exception reaches its caller.
 inline void runMirrorStep(const MirrorSlotEdit& test, const std::function<void()>& step)
@@ -136,15 +127,25 @@ inline void runMirrorStep(const MirrorSlotEdit& test, const std::function<void()
 /// step) after it, its undo and its redo, and whether the slot acted
 /// (`fired`, cleared before each step): on the command and the redo for a
 /// slot of insertions, on the undo for one of removals. A slot that threw
-/// acts once: the undo and redo then show that the mirror stays usable.
+/// acts once: the mirror is in step with the list the failed command left,
+/// and through the undo and redo of a command kept all the same.
 inline void expectInStepThroughUndoAndRedo(const QList<Ptv::Core::ICommand::SPtr>& steps, const MirrorSlotEdit& test,
                                            bool& fired, const std::function<void(const char* step)>& inStep)
 {
     if (test.throwsOut) {
-        // The process lived and the exception reached the caller; what the
-        // mirror is left with is not in step yet.
+        // The process lived and the exception reached the caller; the slot,
+        // which stays fired, does not act again.
         EXPECT_TRUE(fired) << "the step's slot acted";
-        GTEST_SKIP() << mirrorCutShortByAThrow();
+        inStep("after the throw");
+        for (const Ptv::Core::ICommand::SPtr& step : steps) {
+            const auto command = step.dynamicCast<Ptv::Core::IUndoableCommand>();
+            ASSERT_TRUE(command);
+            ASSERT_TRUE(command->undo());
+            inStep("after the undo");
+            ASSERT_TRUE(command->redo());
+            inStep("after the redo");
+        }
+        return;
     }
     ASSERT_EQ(steps.size(), 1);
     const auto command = steps.front().dynamicCast<Ptv::Core::IUndoableCommand>();

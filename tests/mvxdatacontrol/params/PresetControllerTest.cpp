@@ -128,8 +128,6 @@ TEST_P(PresetControllerTest, TheMirrorFollowsEditsOfSlotsDuringTheReplay)
         ASSERT_TRUE(command);
         TestSupport::runMirrorStep(test, [&] { command->undo(); });
         EXPECT_TRUE(fired);
-        if (test.throwsOut)
-            GTEST_SKIP() << TestSupport::mirrorCutShortByAThrow();
         expectInStep(mirror, "after the undo");
         command->redo();
         expectInStep(mirror, "after the redo");
