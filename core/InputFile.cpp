@@ -137,18 +137,22 @@ InputFile::Whole InputFile::readInto(std::uint64_t maxBytes, const std::function
     m_position = 0;
     while (true) {
         if (length == capacity) {
-            // Full: the file may have grown since it was opened.
-            if (capacity >= maxBytes) {
-                char probe = 0;
-                const std::int64_t more = read(&probe, 1);
-                if (more < 0)
-                    return failed();
-                if (more > 0)
-                    return tooLarge();
+            // Full: the file may have grown since it was opened. A byte
+            // more says so before room is made for the rest, so that what
+            // is read keeps no room it does not fill (many small files read
+            // whole would each hold a chunk they never use).
+            char probe = 0;
+            const std::int64_t more = read(&probe, 1);
+            if (more < 0)
+                return failed();
+            if (more == 0)
                 break;
-            }
+            if (capacity >= maxBytes)
+                return tooLarge();
             capacity = std::size_t(std::min<std::uint64_t>(maxBytes, std::uint64_t(capacity) * 2 + InputChunkSize));
             data = grow(capacity);
+            data[length++] = probe;
+            continue;
         }
         const std::int64_t count = read(data + length, capacity - length);
         if (count < 0)

@@ -132,6 +132,33 @@ TEST_F(FileDoorTest, ReadingIsBounded)
     EXPECT_EQ(array, "0123456789");
 }
 
+// A file read whole keeps no room it does not fill: an archive of many
+// small files holds each one's bytes, not a chunk for each; and a file
+// that grew since it was opened is read whole.
+TEST_F(FileDoorTest, AFileReadWholeHoldsItsBytesAndNoMore)
+{
+    for (const qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(100), qsizetype(70000)}) {
+        put("small", QByteArray(size, 'x'));
+        QByteArray array;
+        QString error;
+        ASSERT_TRUE(FileDoorQt::readFile(qpath("small"), 1 << 20, array, &error)) << error.toStdString();
+        EXPECT_EQ(array.size(), size);
+        EXPECT_LT(array.capacity(), 2 * size + 4096) << size << " bytes read";
+    }
+    put("growing", "0123");
+    InputFile file;
+    std::string reason;
+    ASSERT_TRUE(file.open(path("growing"), reason)) << reason;
+    {
+        QFile more(qpath("growing"));
+        ASSERT_TRUE(more.open(QIODevice::Append));
+        ASSERT_EQ(more.write("456789"), 6);
+    }
+    std::string bytes;
+    EXPECT_EQ(file.readAll(1 << 20, bytes, reason), InputFile::Whole::Read) << reason;
+    EXPECT_EQ(bytes, "0123456789");
+}
+
 // An input file read by lines, in blocks and at offsets.
 TEST_F(FileDoorTest, InputFileReadsLinesBlocksAndOffsets)
 {
