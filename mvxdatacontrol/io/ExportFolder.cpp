@@ -506,7 +506,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             };
             const QStringList found = entries();
             const auto killedFirst = [](const QString& entry) {
-                return isStaleMarkerTemporary(entry) || entry == journalFileName();
+                return isStaleMarkerTemporary(entry) || isOwnDoorFile(entry) || entry == journalFileName();
             };
             const bool takenAway =
                 !found.isEmpty() && std::all_of(found.cbegin(), found.cend(), killedFirst);
@@ -578,6 +578,12 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     // point leaves nothing that a later export would not take back, and of
     // the files it names only those it wrote go.
     if (!resetJournal(error)) {
+        QString left;
+        if (!tidiedAtTop(&left)) {
+            m_leftForNext = true;
+            if (error)
+                *error += QStringLiteral("; ") + left;
+        }
         removeCreatedFolders();
         return false;
     }
@@ -774,6 +780,10 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
     }
     if (complete && !removeJournal(&reason))
         failed(QStringLiteral("Fail to remove %1: %2").arg(m_path + QLatin1Char('/') + journalFileName(), reason));
+    // Put back as it was, but what the export made at the top may stay
+    // (a removal that failed): it is named, and the next export takes it.
+    if (complete && !tidiedAtTop(&reason))
+        failed(reason);
     // Taken back, the export notes nothing more: the descriptors close (a
     // journal left names what may still stand, read again by the next
     // export).
@@ -902,6 +912,44 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
     return true;
 }
 
+bool ExportFolder::isOwnDoorFile(const QString& entry)
+{
+    // ".<marker or journal name>.kestrune-save-<pid>-<six>.tmp" and its
+    // "-swap-" form, the door's files of a write of either: the folder's
+    // lock held, no other write of them runs, in this process or another.
+    if (!entry.endsWith(QStringLiteral(".tmp")))
+        return false;
+    for (const QString& name : {markerFileName(), journalFileName()}) {
+        for (const QLatin1String mark : {QLatin1String(".kestrune-save-"), QLatin1String(".kestrune-swap-")}) {
+            if (entry.startsWith(QLatin1Char('.') + name + mark))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool ExportFolder::tidiedAtTop(QString* reason) const
+{
+    QStringList left;
+    for (const QString& name : {journalFileName(), earlierExportFolderName()}) {
+        if (Ptv::Core::FileDoor::kindBelow(m_folder, encoded(name)) != Kind::Missing)
+            left.append(m_path + QLatin1Char('/') + name);
+    }
+    std::vector<std::string> names;
+    Ptv::Core::FileDoor::namesBelow(m_folder, std::string(), names);
+    for (const std::string& name : names) {
+        const QString entry = Ptv::Core::FileDoorQt::decodedPath(name);
+        if (isOwnDoorFile(entry))
+            left.append(m_path + QLatin1Char('/') + entry);
+    }
+    if (left.isEmpty())
+        return true;
+    if (reason)
+        *reason = QStringLiteral("%1 could not be removed; it is removed at the next export into the folder")
+                      .arg(left.join(QStringLiteral(", ")));
+    return false;
+}
+
 bool ExportFolder::isStaleMarkerTemporary(const QString& entry)
 {
     // ".<marker name>.<six letters or digits>.tmp", as the marker is
@@ -946,6 +994,15 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
         if (!Ptv::Core::FileDoor::namesBelow(m_folder, encoded(folder.key()), entries))
             continue;
         for (const std::string& entry : entries) {
+            // The door's files of the marker and the journal go also when
+            // their process still runs (this one): the lock held, no write
+            // of them is under way.
+            std::string reason;
+            if (folder.key().isEmpty() && isOwnDoorFile(Ptv::Core::FileDoorQt::decodedPath(entry))) {
+                if (Ptv::Core::FileDoor::kindBelow(m_folder, entry) == Kind::Regular)
+                    Ptv::Core::FileDoor::removeFileBelow(m_folder, encoded(m_path), entry, reason);
+                continue;
+            }
             const QByteArray name = QByteArray::fromStdString(entry);
             const qsizetype kept = name.size() - 1 - 1 - randomPartBytes - suffix.size();
             if (kept <= 0 || !name.startsWith('.') || !name.endsWith(suffix) || name.at(kept + 1) != '.')
@@ -957,7 +1014,6 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
             if (!folder.value().contains(name.mid(1, kept)))
                 continue;
             const std::string relative = folder.key().isEmpty() ? entry : encoded(folder.key()) + '/' + entry;
-            std::string reason;
             if (Ptv::Core::FileDoor::kindBelow(m_folder, relative) == Kind::Regular)
                 Ptv::Core::FileDoor::removeFileBelow(m_folder, encoded(m_path), relative, reason);
         }

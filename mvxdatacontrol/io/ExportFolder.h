@@ -294,6 +294,15 @@ private:
     /// Whether a name in the folder is the temporary file of a marker that
     /// an export was writing when it was killed.
     static bool isStaleMarkerTemporary(const QString& entry);
+    /// Whether a name at the folder's top is one of the door's files of a
+    /// write of the marker or the journal (a save's temporary, or what its
+    /// commit swapped out).
+    static bool isOwnDoorFile(const QString& entry);
+    /// Whether nothing the export made at the folder's top stands once it
+    /// is taken back (its journal, the set-aside folder, the door's files
+    /// of the marker and the journal); else false, `reason` naming what is
+    /// left for the next export into the folder to remove.
+    bool tidiedAtTop(QString* reason) const;
     /// The line of a marker that says the export was complete when it was
     /// written; the files set aside that it names are then to be removed.
     static QString replacedFlagName();

@@ -1280,6 +1280,36 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
         std::cout << "door faults: seed " << seed << " broke a promise" << std::endl;
 }
 
+// Struck runs that once left something of the export's own unsaid: a
+// failing call, then a failing removal in what it starts to take it back.
+// Cheap enough to run in every part's first share: a few struck runs.
+TEST_F(DoorFaultHarness, AnExportThatCannotRemoveWhatItMadeSaysSo)
+{
+    if (partOf().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    struct Row
+    {
+        const char* left;
+        unsigned seed;
+        std::size_t at;
+    };
+    const Row rows[] = {
+        {"the door's temporary of the marker written", 801, 115},
+        {"the emptied folder of the earlier export", 803, 137},
+        {"the journal it began", 803, 77},
+    };
+    const std::vector<Case> table = cases();
+    const auto row = std::find_if(table.begin(), table.end(), [](const Case& c) { return std::string(c.name) == "export"; });
+    ASSERT_NE(row, table.end()) << "the table has no export";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.left);
+        const Shape shape = shapeOf(r.seed);
+        const std::vector<std::string> names = steps(*row, shape, r.seed);
+        ASSERT_LE(r.at, names.size());
+        EXPECT_TRUE(strike(*row, shape, r.seed, Strike::FailThenFail, r.at, names));
+    }
+}
+
 // A save over a file reads the rules it keeps (its extended attributes,
 // the access control list among them) through the file's entry in /proc:
 // those reads are steps of the table's save, struck as every other.
