@@ -70,9 +70,8 @@ public:
         // folder's own lock, which exports through the library take too,
         // comes with the run's, so that the export never waits for it while
         // the run holds its own.
-        const auto onWait = [this, &exportFolder] { tellWaiting(exportFolder); };
-        const std::unique_ptr<OutputLock> lock = buildArchive ? OutputLock::ofArchiveFolder(exportFolder, onWait)
-                                                              : OutputLock::ofExportFolder(exportFolder, onWait);
+        const std::unique_ptr<OutputLock> lock =
+            OutputLock::ofExportFolder(exportFolder, [this, &exportFolder] { tellWaiting(exportFolder); });
         if (!lock->isLocked())
             throw KestruneSingleProcessingError(QStringLiteral("Export folder \"%1\" cannot be locked: %2; it is left as "
                                                                "it is.")

@@ -108,16 +108,6 @@ std::vector<std::unique_ptr<OutputLock>> OutputLock::takeTogether(const QStringL
 
 std::unique_ptr<OutputLock> OutputLock::ofExportFolder(const QString& folder, const std::function<void()>& onWait)
 {
-    return ofFolder(folder, onWait, true);
-}
-
-std::unique_ptr<OutputLock> OutputLock::ofArchiveFolder(const QString& folder, const std::function<void()>& onWait)
-{
-    return ofFolder(folder, onWait, false);
-}
-
-std::unique_ptr<OutputLock> OutputLock::ofFolder(const QString& folder, const std::function<void()>& onWait, bool lend)
-{
     using Ptv::MVXDataControl::ExportFolder;
     std::unique_ptr<OutputLock> lock(new OutputLock);
     const QString path = lockFilePath(folder);
@@ -159,10 +149,7 @@ std::unique_ptr<OutputLock> OutputLock::ofFolder(const QString& folder, const st
         lock->m_lock.reset();
         return lock;
     }
-    if (lend)
-        lock->m_lent = std::make_unique<ExportFolder::LentLock>(resolved, std::move(held[1]));
-    else
-        lock->m_folderLock = std::move(held[1]);
+    lock->m_lent = std::make_unique<ExportFolder::LentLock>(resolved, std::move(held[1]));
     return lock;
 }
 
@@ -171,7 +158,6 @@ OutputLock::~OutputLock()
     // The export folder's lock first: its lock file goes with it, so that
     // the folder made for the locks is left empty.
     m_lent.reset();
-    m_folderLock.reset();
     m_lock.reset();
     Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
 }

@@ -51,11 +51,6 @@ public:
     /// while holding. `onWait` is called once before waiting for another
     /// holder.
     static std::unique_ptr<OutputLock> ofExportFolder(const QString& folder, const std::function<void()>& onWait = {});
-    /// The same two locks of the folder an archive is moved into, where no
-    /// export writes: the folder's own lock is held, not lent, so that an
-    /// export of this thread into another folder of the same name (the
-    /// archive's working copy) is not taken for an export into this one.
-    static std::unique_ptr<OutputLock> ofArchiveFolder(const QString& folder, const std::function<void()>& onWait = {});
     ~OutputLock();
 
     OutputLock(const OutputLock&) = delete;
@@ -73,7 +68,6 @@ private:
     /// Makes the folder of the output's lock file when missing; false (the
     /// error kept) when it cannot be made.
     bool makeFolderOf(const QString& lockFile);
-    static std::unique_ptr<OutputLock> ofFolder(const QString& folder, const std::function<void()>& onWait, bool lend);
     /// Whether the lock taken is of the lock file in the folder
     /// `makeFolderOf` made or opened, and that folder still stands at its
     /// path: a folder on the way exchanged for a link meanwhile leads the
@@ -85,9 +79,6 @@ private:
     /// An export folder's own lock, taken with `m_lock` and lent to the
     /// exports into it.
     std::unique_ptr<Ptv::MVXDataControl::ExportFolder::LentLock> m_lent;
-    /// The folder's own lock where it is held and not lent (an archive's
-    /// folder).
-    std::unique_ptr<Ptv::Core::AdvisoryLock> m_folderLock;
     QStringList m_createdFolders;
     /// The lock file's folder as `makeFolderOf` made or opened it, from
     /// then until the lock is taken, with its path and the lock file's
