@@ -11,6 +11,7 @@
 #include "platform/rsdk/src/SdkState.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace rsdk::impl {
 
@@ -20,6 +21,11 @@ class ClusterConnectionRecord
 public:
     explicit ClusterConnectionRecord(std::string user) : m_user(std::move(user)) {}
     const std::string& user() const { return m_user; }
+    /// Called when the connection ends, before its queued notifications
+    /// are dropped: a notification another thread posts for it afterwards
+    /// (having found the record before the end) tells nothing.
+    void end() { m_ended = true; }
+    bool ended() const { return m_ended; }
     void add(Handle<ICluster_notification_callback> callback)
     {
         std::lock_guard lock(m_mutex);
@@ -33,6 +39,7 @@ public:
 
 private:
     std::string m_user;
+    std::atomic<bool> m_ended{false};
     mutable std::mutex m_mutex;
     std::vector<Handle<ICluster_notification_callback>> m_callbacks;
 };
@@ -41,16 +48,20 @@ namespace {
 
 /// Tells the callbacks of the connections (of one user, or all when the
 /// user is empty) one notification, on the notification thread. Called
-/// under the scene state's mutex.
+/// under the scene state's mutex, which the end of a connection does not
+/// take: a connection may end on another thread while this runs, so each
+/// task asks its record whether the connection ended before it tells.
 void notifyConnections(SceneState& scene, const std::string& user, int slot, bool flag)
 {
     std::erase_if(scene.connections, [](const auto& connection) { return connection.expired(); });
     for (const auto& weak : scene.connections) {
         const auto record = weak.lock();
-        if (!record || (!user.empty() && record->user() != user))
+        if (!record || record->ended() || (!user.empty() && record->user() != user))
             continue;
         for (const auto& callback : record->callbacks()) {
-            scene.notifications.post(record.get(), [callback, slot, flag] {
+            scene.notifications.post(record.get(), [record, callback, slot, flag] {
+                if (record->ended())
+                    return;
                 switch (slot) {
                 case 5:
                     callback->application_disconnected();
@@ -164,7 +175,11 @@ public:
         : m_scene(std::move(scene)), m_record(std::move(record))
     {
     }
-    ~ClusterConnection() override { m_scene->notifications.cancel(m_record.get()); }
+    ~ClusterConnection() override
+    {
+        m_record->end();
+        m_scene->notifications.cancel(m_record.get());
+    }
 
     std::size_t get_software_packages_length() const override
     {

@@ -107,30 +107,47 @@ struct RemoteWorld
     rsdk::Handle<rsdk::ICluster_manager> manager;
 };
 
-/// A latch the first task of a bridge session's thread waits on, so that
-/// the three listeners of a case are all added before the first is told.
-class Gate final : public InterfaceImplement<rsdk::IClient_measure_bandwidth_callback>
+/// What a stand-in's thread waits on (20 s at most) until the driving
+/// thread opens it.
+class Latch
 {
 public:
-    void progress_callback(std::uint64_t, std::uint64_t) override { waitOpen(); }
-    void result_callback(std::uint64_t, double) override {}
-    void error_callback(std::int32_t) override { waitOpen(); }
     void open()
     {
         const std::lock_guard lock(m_mutex);
         m_open = true;
         m_changed.notify_all();
     }
-
-private:
-    void waitOpen()
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = false;
+    }
+    /// Whether it was opened in time.
+    bool wait()
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_open; });
     }
+
+private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_open = false;
+};
+
+/// A latch the first task of a bridge session's thread waits on, so that
+/// the three listeners of a case are all added before the first is told.
+class Gate final : public InterfaceImplement<rsdk::IClient_measure_bandwidth_callback>
+{
+public:
+    void progress_callback(std::uint64_t, std::uint64_t) override { m_latch.wait(); }
+    void result_callback(std::uint64_t, double) override {}
+    void error_callback(std::int32_t) override { m_latch.wait(); }
+    void open() { m_latch.open(); }
+
+private:
+    Latch m_latch;
 };
 
 class StateCallback final : public InterfaceImplement<rsdk::IClient_session_state_callback>
@@ -333,6 +350,9 @@ private:
 /// manager sends (`cluster_changed`), or a reservation of the connection's
 /// own (`cluster_reserved`, then `cluster_ready`); its callbacks stay as
 /// long as it. Another thread meanwhile reads the manager's nodes.
+/// A reservation holds a share of the connection for the call, so a
+/// callback of the connection's first added waits until the step has
+/// returned: a listener that drops the emitter then ends the connection.
 class ConnectionPoint : public TestSupport::EmitterPoint
 {
 public:
@@ -342,6 +362,10 @@ public:
         m_connection = rsdk::Handle<rsdk::ICluster_connection>(
             m_world.manager->connect("manager9:8080", "ann", "pw", &error));
         EXPECT_TRUE(m_connection) << error;
+        const rsdk::Handle<NotificationCallback> gate(new NotificationCallback([latch = m_gate] {
+            EXPECT_TRUE(latch->wait()) << "the step did not return";
+        }));
+        EXPECT_EQ(m_connection->add_notification_callback(gate.get()), 0);
         exceptionReachesCaller = false;
         canRemove = false;
         drop = [this, closes] {
@@ -372,7 +396,9 @@ public:
     }
     void reach() override
     {
+        m_gate->close();
         reachAgain();
+        m_gate->open();
         m_world.settle();
     }
     void reachAgain() override
@@ -389,6 +415,7 @@ public:
     }
 
 private:
+    std::shared_ptr<Latch> m_gate = std::make_shared<Latch>();
     RemoteWorld m_world;
     rsdk::Handle<rsdk::ICluster_connection> m_connection;
     Listeners<NotificationCallback> m_listeners;
@@ -476,6 +503,76 @@ TEST(StandInRemoteCallbacksTest, ACallbackMayEndTheInstanceWhileNothingElseHolds
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(RemoteWorld::control()->live_handles(), 0u);
     }
+}
+
+/// A notification callback that, once armed, stops the next thread taking
+/// a reference of it until it is let go (20 s at most): the stand-in takes
+/// one when it lists the callbacks it is about to tell.
+class PausingCallback final : public InterfaceImplement<rsdk::ICluster_notification_callback>
+{
+public:
+    std::uint32_t retain() const override
+    {
+        if (m_armed.exchange(false)) {
+            m_reached.open();
+            m_letGo.wait();
+        }
+        return InterfaceImplement::retain();
+    }
+    void application_disconnected() override {}
+    void cluster_changed() override {}
+    void cluster_reserved() override {}
+    void cluster_ready(bool) override {}
+
+    void arm() { m_armed = true; }
+    /// Whether a thread stopped in it in time.
+    bool waitReached() { return m_reached.wait(); }
+    void letGo() { m_letGo.open(); }
+
+private:
+    mutable std::atomic<bool> m_armed{false};
+    mutable Latch m_reached;
+    mutable Latch m_letGo;
+};
+
+// A connection that ends on one thread while another thread, reserving a
+// cluster through a second connection of the same user, is about to tell
+// it: the teller found the connection before its end, and its callbacks
+// are told nothing once the end has returned.
+TEST(StandInRemoteCallbacksTest, AConnectionEndedWhileAReservationTellsItHearsNothingMore)
+{
+    RemoteWorld world;
+    std::int32_t error = 0;
+    rsdk::Handle<rsdk::ICluster_connection> ending(world.manager->connect("manager9:8080", "ann", "pw", &error));
+    ASSERT_TRUE(ending) << error;
+    const rsdk::Handle<rsdk::ICluster_connection> reserving(
+        world.manager->connect("manager9:8080", "ann", "pw", &error));
+    ASSERT_TRUE(reserving) << error;
+    const rsdk::Handle<PausingCallback> pausing(new PausingCallback);
+    std::atomic<bool> ended{false};
+    std::atomic<int> toldAfterTheEnd{0};
+    const rsdk::Handle<NotificationCallback> listening(new NotificationCallback([&] {
+        if (ended)
+            ++toldAfterTheEnd;
+    }));
+    ASSERT_EQ(ending->add_notification_callback(pausing.get()), 0);
+    ASSERT_EQ(ending->add_notification_callback(listening.get()), 0);
+
+    pausing->arm();
+    std::thread teller([&] {
+        std::int32_t code = 0;
+        const rsdk::Handle<rsdk::ICluster> cluster(reserving->reserve_cluster(1, "package", &code));
+        EXPECT_TRUE(cluster) << code;
+    });
+    const bool reached = pausing->waitReached();
+    EXPECT_TRUE(reached) << "the reservation did not list the ending connection's callbacks";
+    ending = {};
+    ended = true;
+    pausing->letGo();
+    teller.join();
+    world.settle();
+    EXPECT_EQ(toldAfterTheEnd.load(), 0) << "a connection's callback was told after the connection ended";
+    EXPECT_EQ(reserving->release_cluster(), 0);
 }
 
 // A bridge session's state callbacks that take themselves off from their
