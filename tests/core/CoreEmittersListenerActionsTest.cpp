@@ -220,8 +220,13 @@ public:
         m_watcher = std::make_unique<FileSystemWatcher>();
         m_watcher->addPath(QStringLiteral("d/file"));
         m_watcher->addPath(QStringLiteral("d"));
-        // The manager's operations are safe on any thread.
-        onOtherThread = [manager = m_manager] { manager->watchPath(QStringLiteral("d/other")); };
+        // The manager's operations are safe on any thread. The share is
+        // taken for the call only: one kept here would outlive a listener's
+        // drop and keep the manager it ended alive.
+        onOtherThread = [this] {
+            if (const QSharedPointer<FileSystemWatcherMgr> manager = m_manager)
+                manager->watchPath(QStringLiteral("d/other"));
+        };
         drop = [this] {
             if (m_client) {
                 m_watcher.reset();

@@ -146,8 +146,13 @@ public:
         , m_reach(std::move(reach))
         , m_later(std::move(later))
     {
+        // The share is taken for the call only: one kept here would outlive
+        // a listener's drop and keep the owner it ended alive.
         if (other)
-            onOtherThread = [owner = m_owner, other] { other(*owner, 0); };
+            onOtherThread = [this, other] {
+                if (const std::shared_ptr<Owner> owner = m_owner)
+                    other(*owner, 0);
+            };
         drop = [this] { m_owner.reset(); };
     }
 

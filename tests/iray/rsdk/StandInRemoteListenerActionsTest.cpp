@@ -185,6 +185,47 @@ private:
     std::function<void()> m_heard;
 };
 
+/// The calls of a point's listeners under way on the stand-in's threads.
+class ListenerCalls
+{
+public:
+    /// `heard`, counted while it runs.
+    static std::function<void()> counted(const std::shared_ptr<ListenerCalls>& calls, std::function<void()> heard)
+    {
+        return [calls, heard = std::move(heard)] {
+            calls->enter();
+            const struct Leave
+            {
+                ListenerCalls& calls;
+                ~Leave() { calls.leave(); }
+            } leave{*calls};
+            heard();
+        };
+    }
+    /// Whether the calls under way ended in time (20 s at most).
+    bool waitForNone()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_ended.wait_for(lock, std::chrono::seconds(20), [this] { return m_count == 0; });
+    }
+
+private:
+    void enter()
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_count;
+    }
+    void leave()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (--m_count == 0)
+            m_ended.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    int m_count = 0;
+};
+
 /// The listeners of a point, in the order they were connected, each
 /// taken off by its answer; safe to change from a listener's call on the
 /// stand-in's thread.
@@ -195,10 +236,19 @@ public:
     using Handle = rsdk::Handle<Callback>;
     Handle add(std::function<void()> heard)
     {
-        Handle callback(new Callback(std::move(heard)));
+        Handle callback(new Callback(ListenerCalls::counted(m_calls, std::move(heard))));
         const std::lock_guard lock(m_mutex);
         m_callbacks.push_back(callback);
         return callback;
+    }
+    /// Waits until the stand-in's threads ran what was queued and no call
+    /// of these listeners is under way: the wait for the threads returns at
+    /// once when a listener has ended the instance, while it is still in
+    /// its call (and the case's state it uses).
+    void settle(const RemoteWorld& world)
+    {
+        world.settle();
+        EXPECT_TRUE(m_calls->waitForNone()) << "a listener's call did not end";
     }
     /// Whether it was still listening.
     bool remove(Callback* callback)
@@ -226,6 +276,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<Handle> m_callbacks;
+    std::shared_ptr<ListenerCalls> m_calls = std::make_shared<ListenerCalls>();
 };
 
 /// A bridge session's state callbacks: the step adds each listener afresh
@@ -253,7 +304,7 @@ public:
     }
     ~SessionStatePoint() override
     {
-        m_world.settle();
+        m_listeners.settle(m_world);
         if (m_session) {
             for (const auto& callback : m_listeners.snapshot())
                 m_session->remove_session_state_callback(callback.get());
@@ -275,7 +326,7 @@ public:
         EXPECT_EQ(m_session->measure_bandwidth(gate.get(), 0, 1, 1), 0);
         reachAgain();
         gate->open();
-        m_world.settle();
+        m_listeners.settle(m_world);
     }
     void reachAgain() override
     {
@@ -316,7 +367,7 @@ public:
     }
     ~SessionBandwidthPoint() override
     {
-        m_world.settle();
+        m_listeners.settle(m_world);
         m_listeners.clear();
         m_session = {};
     }
@@ -331,7 +382,7 @@ public:
         EXPECT_EQ(m_session->measure_bandwidth(gate.get(), 0, 1, 1), 0);
         reachAgain();
         gate->open();
-        m_world.settle();
+        m_listeners.settle(m_world);
     }
     void reachAgain() override
     {
@@ -381,11 +432,11 @@ public:
     }
     ~ConnectionPoint() override
     {
-        m_world.settle();
+        m_listeners.settle(m_world);
         if (m_connection)
             m_connection->release_cluster();
         m_connection = {};
-        m_world.settle();
+        m_listeners.settle(m_world);
         m_listeners.clear();
     }
     std::function<void()> listen(std::function<void()> heard) override
@@ -399,7 +450,7 @@ public:
         m_gate->close();
         reachAgain();
         m_gate->open();
-        m_world.settle();
+        m_listeners.settle(m_world);
     }
     void reachAgain() override
     {
