@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -289,7 +290,7 @@ private:
     std::optional<std::size_t> typedIndexAt(Kind kind, std::size_t position) const;
     /// List position of the input at `index` of the kind's typed list.
     std::size_t positionOf(Kind kind, std::size_t index) const;
-    std::vector<Slot>& slotsOf(Kind kind) const { return kind == Kind::Tweak ? m_tweaks : m_entries; }
+    std::deque<Slot>& slotsOf(Kind kind) const { return kind == Kind::Tweak ? m_tweaks : m_entries; }
     /// The controller of the slot, made now when it is not yet.
     TweakInputController* tweakAt(std::size_t index) const;
     /// Announces the default value changes the controller hears on
@@ -314,7 +315,7 @@ private:
     std::size_t m_runAt = 0;
     std::vector<Ptv::MVXData::Content::ParamInput*> m_run;
     /// The kind of each input of the list, in list order.
-    std::vector<Kind> m_kinds;
+    std::deque<Kind> m_kinds;
     /// The tweaks before each list position up to the size of the vector,
     /// made from `m_kinds` when a value change asks for an input by position
     /// and kept up to the first position where the kinds change: the changes
@@ -326,9 +327,11 @@ private:
     /// (each answer is checked against the entry it names).
     mutable std::unordered_map<std::string, std::size_t> m_entryIdentifiers;
     mutable bool m_entryIdentifiersKept = false;
-    /// The typed lists (their controllers are made on request).
-    mutable std::vector<Slot> m_tweaks;
-    mutable std::vector<Slot> m_entries;
+    /// The typed lists (their controllers are made on request). These and
+    /// the kinds are deques: an input taken out near the front moves the
+    /// entries before it, not the many after it.
+    mutable std::deque<Slot> m_tweaks;
+    mutable std::deque<Slot> m_entries;
     /// Where the next heard default value change is looked for first: the
     /// tweak after the last one heard (an edit of many inputs usually
     /// changes them in list order).
