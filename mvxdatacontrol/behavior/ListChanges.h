@@ -228,24 +228,46 @@ bool insertListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
         {
             if (made.empty())
                 return;
+            const std::size_t count = made.size();
             const std::size_t old = mirror.size();
-            mirror.resize(old + made.size());
+            if constexpr (Ptv::Core::DropsFrontCheaply<Mirror>) {
+                // Fewer old entries before the last place than after the
+                // first: the mirror grows at its front, and those before
+                // move up.
+                if (arriving[count - 1] + 1 - count < old - arriving[0]) {
+                    for (std::size_t k = 0; k < count; ++k)
+                        mirror.emplace_front();
+                    const auto begin = mirror.begin();
+                    std::size_t from = 0;
+                    std::size_t to = 0;
+                    for (std::size_t k = 0; k < count; ++k) {
+                        // The old entries before the place of entry k (in
+                        // old indices, less the k entries made before it).
+                        const std::size_t oldBefore = arriving[k] - k;
+                        std::move(begin + std::ptrdiff_t(count + from), begin + std::ptrdiff_t(count + oldBefore),
+                                  begin + std::ptrdiff_t(to));
+                        to += oldBefore - from;
+                        from = oldBefore;
+                        begin[std::ptrdiff_t(to++)] = std::move(made[k]);
+                    }
+                    return;
+                }
+            }
+            mirror.resize(old + count);
+            const auto begin = mirror.begin();
             // From the back: each old entry moves down by the count of the
             // entries made that come before it.
             std::size_t from = old;
-            std::size_t to = mirror.size();
-            for (std::size_t k = made.size(); k-- > 0;) {
-                const std::size_t place = arriving[k];
+            std::size_t to = old + count;
+            for (std::size_t k = count; k-- > 0;) {
                 // The old entries after the place of entry k (its new place
                 // minus the k entries made before it, in old indices).
-                const std::size_t oldBefore = place - k;
-                while (from > oldBefore) {
-                    --from;
-                    --to;
-                    mirror[to] = std::move(mirror[from]);
-                }
-                --to;
-                mirror[to] = std::move(made[k]);
+                const std::size_t oldBefore = arriving[k] - k;
+                std::move_backward(begin + std::ptrdiff_t(oldBefore), begin + std::ptrdiff_t(from),
+                                   begin + std::ptrdiff_t(to));
+                to -= from - oldBefore;
+                from = oldBefore;
+                begin[std::ptrdiff_t(--to)] = std::move(made[k]);
             }
         }
         Mirror& mirror;

@@ -88,7 +88,7 @@ InputsController::InputsController(const InputsBox& inputs)
     // list, without announcements; each typed list grows by the inputs of
     // its kind.
     m_kinds.resize(list->size(), Kind::None);
-    auto kind = m_kinds.begin();
+    Kind* kind = m_kinds.data();
     const auto sortIn = [this, &kind](Ptv::Data::BaseObject* child) {
         auto* input = static_cast<ParamInput*>(child);
         *kind = kindOf(input);

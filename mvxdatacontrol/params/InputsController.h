@@ -315,7 +315,7 @@ private:
     std::size_t m_runAt = 0;
     std::vector<Ptv::MVXData::Content::ParamInput*> m_run;
     /// The kind of each input of the list, in list order.
-    std::deque<Kind> m_kinds;
+    std::vector<Kind> m_kinds;
     /// The tweaks before each list position up to the size of the vector,
     /// made from `m_kinds` when a value change asks for an input by position
     /// and kept up to the first position where the kinds change: the changes
@@ -327,9 +327,10 @@ private:
     /// (each answer is checked against the entry it names).
     mutable std::unordered_map<std::string, std::size_t> m_entryIdentifiers;
     mutable bool m_entryIdentifiersKept = false;
-    /// The typed lists (their controllers are made on request). These and
-    /// the kinds are deques: an input taken out near the front moves the
-    /// entries before it, not the many after it.
+    /// The typed lists (their controllers are made on request), deques: an
+    /// input taken out near the front moves the slots before it, not the
+    /// many after it (the kinds, a byte each and counted over often, stay
+    /// in one block).
     mutable std::deque<Slot> m_tweaks;
     mutable std::deque<Slot> m_entries;
     /// Where the next heard default value change is looked for first: the
