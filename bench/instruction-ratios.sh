@@ -253,6 +253,7 @@ cases=(
   "usd_standin first-payloads 200 15"
   "usd_standin own-layer-stack 200 15"
   "usd_standin diamond-cycles 200"
+  "usd_standin shared-layer-edits 200"
   "blocked_lists worn-blocks 8000 15"
   "blocked_lists list-op-applied-whole 300 15"
   "blocked_lists list-op-offsets 300 15"

@@ -1,6 +1,7 @@
 #include "mdldatacontrol/SyncMDLMvxInstance.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -130,8 +131,8 @@ public:
     DataPointerBox<MDLGraphNode> node;
     InstanceBox implementation;
     DataPointerBox<Graph> graph;
-    std::vector<std::unique_ptr<SyncGraphOutput>> outputs;
-    std::vector<std::unique_ptr<SyncParamInput>> inputs;
+    std::deque<std::unique_ptr<SyncGraphOutput>> outputs;
+    std::deque<std::unique_ptr<SyncParamInput>> inputs;
     Ptv::Data::ListenerBridge<1, 2> pathListener;
     std::unique_ptr<Ptv::Data::ListenerBridge<1, 153>> inputsListener;
     std::unique_ptr<Ptv::Data::ListenerBridge<1, 153>> outputsListener;

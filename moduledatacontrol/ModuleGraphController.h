@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -230,8 +231,9 @@ private:
     ModuleGraphIOListener m_outputsListener;
     GraphBox m_graph;
     /// One entry per node of the node list, in its order (null when the
-    /// nodes manager made no controller).
-    std::vector<ModuleNodeController*> m_mirror;
+    /// nodes manager made no controller); a node taken out near the front
+    /// moves the entries before it, not the many after it.
+    std::deque<ModuleNodeController*> m_mirror;
     Ptv::Data::ChildChangeSequence m_nodeSequence;
     /// The modification whose node list changes the sequence replays.
     Ptv::Data::ModificationContext* m_syncContext = nullptr;

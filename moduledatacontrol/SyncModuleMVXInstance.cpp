@@ -164,7 +164,7 @@ public:
         DataPointerBox<Ptv::MVXData::Content::GraphOutput> output;
         std::uint32_t uid = 0;
     };
-    std::vector<Output> outputs;
+    std::deque<Output> outputs;
 
     /// Renames the operand whose name attribute it tracks after the graph
     /// input whose identifier it hears.

@@ -128,7 +128,11 @@
 //    the second's references (a diamond meeting at the third's prim); each
 //    third's prim given a reference to its second's prim and it taken away
 //    again (the second's arc becomes a cycle, and is followed again when
-//    the reference goes), with every prim composed.
+//    the reference goes), with every prim composed;
+//  - shared-layer-edits: N prims, each referencing a prim of its own of
+//    one library layer, composed; each library prim given a child one edit
+//    each (every edit of the layer lands at N places, one of which holds
+//    it).
 // Limits: every case at 10N within 15 times N on instructions.
 //
 // Run: bench_usd_standin                 (a summary)
@@ -1370,6 +1374,31 @@ double firstPayloads(int n)
     return seconds;
 }
 
+double sharedLayerEdits(int n)
+{
+    UsdStageRefPtr library = UsdStage::CreateInMemory();
+    for (int i = 0; i < n; ++i)
+        library->DefinePrim(SdfPath("/L" + std::to_string(i)));
+    const std::string identifier = library->GetRootLayer()->GetIdentifier();
+    UsdStageRefPtr stage = UsdStage::CreateInMemory();
+    std::vector<UsdPrim> prims;
+    for (int i = 0; i < n; ++i) {
+        const UsdPrim prim = stage->DefinePrim(SdfPath("/P" + std::to_string(i)));
+        prim.GetReferences().AddReference(identifier, SdfPath("/L" + std::to_string(i)));
+        prims.push_back(prim);
+    }
+    for (const UsdPrim& prim : prims)
+        check(prim.GetAllChildrenNames().empty(), "composing", n);
+    Ptv::Bench::TimedRegion region;
+    for (int i = 0; i < n; ++i)
+        library->DefinePrim(SdfPath("/L" + std::to_string(i) + "/Part"));
+    const double seconds = region.seconds();
+    for (int i = 0; i < n; ++i)
+        check(stage->GetPrimAtPath(SdfPath("/P" + std::to_string(i) + "/Part")).IsValid(), "an edit reaching its place",
+              n);
+    return seconds;
+}
+
 double diamondReferences(int n)
 {
     // Level k holds two stages; each references both stages of level k + 1.
@@ -1449,7 +1478,8 @@ int main(int argc, char** argv)
                                     {"two-stack-references", twoStackReferences},
                                     {"first-payloads", firstPayloads},
                                     {"own-layer-stack", ownLayerStack},
-                                    {"diamond-cycles", diamondCycles}}))
+                                    {"diamond-cycles", diamondCycles},
+                                    {"shared-layer-edits", sharedLayerEdits}}))
         return 0;
     // Best of five runs at both sizes (the machine may be shared).
     const auto line = [](const char* name) { return Ptv::Bench::ScalingLine{.name = name, .nameWidth = 20, .limit = 15}; };
@@ -1495,5 +1525,6 @@ int main(int argc, char** argv)
     Ptv::Bench::printScaling(line("first-payloads"), 200, firstPayloads);
     Ptv::Bench::printScaling(line("own-layer-stack"), 200, ownLayerStack);
     Ptv::Bench::printScaling(line("diamond-cycles"), 200, diamondCycles);
+    Ptv::Bench::printScaling(line("shared-layer-edits"), 200, sharedLayerEdits);
     return 0;
 }

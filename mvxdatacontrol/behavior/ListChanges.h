@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <iterator>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "data/ChildChangeList.h"
 #include "data/ChildChangeReplay.h"
 #include "data/ContainerListBase.h"
+#include "core/OrderedErase.h"
 
 namespace Ptv::Data {
 class BaseObject;
@@ -99,11 +103,13 @@ struct ListMirrorHooks
 /// nothing, when the change list holds anything else or does not fit the
 /// mirror. The entries disposed of are out of the mirror when it returns,
 /// also when a hook throws (the one whose hook threw stays).
-template <typename Entry>
+template <typename Mirror>
 bool removeListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
-                             const Ptv::Data::ContainerListBase& container, std::vector<Entry>& mirror,
-                             const ListMirrorHooks<Entry>& hooks, Ptv::Data::ModificationContext* context)
+                             const Ptv::Data::ContainerListBase& container, Mirror& mirror,
+                             const ListMirrorHooks<typename Mirror::value_type>& hooks,
+                             Ptv::Data::ModificationContext* context)
 {
+    using Entry = typename Mirror::value_type;
     std::vector<std::size_t> gone;
     std::size_t oldPlace = 0;
     for (const Ptv::Data::ChildChangeList::Run& run : changes.runs()) {
@@ -129,17 +135,13 @@ bool removeListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
         {
             if (disposed == 0)
                 return;
-            // Each run of entries between two that went moves down at once.
-            auto kept = mirror.begin() + std::ptrdiff_t(gone[0]);
-            for (std::size_t k = 0; k < disposed; ++k) {
-                const auto from = mirror.begin() + std::ptrdiff_t(gone[k] + 1);
-                const auto to = k + 1 < disposed ? mirror.begin() + std::ptrdiff_t(gone[k + 1]) : mirror.end();
-                kept = std::move(from, to, kept);
-            }
-            mirror.erase(kept, mirror.end());
+            // Each run of entries between two that went moves once (in a
+            // mirror that drops its front cheaply, from the shorter side).
+            gone.resize(disposed);
+            Ptv::Core::eraseSortedPositions(mirror, gone);
         }
-        std::vector<Entry>& mirror;
-        const std::vector<std::size_t>& gone;
+        Mirror& mirror;
+        std::vector<std::size_t>& gone;
         std::size_t disposed = 0;
     } closing{mirror, gone};
     for (const std::size_t place : gone) {
@@ -161,12 +163,15 @@ bool removeListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
 /// whose elements are renamed one change each, is not rebuilt whole each
 /// time. False, touching nothing, when the change list holds anything else
 /// or does not fit the mirror. The entries made are in the mirror when it
-/// returns, also when a hook throws.
-template <typename Entry>
+/// returns, also when a hook throws (in a mirror that is not a vector,
+/// unless the room for them cannot be had then).
+template <typename Mirror>
 bool insertListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
-                             const Ptv::Data::ContainerListBase& container, std::vector<Entry>& mirror,
-                             const ListMirrorHooks<Entry>& hooks)
+                             const Ptv::Data::ContainerListBase& container, Mirror& mirror,
+                             const ListMirrorHooks<typename Mirror::value_type>& hooks)
 {
+    using Entry = typename Mirror::value_type;
+    constexpr bool contiguous = std::is_same_v<Mirror, std::vector<Entry>>;
     // The new places of the inserted elements, in order.
     std::vector<std::size_t> arriving;
     std::size_t oldPlace = 0;
@@ -205,8 +210,10 @@ bool insertListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
     made.reserve(arriving.size());
     // Grown by halves at least: a list gaining one element per change does
     // not move its mirror each time.
-    if (mirror.capacity() < container.size())
-        mirror.reserve(std::max(container.size(), mirror.capacity() + mirror.capacity() / 2));
+    if constexpr (contiguous) {
+        if (mirror.capacity() < container.size())
+            mirror.reserve(std::max(container.size(), mirror.capacity() + mirror.capacity() / 2));
+    }
 
     // Puts the entries made in their places (those made before a hook
     // threw, at the places they were made for among the old entries).
@@ -214,34 +221,74 @@ bool insertListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
     {
         ~Opening()
         {
+            if constexpr (contiguous)
+                place();
+        }
+        void place()
+        {
             if (made.empty())
                 return;
+            const std::size_t count = made.size();
             const std::size_t old = mirror.size();
-            mirror.resize(old + made.size());
+            if constexpr (Ptv::Core::DropsFrontCheaply<Mirror>) {
+                // Fewer old entries before the last place than after the
+                // first: the mirror grows at its front, and those before
+                // move up.
+                if (arriving[count - 1] + 1 - count < old - arriving[0]) {
+                    for (std::size_t k = 0; k < count; ++k)
+                        mirror.emplace_front();
+                    const auto begin = mirror.begin();
+                    std::size_t from = 0;
+                    std::size_t to = 0;
+                    for (std::size_t k = 0; k < count; ++k) {
+                        // The old entries before the place of entry k (in
+                        // old indices, less the k entries made before it).
+                        const std::size_t oldBefore = arriving[k] - k;
+                        std::move(begin + std::ptrdiff_t(count + from), begin + std::ptrdiff_t(count + oldBefore),
+                                  begin + std::ptrdiff_t(to));
+                        to += oldBefore - from;
+                        from = oldBefore;
+                        begin[std::ptrdiff_t(to++)] = std::move(made[k]);
+                    }
+                    return;
+                }
+            }
+            mirror.resize(old + count);
+            const auto begin = mirror.begin();
             // From the back: each old entry moves down by the count of the
             // entries made that come before it.
             std::size_t from = old;
-            std::size_t to = mirror.size();
-            for (std::size_t k = made.size(); k-- > 0;) {
-                const std::size_t place = arriving[k];
+            std::size_t to = old + count;
+            for (std::size_t k = count; k-- > 0;) {
                 // The old entries after the place of entry k (its new place
                 // minus the k entries made before it, in old indices).
-                const std::size_t oldBefore = place - k;
-                while (from > oldBefore) {
-                    --from;
-                    --to;
-                    mirror[to] = std::move(mirror[from]);
-                }
-                --to;
-                mirror[to] = std::move(made[k]);
+                const std::size_t oldBefore = arriving[k] - k;
+                std::move_backward(begin + std::ptrdiff_t(oldBefore), begin + std::ptrdiff_t(from),
+                                   begin + std::ptrdiff_t(to));
+                to -= from - oldBefore;
+                from = oldBefore;
+                begin[std::ptrdiff_t(--to)] = std::move(made[k]);
             }
         }
-        std::vector<Entry>& mirror;
+        Mirror& mirror;
         const std::vector<std::size_t>& arriving;
         std::vector<Entry>& made;
     } opening{mirror, arriving, made};
-    for (Ptv::Data::BaseObject* element : elements)
-        made.push_back(hooks.create(element));
+    if constexpr (contiguous) {
+        // Within the room reserved above: the placing never allocates.
+        for (Ptv::Data::BaseObject* element : elements)
+            made.push_back(hooks.create(element));
+    } else {
+        // The room is had when the entries are placed, which may fail.
+        try {
+            for (Ptv::Data::BaseObject* element : elements)
+                made.push_back(hooks.create(element));
+        } catch (...) {
+            opening.place();
+            throw;
+        }
+        opening.place();
+    }
     return true;
 }
 
@@ -262,9 +309,9 @@ bool insertListMirrorEntries(const Ptv::Data::ChildChangeList& changes,
 /// a list moving one element per change is not rebuilt whole each time.
 /// False, touching nothing, when the change list holds anything else or
 /// does not fit the mirror.
-template <typename Entry>
+template <typename Mirror>
 bool moveListMirrorEntry(const Ptv::Data::ChildChangeList& changes, const Ptv::Data::ContainerListBase& container,
-                         std::vector<Entry>& mirror, const ListMirrorHooks<Entry>& hooks)
+                         Mirror& mirror, const ListMirrorHooks<typename Mirror::value_type>& hooks)
 {
     std::size_t oldPlace = 0;
     std::size_t newPlace = 0;
@@ -303,11 +350,13 @@ bool moveListMirrorEntry(const Ptv::Data::ChildChangeList& changes, const Ptv::D
     return true;
 }
 
-template <typename Entry>
+template <typename Mirror>
 void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data::ContainerListBase& container,
-                      std::vector<Entry>& mirror, const ListMirrorHooks<Entry>& hooks,
+                      Mirror& mirror, const ListMirrorHooks<typename Mirror::value_type>& hooks,
                       Ptv::Data::ModificationContext* context)
 {
+    using Entry = typename Mirror::value_type;
+    constexpr bool contiguous = std::is_same_v<Mirror, std::vector<Entry>>;
     if (changes.isEmpty())
         return;
     if (removeListMirrorEntries(changes, container, mirror, hooks, context)
@@ -318,21 +367,33 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
     class Walk final : public ListMirrorWalk
     {
     public:
-        Walk(const Ptv::Data::ContainerListBase& container, std::vector<Entry>& mirror,
+        Walk(const Ptv::Data::ContainerListBase& container, Mirror& mirror,
              const ListMirrorHooks<Entry>& hooks, Ptv::Data::ModificationContext* context)
             : m_container(container)
             , m_elements(container)
-            , m_mirror(mirror)
+            , m_target(mirror)
             , m_hooks(hooks)
             , m_context(context)
-            , m_old(std::move(mirror))
         {
-            m_mirror.clear();
-            try {
-                m_mirror.reserve(m_old.size() + container.size());
-            } catch (...) {
-                m_mirror = std::move(m_old);
-                throw;
+            const std::size_t room = mirror.size() + container.size();
+            if constexpr (contiguous) {
+                m_old = std::move(mirror);
+                mirror.clear();
+                try {
+                    m_mirror.reserve(room);
+                } catch (...) {
+                    mirror = std::move(m_old);
+                    throw;
+                }
+            } else {
+                // Every room the walk needs is had before an entry moves,
+                // the target's included (the walk's end puts the entries
+                // back there without allocating).
+                const std::size_t old = mirror.size();
+                m_old.reserve(old);
+                m_mirror.reserve(room);
+                mirror.resize(room);
+                std::move(mirror.begin(), mirror.begin() + std::ptrdiff_t(old), std::back_inserter(m_old));
             }
         }
         Walk(const Walk&) = delete;
@@ -363,6 +424,12 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
             // reach (it stopped early, or a hook threw).
             for (auto& [element, entry] : m_putBack)
                 m_mirror.push_back(std::move(entry));
+            if constexpr (contiguous) {
+                m_target = std::move(m_mirror);
+            } else {
+                std::move(m_mirror.begin(), m_mirror.end(), m_target.begin());
+                m_target.erase(m_target.begin() + std::ptrdiff_t(m_mirror.size()), m_target.end());
+            }
         }
 
         std::size_t oldSize() const { return m_old.size(); }
@@ -503,9 +570,12 @@ void applyListChanges(const Ptv::Data::ChildChangeList& changes, const Ptv::Data
 
         const Ptv::Data::ContainerListBase& m_container;
         Ptv::Data::ChildChangeReplay::ChildCursor m_elements;
-        std::vector<Entry>& m_mirror;
+        Mirror& m_target;
         const ListMirrorHooks<Entry>& m_hooks;
         Ptv::Data::ModificationContext* m_context;
+        /// The entries in their new order, as far as the walk has come;
+        /// the target's when the walk ends.
+        std::vector<Entry> m_mirror;
         /// The entries in their old order; the cursor is an index in it.
         std::vector<Entry> m_old;
         std::size_t m_cursor = 0;

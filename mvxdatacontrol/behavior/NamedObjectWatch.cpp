@@ -7,10 +7,10 @@
 
 namespace Ptv::MVXDataControl::Behavior {
 
-NamedObjectWatch::NamedObjectWatch(std::function<void()> changed)
+NamedObjectWatch::NamedObjectWatch(std::function<void()> changed, Ptv::Data::ListenerPriority priority)
     : m_changed(std::move(changed))
+    , m_listener(*this, priority)
 {
-    m_listener.connect(this, &NamedObjectWatch::onSiblingsChanged);
 }
 
 NamedObjectWatch::~NamedObjectWatch()
@@ -44,12 +44,15 @@ void NamedObjectWatch::onSiblingsChanged(const Ptv::Data::DataMessage& message)
     constexpr std::int32_t listChanges = Ptv::Data::MessageKind::ChildrenInserted
                                          | Ptv::Data::MessageKind::ChildrenRemoved | Ptv::Data::MessageKind::ChildMoved;
     if (!(message.kind & listChanges)) {
-        // A change deeper in an item: only one of an item's own attributes
-        // (its identifier among them) may rename it.
+        // A change deeper in an item: only a change of one of an item's
+        // own attributes (its identifier among them) may rename it, not an
+        // edit of one of its lists.
         const Ptv::Data::BaseObject* siblings = m_siblings.get();
         bool own = false;
         for (const Ptv::Data::ModificationItem* item : message.items) {
-            const Ptv::Data::BaseObject* owner = item && item->object ? item->object->parent() : nullptr;
+            if (!item || !item->object || item->type != Ptv::Data::ModificationItem::AttributeChanged)
+                continue;
+            const Ptv::Data::BaseObject* owner = item->object->parent();
             own = own || (owner && owner->parent() == siblings);
         }
         if (!own)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "data/DataMessage.h"
 #include "data/DataPointerBox.h"
-#include "data/ListenerBridge.h"
+#include "data/ListenerBase.h"
 
 namespace Ptv::Data {
 class BaseObject;
@@ -19,11 +20,13 @@ namespace Ptv::MVXDataControl::Behavior {
 /// hears the list holding the object resolved last (its insertions,
 /// removals and moves, and the changes of its items' own attributes) and
 /// calls its function, which resolves the path again; deleting the list
-/// calls nothing.
+/// calls nothing. It hears the list at the priority it is made with: a
+/// controller that reads what a behaviour writes on the same change hears
+/// after it.
 class NamedObjectWatch
 {
 public:
-    explicit NamedObjectWatch(std::function<void()> changed);
+    explicit NamedObjectWatch(std::function<void()> changed, Ptv::Data::ListenerPriority priority = 1);
     ~NamedObjectWatch();
     NamedObjectWatch(const NamedObjectWatch&) = delete;
     NamedObjectWatch& operator=(const NamedObjectWatch&) = delete;
@@ -35,12 +38,33 @@ public:
     void clear();
 
 private:
+    /// Hears the list for the watch, at the watch's priority.
+    class Listener final : public Ptv::Data::ListenerBase
+    {
+    public:
+        Listener(NamedObjectWatch& watch, Ptv::Data::ListenerPriority priority)
+            : m_watch(watch)
+            , m_priority(priority)
+        {
+        }
+        bool isOwnedByObject() const override { return false; }
+        Ptv::Data::ListenerPriority priority() const override { return m_priority; }
+        std::int32_t interest() const override
+        {
+            return Ptv::Data::MessageKind::ChildrenInserted | Ptv::Data::MessageKind::ChildrenRemoved
+                   | Ptv::Data::MessageKind::ChildMoved | Ptv::Data::MessageKind::DescendantChanged;
+        }
+        void notify(const Ptv::Data::DataMessage& message) override { m_watch.onSiblingsChanged(message); }
+
+    private:
+        NamedObjectWatch& m_watch;
+        const Ptv::Data::ListenerPriority m_priority;
+    };
+
     void onSiblingsChanged(const Ptv::Data::DataMessage& message);
 
     std::function<void()> m_changed;
-    Ptv::Data::ListenerBridge<1, Ptv::Data::MessageKind::ChildrenInserted | Ptv::Data::MessageKind::ChildrenRemoved
-                                     | Ptv::Data::MessageKind::ChildMoved | Ptv::Data::MessageKind::DescendantChanged>
-        m_listener;
+    Listener m_listener;
     Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_siblings;
 };
 

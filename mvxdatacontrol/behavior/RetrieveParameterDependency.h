@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,7 +91,7 @@ private:
     /// Hears insertions, removals and moves, so that the slots follow
     /// every change of the list's order.
     Ptv::Data::ListenerBridge<1, 152> m_listListener;
-    std::vector<std::unique_ptr<ParameterListening>> m_slots;
+    std::deque<std::unique_ptr<ParameterListening>> m_slots;
     std::vector<std::string> m_names;
     Ptv::Data::DataPointerBox<ParameterList> m_parameters;
 };

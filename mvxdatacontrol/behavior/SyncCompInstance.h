@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -123,8 +124,10 @@ private:
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompNode> m_node;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::CompInstance> m_instance;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph> m_graph;
-    std::vector<std::unique_ptr<SyncGraphOutput>> m_outputs;
-    std::vector<std::unique_ptr<SyncParamInput>> m_inputs;
+    /// One entry per graph output and input, in their lists' orders; an
+    /// element taken out near the front moves the entries before it only.
+    std::deque<std::unique_ptr<SyncGraphOutput>> m_outputs;
+    std::deque<std::unique_ptr<SyncParamInput>> m_inputs;
     /// What the output removals look up, kept between changes, and the
     /// watcher of the nodes it was read from (owned by their list).
     std::unique_ptr<OutputRemovals> m_removals;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ private:
 
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::FuncNode> m_node;
     Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Function> m_function;
-    std::vector<Input> m_inputs;
+    std::deque<Input> m_inputs;
     Ptv::Data::ListenerBridge<1, 152> m_inputsWatcher;
     NamedObjectWatch m_namedWatch{[this] { onNamedChanged(); }};
 };

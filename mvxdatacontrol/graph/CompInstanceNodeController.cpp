@@ -252,7 +252,6 @@ CompInstanceNodeController::CompInstanceNodeController(const CompNodeBox& node, 
             {m_description->getParametersSet("__common__"), m_description->getMainParametersSet()},
             m_description->hasMainInput());
     m_pathListener.connect(this, &CompInstanceNodeController::onPathChanged);
-    m_siblingsListener.connect(this, &CompInstanceNodeController::onGraphSiblingsChanged);
     if (CompInstance* implementation = instance())
         implementation->path.addListener(m_pathListener);
 }
@@ -262,8 +261,7 @@ CompInstanceNodeController::~CompInstanceNodeController()
     // The parameter controllers read this node's own description.
     releaseParameterControllers();
     GhostInstanceWaitList::instance().leave(this);
-    if (Ptv::Data::BaseObject* siblings = m_watchedSiblings.get())
-        siblings->removeListener(&m_siblingsListener);
+    m_namedWatch.clear();
     m_subGraphInvalidated.disconnect();
     m_inputsConnections.clear();
     m_entryInputs.clear();
@@ -384,15 +382,11 @@ void CompInstanceNodeController::watchInstancedGraph()
     }
     m_watchedGraph = graph;
     // The path names the first graph of its name: one of that name coming
-    // before it, moving, or it leaving makes another the named one. A ghost
-    // keeps hearing the list of the graph it lost.
-    if (Ptv::Data::BaseObject* siblings = graph ? graph->parent() : nullptr;
-        siblings && siblings != m_watchedSiblings.get()) {
-        if (Ptv::Data::BaseObject* former = m_watchedSiblings.get())
-            former->removeListener(&m_siblingsListener);
-        siblings->addListener(m_siblingsListener);
-        m_watchedSiblings.reset(siblings);
-    }
+    // before it, moving, renamed to it, or it leaving or renamed away makes
+    // another the named one. A ghost keeps hearing the list of the graph it
+    // lost.
+    if (graph && graph->parent())
+        m_namedWatch.watch(graph);
     if (!graph)
         return;
     // A graph newly watched has none of these listeners (they leave the
@@ -601,10 +595,8 @@ void CompInstanceNodeController::onPackageAdded()
         instancedGraphChanged();
 }
 
-void CompInstanceNodeController::onGraphSiblingsChanged(const Ptv::Data::DataMessage& message)
+void CompInstanceNodeController::onNamedGraphChanged()
 {
-    if (message.has(Ptv::Data::MessageKind::AboutToBeDeleted))
-        return;
     m_resolution.stamp.clear();
     ++instanceResolutionEpochCounter;
     Graph* graph = getInstancedGraph();

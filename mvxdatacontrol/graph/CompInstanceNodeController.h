@@ -18,6 +18,7 @@
 #include <QSharedPointer>
 
 #include "mvxdata/desc/Filter.h"
+#include "mvxdatacontrol/behavior/NamedObjectWatch.h"
 #include "mvxdatacontrol/graph/CompNodeController.h"
 #include "mvxdatacontrol/graph/ModificationStamp.h"
 
@@ -245,7 +246,7 @@ private:
     void onPathChanged(const Ptv::Data::DataMessage& message);
     /// The list holding the instanced graph changed: another graph of its
     /// name may be the one the path names now.
-    void onGraphSiblingsChanged(const Ptv::Data::DataMessage& message);
+    void onNamedGraphChanged();
     Ptv::MVXData::Content::CompInstance* instance() const;
     /// The first output of the description with the identifier, or with the
     /// uid; null when none (or without description).
@@ -340,10 +341,9 @@ private:
     Ptv::Data::ListenerBridge<2, 153> m_outputsListener;
     Ptv::Data::ListenerBridge<2, 2> m_primaryInputListener;
     Ptv::Data::ListenerBridge<3, 2> m_pathListener;
-    /// Hears the insertions, removals and moves of the list holding the
-    /// graph watched last.
-    Ptv::Data::ListenerBridge<3, 152> m_siblingsListener;
-    Ptv::Data::DataPointerBox<Ptv::Data::BaseObject> m_watchedSiblings;
+    /// Hears the list holding the graph watched last (another graph of its
+    /// name may become the named one), after the instance's behaviour.
+    Behavior::NamedObjectWatch m_namedWatch{[this] { onNamedGraphChanged(); }, 3};
     /// The followed entry inputs in order; inputs come and go mostly at
     /// the ends (an input removed, another appended), which a deque takes
     /// without moving the others.

@@ -7,6 +7,7 @@
 #include <QWeakPointer>
 
 #include "core/LifeGuard.h"
+#include "core/OrderedErase.h"
 #include "data/AttachedListener.h"
 #include "data/DataMessage.h"
 #include "data/ListenerDeaf.h"
@@ -84,12 +85,9 @@ InputsController::InputsController(const InputsBox& inputs)
         return;
     list->addListener(m_listener);
     // Nobody can be connected yet: the lists are filled in one pass over the
-    // list, without announcements. Room for every input in each typed list
-    // is only reserved: the pages that no input fills are never touched.
-    const std::size_t size = list->size();
-    m_kinds.resize(size, Kind::None);
-    m_tweaks.reserve(size);
-    m_entries.reserve(size);
+    // list, without announcements; each typed list grows by the inputs of
+    // its kind.
+    m_kinds.resize(list->size(), Kind::None);
     Kind* kind = m_kinds.data();
     const auto sortIn = [this, &kind](Ptv::Data::BaseObject* child) {
         auto* input = static_cast<ParamInput*>(child);
@@ -266,7 +264,7 @@ void InputsController::removeSlot(std::size_t at)
     }
     // Out of the mirror before the announcement: a slot that moves or
     // finds inputs reads the list as it stands.
-    std::vector<Slot>& slots = slotsOf(kind);
+    std::deque<Slot>& slots = slotsOf(kind);
     const std::size_t typed = countBefore(kind, at);
     const std::unique_ptr<InputController> controller(slots[typed].controller());
     slots.erase(slots.begin() + std::ptrdiff_t(typed));
@@ -282,8 +280,10 @@ bool InputsController::removeSlots(const std::vector<std::size_t>& positions)
 {
     if (positions.empty() || positions.back() >= m_kinds.size())
         return false;
-    // Removed one by one, each input would move every kind and slot after
-    // it: an edit taking thousands of inputs out would cost their square.
+    // Removed one by one, each input would move every kind and slot on one
+    // side of it: an edit taking thousands of inputs out would cost their
+    // square. The places in the typed lists are gathered first, then each
+    // list closes up once.
     struct Removal
     {
         Kind kind;
@@ -292,48 +292,32 @@ bool InputsController::removeSlots(const std::vector<std::size_t>& positions)
     std::vector<Removal> removals;
     removals.reserve(positions.size());
     std::vector<std::unique_ptr<InputController>> controllers;
-    std::size_t kept = positions.front();
-    std::size_t next = 0;
-    std::size_t tweaksSeen = countBefore(Kind::Tweak, kept);
-    std::size_t entriesSeen = countBefore(Kind::Entry, kept);
-    std::size_t tweaksKept = tweaksSeen;
-    std::size_t entriesKept = entriesSeen;
-    // Each run of inputs between two removed ones moves down at once, its
-    // kinds and the slots of each kind: an input removed one edit each
-    // from the middle of thousands moves those after it in a few copies.
-    for (; next < positions.size(); ++next) {
-        const std::size_t at = positions[next];
+    std::vector<std::size_t> tweakPlaces;
+    std::vector<std::size_t> entryPlaces;
+    std::size_t tweaksSeen = countBefore(Kind::Tweak, positions.front());
+    std::size_t entriesSeen = countBefore(Kind::Entry, positions.front());
+    std::size_t counted = positions.front();
+    for (const std::size_t at : positions) {
+        const auto from = m_kinds.begin() + std::ptrdiff_t(counted);
+        const auto to = m_kinds.begin() + std::ptrdiff_t(at);
+        tweaksSeen += std::size_t(std::count(from, to, Kind::Tweak));
+        entriesSeen += std::size_t(std::count(from, to, Kind::Entry));
+        counted = at + 1;
         const Kind kind = m_kinds[at];
-        if (std::size_t* seen = kind == Kind::Tweak ? &tweaksSeen : kind == Kind::Entry ? &entriesSeen : nullptr) {
-            Slot& slot = slotsOf(kind)[*seen];
-            controllers.emplace_back(slot.controller());
-            // The place the step by step replay announces: the typed
-            // position less the earlier removals of the kind.
-            removals.push_back({kind, kind == Kind::Tweak ? tweaksKept : entriesKept});
-            ++*seen;
-        }
-        const auto from = m_kinds.begin() + std::ptrdiff_t(at + 1);
-        const auto to = next + 1 < positions.size() ? m_kinds.begin() + std::ptrdiff_t(positions[next + 1])
-                                                    : m_kinds.end();
-        // The last run holds every slot after those seen.
-        const bool last = to == m_kinds.end();
-        const auto tweaks = last ? m_tweaks.size() - tweaksSeen : std::size_t(std::count(from, to, Kind::Tweak));
-        const auto entries = last ? m_entries.size() - entriesSeen : std::size_t(std::count(from, to, Kind::Entry));
-        std::move(from, to, m_kinds.begin() + std::ptrdiff_t(kept));
-        kept += std::size_t(to - from);
-        auto moveDown = [](std::vector<Slot>& slots, std::size_t& seen, std::size_t& keptOfKind, std::size_t count) {
-            if (seen != keptOfKind)
-                std::move(slots.begin() + std::ptrdiff_t(seen), slots.begin() + std::ptrdiff_t(seen + count),
-                          slots.begin() + std::ptrdiff_t(keptOfKind));
-            seen += count;
-            keptOfKind += count;
-        };
-        moveDown(m_tweaks, tweaksSeen, tweaksKept, tweaks);
-        moveDown(m_entries, entriesSeen, entriesKept, entries);
+        if (kind == Kind::None)
+            continue;
+        const bool tweak = kind == Kind::Tweak;
+        std::size_t& seen = tweak ? tweaksSeen : entriesSeen;
+        std::vector<std::size_t>& places = tweak ? tweakPlaces : entryPlaces;
+        controllers.emplace_back(slotsOf(kind)[seen].controller());
+        // The place the step by step replay announces: the typed position
+        // less the earlier removals of the kind.
+        removals.push_back({kind, seen - places.size()});
+        places.push_back(seen++);
     }
-    m_kinds.resize(kept);
-    m_tweaks.resize(tweaksKept);
-    m_entries.resize(entriesKept);
+    Ptv::Core::eraseSortedPositions(m_kinds, positions);
+    Ptv::Core::eraseSortedPositions(m_tweaks, tweakPlaces);
+    Ptv::Core::eraseSortedPositions(m_entries, entryPlaces);
     kindsChangedFrom(positions.front());
     const Ptv::Core::LifeGuard alive(m_life);
     for (std::size_t i = 0; i < removals.size() && alive; ++i) {
@@ -358,7 +342,7 @@ void InputsController::moveSlot(std::size_t from, std::size_t to)
     if (kind == Kind::None)
         return;
     const std::size_t b = countBefore(kind, to);
-    std::vector<Slot>& slots = slotsOf(kind);
+    std::deque<Slot>& slots = slotsOf(kind);
     if (a < b)
         std::rotate(slots.begin() + std::ptrdiff_t(a), slots.begin() + std::ptrdiff_t(a) + 1,
                     slots.begin() + std::ptrdiff_t(b) + 1);
@@ -493,7 +477,7 @@ std::vector<EntryInputController*> InputsController::getEntryInputs() const
 template <typename Matches>
 std::size_t InputsController::findSlot(Kind kind, const Matches& matches) const
 {
-    const std::vector<Slot>& slots = slotsOf(kind);
+    const std::deque<Slot>& slots = slotsOf(kind);
     for (std::size_t i = 0; i < slots.size(); ++i) {
         if (matches(dataOf(slots[i])))
             return i;
@@ -548,7 +532,7 @@ std::optional<std::size_t> InputsController::soleWithUid(Kind kind, std::uint32_
     const std::int64_t position = ListKeyIndex::knownPosition(*list, sole);
     const std::optional<std::size_t> typed =
         position < 0 ? std::nullopt : typedIndexAt(kind, std::size_t(position));
-    const std::vector<Slot>& slots = slotsOf(kind);
+    const std::deque<Slot>& slots = slotsOf(kind);
     if (!typed || *typed >= slots.size() || dataOf(slots[*typed]) != sole)
         return std::nullopt;
     return typed;
@@ -631,7 +615,7 @@ TweakInputController* InputsController::findInputByIdentifierText(const QString&
 InputsController::TweakIndex::TweakIndex(const InputsController& inputs)
     : m_inputs(inputs)
 {
-    const std::vector<Slot>& slots = inputs.m_tweaks;
+    const std::deque<Slot>& slots = inputs.m_tweaks;
     m_byUid.reserve(slots.size());
     m_byIdentifier.reserve(slots.size());
     m_byText.reserve(qsizetype(slots.size()));
@@ -675,7 +659,7 @@ TweakInputController* InputsController::TweakIndex::findByIdentifierText(const Q
 InputsController::EntryIndex::EntryIndex(const InputsController& inputs)
     : m_inputs(inputs)
 {
-    const std::vector<Slot>& slots = inputs.m_entries;
+    const std::deque<Slot>& slots = inputs.m_entries;
     m_byText.reserve(qsizetype(slots.size()));
     // Read as the find reads each input; a gone one as an empty identifier.
     for (std::size_t i = 0; i < slots.size(); ++i) {

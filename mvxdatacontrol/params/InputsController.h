@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -289,7 +290,7 @@ private:
     std::optional<std::size_t> typedIndexAt(Kind kind, std::size_t position) const;
     /// List position of the input at `index` of the kind's typed list.
     std::size_t positionOf(Kind kind, std::size_t index) const;
-    std::vector<Slot>& slotsOf(Kind kind) const { return kind == Kind::Tweak ? m_tweaks : m_entries; }
+    std::deque<Slot>& slotsOf(Kind kind) const { return kind == Kind::Tweak ? m_tweaks : m_entries; }
     /// The controller of the slot, made now when it is not yet.
     TweakInputController* tweakAt(std::size_t index) const;
     /// Announces the default value changes the controller hears on
@@ -326,9 +327,12 @@ private:
     /// (each answer is checked against the entry it names).
     mutable std::unordered_map<std::string, std::size_t> m_entryIdentifiers;
     mutable bool m_entryIdentifiersKept = false;
-    /// The typed lists (their controllers are made on request).
-    mutable std::vector<Slot> m_tweaks;
-    mutable std::vector<Slot> m_entries;
+    /// The typed lists (their controllers are made on request), deques: an
+    /// input taken out near the front moves the slots before it, not the
+    /// many after it (the kinds, a byte each and counted over often, stay
+    /// in one block).
+    mutable std::deque<Slot> m_tweaks;
+    mutable std::deque<Slot> m_entries;
     /// Where the next heard default value change is looked for first: the
     /// tweak after the last one heard (an edit of many inputs usually
     /// changes them in list order).

@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 
 #include "core/LifeGuard.h"
+#include "core/OrderedErase.h"
 #include "data/FindParent.h"
 #include "mvxdata/content/CompFilter.h"
 #include "mvxdata/content/CompInputBridge.h"
@@ -312,7 +313,7 @@ bool ParametersController::replaceParameterController(const Ptv::MVXData::Desc::
             }
         }
         if (!description)
-            m_controllers.removeAt(place);
+            Ptv::Core::erasePosition(m_controllers, std::size_t(place));
         delete leaving;
     }
     if (!description)

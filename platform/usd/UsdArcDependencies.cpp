@@ -311,12 +311,30 @@ void UsdArcDependencies::forgetIfUnused(std::unordered_map<const SdfLayer*, Laye
     m_layers.erase(use);
 }
 
-void UsdArcDependencies::releaseRange(const SdfLayer* layer, uint64_t id)
+void UsdArcDependencies::LayerUse::hold(uint64_t id, const SdfPath& sourceRoot)
+{
+    if (ranges.insert(id).second)
+        bySource[sourceRoot].insert(id);
+}
+
+void UsdArcDependencies::LayerUse::release(uint64_t id, const SdfPath& sourceRoot)
+{
+    if (ranges.erase(id) == 0)
+        return;
+    const auto filed = bySource.find(sourceRoot);
+    if (filed == bySource.end())
+        return;
+    filed->second.erase(id);
+    if (filed->second.empty())
+        bySource.erase(filed);
+}
+
+void UsdArcDependencies::releaseRange(const SdfLayer* layer, uint64_t id, const SdfPath& sourceRoot)
 {
     const auto found = m_layers.find(layer);
     if (found == m_layers.end())
         return;
-    found->second.ranges.erase(id);
+    found->second.release(id, sourceRoot);
     forgetIfUnused(found);
 }
 
@@ -347,7 +365,7 @@ void UsdArcDependencies::rebuild()
     root->sourceRoot = SdfPath::AbsoluteRootPath();
     root->targetRoot = SdfPath::AbsoluteRootPath();
     for (const SdfLayerRefPtr& layer : root->stack->layers)
-        use(layer.get()).ranges.insert(root->id);
+        use(layer.get()).hold(root->id, root->sourceRoot);
     m_rootRange = root->id;
     m_rangesByKey.emplace(root->key(), root->id);
     m_pending[0].push_back(root->id);
@@ -375,7 +393,7 @@ uint64_t UsdArcDependencies::link(const Range& owner, const SdfPath& sitePath, c
     made->parents.emplace(parent, 1);
     countChain(*made, owner, sitePath, true);
     for (const SdfLayerRefPtr& layer : made->stack->layers)
-        use(layer.get()).ranges.insert(made->id);
+        use(layer.get()).hold(made->id, made->sourceRoot);
     const uint64_t id = made->id;
     m_rangesByKey.emplace(key, id);
     m_pending[made->depth].push_back(id);
@@ -713,7 +731,7 @@ void UsdArcDependencies::dropRanges(std::vector<uint64_t> ranges)
         m_ranges.erase(found);
         m_rangesByKey.erase(dropped->key());
         for (const SdfLayerRefPtr& layer : dropped->stack->layers)
-            releaseRange(layer.get(), dropped->id);
+            releaseRange(layer.get(), dropped->id, dropped->sourceRoot);
         for (auto& [path, site] : dropped->sites) {
             const SiteKey key{dropped->id, path};
             for (uint64_t id : unindexSite(*dropped, path, site)) {
@@ -1415,10 +1433,11 @@ bool UsdArcDependencies::rootRangeAloneHolds(const SdfLayer* layer, const LayerS
 void UsdArcDependencies::rootLayersChanged(const std::vector<const SdfLayer*>& came,
                                            const std::vector<const SdfLayer*>& went)
 {
+    const SdfPath& rootSource = SdfPath::AbsoluteRootPath();
     for (const SdfLayer* layer : came)
-        use(layer).ranges.insert(m_rootRange);
+        use(layer).hold(m_rootRange, rootSource);
     for (const SdfLayer* layer : went)
-        releaseRange(layer, m_rootRange);
+        releaseRange(layer, m_rootRange, rootSource);
     // The sites the layers' records author, with the stack as it is now:
     // the others author the same arcs as before.
     std::set<SdfPath> paths;
@@ -1453,10 +1472,13 @@ void UsdArcDependencies::stackLayersChanged(const std::vector<uint64_t>& ranges,
                                             const std::vector<const SdfLayer*>& went)
 {
     for (uint64_t id : ranges) {
+        const Range* held = range(id);
+        if (!held)
+            continue;
         for (const SdfLayer* layer : came)
-            use(layer).ranges.insert(id);
+            use(layer).hold(id, held->sourceRoot);
         for (const SdfLayer* layer : went)
-            releaseRange(layer, id);
+            releaseRange(layer, id, held->sourceRoot);
     }
 }
 
@@ -1490,6 +1512,33 @@ std::vector<LayerMapping> UsdArcDependencies::mappings(const SdfLayer* layer) co
     for (uint64_t id : use->second.ranges) {
         const Range* holding = range(id);
         found.push_back(LayerMapping{holding->sourceRoot, holding->targetRoot});
+    }
+    return found;
+}
+
+std::vector<LayerMapping> UsdArcDependencies::mappingsAt(const SdfLayer* layer, const SdfPath& path, bool below) const
+{
+    if (!path.IsAbsolutePath())
+        return mappings(layer);
+    std::vector<LayerMapping> found;
+    const auto use = m_layers.find(layer);
+    if (use == m_layers.end())
+        return found;
+    const std::map<SdfPath, std::unordered_set<uint64_t>>& bySource = use->second.bySource;
+    const auto add = [this, &found](const std::unordered_set<uint64_t>& ids) {
+        for (uint64_t id : ids) {
+            const Range* holding = range(id);
+            found.push_back(LayerMapping{holding->sourceRoot, holding->targetRoot});
+        }
+    };
+    // The path and its ancestors, up to the pseudo-root.
+    for (SdfPath at = path; !at.IsEmpty(); at = at.GetParentPath()) {
+        if (const auto filed = bySource.find(at); filed != bySource.end())
+            add(filed->second);
+    }
+    if (below) {
+        for (auto filed = bySource.upper_bound(path); filed != bySource.end() && filed->first.HasPrefix(path); ++filed)
+            add(filed->second);
     }
     return found;
 }

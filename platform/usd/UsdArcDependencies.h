@@ -226,6 +226,10 @@ public:
     std::vector<const SdfLayer*> usedLayers() const;
     /// Where the layer lands on the stage, through each range that holds it.
     std::vector<LayerMapping> mappings(const SdfLayer* layer) const;
+    /// The same through the ranges that land from the path or from above
+    /// it, and with `below` from below it too: those a change of the
+    /// layer's record at the path concerns.
+    std::vector<LayerMapping> mappingsAt(const SdfLayer* layer, const SdfPath& path, bool below) const;
     /// The layers that began or ceased to be reached since the last call
     /// (some may have done both).
     std::vector<const SdfLayer*> takeChangedLayers();
@@ -273,8 +277,15 @@ private:
     struct LayerUse
     {
         std::unordered_set<uint64_t> ranges;
+        /// The same ranges by the root they land from, in the order of
+        /// paths (a path's descendants follow it): a change at a path reads
+        /// the ranges landing from it, from above it or from below it, not
+        /// every range of a layer reached at thousands of places.
+        std::map<SdfPath, std::unordered_set<uint64_t>> bySource;
         std::unordered_map<SiteKey, size_t, SiteKeyHash> defaultPrimSites;
         bool empty() const { return ranges.empty() && defaultPrimSites.empty(); }
+        void hold(uint64_t id, const SdfPath& sourceRoot);
+        void release(uint64_t id, const SdfPath& sourceRoot);
     };
 
     Range* range(uint64_t id) const;
@@ -370,7 +381,7 @@ private:
     LayerUse& use(const SdfLayer* layer);
     /// Drops the range or site from the layer's use, and the use (noting
     /// the layer as changed) when nothing is left of it.
-    void releaseRange(const SdfLayer* layer, uint64_t range);
+    void releaseRange(const SdfLayer* layer, uint64_t range, const SdfPath& sourceRoot);
     void releaseDefaultPrimSite(const SdfLayer* layer, const SiteKey& site);
     void forgetIfUnused(std::unordered_map<const SdfLayer*, LayerUse>::iterator use);
 

@@ -308,9 +308,15 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
             out->push_back(MappedChange{SdfPath::AbsoluteRootPath(), false});
         return;
     }
+    const bool resync = change.kind == LayerChange::PrimResync;
+    // Records came, went or were replaced (rather than a field changed).
+    const bool records = resync && change.field.IsEmpty();
     // Where the layer landed before the change and where it lands after
-    // it: both namespaces may hold what the change altered.
-    std::vector<LayerMapping> mappings = m_dependencies.mappings(change.layer);
+    // it: both namespaces may hold what the change altered. Only the
+    // places whose roots hold the record, or lie below it when records
+    // came or went, are read: a layer reached at thousands of places is
+    // not walked whole for each change.
+    std::vector<LayerMapping> mappings = m_dependencies.mappingsAt(change.layer, change.path, records);
     // An edit of a record's references or payloads leaves the prims
     // holding the record to be brought up to date in place, with the prims
     // holding the other sites whose followed arcs the chains changed (by
@@ -329,7 +335,7 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
             m_dependencies.recordsChanged(change.layer, change.path);
         }
         followUsedLayers();
-        const std::vector<LayerMapping> after = m_dependencies.mappings(change.layer);
+        const std::vector<LayerMapping> after = m_dependencies.mappingsAt(change.layer, change.path, records);
         mappings.insert(mappings.end(), after.begin(), after.end());
     }
     // Each place once: a child name is brought up to date once.
@@ -342,9 +348,6 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
         }
         mappings = std::move(distinct);
     }
-    const bool resync = change.kind == LayerChange::PrimResync;
-    // Records came, went or were replaced (rather than a field changed).
-    const bool records = resync && change.field.IsEmpty();
     // The pseudo-root's child names a layer lists are counted again when
     // next needed.
     if (records && change.path.IsRootPrimPath())

@@ -696,6 +696,64 @@ TEST_F(LifecycleFixture, AnotherGraphOfTheInstancedOnesNameBecomingTheNamedOneIs
     }
 }
 
+// A graph of another name stands before the instanced graph in b, and a
+// second graph of its name after it. The graph before renamed to the
+// instanced one's name, or the instanced graph renamed away, in every
+// frame: while the edit holds the graph renamed to the name, or the second,
+// is the named one, which the synchronisation follows and the controller
+// instances, as one built whole and afresh; taken back, the first is the
+// named one again.
+TEST_F(LifecycleFixture, AGraphRenamedToTheInstancedOnesNameOrTheInstancedOneRenamedAwayIsFollowed)
+{
+    Graph* first = gb;
+    Graph* before = nullptr;
+    Graph* second = nullptr;
+    services.edit([&](ModificationContext& context) {
+        before = BehaviorTest::addGraph(*a, "tmp", 7, {{"q1", 30, 1}, {"o2", 31, 3}}, {{"sel", 40, 2, true}});
+        a->content.takeNoHistory(before);
+        before->identifier.setValueNoHistory("gc");
+        b->content.insert(context, 0, before);
+        second = BehaviorTest::addGraph(*a, "tmp", 8, {{"r1", 50, 1}}, {{"img", 60, 1, true}});
+        a->content.takeNoHistory(second);
+        second->identifier.setValueNoHistory("gb");
+        b->content.pushBack(context, second);
+    });
+    services.executed.clear();
+    expectAsBuiltWhole("graphs added");
+    expectSynchronised("graphs added");
+    struct Case
+    {
+        const char* name;
+        Graph* named;
+        std::function<void(ModificationContext&)> edit;
+    };
+    const std::vector<Case> cases{
+        {"the graph before renamed to the name", before,
+         [&](ModificationContext& context) { before->identifier.setValue(context, "gb"); }},
+        {"the instanced graph renamed away", second,
+         [&](ModificationContext& context) { first->identifier.setValue(context, "gz"); }},
+    };
+    for (const Case& row : cases) {
+        for (const BehaviorTest::Frame frame : BehaviorTest::allFrames()) {
+            const std::string step = std::string(row.name) + ", " + BehaviorTest::frameName(frame);
+            if (BehaviorTest::runInFrame(services, frame, row.edit, &ga->attributes.description)) {
+                gb = row.named;
+                expectAsBuiltWhole(step);
+                expectSynchronised(step);
+                expectAsBuiltAfresh(step);
+                ASSERT_TRUE(services.undoLast()) << step;
+            }
+            services.executed.clear();
+            gb = first;
+            ASSERT_EQ(before->identifier.value(), "gc") << step;
+            ASSERT_EQ(first->identifier.value(), "gb") << step;
+            expectAsBuiltWhole(step + ", taken back");
+            expectSynchronised(step + ", taken back");
+            expectAsBuiltAfresh(step + ", taken back");
+        }
+    }
+}
+
 // The instanced graph gave way to another graph of its name, which the
 // instance took up without a write: its bridgings o1..o3 stay those of the
 // first graph, and only o3 names an output of the new one. Each edit of

@@ -1,6 +1,7 @@
 // Mirrors kept in step with list containers by applying the change lists of
 // their messages.
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <random>
@@ -32,11 +33,12 @@ struct Tag
 
 /// A list container in its state after a change, its mirror in the state
 /// before, and what the hooks saw.
-struct MirrorCase
+template <typename Mirror>
+struct MirrorCaseOf
 {
     /// Builds the container from the uids after the change and the mirror
     /// from the uids before it.
-    MirrorCase(const std::vector<int>& before, const std::vector<int>& after)
+    MirrorCaseOf(const std::vector<int>& before, const std::vector<int>& after)
     {
         for (int id : after)
             root.items.pushBackNoHistory(new Item(unsigned(id)));
@@ -92,7 +94,7 @@ struct MirrorCase
     }
 
     TestRoot root;
-    std::vector<std::unique_ptr<Tag>> mirror;
+    Mirror mirror;
     std::vector<std::pair<unsigned, const Tag*>> originals;
     std::vector<unsigned> created;
     std::vector<unsigned> disposed;
@@ -141,10 +143,20 @@ EditedList edit(std::vector<int> list, const std::vector<std::pair<char, std::pa
     return result;
 }
 
+/// The mirrors the behaviours keep: in one block, or in a deque that takes
+/// entries out and puts them in near its front without moving the others.
+template <typename Mirror>
+class ListChanges : public ::testing::Test
+{
+};
+using Mirrors = ::testing::Types<std::vector<std::unique_ptr<Tag>>, std::deque<std::unique_ptr<Tag>>>;
+TYPED_TEST_SUITE(ListChanges, Mirrors);
+
 } // namespace
 
-TEST(ListChanges, EmptyChangeListTouchesNothing)
+TYPED_TEST(ListChanges, EmptyChangeListTouchesNothing)
 {
+    using MirrorCase = MirrorCaseOf<TypeParam>;
     MirrorCase c({0, 1, 2}, {0, 1, 2});
     applyListChanges(Ptv::Data::ChildChangeList(), c.root.items, c.mirror, c.hooks(true), nullptr);
     EXPECT_EQ(c.mirrorUids(), (std::vector<unsigned>{0, 1, 2}));
@@ -154,8 +166,9 @@ TEST(ListChanges, EmptyChangeListTouchesNothing)
     EXPECT_TRUE(c.keptEntriesKeptTheirIdentity());
 }
 
-TEST(ListChanges, ScriptTable)
+TYPED_TEST(ListChanges, ScriptTable)
 {
+    using MirrorCase = MirrorCaseOf<TypeParam>;
     struct Row
     {
         const char* name;
@@ -188,8 +201,9 @@ TEST(ListChanges, ScriptTable)
     }
 }
 
-TEST(ListChanges, RandomChangeListsKeepTheMirrorInStepAndMovesMatchTheIndexReplay)
+TYPED_TEST(ListChanges, RandomChangeListsKeepTheMirrorInStepAndMovesMatchTheIndexReplay)
 {
+    using MirrorCase = MirrorCaseOf<TypeParam>;
     std::mt19937 random(1817);
     std::size_t movesSeen = 0;
     for (int round = 0; round < 2000; ++round) {
@@ -236,8 +250,9 @@ TEST(ListChanges, RandomChangeListsKeepTheMirrorInStepAndMovesMatchTheIndexRepla
     EXPECT_GT(movesSeen, 1000u);
 }
 
-TEST(ListChanges, ChangeListLongerThanTheMirrorStopsAtItsEnd)
+TYPED_TEST(ListChanges, ChangeListLongerThanTheMirrorStopsAtItsEnd)
 {
+    using MirrorCase = MirrorCaseOf<TypeParam>;
     // A change list that removes more than the mirror holds.
     Ptv::Data::ChildChangeList changes;
     changes.markRemoved(0, 3);
@@ -254,8 +269,9 @@ TEST(ListChanges, ChangeListLongerThanTheMirrorStopsAtItsEnd)
     EXPECT_EQ(d.mirrorUids(), (std::vector<unsigned>{7}));
 }
 
-TEST(ListChanges, LongRandomMoveScriptsMatchAPlainListModel)
+TYPED_TEST(ListChanges, LongRandomMoveScriptsMatchAPlainListModel)
 {
+    using MirrorCase = MirrorCaseOf<TypeParam>;
     // Many moves in one change list over a longer list, with an insertion
     // and a removal among them, against the list moved one step at a time.
     std::mt19937 random(4242);
@@ -307,8 +323,9 @@ TEST(ListChanges, LongRandomMoveScriptsMatchAPlainListModel)
     }
 }
 
-TEST(ListChanges, AHookThatThrowsLeavesEveryEntryInTheMirror)
+TYPED_TEST(ListChanges, AHookThatThrowsLeavesEveryEntryInTheMirror)
 {
+    using MirrorCase = MirrorCaseOf<TypeParam>;
     // Reverse four elements; the hook throws on the second move it sees.
     const EditedList edited = edit({0, 1, 2, 3}, {{'m', {3, 0}}, {'m', {3, 1}}, {'m', {3, 2}}});
     MirrorCase c({0, 1, 2, 3}, edited.after);
@@ -329,8 +346,9 @@ TEST(ListChanges, AHookThatThrowsLeavesEveryEntryInTheMirror)
 // others changed inside) take the entries out where they stand: the mirror
 // matches the container, every entry that stays is the one it was, and the
 // dispose hook sees the removed ones in their old order.
-TEST(ListChanges, RemovalsOnlyTakeTheEntriesOutWhereTheyStand)
+TYPED_TEST(ListChanges, RemovalsOnlyTakeTheEntriesOutWhereTheyStand)
 {
+    using MirrorCase = MirrorCaseOf<TypeParam>;
     std::mt19937 random(17);
     for (int round = 0; round < 200; ++round) {
         const int size = 1 + int(random() % 12);
@@ -368,8 +386,9 @@ TEST(ListChanges, RemovalsOnlyTakeTheEntriesOutWhereTheyStand)
 // A dispose hook that throws among removals: the entries disposed of before
 // it are out of the mirror, the others (its own too) are in, each the entry
 // it was.
-TEST(ListChanges, ADisposeHookThatThrowsAmongRemovalsLeavesTheOthersInTheMirror)
+TYPED_TEST(ListChanges, ADisposeHookThatThrowsAmongRemovalsLeavesTheOthersInTheMirror)
 {
+    using MirrorCase = MirrorCaseOf<TypeParam>;
     const EditedList edited = edit({0, 1, 2, 3, 4, 5}, {{'r', {1, 1}}, {'r', {2, 2}}});
     MirrorCase c({0, 1, 2, 3, 4, 5}, edited.after);
     ListMirrorHooks<std::unique_ptr<Tag>> hooks = c.hooks(false);
@@ -389,8 +408,9 @@ TEST(ListChanges, ADisposeHookThatThrowsAmongRemovalsLeavesTheOthersInTheMirror)
 // new entries in where they stand: the mirror matches the container, every
 // entry that stays is the one it was, and the create hook sees the new
 // elements in the container's order.
-TEST(ListChanges, InsertionsAndInnerChangesOnlyPutTheEntriesInWhereTheyStand)
+TYPED_TEST(ListChanges, InsertionsAndInnerChangesOnlyPutTheEntriesInWhereTheyStand)
 {
+    using MirrorCase = MirrorCaseOf<TypeParam>;
     std::mt19937 random(23);
     std::size_t insertedSeen = 0;
     for (int round = 0; round < 300; ++round) {
@@ -433,8 +453,9 @@ TEST(ListChanges, InsertionsAndInnerChangesOnlyPutTheEntriesInWhereTheyStand)
 // A create hook that throws among insertions: the entries made before it
 // are in the mirror at their places, every old entry is there, each the
 // entry it was.
-TEST(ListChanges, ACreateHookThatThrowsAmongInsertionsKeepsWhatWasMade)
+TYPED_TEST(ListChanges, ACreateHookThatThrowsAmongInsertionsKeepsWhatWasMade)
 {
+    using MirrorCase = MirrorCaseOf<TypeParam>;
     const EditedList edited = edit({0, 1, 2, 3}, {{'i', {1, 1}}, {'i', {3, 2}}});
     // After: 0 100 1 101 102 2 3.
     MirrorCase c({0, 1, 2, 3}, edited.after);
