@@ -5,10 +5,21 @@
 #include "core/PathNames.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 namespace Ptv::Core {
+
+namespace {
+
+// A read that failed, with the system's reason (errno as the read left it).
+QString cannotRead(const QString& path)
+{
+    return QStringLiteral("'%1' cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace
 
 FileReadDevice::FileReadDevice(const QString& path, qint64 maxBytes, QObject* parent)
     : QIODevice(parent)
@@ -76,7 +87,7 @@ qint64 FileReadDevice::readData(char* data, qint64 maxSize)
         return wanted;
     const std::int64_t count = m_file->readAt(std::uint64_t(pos()), data, std::size_t(wanted));
     if (count < 0) {
-        setErrorString(QStringLiteral("'%1' cannot be read").arg(m_path));
+        setErrorString(cannotRead(m_path));
         m_failed = true;
     }
     return count;
@@ -94,7 +105,7 @@ qint64 FileReadDevice::readLineData(char* data, qint64 maxSize)
     const std::int64_t count = m_file->readAt(std::uint64_t(pos()), data, std::size_t(wanted));
     if (count <= 0) {
         if (count < 0) {
-            setErrorString(QStringLiteral("'%1' cannot be read").arg(m_path));
+            setErrorString(cannotRead(m_path));
             m_failed = true;
         }
         return count;

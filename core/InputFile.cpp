@@ -1,9 +1,12 @@
 #include "core/InputFile.h"
 
+#include <cstring>
+
 #include "core/FileDoorPaths.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -60,7 +63,9 @@ bool InputFile::openAt(int folder, const std::string& name, const std::string& s
     // the kind is then read from the opened file.
     const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
-        reason = FileDoorPaths::quoted(shown) + " cannot be read";
+        // With the system's reason: a missing file, a process out of
+        // descriptors, a file it may not read.
+        reason = FileDoorPaths::quoted(shown) + " cannot be read: " + std::strerror(errno);
         return false;
     }
     struct stat status {};
@@ -113,8 +118,9 @@ InputFile::Whole InputFile::readInto(std::uint64_t maxBytes, const std::function
                                      std::size_t& length, std::string& reason)
 {
     length = 0;
-    const auto failed = [&] {
-        reason = FileDoorPaths::quoted(m_path) + " cannot be read";
+    // With the system's reason, or that the file ended before its size.
+    const auto failed = [&](const char* why) {
+        reason = FileDoorPaths::quoted(m_path) + " cannot be read: " + why;
         return Whole::Failed;
     };
     const auto tooLarge = [&] {
@@ -122,7 +128,7 @@ InputFile::Whole InputFile::readInto(std::uint64_t maxBytes, const std::function
         return Whole::TooLarge;
     };
     if (m_descriptor < 0)
-        return failed();
+        return failed("it is not open");
     const std::size_t buffered = m_buffer.size() - m_position;
     // Where the rest starts: what was handed out before is not read again.
     const std::uint64_t start = m_readFromFile - buffered;
@@ -144,7 +150,7 @@ InputFile::Whole InputFile::readInto(std::uint64_t maxBytes, const std::function
             char probe = 0;
             const std::int64_t more = read(&probe, 1);
             if (more < 0)
-                return failed();
+                return failed(std::strerror(errno));
             if (more == 0)
                 break;
             if (capacity >= maxBytes)
@@ -156,13 +162,13 @@ InputFile::Whole InputFile::readInto(std::uint64_t maxBytes, const std::function
         }
         const std::int64_t count = read(data + length, capacity - length);
         if (count < 0)
-            return failed();
+            return failed(std::strerror(errno));
         if (count == 0)
             break;
         length += std::size_t(count);
     }
     if (length < expected)
-        return failed(); // it ended before its size
+        return failed("it ended before its size");
     return Whole::Read;
 }
 

@@ -225,7 +225,14 @@ Package* PackageReader::Impl::read(const QUrl& url, const QSharedPointer<Msg>& m
             }
         }
         if (!device->open(QIODevice::ReadOnly)) {
-            report(msg, tr("Failed to open \"%1\"").arg(url.toString()), Msg::Error);
+            // With the device's reason (a file that is missing, a process
+            // out of descriptors), where it gives one.
+            const QString reason = device->errorString();
+            report(msg,
+                   reason.isEmpty() || reason == QBuffer().errorString()
+                       ? tr("Failed to open \"%1\"").arg(url.toString())
+                       : tr("Failed to open \"%1\": %2").arg(url.toString(), reason),
+                   Msg::Error);
             return nullptr;
         }
 

@@ -19,7 +19,10 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace AppTest {
 
@@ -176,6 +179,33 @@ QProcessEnvironment programEnvironment(const QList<QPair<QString, QString>>& ext
     return environment;
 }
 
+// The set-up of a run's process between fork and exec (async-signal-safe
+// calls only): every descriptor past the standard three is closed at the
+// exec, whatever the caller of the tests left open (a shell's, a build
+// tool's), so that a run starts with the same descriptors, and a limit of
+// open files leaves it the same room, on every machine; then the run's own
+// set-up.
+std::function<void()> childSetUpOf(const std::function<void()>& childSetUp)
+{
+    return [childSetUp] {
+        constexpr unsigned closeOnExec = 4; // CLOSE_RANGE_CLOEXEC
+#if defined(SYS_close_range)
+        const bool marked = ::syscall(SYS_close_range, 3U, ~0U, closeOnExec) == 0;
+#else
+        const bool marked = false;
+#endif
+        if (!marked) {
+            struct rlimit limit;
+            const int end = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? int(limit.rlim_cur)
+                                                                                               : 65536;
+            for (int descriptor = 3; descriptor < end; ++descriptor)
+                ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+        }
+        if (childSetUp)
+            childSetUp();
+    };
+}
+
 // What a finished (or given up) process gives.
 ProgramRun finishRun(QProcess& process, int seconds)
 {
@@ -199,8 +229,7 @@ ProgramRun runProgram(const QStringList& arguments, const QString& workingFolder
     QProcess process;
     process.setProcessEnvironment(programEnvironment(extraEnvironment));
     process.setWorkingDirectory(workingFolder);
-    if (childSetUp)
-        process.setChildProcessModifier(childSetUp);
+    process.setChildProcessModifier(childSetUpOf(childSetUp));
     process.start(program, arguments);
     return finishRun(process, seconds);
 }
@@ -268,8 +297,7 @@ std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QStr
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment variables = programEnvironment(environment);
     process->setWorkingDirectory(workingFolder);
-    if (childSetUp)
-        process->setChildProcessModifier(childSetUp);
+    process->setChildProcessModifier(childSetUpOf(childSetUp));
     if (std::none_of(arguments.begin(), arguments.end(), holdsOtherBytes)) {
         process->setProcessEnvironment(variables);
         process->start(kestruneProgram(), arguments);
@@ -336,7 +364,25 @@ ProgramRun runKestruneWithOpenFileLimit(const QStringList& arguments, const QStr
     struct rlimit value;
     value.rlim_cur = static_cast<rlim_t>(soft);
     value.rlim_max = static_cast<rlim_t>(hard);
-    return runProgram(arguments, workingFolder, kestruneProgram(), [value] { ::setrlimit(RLIMIT_NOFILE, &value); });
+    // The kill-point library, whose variables are not set, makes the
+    // sanitizer's looks at types that a run at its limit could not make
+    // without descriptors (see tests/support/SanitizerTypeLook.c).
+    const QString sanitizerOptions = qEnvironmentVariable("ASAN_OPTIONS");
+    return runProgram(arguments, workingFolder, kestruneProgram(), [value] { ::setrlimit(RLIMIT_NOFILE, &value); },
+                      300,
+                      {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                       {"ASAN_OPTIONS", sanitizerOptions + (sanitizerOptions.isEmpty() ? "" : ":")
+                                            + "verify_asan_link_order=0"}});
+}
+
+QString sanitizerReport(const QString& err)
+{
+    static const QRegularExpression report(QStringLiteral(
+        "runtime error: |(ERROR|WARNING): (Address|Leak|Thread|Memory|UndefinedBehavior)Sanitizer"));
+    for (const QString& line : err.split(QLatin1Char('\n')))
+        if (line.contains(report))
+            return line.trimmed();
+    return {};
 }
 
 ProgramRun runKestruneWithStackLimit(const QStringList& arguments, const QString& workingFolder, qint64 stackBytes)

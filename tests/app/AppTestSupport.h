@@ -109,6 +109,11 @@ ProgramRun runKestruneWithOpenFileLimit(const QStringList& arguments, const QStr
 // out of it early.
 ProgramRun runKestruneWithStackLimit(const QStringList& arguments, const QString& workingFolder, qint64 stackBytes);
 
+// The first line of a sanitizer's report in what a run printed on standard
+// error (a finding of the sanitizer the build has, which ends the run that
+// makes it), or an empty text where there is none.
+QString sanitizerReport(const QString& err);
+
 inline void PrintTo(const ProgramRun& run, std::ostream* out)
 {
     *out << "exit " << run.exitCode << "\n--- stdout\n"

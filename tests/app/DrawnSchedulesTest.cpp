@@ -1042,6 +1042,9 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         const ProgramRun& run = played.runs[i];
         SCOPED_TRACE(::testing::Message() << "run " << i << "\n" << ::testing::PrintToString(run));
         EXPECT_FALSE(run.err.contains("did not end within the schedule's bound")) << "a run did not end";
+        // A run the sanitizer ended fails for that, whatever else it said.
+        const QString report = sanitizerReport(run.err);
+        EXPECT_TRUE(report.isEmpty()) << "the sanitizer ended the run: " << report.toStdString();
         EXPECT_TRUE(toldWaitingAsPromised(run, played.steps[i], &why)) << why;
         if (drawnRun.kind == RunKind::MergeEdit || drawnRun.kind == RunKind::MergeInstance) {
             int& graphs = drawnRun.kind == RunKind::MergeEdit ? mergeRuns.copies : mergeRuns.instances;
@@ -1070,14 +1073,14 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
             // Out of descriptors, a run fails and says so (as the system
             // says it, or as the limit it found too low).
             EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.err.toStdString();
-            if (run.exitCode == 1) {
+            if (run.exitCode == 1 && report.isEmpty()) {
                 EXPECT_TRUE(run.err.contains(QString::fromLatin1(failingErrors[ProcessFiles].text))
                             || run.err.contains(QStringLiteral("limit of open files")))
                     << "a failure that does not name its cause";
             }
         } else {
             EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1);
-            if (run.exitCode == 1) {
+            if (run.exitCode == 1 && report.isEmpty()) {
                 EXPECT_TRUE(run.err.contains(QString::fromLatin1(failingErrors[drawnRun.error].text)))
                     << "a failure that does not name its cause";
             }

@@ -61,6 +61,9 @@
  *                         LOCK_NB, before it is granted; the call is the
  *                         name of the function the program called), the
  *                         stop as "N stop"
+ *   KESTRUNE_LEAVE_DESCRIPTORS  N: the process starts with all but N of
+ *                         the descriptors its limit of open files allows
+ *                         taken (see the end of the file)
  *
  * A change is also a name given to a file (link, linkat: of a file without
  * a name too), a folder made (mkdir, mkdirat; one that exists is none), and
@@ -69,7 +72,11 @@
  * (fsetxattr), counted at the path /proc gives its descriptor.
  *
  * Paths are taken as the program gives them: relative ones from the working
- * folder, or from the folder a descriptor holds (as /proc names it). */
+ * folder, or from the folder a descriptor holds (as /proc names it).
+ *
+ * Linked with tests/support/SanitizerTypeLook.c, so that a run the tests
+ * put at its limit of open files is not ended by a false report of the
+ * sanitizer. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -83,6 +90,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -714,3 +722,21 @@ DESCRIPTOR_CHANGE_SHIM(fchown, OwnerCall, (int descriptor, uid_t user, gid_t gro
 DESCRIPTOR_CHANGE_SHIM(fsetxattr, AttributeCall,
                        (int descriptor, const char* name, const void* value, size_t size, int flags),
                        (descriptor, name, value, size, flags))
+
+/* KESTRUNE_LEAVE_DESCRIPTORS  N: the process starts with every descriptor
+ *                         below its limit of open files taken but N, as a
+ *                         process that reached its limit (the descriptors
+ *                         taken are copies of standard input). */
+__attribute__((constructor)) static void leaveDescriptors(void)
+{
+    const char* text = getenv("KESTRUNE_LEAVE_DESCRIPTORS");
+    if (!text)
+        return;
+    const long left = atol(text);
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur > 4096)
+        return;
+    for (long descriptor = 0; descriptor < (long)limit.rlim_cur; ++descriptor)
+        if (fcntl((int)descriptor, F_GETFD) < 0 && (long)limit.rlim_cur - descriptor > left)
+            fcntl(0, F_DUPFD, descriptor);
+}

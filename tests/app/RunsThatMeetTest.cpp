@@ -19,6 +19,10 @@
 #include <map>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace AppTest;
 
 // Two in-place edits of x.mvx and y.mvx, each removing its own preset. The
@@ -275,4 +279,71 @@ TEST(RunsThatMeet, AnExportWaitingForTheFolderHoldsNoLock)
     EXPECT_TRUE(folder.exists("out/material/material.mvx"));
     EXPECT_FALSE(folder.exists("out/.material.lock"));
     EXPECT_FALSE(folder.exists("out/.material.kestrune-export.lock"));
+}
+
+// A run started by the tests holds the standard three descriptors alone,
+// whatever the tests' process holds open without closing it at an exec (as
+// a shell or a build tool leaves some): a limit of open files leaves a run
+// the same room on every machine.
+TEST(RunsOfTheTests, ARunInheritsNoDescriptorOfTheTests)
+{
+    EditTest::EditFolder folder;
+    const int kept = ::open("/dev/null", O_RDONLY); // no close at exec
+    ASSERT_GE(kept, 3);
+    // The shell fails to read from a descriptor it does not have.
+    const ProgramRun run = runKestrune({"-c", QStringLiteral(": <&%1").arg(kept)}, folder.path(""), "/bin/sh");
+    ::close(kept);
+    EXPECT_NE(run.exitCode, 0) << ::testing::PrintToString(run);
+}
+
+// A run that reaches its limit of open files with few descriptors left is
+// not ended by a report of the sanitizer the build has (which looks at an
+// object's type through a pipe of two descriptors of its own): it ends with
+// the program's answer, and a failure names the limit. (The leak check at
+// the end, which needs descriptors of its own, is off.)
+TEST(RunsOfTheTests, ARunAtItsLimitOfOpenFilesMakesNoFalseReport)
+{
+    EditTest::EditFolder folder;
+    ASSERT_TRUE(folder.write("x.mvx", EditTest::noisePackageXml()));
+    const struct rlimit limit{32, 32};
+    for (const char* left : {"1", "2", "3"}) {
+        SCOPED_TRACE(left);
+        auto process = startKestrune({"info", "x.mvx"}, folder.path(""),
+                                     {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                      {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"},
+                                      {"KESTRUNE_LEAVE_DESCRIPTORS", left}},
+                                     [limit] { ::setrlimit(RLIMIT_NOFILE, &limit); });
+        const ProgramRun run = finishKestrune(*process, 120);
+        EXPECT_EQ(sanitizerReport(run.err), QString()) << ::testing::PrintToString(run);
+        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << ::testing::PrintToString(run);
+        if (run.exitCode == 1) {
+            EXPECT_TRUE(run.err.contains(QStringLiteral("Too many open files"))) << ::testing::PrintToString(run);
+        }
+    }
+}
+
+// The first line of a sanitizer's report is found in what a run printed,
+// and nothing in a run's own messages.
+TEST(RunsOfTheTests, ASanitizersReportIsNamed)
+{
+    struct Case
+    {
+        const char* err;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"[ERROR][Kestrune]Skipping x.mvx...\n/src/core/ComponentsTable.h:39:12: runtime error: member access within "
+         "address 0x6070 which does not point to an object of type 'TypeSlot'\n0x6070: note: object has invalid vptr\n",
+         "/src/core/ComponentsTable.h:39:12: runtime error: member access within address 0x6070 which does not point to an "
+         "object of type 'TypeSlot'"},
+        {"=================================================================\n==517==ERROR: AddressSanitizer: "
+         "heap-use-after-free on address 0x6020\n",
+         "==517==ERROR: AddressSanitizer: heap-use-after-free on address 0x6020"},
+        {"==9==ERROR: LeakSanitizer: detected memory leaks\n", "==9==ERROR: LeakSanitizer: detected memory leaks"},
+        {"==================\nWARNING: ThreadSanitizer: data race (pid=4)\n", "WARNING: ThreadSanitizer: data race (pid=4)"},
+        {"[ERROR][Kestrune]Output file \"shared.mvx\" cannot be locked: Too many open files; it is left as it is.\n", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sanitizerReport(QString::fromUtf8(c.err)), QString::fromUtf8(c.report)) << c.err;
 }

@@ -156,7 +156,11 @@ TEST_F(PackageReaderTest, DeviceFailures)
 
     const QUrl missing = QUrl::fromLocalFile(dir.filePath("missing.mvx"));
     EXPECT_EQ(read(missing), nullptr);
-    EXPECT_EQ(childTexts(report), QStringList{QStringLiteral("Failed to open \"%1\"").arg(missing.toString())});
+    // The reason follows the failure.
+    const QStringList texts = childTexts(report);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Failed to open \"%1\": ").arg(missing.toString()))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].endsWith(QStringLiteral("No such file or directory"))) << texts[0].toStdString();
 }
 
 TEST_F(PackageReaderTest, UnreadableVersion)

@@ -49,7 +49,11 @@
  * realpath, readlink), the copies of a descriptor (fcntl), close and
  * closedir (which release it even when struck), the extended attributes
  * (through a descriptor, a path or a descriptor's entry in /proc) and the
- * watches of the sweep of killed saves (inotify). */
+ * watches of the sweep of killed saves (inotify).
+ *
+ * Linked with tests/support/SanitizerTypeLook.c, so that a run struck by
+ * the limit of open files is not ended by a false report of the
+ * sanitizer. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
