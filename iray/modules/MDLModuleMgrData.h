@@ -37,7 +37,8 @@ public:
     MDLModule::SPtr loadModule(const std::string& databaseName, bool announce,
                                std::vector<MDLModule::SPtr>& announced);
     /// Announces the loaded modules in their order, outside the table's
-    /// lock, until a slot ends the manager.
+    /// lock, until a slot ends the manager; a slot's exception reaches the
+    /// caller once the others are announced.
     void announceLoaded(const std::vector<MDLModule::SPtr>& loaded);
     MDLModule::SPtr importModule(const MDLModuleLocation& location);
     void scanSearchPath(const std::string& folder);
