@@ -130,19 +130,22 @@ MDLModule::SPtr MDLModuleMgr::Data::importModule(const MDLModuleLocation& locati
     return getModule(location.databaseName, true);
 }
 
-void MDLModuleMgr::Data::scanSearchPath(const std::string& folder)
+void MDLModuleMgr::Data::scanSearchPaths(const std::vector<std::string>& folders)
 {
-    std::vector<std::string> files;
-    listFiles(folder, {"mdl", "mdr", "axf"}, true, files);
     // A slot of an announcement may end the manager, or throw: the scan
     // then stops, or goes on and hands the first exception on at the end.
     auto* manager = qobject_cast<MDLModuleMgr*>(parent());
     const Core::LifeGuard alive(this);
     Core::FirstFailure failure;
-    for (const std::string& file : files) {
-        if (!alive)
-            break;
-        failure.run([&] { manager->importModuleFile(file); });
+    for (const std::string& folder : folders) {
+        std::vector<std::string> files;
+        if (alive)
+            listFiles(folder, {"mdl", "mdr", "axf"}, true, files);
+        for (const std::string& file : files) {
+            if (!alive)
+                break;
+            failure.run([&] { manager->importModuleFile(file); });
+        }
     }
     failure.rethrow();
 }
@@ -258,7 +261,7 @@ bool MDLModuleMgr::addSearchPath(const std::string& path)
     if (!d->registerPath(path))
         return false;
     d->searchPaths.push_back(path);
-    d->scanSearchPath(path);
+    d->scanSearchPaths({path});
     return true;
 }
 
@@ -271,14 +274,7 @@ bool MDLModuleMgr::addSearchPaths(const std::vector<std::string>& paths)
         d->searchPaths.push_back(path);
         registered.push_back(path);
     }
-    const Core::LifeGuard alive(this);
-    Core::FirstFailure failure;
-    for (const std::string& path : registered) {
-        if (!alive)
-            break;
-        failure.run([&] { d->scanSearchPath(path); });
-    }
-    failure.rethrow();
+    d->scanSearchPaths(registered);
     return true;
 }
 

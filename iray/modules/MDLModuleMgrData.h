@@ -41,7 +41,9 @@ public:
     /// caller once the others are announced.
     void announceLoaded(const std::vector<MDLModule::SPtr>& loaded);
     MDLModule::SPtr importModule(const MDLModuleLocation& location);
-    void scanSearchPath(const std::string& folder);
+    /// Imports the module files below each folder, in turn, while the
+    /// manager lives; a slot's exception leaves once every file is imported.
+    void scanSearchPaths(const std::vector<std::string>& folders);
     bool hasSearchPath(const std::string& path) const;
     std::vector<MDLModule::SPtr> getModules() const;
     /// Removes the entry that holds the module; false when none does.
