@@ -1,5 +1,6 @@
 #include "archive/ArchiveManager.h"
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 
 #include <optional>
@@ -198,12 +199,17 @@ public:
             }
             // Announced outside the lock (a slot may wait for a thread that
             // resolves a URL); a slot may end the manager.
+            // A slot's exception leaves once every removal is announced.
             const Ptv::Core::LifeGuard alive(owner);
+            Ptv::Core::FirstFailure failure;
             for (const QString& key : std::as_const(removed)) {
-                Q_EMIT owner->urlRemoved(key);
+                failure.run([&] { Q_EMIT owner->urlRemoved(key); });
                 if (!alive)
-                    return std::nullopt;
+                    break;
             }
+            failure.rethrow();
+            if (!alive)
+                return std::nullopt;
         }
         if (matched)
             return resolveNestedUrl(*matched, url);

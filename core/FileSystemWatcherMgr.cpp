@@ -3,6 +3,7 @@
 
 #include "core/ComponentsTable.h"
 #include "core/DefaultFileSystemWatcher.h"
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 #include "core/UrlUtils.h"
 
@@ -165,13 +166,16 @@ public:
                     rearmIfStale(each, armed);
             }
         }
-        // A receiver may end the manager.
+        // A receiver may end the manager, or throw: the later paths are
+        // announced all the same, and the first exception then leaves.
         const LifeGuard alive(this);
+        FirstFailure failure;
         for (const QString& each : std::as_const(reported)) {
-            Q_EMIT fileChanged(each);
+            failure.run([&] { Q_EMIT fileChanged(each); });
             if (!alive)
-                return;
+                break;
         }
+        failure.rethrow();
     }
 
     void onDirectoryChanged(const QString& path)
@@ -204,11 +208,13 @@ public:
             }
         }
         const LifeGuard alive(this);
+        FirstFailure failure;
         for (const QString& each : std::as_const(reported)) {
-            Q_EMIT directoryChanged(each);
+            failure.run([&] { Q_EMIT directoryChanged(each); });
             if (!alive)
-                return;
+                break;
         }
+        failure.rethrow();
     }
 
     FileSystemWatcherMgr* owner;

@@ -1,6 +1,7 @@
 #include "core/LogDispatcher.h"
 
 #include "core/CallsUnderWay.h"
+#include "core/FirstFailure.h"
 #include "core/PathNames.h"
 
 #include <algorithm>
@@ -55,6 +56,7 @@ void LogDispatcher::dispatch(int level, const QString& category, const QString& 
 
     m_dispatching = 1;
     m_drainer = std::this_thread::get_id();
+    Ptv::Core::FirstFailure failure;
     const DrainEnd end{lock, m_dispatching, m_drainer, m_withdrawn};
     while (!m_queue.isEmpty()) {
         const Message message = m_queue.dequeue();
@@ -70,10 +72,11 @@ void LogDispatcher::dispatch(int level, const QString& category, const QString& 
             // thread waits for the call (`Ptv::Core::CallsUnderWay`).
             const Ptv::Core::CallsUnderWay::Running running(delegate.data());
             lock.unlock();
-            delegate->log(message.level, message.category, message.text);
+            failure.run([&] { delegate->log(message.level, message.category, message.text); });
             lock.lock();
         }
     }
+    failure.rethrow();
 }
 
 void LogDispatcher::logWithLocation(int level, const QString& text, const char* file, unsigned line)

@@ -26,7 +26,10 @@ namespace Ptv::Core::Log {
 /// delegate must never wait (join, a condition, a future) for a thread that
 /// removes it: the removal waits for the delegate and the delegate for the
 /// removal, for ever. Only a wait through `Ptv::Core::CallsUnderWay` is
-/// seen and not waited for (see `removeDelegate`).
+/// seen and not waited for (see `removeDelegate`). A delegate that throws
+/// silences no other: the message reaches every delegate and the queue is
+/// delivered whole, and the first exception then reaches the caller whose
+/// message started the delivery.
 class LogDispatcher
 {
 public:

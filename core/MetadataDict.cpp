@@ -1,5 +1,6 @@
 #include "core/MetadataDict.h"
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 
 namespace Ptv::Core {
@@ -36,13 +37,16 @@ bool MetadataDict::removeMetaData(const QString& key)
 void MetadataDict::clearMetaData()
 {
     // A slot may delete the dictionary: the keys left are not its to remove.
+    // One that throws stops no later removal: it leaves at the end.
     const LifeGuard alive(this);
+    FirstFailure failure;
     const QStringList keys = values.keys();
     for (const QString& key : keys) {
-        removeMetaData(key);
+        failure.run([&] { removeMetaData(key); });
         if (!alive)
-            return;
+            break;
     }
+    failure.rethrow();
 }
 
 QStringList MetadataDict::metaDataKeys() const

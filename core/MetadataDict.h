@@ -28,7 +28,9 @@ public:
     /// Removes the key; true (and one emission) when it was present.
     bool removeMetaData(const QString& key);
     /// Removes every key, in ascending key order, one emission per key; a
-    /// slot that deletes the dictionary ends the clearing.
+    /// slot that deletes the dictionary ends the clearing, and one that
+    /// throws stops no later removal (the first exception reaches the
+    /// caller at the end).
     void clearMetaData();
     /// All keys in ascending order.
     QStringList metaDataKeys() const;

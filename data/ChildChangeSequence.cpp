@@ -1,6 +1,5 @@
 #include "data/ChildChangeSequence.h"
 
-#include <exception>
 #include <utility>
 
 #include <QScopeGuard>
@@ -17,17 +16,6 @@ ChildChangeSequence::ChildChangeSequence(Steps steps)
 }
 
 ChildChangeSequence::~ChildChangeSequence() = default;
-
-template <typename Call>
-void ChildChangeSequence::contained(std::exception_ptr& failure, Call&& call)
-{
-    try {
-        call();
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-    }
-}
 
 std::vector<std::size_t> ChildChangeSequence::removedPositionsOnly(const ChildChangeList& changes)
 {
@@ -112,10 +100,9 @@ ChildChangeSequence::Outcome ChildChangeSequence::run(const ChildChangeList& cha
     });
     // A step that throws does not cut the replay short: the mirror is kept
     // in step, and the first exception reaches the caller at the end.
-    std::exception_ptr failure;
+    Ptv::Core::FirstFailure failure;
     const auto ended = [&failure](Outcome outcome) {
-        if (failure)
-            std::rethrow_exception(failure);
+        failure.rethrow();
         return outcome;
     };
     if (!replayOne(changes, fill, children, failure))
@@ -133,12 +120,12 @@ ChildChangeSequence::Outcome ChildChangeSequence::run(const ChildChangeList& cha
 
 bool ChildChangeSequence::replayOne(const ChildChangeList& changes, bool fill,
                                     const std::vector<DataPointerBox<BaseObject>>& children,
-                                    std::exception_ptr& failure)
+                                    Ptv::Core::FirstFailure& failure)
 {
     const Ptv::Core::LifeGuard alive(m_life);
     const auto finished = [this, &alive, &failure] {
         if (alive && m_steps.finish)
-            contained(failure, m_steps.finish);
+            failure.run(m_steps.finish);
         return bool(alive);
     };
     if (!fill && m_steps.removeAll) {
@@ -146,7 +133,7 @@ bool ChildChangeSequence::replayOne(const ChildChangeList& changes, bool fill,
         // A removal whose announcement threw has taken the entries out.
         bool taken = false;
         if (!removed.empty())
-            contained(failure, [&] { taken = true; taken = m_steps.removeAll(removed); });
+            failure.run([&] { taken = true; taken = m_steps.removeAll(removed); });
         if (taken)
             return finished();
     }
@@ -159,7 +146,7 @@ bool ChildChangeSequence::replayOne(const ChildChangeList& changes, bool fill,
         ChildChangeSequence* sequence;
         const Ptv::Core::LifeGuard* alive;
         const std::vector<DataPointerBox<BaseObject>>* children;
-        std::exception_ptr* failure;
+        Ptv::Core::FirstFailure* failure;
         std::size_t next;
     } replaying{this, &alive, &children, &failure, 0};
     ChildChangeReplay::Steps steps;
@@ -168,15 +155,15 @@ bool ChildChangeSequence::replayOne(const ChildChangeList& changes, bool fill,
         BaseObject* child = state->next < children.size() ? children[state->next].get() : nullptr;
         ++state->next;
         if (*state->alive && state->sequence->m_steps.insert)
-            contained(*state->failure, [&] { state->sequence->m_steps.insert(at, content, child); });
+            state->failure->run([&] { state->sequence->m_steps.insert(at, content, child); });
     };
     steps.remove = [state = &replaying](std::size_t at) {
         if (*state->alive && state->sequence->m_steps.remove)
-            contained(*state->failure, [&] { state->sequence->m_steps.remove(at); });
+            state->failure->run([&] { state->sequence->m_steps.remove(at); });
     };
     steps.move = [state = &replaying](std::size_t from, std::size_t to) {
         if (*state->alive && state->sequence->m_steps.move)
-            contained(*state->failure, [&] { state->sequence->m_steps.move(from, to); });
+            state->failure->run([&] { state->sequence->m_steps.move(from, to); });
     };
     if (fill)
         ChildChangeReplay::insertAll(children.size(), steps);

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <deque>
-#include <exception>
 #include <functional>
 #include <vector>
 
+#include "core/FirstFailure.h"
 #include "core/LifeMark.h"
 #include "data/ChildChangeList.h"
 #include "data/DataPointerBox.h"
@@ -96,10 +96,7 @@ private:
     /// Replays one change; false when the sequence ended meanwhile. The
     /// first exception of a step is kept in `failure`.
     bool replayOne(const ChildChangeList& changes, bool fill,
-                   const std::vector<DataPointerBox<BaseObject>>& children, std::exception_ptr& failure);
-    /// Makes the call, keeping its exception in `failure` when none is kept.
-    template <typename Call>
-    static void contained(std::exception_ptr& failure, Call&& call);
+                   const std::vector<DataPointerBox<BaseObject>>& children, Ptv::Core::FirstFailure& failure);
     static std::vector<DataPointerBox<BaseObject>> insertedChildren(const ContainerListBase& list,
                                                                     const ChildChangeList& changes);
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "core/ComponentsTable.h"
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 #include "data/AttachedListener.h"
 #include "data/ListenerDeaf.h"
@@ -116,16 +117,19 @@ void MDLGraphController::MDLNodesManager::onNodeControllersAdded(
     const auto held = [owner, &alive](const QPointer<Ptv::MVXDataControl::NodeController>& controller) {
         return alive && controller && owner->holdsNodeController(controller.data());
     };
+    // A slot's exception stops no later node: it leaves at the end.
+    Ptv::Core::FirstFailure failure;
     for (const auto& controller : Ptv::MVXDataControl::GraphController::guarded(controllers)) {
         if (!alive)
-            return;
+            break;
         auto* node = dynamic_cast<MDLGraphNodeController*>(controller.data());
         if (!node || !held(controller))
             continue;
-        node->onGraphControllerInitialized();
+        failure.run([&] { node->onGraphControllerInitialized(); });
         if (prepare && held(controller))
-            node->prepareForEditing();
+            failure.run([&] { node->prepareForEditing(); });
     }
+    failure.rethrow();
 }
 
 // ---- Construction ------------------------------------------------------------
@@ -204,6 +208,7 @@ void MDLGraphController::prepareForEditing()
     // Each step edits and is heard: a slot may remove nodes or close this
     // controller.
     const Ptv::Core::LifeGuard alive(this);
+    Ptv::Core::FirstFailure failure;
     if (const std::shared_ptr<MDLAnnotationListController> annotations = m_annotations) {
         using Create = MDLAnnotationListController::AnnotationSPtr (MDLAnnotationListController::*)();
         for (const Create create : {&MDLAnnotationListController::getOrCreateDescriptionAnnotation,
@@ -211,18 +216,19 @@ void MDLGraphController::prepareForEditing()
                                     &MDLAnnotationListController::getOrCreateDisplayNameAnnotation,
                                     &MDLAnnotationListController::getOrCreateKeyWordsAnnotation,
                                     &MDLAnnotationListController::getOrCreateCopyrightNoticeAnnotation}) {
-            (annotations.get()->*create)();
+            failure.run([&] { (annotations.get()->*create)(); });
             if (!alive)
-                return;
+                return failure.rethrow();
         }
     }
     for (const auto& node : guarded(getNodeControllers())) {
         if (!alive)
-            return;
+            break;
         auto* mdlNode = dynamic_cast<MDLGraphNodeController*>(node.data());
         if (mdlNode && holdsNodeController(mdlNode))
-            mdlNode->prepareForEditing();
+            failure.run([&] { mdlNode->prepareForEditing(); });
     }
+    failure.rethrow();
 }
 
 // ---- Graph -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "core/ComponentsTable.h"
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 #include "data/FindParent.h"
 #include "iray/types/MDLString.h"
@@ -129,12 +130,14 @@ void MDLGraphNodeController::announceInputTypeChanged()
         return;
     const std::vector<MDLGraphNodeController*> sources = upstreamNodeControllers();
     const std::vector<QPointer<MDLGraphNodeController>> upstream(sources.begin(), sources.end());
+    Ptv::Core::FirstFailure failure;
     for (const QPointer<MDLGraphNodeController>& source : upstream) {
         if (!alive)
-            return;
+            break;
         if (source)
-            source->onDownstreamInputTypeChanged();
+            failure.run([&] { source->onDownstreamInputTypeChanged(); });
     }
+    failure.rethrow();
 }
 
 std::vector<MDLGraphNodeController*> MDLGraphNodeController::upstreamNodeControllers() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CallsUnderWay.h"
+#include "core/FirstFailure.h"
 
 #include <atomic>
 #include <functional>
@@ -22,6 +23,9 @@ namespace Ptv::Module {
 /// emit this one on another thread, without a lock held across the call
 /// that two emissions nesting in opposite orders could each wait for. A
 /// connection made during an emission is called from the next one.
+/// A slot that throws cuts the emission short for no other slot: the
+/// later ones are called all the same, and the first exception then
+/// reaches the caller of `emit`.
 /// A slot may destroy the signal (drop the last owner of the object that
 /// holds it): the emission then ends after that slot, calling no further
 /// one, and the signal's list and lock go with the emission's end. The
@@ -129,15 +133,19 @@ public:
                 return;
             calls.assign(state->connections.begin(), state->connections.end());
         }
+        Ptv::Core::FirstFailure failure;
         for (std::shared_ptr<Call>& call : calls) {
-            const bool ran = call->run(args...);
+            // A slot that threw ran: it may have destroyed the signal too.
+            bool ran = true;
+            failure.run([&] { ran = call->run(args...); });
             // Let go at once: a connection revoked meanwhile, its slot and
             // what it captured (an owner of this very signal, say) go when
             // no emission holds it, outside the lock.
             call.reset();
             if (ran && state->closed.load())
-                return;
+                break;
         }
+        failure.rethrow();
     }
 
     /// The connections in the list: those not revoked.

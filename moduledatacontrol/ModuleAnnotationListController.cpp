@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include "core/FirstFailure.h"
 #include "data/DataMessage.h"
 #include "mdldata/MDLAnnotationNames.h"
 #include "mdldata/content/MDLOperandValue.h"
@@ -117,11 +118,13 @@ void ModuleAnnotationListController::onListChanged()
     // the controllers as they were, this one checked after each.
     const std::vector<AnnotationPtr> controllers = m_controllers;
     const QPointer<ModuleAnnotationListController> alive(this);
+    Ptv::Core::FirstFailure failure;
     for (const AnnotationPtr& controller : controllers) {
-        controller->follow(storedUnder(controller->getInfo().name));
+        failure.run([&] { controller->follow(storedUnder(controller->getInfo().name)); });
         if (!alive)
-            return;
+            break;
     }
+    failure.rethrow();
 }
 
 void ModuleAnnotationListController::addController(const AnnotationPtr& controller)

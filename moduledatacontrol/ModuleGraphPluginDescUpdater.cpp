@@ -7,6 +7,7 @@
 
 #include <QScopeGuard>
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 #include "module/PluginDesc.h"
 #include "module/PropertyDesc.h"
@@ -95,14 +96,18 @@ void ModuleGraphPluginDescUpdater::announce(IOType type, const std::function<voi
             m_pendingTables = 0;
         }
     });
-    run(*held);
+    // A slot's exception announces the other table all the same, and
+    // leaves at the end.
+    Ptv::Core::FirstFailure failure;
+    failure.run([&] { run(*held); });
     while (alive && m_pendingTables != 0) {
         const int pending = std::exchange(m_pendingTables, 0);
         if (pending & 1)
-            held->inputsChanged.emit();
+            failure.run([&] { held->inputsChanged.emit(); });
         if ((pending & 2) && alive)
-            held->outputsChanged.emit();
+            failure.run([&] { held->outputsChanged.emit(); });
     }
+    failure.rethrow();
 }
 
 void ModuleGraphPluginDescUpdater::onReplayed(IOType type)

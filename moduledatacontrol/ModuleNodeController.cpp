@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 #include "data/ChildChangeReplay.h"
 #include "data/DataMessage.h"
@@ -588,18 +589,21 @@ void ModuleNodeController::handleConnectionsMessage(const Ptv::Data::DataMessage
         Ptv::Data::ChildChangeReplay::replay(message.changes, steps);
         // Each source node announces what it heard: a slot may end this
         // node, or the graph with it.
+        // One that throws tells no fewer sources: it leaves at the end.
         const Ptv::Core::LifeGuard alive(this);
+        Ptv::Core::FirstFailure failure;
         for (const std::uint32_t uid : touched) {
             if (!alive)
-                return;
+                break;
             auto* source = m_moduleGraphController
                 ? dynamic_cast<ModuleNodeController*>(m_moduleGraphController->findNodeController(uid))
                 : nullptr;
             if (source) {
                 const Ptv::Data::DataMessage downstream(&node->connections, message.context);
-                source->onDownstreamConnectionChanged(downstream);
+                failure.run([&] { source->onDownstreamConnectionChanged(downstream); });
             }
         }
+        failure.rethrow();
         if (!alive)
             return;
     }

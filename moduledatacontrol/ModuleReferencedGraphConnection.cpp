@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 #include "data/FindParent.h"
 #include "mdldata/content/MDLGraphNode.h"
@@ -257,8 +258,15 @@ void ModuleReferencedGraphConnection::rebuildPluginDescFromGraph(std::shared_ptr
     // Held for the announcements: a listener may drop the last other owner
     // of the description.
     const std::shared_ptr<PluginDesc> held = desc;
-    rebuildPluginDescTable(*held, Ptv::Module::IOTypeInput, graphController.getInputsListener());
-    rebuildPluginDescTable(*held, Ptv::Module::IOTypeOutput, graphController.getOutputsListener());
+    // A slot's exception leaves once the outputs are made too; a slot that
+    // ends the graph ends the rebuild.
+    const Ptv::Core::LifeGuard alive(&graphController);
+    Ptv::Core::FirstFailure failure;
+    failure.run([&] { rebuildPluginDescTable(*held, Ptv::Module::IOTypeInput, graphController.getInputsListener()); });
+    if (alive)
+        failure.run(
+            [&] { rebuildPluginDescTable(*held, Ptv::Module::IOTypeOutput, graphController.getOutputsListener()); });
+    failure.rethrow();
 }
 
 void ModuleReferencedGraphConnection::rebuildPluginDescTable(PluginDesc& desc, Ptv::Module::IOType type,
@@ -284,10 +292,14 @@ void ModuleReferencedGraphConnection::rebuildPluginDescTable(PluginDesc& desc, P
     }
     if (!announced)
         return;
+    // A slot's exception silences no later announcement: it leaves once
+    // the table's change is announced.
     auto& renamed = type == Ptv::Module::IOTypeInput ? desc.inputRenamed : desc.outputRenamed;
+    Ptv::Core::FirstFailure failure;
     for (const std::string& name : added)
-        renamed.emit(name, name);
-    (type == Ptv::Module::IOTypeInput ? desc.inputsChanged : desc.outputsChanged).emit();
+        failure.run([&] { renamed.emit(name, name); });
+    failure.run([&] { (type == Ptv::Module::IOTypeInput ? desc.inputsChanged : desc.outputsChanged).emit(); });
+    failure.rethrow();
 }
 
 void ModuleReferencedGraphConnection::applyGhostGraph(std::shared_ptr<PluginDesc>& desc,

@@ -1,6 +1,7 @@
 #include "platform/DirectoryWatcher.h"
 #include "core/PathNames.h"
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 
 #include <QFile>
@@ -117,18 +118,22 @@ DirectoryWatcher::DirectoryWatcher(QObject* parent)
                 folders.append(paths);
             }
             // A receiver may end the watcher: nothing of it is read after.
+            // One that throws silences no later announcement; the first
+            // exception leaves at the end.
             const Ptv::Core::LifeGuard alive(this);
+            Ptv::Core::FirstFailure failure;
             for (const auto& entry : std::as_const(entries)) {
-                Q_EMIT entryChanged(entry.first, entry.second);
+                failure.run([&] { Q_EMIT entryChanged(entry.first, entry.second); });
                 if (!alive)
-                    return;
+                    return failure.rethrow();
             }
             folders.removeDuplicates();
             for (const QString& folder : std::as_const(folders)) {
-                Q_EMIT directoryChanged(folder);
+                failure.run([&] { Q_EMIT directoryChanged(folder); });
                 if (!alive)
-                    return;
+                    break;
             }
+            failure.rethrow();
         }
     });
 }

@@ -1,5 +1,6 @@
 #include "iray/materials/MaterialInstance.h"
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 
 #include "iray/materials/AnnotationsController.h"
@@ -478,14 +479,18 @@ void MaterialInstance::setAttachmentData(const std::string& name, const Paramete
         return;
     // Each setting opens a counted transaction, whose slots may end the
     // instance.
+    // A slot's exception applies the later settings all the same, and
+    // leaves once the attachment is kept.
     const Core::LifeGuard alive(m_data->element.life());
     const std::string kept = name;
+    Core::FirstFailure failure;
     for (const SamplerSetting setting : {Tiling, FlipU, FlipV}) {
-        applySamplerSetting(data, setting);
+        failure.run([&] { applySamplerSetting(data, setting); });
         if (!alive)
-            return;
+            return failure.rethrow();
     }
     m_data->attachments[kept] = data;
+    failure.rethrow();
 }
 
 float MaterialInstance::getTiling() const { return m_data->tiling; }
@@ -589,11 +594,13 @@ void MaterialInstance::pushSamplerSetting(SamplerSetting setting)
     for (const auto& [name, data] : m_data->attachments)
         attached.push_back(data);
     const Core::LifeGuard alive(m_data->element.life());
+    Core::FirstFailure failure;
     for (const ParameterAttachmentData::SPtr& data : attached) {
         if (!alive)
-            return;
-        applySamplerSetting(data, setting);
+            break;
+        failure.run([&] { applySamplerSetting(data, setting); });
     }
+    failure.rethrow();
 }
 
 void MaterialInstance::applySamplerSetting(const ParameterAttachmentData::SPtr& data, SamplerSetting setting)

@@ -1,5 +1,6 @@
 #include "iray/modules/MDLModuleMgr.h"
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 #include "iray/materials/TransactionGuard.h"
 #include "iray/modules/MDLFiles.h"
@@ -36,13 +37,17 @@ void MDLModuleMgr::Data::announceLoaded(const std::vector<MDLModule::SPtr>& load
 {
     // Announced once the loads are done and the table is free: a slot may
     // ask for modules on another thread, or end the manager (the modules
-    // not announced yet then stay unannounced).
+    // not announced yet then stay unannounced). A slot's exception
+    // silences none of the later announcements: every module registered is
+    // announced, and the first exception then reaches the caller.
     const Core::LifeGuard alive(this);
+    Core::FirstFailure failure;
     for (const MDLModule::SPtr& module : loaded) {
-        Q_EMIT signalMDLModuleAdded(module);
+        failure.run([&] { Q_EMIT signalMDLModuleAdded(module); });
         if (!alive)
             break;
     }
+    failure.rethrow();
 }
 
 MDLModule::SPtr MDLModuleMgr::Data::loadModule(const std::string& databaseName, bool announce,
@@ -125,13 +130,24 @@ MDLModule::SPtr MDLModuleMgr::Data::importModule(const MDLModuleLocation& locati
     return getModule(location.databaseName, true);
 }
 
-void MDLModuleMgr::Data::scanSearchPath(const std::string& folder)
+void MDLModuleMgr::Data::scanSearchPaths(const std::vector<std::string>& folders)
 {
-    std::vector<std::string> files;
-    listFiles(folder, {"mdl", "mdr", "axf"}, true, files);
+    // A slot of an announcement may end the manager, or throw: the scan
+    // then stops, or goes on and hands the first exception on at the end.
     auto* manager = qobject_cast<MDLModuleMgr*>(parent());
-    for (const std::string& file : files)
-        manager->importModuleFile(file);
+    const Core::LifeGuard alive(this);
+    Core::FirstFailure failure;
+    for (const std::string& folder : folders) {
+        std::vector<std::string> files;
+        if (alive)
+            listFiles(folder, {"mdl", "mdr", "axf"}, true, files);
+        for (const std::string& file : files) {
+            if (!alive)
+                break;
+            failure.run([&] { manager->importModuleFile(file); });
+        }
+    }
+    failure.rethrow();
 }
 
 bool MDLModuleMgr::Data::hasSearchPath(const std::string& path) const
@@ -228,8 +244,14 @@ MDLModule::SPtr MDLModuleMgr::importModuleFile(const std::string& path)
 
 void MDLModuleMgr::importStandardModules()
 {
-    for (const char* name : {"base", "std", "limits", "anno", "state", "math", "tex", "df"})
-        d->importModule(toModuleLocation(std::string("${shader}/") + name + ".mdl", {}));
+    const Core::LifeGuard alive(this);
+    Core::FirstFailure failure;
+    for (const char* name : {"base", "std", "limits", "anno", "state", "math", "tex", "df"}) {
+        if (!alive)
+            break;
+        failure.run([&] { d->importModule(toModuleLocation(std::string("${shader}/") + name + ".mdl", {})); });
+    }
+    failure.rethrow();
 }
 
 bool MDLModuleMgr::addSearchPath(const std::string& path)
@@ -239,7 +261,7 @@ bool MDLModuleMgr::addSearchPath(const std::string& path)
     if (!d->registerPath(path))
         return false;
     d->searchPaths.push_back(path);
-    d->scanSearchPath(path);
+    d->scanSearchPaths({path});
     return true;
 }
 
@@ -252,8 +274,7 @@ bool MDLModuleMgr::addSearchPaths(const std::vector<std::string>& paths)
         d->searchPaths.push_back(path);
         registered.push_back(path);
     }
-    for (const std::string& path : registered)
-        d->scanSearchPath(path);
+    d->scanSearchPaths(registered);
     return true;
 }
 

@@ -21,6 +21,14 @@ class Context;
 /// make of modules the database holds and the table does not) may run on
 /// several threads at once: the table is kept under a lock, and the new
 /// modules are announced once loaded, outside it.
+///
+/// A slot of `signalMDLModuleAdded` that throws silences none of the later
+/// announcements and stops none of the later imports of a call (a chain of
+/// imports, the standard modules, the files of the search paths): every
+/// module the call registers is announced, and the first exception then
+/// reaches the caller, which gets no module back. The modules stay
+/// registered. A slot that ends the manager ends the call's announcements
+/// and imports; the modules not announced yet then stay unannounced.
 class MDLModuleMgr : public QObject
 {
     Q_OBJECT

@@ -37,10 +37,13 @@ public:
     MDLModule::SPtr loadModule(const std::string& databaseName, bool announce,
                                std::vector<MDLModule::SPtr>& announced);
     /// Announces the loaded modules in their order, outside the table's
-    /// lock, until a slot ends the manager.
+    /// lock, until a slot ends the manager; a slot's exception reaches the
+    /// caller once the others are announced.
     void announceLoaded(const std::vector<MDLModule::SPtr>& loaded);
     MDLModule::SPtr importModule(const MDLModuleLocation& location);
-    void scanSearchPath(const std::string& folder);
+    /// Imports the module files below each folder, in turn, while the
+    /// manager lives; a slot's exception leaves once every file is imported.
+    void scanSearchPaths(const std::vector<std::string>& folders);
     bool hasSearchPath(const std::string& path) const;
     std::vector<MDLModule::SPtr> getModules() const;
     /// Removes the entry that holds the module; false when none does.

@@ -1,5 +1,7 @@
 #include "iray/runtime/LogMgr.h"
 
+#include "core/FirstFailure.h"
+
 #include "iray/runtime/IRayContext.h"
 #include "iray/scene/InterfaceImplement.h"
 #include "platform/rsdk/Logging.h"
@@ -76,7 +78,7 @@ public:
     /// takes effect from the next message, and end the log manager, which
     /// ends the walk (a later sink may reach for the manager). With
     /// `contained`, a sink's exception stops at that sink; else it leaves
-    /// the delivery, the later sinks not hearing the message.
+    /// the delivery once the later sinks heard the message.
     void deliver(const char* text, const char* category, int level, bool contained = false)
     {
         const KeptForDelivery kept(this);
@@ -85,11 +87,12 @@ public:
             std::lock_guard lock(m_mutex);
             sinks = m_sinks;
         }
+        Ptv::Core::FirstFailure failure;
         for (const auto& sink : sinks) {
             if (!m_owner.load())
-                return;
+                break;
             if (!contained) {
-                sink->message(text, category, level);
+                failure.run([&] { sink->message(text, category, level); });
                 continue;
             }
             try {
@@ -98,6 +101,7 @@ public:
                 // Nowhere to tell it: the sinks are where it would go.
             }
         }
+        failure.rethrow();
     }
 
     /// Null once the log manager went; read by deliveries on any thread.

@@ -26,9 +26,9 @@ class Context;
 /// another, goes to the sinks registered when its delivery began, each kept
 /// alive by the delivery until it has heard it. Deliveries on two threads
 /// (the SDK's and the program's) may reach a sink at once: a sink guards
-/// what it keeps. A sink's exception leaves
-/// `log` (the later sinks do not hear that message); under the SDK's
-/// messages, which its threads deliver, it stops at the sink.
+/// what it keeps. A sink's exception leaves `log` once the later sinks
+/// heard the message (the first exception, when several throw); under the
+/// SDK's messages, which its threads deliver, it stops at the sink.
 class LogMgr
 {
 public:

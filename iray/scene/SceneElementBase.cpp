@@ -1,5 +1,6 @@
 #include "iray/scene/SceneElementBase.h"
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 
 #include "iray/materials/TransactionGuard.h"
@@ -251,12 +252,17 @@ Context* SceneElementBase::getContext() const
 bool SceneElementBase::writeInTurn(const Core::LifeMark& life, std::initializer_list<std::function<bool()>> writes)
 {
     const Core::LifeGuard alive(life);
+    // A slot's exception stops no later write: it leaves at the end.
+    Core::FirstFailure failure;
     bool result = false;
     for (const std::function<bool()>& write : writes) {
-        if (!alive)
-            return false;
-        result = write();
+        if (!alive) {
+            result = false;
+            break;
+        }
+        failure.run([&] { result = write(); });
     }
+    failure.rethrow();
     return result;
 }
 

@@ -85,7 +85,8 @@ public:
 
     /// Runs the writes in turn while `life` lives (each may open a counted
     /// transaction whose slots end its owner): the last write's answer, or
-    /// false once the owner is gone.
+    /// false once the owner is gone. A slot's exception stops no later
+    /// write: it reaches the caller once they are made.
     static bool writeInTurn(const Core::LifeMark& life, std::initializer_list<std::function<bool()>> writes);
 
     static std::string storeErrorText(std::int32_t result);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 #include "mvxdatacontrol/data/UrlTools.h"
 
@@ -98,12 +99,14 @@ void ReferenceArrivals::arrived(Ptv::Data::BaseObject* object)
         if (subscriber)
             told.push_back(subscriber);
     }
+    Ptv::Core::FirstFailure failure;
     for (Subscriber* subscriber : told) {
         if (!alive)
-            return;
+            break;
         if (m_keys.contains(subscriber))
-            subscriber->referenceArrived(object);
+            failure.run([&] { subscriber->referenceArrived(object); });
     }
+    failure.rethrow();
 }
 
 } // namespace Ptv::MVXDataControl::Behavior

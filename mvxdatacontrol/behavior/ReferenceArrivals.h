@@ -46,8 +46,8 @@ public:
     void unsubscribe(Subscriber* subscriber);
     /// Tells the subscribers filed under the object's key that it arrived.
     /// A subscriber may end these arrivals: no further subscriber is told. A
-    /// subscriber's exception reaches the caller, and the later subscribers
-    /// are not told of that arrival.
+    /// subscriber's exception reaches the caller once the later subscribers
+    /// are told of that arrival.
     void arrived(Ptv::Data::BaseObject* object);
 
     std::size_t size() const { return std::size_t(m_keys.size()); }

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "core/ComponentsTable.h"
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 #include "data/FindParent.h"
 #include "mvxdata/content/CompNode.h"
@@ -119,28 +120,33 @@ bool CompGraphController::invalidateQualifyingNodes(const InvalidationContext& c
     // Each reached node announces the pass: a slot may delete node
     // controllers, or close this controller with all of them.
     const Ptv::Core::LifeGuard alive(this);
+    // A slot's exception stops no later node: it leaves at the end.
+    Ptv::Core::FirstFailure failure;
     for (const QPointer<NodeController>& node : guarded(getNodeControllers())) {
         if (!alive)
-            return false;
+            break;
         auto* base = dynamic_cast<BaseNodeController*>(node.data());
         if (!base || !qualifies(base))
             continue;
         base->setLastInvalidationId(context);
         if (!base->isReachedInPass(context))
-            base->invalidateInPass(context, 2);
+            failure.run([&] { base->invalidateInPass(context, 2); });
     }
+    failure.rethrow();
     return bool(alive);
 }
 
 bool CompGraphController::propagateToAllNodes(const InvalidationContext& context)
 {
     const Ptv::Core::LifeGuard alive(this);
+    Ptv::Core::FirstFailure failure;
     for (const QPointer<NodeController>& node : guarded(getNodeControllers())) {
         if (!alive)
-            return false;
+            break;
         if (auto* base = dynamic_cast<BaseNodeController*>(node.data()))
-            base->propagateInvalidation(context);
+            failure.run([&] { base->propagateInvalidation(context); });
     }
+    failure.rethrow();
     return bool(alive);
 }
 

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include "core/ComponentsTable.h"
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/DataPointerBox.h"
@@ -577,12 +578,14 @@ bool CompInstanceNodeController::refreshDescription()
     // What the other outputs give has not changed: only the nodes that
     // read a removed or changed one are invalidated, in one pass.
     const InvalidationContext context;
+    Ptv::Core::FirstFailure failure;
     for (const QPointer<BaseNodeController>& reader : readers) {
         if (reader && reader->isNodeAlive())
-            reader->invalidateInPass(context, 2);
+            failure.run([&] { reader->invalidateInPass(context, 2); });
         if (!alive)
-            return false;
+            break;
     }
+    failure.rethrow();
     return bool(alive);
 }
 

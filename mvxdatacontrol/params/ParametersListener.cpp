@@ -7,6 +7,7 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "core/FirstFailure.h"
 #include "data/AttachedListener.h"
 #include "data/DataMessage.h"
 #include "data/ModificationContext.h"
@@ -252,32 +253,37 @@ std::size_t ParametersListener::receiverCount(const std::string& identifier) con
 void ParametersListener::announce(const ParameterBox& parameter, const std::string& identifier)
 {
     const Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> alive(this);
+    // A receiver's exception stops no later one, nor the signal: it leaves
+    // at the end.
+    Ptv::Core::FirstFailure failure;
     const Entry* found = m_entries.find(identifier);
     if (found && !found->receivers.empty()) {
         const auto& registered = found->receivers;
         if (registered.size() == 1) {
             // The usual case: one modifier per identifier, called at once.
-            registered.front()->onParameterInserted(parameter, identifier);
+            Receiver* receiver = registered.front();
+            failure.run([&] { receiver->onParameterInserted(parameter, identifier); });
         } else {
             // A receiver may register or end registrations meanwhile: each
             // one still registered when its turn comes is called.
             const std::vector<Receiver*> receivers(registered.begin(), registered.end());
             for (Receiver* receiver : receivers) {
                 if (!alive || !parameter)
-                    return;
+                    return failure.rethrow();
                 const Entry* current = m_entries.find(identifier);
                 if (!current)
                     break;
                 const auto& now = current->receivers;
                 if (std::find(now.begin(), now.end(), receiver) != now.end())
-                    receiver->onParameterInserted(parameter, identifier);
+                    failure.run([&] { receiver->onParameterInserted(parameter, identifier); });
             }
         }
     }
-    if (!alive || parameterInserted.empty() || !parameter)
-        return;
-    ParameterBox box = parameter;
-    parameterInserted(box, identifier);
+    if (alive && !parameterInserted.empty() && parameter) {
+        ParameterBox box = parameter;
+        failure.run([&] { parameterInserted(box, identifier); });
+    }
+    failure.rethrow();
 }
 
 void ParametersListener::onDataMessage(const Ptv::Data::DataMessage& message)
@@ -341,17 +347,19 @@ void ParametersListener::onDataMessage(const Ptv::Data::DataMessage& message)
         }
     }
     const Ptv::Data::DataPointerBox<Ptv::Data::ListenerBase> alive(this);
+    Ptv::Core::FirstFailure failure;
     for (const ParameterBox& box : inserted) {
         // A receiver may have removed or deleted a later one meanwhile, or
         // the list with this listener.
         if (!alive || !m_list)
-            return;
+            break;
         Parameter* parameter = box.get();
         if (!parameter || parameter->parent() != list)
             continue;
         const std::string identifier = parameter->name.value();
-        announce(box, identifier);
+        failure.run([&] { announce(box, identifier); });
     }
+    failure.rethrow();
 }
 
 } // namespace Ptv::MVXDataControl

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
@@ -311,13 +312,17 @@ void GuiObjectController::onDataMessage(const Ptv::Data::DataMessage& message)
             }
         }
     }
-    // A slot may delete this controller (its view closes).
+    // A slot may delete this controller (its view closes), or throw: the
+    // later fields are announced all the same, and the first exception
+    // then leaves.
     const Ptv::Core::LifeGuard alive(this);
+    Ptv::Core::FirstFailure failure;
     for (FieldID field : changed) {
-        Q_EMIT dataChanged(field);
+        failure.run([&] { Q_EMIT dataChanged(field); });
         if (!alive)
-            return;
+            break;
     }
+    failure.rethrow();
 }
 
 void GuiObjectController::setDescription(const QString& description)

@@ -12,6 +12,7 @@
 #include "scene/usd/USDMeshProcessing.h"
 #include "scene/usdtools/PathUtils.h"
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 
 #include "platform/usd/SdfPrimSpec.h"
@@ -111,11 +112,16 @@ void RootSceneData::createEntities(const std::shared_ptr<Scene>& scene, const st
     const std::vector<Entity::SPtr> made = makeMeshEntitiesForUSDGeomMesh(
         *scene, [&](const SdfPath& childPath) { return toRootPath(*scene, childPath); });
     m_meshEntities[scene.get()].emplace_back(made.begin(), made.end());
+    // A listener's exception leaves the others to be added all the same:
+    // "geo" holds what the listing lists, and the exception then reaches
+    // the caller.
+    Ptv::Core::FirstFailure failure;
     for (const Entity::SPtr& entity : made) {
         if (!listed())
-            return;
-        geo->addEntity(entity);
+            break;
+        failure.run([&] { geo->addEntity(entity); });
     }
+    failure.rethrow();
 }
 
 void RootSceneData::removeEntities(const std::shared_ptr<Scene>& scene)
@@ -157,18 +163,22 @@ void RootSceneData::attachScene(const std::shared_ptr<Scene>& child)
         m_plainChildren[child.get()] = child;
         // The whole child cannot take another name: the children composed
         // root prim by root prim that held one of its names move first.
+        // A listener's exception moves the others all the same, and the
+        // child is composed; it reaches the caller at the end.
         const Ptv::Core::LifeGuard alive(m_life);
+        Ptv::Core::FirstFailure failure;
         for (const Scene* other : displaced) {
             if (!alive)
-                return;
-            giveWay(*other);
+                break;
+            failure.run([&] { giveWay(*other); });
         }
         // A listener of the move may have taken the whole child out again.
-        if (!alive || !m_childPrims.holds(child.get()))
-            return;
-        if (const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer])
-            addReferenceUSDStage(TfRefPtr<UsdStage>(assembly->getUSDStage()), getUSDStageRootPrimPath(),
-                                 child->getUSDStage(), names);
+        if (alive && m_childPrims.holds(child.get())) {
+            if (const std::shared_ptr<Scene> assembly = m_layerScenes[Scene::AssemblyLayer])
+                addReferenceUSDStage(TfRefPtr<UsdStage>(assembly->getUSDStage()), getUSDStageRootPrimPath(),
+                                     child->getUSDStage(), names);
+        }
+        failure.rethrow();
     }
 }
 
@@ -209,29 +219,33 @@ void RootSceneData::giveWay(const Scene& other)
     }
     // Its mesh entities go with their former paths and come back at the
     // new ones, as many listings as it had.
+    // A listener's exception cuts none of the steps short: it reaches the
+    // caller once the child has moved.
     const auto kept = m_meshEntities.find(&other);
     const size_t listings = kept != m_meshEntities.end() ? kept->second.size() : 0;
+    Ptv::Core::FirstFailure failure;
     for (size_t k = 0; k < listings && stays(); ++k)
-        removeEntities(child);
+        failure.run([&] { removeEntities(child); });
     if (!stays())
-        return;
+        return failure.rethrow();
     removeUSDStageReference(assemblyStage, getUSDStageRootPrimPath(), childStage, rootPrimNamesOf(other));
     if (!stays())
-        return;
+        return failure.rethrow();
     const USDRootPrimNames names = chooseRootPrimNames(other);
     m_childPrims.remove(&other);
     m_childPrims.add(child, names);
     addReferenceUSDStage(assemblyStage, getUSDStageRootPrimPath(), childStage, names);
     for (const auto& [childPath, materialPath] : overrides) {
         if (!stays())
-            return;
+            return failure.rethrow();
         const UsdPrim material = layersStage->GetPrimAtPath(materialPath);
         if (material && material.IsA<UsdShadeMaterial>())
             setMaterialOverride(UsdShadeMaterial(material), getUSDStageRootPrimPath(), toRootPath(other, childPath),
                                 m_forceMeshPreparation, {});
     }
     for (size_t k = 0; k < listings && stays(); ++k)
-        createEntities(child, stays);
+        failure.run([&] { createEntities(child, stays); });
+    failure.rethrow();
 }
 
 void RootSceneData::detachScene(const std::shared_ptr<Scene>& child)

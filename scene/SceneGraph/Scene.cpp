@@ -8,6 +8,7 @@
 #include "scene/sync/SceneCache.h"
 #include "scene/sync/USDStageSettings.h"
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 #include "core/Log.h"
 #include "core/MetadataDict.h"
@@ -164,11 +165,13 @@ void Scene::addEntities(const std::vector<Entity::SPtr>& entities)
     // end the scene.
     const std::vector<Entity::SPtr> added = entities;
     const Ptv::Core::LifeGuard alive(this);
+    Ptv::Core::FirstFailure failure;
     for (const Entity::SPtr& entity : added) {
         if (!alive)
-            return;
-        addEntity(entity);
+            break;
+        failure.run([&] { addEntity(entity); });
     }
+    failure.rethrow();
 }
 
 void Scene::compactEntities() const
@@ -214,15 +217,23 @@ const std::vector<Entity::SPtr>& Scene::getEntities() const
 bool Scene::removeOwnEntity(const Entity::SPtr& entity)
 {
     const Ptv::Core::LifeGuard alive(this);
-    Q_EMIT entityAboutToBeRemoved(entity);
-    if (!alive)
+    // A listener's exception keeps the entity in no more than its silence
+    // would: it is taken out and announced, and the exception then reaches
+    // the caller.
+    Ptv::Core::FirstFailure failure;
+    failure.run([&] { Q_EMIT entityAboutToBeRemoved(entity); });
+    if (!alive) {
+        failure.rethrow();
         return false;
+    }
     // A listener may have changed the list: the entity is taken out where
     // it is now.
     keepSlots();
     EntitySlots::Slot* slot = m_slots.find(entity.get());
-    if (!slot)
+    if (!slot) {
+        failure.rethrow();
         return false;
+    }
     const size_t index = slot->index;
     // The slot is emptied now and dropped once the list is read whole or
     // the empty slots outnumber the others, so that removals shift the
@@ -238,7 +249,8 @@ bool Scene::removeOwnEntity(const Entity::SPtr& entity)
     if (m_removedSlots > m_entities.size() / 2)
         compactEntities();
     drawOwnRevision();
-    Q_EMIT entityRemoved(entity);
+    failure.run([&] { Q_EMIT entityRemoved(entity); });
+    failure.rethrow();
     return true;
 }
 
@@ -267,11 +279,13 @@ void Scene::removeEntities(const std::vector<Entity::SPtr>& entities)
     // end the scene.
     const std::vector<Entity::SPtr> removed = entities;
     const Ptv::Core::LifeGuard alive(this);
+    Ptv::Core::FirstFailure failure;
     for (const Entity::SPtr& entity : removed) {
         if (!alive)
-            return;
-        removeEntity(entity);
+            break;
+        failure.run([&] { removeEntity(entity); });
     }
+    failure.rethrow();
 }
 
 void Scene::removeEntityAt(size_t index)
@@ -279,9 +293,12 @@ void Scene::removeEntityAt(size_t index)
     compactEntities();
     const Entity::SPtr entity = m_entities[index];
     const Ptv::Core::LifeGuard alive(this);
-    Q_EMIT entityAboutToBeRemoved(entity);
+    // As `removeOwnEntity`: a listener's exception reaches the caller once
+    // the entity is out and its removal announced.
+    Ptv::Core::FirstFailure failure;
+    failure.run([&] { Q_EMIT entityAboutToBeRemoved(entity); });
     if (!alive)
-        return;
+        return failure.rethrow();
     // Where the announced entity is now: a listener may have added,
     // removed or moved entities, this one too.
     compactEntities();
@@ -289,14 +306,15 @@ void Scene::removeEntityAt(size_t index)
     if (at >= m_entities.size() || m_entities[at] != entity) {
         const auto found = std::find(m_entities.begin(), m_entities.end(), entity);
         if (found == m_entities.end())
-            return; // taken out, and announced, by the listener
+            return failure.rethrow(); // taken out, and announced, by the listener
         at = size_t(found - m_entities.begin());
     }
     m_entities[at] = std::move(m_entities.back());
     m_entities.pop_back();
     forgetSlots();
     drawOwnRevision();
-    Q_EMIT entityRemoved(entity);
+    failure.run([&] { Q_EMIT entityRemoved(entity); });
+    failure.rethrow();
 }
 
 void Scene::clear()
@@ -307,26 +325,30 @@ void Scene::clear()
     // last one goes would otherwise never let the clear end).
     compactEntities();
     const std::vector<Entity::SPtr> present = m_entities;
+    // A listener's exception cuts none of the removals short: the first
+    // reaches the caller at the end.
+    Ptv::Core::FirstFailure failure;
     for (size_t k = present.size(); alive && k > 0; --k) {
         const size_t index = k - 1;
         compactEntities();
         // Removing from the back moves no entity before it: each is where it
         // was unless a listener moved or removed it.
         if (index < m_entities.size() && m_entities[index] == present[index]) {
-            removeEntityAt(index);
+            failure.run([&] { removeEntityAt(index); });
             continue;
         }
         const auto found = std::find(m_entities.begin(), m_entities.end(), present[index]);
         if (found != m_entities.end())
-            removeEntityAt(size_t(found - m_entities.begin()));
+            failure.run([&] { removeEntityAt(size_t(found - m_entities.begin())); });
     }
     // Each listing of a child there now goes, the earliest first.
     const std::vector<std::shared_ptr<Scene>> children = alive ? getScenes() : std::vector<std::shared_ptr<Scene>>();
     for (const std::shared_ptr<Scene>& child : children) {
         if (!alive)
-            return;
-        removeScene(child);
+            break;
+        failure.run([&] { removeScene(child); });
     }
+    failure.rethrow();
 }
 
 Entity::SPtr Scene::findEntityByName(const QString& name) const
@@ -377,13 +399,16 @@ void Scene::emitForSubtree(const std::shared_ptr<Scene>& child, void (Scene::*si
         }
         return !held || held->contains(entity.get());
     };
+    // A listener's exception silences none of the later announcements.
+    Ptv::Core::FirstFailure failure;
     for (const Entity::SPtr& entity : entities) {
         if (!goOn())
-            return;
+            break;
         if (whileHeld && !stillHeld(entity))
             continue;
-        (this->*signal)(entity);
+        failure.run([&] { (this->*signal)(entity); });
     }
+    failure.rethrow();
 }
 
 void Scene::connectForwarding(const std::shared_ptr<Scene>& child)
@@ -417,15 +442,18 @@ void Scene::addScene(const std::shared_ptr<Scene>& child)
     m_impl->dropBBoxCache();
     // Each step below may reach listeners that take the child out again,
     // or end this scene: the steps go on only while the listing is kept.
+    // A listener's exception cuts none of them short: it reaches the
+    // caller once they are made.
     const Ptv::Core::LifeGuard alive(this);
     const std::function<bool()> listed = [&] { return alive && held->keepsListing(*this, serial); };
     m_impl->nameChildScene(held);
     if (!listed())
         return;
-    m_impl->onChildSceneAdded(held, listed);
-    if (!listed())
-        return;
-    emitForSubtree(held, &Scene::entityAdded, listed, true);
+    Ptv::Core::FirstFailure failure;
+    failure.run([&] { m_impl->onChildSceneAdded(held, listed); });
+    if (listed())
+        failure.run([&] { emitForSubtree(held, &Scene::entityAdded, listed, true); });
+    failure.rethrow();
 }
 
 void Scene::removeScene(const std::shared_ptr<Scene>& child)
@@ -441,12 +469,15 @@ void Scene::removeScene(const std::shared_ptr<Scene>& child)
     const std::uint64_t serial = listing->second.serials.front();
     const Ptv::Core::LifeGuard alive(this);
     const std::function<bool()> listed = [&] { return alive && held->keepsListing(*this, serial); };
-    emitForSubtree(held, &Scene::entityAboutToBeRemoved, listed, true);
+    // A listener's exception stops none of the steps: the listing goes, and
+    // the exception reaches the caller at the end.
+    Ptv::Core::FirstFailure failure;
+    failure.run([&] { emitForSubtree(held, &Scene::entityAboutToBeRemoved, listed, true); });
     if (!listed())
-        return;
-    m_impl->onChildSceneAboutToBeRemoved(held);
+        return failure.rethrow();
+    failure.run([&] { m_impl->onChildSceneAboutToBeRemoved(held); });
     if (!listed())
-        return;
+        return failure.rethrow();
     // The slot is emptied now and dropped once the list is read whole or the
     // empty slots outnumber the others, so that removals shift the list
     // once for many.
@@ -471,12 +502,12 @@ void Scene::removeScene(const std::shared_ptr<Scene>& child)
     // once per listing.
     for (size_t i = held->listingsIn(*this); i > 0; --i)
         connectForwarding(held);
-    m_impl->onChildSceneRemoved(held);
-    if (!alive)
-        return;
+    failure.run([&] { m_impl->onChildSceneRemoved(held); });
     // What left with the child is announced whatever listeners do to the
     // child now: it no longer reaches this scene.
-    emitForSubtree(held, &Scene::entityRemoved, [&alive] { return bool(alive); }, false);
+    if (alive)
+        failure.run([&] { emitForSubtree(held, &Scene::entityRemoved, [&alive] { return bool(alive); }, false); });
+    failure.rethrow();
 }
 
 const std::vector<std::shared_ptr<Scene>>& Scene::getScenes() const

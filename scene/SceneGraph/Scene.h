@@ -56,6 +56,14 @@ struct USDMaterialInstance;
 /// scenes; a scene is never below itself. Entities are counted, numbered,
 /// walked and announced once per listing of the scene holding them; the
 /// other walks of the subtree enter each scene once.
+///
+/// A listener that throws cuts no edit of the entities or the children
+/// short (`addEntity` and `addEntities`, the removals, `clear`, `addScene`,
+/// `removeScene`, and for a root its composition of the child into the
+/// layers): every step and announcement of the edit is made as without the
+/// exception, and the first exception then reaches the edit's caller. The
+/// listeners of the same signal after the one that threw do not hear that
+/// announcement.
 class Scene : public QObject
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "scene/sync/USDStageTraversal.h"
 #include "scene/usdtools/PathUtils.h"
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 
 #include <algorithm>
@@ -69,10 +70,13 @@ void Scene::Impl::onChildSceneAdded(const std::shared_ptr<Scene>& child, const s
     // A plain scene composes nothing of its children into its stage.
     if (!m_rootData)
         return;
-    m_rootData->attachScene(child);
-    if (!listed())
-        return;
-    m_rootData->createEntities(child, listed);
+    // A listener's exception (of a child's move in the composition) leaves
+    // the child's mesh entities to be made all the same.
+    Ptv::Core::FirstFailure failure;
+    failure.run([&] { m_rootData->attachScene(child); });
+    if (listed())
+        failure.run([&] { m_rootData->createEntities(child, listed); });
+    failure.rethrow();
 }
 
 size_t Scene::Impl::countListings(const std::shared_ptr<Scene>& child) const
@@ -94,18 +98,19 @@ void Scene::Impl::onChildSceneRemoved(const std::shared_ptr<Scene>& child)
 {
     if (!m_rootData)
         return;
-    // Each step may reach listeners that end the owner.
+    // Each step may reach listeners that end the owner, or throw: the
+    // steps go on past an exception, which reaches the caller at the end.
     const Ptv::Core::LifeGuard alive(m_owner);
-    m_rootData->removeEntities(child);
+    Ptv::Core::FirstFailure failure;
+    failure.run([&] { m_rootData->removeEntities(child); });
     if (!alive || (!m_rootData->isLayerScene(child) && countListings(child) > 0))
-        return;
-    m_rootData->detachScene(child);
-    if (!alive)
-        return;
-    m_rootData->removeOverrides(child);
-    if (!alive)
-        return;
-    m_rootData->pruneUntypedOverPrims(child);
+        return failure.rethrow();
+    failure.run([&] { m_rootData->detachScene(child); });
+    if (alive)
+        failure.run([&] { m_rootData->removeOverrides(child); });
+    if (alive)
+        failure.run([&] { m_rootData->pruneUntypedOverPrims(child); });
+    failure.rethrow();
 }
 
 void Scene::Impl::initializeRootScene()

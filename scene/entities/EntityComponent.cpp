@@ -1,5 +1,6 @@
 #include "scene/entities/EntityComponent.h"
 
+#include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 
 namespace Ptv::SceneGraph {
@@ -14,11 +15,13 @@ EntityComponent::~EntityComponent() = default;
 void EntityComponent::runWhileAlive(std::initializer_list<std::function<void()>> steps)
 {
     const Ptv::Core::LifeGuard alive(this);
+    Ptv::Core::FirstFailure failure;
     for (const std::function<void()>& step : steps) {
         if (!alive)
-            return;
-        step();
+            break;
+        failure.run(step);
     }
+    failure.rethrow();
 }
 
 } // namespace Ptv::SceneGraph

@@ -38,7 +38,9 @@ protected:
     /// Runs the steps in turn (setters, each announcing its change) while
     /// this component lives: a listener of an announcement may end it,
     /// with its entity. Values taken from another component are read
-    /// before the first step, as a listener may end that one too.
+    /// before the first step, as a listener may end that one too. A
+    /// listener's exception stops no later step: it reaches the caller once
+    /// every step ran.
     void runWhileAlive(std::initializer_list<std::function<void()>> steps);
 
 private:

@@ -5,9 +5,9 @@
 // one and has no owner to end). Checked against LogDispatcher.h: a change of
 // the delegates takes effect from the next message, a message logged from
 // inside a delegate, or on another thread meanwhile, is delivered after the
-// current one has reached every delegate (the other thread does not wait), a delegate's exception reaches the caller that logged (the
-// delegates after it miss that message, the queued ones come with the next
-// call), and the dispatcher stays usable.
+// current one has reached every delegate (the other thread does not wait),
+// a delegate's exception reaches the caller that logged once every delegate
+// heard the message, and the dispatcher stays usable.
 #include "core/Log.h"
 #include "core/LogDispatcher.h"
 
@@ -91,8 +91,6 @@ TEST_P(LogDispatcherListenerActionsTest, TheDispatcherKeepsItsPromises)
         actingHeard << "elsewhere";
         otherHeard << "elsewhere";
     }
-    if (action.throwsOut)
-        otherHeard.clear(); // the delivery stopped at the delegate that threw
     if (!removedSelf)
         actingHeard << "after";
     if (!removedOther)

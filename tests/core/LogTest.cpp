@@ -121,7 +121,7 @@ TEST_F(LogTest, DelegateListChangeTakesEffectFromNextMessage)
     Log::removeDelegate(added);
 }
 
-TEST_F(LogTest, ThrowingDelegateLeavesDispatcherUsable)
+TEST_F(LogTest, AThrowingDelegateSilencesNoOtherAndLeavesTheDispatcherUsable)
 {
     auto thrower = QSharedPointer<RecordingDelegate>::create();
     auto later = QSharedPointer<RecordingDelegate>::create();
@@ -134,14 +134,19 @@ TEST_F(LogTest, ThrowingDelegateLeavesDispatcherUsable)
     Log::ScopedPushLogDelegate scope1(thrower);
     Log::ScopedPushLogDelegate scope2(later);
 
+    // The later delegate hears the message and the one queued meanwhile;
+    // the exception then reaches the caller.
     EXPECT_THROW(Log::info(QStringLiteral("C"), QStringLiteral("boom")), std::runtime_error);
-    EXPECT_TRUE(later->entries.isEmpty()); // delivery stopped at the thrower
-
-    Log::info(QStringLiteral("C"), QStringLiteral("after"));
     QStringList texts;
     for (const Entry& e : later->entries)
         texts << std::get<2>(e);
-    EXPECT_EQ(texts, (QStringList{"queued", "after"}));
+    EXPECT_EQ(texts, (QStringList{"boom", "queued"}));
+
+    Log::info(QStringLiteral("C"), QStringLiteral("after"));
+    texts.clear();
+    for (const Entry& e : later->entries)
+        texts << std::get<2>(e);
+    EXPECT_EQ(texts, (QStringList{"boom", "queued", "after"}));
 }
 
 TEST_F(LogTest, PushedTwiceDeliversTwiceAndOneRemovalClearsBoth)

@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <stdexcept>
+#include <string>
+
 using Ptv::Core::MetadataDict;
 
 namespace {
@@ -85,4 +88,24 @@ TEST(MetadataDict, ClearEmitsPerKeyInOrderAfterEachRemoval)
 
     dict.clearMetaData();
     EXPECT_EQ(recorder.keys.size(), 2);
+}
+
+TEST(MetadataDict, ClearGoesOnPastASlotThatThrows)
+{
+    MetadataDict dict;
+    for (const char* key : {"a", "b", "c"})
+        dict.setMetaData(QString::fromLatin1(key), 1);
+    QStringList heard;
+    QObject::connect(&dict, &MetadataDict::metaDataChanged, [&heard](const QString& key) {
+        heard << key;
+        throw std::runtime_error("slot of " + key.toStdString());
+    });
+    try {
+        dict.clearMetaData();
+        ADD_FAILURE() << "the slot's exception did not reach the caller";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_STREQ(failure.what(), "slot of a");
+    }
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_TRUE(dict.metaDataKeys().isEmpty());
 }

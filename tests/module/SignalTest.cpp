@@ -222,7 +222,7 @@ TEST(ModuleSignalTest, ASlotMayEmitAndConnectToItsOwnSignal)
     EXPECT_EQ(signal.entryCount(), 1u);
 }
 
-TEST(ModuleSignalTest, EmptySlotsAreRefusedAndAThrowingSlotEndsTheEmission)
+TEST(ModuleSignalTest, EmptySlotsAreRefusedAndAThrowingSlotSilencesNoOther)
 {
     Signal<> signal;
     // An empty callable is refused: it would throw in every emission and
@@ -235,15 +235,23 @@ TEST(ModuleSignalTest, EmptySlotsAreRefusedAndAThrowingSlotEndsTheEmission)
     EXPECT_EQ(after, 1);
     EXPECT_EQ(signal.entryCount(), 1u);
 
-    // A throwing slot leaves `emit` with the lock released; the later slots
-    // of that emission are not called.
+    // A throwing slot leaves `emit` with the lock released, once the later
+    // slots of that emission are called; the first exception reaches the
+    // caller.
     auto throwing = signal.connect([] { throw std::runtime_error("slot"); });
+    auto second = signal.connect([] { throw std::logic_error("second slot"); });
     auto last = signal.connect([&after] { ++after; });
-    EXPECT_THROW(signal.emit(), std::runtime_error);
-    EXPECT_EQ(after, 2);
+    try {
+        signal.emit();
+        ADD_FAILURE() << "the slot's exception did not reach the caller";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_STREQ(failure.what(), "slot");
+    }
+    EXPECT_EQ(after, 3);
     throwing.reset();
+    second.reset();
     signal.emit();
-    EXPECT_EQ(after, 4);
+    EXPECT_EQ(after, 5);
 }
 
 // A slot dropping the handle of a later slot of the same emission: that

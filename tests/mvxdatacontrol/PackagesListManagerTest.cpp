@@ -847,6 +847,7 @@ public:
         m_key = ReferenceArrivals::keyOfObject(m_graph);
         EXPECT_FALSE(m_key.isEmpty());
         drop = [this] { m_arrivals.reset(); };
+        laterListenersHearAThrow = true;
     }
     std::function<void()> listen(std::function<void()> heard) override
     {

@@ -146,8 +146,6 @@ struct RootStep
     void (*run)(RootWorld& world);
     /// Whether the root holds the material instance "A" before the step.
     bool withInstance = false;
-    /// A slot's exception cuts the composition of the child short.
-    bool syncCutByAThrow = false;
 };
 
 const std::vector<RootStep>& rootSteps()
@@ -156,12 +154,9 @@ const std::vector<RootStep>& rootSteps()
         {"addScene", RootSignal::Added, true, [](RootWorld& w) { w.emitter->addScene(w.fresh); }},
         {"addScene of a stage notice", RootSignal::AssemblyNotice, true,
          [](RootWorld& w) { w.emitter->addScene(w.fresh); }},
-        {"addScene listed again", RootSignal::Added, true, [](RootWorld& w) { w.emitter->addScene(w.child); }, false,
-         true},
-        {"removeScene", RootSignal::AboutToBeRemoved, true, [](RootWorld& w) { w.emitter->removeScene(w.child); },
-         false, true},
-        {"removeScene announced", RootSignal::Removed, true, [](RootWorld& w) { w.emitter->removeScene(w.child); },
-         false, true},
+        {"addScene listed again", RootSignal::Added, true, [](RootWorld& w) { w.emitter->addScene(w.child); }},
+        {"removeScene", RootSignal::AboutToBeRemoved, true, [](RootWorld& w) { w.emitter->removeScene(w.child); }},
+        {"removeScene announced", RootSignal::Removed, true, [](RootWorld& w) { w.emitter->removeScene(w.child); }},
         {"removeScene of a stage notice", RootSignal::AssemblyNotice, true,
          [](RootWorld& w) { w.emitter->removeScene(w.child); }},
         {"geo removeEntityAt", RootSignal::GeoAboutToBeRemoved, false, [](RootWorld& w) { w.geo->removeEntityAt(1); }},
@@ -181,9 +176,6 @@ class RootSceneSlotEditsTest : public testing::TestWithParam<std::size_t>
 TEST_P(RootSceneSlotEditsTest, TheRootKeepsGeoInStepWithItsChildren)
 {
     const RootStep& step = SceneTest::sceneSlotStep(rootSteps(), GetParam());
-    if (SceneTest::sceneSlotEdit(GetParam()).throwsOut && step.syncCutByAThrow)
-        GTEST_SKIP() << "a slot's exception cuts the root's composition of the child into its layers short, and "
-                        "\"geo\" is left out of step with the children listed: not mended yet";
     RootWorld world;
     if (step.withInstance)
         world.emitter->addUSDMaterialInstance("A", plainInstance(), {});

@@ -5,7 +5,9 @@
 // the table over its rows and the actions. Each case makes the emitter
 // afresh, connects three listeners (the acting one between two others),
 // reaches the point once, and checks that the process lives, that a
-// listener's exception stops where the row says, that a change of the
+// listener's exception stops where the row says (and, for an emitter whose
+// own walk of its listeners goes on past one, silences no later listener),
+// that a change of the
 // listeners takes effect from the next call, and that the emitter left is
 // usable: a later ordinary operation works and is heard.
 #pragma once
@@ -57,6 +59,12 @@ struct EmitterPoint
     /// A listener's exception reaches the caller of the step (Qt's signals
     /// carry it through the emission), or stops where the emitter calls it.
     bool exceptionReachesCaller = true;
+    /// Whether the listeners after one that throws are called all the same:
+    /// true for an emitter whose own walk of its listeners goes on past an
+    /// exception (a `Ptv::Module::Signal`, a list of subscribers of ours);
+    /// false for a Qt or boost signal, whose emission ends at the slot that
+    /// threw.
+    bool laterListenersHearAThrow = false;
     /// Whether a listener can be taken off (the answer of `listen` does
     /// nothing for an emitter whose listeners stay as long as it).
     bool canRemove = true;
@@ -146,6 +154,7 @@ public:
         , m_reach(std::move(reach))
         , m_later(std::move(later))
     {
+        laterListenersHearAThrow = true;
         // The share is taken for the call only: one kept here would outlive
         // a listener's drop and keep the owner it ended alive.
         if (other)
@@ -372,6 +381,9 @@ inline void meetListenerAction(const EmitterRow& row, const AnnouncementSlotEdit
     EXPECT_GE(before, 1);
     if (ended)
         return; // gone: the process lives, nothing is left to use
+    if (action.throwsOut && point->laterListenersHearAThrow) {
+        EXPECT_GE(after, 1) << "the listener after the one that threw heard the call";
+    }
     if (name == "adds a sibling") {
         EXPECT_LE(added, acting - actingAtChange) << "a listener added from inside a call heard that call";
     } else if (!point->canRemove) {

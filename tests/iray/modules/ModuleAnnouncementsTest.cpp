@@ -4,7 +4,8 @@
 // same chain registers. A slot announcing again imports another module
 // from inside the announcement; the thread a slot waits for looks modules
 // up (safe on several threads); a slot's exception reaches the caller of
-// the import.
+// the import once every module of the chain is announced. The same holds
+// for the scan of a search path's files.
 #include "../MDLFixtures.h"
 
 #include "support/AnnouncementSlotEdits.h"
@@ -15,7 +16,7 @@ using namespace Ptv::IRay;
 
 namespace {
 
-class ModuleAnnouncementsTest : public RendererTest::MDLFixture, public testing::WithParamInterface<std::size_t>
+class ModuleManagerFixture : public RendererTest::MDLFixture
 {
 protected:
     void closeOwner()
@@ -33,6 +34,12 @@ protected:
         return result;
     }
 };
+
+class ModuleAnnouncementsTest : public ModuleManagerFixture, public testing::WithParamInterface<std::size_t>
+{
+};
+
+using ModuleScanAnnouncementsTest = ModuleManagerFixture;
 
 } // namespace
 
@@ -108,11 +115,64 @@ TEST_P(ModuleAnnouncementsTest, TheImportWalkGoesOnOnlyWhileTheManagerLives)
     }
     EXPECT_EQ(got, expected);
     // A slot that revoked itself heard the first module only; one that
-    // threw too: the modules not announced yet stay unannounced.
+    // threw heard them all, the exception coming after the last.
     std::sort(announced.begin(), announced.end());
-    EXPECT_EQ(announced, std::string(edit.name) == "revokes itself" || edit.throwsOut
-                             ? std::vector<std::string>{"mdl::chain::c"}
-                             : expected);
+    EXPECT_EQ(announced, std::string(edit.name) == "revokes itself" ? std::vector<std::string>{"mdl::chain::c"}
+                                                                     : expected);
+}
+
+TEST_F(ModuleScanAnnouncementsTest, TheScanOfASearchPathGoesOnPastASlotThatThrowsAndStopsWhenOneEndsTheManager)
+{
+    // Three files of a new search path, each a module of its own.
+    RendererTest::MDLSearchFolder scanned;
+    for (const char* name : {"x", "y", "z"})
+        scanned.write(std::string("scan/") + name + ".mdl",
+                      std::string("mdl 1.7;\nexport float f") + name + "() = 0.0;\n");
+    const std::vector<std::string> expected = {"mdl::scan::x", "mdl::scan::y", "mdl::scan::z"};
+    auto manager = modules();
+    MDLModuleMgr* raw = manager.get();
+    manager.reset();
+
+    // Every announcement throws: each file is imported and announced all
+    // the same, and the first exception reaches the caller.
+    std::vector<std::string> announced;
+    QMetaObject::Connection connection =
+        QObject::connect(raw, &MDLModuleMgr::signalMDLModuleAdded, [&](const MDLModule::SPtr& module) {
+            announced.push_back(module->getDatabaseName());
+            throw std::runtime_error(TestSupport::listenerFailureText() + std::to_string(announced.size()));
+        });
+    try {
+        raw->addSearchPaths({scanned.path()});
+        ADD_FAILURE() << "the slot's exception did not reach the caller";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_EQ(std::string(failure.what()), TestSupport::listenerFailureText() + std::string("1"));
+    }
+    QObject::disconnect(connection);
+    std::sort(announced.begin(), announced.end());
+    EXPECT_EQ(announced, expected);
+    std::vector<std::string> registered;
+    for (const std::string& name : names(raw->getModules())) {
+        if (name.rfind("mdl::scan::", 0) == 0)
+            registered.push_back(name);
+    }
+    EXPECT_EQ(registered, expected);
+
+    // A slot that ends the manager at the first file's announcement ends
+    // the scan: nothing is imported past the manager's end.
+    RendererTest::MDLSearchFolder ended;
+    for (const char* name : {"u", "v", "w"})
+        ended.write(std::string("end/") + name + ".mdl", std::string("mdl 1.7;\nexport float f") + name + "() = 0.0;\n");
+    std::vector<std::string> heard;
+    connection = QObject::connect(raw, &MDLModuleMgr::signalMDLModuleAdded, [&](const MDLModule::SPtr& module) {
+        heard.push_back(module->getDatabaseName());
+        if (m_manager)
+            closeOwner();
+    });
+    std::weak_ptr<MDLModuleMgr> watched = modules();
+    raw->addSearchPaths({ended.path()});
+    EXPECT_FALSE(m_manager);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(heard.size(), 1U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, ModuleAnnouncementsTest,

@@ -247,8 +247,9 @@ TEST_P(LogMgrListenerActionsTest, SinksActingFromInsideAMessage)
     const std::string first = fromSdk() ? " first" : "first";
     EXPECT_TRUE(contains(before->heard, first));
     EXPECT_TRUE(acting->acted) << "the acting sink heard the message";
-    // A sink that ends the manager is the last to hear the message.
-    const bool laterHeardIt = (!edit.throwsOut || fromSdk()) && !dropsTheManager;
+    // A sink that ends the manager is the last to hear the message; one
+    // that throws is not.
+    const bool laterHeardIt = !dropsTheManager;
     EXPECT_EQ(contains(after->heard, first), laterHeardIt)
         << "removed from inside the message, or the manager gone: still heard it";
     EXPECT_FALSE(contains(added->heard, first)) << "added from inside the message: heard it";

@@ -1,5 +1,7 @@
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -274,6 +276,38 @@ TEST_F(GuiObjectControllerTest, AChangeSlotMayDeleteTheController)
         QStringLiteral("two fields")));
     EXPECT_EQ(controller, nullptr);
     EXPECT_EQ(announced.size(), 1u);
+}
+
+TEST_F(GuiObjectControllerTest, AChangeSlotThatThrowsSilencesNoLaterField)
+{
+    const GuiObjectController::GuiObjectBox box = add(Record(GuiObjectController::Comment));
+    GuiObjectController controller(box);
+    GUIObject* object = box.get();
+    ASSERT_NE(object, nullptr);
+    std::vector<FieldID> announced;
+    QObject::connect(&controller, &GuiObjectController::dataChanged, [&](FieldID field) {
+        announced.push_back(field);
+        throw std::runtime_error("a slot failed");
+    });
+    // The exception goes where the data layer sends a listener's; both
+    // fields are announced first.
+    try {
+        Ptv::MVXDataControl::GraphEdits::run(
+            [object](Ptv::Data::ModificationContext& context) {
+                object->title.setValue(context, "Heading");
+                object->guiName.setValue(context, "note");
+                return true;
+            },
+            QStringLiteral("two fields"));
+    } catch (const std::runtime_error&) {
+    }
+    // Both fields are announced, and both again, the other way round, when
+    // the failed command is taken back.
+    ASSERT_EQ(announced.size(), 4u);
+    EXPECT_NE(announced[0], announced[1]);
+    EXPECT_EQ(announced[2], announced[1]);
+    EXPECT_EQ(announced[3], announced[0]);
+    EXPECT_EQ(object->title.value(), std::string());
 }
 
 TEST_F(GuiObjectControllerTest, ValuesAsStoredAndRead)

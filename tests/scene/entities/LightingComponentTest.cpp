@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 using Ptv::Module::ColorRGBA;
@@ -79,6 +81,30 @@ TEST(LightingComponent, CopiesInTypeColourIntensityOrder)
     target.copyFrom(&display);
     target.copyFrom(nullptr);
     EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST(LightingComponent, ACopyGoesOnPastAListenerThatThrows)
+{
+    LightingComponent source;
+    source.setLightType(1);
+    source.setColor(ColorRGBA(1, 0.5f, 0.25f, 0.1f));
+    source.setIntensity(3.0f);
+    LightingComponent target;
+    std::vector<int> seen;
+    QObject::connect(&target, &LightingComponent::parameterChanged, [&](LightingComponent::ParameterId id) {
+        seen.push_back(id);
+        throw std::runtime_error("listener " + std::to_string(seen.size()));
+    });
+    // Every value is copied and announced; the first exception reaches
+    // the caller.
+    try {
+        target.copyFrom(&source);
+        ADD_FAILURE() << "the listener's exception did not reach the caller";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_STREQ(failure.what(), "listener 1");
+    }
+    EXPECT_EQ(seen, (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(target.hash(), source.hash());
 }
 
 TEST(LightingComponent, Hashes)
