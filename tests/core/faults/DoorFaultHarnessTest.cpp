@@ -1310,6 +1310,34 @@ TEST_F(DoorFaultHarness, AnExportThatCannotRemoveWhatItMadeSaysSo)
     }
 }
 
+// A tree copy whose look at a file of its destination failed took that
+// file for one it put where nothing was, and a failure after it then took
+// it away with what the copy made. The look is the first strike, a later
+// call the second; the row names the look by its step and kind, so that a
+// table whose steps moved says so rather than passing.
+TEST_F(DoorFaultHarness, ATreeCopyThatFailsKeepsTheFilesTheDestinationHeld)
+{
+    if (partOf().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    struct Row
+    {
+        unsigned seed;
+        std::size_t at;
+        const char* call;
+    };
+    const Row rows[] = {{42002, 30, "fstatat"}};
+    const std::vector<Case> table = cases();
+    const auto row = std::find_if(table.begin(), table.end(), [](const Case& c) { return std::string(c.name) == "tree copy"; });
+    ASSERT_NE(row, table.end()) << "the table has no tree copy";
+    for (const Row& r : rows) {
+        const Shape shape = shapeOf(r.seed);
+        const std::vector<std::string> names = steps(*row, shape, r.seed);
+        ASSERT_LE(r.at, names.size());
+        ASSERT_EQ(names[r.at - 1], r.call) << "the tree copy's steps moved: step " << r.at;
+        EXPECT_TRUE(strike(*row, shape, r.seed, Strike::FailThenFail, r.at, names));
+    }
+}
+
 // A save over a file reads the rules it keeps (its extended attributes,
 // the access control list among them) through the file's entry in /proc:
 // those reads are steps of the table's save, struck as every other.
