@@ -238,19 +238,10 @@ namespace {
 bool partsBelow(const std::string& folder, const std::string& relative, std::vector<std::string>& parts,
                 std::string& reason)
 {
-    parts.clear();
-    for (std::size_t start = 0; start <= relative.size();) {
-        const std::size_t slash = std::min(relative.find('/', start), relative.size());
-        parts.push_back(relative.substr(start, slash - start));
-        start = slash + 1;
-    }
-    for (const std::string& part : parts) {
-        if (part.empty() || part == "." || part == "..") {
-            reason = FileDoorPaths::quoted(folder + "/" + relative) + " names no file below " + FileDoorPaths::quoted(folder);
-            return false;
-        }
-    }
-    return true;
+    if (FileDoorPaths::plainPartsOf(relative, parts))
+        return true;
+    reason = FileDoorPaths::quoted(folder + "/" + relative) + " names no file below " + FileDoorPaths::quoted(folder);
+    return false;
 }
 
 /// The folder of the entry `parts` names below the folder open at `top`,

@@ -1543,12 +1543,11 @@ bool remove(const std::string& folder, std::string& reason)
 
 bool remove(const FileDoor::Folder& folder, const std::string& shown, const std::string& relative, std::string& reason)
 {
-    const std::vector<std::string> parts = FileDoorPaths::partsOf(relative);
+    // An absolute path or one with an empty part ("/abs", "a/", "a//b")
+    // is refused as the door's other forms below a held folder refuse it.
+    std::vector<std::string> parts;
     const std::string path = shown + "/" + relative;
-    bool plain = folder.isOpen() && !parts.empty();
-    for (const std::string& part : parts)
-        plain = plain && part != "." && part != "..";
-    if (!plain) {
+    if (!FileDoorPaths::plainPartsOf(relative, parts) || !folder.isOpen()) {
         reason = FileDoorPaths::quoted(path) + " names no folder below " + FileDoorPaths::quoted(shown);
         return false;
     }
