@@ -203,17 +203,28 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
             done += std::size_t(count);
         }
     }
-    if (!written && done > 0) {
-        // Cut back to what it held, so that no half record stays.
-        while (::ftruncate(descriptor, status.st_size) != 0 && errno == EINTR) {
+    // The record is on disk before the turn ends: a failure to flush it is
+    // a failed append, cut back as one; once it is on disk, a close that
+    // fails loses nothing, so that a caller that tries again on false
+    // never writes the record twice.
+    while (written && ::fdatasync(descriptor) != 0) {
+        if (errno != EINTR) {
+            error = errno;
+            written = false;
         }
     }
-    if (::close(descriptor) != 0 && errno != EINTR && written) {
-        error = errno;
-        written = false;
+    bool cutBack = true;
+    if (!written && done > 0) {
+        // Cut back to what it held, so that no half record stays.
+        int cut = 0;
+        while ((cut = ::ftruncate(descriptor, status.st_size)) != 0 && errno == EINTR) {
+        }
+        cutBack = cut == 0;
     }
+    ::close(descriptor);
     if (!written)
-        reason = "cannot write " + FileDoorPaths::quoted(path) + ": " + std::strerror(error);
+        reason = "cannot write " + FileDoorPaths::quoted(path) + ": " + std::strerror(error)
+            + (cutBack ? "" : "; what was written of the record could not be cut back");
     return written;
 }
 

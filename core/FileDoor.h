@@ -68,8 +68,9 @@ bool writeFile(const std::string& path, std::string_view bytes, std::string& rea
 /// Appends the bytes to a regular file (links followed; made when
 /// missing), for logs that grow record by record; false with a reason when
 /// the path names something else (a FIFO is refused without waiting for a
-/// reader) or not every byte was written, the file then cut back to what it
-/// held before. Appenders through here take their turns (an advisory record
+/// reader) or not every byte was written and flushed to disk, the file then
+/// cut back to what it held before (the reason says so where that too
+/// failed); true once the record is on disk. Appenders through here take their turns (an advisory record
 /// lock of the whole file from the size seen to the cut back), so that the
 /// cut back of a failed record never takes another appender's records; that
 /// lock is apart from the one a FileLock takes of the file it guards, so

@@ -831,6 +831,27 @@ std::vector<Case> cases()
         EXPECT_EQ(left.size(), std::size_t(1)) << "more than the log in d/";
     };
     table.push_back(appending);
+    // An append struck alone: the log holds the earlier records and the
+    // record whole exactly when the append answered true; a failed one
+    // leaves nothing of it (a caller that tries again writes it once),
+    // unless its reason says the cut back failed too.
+    Case append{"append", [earlierRecords](const Scene& s) { writeAll(s.at("d/log.txt"), earlierRecords); },
+                [](const Scene& s) { return std::vector<std::string>{"append", s.at("d/log.txt"), s.old}; },
+                [earlierRecords](const Scene& s, bool ok) {
+                    std::string log;
+                    ASSERT_TRUE(readAll(s.root / "d/log.txt", log)) << "the log is gone";
+                    EXPECT_TRUE(log == earlierRecords + s.old || (!ok && log == earlierRecords))
+                        << "the log holds " << log.size() << " bytes, the append answered " << ok;
+                },
+                [](const Scene&) { return std::map<std::string, std::string>{}; }, nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    append.settledCheck = appending.settledCheck;
+    append.failed = [earlierRecords](const Scene& s, const std::string& output) {
+        std::string log;
+        readAll(s.root / "d/log.txt", log);
+        EXPECT_TRUE(log == earlierRecords || output.find("could not be cut back") != std::string::npos)
+            << "a failed append left its record unsaid: " << output;
+    };
+    table.push_back(append);
     return table;
 }
 
@@ -1310,31 +1331,46 @@ TEST_F(DoorFaultHarness, AnExportThatCannotRemoveWhatItMadeSaysSo)
     }
 }
 
-// A tree copy whose look at a file of its destination failed took that
-// file for one it put where nothing was, and a failure after it then took
-// it away with what the copy made. The look is the first strike, a later
-// call the second; the row names the look by its step and kind, so that a
-// table whose steps moved says so rather than passing.
-TEST_F(DoorFaultHarness, ATreeCopyThatFailsKeepsTheFilesTheDestinationHeld)
+// Struck runs that once lost a file or doubled a record, struck again in
+// every part's first share (a few runs): a tree copy whose look at a file
+// of its destination failed took that file for one it put where nothing
+// was, and a failure after it took it away with what the copy made; an
+// append whose close failed after the record was written answered false,
+// so that a caller trying again wrote it twice. Each row names its step's
+// call, so that a table whose steps moved says so rather than passing.
+TEST_F(DoorFaultHarness, StrikesThatOnceLostOrDoubledAFileKeepTheirPromises)
 {
     if (partOf().first != 0)
         GTEST_SKIP() << "run in the first part";
     struct Row
     {
+        const char* name;
         unsigned seed;
+        /// The step, or 0 for the last step of the call.
         std::size_t at;
         const char* call;
+        Strike how;
     };
-    const Row rows[] = {{42002, 30, "fstatat"}};
+    const Row rows[] = {
+        {"tree copy", 42002, 30, "fstatat", Strike::FailThenFail},
+        // The last close, the append's own.
+        {"append", 1, 0, "close", Strike::Fail},
+    };
     const std::vector<Case> table = cases();
-    const auto row = std::find_if(table.begin(), table.end(), [](const Case& c) { return std::string(c.name) == "tree copy"; });
-    ASSERT_NE(row, table.end()) << "the table has no tree copy";
     for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto row = std::find_if(table.begin(), table.end(), [&r](const Case& c) { return std::string(c.name) == r.name; });
+        ASSERT_NE(row, table.end()) << "the table has no such row";
         const Shape shape = shapeOf(r.seed);
         const std::vector<std::string> names = steps(*row, shape, r.seed);
-        ASSERT_LE(r.at, names.size());
-        ASSERT_EQ(names[r.at - 1], r.call) << "the tree copy's steps moved: step " << r.at;
-        EXPECT_TRUE(strike(*row, shape, r.seed, Strike::FailThenFail, r.at, names));
+        // At the step named, or (0) at the last step of the call.
+        std::size_t at = r.at;
+        for (std::size_t step = 1; r.at == 0 && step <= names.size(); ++step)
+            if (names[step - 1] == r.call)
+                at = step;
+        ASSERT_TRUE(at >= 1 && at <= names.size()) << "no step " << r.call;
+        ASSERT_EQ(names[at - 1], r.call) << "the steps moved: step " << at;
+        EXPECT_TRUE(strike(*row, shape, r.seed, r.how, at, names));
     }
 }
 
@@ -1419,7 +1455,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"copy", {"tree copy", "deep tree copy under few descriptors"}},
         {"remove", {"tree removal", "deep tree removal under few descriptors"}},
         {"listFiles", {"tree listing"}},
-        {"appendFile", {"an append beside another's append cut back"}},
+        {"appendFile", {"append", "an append beside another's append cut back"}},
         // What the export folder does through them, its folder held.
         {"copyFileBelow", {"export", "export with its folder exchanged for a link"}},
         {"removeFileBelow", {"export", "export with its folder exchanged for another folder"}},
