@@ -713,6 +713,29 @@ bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative)
     return removed;
 }
 
+void removeMadeFolders(const std::string& path, const std::string& made)
+{
+    const std::vector<std::string> madeParts = FileDoorPaths::partsOf(made);
+    const std::vector<std::string> parts = FileDoorPaths::partsOf(FileDoorPaths::absolute(path));
+    if (madeParts.empty() || parts.size() < madeParts.size()
+        || !std::equal(madeParts.begin(), madeParts.end(), parts.begin()))
+        return;
+    std::string above;
+    for (std::size_t i = 0; i + 1 < madeParts.size(); ++i)
+        above += "/" + madeParts[i];
+    Folder held;
+    std::string reason;
+    if (!held.open(above.empty() ? std::string("/") : above, reason))
+        return;
+    for (std::size_t end = parts.size(); end >= madeParts.size(); --end) {
+        std::string relative;
+        for (std::size_t i = madeParts.size() - 1; i < end; ++i)
+            relative += (relative.empty() ? "" : "/") + parts[i];
+        if (!removeEmptyFolderBelow(held, relative))
+            return;
+    }
+}
+
 namespace {
 
 bool identityAt(int folder, const char* path, int flags, FileIdentity& identity)

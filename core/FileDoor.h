@@ -255,6 +255,12 @@ bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std:
 /// OutputFile::removeStaleTemporaries); never through a link. True when it
 /// went.
 bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative);
+/// Takes back the folders `Folder::make` made for the absolute `path`: from
+/// it up to `made` (the outermost made, as `make` gave it), the deepest
+/// first, each only when empty (as `removeEmptyFolderBelow`), below the
+/// folder above `made` reached from "/" through no link; stops at the first
+/// that stays. Nothing when `made` is empty or does not hold `path`.
+void removeMadeFolders(const std::string& path, const std::string& made);
 /// Removes in the held folder the door's files of saves that no longer run
 /// (their temporary files and what their commits swapped out), as a save
 /// into it does before it begins (see OutputFile::removeStaleTemporaries).
