@@ -852,6 +852,47 @@ std::vector<Case> cases()
             << "a failed append left its record unsaid: " << output;
     };
     table.push_back(append);
+    // A settings save: QSettings writes the file, the door puts its bytes
+    // over the file it replaced. The file holds the old value or the new,
+    // and once the next save ran nothing of the struck one is beside it
+    // (but the earlier contents a failed save could not put back, under
+    // the name it gave them).
+    Case settingsSave{"settings save", [](const Scene& s) { writeAll(s.at("d/s.ini"), "[General]\nk=old\n"); },
+                      [](const Scene& s) { return std::vector<std::string>{"settings", s.at("d/s.ini"), "new"}; },
+                      [](const Scene& s, bool ok) {
+                          std::string text;
+                          ASSERT_TRUE(readAll(s.root / "d/s.ini", text)) << "the settings file is gone";
+                          EXPECT_TRUE(text == "[General]\nk=new\n" || (!ok && text == "[General]\nk=old\n"))
+                              << "the settings file holds " << text;
+                      },
+                      [](const Scene&) { return std::map<std::string, std::string>{}; }, nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    settingsSave.settledCheck = [](const Scene&, const std::map<std::string, std::string>& left) {
+        EXPECT_TRUE(left.count("s.ini") && left.at("s.ini") == "[General]\nk=new\n") << "the settings file is not the new one";
+        // QSettings' own temporary file ("s.ini." and six characters, where
+        // the file system gives no unnamed file), which nothing can tell
+        // from a file of the user's of such a name, stays when its write
+        // is killed: QSettings' and left.
+        const std::regex qtTemporary(R"(s\.ini\.[A-Za-z0-9]{6})");
+        for (const auto& [name, bytes] : left)
+            EXPECT_TRUE(name == "s.ini" || name.rfind(".s.ini.previous-", 0) == 0 || std::regex_match(name, qtTemporary))
+                << name << " was left beside it";
+    };
+    settingsSave.sparse = 3;
+    table.push_back(settingsSave);
+    // Folders made for a save that is not done, taken back: only what the
+    // make made, only while empty, nothing outside d/ (whatever stands at
+    // its name); a struck run may leave them, empty, for good.
+    Case madeFolders{"folders made and taken back", [](const Scene& s) { writeAll(s.at("d/kept.txt"), s.old); },
+                     [](const Scene& s) { return std::vector<std::string>{"madeFolders", s.at("d/new/deeper")}; },
+                     [](const Scene& s, bool) { expectOldOrNew(s, "d/kept.txt", false, false); },
+                     [](const Scene&) { return std::map<std::string, std::string>{}; }, "d", false, nullptr, {}, {}, {}, {}, nullptr};
+    madeFolders.settledCheck = [](const Scene& s, const std::map<std::string, std::string>& left) {
+        std::map<std::string, std::string> kept{{"kept.txt", s.old}};
+        std::map<std::string, std::string> partly{{"kept.txt", s.old}, {"new", "/"}};
+        std::map<std::string, std::string> alsoMade{{"kept.txt", s.old}, {"new", "/"}, {"new/deeper", "/"}};
+        EXPECT_TRUE(left == kept || left == partly || left == alsoMade) << "d/ holds\n" << shown(left);
+    };
+    table.push_back(madeFolders);
     return table;
 }
 
@@ -1331,14 +1372,18 @@ TEST_F(DoorFaultHarness, AnExportThatCannotRemoveWhatItMadeSaysSo)
     }
 }
 
-// Struck runs that once lost a file or doubled a record, struck again in
-// every part's first share (a few runs): a tree copy whose look at a file
-// of its destination failed took that file for one it put where nothing
-// was, and a failure after it took it away with what the copy made; an
-// append whose close failed after the record was written answered false,
-// so that a caller trying again wrote it twice. Each row names its step's
-// call, so that a table whose steps moved says so rather than passing.
-TEST_F(DoorFaultHarness, StrikesThatOnceLostOrDoubledAFileKeepTheirPromises)
+// Struck runs that once lost a file, doubled a record or left files for
+// good, struck again in every part's first share (a few runs): a tree copy
+// whose look at a file of its destination failed took that file for one it
+// put where nothing was, and a failure after it took it away with what the
+// copy made; an append whose close failed after the record was written
+// answered false, so that a caller trying again wrote it twice; a settings
+// save whose QSettings write failed put an empty file in place and
+// answered saved, and one killed while QSettings wrote left the file's
+// second names for good. Each row names its step by its call and the how
+// many-th of them it is, so that steps that moved fail the row rather than
+// passing it.
+TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
 {
     if (partOf().first != 0)
         GTEST_SKIP() << "run in the first part";
@@ -1346,30 +1391,32 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrDoubledAFileKeepTheirPromises)
     {
         const char* name;
         unsigned seed;
-        /// The step, or 0 for the last step of the call.
-        std::size_t at;
         const char* call;
+        /// Which of the steps of the call (1 for the first), 0 for the last.
+        std::size_t nth;
         Strike how;
     };
     const Row rows[] = {
-        {"tree copy", 42002, 30, "fstatat", Strike::FailThenFail},
-        // The last close, the append's own.
-        {"append", 1, 0, "close", Strike::Fail},
+        {"tree copy", 42002, "fstatat", 3, Strike::FailThenFail},
+        {"append", 1, "close", 0, Strike::Fail},
+        // QSettings' own write of the file, and the rename that puts it in
+        // place (seed 1 has named temporary files).
+        {"settings save", 1, "write", 2, Strike::Fail},
+        {"settings save", 1, "rename", 1, Strike::Kill},
     };
     const std::vector<Case> table = cases();
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
+        SCOPED_TRACE(std::string(r.name) + ", " + r.call + " " + std::to_string(r.nth));
         const auto row = std::find_if(table.begin(), table.end(), [&r](const Case& c) { return std::string(c.name) == r.name; });
         ASSERT_NE(row, table.end()) << "the table has no such row";
         const Shape shape = shapeOf(r.seed);
         const std::vector<std::string> names = steps(*row, shape, r.seed);
-        // At the step named, or (0) at the last step of the call.
-        std::size_t at = r.at;
-        for (std::size_t step = 1; r.at == 0 && step <= names.size(); ++step)
+        std::vector<std::size_t> ofCall;
+        for (std::size_t step = 1; step <= names.size(); ++step)
             if (names[step - 1] == r.call)
-                at = step;
-        ASSERT_TRUE(at >= 1 && at <= names.size()) << "no step " << r.call;
-        ASSERT_EQ(names[at - 1], r.call) << "the steps moved: step " << at;
+                ofCall.push_back(step);
+        ASSERT_GE(ofCall.size(), std::max<std::size_t>(r.nth, 1)) << "too few steps of the call";
+        const std::size_t at = r.nth == 0 ? ofCall.back() : ofCall[r.nth - 1];
         EXPECT_TRUE(strike(*row, shape, r.seed, r.how, at, names));
     }
 }
@@ -1467,6 +1514,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         // The way a move below the held folder makes for its target.
         {"makeFoldersBelow", {"export", "export with its folder exchanged for a link", "export taken back with its folder exchanged for a link"}},
         {"readFileBelow", {"export"}},
+        {"removeMadeFolders", {"folders made and taken back"}},
         {"kindBelow", {"export"}},
         {"identityBelow", {"export"}},
         {"namesBelow", {"export"}},
