@@ -88,7 +88,7 @@ bool FileTextureLoader::save(const std::shared_ptr<Surface>& surface, const QStr
     });
     Ptv::Core::FileDoor::Folder folder;
     if (!folder.make(folderPath, made, reason)) {
-        qWarning() << "FileTextureLoader >> " << QString::fromStdString(reason);
+        qWarning() << "FileTextureLoader >> " << Ptv::Core::FileDoorQt::decodedPath(reason);
         return false;
     }
     const QByteArray suffix = info.suffix().toLatin1();
