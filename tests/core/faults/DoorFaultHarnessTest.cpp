@@ -877,7 +877,9 @@ std::vector<Case> cases()
             EXPECT_TRUE(name == "s.ini" || name.rfind(".s.ini.previous-", 0) == 0 || std::regex_match(name, qtTemporary))
                 << name << " was left beside it";
     };
-    settingsSave.sparse = 3;
+    // Its steps are many (QSettings' own among them): struck sparsely,
+    // the fixed rows of the test below at the steps that matter.
+    settingsSave.sparse = 6;
     table.push_back(settingsSave);
     // Folders made for a save that is not done, taken back: only what the
     // make made, only while empty, nothing outside d/ (whatever stands at
@@ -892,6 +894,8 @@ std::vector<Case> cases()
         std::map<std::string, std::string> alsoMade{{"kept.txt", s.old}, {"new", "/"}, {"new/deeper", "/"}};
         EXPECT_TRUE(left == kept || left == partly || left == alsoMade) << "d/ holds\n" << shown(left);
     };
+    // Its steps are the walk from "/" down, twice.
+    madeFolders.sparse = 3;
     table.push_back(madeFolders);
     return table;
 }
