@@ -10,14 +10,23 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cerrno>
+#include <csignal>
+#include <vector>
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <functional>
+#include <map>
+#include <optional>
 
 #include "core/FileDoor.h"
 #include "core/FileDoorQt.h"
 #include "core/FileTree.h"
+#include "core/SaveTemporaries.h"
 #include "core/Log.h"
 #include "core/XmlSettingsFile.h"
 
@@ -71,10 +80,17 @@ struct SettingsFolder
     }
 };
 
-/// A name beside the file, hidden and not taken yet.
-QString settingsSideName(const QString& file, const char* purpose)
+/// A name beside the file, hidden and not taken yet. A save's own (`purpose`
+/// null) bears the door's mark of a file a commit swapped out, with this
+/// process's number, so that what a killed save left goes at the next save
+/// into the folder once the process has ended, as the door's own do; one
+/// that is to stay (named to the user) is of the purpose alone.
+QString settingsSideName(const QString& file, const char* purpose, const std::string& mark = std::string())
 {
     const QFileInfo info(file);
+    if (!purpose)
+        return info.dir().filePath(FileDoorQt::decodedPath(SaveTemporaries::markedName(
+            mark.empty() ? SettingsFolder::nameOf(file) : mark, SaveTemporaries::SwapMark)));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = info.dir().filePath(QStringLiteral(".%1.%2-%3")
                                                      .arg(info.fileName(), QLatin1String(purpose))
@@ -86,12 +102,42 @@ QString settingsSideName(const QString& file, const char* purpose)
     return QString();
 }
 
+/// The mark of the second name a save keeps the file's earlier contents
+/// under until it checked what QSettings wrote.
+std::string keptMark(const QString& file)
+{
+    return SettingsFolder::nameOf(file) + ".keep";
+}
+
+/// Puts back the earlier contents a killed save kept (its process ended):
+/// what QSettings wrote then was never checked, and may be cut short.
+void restoreKilledSave(const SettingsFolder& held, const QString& file)
+{
+    std::vector<std::string> names;
+    if (!FileDoor::namesBelow(held.folder, std::string(), names))
+        return;
+    const std::string prefix = "." + keptMark(file) + std::string(SaveTemporaries::SwapMark);
+    for (const std::string& name : names) {
+        const long process = name.rfind(prefix, 0) == 0 ? SaveTemporaries::processOf(name) : 0;
+        if (process <= 0 || process == long(::getpid()) || ::kill(pid_t(process), 0) == 0 || errno != ESRCH)
+            continue;
+        std::string reason;
+        if (FileDoor::renameOver(held.folder, held.shown, name, SettingsFolder::nameOf(file), reason)) {
+            Log::warning(QStringLiteral("DefaultSettings"),
+                         QStringLiteral("The settings file '%1' was put back as it was before a save that was cut short")
+                             .arg(file));
+            return;
+        }
+    }
+}
+
 /// A second name for the file's present contents in its folder held (a
 /// hard link where the file system has them, else a copy); empty when
 /// neither works.
-QString keepSettingsContents(const SettingsFolder& held, const QString& file, const char* purpose)
+QString keepSettingsContents(const SettingsFolder& held, const QString& file, const char* purpose,
+                             const std::string& mark = std::string())
 {
-    const QString name = settingsSideName(file, purpose);
+    const QString name = settingsSideName(file, purpose, mark);
     std::string reason;
     if (name.isEmpty()
         || FileDoor::addName(held.folder, held.shown, SettingsFolder::nameOf(file), SettingsFolder::nameOf(name), reason))
@@ -139,14 +185,21 @@ bool saveWrittenThroughDoor(const SettingsFolder& held, const QString& kept, con
     return FileDoor::writeFileBelow(held.folder, held.shown, name, bytes, reason);
 }
 
+/// The values set (or, empty, removed) since the last save, by their keys
+/// from the top of the file: what a save must find in the file it wrote.
+using PendingSettings = std::map<QString, std::optional<QVariant>>;
+
 /// Whether what QSettings holds for the file (its cache, as just written)
-/// is what a fresh read of the file finds.
+/// is what a fresh read of the file finds, and the fresh read holds every
+/// value set since the last save. (A file that QSettings wrote short is
+/// read again by a QSettings of its path too, which then agrees with it:
+/// the values set are what tells it.)
 bool settingsFileHolds(const SettingsFolder& held, const QString& settingsPath, const QString& file,
-                       QSettings::Format format)
+                       QSettings::Format format, const PendingSettings& pending, const QString& kept)
 {
     // A fresh read needs a name QSettings has no cache for.
     QTemporaryDir copies;
-    QString fresh = keepSettingsContents(held, file, "check");
+    QString fresh = keepSettingsContents(held, file, nullptr);
     const bool beside = !fresh.isEmpty();
     if (!beside && copies.isValid()) {
         fresh = copies.filePath(QStringLiteral("check"));
@@ -169,6 +222,29 @@ bool settingsFileHolds(const SettingsFolder& held, const QString& settingsPath, 
             const QVariant a = intended.value(keys.at(i));
             const QVariant b = written.value(keys.at(i));
             same = a == b || a.toString() == b.toString();
+        }
+        for (auto change = pending.begin(); same && change != pending.end(); ++change) {
+            if (!change->second) {
+                same = !written.contains(change->first);
+                continue;
+            }
+            const QVariant b = written.value(change->first);
+            same = b.isValid() && (*change->second == b || change->second->toString() == b.toString());
+        }
+        // Every key the file held before the save and that was not removed
+        // since is there still: a read of the file that failed unseen (as
+        // QSettings takes a file it cannot look at for an empty one) would
+        // otherwise write the new values alone over the others.
+        if (same && !kept.isEmpty()) {
+            const QSettings before(kept, format);
+            const QStringList earlier = before.allKeys();
+            for (qsizetype i = 0; same && i < earlier.size(); ++i) {
+                const QString& key = earlier.at(i);
+                bool removed = false;
+                for (const auto& [changed, value] : pending)
+                    removed = removed || (!value && (key == changed || key.startsWith(changed + QLatin1Char('/'))));
+                same = removed || written.contains(key);
+            }
         }
     }
     if (beside)
@@ -198,6 +274,14 @@ struct DefaultSettings::Impl
     bool changed = false;
     /// The last save could not be completed (the file was left as it was).
     bool saveFailed = false;
+    /// What was set or removed since the last save.
+    PendingSettings pending;
+
+    QString keyFromTop(const QString& key) const
+    {
+        const QString group = settings->group();
+        return group.isEmpty() ? key : group + QLatin1Char('/') + key;
+    }
 
     void resolveAutomatic()
     {
@@ -229,12 +313,19 @@ void DefaultSettings::Impl::save()
         return;
     }
     changed = false;
+    const PendingSettings intended = std::move(pending);
+    pending.clear();
     const QString path = settings->fileName();
     const QFileInfo info(path);
     const QString file = info.exists() ? Ptv::Core::PathNames::canonical(path) : info.absoluteFilePath();
     const bool existed = QFileInfo(file).isFile();
     SettingsFolder held;
-    const QString kept = existed && held.hold(file) ? keepSettingsContents(held, file, "keep") : QString();
+    // A save killed before it checked what QSettings wrote left the
+    // earlier contents beside the file: they are put back first, and
+    // QSettings, finding the file changed, writes its values over them.
+    if (existed && held.hold(file))
+        restoreKilledSave(held, file);
+    const QString kept = existed && held.hold(file) ? keepSettingsContents(held, file, nullptr, keptMark(file)) : QString();
 
     // QSettings' status keeps its first error for good: the fresh read alone
     // decides. A folder QSettings made for the file is held once it is
@@ -243,7 +334,7 @@ void DefaultSettings::Impl::save()
     held.hold(file);
     bool restored = !existed;
     std::string reason;
-    if (settingsFileHolds(held, path, file, settings->format())) {
+    if (settingsFileHolds(held, path, file, settings->format(), intended, kept)) {
         if (kept.isEmpty() || saveWrittenThroughDoor(held, kept, file, restored, reason)) {
             saveFailed = false;
             return;
@@ -259,10 +350,20 @@ void DefaultSettings::Impl::save()
     if (restored)
         Log::error(QStringLiteral("DefaultSettings"),
                    QStringLiteral("Could not save the settings file '%1'; it was left as it was").arg(path));
-    else
+    else {
+        // Named to the user: under a name no sweep takes, where one can be
+        // given.
+        QString previous = settingsSideName(file, "previous");
+        std::string why;
+        if (!previous.isEmpty()
+            && FileDoor::addName(held.folder, held.shown, SettingsFolder::nameOf(kept), SettingsFolder::nameOf(previous), why))
+            held.remove(kept);
+        else
+            previous.clear();
         Log::error(QStringLiteral("DefaultSettings"),
                    QStringLiteral("Could not save the settings file '%1'; its previous contents are in '%2'")
-                       .arg(path, kept));
+                       .arg(path, previous.isEmpty() ? kept : previous));
+    }
 }
 
 namespace {
@@ -379,6 +480,7 @@ QStringList DefaultSettings::childGroups() const
 void DefaultSettings::setValue(const QString& key, const QVariant& value)
 {
     d->settings->setValue(key, value);
+    d->pending[d->keyFromTop(key)] = value;
     d->changed = true;
 }
 
@@ -390,6 +492,7 @@ QVariant DefaultSettings::value(const QString& key, const QVariant& defaultValue
 void DefaultSettings::remove(const QString& key)
 {
     d->settings->remove(key);
+    d->pending[d->keyFromTop(key)] = std::nullopt;
     d->changed = true;
 }
 

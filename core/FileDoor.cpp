@@ -203,17 +203,28 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
             done += std::size_t(count);
         }
     }
-    if (!written && done > 0) {
-        // Cut back to what it held, so that no half record stays.
-        while (::ftruncate(descriptor, status.st_size) != 0 && errno == EINTR) {
+    // The record is on disk before the turn ends: a failure to flush it is
+    // a failed append, cut back as one; once it is on disk, a close that
+    // fails loses nothing, so that a caller that tries again on false
+    // never writes the record twice.
+    while (written && ::fdatasync(descriptor) != 0) {
+        if (errno != EINTR) {
+            error = errno;
+            written = false;
         }
     }
-    if (::close(descriptor) != 0 && errno != EINTR && written) {
-        error = errno;
-        written = false;
+    bool cutBack = true;
+    if (!written && done > 0) {
+        // Cut back to what it held, so that no half record stays.
+        int cut = 0;
+        while ((cut = ::ftruncate(descriptor, status.st_size)) != 0 && errno == EINTR) {
+        }
+        cutBack = cut == 0;
     }
+    ::close(descriptor);
     if (!written)
-        reason = "cannot write " + FileDoorPaths::quoted(path) + ": " + std::strerror(error);
+        reason = "cannot write " + FileDoorPaths::quoted(path) + ": " + std::strerror(error)
+            + (cutBack ? "" : "; what was written of the record could not be cut back");
     return written;
 }
 
@@ -238,19 +249,10 @@ namespace {
 bool partsBelow(const std::string& folder, const std::string& relative, std::vector<std::string>& parts,
                 std::string& reason)
 {
-    parts.clear();
-    for (std::size_t start = 0; start <= relative.size();) {
-        const std::size_t slash = std::min(relative.find('/', start), relative.size());
-        parts.push_back(relative.substr(start, slash - start));
-        start = slash + 1;
-    }
-    for (const std::string& part : parts) {
-        if (part.empty() || part == "." || part == "..") {
-            reason = FileDoorPaths::quoted(folder + "/" + relative) + " names no file below " + FileDoorPaths::quoted(folder);
-            return false;
-        }
-    }
-    return true;
+    if (FileDoorPaths::plainPartsOf(relative, parts))
+        return true;
+    reason = FileDoorPaths::quoted(folder + "/" + relative) + " names no file below " + FileDoorPaths::quoted(folder);
+    return false;
 }
 
 /// The folder of the entry `parts` names below the folder open at `top`,
@@ -709,6 +711,29 @@ bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative)
     const bool removed = held >= 0 && ::unlinkat(above, parts.back().c_str(), AT_REMOVEDIR) == 0;
     ::close(above);
     return removed;
+}
+
+void removeMadeFolders(const std::string& path, const std::string& made)
+{
+    const std::vector<std::string> madeParts = FileDoorPaths::partsOf(made);
+    const std::vector<std::string> parts = FileDoorPaths::partsOf(FileDoorPaths::absolute(path));
+    if (madeParts.empty() || parts.size() < madeParts.size()
+        || !std::equal(madeParts.begin(), madeParts.end(), parts.begin()))
+        return;
+    std::string above;
+    for (std::size_t i = 0; i + 1 < madeParts.size(); ++i)
+        above += "/" + madeParts[i];
+    Folder held;
+    std::string reason;
+    if (!held.open(above.empty() ? std::string("/") : above, reason))
+        return;
+    for (std::size_t end = parts.size(); end >= madeParts.size(); --end) {
+        std::string relative;
+        for (std::size_t i = madeParts.size() - 1; i < end; ++i)
+            relative += (relative.empty() ? "" : "/") + parts[i];
+        if (!removeEmptyFolderBelow(held, relative))
+            return;
+    }
 }
 
 namespace {

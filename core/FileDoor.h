@@ -68,8 +68,9 @@ bool writeFile(const std::string& path, std::string_view bytes, std::string& rea
 /// Appends the bytes to a regular file (links followed; made when
 /// missing), for logs that grow record by record; false with a reason when
 /// the path names something else (a FIFO is refused without waiting for a
-/// reader) or not every byte was written, the file then cut back to what it
-/// held before. Appenders through here take their turns (an advisory record
+/// reader) or not every byte was written and flushed to disk, the file then
+/// cut back to what it held before (the reason says so where that too
+/// failed); true once the record is on disk. Appenders through here take their turns (an advisory record
 /// lock of the whole file from the size seen to the cut back), so that the
 /// cut back of a failed record never takes another appender's records; that
 /// lock is apart from the one a FileLock takes of the file it guards, so
@@ -254,6 +255,12 @@ bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std:
 /// OutputFile::removeStaleTemporaries); never through a link. True when it
 /// went.
 bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative);
+/// Takes back the folders `Folder::make` made for the absolute `path`: from
+/// it up to `made` (the outermost made, as `make` gave it), the deepest
+/// first, each only when empty (as `removeEmptyFolderBelow`), below the
+/// folder above `made` reached from "/" through no link; stops at the first
+/// that stays. Nothing when `made` is empty or does not hold `path`.
+void removeMadeFolders(const std::string& path, const std::string& made);
 /// Removes in the held folder the door's files of saves that no longer run
 /// (their temporary files and what their commits swapped out), as a save
 /// into it does before it begins (see OutputFile::removeStaleTemporaries).

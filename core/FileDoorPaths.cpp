@@ -66,6 +66,20 @@ std::vector<std::string> partsOf(const std::string& path)
     return parts;
 }
 
+bool plainPartsOf(const std::string& relative, std::vector<std::string>& parts)
+{
+    parts.clear();
+    for (std::size_t start = 0; start <= relative.size();) {
+        const std::size_t slash = std::min(relative.find('/', start), relative.size());
+        parts.push_back(relative.substr(start, slash - start));
+        start = slash + 1;
+    }
+    for (const std::string& part : parts)
+        if (part.empty() || part == "." || part == "..")
+            return false;
+    return true;
+}
+
 int openFolderBelow(const std::string& top, const std::vector<std::string>& parts, bool makeMissing)
 {
     const int at = ::open(top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -31,6 +31,11 @@ bool mayWrite(const std::string& path, unsigned mode);
 /// leading, trailing or doubled "/").
 std::vector<std::string> partsOf(const std::string& path);
 
+/// The parts of a path below a folder, between its slashes; false when one
+/// is empty (a leading, trailing or doubled "/"), "." or "..": such a path
+/// names nothing below the folder by its own names.
+bool plainPartsOf(const std::string& relative, std::vector<std::string>& parts);
+
 /// Opens the folder `top` by its path (links and all) and then each folder
 /// of `parts` from the one above it, never through a link (one missing is
 /// made there first when `makeMissing`): a descriptor that only names the

@@ -507,11 +507,16 @@ void FileLock::removeLockFile() const
     const std::string released = releasedNameOf(m_name, limit > 0 ? std::size_t(limit) : 255);
     if (::renameat(folder, name, folder, released.c_str()) != 0)
         return;
-    if (isFile(folder, released.c_str(), m_device, m_inode)) {
+    struct stat moved {};
+    const bool looked = ::fstatat(folder, released.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0;
+    if (looked && std::uint64_t(moved.st_dev) == m_device && std::uint64_t(moved.st_ino) == m_inode) {
         ::unlinkat(folder, released.c_str(), 0);
         return;
     }
-    if (!renameToFree(folder, released.c_str(), name))
+    // Another's file goes back to its name, or beside it under a name of
+    // this process; one that could not be looked at (most likely the file
+    // locked) stays under the lock's own name, which the next release takes.
+    if (!renameToFree(folder, released.c_str(), name) && looked)
         renameToFree(folder, released.c_str(), (released + "." + std::to_string(::getpid())).c_str());
 }
 

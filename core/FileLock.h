@@ -32,7 +32,8 @@ class HeldFolder;
 /// end leaves, is replaced), and removes it there only when it is the file
 /// locked. Another file found there is put back at its name or, when the
 /// name has been taken again in that instant, left beside it under the
-/// released name followed by "." and the process's number. Given the file it
+/// released name followed by "." and the process's number; a file there
+/// that cannot be looked at stays under the released name. Given the file it
 /// guards, the lock also locks that file itself when it exists, so that
 /// the names of one file that do not resolve to one path (hard links)
 /// share one lock, whatever the file's permissions allow this user: a file

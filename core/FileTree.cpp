@@ -1067,8 +1067,14 @@ bool treeCopyFileAt(const Entry& entry, int folder, const std::string& to, FileD
     InputFile in;
     if (!(entry.at >= 0 ? in.openIn(entry.at, entry.name, entry.path, reason) : in.open(entry.path, reason)))
         return false;
+    // A look that fails tells nothing of what is there: the copy stops
+    // rather than take a file it would replace for a name that was free.
     struct stat there {};
     const bool present = ::fstatat(folder, entry.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!present && errno != ENOENT) {
+        reason = "cannot examine " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
+        return false;
+    }
     const bool link = present && S_ISLNK(there.st_mode);
     if (link) {
         if (existing == FileDoor::Existing::Keep) {
@@ -1080,13 +1086,21 @@ bool treeCopyFileAt(const Entry& entry, int folder, const std::string& to, FileD
             return false;
         }
     }
-    isNew = !present || link;
+    // New only where the save itself found no file to replace: a take-back
+    // removes it, and must never remove what the destination held.
+    isNew = false;
     OutputFile out;
     out.setBeforePlacing([&made](const FileDoor::FileIdentity& identity, std::string&) {
         made = identity;
         return true;
     });
-    return out.openIn(folder, entry.name, to, reason, existing) && out.writeFrom(in, reason) && out.commit(reason);
+    if (!out.openIn(folder, entry.name, to, reason, existing))
+        return false;
+    const bool replaces = out.replacesAFile();
+    if (!out.writeFrom(in, reason) || !out.commit(reason))
+        return false;
+    isNew = !replaces;
+    return true;
 }
 
 } // namespace
@@ -1529,12 +1543,11 @@ bool remove(const std::string& folder, std::string& reason)
 
 bool remove(const FileDoor::Folder& folder, const std::string& shown, const std::string& relative, std::string& reason)
 {
-    const std::vector<std::string> parts = FileDoorPaths::partsOf(relative);
+    // An absolute path or one with an empty part ("/abs", "a/", "a//b")
+    // is refused as the door's other forms below a held folder refuse it.
+    std::vector<std::string> parts;
     const std::string path = shown + "/" + relative;
-    bool plain = folder.isOpen() && !parts.empty();
-    for (const std::string& part : parts)
-        plain = plain && part != "." && part != "..";
-    if (!plain) {
+    if (!FileDoorPaths::plainPartsOf(relative, parts) || !folder.isOpen()) {
         reason = FileDoorPaths::quoted(path) + " names no folder below " + FileDoorPaths::quoted(shown);
         return false;
     }

@@ -196,7 +196,8 @@ bool remove(const std::string& folder, std::string& reason);
 /// in the folder held, whatever is put at its name (or at the name of a
 /// folder on the way) meanwhile. True also when nothing is there; false
 /// with a reason when a link stands on the way or at the name, or
-/// `relative` names no folder below it (empty, "." or ".." parts).
+/// `relative` names no folder below it by its own names (absolute, with an
+/// empty part as "a/" or "a//b" have, "." or ".." parts).
 bool remove(const FileDoor::Folder& folder, const std::string& shown, const std::string& relative, std::string& reason);
 
 /// Removes everything below the held folder, as `remove` does, whatever is

@@ -73,6 +73,9 @@ public:
     /// The file the commit replaces or makes (links followed), as named at
     /// the open.
     const std::string& target() const { return m_target; }
+    /// Whether the open found a file at the target, which the commit then
+    /// replaces (else it puts the new file where nothing was, or fails).
+    bool replacesAFile() const { return m_targetExisted; }
     /// The temporary file, while the save lasts; empty while the new file
     /// has no name.
     const std::string& temporaryPath() const { return m_temporary; }

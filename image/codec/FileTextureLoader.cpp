@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtDebug>
 
+#include "core/FileDoor.h"
 #include "core/FileDoorQt.h"
 #include "core/FileReadDevice.h"
 #include "core/FileSaveDevice.h"
@@ -73,7 +75,22 @@ bool FileTextureLoader::save(const std::shared_ptr<Surface>& surface, const QStr
     if (fileName.isEmpty())
         return false;
     const QFileInfo info(fileName);
-    QDir().mkpath(info.absolutePath()); // file door: texture-cache-folder
+    // The folders of the target it lacks, made through no link; a save
+    // that fails takes them back (those still empty), leaving the place as
+    // it found it.
+    const std::string folderPath = Ptv::Core::FileDoorQt::encodedPath(info.absolutePath());
+    std::string made;
+    std::string reason;
+    bool saved = false;
+    const auto takeBack = qScopeGuard([&] {
+        if (!saved)
+            Ptv::Core::FileDoor::removeMadeFolders(folderPath, made);
+    });
+    Ptv::Core::FileDoor::Folder folder;
+    if (!folder.make(folderPath, made, reason)) {
+        qWarning() << "FileTextureLoader >> " << Ptv::Core::FileDoorQt::decodedPath(reason);
+        return false;
+    }
     const QByteArray suffix = info.suffix().toLatin1();
     // Saves of one file, under any of its names, take turns.
     const FileLockRegistry::Handle lock =
@@ -123,7 +140,8 @@ bool FileTextureLoader::save(const std::shared_ptr<Surface>& surface, const QStr
     }
     // The new file replaces the old one in one step: there is no moment at
     // which neither exists, and a failed replacement leaves the old file.
-    return temporary.commit();
+    saved = temporary.commit();
+    return saved;
 }
 
 } // namespace Ptv::Image::Codec

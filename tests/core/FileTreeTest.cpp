@@ -315,6 +315,28 @@ TEST_F(FileTreeTest, RemovalNeverFollowsALink)
     EXPECT_EQ(read("kept/k.txt"), "k");
 }
 
+// Below a held folder a removal takes a name of its own: an absolute path
+// or one with an empty part names no folder below it and is refused,
+// nothing removed, as the door's other forms below a held folder refuse it.
+TEST_F(FileTreeTest, RemovalBelowAHeldFolderTakesOnlyPlainNames)
+{
+    FileDoor::Folder held;
+    std::string reason;
+    write("h/abs/x.txt", "x");
+    write("h/a/b/y.txt", "y");
+    ASSERT_TRUE(held.open(path("h"), reason)) << reason;
+    for (const char* relative : {"/abs", "a/", "a//b", "/a/b", "a/./b", "a/../abs", "", "."}) {
+        SCOPED_TRACE(relative);
+        EXPECT_FALSE(FileTree::remove(held, path("h"), relative, reason));
+        EXPECT_NE(reason.find("names no folder below"), std::string::npos) << reason;
+        EXPECT_EQ(read("h/abs/x.txt"), "x");
+        EXPECT_EQ(read("h/a/b/y.txt"), "y");
+    }
+    EXPECT_TRUE(FileTree::remove(held, path("h"), "a/b", reason)) << reason;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path("h/a/b"))));
+    EXPECT_EQ(read("h/abs/x.txt"), "x");
+}
+
 // A root that is a link is refused however it is written: a trailing "/"
 // or "/." does not make the removal follow it into what it names; a root
 // that names no entry of its own ("x/..") is refused too.

@@ -126,3 +126,20 @@ TEST_F(FileTextureLoaderTargetsTest, ASaveCutShortLeavesTheEarlierImage)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"kept.tga"}));
 }
+
+// A save that fails leaves no folder it made for its target: of a suffix no
+// codec writes, and cut short by a file-size limit; a folder that was there
+// stays, and a save that succeeds keeps what it made.
+TEST_F(FileTextureLoaderTargetsTest, AFailedSaveTakesBackTheFoldersItMade)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("there"));
+    EXPECT_FALSE(FileTextureLoader::save(patternSurface(4, 4, RGBA8), path("there/new/deeper/image.nocodec")));
+    {
+        const TestSupport::FileSizeLimit limit(64);
+        EXPECT_FALSE(FileTextureLoader::save(patternSurface(256, 256, RGBA8), path("there/cut/image.tga")));
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"there"}));
+    EXPECT_EQ(QDir(path("there")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(FileTextureLoader::save(patternSurface(4, 4, RGBA8), path("made/image.tga")));
+    EXPECT_TRUE(QFileInfo(path("made/image.tga")).isFile());
+}

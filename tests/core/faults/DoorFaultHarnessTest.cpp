@@ -274,6 +274,9 @@ struct Case
     /// failing call or the limit of open files, before the next run takes
     /// anything away, given what the run answered (when set).
     std::function<void(const Scene&, const std::string& output)> failed = nullptr;
+    /// Struck at every step by the table's sweep; else only at the fixed
+    /// steps of the test of strikes that once went wrong.
+    bool swept = true;
 };
 
 /// d/ is what the case leaves once settled.
@@ -831,6 +834,84 @@ std::vector<Case> cases()
         EXPECT_EQ(left.size(), std::size_t(1)) << "more than the log in d/";
     };
     table.push_back(appending);
+    // An append struck alone: the log holds the earlier records and the
+    // record whole exactly when the append answered true; a failed one
+    // leaves nothing of it (a caller that tries again writes it once),
+    // unless its reason says the cut back failed too.
+    Case append{"append", [earlierRecords](const Scene& s) { writeAll(s.at("d/log.txt"), earlierRecords); },
+                [](const Scene& s) { return std::vector<std::string>{"append", s.at("d/log.txt"), s.old}; },
+                [earlierRecords](const Scene& s, bool ok) {
+                    std::string log;
+                    ASSERT_TRUE(readAll(s.root / "d/log.txt", log)) << "the log is gone";
+                    EXPECT_TRUE(log == earlierRecords + s.old || (!ok && log == earlierRecords))
+                        << "the log holds " << log.size() << " bytes, the append answered " << ok;
+                },
+                [](const Scene&) { return std::map<std::string, std::string>{}; }, nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    append.settledCheck = appending.settledCheck;
+    append.failed = [earlierRecords](const Scene& s, const std::string& output) {
+        std::string log;
+        readAll(s.root / "d/log.txt", log);
+        EXPECT_TRUE(log == earlierRecords || output.find("could not be cut back") != std::string::npos)
+            << "a failed append left its record unsaid: " << output;
+    };
+    table.push_back(append);
+    // A settings save: QSettings writes the file, the door puts its bytes
+    // over the file it replaced. The file holds the old values or the new;
+    // only where QSettings' write failed and the save was then killed
+    // before it could look at it, the file is as QSettings left it and the
+    // old values whole beside it, which the next save puts back before it
+    // writes. Once the next save ran, the file holds the new value and the
+    // values it held besides, and nothing of the struck save is beside it
+    // (but the earlier contents a failed save could not put back, under
+    // the name it gave them).
+    const std::string oldSettings = "[General]\nk=old\nother=kept\n";
+    const std::string newSettings = "[General]\nk=new\nother=kept\n";
+    Case settingsSave{"settings save", [oldSettings](const Scene& s) { writeAll(s.at("d/s.ini"), oldSettings); },
+                      [](const Scene& s) { return std::vector<std::string>{"settings", s.at("d/s.ini"), "new"}; },
+                      [oldSettings, newSettings](const Scene& s, bool ok) {
+                          std::string text;
+                          ASSERT_TRUE(readAll(s.root / "d/s.ini", text)) << "the settings file is gone";
+                          if (text == newSettings || (!ok && text == oldSettings))
+                              return;
+                          bool keptBeside = false;
+                          for (const auto& [name, bytes] : snapshot(s.root / "d"))
+                              keptBeside = keptBeside || (name.rfind(".s.ini.keep.kestrune-swap-", 0) == 0 && bytes == oldSettings);
+                          EXPECT_TRUE(!ok && keptBeside) << "the settings file holds " << text << " and the old values are not beside it";
+                      },
+                      [](const Scene&) { return std::map<std::string, std::string>{}; }, nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    settingsSave.settledCheck = [newSettings](const Scene&, const std::map<std::string, std::string>& left) {
+        EXPECT_TRUE(left.count("s.ini") && left.at("s.ini") == newSettings) << "the settings file is not the new one";
+        // QSettings' own temporary file ("s.ini." and six characters, where
+        // the file system gives no unnamed file), which nothing can tell
+        // from a file of the user's of such a name, stays when its write
+        // is killed: QSettings' and left.
+        const std::regex qtTemporary(R"(s\.ini\.[A-Za-z0-9]{6})");
+        for (const auto& [name, bytes] : left)
+            EXPECT_TRUE(name == "s.ini" || name.rfind(".s.ini.previous-", 0) == 0 || std::regex_match(name, qtTemporary))
+                << name << " was left beside it";
+    };
+    // Struck at fixed steps only: QSettings writes the file outside the
+    // door, and where its look at the file it replaces fails it puts a file
+    // of no permissions in place, which a save killed before it could put
+    // the door's rules back leaves, and every later save refuses.
+    settingsSave.swept = false;
+    table.push_back(settingsSave);
+    // Folders made for a save that is not done, taken back: only what the
+    // make made, only while empty, nothing outside d/ (whatever stands at
+    // its name); a struck run may leave them, empty, for good.
+    Case madeFolders{"folders made and taken back", [](const Scene& s) { writeAll(s.at("d/kept.txt"), s.old); },
+                     [](const Scene& s) { return std::vector<std::string>{"madeFolders", s.at("d/new/deeper")}; },
+                     [](const Scene& s, bool) { expectOldOrNew(s, "d/kept.txt", false, false); },
+                     [](const Scene&) { return std::map<std::string, std::string>{}; }, "d", false, nullptr, {}, {}, {}, {}, nullptr};
+    madeFolders.settledCheck = [](const Scene& s, const std::map<std::string, std::string>& left) {
+        std::map<std::string, std::string> kept{{"kept.txt", s.old}};
+        std::map<std::string, std::string> partly{{"kept.txt", s.old}, {"new", "/"}};
+        std::map<std::string, std::string> alsoMade{{"kept.txt", s.old}, {"new", "/"}, {"new/deeper", "/"}};
+        EXPECT_TRUE(left == kept || left == partly || left == alsoMade) << "d/ holds\n" << shown(left);
+    };
+    // Its steps are the walk from "/" down, twice.
+    madeFolders.sparse = 3;
+    table.push_back(madeFolders);
     return table;
 }
 
@@ -1239,6 +1320,8 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
                 continue;
             if (only && *only && only != std::string(c.name))
                 continue;
+            if (!c.swept)
+                continue;
             if (c.acrossFileSystems && m_other.empty()) {
                 if (seed == first)
                     std::cout << "door faults: " << c.name << " skipped: no folder on another file system than "
@@ -1307,6 +1390,64 @@ TEST_F(DoorFaultHarness, AnExportThatCannotRemoveWhatItMadeSaysSo)
         const std::vector<std::string> names = steps(*row, shape, r.seed);
         ASSERT_LE(r.at, names.size());
         EXPECT_TRUE(strike(*row, shape, r.seed, Strike::FailThenFail, r.at, names));
+    }
+}
+
+// Struck runs that once lost a file, doubled a record or left files for
+// good, struck again in every part's first share (a few runs): a tree copy
+// whose look at a file of its destination failed took that file for one it
+// put where nothing was, and a failure after it took it away with what the
+// copy made; an append whose close failed after the record was written
+// answered false, so that a caller trying again wrote it twice; a settings
+// save whose QSettings write failed put an empty file in place and
+// answered saved, one killed while QSettings wrote left the file's second
+// names for good (and, had its write failed, the file cut short), and one
+// whose first look at the file failed wrote the new value alone over the
+// others; a lock's release whose look at its moved lock file failed left
+// that file for good under a name of its process. Each row names its step by its call and the how
+// many-th of them it is, so that steps that moved fail the row rather than
+// passing it.
+TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
+{
+    if (partOf().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    struct Row
+    {
+        const char* name;
+        unsigned seed;
+        const char* call;
+        /// Which of the steps of the call (1 for the first), 0 for the last.
+        std::size_t nth;
+        Strike how;
+    };
+    const Row rows[] = {
+        {"tree copy", 42002, "fstatat", 3, Strike::FailThenFail},
+        {"append", 1, "close", 0, Strike::Fail},
+        // QSettings' own write of the file, and the rename that puts it in
+        // place (seed 1 has named temporary files).
+        {"settings save", 1, "write", 2, Strike::Fail},
+        {"settings save", 1, "rename", 1, Strike::Kill},
+        {"settings save", 60004, "write", 2, Strike::FailThenKill},
+        // QSettings' first look at the file, which then reads none.
+        {"settings save", 60004, "access", 1, Strike::Fail},
+        // The look at the lock file moved to its released name, then the
+        // move back.
+        {"lock", 60000, "fstatat", 3, Strike::FailThenFail},
+    };
+    const std::vector<Case> table = cases();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + ", " + r.call + " " + std::to_string(r.nth));
+        const auto row = std::find_if(table.begin(), table.end(), [&r](const Case& c) { return std::string(c.name) == r.name; });
+        ASSERT_NE(row, table.end()) << "the table has no such row";
+        const Shape shape = shapeOf(r.seed);
+        const std::vector<std::string> names = steps(*row, shape, r.seed);
+        std::vector<std::size_t> ofCall;
+        for (std::size_t step = 1; step <= names.size(); ++step)
+            if (names[step - 1] == r.call)
+                ofCall.push_back(step);
+        ASSERT_GE(ofCall.size(), std::max<std::size_t>(r.nth, 1)) << "too few steps of the call";
+        const std::size_t at = r.nth == 0 ? ofCall.back() : ofCall[r.nth - 1];
+        EXPECT_TRUE(strike(*row, shape, r.seed, r.how, at, names));
     }
 }
 
@@ -1391,7 +1532,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"copy", {"tree copy", "deep tree copy under few descriptors"}},
         {"remove", {"tree removal", "deep tree removal under few descriptors"}},
         {"listFiles", {"tree listing"}},
-        {"appendFile", {"an append beside another's append cut back"}},
+        {"appendFile", {"append", "an append beside another's append cut back"}},
         // What the export folder does through them, its folder held.
         {"copyFileBelow", {"export", "export with its folder exchanged for a link"}},
         {"removeFileBelow", {"export", "export with its folder exchanged for another folder"}},
@@ -1403,6 +1544,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         // The way a move below the held folder makes for its target.
         {"makeFoldersBelow", {"export", "export with its folder exchanged for a link", "export taken back with its folder exchanged for a link"}},
         {"readFileBelow", {"export"}},
+        {"removeMadeFolders", {"folders made and taken back"}},
         {"kindBelow", {"export"}},
         {"identityBelow", {"export"}},
         {"namesBelow", {"export"}},

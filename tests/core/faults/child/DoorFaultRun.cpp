@@ -22,6 +22,7 @@
 // shim's among them), "--", the file the run's output goes to, then the
 // operation and its arguments; the answer is a line with the run's wait
 // status.
+#include "core/DefaultSettings.h"
 #include "core/FileDoor.h"
 #include "core/FileLock.h"
 #include "core/FileTree.h"
@@ -132,6 +133,28 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
         return saveSeveral(std::vector<std::string>(a.begin() + 2, a.end()), payload(a.at(1)), reason);
     if (operation == "copy")
         return FileDoor::copyFile(a.at(1), a.at(2), FileDoor::Existing::Replace, reason);
+    if (operation == "madeFolders") {
+        // Folders made for a file that is then not written, and taken back.
+        FileDoor::Folder folder;
+        std::string made;
+        if (!folder.make(a.at(1), made, reason)) {
+            FileDoor::removeMadeFolders(a.at(1), made);
+            return false;
+        }
+        folder.close();
+        FileDoor::removeMadeFolders(a.at(1), made);
+        return true;
+    }
+    if (operation == "settings") {
+        // A settings file of the INI form given one value and saved.
+        DefaultSettings settings(QString::fromStdString(a.at(1)), DefaultSettings::Ini);
+        settings.setValue(QStringLiteral("k"), QString::fromStdString(a.at(2)));
+        settings.sync();
+        if (settings.status() == QSettings::NoError)
+            return true;
+        reason = "the settings were not saved";
+        return false;
+    }
     if (operation == "move")
         return FileDoor::moveFile(a.at(1), a.at(2), reason);
     if (operation == "renameOver")
