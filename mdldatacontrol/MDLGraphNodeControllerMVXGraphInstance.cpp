@@ -104,6 +104,27 @@ int neighbourPlace(const QList<Connector*>& node, const std::vector<Connector*>&
     return -1;
 }
 
+/// Where on the node a new connector for the mirror position goes: right
+/// before the first connector that follows it in the mirror, else right
+/// after the last one before it; -1 (after every connector) when the
+/// mirror holds no other connector on the node. The mirror's entries are
+/// in the order the replay has reached, not the list's final one.
+template <typename Connector>
+int insertionPlace(const QList<Connector*>& node, const std::vector<Connector*>& mirror, std::size_t position)
+{
+    for (std::size_t next = position + 1; next < mirror.size(); ++next) {
+        const int place = mirror[next] ? int(node.indexOf(mirror[next])) : -1;
+        if (place >= 0)
+            return place;
+    }
+    for (std::size_t previous = position; previous-- > 0;) {
+        const int place = mirror[previous] ? int(node.indexOf(mirror[previous])) : -1;
+        if (place >= 0)
+            return place + 1;
+    }
+    return -1;
+}
+
 std::string storedValueText(const Ptv::Data::BaseObject* value)
 {
     const auto* attribute = dynamic_cast<const Ptv::Data::AttributeBase*>(value);
@@ -195,6 +216,11 @@ void MDLGraphNodeControllerMVXGraphInstance::followNamedGraph()
     Ptv::MVXDataControl::Behavior::ReferenceArrivals::compGraphs().subscribe(
         this, instance ? Ptv::MVXDataControl::Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(instance->path.value()))
                        : QString());
+    relayOutputs();
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::relayOutputs()
+{
     m_outputRelays.clear();
     const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
     const int outputs = subGraph ? int(subGraph->getOutputControllers().size()) : 0;
@@ -216,12 +242,19 @@ void MDLGraphNodeControllerMVXGraphInstance::referenceArrived(Ptv::Data::BaseObj
 void MDLGraphNodeControllerMVXGraphInstance::onNamedGraphChanged()
 {
     // A graph gone with none of its name left is kept until an undo brings
-    // it back.
+    // it back; one renamed away from the name is let go (the watch stays on
+    // its list, which another coming to the name is told by).
     Ptv::MVXData::Content::Graph* named = namedGraph();
-    if (!named || named == m_followedGraph.get())
+    const Ptv::MVXData::Content::Graph* followed = m_followedGraph.get();
+    if (named == followed || (!named && (!followed || !followed->isAttachedToRoot())))
         return;
     const Ptv::Core::LifeGuard alive(this);
-    followNamedGraph();
+    if (named) {
+        followNamedGraph();
+    } else {
+        m_outputRelays.clear();
+        m_followedGraph.reset();
+    }
     if (alive)
         Q_EMIT signalOutputsChanged();
 }
@@ -359,24 +392,31 @@ Ptv::Data::ChildChangeSequence::Steps MDLGraphNodeControllerMVXGraphInstance::ou
             return;
         }
         auto* connector = new Ptv::MVXDataControl::OutputConnectorController(this, bridging->uid.value());
-        connector->setIdentifier(bridging->identifier.value());
-        int index = 0;
-        bool found = false;
-        for (const auto* other : instance->outputBridgings.items()) {
-            if (other->uid.value() == bridging->uid.value()) {
-                found = true;
-                break;
-            }
-            ++index;
-        }
-        const int place = found ? std::min<int>(index, int(getOutputConnectorControllers().size()))
-                                : int(getOutputConnectorControllers().size());
+        const std::string identifier = bridging->identifier.value();
+        connector->setIdentifier(identifier);
+        // Placed among the connectors of the bridgings the replay has
+        // reached: the list's final order may hold changes not replayed yet.
         m_outputConnectors.insert(m_outputConnectors.begin() + std::ptrdiff_t(at), connector);
+        const int next = insertionPlace(getOutputConnectorControllers(), m_outputConnectors, at);
+        const int place = next >= 0 ? next : int(getOutputConnectorControllers().size());
         // A slot of the announcement may close the graph.
         const Ptv::Core::LifeGuard alive(this);
         insertOutputConnectorController(connector, place);
-        if (alive)
-            onSubGraphOutputAdded(place);
+        if (!alive)
+            return;
+        // The sub-graph's output of the bridging's identifier, else the one
+        // at the connector's place.
+        int output = place;
+        if (const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController()) {
+            const auto& outputs = subGraph->getOutputControllers();
+            for (std::size_t i = 0; i < outputs.size(); ++i) {
+                if (outputs[i] && outputs[i]->getIdentifier().toStdString() == identifier) {
+                    output = int(i);
+                    break;
+                }
+            }
+        }
+        onSubGraphOutputAdded(output);
     };
     steps.remove = [this](std::size_t at) {
         Ptv::MVXDataControl::OutputConnectorController* connector = m_outputConnectors[at];
@@ -415,8 +455,14 @@ void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged(const Ptv:
     const auto outcome = message.object ? m_outputSequence.replay(instance->outputBridgings, message.changes)
                                         : m_outputSequence.fill(instance->outputBridgings);
     // A change that waits for the running replay is announced with it.
-    if (outcome == Ptv::Data::ChildChangeSequence::Replayed)
-        Q_EMIT signalOutputsChanged();
+    if (outcome != Ptv::Data::ChildChangeSequence::Replayed)
+        return;
+    // Each output of the sub-graph relays to the connector of its bridging
+    // now (an undo or a redo puts outputs back with controllers of their
+    // own).
+    if (m_followedGraph)
+        relayOutputs();
+    Q_EMIT signalOutputsChanged();
 }
 
 // ---- Sub-graph outputs ---------------------------------------------------------------
@@ -433,11 +479,14 @@ void MDLGraphNodeControllerMVXGraphInstance::onSubGraphOutputAdded(int outputInd
     std::vector<boost::signals2::scoped_connection>& relays = m_outputRelays[output];
     relays.clear();
     relays.emplace_back(output->labelChanged.connect([this, output](const QString&) { onSubGraphOutputChanged(output); }));
-    // The output connector at the index now stands for the output: it is
-    // the one renamed, wherever the output or the connector move later.
+    // The output connector of the output's identifier (its bridging's),
+    // else the one at the index, now stands for the output: it is the one
+    // renamed, wherever the output or the connector move later.
     const auto& connectors = getOutputConnectorControllers();
-    if (outputIndex < connectors.size()) {
-        const std::uint32_t connectorUid = connectors[outputIndex]->getOutputUid();
+    const int named = getOutputConnectorIndex(output->getIdentifier().toStdString());
+    const int index = named >= 0 ? named : outputIndex;
+    if (index < connectors.size()) {
+        const std::uint32_t connectorUid = connectors[index]->getOutputUid();
         relays.emplace_back(output->identifierChanged.connect([this, connectorUid](const QString& identifier) {
             Ptv::MVXDataControl::OutputConnectorController* connector = getOutputConnectorControllerByUid(connectorUid);
             if (!connector)

@@ -126,6 +126,8 @@ private:
     /// Relays the outputs of the graph the path names now to the output
     /// connectors, and watches that graph's list and its arrivals.
     void followNamedGraph();
+    /// Relays each output of the sub-graph to its output connector.
+    void relayOutputs();
     /// A graph of the path's name entered the live tree (its package loaded
     /// later, or brought back by an undo with output controllers of its
     /// own): its outputs are relayed.
