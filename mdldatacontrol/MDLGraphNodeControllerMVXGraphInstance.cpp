@@ -5,6 +5,7 @@
 #include "core/LifeGuard.h"
 #include "data/AttributeBase.h"
 #include "data/DataMessage.h"
+#include "data/ModificationItem.h"
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
 #include "iray/runtime/Context.h"
@@ -155,6 +156,8 @@ MDLGraphNodeControllerMVXGraphInstance::MDLGraphNodeControllerMVXGraphInstance(
     onOutputBridgingsChanged(Ptv::Data::DataMessage());
     m_outputsListener.connect(this, &MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged);
     instance->outputBridgings.addListener(m_outputsListener);
+    m_outputNamesListener.connect(this, &MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingRenamed);
+    instance->outputBridgings.addListener(m_outputNamesListener);
     followNamedGraph();
 }
 
@@ -211,7 +214,10 @@ void MDLGraphNodeControllerMVXGraphInstance::followNamedGraph()
 {
     Ptv::MVXData::Content::Graph* graph = namedGraph();
     m_followedGraph = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph>(graph);
-    m_namedWatch.watch(graph);
+    // While the path names no graph the watch stays on the list it heard:
+    // one renamed to the name there is told by it.
+    if (graph)
+        m_namedWatch.watch(graph);
     const MDLGraphNodeImplementationMVXInstance* instance = implementation();
     Ptv::MVXDataControl::Behavior::ReferenceArrivals::compGraphs().subscribe(
         this, instance ? Ptv::MVXDataControl::Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(instance->path.value()))
@@ -465,6 +471,30 @@ void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged(const Ptv:
     Q_EMIT signalOutputsChanged();
 }
 
+void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingRenamed(const Ptv::Data::DataMessage& message)
+{
+    MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (!instance)
+        return;
+    // Each bridging whose own attribute changed names its connector anew.
+    bool renamed = false;
+    for (const Ptv::Data::ModificationItem* item : message.items) {
+        const auto* bridging = item && item->object
+            ? dynamic_cast<const Ptv::MVXData::Content::OutputBridging*>(item->object->parent())
+            : nullptr;
+        if (!bridging || bridging->parent() != &instance->outputBridgings)
+            continue;
+        Ptv::MVXDataControl::OutputConnectorController* connector =
+            getOutputConnectorControllerByUid(bridging->uid.value());
+        if (connector && connector->getIdentifier() != bridging->identifier.value()) {
+            connector->setIdentifier(bridging->identifier.value());
+            renamed = true;
+        }
+    }
+    if (renamed)
+        Q_EMIT signalOutputsChanged();
+}
+
 // ---- Sub-graph outputs ---------------------------------------------------------------
 
 void MDLGraphNodeControllerMVXGraphInstance::onSubGraphOutputAdded(int outputIndex)
@@ -479,22 +509,8 @@ void MDLGraphNodeControllerMVXGraphInstance::onSubGraphOutputAdded(int outputInd
     std::vector<boost::signals2::scoped_connection>& relays = m_outputRelays[output];
     relays.clear();
     relays.emplace_back(output->labelChanged.connect([this, output](const QString&) { onSubGraphOutputChanged(output); }));
-    // The output connector of the output's identifier (its bridging's),
-    // else the one at the index, now stands for the output: it is the one
-    // renamed, wherever the output or the connector move later.
-    const auto& connectors = getOutputConnectorControllers();
-    const int named = getOutputConnectorIndex(output->getIdentifier().toStdString());
-    const int index = named >= 0 ? named : outputIndex;
-    if (index < connectors.size()) {
-        const std::uint32_t connectorUid = connectors[index]->getOutputUid();
-        relays.emplace_back(output->identifierChanged.connect([this, connectorUid](const QString& identifier) {
-            Ptv::MVXDataControl::OutputConnectorController* connector = getOutputConnectorControllerByUid(connectorUid);
-            if (!connector)
-                return;
-            connector->setIdentifier(identifier.toStdString());
-            Q_EMIT signalOutputsChanged();
-        }));
-    }
+    // The connectors' identifiers are their bridgings', which the
+    // synchronisation renames with the outputs (`onOutputBridgingRenamed`).
     updateOutputConnectorLabel(output);
 }
 

@@ -108,6 +108,7 @@ private:
     Ptv::Data::ChildChangeSequence::Steps outputBridgingSteps();
     void onInputBridgingsChanged(const Ptv::Data::DataMessage& message);
     void onOutputBridgingsChanged(const Ptv::Data::DataMessage& message);
+    void onOutputBridgingRenamed(const Ptv::Data::DataMessage& message);
     /// Follows the sub-graph output at the index: its identifier and label
     /// reach the output connector at that index (once per output, however
     /// often asked).
@@ -139,6 +140,9 @@ private:
     Ptv::Data::ChildChangeSequence m_inputSequence;
     Ptv::Data::ListenerBridge<8, 152> m_outputsListener;
     Ptv::Data::ListenerBridge<8, 152> m_inputsListener;
+    /// The bridgings' own changes: a connector's identifier is its
+    /// bridging's.
+    Ptv::Data::ListenerBridge<8, Ptv::Data::MessageKind::DescendantChanged> m_outputNamesListener;
     /// The relays of each followed sub-graph output.
     std::unordered_map<const Ptv::MVXDataControl::OutputController*, std::vector<boost::signals2::scoped_connection>>
         m_outputRelays;

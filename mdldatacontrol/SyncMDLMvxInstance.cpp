@@ -168,8 +168,9 @@ void SyncMDLMvxInstance::Impl::release()
 
 void SyncMDLMvxInstance::Impl::bind(ModificationContext* context)
 {
+    // The watch stays on the list it heard while the path names no graph:
+    // one renamed to the name there is told by it.
     release();
-    namedWatch.clear();
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
     Ptv::MVXDataControl::Behavior::ReferenceArrivals::compGraphs().subscribe(
         this, data ? Ptv::MVXDataControl::Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(data->path.value()))

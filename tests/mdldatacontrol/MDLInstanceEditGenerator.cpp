@@ -585,8 +585,7 @@ std::string syncedBroken(World& world)
 
 /// What a node controller shows: names, its input connectors (identifier,
 /// label, description) and output connectors (identifier, uid, label).
-std::string controllerText(const Ptv::MVXDataControl::NodeController& controller, bool outputNames = true,
-                           bool inputs = true)
+std::string controllerText(const Ptv::MVXDataControl::NodeController& controller, bool inputs = true)
 {
     std::ostringstream text;
     text << controller.getIdentifier().toStdString() << " / " << controller.getLabel().toStdString() << " / "
@@ -606,33 +605,9 @@ std::string controllerText(const Ptv::MVXDataControl::NodeController& controller
             text << input;
     }
     for (const auto* output : controller.getOutputConnectorControllers())
-        text << " out " << (outputNames ? output->getIdentifier() : std::string("-")) << " "
-             << output->getOutputUid() << " " << (outputNames ? output->getLabel().toStdString() : "-") << "\n";
+        text << " out " << output->getIdentifier() << " " << output->getOutputUid() << " "
+             << output->getLabel().toStdString() << "\n";
     return text.str();
-}
-
-/// Whether the instance node's output bridgings are one per output of the
-/// graph its path names, in its order (or the node is no such instance).
-/// Where they are not (its path changed, or its bridgings were edited as
-/// they stand), its connectors keep the names of the outputs they stood
-/// for while a fresh build names them after the bridgings: only their uids
-/// are compared.
-bool bridgingsInStep(const World& world, std::uint32_t uid)
-{
-    MDLGraphNode* node = world.nodeOf(uid);
-    auto* instance = node ? node->implementation.childAs<MDLGraphNodeImplementationMVXInstance>() : nullptr;
-    if (!instance)
-        return true;
-    Graph* graph = namedGraph(world, instance->path.value());
-    std::vector<std::string> outputs;
-    if (graph) {
-        for (const GraphOutput* output : graph->graphOutputs.items())
-            outputs.push_back(output->identifier.value());
-    }
-    std::vector<std::string> bridged;
-    for (const OutputBridging* bridging : instance->outputBridgings.items())
-        bridged.push_back(bridging->identifier.value());
-    return graph && outputs == bridged;
 }
 
 /// The instance nodes' controllers against those of a graph controller
@@ -650,10 +625,9 @@ std::string controllersBroken(World& world)
         const auto* now = fresh->findNodeController(uid);
         if (!was && !now)
             continue;
-        const bool names = bridgingsInStep(world, uid);
         const bool inputs = uid != world.graphInstanceUid || !world.constantsMissed;
-        const std::string liveText = was ? controllerText(*was, names, inputs) : "none\n";
-        const std::string freshText = now ? controllerText(*now, names, inputs) : "none\n";
+        const std::string liveText = was ? controllerText(*was, inputs) : "none\n";
+        const std::string freshText = now ? controllerText(*now, inputs) : "none\n";
         if (liveText != freshText)
             broken << "the controller of node " << uid << " shows\n" << liveText << "where one built afresh shows\n"
                    << freshText;
