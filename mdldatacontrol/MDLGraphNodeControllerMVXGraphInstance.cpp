@@ -249,10 +249,13 @@ void MDLGraphNodeControllerMVXGraphInstance::onNamedGraphChanged()
 {
     // A graph gone with none of its name left is kept until an undo brings
     // it back; one renamed away from the name is let go (the watch stays on
-    // its list, which another coming to the name is told by).
+    // its list, which another coming to the name is told by; not when the
+    // instance is what left).
     Ptv::MVXData::Content::Graph* named = namedGraph();
     const Ptv::MVXData::Content::Graph* followed = m_followedGraph.get();
-    if (named == followed || (!named && (!followed || !followed->isAttachedToRoot())))
+    const MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (named == followed
+        || (!named && (!followed || !followed->isAttachedToRoot() || !instance || !instance->isAttachedToRoot())))
         return;
     const Ptv::Core::LifeGuard alive(this);
     if (named) {
@@ -463,11 +466,6 @@ void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged(const Ptv:
     // A change that waits for the running replay is announced with it.
     if (outcome != Ptv::Data::ChildChangeSequence::Replayed)
         return;
-    // Each output of the sub-graph relays to the connector of its bridging
-    // now (an undo or a redo puts outputs back with controllers of their
-    // own).
-    if (m_followedGraph)
-        relayOutputs();
     Q_EMIT signalOutputsChanged();
 }
 

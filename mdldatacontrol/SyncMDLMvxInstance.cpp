@@ -213,13 +213,14 @@ void SyncMDLMvxInstance::Impl::onNamedChanged()
 {
     // A graph gone with none of its name left is kept; one renamed away
     // from the name is let go (the watch stays on its list, which another
-    // coming to the name is told by). As a change of path, taking up
-    // another writes nothing.
+    // coming to the name is told by; not when the instance is what left).
+    // As a change of path, taking up another writes nothing.
     Graph* named = namedGraph();
     const Graph* followed = graph.get();
+    const MDLGraphNodeImplementationMVXInstance* data = implementation.get();
     if (named && named != followed)
         bind(nullptr);
-    else if (!named && followed && followed->isAttachedToRoot())
+    else if (!named && followed && followed->isAttachedToRoot() && data && data->isAttachedToRoot())
         release();
 }
 

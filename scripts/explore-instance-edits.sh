@@ -15,16 +15,20 @@
 # build shows as a ratio near 10 instead of near 1.
 #
 # With --mdl it explores the MDL graph instances' random tester
-# (tests/mdldatacontrol/MDLInstanceEditGenerator.h) the same way.
+# (tests/mdldatacontrol/MDLInstanceEditGenerator.h) the same way, with
+# --module the module graph instances' one
+# (tests/moduledatacontrol/ModuleInstanceEditGenerator.h).
 #
-# Usage: scripts/explore-instance-edits.sh [--mdl] [seconds] [first-seed] [steps]
+# Usage: scripts/explore-instance-edits.sh [--mdl|--module] [seconds] [first-seed] [steps]
 #          (defaults: 600 seconds, seed 1000, 200 steps)
 #        scripts/explore-instance-edits.sh --instructions [N] [steps]
 #          (defaults: N 100, 20 steps)
 #   KESTRUNE_BUILD_DIR   the build folder holding
 #                        tests/mvxdatacontrol/test_mvxdatacontrol (with
 #                        --mdl, tests/mdldatacontrol/test_mdldatacontrol;
-#                        default: build; scripts/build.sh builds it)
+#                        with --module, tests/moduledatacontrol/
+#                        test_moduledatacontrol; default: build;
+#                        scripts/build.sh builds it)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KESTRUNE_BUILD_DIR:-$root/build}"
@@ -36,6 +40,11 @@ if [ "${1:-}" = "--mdl" ]; then
   program=mdldatacontrol
   explore=MDL_INSTANCE_EDITS_EXPLORE
   test=MDLInstanceEditGeneratorTest.Explore
+elif [ "${1:-}" = "--module" ]; then
+  shift
+  program=moduledatacontrol
+  explore=MODULE_INSTANCE_EDITS_EXPLORE
+  test=ModuleInstanceEditGeneratorTest.Explore
 fi
 binary="$build/tests/$program/test_$program"
 if [ ! -x "$binary" ]; then

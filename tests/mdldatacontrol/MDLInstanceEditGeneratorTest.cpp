@@ -1,6 +1,6 @@
 // The random tester of the edits an MDL graph's instance nodes are kept in
 // step through (MDLInstanceEditGenerator.h) over fixed seeds;
-// scripts/explore-instance-edits.sh runs more seeds for a given time
+// scripts/explore-instance-edits.sh --mdl runs more seeds for a given time
 // through the exploration test below.
 
 #include "MDLInstanceEditGenerator.h"
