@@ -3,7 +3,8 @@
 # drawn by a random tester of instances
 # (tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp for compositing
 # instances and function callers, tests/mdldatacontrol/MDLInstanceEditGenerator.cpp
-# for the MDL graphs' instance nodes; the list edits they draw are listed in
+# for the MDL graphs' instance nodes, tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp
+# for the module graphs' ones; the list edits they draw are listed in
 # `listEdits` of the first and of tests/support/InstanceEditDraws.h). The headers of
 # this kind are found, not listed: every controller or synchronisation
 # header of mvxdatacontrol, mdldatacontrol and moduledatacontrol whose class
@@ -65,16 +66,30 @@ mdl_compositing_controller_data = mdl_compositing_data + [
 mdl_graph_instance_data = ["MDLGraphNodeImplementationMDLGraphInstance::operands",
                            "MDLGraphNodeImplementationMDLGraphInstance::path", "MDLGraph::nodes", "MDLGraph::identifier",
                            "MDLOperandBase::name", "Package::content"]
+# What a module graph's instance of a compositing graph follows: the
+# graph's outputs and inputs (their lists and attributes), the package
+# holding it and its identifier, the instance's path, its operands and
+# their names, the links of the nodes. The controller of a node holding a
+# compositing-graph instance: the graph its path names, and its outputs.
+module_instance_data = ["Graph::graphOutputs", "Graph::paramInputs", "Package::content", "GraphOutput::identifier",
+                        "ParamInput::identifier", "ParamInput::type", "ParamInput::isConnectable", "Graph::identifier",
+                        "MDLGraphNodeImplementationMDLInstance::mdlPath", "MDLGraphNodeImplementationMDLInstance::operands",
+                        "MDLOperandBase::name", "MDLGraphNode::connections", "Connection::identifier",
+                        "Connection::connRef", "Connection::connRefOutput"]
+module_compositing_controller_data = ["Package::content", "Graph::identifier", "Graph::graphOutputs",
+                                      "GraphOutput::identifier", "MDLGraphNodeImplementationMVXInstance::path"]
 # Each table of a tester: its file, the function listing its list targets
 # (each drawing every list edit), the function holding its other rows and
 # the file whose `listEdits` names the list edits drawn.
 mvx_tester = "tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp"
 mdl_tester = "tests/mdldatacontrol/MDLInstanceEditGenerator.cpp"
+module_tester = "tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp"
 shared_draws = "tests/support/InstanceEditDraws.h"
 tables = {
     "instances": (mvx_tester, "listTargets", "operations", mvx_tester),
     "callers": (mvx_tester, "functionListTargets", "functionOperations", mvx_tester),
     "mdl": (mdl_tester, "mdlListTargets", "mdlOperations", shared_draws),
+    "module": (module_tester, "moduleListTargets", "moduleOperations", shared_draws),
 }
 covered = {
     "mvxdatacontrol/behavior/SyncCompInstance.h": {
@@ -112,6 +127,16 @@ covered = {
         "calls": [],
         "table": "mdl",
     },
+    "moduledatacontrol/SyncModuleMVXInstance.h": {
+        "data": module_instance_data,
+        "calls": [],
+        "table": "module",
+    },
+    "moduledatacontrol/ModuleNodeControllerMVXInstance.h": {
+        "data": module_compositing_controller_data,
+        "calls": [],
+        "table": "module",
+    },
 }
 # Public calls of covered headers that take a context and edit nothing a
 # user asks for, by reason.
@@ -127,11 +152,10 @@ not_edits = {
     "FuncNodeController::propagateOutputType": "the type spreading's call along a link",
     "SyncMDLMvxInstance::setup": "the host's call when it starts keeping an instance in step",
     "SyncMDLMvxInstance::addCommonParameters": "fills in the base parameters of a new instance",
+    "SyncModuleMVXInstance::attach": "the host's call when it starts keeping an instance in step",
 }
 # Headers of the kind found that the tester does not cover yet, by reason.
 not_covered = {
-    "moduledatacontrol/SyncModuleMVXInstance.h": "module graphs: the tester links no module layer yet (table tests)",
-    "moduledatacontrol/ModuleNodeControllerMVXInstance.h": "module graphs: the tester links no module layer yet",
     "mvxdatacontrol/resources/UVSetMaterialMapEntryController.h": "a material map entry, no instance",
 }
 # Headers found that follow no named item themselves.

@@ -5,7 +5,7 @@
 # attribute, a new public edit of a covered header and a row taken out fail,
 # naming what is missing, and so do a row naming no edit, a followed member
 # its class does not have and a call listed as no edit that no header
-# declares; the same for the MDL instances' table. Private calls and calls taking no context are no edits. A new
+# declares; the same for the MDL and the module instances' tables. Private calls and calls taking no context are no edits. A new
 # header that follows an item named by a path fails until it is covered or
 # listed, and so does a listed one that is gone.
 set -euo pipefail
@@ -40,6 +40,8 @@ fresh() {
   cp -a "$root/mvxdatacontrol" "$root/mdldatacontrol" "$root/moduledatacontrol" "$work/$1/"
   cp -a "$root/tests/mvxdatacontrol/behavior" "$work/$1/tests/mvxdatacontrol/behavior"
   cp -a "$root/tests/mdldatacontrol/MDLInstanceEditGenerator.cpp" "$work/$1/tests/mdldatacontrol/"
+  mkdir -p "$work/$1/tests/moduledatacontrol"
+  cp -a "$root/tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp" "$work/$1/tests/moduledatacontrol/"
   cp -a "$root/tests/support/InstanceEditDraws.h" "$work/$1/tests/support/"
 }
 table() {
@@ -102,8 +104,17 @@ fresh found
 printf '#pragma once\nclass SyncLater { void f() { UrlTools::getBoxesFromUrl(nullptr, {}); } };\n' \
   > "$work/found/mdldatacontrol/SyncLater.h"
 rm "$work/found/moduledatacontrol/ModuleNodeControllerMVXInstance.h" "$work/found/moduledatacontrol/ModuleNodeControllerMVXInstance.cpp"
+rm "$work/found/mvxdatacontrol/resources/UVSetMaterialMapEntryController.h"
 expect found 1 "mdldatacontrol/SyncLater.h: follows an item named by a path, but is neither covered" \
-  "moduledatacontrol/ModuleNodeControllerMVXInstance.h: listed in scripts/check-instance-edits.sh, but no longer found"
+  "moduledatacontrol/ModuleNodeControllerMVXInstance.h: listed as covered in scripts/check-instance-edits.sh, but it is gone" \
+  "mvxdatacontrol/resources/UVSetMaterialMapEntryController.h: listed in scripts/check-instance-edits.sh, but no longer found"
+
+# The module instances' table: a row taken out.
+fresh module
+sed -i 's|"MDLOperandBase::name.setValue"|"MDLOperandBase::label.setValue"|' \
+  "$work/module/tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp"
+expect module 1 "MDLOperandBase::name.setValue: an edit an instance is kept in step through that the module table" \
+  "MDLOperandBase::label.setValue: a row of the module table"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"
