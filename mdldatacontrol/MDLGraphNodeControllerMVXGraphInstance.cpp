@@ -214,19 +214,11 @@ void MDLGraphNodeControllerMVXGraphInstance::followNamedGraph()
 {
     Ptv::MVXData::Content::Graph* graph = namedGraph();
     m_followedGraph = Ptv::Data::DataPointerBox<Ptv::MVXData::Content::Graph>(graph);
-    // While the path names no graph the watch stays on the list it heard:
-    // one renamed to the name there is told by it.
-    if (graph)
-        m_namedWatch.watch(graph);
+    m_namedWatch.watch(graph);
     const MDLGraphNodeImplementationMVXInstance* instance = implementation();
     Ptv::MVXDataControl::Behavior::ReferenceArrivals::compGraphs().subscribe(
         this, instance ? Ptv::MVXDataControl::Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(instance->path.value()))
                        : QString());
-    relayOutputs();
-}
-
-void MDLGraphNodeControllerMVXGraphInstance::relayOutputs()
-{
     m_outputRelays.clear();
     const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
     const int outputs = subGraph ? int(subGraph->getOutputControllers().size()) : 0;
@@ -248,22 +240,12 @@ void MDLGraphNodeControllerMVXGraphInstance::referenceArrived(Ptv::Data::BaseObj
 void MDLGraphNodeControllerMVXGraphInstance::onNamedGraphChanged()
 {
     // A graph gone with none of its name left is kept until an undo brings
-    // it back; one renamed away from the name is let go (the watch stays on
-    // its list, which another coming to the name is told by; not when the
-    // instance is what left).
+    // it back.
     Ptv::MVXData::Content::Graph* named = namedGraph();
-    const Ptv::MVXData::Content::Graph* followed = m_followedGraph.get();
-    const MDLGraphNodeImplementationMVXInstance* instance = implementation();
-    if (named == followed
-        || (!named && (!followed || !followed->isAttachedToRoot() || !instance || !instance->isAttachedToRoot())))
+    if (!named || named == m_followedGraph.get())
         return;
     const Ptv::Core::LifeGuard alive(this);
-    if (named) {
-        followNamedGraph();
-    } else {
-        m_outputRelays.clear();
-        m_followedGraph.reset();
-    }
+    followNamedGraph();
     if (alive)
         Q_EMIT signalOutputsChanged();
 }
@@ -401,8 +383,7 @@ Ptv::Data::ChildChangeSequence::Steps MDLGraphNodeControllerMVXGraphInstance::ou
             return;
         }
         auto* connector = new Ptv::MVXDataControl::OutputConnectorController(this, bridging->uid.value());
-        const std::string identifier = bridging->identifier.value();
-        connector->setIdentifier(identifier);
+        connector->setIdentifier(bridging->identifier.value());
         // Placed among the connectors of the bridgings the replay has
         // reached: the list's final order may hold changes not replayed yet.
         m_outputConnectors.insert(m_outputConnectors.begin() + std::ptrdiff_t(at), connector);
@@ -411,21 +392,8 @@ Ptv::Data::ChildChangeSequence::Steps MDLGraphNodeControllerMVXGraphInstance::ou
         // A slot of the announcement may close the graph.
         const Ptv::Core::LifeGuard alive(this);
         insertOutputConnectorController(connector, place);
-        if (!alive)
-            return;
-        // The sub-graph's output of the bridging's identifier, else the one
-        // at the connector's place.
-        int output = place;
-        if (const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController()) {
-            const auto& outputs = subGraph->getOutputControllers();
-            for (std::size_t i = 0; i < outputs.size(); ++i) {
-                if (outputs[i] && outputs[i]->getIdentifier().toStdString() == identifier) {
-                    output = int(i);
-                    break;
-                }
-            }
-        }
-        onSubGraphOutputAdded(output);
+        if (alive)
+            onSubGraphOutputAdded(place);
     };
     steps.remove = [this](std::size_t at) {
         Ptv::MVXDataControl::OutputConnectorController* connector = m_outputConnectors[at];
@@ -464,9 +432,8 @@ void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged(const Ptv:
     const auto outcome = message.object ? m_outputSequence.replay(instance->outputBridgings, message.changes)
                                         : m_outputSequence.fill(instance->outputBridgings);
     // A change that waits for the running replay is announced with it.
-    if (outcome != Ptv::Data::ChildChangeSequence::Replayed)
-        return;
-    Q_EMIT signalOutputsChanged();
+    if (outcome == Ptv::Data::ChildChangeSequence::Replayed)
+        Q_EMIT signalOutputsChanged();
 }
 
 void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingRenamed(const Ptv::Data::DataMessage& message)

@@ -31,9 +31,11 @@ namespace Zel::MDLDataControl {
 /// sub-graph, named by "path"): an input "$uvw" when the instance has that
 /// base parameter, one input per input bridging (by its local identifier),
 /// one output per output bridging, all typed for the link rule; names come
-/// from the sub-graph. Connectors follow the two bridging lists, and the
-/// output connectors the identifiers and labels of the sub-graph's
-/// outputs; `signalOutputsChanged` tells of every change of the outputs.
+/// from the sub-graph. Connectors follow the two bridging lists, the
+/// output connectors the identifiers of their bridgings (which the
+/// synchronisation renames with the sub-graph's outputs) and the labels of
+/// the sub-graph's outputs; `signalOutputsChanged` tells of every change of
+/// the outputs.
 /// The sub-graph is resolved again by every operation; the relays follow
 /// the graph the path names (another of its name becoming the named one, a
 /// graph arriving later). The bridgings
@@ -127,8 +129,6 @@ private:
     /// Relays the outputs of the graph the path names now to the output
     /// connectors, and watches that graph's list and its arrivals.
     void followNamedGraph();
-    /// Relays each output of the sub-graph to its output connector.
-    void relayOutputs();
     /// A graph of the path's name entered the live tree (its package loaded
     /// later, or brought back by an undo with output controllers of its
     /// own): its outputs are relayed.

@@ -15,9 +15,19 @@
 #include <string>
 #include <utility>
 
+// Seed 2 once found (at step 30) a compositing graph renamed away from the
+// instance's path that the synchronisation kept following, and (at step 12)
+// an output connector that kept the name of the sub-graph's output at its
+// place where its bridging was another's; seed 4 (at step 8) an output
+// moved while a listener put a new one in, whose connector went to the
+// place its bridging has in the list's final order, before the move was
+// followed; seed 5 (at step 59) an input made
+// connectable that kept its parameter and got no bridging; seed 6000422
+// (at step 50) a graph renamed to the path's name, unheard because the
+// watch of the graphs' list had been dropped while the path named none.
 TEST(MDLInstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
-    const std::pair<unsigned, std::size_t> seeds[] = {{1, 60}, {2, 60}, {3, 60}, {4, 60}, {5, 60}};
+    const std::pair<unsigned, std::size_t> seeds[] = {{1, 60}, {2, 60}, {3, 60}, {4, 60}, {5, 60}, {6000422, 51}};
     for (const auto& [seed, steps] : seeds) {
         const MDLInstanceEditTest::EditRun run = MDLInstanceEditTest::runEditSeed(seed, steps);
         ASSERT_TRUE(run.failure.empty()) << run.failure;
