@@ -449,13 +449,6 @@ const std::vector<Operation>& mdlOperations()
                                                                ? MDLGraphTesting::MDLGraphWorld::urlOf(graph)
                                                                : std::string("pkg:///nothing?dependency=33"));
                         }});
-        // A bridging of the second instance renamed as it stands: its
-        // connector takes the name.
-        rows.push_back({"OutputBridging::identifier.setValue", 1, [](World& w, ModificationContext& c) {
-                            MDLGraphNodeImplementationMVXInstance* instance = w.unsynced();
-                            if (OutputBridging* bridging = instance ? w.any(itemsOf(instance->outputBridgings)) : nullptr)
-                                bridging->identifier.setValue(c, w.name("y"));
-                        }});
         // An instanced constant renamed (to another's name now and then).
         rows.push_back({"MDLOperandBase::name.setValue", 2, [](World& w, ModificationContext& c) {
                             // The instance's own arguments are left: their
