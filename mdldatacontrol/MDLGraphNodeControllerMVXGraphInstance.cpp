@@ -5,6 +5,7 @@
 #include "core/LifeGuard.h"
 #include "data/AttributeBase.h"
 #include "data/DataMessage.h"
+#include "data/ModificationItem.h"
 #include "data/FindParent.h"
 #include "data/ModificationContext.h"
 #include "iray/runtime/Context.h"
@@ -104,6 +105,27 @@ int neighbourPlace(const QList<Connector*>& node, const std::vector<Connector*>&
     return -1;
 }
 
+/// Where on the node a new connector for the mirror position goes: right
+/// before the first connector that follows it in the mirror, else right
+/// after the last one before it; -1 (after every connector) when the
+/// mirror holds no other connector on the node. The mirror's entries are
+/// in the order the replay has reached, not the list's final one.
+template <typename Connector>
+int insertionPlace(const QList<Connector*>& node, const std::vector<Connector*>& mirror, std::size_t position)
+{
+    for (std::size_t next = position + 1; next < mirror.size(); ++next) {
+        const int place = mirror[next] ? int(node.indexOf(mirror[next])) : -1;
+        if (place >= 0)
+            return place;
+    }
+    for (std::size_t previous = position; previous-- > 0;) {
+        const int place = mirror[previous] ? int(node.indexOf(mirror[previous])) : -1;
+        if (place >= 0)
+            return place + 1;
+    }
+    return -1;
+}
+
 std::string storedValueText(const Ptv::Data::BaseObject* value)
 {
     const auto* attribute = dynamic_cast<const Ptv::Data::AttributeBase*>(value);
@@ -134,6 +156,8 @@ MDLGraphNodeControllerMVXGraphInstance::MDLGraphNodeControllerMVXGraphInstance(
     onOutputBridgingsChanged(Ptv::Data::DataMessage());
     m_outputsListener.connect(this, &MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged);
     instance->outputBridgings.addListener(m_outputsListener);
+    m_outputNamesListener.connect(this, &MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingRenamed);
+    instance->outputBridgings.addListener(m_outputNamesListener);
     followNamedGraph();
 }
 
@@ -360,18 +384,11 @@ Ptv::Data::ChildChangeSequence::Steps MDLGraphNodeControllerMVXGraphInstance::ou
         }
         auto* connector = new Ptv::MVXDataControl::OutputConnectorController(this, bridging->uid.value());
         connector->setIdentifier(bridging->identifier.value());
-        int index = 0;
-        bool found = false;
-        for (const auto* other : instance->outputBridgings.items()) {
-            if (other->uid.value() == bridging->uid.value()) {
-                found = true;
-                break;
-            }
-            ++index;
-        }
-        const int place = found ? std::min<int>(index, int(getOutputConnectorControllers().size()))
-                                : int(getOutputConnectorControllers().size());
+        // Placed among the connectors of the bridgings the replay has
+        // reached: the list's final order may hold changes not replayed yet.
         m_outputConnectors.insert(m_outputConnectors.begin() + std::ptrdiff_t(at), connector);
+        const int next = insertionPlace(getOutputConnectorControllers(), m_outputConnectors, at);
+        const int place = next >= 0 ? next : int(getOutputConnectorControllers().size());
         // A slot of the announcement may close the graph.
         const Ptv::Core::LifeGuard alive(this);
         insertOutputConnectorController(connector, place);
@@ -419,6 +436,30 @@ void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged(const Ptv:
         Q_EMIT signalOutputsChanged();
 }
 
+void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingRenamed(const Ptv::Data::DataMessage& message)
+{
+    MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (!instance)
+        return;
+    // Each bridging whose own attribute changed names its connector anew.
+    bool renamed = false;
+    for (const Ptv::Data::ModificationItem* item : message.items) {
+        const auto* bridging = item && item->object
+            ? dynamic_cast<const Ptv::MVXData::Content::OutputBridging*>(item->object->parent())
+            : nullptr;
+        if (!bridging || bridging->parent() != &instance->outputBridgings)
+            continue;
+        Ptv::MVXDataControl::OutputConnectorController* connector =
+            getOutputConnectorControllerByUid(bridging->uid.value());
+        if (connector && connector->getIdentifier() != bridging->identifier.value()) {
+            connector->setIdentifier(bridging->identifier.value());
+            renamed = true;
+        }
+    }
+    if (renamed)
+        Q_EMIT signalOutputsChanged();
+}
+
 // ---- Sub-graph outputs ---------------------------------------------------------------
 
 void MDLGraphNodeControllerMVXGraphInstance::onSubGraphOutputAdded(int outputIndex)
@@ -433,19 +474,8 @@ void MDLGraphNodeControllerMVXGraphInstance::onSubGraphOutputAdded(int outputInd
     std::vector<boost::signals2::scoped_connection>& relays = m_outputRelays[output];
     relays.clear();
     relays.emplace_back(output->labelChanged.connect([this, output](const QString&) { onSubGraphOutputChanged(output); }));
-    // The output connector at the index now stands for the output: it is
-    // the one renamed, wherever the output or the connector move later.
-    const auto& connectors = getOutputConnectorControllers();
-    if (outputIndex < connectors.size()) {
-        const std::uint32_t connectorUid = connectors[outputIndex]->getOutputUid();
-        relays.emplace_back(output->identifierChanged.connect([this, connectorUid](const QString& identifier) {
-            Ptv::MVXDataControl::OutputConnectorController* connector = getOutputConnectorControllerByUid(connectorUid);
-            if (!connector)
-                return;
-            connector->setIdentifier(identifier.toStdString());
-            Q_EMIT signalOutputsChanged();
-        }));
-    }
+    // The connectors' identifiers are their bridgings', which the
+    // synchronisation renames with the outputs (`onOutputBridgingRenamed`).
     updateOutputConnectorLabel(output);
 }
 

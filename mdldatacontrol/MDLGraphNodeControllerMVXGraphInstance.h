@@ -31,9 +31,11 @@ namespace Zel::MDLDataControl {
 /// sub-graph, named by "path"): an input "$uvw" when the instance has that
 /// base parameter, one input per input bridging (by its local identifier),
 /// one output per output bridging, all typed for the link rule; names come
-/// from the sub-graph. Connectors follow the two bridging lists, and the
-/// output connectors the identifiers and labels of the sub-graph's
-/// outputs; `signalOutputsChanged` tells of every change of the outputs.
+/// from the sub-graph. Connectors follow the two bridging lists, the
+/// output connectors the identifiers of their bridgings (which the
+/// synchronisation renames with the sub-graph's outputs) and the labels of
+/// the sub-graph's outputs; `signalOutputsChanged` tells of every change of
+/// the outputs.
 /// The sub-graph is resolved again by every operation; the relays follow
 /// the graph the path names (another of its name becoming the named one, a
 /// graph arriving later). The bridgings
@@ -108,6 +110,7 @@ private:
     Ptv::Data::ChildChangeSequence::Steps outputBridgingSteps();
     void onInputBridgingsChanged(const Ptv::Data::DataMessage& message);
     void onOutputBridgingsChanged(const Ptv::Data::DataMessage& message);
+    void onOutputBridgingRenamed(const Ptv::Data::DataMessage& message);
     /// Follows the sub-graph output at the index: its identifier and label
     /// reach the output connector at that index (once per output, however
     /// often asked).
@@ -137,6 +140,9 @@ private:
     Ptv::Data::ChildChangeSequence m_inputSequence;
     Ptv::Data::ListenerBridge<8, 152> m_outputsListener;
     Ptv::Data::ListenerBridge<8, 152> m_inputsListener;
+    /// The bridgings' own changes: a connector's identifier is its
+    /// bridging's.
+    Ptv::Data::ListenerBridge<8, Ptv::Data::MessageKind::DescendantChanged> m_outputNamesListener;
     /// The relays of each followed sub-graph output.
     std::unordered_map<const Ptv::MVXDataControl::OutputController*, std::vector<boost::signals2::scoped_connection>>
         m_outputRelays;

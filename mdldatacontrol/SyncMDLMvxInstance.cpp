@@ -101,6 +101,8 @@ public:
     Impl& operator=(const Impl&) = delete;
 
     void bind(ModificationContext* context);
+    /// Follows no graph (the records and their listeners go).
+    void release();
     /// The live graph the path names now, or null.
     Graph* namedGraph() const;
     /// Binds to the graph the path names now when that is another live one.
@@ -112,6 +114,11 @@ public:
     void onInputsChanged(const DataMessage& message);
     void onOutputsChanged(const DataMessage& message);
     std::unique_ptr<SyncParamInput> createInputRecord(ParamInput& input, ModificationContext* context);
+    /// Finds what the instance holds for the input (its parameter or its
+    /// bridging), making it inside the context when there is none.
+    void holdInput(SyncParamInput& record, ParamInput& input, ModificationContext* context);
+    /// The value input's parameter hears its default value.
+    void listenToDefault(SyncParamInput& record, ParamInput& input);
     /// The parameter standing for the value input: the one it was found
     /// with while it stays in the instance, else the first of its name.
     Parameter* parameterOf(SyncParamInput& record, MDLGraphNodeImplementationMVXInstance& data);
@@ -151,14 +158,20 @@ Ptv::MVXDataControl::Behavior::OutputBridgingLookup& SyncMDLMvxInstance::Impl::b
     return *bridgingLookup;
 }
 
-void SyncMDLMvxInstance::Impl::bind(ModificationContext* context)
+void SyncMDLMvxInstance::Impl::release()
 {
     outputs.clear();
     inputs.clear();
     inputsListener.reset();
     outputsListener.reset();
     graph = DataPointerBox<Graph>();
-    namedWatch.clear();
+}
+
+void SyncMDLMvxInstance::Impl::bind(ModificationContext* context)
+{
+    // The watch stays on the list it heard while the path names no graph:
+    // one renamed to the name there is told by it.
+    release();
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
     Ptv::MVXDataControl::Behavior::ReferenceArrivals::compGraphs().subscribe(
         this, data ? Ptv::MVXDataControl::Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(data->path.value()))
@@ -199,11 +212,17 @@ Graph* SyncMDLMvxInstance::Impl::namedGraph() const
 
 void SyncMDLMvxInstance::Impl::onNamedChanged()
 {
-    // A graph gone with none of its name left is kept; as a change of path,
-    // taking up another writes nothing.
+    // A graph gone with none of its name left is kept; one renamed away
+    // from the name is let go (the watch stays on its list, which another
+    // coming to the name is told by; not when the instance is what left).
+    // As a change of path, taking up another writes nothing.
     Graph* named = namedGraph();
-    if (named && named != graph.get())
+    const Graph* followed = graph.get();
+    const MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    if (named && named != followed)
         bind(nullptr);
+    else if (!named && followed && followed->isAttachedToRoot() && data && data->isAttachedToRoot())
+        release();
 }
 
 void SyncMDLMvxInstance::Impl::referenceArrived(Ptv::Data::BaseObject* object)
@@ -229,35 +248,44 @@ std::unique_ptr<SyncParamInput> SyncMDLMvxInstance::Impl::createInputRecord(Para
             onInputChanged(*held, ModificationContext::ofCommand(message.context));
         });
     input.addListener(record->inputListener);
-    if (!record->connectable) {
-        record->defaultListener = std::make_unique<Ptv::Data::ListenerBridge<1, 1>>();
-        record->defaultListener->connect(
-            [this, held](const DataMessage& message) {
-                onDefaultChanged(*held, ModificationContext::ofCommand(message.context));
-            });
-        input.defaultValue.addListener(*record->defaultListener);
-    }
+    if (!record->connectable)
+        listenToDefault(*record, input);
+    holdInput(*record, input, context);
+    return record;
+}
+
+void SyncMDLMvxInstance::Impl::listenToDefault(SyncParamInput& record, ParamInput& input)
+{
+    record.defaultListener = std::make_unique<Ptv::Data::ListenerBridge<1, 1>>();
+    SyncParamInput* held = &record;
+    record.defaultListener->connect([this, held](const DataMessage& message) {
+        onDefaultChanged(*held, ModificationContext::ofCommand(message.context));
+    });
+    input.defaultValue.addListener(*record.defaultListener);
+}
+
+void SyncMDLMvxInstance::Impl::holdInput(SyncParamInput& record, ParamInput& input, ModificationContext* context)
+{
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
     if (!data)
-        return record;
-    if (!record->connectable) {
-        if (!parameterOf(*record, *data) && context && makeParameterFromInput(*data, input, *context))
-            record->parameter = DataPointerBox<Parameter>(data->mvxParameters.itemAt(data->mvxParameters.size() - 1));
-        return record;
+        return;
+    if (!record.connectable) {
+        if (!parameterOf(record, *data) && context && makeParameterFromInput(*data, input, *context))
+            record.parameter = DataPointerBox<Parameter>(data->mvxParameters.itemAt(data->mvxParameters.size() - 1));
+        return;
     }
-    const std::string& identifier = record->identifier;
+    const std::string& identifier = record.identifier;
     if (const InputBridging* bridging = findFirstItem(data->inputBridgings, [&identifier](const InputBridging& item) {
             return item.identifier.value() == identifier;
         })) {
-        record->localIdentifier = bridging->localIdentifier.value();
+        record.localIdentifier = bridging->localIdentifier.value();
     } else if (context) {
         auto* created = new InputBridging();
-        record->localIdentifier = makeInputBridgingId(data->inputBridgings).toStdString();
-        created->localIdentifier.setValueNoHistory(record->localIdentifier);
+        record.localIdentifier = makeInputBridgingId(data->inputBridgings).toStdString();
+        created->localIdentifier.setValueNoHistory(record.localIdentifier);
         created->identifier.setValueNoHistory(identifier);
         data->inputBridgings.pushBack(*context, created);
     }
-    return record;
 }
 
 Parameter* SyncMDLMvxInstance::Impl::parameterOf(SyncParamInput& record, MDLGraphNodeImplementationMVXInstance& data)
@@ -363,12 +391,32 @@ void SyncMDLMvxInstance::Impl::reorder(ModificationContext& context)
 
 void SyncMDLMvxInstance::Impl::onInputChanged(SyncParamInput& record, ModificationContext* context)
 {
-    const ParamInput* input = record.input.get();
+    ParamInput* input = record.input.get();
     if (!input)
         return;
     const std::string identifier = input->identifier.value();
     const unsigned int typeFlag = input->type.value();
     MDLGraphNodeImplementationMVXInstance* data = implementation.get();
+    if (data && input->isConnectable.value() != record.connectable) {
+        // An input made connectable, or no longer: what stood for it goes,
+        // what stands for it now comes, in the inputs' order (an undo or a
+        // redo brings them back itself: what stands is found again).
+        if (context)
+            removeInputRecord(record, *context);
+        record.identifier = identifier;
+        record.typeFlag = typeFlag;
+        record.connectable = input->isConnectable.value();
+        record.parameter = DataPointerBox<Parameter>();
+        record.localIdentifier.clear();
+        holdInput(record, *input, context);
+        if (record.connectable)
+            record.defaultListener.reset();
+        else if (!record.defaultListener)
+            listenToDefault(record, *input);
+        if (context)
+            reorder(*context);
+        return;
+    }
     if (context && data) {
         if (record.connectable && identifier != record.identifier) {
             const std::string& local = record.localIdentifier;

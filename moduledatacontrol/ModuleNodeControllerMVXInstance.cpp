@@ -37,9 +37,8 @@ liveCompGraphController(const ModuleNodeControllerMVXInstance::GraphBox& graph)
 ModuleNodeControllerMVXInstance::ModuleNodeControllerMVXInstance(const MDLNodeBox& node,
                                                                  ModuleGraphController* graphController)
     : ModuleNodeController(node, graphController)
-    , m_referencedGraph(findReferencedGraph(node))
 {
-    Ptv::MVXDataControl::CompGraphController* graph = liveCompGraphController(m_referencedGraph);
+    Ptv::MVXDataControl::CompGraphController* graph = liveCompGraphController(findReferencedGraph(node));
     if (!graph)
         return;
     // Links from the node's outputs name the graph's outputs: the first
@@ -72,21 +71,28 @@ ModuleNodeControllerMVXInstance::~ModuleNodeControllerMVXInstance() = default;
 
 QString ModuleNodeControllerMVXInstance::getIdentifier() const
 {
-    if (Ptv::MVXDataControl::CompGraphController* graph = liveCompGraphController(m_referencedGraph))
+    if (Ptv::MVXDataControl::CompGraphController* graph = liveCompGraphController(getReferencedGraph()))
         return graph->getIdentifier();
     return ModuleNodeController::getIdentifier();
 }
 
 QString ModuleNodeControllerMVXInstance::getDescription() const
 {
-    if (Ptv::MVXDataControl::CompGraphController* graph = liveCompGraphController(m_referencedGraph))
+    if (Ptv::MVXDataControl::CompGraphController* graph = liveCompGraphController(getReferencedGraph()))
         return graph->getDescription();
     return ModuleNodeController::getDescription();
 }
 
 Ptv::MVXDataControl::GraphController* ModuleNodeControllerMVXInstance::getReferencedGraphController() const
 {
-    return liveCompGraphController(m_referencedGraph);
+    return liveCompGraphController(getReferencedGraph());
+}
+
+ModuleNodeControllerMVXInstance::GraphBox ModuleNodeControllerMVXInstance::getReferencedGraph() const
+{
+    // The graph the path names now: another of its name may have become
+    // the named one, or the one found renamed away from the name.
+    return findReferencedGraph(getNodeBox());
 }
 
 ModuleNodeControllerMVXInstance::GraphBox findReferencedGraph(const ModuleNodeController::MDLNodeBox& node)

@@ -14,7 +14,8 @@ namespace Zel::ModuleDataControl {
 /// URL). It answers the graph's identifier and description while the graph
 /// lives (the module node controller's answers afterwards), and binds the
 /// output connectors it starts with to the graph's outputs of the same
-/// identifiers. The graph is looked up once, when the controller is made.
+/// identifiers. The graph is looked up again by every answer: the first of
+/// its name the path names now.
 class ModuleNodeControllerMVXInstance : public ModuleNodeController
 {
 public:
@@ -28,10 +29,9 @@ public:
     /// The compositing graph's controller; null once the graph is not in
     /// the live data tree.
     Ptv::MVXDataControl::GraphController* getReferencedGraphController() const override;
-    const GraphBox& getReferencedGraph() const { return m_referencedGraph; }
-
-private:
-    GraphBox m_referencedGraph;
+    /// The compositing graph the path names now (also one out of the live
+    /// data tree, which an undo may bring back).
+    GraphBox getReferencedGraph() const;
 };
 
 /// The compositing graph a compositing-graph instance node's path names

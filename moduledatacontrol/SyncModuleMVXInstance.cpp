@@ -143,6 +143,8 @@ public:
     /// Follows the graph the path names now when that is another live one;
     /// as a change of path, taking it up writes nothing.
     void onNamedChanged();
+    /// Follows no graph: its inputs, outputs and names are no longer heard.
+    void letGo();
     void onInputsChanged(const DataMessage& message);
     void onOutputsChanged(const DataMessage& message);
     /// The operand hears the source's renames.
@@ -209,14 +211,31 @@ void SyncModuleMVXInstance::Impl::onGraphAdded(const Graph* added)
 void SyncModuleMVXInstance::Impl::onNamedChanged()
 {
     // A graph gone with none of its name left is kept until an undo brings
-    // it back.
+    // it back; one renamed away from the name is let go (the watch stays on
+    // its list, which another coming to the name is told by).
     const MDLGraphNodeImplementationMDLInstance* data = implementation.get();
     const GraphBox named = data ? resolveGraph(*data) : GraphBox();
-    if (!named || !named->isAttachedToRoot() || named.get() == graph.get())
+    if (!named || !named->isAttachedToRoot()) {
+        // (Not when the node is what left: it follows the graph when back.)
+        if (const Graph* followed = graph.get();
+            followed && followed->isAttachedToRoot() && data && data->isAttachedToRoot())
+            letGo();
+        return;
+    }
+    if (named.get() == graph.get())
         return;
     nameListeners.clear();
     graph = named;
     followGraph(*graph.get());
+}
+
+void SyncModuleMVXInstance::Impl::letGo()
+{
+    nameListeners.clear();
+    inputsListener.reset();
+    outputsListener.reset();
+    outputs.clear();
+    graph = GraphBox();
 }
 
 void SyncModuleMVXInstance::Impl::followGraph(Graph& graphFollowed)

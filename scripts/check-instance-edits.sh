@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Every recorded edit of what an instance node is kept in step through is
-# drawn by the instances' random tester
-# (tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp). The headers of
+# drawn by a random tester of instances
+# (tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp for compositing
+# instances and function callers, tests/mdldatacontrol/MDLInstanceEditGenerator.cpp
+# for the MDL graphs' instance nodes, tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp
+# for the module graphs' ones; the list edits they draw are listed in
+# `listEdits` of the first and of tests/support/InstanceEditDraws.h). The headers of
 # this kind are found, not listed: every controller or synchronisation
 # header of mvxdatacontrol, mdldatacontrol and moduledatacontrol whose class
 # follows an item named by a path (its header or source resolves an object
@@ -45,11 +49,47 @@ followed_data = ["Graph::graphOutputs", "Graph::paramInputs", "Graph::compNodes"
 # holding the function.
 function_data = ["Function::paramInputs", "FuncNode::connections", "Package::content", "ParamInput::identifier",
                  "ParamInput::type", "Function::identifier", "Function::type"]
-# Each table of the tester: the function listing its list targets (each
-# drawing every list edit) and the function holding its other rows.
+# What the MDL graphs' compositing-graph instances (their synchronisation
+# and their node controller) follow: the compositing graph's outputs and
+# inputs (their lists and attributes), the package holding it and its
+# identifier, the instance's path; the controller also the instance's
+# bridgings and the links of the nodes.
+mdl_compositing_data = ["Graph::graphOutputs", "Graph::paramInputs", "Package::content", "GraphOutput::identifier",
+                        "ParamInput::identifier", "ParamInput::type", "ParamInput::isConnectable", "Graph::identifier",
+                        "MDLGraphNodeImplementationMVXInstance::path"]
+mdl_compositing_controller_data = mdl_compositing_data + [
+    "MDLGraphNodeImplementationMVXInstance::inputBridgings", "MDLGraphNodeImplementationMVXInstance::outputBridgings",
+    "MDLGraphNode::connections", "Connection::identifier", "Connection::connRef", "Connection::connRefOutput"]
+# What an MDL graph's instance of another MDL graph follows: its arguments
+# and its path, the instanced graph's nodes (its constants), their names
+# and the graph's identifier, the package holding it.
+mdl_graph_instance_data = ["MDLGraphNodeImplementationMDLGraphInstance::operands",
+                           "MDLGraphNodeImplementationMDLGraphInstance::path", "MDLGraph::nodes", "MDLGraph::identifier",
+                           "MDLOperandBase::name", "Package::content"]
+# What a module graph's instance of a compositing graph follows: the
+# graph's outputs and inputs (their lists and attributes), the package
+# holding it and its identifier, the instance's path, its operands and
+# their names, the links of the nodes. The controller of a node holding a
+# compositing-graph instance: the graph its path names, and its outputs.
+module_instance_data = ["Graph::graphOutputs", "Graph::paramInputs", "Package::content", "GraphOutput::identifier",
+                        "ParamInput::identifier", "ParamInput::type", "ParamInput::isConnectable", "Graph::identifier",
+                        "MDLGraphNodeImplementationMDLInstance::mdlPath", "MDLGraphNodeImplementationMDLInstance::operands",
+                        "MDLOperandBase::name", "MDLGraphNode::connections", "Connection::identifier",
+                        "Connection::connRef", "Connection::connRefOutput"]
+module_compositing_controller_data = ["Package::content", "Graph::identifier", "Graph::graphOutputs",
+                                      "GraphOutput::identifier", "MDLGraphNodeImplementationMVXInstance::path"]
+# Each table of a tester: its file, the function listing its list targets
+# (each drawing every list edit), the function holding its other rows and
+# the file whose `listEdits` names the list edits drawn.
+mvx_tester = "tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp"
+mdl_tester = "tests/mdldatacontrol/MDLInstanceEditGenerator.cpp"
+module_tester = "tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp"
+shared_draws = "tests/support/InstanceEditDraws.h"
 tables = {
-    "instances": ("listTargets", "operations"),
-    "callers": ("functionListTargets", "functionOperations"),
+    "instances": (mvx_tester, "listTargets", "operations", mvx_tester),
+    "callers": (mvx_tester, "functionListTargets", "functionOperations", mvx_tester),
+    "mdl": (mdl_tester, "mdlListTargets", "mdlOperations", shared_draws),
+    "module": (module_tester, "moduleListTargets", "moduleOperations", shared_draws),
 }
 covered = {
     "mvxdatacontrol/behavior/SyncCompInstance.h": {
@@ -72,6 +112,31 @@ covered = {
         "calls": ["DataController::createParamInput"],
         "table": "callers",
     },
+    "mdldatacontrol/SyncMDLMvxInstance.h": {
+        "data": mdl_compositing_data,
+        "calls": [],
+        "table": "mdl",
+    },
+    "mdldatacontrol/MDLGraphNodeControllerMVXGraphInstance.h": {
+        "data": mdl_compositing_controller_data,
+        "calls": [],
+        "table": "mdl",
+    },
+    "mdldatacontrol/MDLGraphNodeControllerMDLGraphInstance.h": {
+        "data": mdl_graph_instance_data,
+        "calls": [],
+        "table": "mdl",
+    },
+    "moduledatacontrol/SyncModuleMVXInstance.h": {
+        "data": module_instance_data,
+        "calls": [],
+        "table": "module",
+    },
+    "moduledatacontrol/ModuleNodeControllerMVXInstance.h": {
+        "data": module_compositing_controller_data,
+        "calls": [],
+        "table": "module",
+    },
 }
 # Public calls of covered headers that take a context and edit nothing a
 # user asks for, by reason.
@@ -85,15 +150,12 @@ not_edits = {
     "FuncNodeController::updateInputConnectionInfo": "the type spreading's call along a link",
     "FuncNodeController::onConnectedOutputTypeChanged": "the type spreading's call along a link",
     "FuncNodeController::propagateOutputType": "the type spreading's call along a link",
+    "SyncMDLMvxInstance::setup": "the host's call when it starts keeping an instance in step",
+    "SyncMDLMvxInstance::addCommonParameters": "fills in the base parameters of a new instance",
+    "SyncModuleMVXInstance::attach": "the host's call when it starts keeping an instance in step",
 }
 # Headers of the kind found that the tester does not cover yet, by reason.
 not_covered = {
-    "mdldatacontrol/SyncMDLMvxInstance.h": "MDL graphs: the tester links no MDL layer yet (table tests)",
-    "mdldatacontrol/MDLGraphNodeControllerMVXGraphInstance.h": "MDL graphs: the tester links no MDL layer yet "
-                                                               "(table tests)",
-    "mdldatacontrol/MDLGraphNodeControllerMDLGraphInstance.h": "MDL graphs: the tester links no MDL layer yet",
-    "moduledatacontrol/SyncModuleMVXInstance.h": "module graphs: the tester links no module layer yet (table tests)",
-    "moduledatacontrol/ModuleNodeControllerMVXInstance.h": "module graphs: the tester links no module layer yet",
     "mvxdatacontrol/resources/UVSetMaterialMapEntryController.h": "a material map entry, no instance",
 }
 # Headers found that follow no named item themselves.
@@ -159,15 +221,15 @@ for header, follows in covered.items():
         declared = None
         # The class's header, then the headers of the classes it derives from.
         while owner and not declared:
-            content = os.path.join(root, "mvxdata/content", owner + ".h")
-            text = strip(open(content, encoding="utf-8").read()) if os.path.exists(content) else ""
+            contents = [os.path.join(root, folder, owner + ".h") for folder in ("mvxdata/content", "mdldata/content")]
+            text = "".join(strip(open(c, encoding="utf-8").read()) for c in contents if os.path.exists(c))
             body = re.search(r"\bclass\s+" + owner + r"\b([^;{]*)\{", text)
             declared = re.search(r"^\s*([^;\n]*?)\s+" + field + r"\s*;", text, flags=re.M)
-            base = re.search(r":\s*public\s+(\w+)", body.group(1)) if body else None
-            owner = base.group(1) if base and not declared else None
+            base = re.search(r":\s*public\s+([\w:]+)", body.group(1)) if body else None
+            owner = base.group(1).split("::")[-1] if base and not declared else None
         if not declared:
             failures.append(f"{member}: followed by {header} in scripts/check-instance-edits.sh, but "
-                            f"mvxdata/content/{owner}.h has no such member")
+                            f"the header of {member.split('::')[0]} (mvxdata/content, mdldata/content) has no such member")
             continue
         kind = declared.group(1)
         edits = attribute_edits if "Attribute" in kind else list_edits
@@ -177,27 +239,27 @@ for header, follows in covered.items():
     operations.update(follows["calls"])
     wanted.update(follows["calls"])
 
-table_path = os.path.join(root, "tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp")
-table = open(table_path, encoding="utf-8").read()
-def section(start, end):
-    begin = table.find(start)
-    return table[begin:table.find(end, begin)] if begin >= 0 else ""
+def section(path, start, end):
+    full = os.path.join(root, path)
+    text = open(full, encoding="utf-8").read() if os.path.exists(full) else ""
+    begin = text.find(start)
+    return text[begin:text.find(end, begin)] if begin >= 0 else ""
 
 
-edits = re.findall(r'\{"([A-Za-z_]+)", \[', section("listEdits()\n{", "\n}\n"))
-for name, (targets_function, rows_function) in tables.items():
-    targets = re.findall(r'\{"([A-Za-z_]+::[A-Za-z_]+)",', section(f"& {targets_function}()\n{{", "\n}\n"))
+for name, (table_path, targets_function, rows_function, edits_path) in tables.items():
+    edits = re.findall(r'\{"([A-Za-z_]+)", \[', section(edits_path, "listEdits()\n{", "\n}\n"))
+    targets = re.findall(r'\{"([A-Za-z_]+::[A-Za-z_]+)",', section(table_path, f"& {targets_function}()\n{{", "\n}\n"))
     rows = {f"{target}.{edit}" for target in targets for edit in edits}
-    rows.update(re.findall(r'rows\.push_back\(\{"([A-Za-z_:.]+)"', section(f"& {rows_function}()\n{{", "\n}\n")))
+    rows.update(re.findall(r'rows\.push_back\(\{"([A-Za-z_:.]+)"',
+                           section(table_path, f"& {rows_function}()\n{{", "\n}\n")))
     if not rows:
         failures.append(f"{name}: no table {targets_function}/{rows_function} in {table_path}")
     wanted = table_operations.get(name, set())
     for operation in sorted(wanted - rows):
         failures.append(f"{operation}: an edit an instance is kept in step through that the {name} table of the "
-                        f"random tester never draws (add a row to tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp)")
+                        f"random tester never draws (add a row to {table_path})")
     for operation in sorted(rows - wanted):
-        failures.append(f"{operation}: a row of the {name} table of tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp "
-                        f"naming no edit of a covered header")
+        failures.append(f"{operation}: a row of the {name} table of {table_path} naming no edit of a covered header")
 
 # The headers of the kind, found.
 found = set()

@@ -14,19 +14,41 @@
 # after the first, and prints their ratio: a road falling back to a whole
 # build shows as a ratio near 10 instead of near 1.
 #
-# Usage: scripts/explore-instance-edits.sh [seconds] [first-seed] [steps]
+# With --mdl it explores the MDL graph instances' random tester
+# (tests/mdldatacontrol/MDLInstanceEditGenerator.h) the same way, with
+# --module the module graph instances' one
+# (tests/moduledatacontrol/ModuleInstanceEditGenerator.h).
+#
+# Usage: scripts/explore-instance-edits.sh [--mdl|--module] [seconds] [first-seed] [steps]
 #          (defaults: 600 seconds, seed 1000, 200 steps)
 #        scripts/explore-instance-edits.sh --instructions [N] [steps]
 #          (defaults: N 100, 20 steps)
 #   KESTRUNE_BUILD_DIR   the build folder holding
-#                        tests/mvxdatacontrol/test_mvxdatacontrol (default:
-#                        build; scripts/build.sh builds it)
+#                        tests/mvxdatacontrol/test_mvxdatacontrol (with
+#                        --mdl, tests/mdldatacontrol/test_mdldatacontrol;
+#                        with --module, tests/moduledatacontrol/
+#                        test_moduledatacontrol; default: build;
+#                        scripts/build.sh builds it)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KESTRUNE_BUILD_DIR:-$root/build}"
-binary="$build/tests/mvxdatacontrol/test_mvxdatacontrol"
+program=mvxdatacontrol
+explore=INSTANCE_EDITS_EXPLORE
+test=InstanceEditGeneratorTest.Explore
+if [ "${1:-}" = "--mdl" ]; then
+  shift
+  program=mdldatacontrol
+  explore=MDL_INSTANCE_EDITS_EXPLORE
+  test=MDLInstanceEditGeneratorTest.Explore
+elif [ "${1:-}" = "--module" ]; then
+  shift
+  program=moduledatacontrol
+  explore=MODULE_INSTANCE_EDITS_EXPLORE
+  test=ModuleInstanceEditGeneratorTest.Explore
+fi
+binary="$build/tests/$program/test_$program"
 if [ ! -x "$binary" ]; then
-  echo "$binary is not built (scripts/build.sh --target test_mvxdatacontrol)" >&2
+  echo "$binary is not built (scripts/build.sh --target test_$program)" >&2
   exit 1
 fi
 number() {
@@ -38,6 +60,10 @@ number() {
   done
 }
 
+if [ "${1:-}" = "--instructions" ] && [ "$program" != mvxdatacontrol ]; then
+  echo "--instructions counts the compositing instances' steps only" >&2
+  exit 2
+fi
 if [ "${1:-}" = "--instructions" ]; then
   size="${2:-100}"
   steps="${3:-20}"
@@ -87,8 +113,7 @@ number "$seconds" "$first" "$steps"
 output="$(mktemp)"
 trap 'rm -f "$output"' EXIT
 status=0
-INSTANCE_EDITS_EXPLORE="$first:$seconds:$steps" "$binary" --gtest_filter='InstanceEditGeneratorTest.Explore' \
-  > "$output" 2>&1 || status=$?
+env "$explore=$first:$seconds:$steps" "$binary" --gtest_filter="$test" > "$output" 2>&1 || status=$?
 grep -E '^(failing seed|explored|seed [0-9]+ step)' "$output" || true
 if [ "$status" -ne 0 ]; then
   grep -q '^explored' "$output" || cat "$output"

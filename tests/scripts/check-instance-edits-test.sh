@@ -5,7 +5,7 @@
 # attribute, a new public edit of a covered header and a row taken out fail,
 # naming what is missing, and so do a row naming no edit, a followed member
 # its class does not have and a call listed as no edit that no header
-# declares. Private calls and calls taking no context are no edits. A new
+# declares; the same for the MDL and the module instances' tables. Private calls and calls taking no context are no edits. A new
 # header that follows an item named by a path fails until it is covered or
 # listed, and so does a listed one that is gone.
 set -euo pipefail
@@ -32,11 +32,17 @@ expect() {
   done
 }
 fresh() {
-  mkdir -p "$work/$1/tests/mvxdatacontrol" "$work/$1/mvxdata"
+  mkdir -p "$work/$1/tests/mvxdatacontrol" "$work/$1/tests/mdldatacontrol" "$work/$1/tests/support" \
+    "$work/$1/mvxdata" "$work/$1/mdldata"
   cp -a "$root/data" "$work/$1/data"
   cp -a "$root/mvxdata/content" "$work/$1/mvxdata/content"
+  cp -a "$root/mdldata/content" "$work/$1/mdldata/content"
   cp -a "$root/mvxdatacontrol" "$root/mdldatacontrol" "$root/moduledatacontrol" "$work/$1/"
   cp -a "$root/tests/mvxdatacontrol/behavior" "$work/$1/tests/mvxdatacontrol/behavior"
+  cp -a "$root/tests/mdldatacontrol/MDLInstanceEditGenerator.cpp" "$work/$1/tests/mdldatacontrol/"
+  mkdir -p "$work/$1/tests/moduledatacontrol"
+  cp -a "$root/tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp" "$work/$1/tests/moduledatacontrol/"
+  cp -a "$root/tests/support/InstanceEditDraws.h" "$work/$1/tests/support/"
 }
 table() {
   echo "$work/$1/tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp"
@@ -73,6 +79,19 @@ sed -i 's|{"moveBefore", \[|{"moveAfter", [|' "$(table rows)"
 expect rows 1 "ParamInput::type.setValue: an edit an instance is kept in step through that the instances table of the random tester never draws" \
   "ParamInput::kind.setValue: a row of" "Graph::paramInputs.moveBefore: an edit" "Graph::paramInputs.moveAfter: a row of"
 
+# The MDL instances' table: a row taken out, a list edit no longer drawn,
+# a member of an MDL class that is gone.
+fresh mdl
+sed -i 's|"MDLGraph::identifier.setValue"|"MDLGraph::label.setValue"|' "$work/mdl/tests/mdldatacontrol/MDLInstanceEditGenerator.cpp"
+sed -i 's|{"moveBefore", \[|{"moveAfter", [|' "$work/mdl/tests/support/InstanceEditDraws.h"
+sed -i '/    MetaBinder<Attribute<std::string>, PathMeta> path;/d' \
+  "$work/mdl/mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
+expect mdl 1 "MDLGraph::identifier.setValue: an edit an instance is kept in step through that the mdl table" \
+  "MDLGraph::label.setValue: a row of the mdl table" "MDLGraph::nodes.moveBefore: an edit" \
+  "MDLGraphNodeImplementationMDLGraphInstance::path: followed by mdldatacontrol/MDLGraphNodeControllerMDLGraphInstance.h"
+grep -q "moveBefore: an edit an instance is kept in step through that the instances table" "$work/mdl.out" \
+  && fail "mdl: the instances table reads its list edits from the MDL testers' draws"
+
 # Lists that name nothing.
 fresh stale
 sed -i '/    MetaBinder<AttributeWithDefault<unsigned int, 1>, ChannelsMeta_> channels;/d' \
@@ -85,8 +104,17 @@ fresh found
 printf '#pragma once\nclass SyncLater { void f() { UrlTools::getBoxesFromUrl(nullptr, {}); } };\n' \
   > "$work/found/mdldatacontrol/SyncLater.h"
 rm "$work/found/moduledatacontrol/ModuleNodeControllerMVXInstance.h" "$work/found/moduledatacontrol/ModuleNodeControllerMVXInstance.cpp"
+rm "$work/found/mvxdatacontrol/resources/UVSetMaterialMapEntryController.h"
 expect found 1 "mdldatacontrol/SyncLater.h: follows an item named by a path, but is neither covered" \
-  "moduledatacontrol/ModuleNodeControllerMVXInstance.h: listed in scripts/check-instance-edits.sh, but no longer found"
+  "moduledatacontrol/ModuleNodeControllerMVXInstance.h: listed as covered in scripts/check-instance-edits.sh, but it is gone" \
+  "mvxdatacontrol/resources/UVSetMaterialMapEntryController.h: listed in scripts/check-instance-edits.sh, but no longer found"
+
+# The module instances' table: a row taken out.
+fresh module
+sed -i 's|"MDLOperandBase::name.setValue"|"MDLOperandBase::label.setValue"|' \
+  "$work/module/tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp"
+expect module 1 "MDLOperandBase::name.setValue: an edit an instance is kept in step through that the module table" \
+  "MDLOperandBase::label.setValue: a row of the module table"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

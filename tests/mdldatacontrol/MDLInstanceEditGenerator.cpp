@@ -1,0 +1,972 @@
+#include "MDLInstanceEditGenerator.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include <QDir>
+#include <QScopeGuard>
+
+#include "MDLGraphFixture.h"
+#include "data/DataMessage.h"
+#include "data/ListenerBridge.h"
+#include "data/XmlDataWriter.h"
+#include "mdldata/content/InputBridging.h"
+#include "mdldata/content/MDLGraphNodeImplementationConstant.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
+#include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
+#include "mdldata/content/MDLIO.h"
+#include "mdldata/content/Parameter.h"
+#include "mdldatacontrol/MDLGraphNodeControllerMVXGraphInstance.h"
+#include "mdldatacontrol/MDLNodeImplementations.h"
+#include "mdldatacontrol/SyncMDLMvxInstance.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "mvxdata/content/OutputBridging.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdata/content/UidGenerator.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/behavior/SyncCompInstance.h"
+#include "mvxdatacontrol/io/DataDynamicFactory.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
+#include "support/InstanceEditDraws.h"
+
+namespace MDLInstanceEditTest {
+
+using Ptv::Data::BaseObject;
+using Ptv::Data::ContainerListBase;
+using Ptv::Data::DataPointerBox;
+using Ptv::Data::ModificationContext;
+using Ptv::MVXData::Content::Connection;
+using Ptv::MVXData::Content::Graph;
+using Ptv::MVXData::Content::GraphOutput;
+using Ptv::MVXData::Content::OutputBridging;
+using Ptv::MVXData::Content::Package;
+using Ptv::MVXData::Content::ParamInput;
+using Zel::MDLData::Content::InputBridging;
+using Zel::MDLData::Content::MDLGraph;
+using Zel::MDLData::Content::MDLGraphNode;
+using Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance;
+using Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance;
+using Zel::MDLData::Content::MDLOperandBase;
+using Zel::MDLData::Content::Parameter;
+using Zel::MDLDataControl::MDLGraphController;
+using Zel::MDLDataControl::Behavior::SyncMDLMvxInstance;
+
+namespace {
+
+using InstanceEditDraws::Frame;
+
+/// The packages, graphs and nodes a seed edits, and its draws.
+struct World : InstanceEditDraws::Draws
+{
+    explicit World(unsigned seed)
+        : Draws(seed)
+    {
+    }
+
+    template <typename T>
+    std::vector<T*> contentOf() const
+    {
+        std::vector<T*> found;
+        for (BaseObject* item : comp->content) {
+            if (auto* typed = dynamic_cast<T*>(item))
+                found.push_back(typed);
+        }
+        return found;
+    }
+    template <typename T>
+    T* named(const std::string& identifier) const
+    {
+        for (T* item : contentOf<T>()) {
+            if (item->identifier.value() == identifier)
+                return item;
+        }
+        return nullptr;
+    }
+    /// The instanced compositing graph (the first of "comp" named "Comp"),
+    /// the spare one, the instanced MDL graph and the spare MDL graph.
+    Graph* compGraph() const { return named<Graph>("Comp"); }
+    Graph* spareGraph() const { return named<Graph>("Spare"); }
+    MDLGraph* inner() const { return named<MDLGraph>("inner"); }
+    MDLGraph* spareMdl() const { return named<MDLGraph>("outer"); }
+
+    template <typename Implementation>
+    std::vector<MDLGraphNode*> nodesOf() const
+    {
+        std::vector<MDLGraphNode*> found;
+        for (MDLGraphNode* node : mdl.graph->nodes.items()) {
+            if (node->implementation.childAs<Implementation>())
+                found.push_back(node);
+        }
+        return found;
+    }
+    MDLGraphNode* nodeOf(std::uint32_t uid) const
+    {
+        for (MDLGraphNode* node : mdl.graph->nodes.items()) {
+            if (node->uid.value() == uid)
+                return node;
+        }
+        return nullptr;
+    }
+    /// The synchronised instance and the one whose bridgings are edited as
+    /// they stand (null once their nodes are gone).
+    MDLGraphNodeImplementationMVXInstance* synced() const { return synchronised.get(); }
+    MDLGraphNodeImplementationMVXInstance* unsynced() const
+    {
+        MDLGraphNode* node = nodeOf(freeUid);
+        return node ? node->implementation.childAs<MDLGraphNodeImplementationMVXInstance>() : nullptr;
+    }
+    MDLGraphNodeImplementationMDLGraphInstance* graphInstance() const
+    {
+        MDLGraphNode* node = nodeOf(graphInstanceUid);
+        return node ? node->implementation.childAs<MDLGraphNodeImplementationMDLGraphInstance>() : nullptr;
+    }
+
+    MDLGraphTesting::MDLGraphWorld mdl;
+    Package* comp = nullptr;
+    std::uint32_t nextUid = 10000;
+    std::uint32_t syncedUid = 0;
+    std::uint32_t freeUid = 0;
+    std::uint32_t graphInstanceUid = 0;
+    std::uint32_t readerUid = 0;
+    DataPointerBox<MDLGraphNodeImplementationMVXInstance> synchronised;
+    std::unique_ptr<SyncMDLMvxInstance> sync;
+    /// The graph the instances were made of, its URL, and whether the
+    /// synchronised instance was in step with it since the start (no other
+    /// graph, and none, named by its path after a step).
+    DataPointerBox<Graph> first;
+    std::string firstUrl;
+    bool inStep = true;
+    /// The second instance's synchronisation.
+    std::unique_ptr<SyncMDLMvxInstance> secondSync;
+    /// Whether the MDL graph the graph instance names had no constant after
+    /// a step: its controller makes a connector for each argument only when
+    /// the graph has a constant, so that its connectors are those of the
+    /// arguments it met then, where a fresh build makes them by the graph's
+    /// constants now; they are no longer compared.
+    bool constantsMissed = false;
+};
+
+template <typename T>
+std::vector<T*> itemsOf(const Ptv::Data::ContainerList<T>& list)
+{
+    std::vector<T*> items;
+    for (T* item : list.items())
+        items.push_back(item);
+    return items;
+}
+
+GraphOutput* newOutput(World& world)
+{
+    auto* output = new GraphOutput();
+    output->identifier.setValueNoHistory(world.name("n"));
+    output->uid.setValueNoHistory(world.nextUid++);
+    return output;
+}
+
+/// A value input holds a default value, whatever it becomes.
+ParamInput* newInput(World& world, const std::string& identifier, bool connectable)
+{
+    auto* input = new ParamInput();
+    input->identifier.setValueNoHistory(identifier);
+    input->uid.setValueNoHistory(world.nextUid++);
+    input->isConnectable.setValueNoHistory(connectable);
+    input->type.setValueNoHistory(connectable ? 1u : 256u);
+    auto* value = new Ptv::MVXData::Content::ConstantValueFloat1();
+    value->setValueNoHistory(Ptv::Data::Vec<float, 1>(0.5F));
+    input->defaultValue.setNoHistory(value);
+    return input;
+}
+
+ParamInput* newInput(World& world)
+{
+    const std::string identifier = world.name("p");
+    return newInput(world, identifier, world.pick(3) == 0);
+}
+
+/// An exposed constant of an MDL graph, as the fixture makes one.
+MDLGraphNode* newConstant(World& world, const std::string& name)
+{
+    auto* node = new MDLGraphNode();
+    node->uid.setValueNoHistory(world.nextUid++);
+    auto* constant = new Zel::MDLData::Content::MDLGraphNodeImplementationConstant();
+    auto operand = MDLGraphTesting::valueOperand(name, "mdl::float", "0.5");
+    operand->metaData.acceptConnection.setValueNoHistory(true);
+    constant->operands.pushBackNoHistory(operand.release());
+    constant->isExposed.setValueNoHistory(true);
+    node->implementation.setNoHistory(constant);
+    return node;
+}
+
+/// A compositing graph "Comp" when the package holds none (an instanced
+/// graph arriving), an MDL graph "inner" when it holds none, else one of
+/// another name, by turns.
+BaseObject* newContent(World& world)
+{
+    if (world.pick(2) == 0) {
+        auto* graph = new MDLGraph();
+        graph->identifier.setValueNoHistory(world.inner() ? world.name("m") : std::string("inner"));
+        graph->uid.setValueNoHistory(world.nextUid++);
+        graph->nodes.pushBackNoHistory(newConstant(world, "roughness"));
+        return graph;
+    }
+    auto* graph = new Graph();
+    graph->identifier.setValueNoHistory(world.compGraph() ? world.name("g") : std::string("Comp"));
+    graph->uid.setValueNoHistory(world.nextUid++);
+    graph->graphOutputs.pushBackNoHistory(newOutput(world));
+    graph->paramInputs.pushBackNoHistory(newInput(world, world.name("p"), false));
+    graph->paramInputs.pushBackNoHistory(newInput(world, world.name("p"), true));
+    return graph;
+}
+
+InputBridging* newInputBridging(World& world)
+{
+    auto* bridging = new InputBridging();
+    bridging->localIdentifier.setValueNoHistory(world.name("b"));
+    Graph* graph = world.compGraph();
+    ParamInput* input = graph && world.pick(3) != 0 ? world.any(itemsOf(graph->paramInputs))
+                                                     : nullptr;
+    bridging->identifier.setValueNoHistory(input ? input->identifier.value() : world.name("x"));
+    return bridging;
+}
+
+OutputBridging* newOutputBridging(World& world)
+{
+    auto* bridging = new OutputBridging();
+    bridging->uid.setValueNoHistory(world.nextUid++);
+    Graph* graph = world.compGraph();
+    GraphOutput* output =
+        graph && world.pick(3) != 0 ? world.any(itemsOf(graph->graphOutputs)) : nullptr;
+    bridging->identifier.setValueNoHistory(output ? output->identifier.value() : world.name("y"));
+    return bridging;
+}
+
+
+/// The nodes whose links are edited: the reader and the free instance.
+std::vector<MDLGraphNode*> linkHolders(const World& world)
+{
+    std::vector<MDLGraphNode*> holders;
+    for (const std::uint32_t uid : {world.readerUid, world.freeUid}) {
+        if (MDLGraphNode* node = world.nodeOf(uid))
+            holders.push_back(node);
+    }
+    return holders;
+}
+
+/// An instance node with an output bridging and one of those bridgings'
+/// uids (the reader and 0 when there is none).
+std::pair<std::uint32_t, std::uint32_t> anySource(World& world)
+{
+    std::vector<MDLGraphNode*> sources;
+    for (MDLGraphNode* node : world.nodesOf<MDLGraphNodeImplementationMVXInstance>()) {
+        if (!node->implementation.childAs<MDLGraphNodeImplementationMVXInstance>()->outputBridgings.empty())
+            sources.push_back(node);
+    }
+    MDLGraphNode* source = world.any(sources);
+    if (!source)
+        return {world.readerUid, 0};
+    auto* instance = source->implementation.childAs<MDLGraphNodeImplementationMVXInstance>();
+    return {source->uid.value(), world.any(itemsOf(instance->outputBridgings))->uid.value()};
+}
+
+/// A link from an output bridging of an instance node (mostly) into one
+/// of the node's inputs: the reader's, or a bridged input of the free
+/// instance.
+Connection* newLink(World& world)
+{
+    auto* link = new Connection();
+    link->identifier.setValueNoHistory(world.pick(2) == 0 ? std::string("reader") : world.name("c"));
+    if (MDLGraphNodeImplementationMVXInstance* free = world.unsynced(); free && world.pick(2) == 0) {
+        if (InputBridging* bridging = world.any(itemsOf(free->inputBridgings)))
+            link->identifier.setValueNoHistory(bridging->localIdentifier.value());
+    }
+    const auto [source, output] = anySource(world);
+    link->connRef.setValueNoHistory(source);
+    link->connRefOutput.setValueNoHistory(output);
+    return link;
+}
+
+/// An argument of the graph instance: named after a constant of the
+/// instanced graph (mostly), or not.
+MDLOperandBase* newArgument(World& world)
+{
+    std::string name = world.name("a");
+    if (MDLGraph* inner = world.inner(); inner && world.pick(3) != 0) {
+        if (MDLGraphNode* node = world.any(itemsOf(inner->nodes))) {
+            if (auto* constant = node->implementation.childAs<Zel::MDLData::Content::MDLGraphNodeImplementationConstant>();
+                constant && !constant->operands.empty())
+                name = constant->operands.itemAt(0)->name.value();
+        }
+    }
+    auto operand = MDLGraphTesting::valueOperand(name, "mdl::float", "0.25");
+    operand->metaData.acceptConnection.setValueNoHistory(world.pick(2) == 0);
+    return operand.release();
+}
+
+using ListTarget = InstanceEditDraws::ListTarget<World>;
+using Operation = InstanceEditDraws::Operation<World>;
+
+const std::vector<ListTarget>& mdlListTargets()
+{
+    static const std::vector<ListTarget> targets{
+        {"Graph::graphOutputs",
+         [](World& w) -> ContainerListBase* { return w.compGraph() ? &w.compGraph()->graphOutputs : nullptr; },
+         [](World& w) -> ContainerListBase* { return w.spareGraph() ? &w.spareGraph()->graphOutputs : nullptr; },
+         [](World& w) -> BaseObject* { return newOutput(w); }},
+        {"Graph::paramInputs",
+         [](World& w) -> ContainerListBase* { return w.compGraph() ? &w.compGraph()->paramInputs : nullptr; },
+         [](World& w) -> ContainerListBase* { return w.spareGraph() ? &w.spareGraph()->paramInputs : nullptr; },
+         [](World& w) -> BaseObject* { return newInput(w); }},
+        {"Package::content", [](World& w) -> ContainerListBase* { return &w.comp->content; },
+         [](World& w) -> ContainerListBase* { return &w.comp->content; },
+         [](World& w) -> BaseObject* { return newContent(w); }},
+        {"MDLGraphNodeImplementationMVXInstance::inputBridgings",
+         [](World& w) -> ContainerListBase* { return w.unsynced() ? &w.unsynced()->inputBridgings : nullptr; },
+         [](World&) -> ContainerListBase* { return nullptr; },
+         [](World& w) -> BaseObject* { return newInputBridging(w); }},
+        {"MDLGraphNodeImplementationMVXInstance::outputBridgings",
+         [](World& w) -> ContainerListBase* { return w.unsynced() ? &w.unsynced()->outputBridgings : nullptr; },
+         [](World&) -> ContainerListBase* { return nullptr; },
+         [](World& w) -> BaseObject* { return newOutputBridging(w); }},
+        {"MDLGraphNode::connections",
+         [](World& w) -> ContainerListBase* {
+             MDLGraphNode* node = w.any(linkHolders(w));
+             return node ? &node->connections : nullptr;
+         },
+         [](World& w) -> ContainerListBase* {
+             MDLGraphNode* node = w.any(linkHolders(w));
+             return node ? &node->connections : nullptr;
+         },
+         [](World& w) -> BaseObject* { return newLink(w); }},
+        {"MDLGraphNodeImplementationMDLGraphInstance::operands",
+         [](World& w) -> ContainerListBase* { return w.graphInstance() ? &w.graphInstance()->operands : nullptr; },
+         [](World&) -> ContainerListBase* { return nullptr; },
+         [](World& w) -> BaseObject* { return newArgument(w); }},
+        // The instanced MDL graph's constants, moved to the spare MDL graph
+        // and back.
+        {"MDLGraph::nodes", [](World& w) -> ContainerListBase* { return w.inner() ? &w.inner()->nodes : nullptr; },
+         [](World& w) -> ContainerListBase* { return w.spareMdl() ? &w.spareMdl()->nodes : nullptr; },
+         [](World& w) -> BaseObject* { return newConstant(w, w.name("k")); }},
+    };
+    return targets;
+}
+
+/// Every recorded edit of what the MDL graph's instance nodes are kept in
+/// step through: the lists' edits of the compositing graphs' outputs and
+/// inputs, the package's content, the free instance's bridgings, the
+/// nodes' links, the graph instance's arguments and the instanced MDL
+/// graph's nodes; the attributes' changes of the outputs, inputs, graphs,
+/// paths, bridgings, arguments and links.
+const std::vector<Operation>& mdlOperations()
+{
+    static const std::vector<Operation> table = [] {
+        std::vector<Operation> rows;
+        InstanceEditDraws::addListRows<World>(rows, mdlListTargets(), [](const std::string& target) {
+            return target == "Graph::graphOutputs" || target == "Graph::paramInputs" ? 3 : 1;
+        });
+        // Mostly of the instanced graph, now and then of another.
+        const auto anyOutput = [](World& w) -> GraphOutput* {
+            Graph* graph = w.pick(4) != 0 && w.compGraph() ? w.compGraph() : w.any(w.contentOf<Graph>());
+            return graph ? w.any(itemsOf(graph->graphOutputs)) : nullptr;
+        };
+        const auto anyInput = [](World& w) -> ParamInput* {
+            Graph* graph = w.pick(4) != 0 && w.compGraph() ? w.compGraph() : w.any(w.contentOf<Graph>());
+            return graph ? w.any(itemsOf(graph->paramInputs)) : nullptr;
+        };
+        const auto anyLink = [](World& w) -> Connection* {
+            MDLGraphNode* node = w.any(linkHolders(w));
+            return node ? w.any(itemsOf(node->connections)) : nullptr;
+        };
+        rows.push_back({"GraphOutput::identifier.setValue", 6, [anyOutput](World& w, ModificationContext& c) {
+                            if (GraphOutput* output = anyOutput(w))
+                                output->identifier.setValue(c, w.name("r"));
+                        }});
+        // A new name, or another input's (two inputs swap names when the
+        // listener or a later step renames the other).
+        rows.push_back({"ParamInput::identifier.setValue", 6, [anyInput](World& w, ModificationContext& c) {
+                            ParamInput* input = anyInput(w);
+                            ParamInput* other = anyInput(w);
+                            if (!input)
+                                return;
+                            if (other && other != input && w.pick(3) == 0) {
+                                const std::string mine = input->identifier.value();
+                                input->identifier.setValue(c, other->identifier.value());
+                                other->identifier.setValue(c, mine);
+                            } else {
+                                input->identifier.setValue(c, w.name("q"));
+                            }
+                        }});
+        rows.push_back({"ParamInput::type.setValue", 2, [anyInput](World& w, ModificationContext& c) {
+                            if (ParamInput* input = anyInput(w))
+                                input->type.setValue(c, input->type.value() == 256u ? 16u : 256u);
+                        }});
+        rows.push_back({"ParamInput::isConnectable.setValue", 3, [anyInput](World& w, ModificationContext& c) {
+                            if (ParamInput* input = anyInput(w))
+                                input->isConnectable.setValue(c, !input->isConnectable.value());
+                        }});
+        // A compositing graph renamed away from the instanced one's name, or
+        // another renamed to it.
+        rows.push_back({"Graph::identifier.setValue", 2, [](World& w, ModificationContext& c) {
+                            if (Graph* graph = w.any(w.contentOf<Graph>()))
+                                graph->identifier.setValue(c, graph->identifier.value() == "Comp" ? w.name("g")
+                                                                                                   : std::string("Comp"));
+                        }});
+        rows.push_back({"MDLGraph::identifier.setValue", 1, [](World& w, ModificationContext& c) {
+                            if (MDLGraph* graph = w.any(w.contentOf<MDLGraph>()))
+                                graph->identifier.setValue(c, graph->identifier.value() == "inner" ? w.name("m")
+                                                                                                    : std::string("inner"));
+                        }});
+        // The free instance's path (now and then the synchronised one's) to
+        // the instanced graph's URL, the spare graph's or one naming none.
+        rows.push_back({"MDLGraphNodeImplementationMVXInstance::path.setValue", 1,
+                        [](World& w, ModificationContext& c) {
+                            MDLGraphNodeImplementationMVXInstance* instance =
+                                w.pick(4) == 0 && w.synced() ? w.synced() : w.unsynced();
+                            const std::string urls[] = {
+                                w.firstUrl,
+                                w.spareGraph() ? MDLGraphTesting::MDLGraphWorld::urlOf(w.spareGraph()) : w.firstUrl,
+                                "pkg:///nothing?dependency=33"};
+                            if (instance)
+                                instance->path.setValue(c, urls[w.pick(3)]);
+                        }});
+        rows.push_back({"MDLGraphNodeImplementationMDLGraphInstance::path.setValue", 1,
+                        [](World& w, ModificationContext& c) {
+                            MDLGraph* graph = w.any(w.contentOf<MDLGraph>());
+                            if (MDLGraphNodeImplementationMDLGraphInstance* instance = w.graphInstance())
+                                instance->path.setValue(c, graph && w.pick(3) != 0
+                                                               ? MDLGraphTesting::MDLGraphWorld::urlOf(graph)
+                                                               : std::string("pkg:///nothing?dependency=33"));
+                        }});
+        // An instanced constant renamed (to another's name now and then).
+        rows.push_back({"MDLOperandBase::name.setValue", 2, [](World& w, ModificationContext& c) {
+                            // The instance's own arguments are left: their
+                            // connectors follow the argument list, not the
+                            // arguments' names.
+                            std::vector<MDLOperandBase*> operands;
+                            if (MDLGraph* inner = w.inner()) {
+                                for (MDLGraphNode* node : inner->nodes.items()) {
+                                    if (auto* constant = node->implementation.childAs<
+                                            Zel::MDLData::Content::MDLGraphNodeImplementationConstant>())
+                                        for (MDLOperandBase* operand : constant->operands.items())
+                                            operands.push_back(operand);
+                                }
+                            }
+                            MDLOperandBase* operand = w.any(operands);
+                            MDLOperandBase* other = w.any(operands);
+                            if (operand)
+                                operand->name.setValue(c, other && w.pick(3) == 0 ? other->name.value() : w.name("a"));
+                        }});
+        rows.push_back({"Connection::identifier.setValue", 1, [anyLink](World& w, ModificationContext& c) {
+                            if (Connection* link = anyLink(w))
+                                link->identifier.setValue(c, w.name("c"));
+                        }});
+        rows.push_back({"Connection::connRef.setValue", 1, [anyLink](World& w, ModificationContext& c) {
+                            // Led to another node, it reads one of its outputs.
+                            Connection* link = anyLink(w);
+                            const auto [source, output] = anySource(w);
+                            if (link) {
+                                link->connRef.setValue(c, source);
+                                link->connRefOutput.setValue(c, output);
+                            }
+                        }});
+        rows.push_back({"Connection::connRefOutput.setValue", 1, [anyLink](World& w, ModificationContext& c) {
+                            Connection* link = anyLink(w);
+                            MDLGraphNode* source = link ? w.nodeOf(link->connRef.value()) : nullptr;
+                            auto* instance =
+                                source ? source->implementation.childAs<MDLGraphNodeImplementationMVXInstance>() : nullptr;
+                            OutputBridging* output = instance ? w.any(itemsOf(instance->outputBridgings)) : nullptr;
+                            if (output)
+                                link->connRefOutput.setValue(c, output->uid.value());
+                        }});
+        return rows;
+    }();
+    return table;
+}
+
+std::string xmlOf(const BaseObject* object)
+{
+    QString text;
+    Ptv::Data::XmlDataWriter writer(&text);
+    writer.writeDocument(object);
+    return text.toStdString();
+}
+
+/// The data the instances are kept in step with, as text.
+std::string dataText(const World& world)
+{
+    return xmlOf(world.comp) + xmlOf(world.mdl.graph);
+}
+
+std::size_t stateSize(const World& world)
+{
+    std::size_t size = 0;
+    if (const Graph* graph = world.compGraph())
+        size += graph->graphOutputs.size() + graph->paramInputs.size();
+    for (MDLGraphNode* node : world.nodesOf<MDLGraphNodeImplementationMVXInstance>()) {
+        const auto* instance = node->implementation.childAs<MDLGraphNodeImplementationMVXInstance>();
+        size += instance->outputBridgings.size() + instance->inputBridgings.size() + instance->mvxParameters.size()
+            + node->connections.size();
+    }
+    return size;
+}
+
+/// The live compositing graph the path names now, or null.
+Graph* namedGraph(const World& world, const std::string& path)
+{
+    auto* found = dynamic_cast<Graph*>(
+        Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(world.mdl.services.packages->getRoot().get(),
+                                                       QString::fromStdString(path))
+            .get());
+    return found && found->isAttachedToRoot() ? found : nullptr;
+}
+
+/// What an instance holds for the graph's inputs and outputs (not the
+/// uids drawn for it).
+std::string instanceText(const MDLGraphNodeImplementationMVXInstance& instance)
+{
+    std::ostringstream text;
+    for (const Parameter* parameter : instance.parameters.items())
+        text << "base " << parameter->name.value() << "\n";
+    for (const Parameter* parameter : instance.mvxParameters.items())
+        text << "parameter " << parameter->name.value() << "\n";
+    for (const InputBridging* bridging : instance.inputBridgings.items())
+        text << "input " << bridging->identifier.value() << "\n";
+    for (const OutputBridging* bridging : instance.outputBridgings.items())
+        text << "output " << bridging->identifier.value() << "\n";
+    return text.str();
+}
+
+/// The synchronised instance against a fresh build of an instance of the
+/// graph it was made of (while it is in step with it), and its node's
+/// links: only at bridgings that stand.
+std::string syncedBroken(World& world)
+{
+    MDLGraphNodeImplementationMVXInstance* instance = world.synced();
+    if (!instance || !instance->isAttachedToRoot() || !world.inStep)
+        return {};
+    Graph* graph = namedGraph(world, instance->path.value());
+    if (!graph || graph != world.first.get())
+        return {};
+    std::ostringstream broken;
+    const std::unique_ptr<MDLGraphNodeImplementationMVXInstance> fresh(
+        Zel::MDLDataControl::createMVXGraphInstanceImplementation(DataPointerBox<Graph>(graph)));
+    if (instanceText(*instance) != instanceText(*fresh))
+        broken << "the synchronised instance holds\n" << instanceText(*instance) << "where a fresh build holds\n"
+               << instanceText(*fresh);
+    std::set<std::uint32_t> outputs;
+    for (const OutputBridging* bridging : instance->outputBridgings.items())
+        outputs.insert(bridging->uid.value());
+    std::set<std::string> inputs{"$uvw"};
+    for (const InputBridging* bridging : instance->inputBridgings.items())
+        inputs.insert(bridging->localIdentifier.value());
+    for (const MDLGraphNode* node : world.mdl.graph->nodes.items()) {
+        for (const Connection* link : node->connections.items()) {
+            if (link->connRef.value() == world.syncedUid && !outputs.count(link->connRefOutput.value()))
+                broken << "link " << node->uid.value() << "." << link->identifier.value()
+                       << " reads an output bridging the instance has not (" << link->connRefOutput.value() << ")\n";
+            if (node->uid.value() == world.syncedUid && !inputs.count(link->identifier.value()))
+                broken << "the instance's link " << link->identifier.value() << " feeds no bridged input\n";
+        }
+    }
+    return broken.str();
+}
+
+/// What a node controller shows: names, its input connectors (identifier,
+/// label, description) and output connectors (identifier, uid, label).
+std::string controllerText(const Ptv::MVXDataControl::NodeController& controller, bool inputs = true)
+{
+    std::ostringstream text;
+    text << controller.getIdentifier().toStdString() << " / " << controller.getLabel().toStdString() << " / "
+         << controller.getDescription().toStdString() << " / "
+         << (controller.getReferencedGraphController() ? "refers" : "refers to none") << "\n";
+    // A compositing-graph instance's new input connectors come last on the
+    // node, whatever their bridgings' places: its inputs are compared in
+    // the order of their identifiers.
+    std::vector<std::string> connectors;
+    for (const auto* input : controller.getInputConnectorControllers())
+        connectors.push_back(" in " + input->getIdentifier() + " " + input->getLabel().toStdString() + " "
+                         + input->getDescription().toStdString() + "\n");
+    if (dynamic_cast<const Zel::MDLDataControl::MDLGraphNodeControllerMVXGraphInstance*>(&controller))
+        std::sort(connectors.begin(), connectors.end());
+    for (const std::string& input : connectors) {
+        if (inputs)
+            text << input;
+    }
+    for (const auto* output : controller.getOutputConnectorControllers())
+        text << " out " << output->getIdentifier() << " " << output->getOutputUid() << " "
+             << output->getLabel().toStdString() << "\n";
+    return text.str();
+}
+
+/// The instance nodes' controllers against those of a graph controller
+/// built afresh on the data.
+std::string controllersBroken(World& world)
+{
+    MDLGraphController* live = world.mdl.controller();
+    const auto fresh = std::make_unique<MDLGraphController>(MDLGraphController::GraphBox(world.mdl.graph));
+    fresh->initializeNodeControllers();
+    if (!live || !fresh)
+        return "no graph controller\n";
+    std::ostringstream broken;
+    for (const std::uint32_t uid : {world.syncedUid, world.freeUid, world.graphInstanceUid}) {
+        const auto* was = live->findNodeController(uid);
+        const auto* now = fresh->findNodeController(uid);
+        if (!was && !now)
+            continue;
+        const bool inputs = uid != world.graphInstanceUid || !world.constantsMissed;
+        const std::string liveText = was ? controllerText(*was, inputs) : "none\n";
+        const std::string freshText = now ? controllerText(*now, inputs) : "none\n";
+        if (liveText != freshText)
+            broken << "the controller of node " << uid << " shows\n" << liveText << "where one built afresh shows\n"
+                   << freshText;
+    }
+    return broken.str();
+}
+
+/// Runs the change as a command and takes it back; the checks run between.
+std::string probe(World& world, const std::function<void(ModificationContext&)>& change,
+                  const std::function<std::string()>& check)
+{
+    const std::string before = dataText(world);
+    auto& services = world.mdl.services;
+    services.executed.clear();
+    services.modifier->executeModification(
+        [&change](ModificationContext& context) {
+            change(context);
+            return true;
+        },
+        QStringLiteral("Probe"));
+    std::string broken = check();
+    const auto command =
+        services.executed.isEmpty() ? nullptr : services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
+    if (command && !command->undo())
+        broken += "the probe was not taken back\n";
+    services.executed.clear();
+    if (dataText(world) != before)
+        broken += "the probe taken back left the data otherwise than before it\n";
+    return broken;
+}
+
+/// Whom the synchronised instance and the controllers follow: a value
+/// input added to each compositing graph of the package and its first
+/// output renamed reach the instance from the graph its path names only
+/// (the output's bridging only while the instance is in step with it);
+/// the controllers then equal ones built afresh.
+std::string followingBroken(World& world)
+{
+    MDLGraphNodeImplementationMVXInstance* instance = world.synced();
+    if (!instance || !instance->isAttachedToRoot())
+        return controllersBroken(world);
+    const std::vector<Graph*> graphs = world.contentOf<Graph>();
+    Graph* named = namedGraph(world, instance->path.value());
+    return probe(
+        world,
+        [&](ModificationContext& context) {
+            for (Graph* graph : graphs) {
+                const std::string uid = std::to_string(graph->uid.value());
+                graph->paramInputs.pushBack(context, newInput(world, "probe" + uid, false));
+                if (!graph->graphOutputs.empty())
+                    graph->graphOutputs.itemAt(0)->identifier.setValue(context, "probeout" + uid);
+            }
+        },
+        [&]() {
+            std::set<std::string> parameters;
+            for (const Parameter* parameter : instance->mvxParameters.items()) {
+                if (parameter->name.value().rfind("probe", 0) == 0)
+                    parameters.insert(parameter->name.value());
+            }
+            std::set<std::string> outputs;
+            for (const OutputBridging* bridging : instance->outputBridgings.items()) {
+                if (bridging->identifier.value().rfind("probeout", 0) == 0)
+                    outputs.insert(bridging->identifier.value());
+            }
+            std::set<std::string> expected;
+            std::set<std::string> expectedOutputs;
+            if (named) {
+                expected.insert("probe" + std::to_string(named->uid.value()));
+                if (!named->graphOutputs.empty())
+                    expectedOutputs.insert("probeout" + std::to_string(named->uid.value()));
+            }
+            std::string broken;
+            const auto text = [](const std::set<std::string>& names) {
+                std::string joined;
+                for (const std::string& name : names)
+                    joined += " " + name;
+                return joined.empty() ? std::string(" none") : joined;
+            };
+            if (parameters != expected)
+                broken += "an input added to each graph gave the instance the parameters" + text(parameters)
+                    + " where the path names " + (named ? "graph " + std::to_string(named->uid.value()) : "none")
+                    + "\n";
+            const bool outputsFollowed =
+                world.inStep && named == world.first.get() ? outputs == expectedOutputs
+                                                           : std::includes(expectedOutputs.begin(), expectedOutputs.end(),
+                                                                           outputs.begin(), outputs.end());
+            if (!outputsFollowed)
+                broken += "an output of each graph renamed gave the instance the bridgings" + text(outputs)
+                    + " where the path names " + (named ? "graph " + std::to_string(named->uid.value()) : "none")
+                    + "\n";
+            return broken + controllersBroken(world);
+        });
+}
+
+/// The listener of the instanced graph's outputs and inputs that, armed,
+/// renames one, adds one or removes one inside the delivery.
+struct EditingListener
+{
+    explicit EditingListener(World& world)
+        : world(world)
+    {
+        bridge.connect([this](const Ptv::Data::DataMessage& message) {
+            ModificationContext* context = ModificationContext::ofCommand(message.context);
+            Graph* graph = this->world.compGraph();
+            if (this->world.afterFailure && context)
+                this->world.heardFailure = true;
+            if (!this->world.listenerArmed || !context || !graph || !graph->isAttachedToRoot())
+                return;
+            this->world.listenerArmed = false;
+            const bool outputs = this->world.pick(2) == 0;
+            if (std::getenv("INSTANCE_EDITS_DEBUG"))
+                std::fprintf(stderr, "listener edits the %s in %s context\n", outputs ? "outputs" : "inputs",
+                             context == this->world.nestedContext ? "the nested" : "an outer");
+            ContainerListBase& list =
+                outputs ? static_cast<ContainerListBase&>(graph->graphOutputs) : graph->paramInputs;
+            switch (this->world.pick(3)) {
+            case 0:
+                if (outputs && !graph->graphOutputs.empty())
+                    this->world.any(itemsOf(graph->graphOutputs))->identifier.setValue(*context, this->world.name("l"));
+                else if (!outputs && !graph->paramInputs.empty())
+                    this->world.any(itemsOf(graph->paramInputs))->identifier.setValue(*context, this->world.name("l"));
+                break;
+            case 1: {
+                const std::size_t at = this->world.pick(list.size() + 1);
+                list.insert(*context, at,
+                            outputs ? static_cast<BaseObject*>(newOutput(this->world)) : newInput(this->world));
+                break;
+            }
+            default:
+                if (!list.empty())
+                    list.eraseObject(*context, list.at(this->world.pick(list.size())));
+                break;
+            }
+        });
+    }
+    void follow()
+    {
+        Graph* graph = world.compGraph();
+        if (graph == box.get())
+            return;
+        stop();
+        if (graph) {
+            graph->graphOutputs.addListener(bridge);
+            graph->paramInputs.addListener(bridge);
+            box = DataPointerBox<Graph>(graph);
+        }
+    }
+    void stop()
+    {
+        if (Graph* followed = box.get()) {
+            followed->graphOutputs.removeListener(&bridge);
+            followed->paramInputs.removeListener(&bridge);
+        }
+        box.reset();
+    }
+    ~EditingListener() { stop(); }
+
+    World& world;
+    Ptv::Data::ListenerBridge<5, Ptv::Data::MessageKind::OwnChanges> bridge;
+    DataPointerBox<Graph> box;
+};
+
+/// The packages: "comp" (uid 33) holds "Comp" (the connectable input "A",
+/// the value input "B", the outputs "out" and "mask"), the spare "Spare",
+/// the MDL graph "inner" (exposed constants "roughness" and "gloss") and
+/// the spare MDL graph "outer"; "lib"'s graph holds two instance nodes of
+/// "Comp" made by its controller (the first synchronised), a reader of the
+/// first's first output feeding its bridged input, and an instance of
+/// "inner" with two arguments.
+void build(World& world)
+{
+    auto& services = world.mdl.services;
+    // The program's notifier: it tells what enters the live tree (a graph
+    // an undo or a redo brings back arrives).
+    const auto notifier = services.registration.add(new Ptv::MVXDataControl::DataNotifier());
+    notifier->addFunctor(new Ptv::MVXDataControl::DataDynamicFactory<Ptv::MVXDataControl::Behavior::SyncCompInstance>());
+    notifier->setRoot(DataPointerBox<BaseObject>(services.packages->getRoot().get()));
+    world.comp = PackagesListFixture::Services::newPackage("comp");
+    auto* graph = new Graph();
+    graph->identifier.setValueNoHistory("Comp");
+    graph->uid.setValueNoHistory(20);
+    graph->paramInputs.pushBackNoHistory(newInput(world, "A", true));
+    graph->paramInputs.pushBackNoHistory(newInput(world, "B", false));
+    for (const char* name : {"out", "mask"}) {
+        GraphOutput* output = newOutput(world);
+        output->identifier.setValueNoHistory(name);
+        graph->graphOutputs.pushBackNoHistory(output);
+    }
+    world.comp->content.pushBackNoHistory(graph);
+    auto* spare = new Graph();
+    spare->identifier.setValueNoHistory("Spare");
+    spare->uid.setValueNoHistory(21);
+    spare->paramInputs.pushBackNoHistory(newInput(world, "y0", false));
+    GraphOutput* x0 = newOutput(world);
+    x0->identifier.setValueNoHistory("x0");
+    spare->graphOutputs.pushBackNoHistory(x0);
+    world.comp->content.pushBackNoHistory(spare);
+    for (const auto& [identifier, uid] : {std::pair<const char*, std::uint32_t>{"inner", 101}, {"outer", 102}}) {
+        auto* mdl = new MDLGraph();
+        mdl->identifier.setValueNoHistory(identifier);
+        mdl->uid.setValueNoHistory(uid);
+        world.comp->content.pushBackNoHistory(mdl);
+    }
+    MDLGraph* inner = world.inner();
+    inner->nodes.pushBackNoHistory(newConstant(world, "roughness"));
+    inner->nodes.pushBackNoHistory(newConstant(world, "gloss"));
+    services.packages->registerPackages({PackagesListFixture::Services::record(
+        world.comp, 33, QDir(services.folder.path()).filePath(QStringLiteral("comp.mvx")))});
+    world.first = DataPointerBox<Graph>(graph);
+    world.firstUrl = MDLGraphTesting::MDLGraphWorld::urlOf(graph);
+
+    MDLGraphController* controller = world.mdl.controller();
+    const MDLGraphController::ObjectBox instanced(graph);
+    world.syncedUid = controller->addMVXGraphInstanceNode(instanced)->getMDLNode()->uid.value();
+    world.freeUid = controller->addMVXGraphInstanceNode(instanced)->getMDLNode()->uid.value();
+    world.synchronised = DataPointerBox<MDLGraphNodeImplementationMVXInstance>(
+        world.nodeOf(world.syncedUid)->implementation.childAs<MDLGraphNodeImplementationMVXInstance>());
+    world.sync = SyncMDLMvxInstance::create();
+    world.sync->setup(world.synced(), nullptr);
+    world.secondSync = SyncMDLMvxInstance::create();
+    world.secondSync->setup(world.unsynced(), nullptr);
+    world.readerUid = 900;
+    world.graphInstanceUid = 901;
+    services.modifier->executeModification(
+        [&](ModificationContext& context) {
+            auto* reader = new MDLGraphNode();
+            reader->uid.setValueNoHistory(world.readerUid);
+            auto* constant = new Zel::MDLData::Content::MDLGraphNodeImplementationConstant();
+            constant->operands.pushBackNoHistory(MDLGraphTesting::valueOperand("reader", "float", "0").release());
+            reader->implementation.setNoHistory(constant);
+            world.mdl.graph->nodes.pushBack(context, reader);
+            auto* instance = new MDLGraphNodeImplementationMDLGraphInstance();
+            instance->path.setValueNoHistory(MDLGraphTesting::MDLGraphWorld::urlOf(inner));
+            for (const char* name : {"roughness", "gloss"}) {
+                auto argument = MDLGraphTesting::valueOperand(name, "mdl::float", "0.25");
+                argument->metaData.acceptConnection.setValueNoHistory(true);
+                instance->operands.pushBackNoHistory(argument.release());
+            }
+            auto* node = new MDLGraphNode();
+            node->uid.setValueNoHistory(world.graphInstanceUid);
+            node->implementation.setNoHistory(instance);
+            world.mdl.graph->nodes.pushBack(context, node);
+            return true;
+        },
+        QStringLiteral("nodes"));
+    services.modifier->executeModification(
+        [&](ModificationContext& context) {
+            MDLGraphNodeImplementationMVXInstance* synced = world.synced();
+            auto* read = new Connection();
+            read->identifier.setValueNoHistory("reader");
+            read->connRef.setValueNoHistory(world.syncedUid);
+            read->connRefOutput.setValueNoHistory(synced->outputBridgings.itemAt(0)->uid.value());
+            world.nodeOf(world.readerUid)->connections.pushBack(context, read);
+            auto* feed = new Connection();
+            feed->identifier.setValueNoHistory(synced->inputBridgings.itemAt(0)->localIdentifier.value());
+            feed->connRef.setValueNoHistory(world.readerUid);
+            world.nodeOf(world.syncedUid)->connections.pushBack(context, feed);
+            return true;
+        },
+        QStringLiteral("links"));
+    services.executed.clear();
+}
+
+/// Whether the MDL graph the graph instance's path names holds a constant.
+bool hasConstant(const World& world)
+{
+    MDLGraphNodeImplementationMDLGraphInstance* instance = world.graphInstance();
+    auto* graph = instance ? dynamic_cast<MDLGraph*>(
+                                 Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(
+                                     world.mdl.services.packages->getRoot().get(), QString::fromStdString(instance->path.value()))
+                                     .get())
+                           : nullptr;
+    if (!graph)
+        return false;
+    for (const MDLGraphNode* node : graph->nodes.items()) {
+        if (node->implementation.childAs<Zel::MDLData::Content::MDLGraphNodeImplementationConstant>())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<std::string> editOperations()
+{
+    std::vector<std::string> names;
+    for (const Operation& operation : mdlOperations())
+        names.push_back(operation.name);
+    return names;
+}
+
+EditRun runEditSeed(unsigned seed, std::size_t steps)
+{
+    EditRun run;
+    // The uids drawn read the clock and a counter of the process: a seed
+    // draws the same ones whenever and after whatever it runs.
+    Ptv::MVXData::UidGenerator::setClock([] { return std::int64_t(1000000000); });
+    Ptv::MVXData::UidGenerator::resetCounter();
+    const auto clock = qScopeGuard([] { Ptv::MVXData::UidGenerator::setClock({}); });
+    World world(seed);
+    build(world);
+    EditingListener listener(world);
+    const std::vector<Operation>& table = mdlOperations();
+    for (std::size_t number = 0; number < steps; ++number) {
+        const Operation& operation = InstanceEditDraws::drawRow(world, table);
+        const Frame frame = InstanceEditDraws::frames[world.pick(std::size(InstanceEditDraws::frames))];
+        listener.follow();
+        world.listenerArmed = world.pick(3) == 0;
+        const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
+            + operation.name + " (" + InstanceEditDraws::frameName(frame)
+            + (world.listenerArmed ? ", a listener editing" : "") + ")";
+        if (std::getenv("INSTANCE_EDITS_DEBUG"))
+            std::fprintf(stderr, "%s\n%s\n", what.c_str(), dataText(world).c_str());
+        std::string broken = InstanceEditDraws::runInFrame(
+            world.mdl.services, world, frame, [&](ModificationContext& context) { operation.run(world, context); },
+            [&](ModificationContext& context) {
+                world.mdl.package->desc.setValue(context, world.mdl.package->desc.value() + "+");
+            },
+            [&] { return dataText(world); });
+        world.listenerArmed = false;
+        if (MDLGraphNodeImplementationMVXInstance* synced = world.synced();
+            !synced || namedGraph(world, synced->path.value()) != world.first.get())
+            world.inStep = false;
+        if (!hasConstant(world))
+            world.constantsMissed = true;
+        if (broken.empty())
+            broken = syncedBroken(world);
+        if (broken.empty())
+            broken = followingBroken(world);
+        run.largestState = std::max(run.largestState, stateSize(world));
+        run.steps = number + 1;
+        if (!broken.empty()) {
+            if (std::getenv("INSTANCE_EDITS_DEBUG"))
+                std::fprintf(stderr, "%s: after\n%s\n", what.c_str(), dataText(world).c_str());
+            run.failure = what + ": " + broken;
+            return run;
+        }
+    }
+    return run;
+}
+
+} // namespace MDLInstanceEditTest

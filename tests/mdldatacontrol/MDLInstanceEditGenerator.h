@@ -1,0 +1,47 @@
+#pragma once
+
+// A random tester of the edits an MDL graph's instance nodes are kept in
+// step through: a package "comp" holding the compositing graph "Comp" (and
+// a spare one) and the MDL graph "inner", a package whose MDL graph holds
+// two instance nodes of "Comp" (the first kept in step by a
+// synchronisation, the second's bridgings edited as they stand), a node
+// reading the first's output and feeding its bridged input, and an
+// instance node of "inner", with the graph's controller live. Each step
+// draws an edit from a table holding every recorded edit of the data those
+// nodes' synchronisation and controllers follow (the lists' edits and the
+// attributes' changes; scripts/check-instance-edits.sh fails when one is
+// in no row) and runs it in a frame drawn from plain, nested, nested and
+// failing, cancelled after delivery, undone and redone, now and then with a
+// listener that edits the instanced graph during the delivery. After each
+// step: what a frame takes back is as before the step, a redo is as the
+// edit made; the synchronised instance follows the compositing graph its
+// path names now and no other (an input and an output rename made in each
+// graph of the package, then taken back, reach it from that graph only);
+// while that graph is the one it was made of, it holds what a fresh build
+// of an instance of it holds and links only at bridgings that stand; and
+// each instance node's controller equals one built afresh on the data.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace MDLInstanceEditTest {
+
+/// What one seed did: the failure (empty when none), the steps made and
+/// the largest state met (outputs, inputs and bridgings).
+struct EditRun
+{
+    std::string failure;
+    std::size_t steps = 0;
+    std::size_t largestState = 0;
+};
+
+/// Makes `steps` steps from the seed, checking after each; ends at the
+/// first failure.
+EditRun runEditSeed(unsigned seed, std::size_t steps);
+
+/// The names of the edits the steps draw from ("Graph::graphOutputs.insert",
+/// "Graph::identifier.setValue"), each once.
+std::vector<std::string> editOperations();
+
+} // namespace MDLInstanceEditTest

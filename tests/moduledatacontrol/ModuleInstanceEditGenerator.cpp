@@ -1,0 +1,746 @@
+#include "ModuleInstanceEditGenerator.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include <QScopeGuard>
+
+#include "MVXInstanceFixture.h"
+#include "data/DataMessage.h"
+#include "data/ListenerBridge.h"
+#include "data/XmlDataWriter.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
+#include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
+#include "mdldata/content/MDLOperandValue.h"
+#include "moduledatacontrol/MDLGraphIsAliveChangeNotifier.h"
+#include "moduledatacontrol/ModuleNodeControllerMVXInstance.h"
+#include "moduledatacontrol/SyncModuleMVXInstance.h"
+#include "mvxdata/content/Connection.h"
+#include "mvxdata/content/ConstantValues.h"
+#include "mvxdata/content/Graph.h"
+#include "mvxdata/content/GraphOutput.h"
+#include "module/PropertyDesc.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/PackagesList.h"
+#include "mvxdata/content/ParamInput.h"
+#include "mvxdata/content/UidGenerator.h"
+#include "mvxdata/desc/Parameter.h"
+#include "mvxdatacontrol/content/DataComponent.h"
+#include "mvxdatacontrol/data/UrlTools.h"
+#include "mvxdatacontrol/graph/OutputConnectorController.h"
+#include "mvxdatacontrol/io/DataNotifier.h"
+#include "mvxdatacontrol/params/ParameterController.h"
+#include "mvxdatacontrol/params/ParametersController.h"
+#include "support/InstanceEditDraws.h"
+
+namespace ModuleInstanceEditTest {
+
+using Ptv::Data::BaseObject;
+using Ptv::Data::ContainerListBase;
+using Ptv::Data::DataPointerBox;
+using Ptv::Data::ModificationContext;
+using Ptv::MVXData::Content::Connection;
+using Ptv::MVXData::Content::Graph;
+using Ptv::MVXData::Content::GraphOutput;
+using Ptv::MVXData::Content::ParamInput;
+using Zel::MDLData::Content::MDLGraphNode;
+using Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance;
+using Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance;
+using Zel::MDLData::Content::MDLOperandBase;
+using Zel::ModuleDataControl::Behavior::SyncModuleMVXInstance;
+
+namespace {
+
+using InstanceEditDraws::Frame;
+
+/// The module graph world of the fixture of compositing-graph instances.
+struct Fixture : ModuleGraphFixture::MVXInstanceTest
+{
+    void TestBody() override {}
+    using MVXInstanceTest::addInstanceNode;
+    using MVXInstanceTest::addMVXInstanceNode;
+    using MVXInstanceTest::compController;
+    using MVXInstanceTest::compPackage;
+    using MVXInstanceTest::component;
+    using MVXInstanceTest::controller;
+    using MVXInstanceTest::graph;
+    using MVXInstanceTest::package;
+    using MVXInstanceTest::services;
+};
+
+/// The packages, graphs and nodes a seed edits, and its draws.
+struct World : InstanceEditDraws::Draws
+{
+    explicit World(unsigned seed)
+        : Draws(seed)
+    {
+    }
+
+    std::vector<Graph*> graphs() const
+    {
+        std::vector<Graph*> found;
+        for (BaseObject* item : fixture.compPackage->content) {
+            if (auto* graph = dynamic_cast<Graph*>(item))
+                found.push_back(graph);
+        }
+        return found;
+    }
+    Graph* named(const std::string& identifier) const
+    {
+        for (Graph* graph : graphs()) {
+            if (graph->identifier.value() == identifier)
+                return graph;
+        }
+        return nullptr;
+    }
+    Graph* compGraph() const { return named("Comp"); }
+    Graph* spareGraph() const { return named("Spare"); }
+    MDLGraphNode* nodeOf(std::uint32_t uid) const
+    {
+        for (MDLGraphNode* node : fixture.graph->nodes.items()) {
+            if (node->uid.value() == uid)
+                return node;
+        }
+        return nullptr;
+    }
+    MDLGraphNodeImplementationMDLInstance* instanceOf(std::uint32_t uid) const
+    {
+        MDLGraphNode* node = nodeOf(uid);
+        return node ? node->implementation.childAs<MDLGraphNodeImplementationMDLInstance>() : nullptr;
+    }
+
+    Fixture fixture;
+    std::uint32_t nextUid = 10000;
+    static constexpr std::uint32_t firstUid = 1;
+    static constexpr std::uint32_t secondUid = 2;
+    static constexpr std::uint32_t compositingUid = 3;
+    static constexpr std::uint32_t readerUid = 4;
+    SyncModuleMVXInstance firstSync;
+    SyncModuleMVXInstance secondSync;
+    /// The graph the instances were made of, its URL, the base parameters'
+    /// operand names, and whether the first instance was in step with it
+    /// since the start (its path naming it after every step).
+    DataPointerBox<Graph> first;
+    std::string firstUrl;
+    std::vector<std::string> baseNames;
+    bool inStep = true;
+};
+
+template <typename T>
+std::vector<T*> itemsOf(const Ptv::Data::ContainerList<T>& list)
+{
+    std::vector<T*> items;
+    for (T* item : list.items())
+        items.push_back(item);
+    return items;
+}
+
+GraphOutput* newOutput(World& world)
+{
+    auto* output = new GraphOutput();
+    output->identifier.setValueNoHistory(world.name("n"));
+    output->uid.setValueNoHistory(world.nextUid++);
+    return output;
+}
+
+/// A value input holds a default value of its type.
+ParamInput* newInput(World& world, const std::string& identifier, bool connectable)
+{
+    auto* input = new ParamInput();
+    input->identifier.setValueNoHistory(identifier);
+    input->uid.setValueNoHistory(world.nextUid++);
+    input->isConnectable.setValueNoHistory(connectable);
+    input->type.setValueNoHistory(connectable ? 1u : 256u);
+    if (!connectable) {
+        auto* value = new Ptv::MVXData::Content::ConstantValueFloat1();
+        value->setValueNoHistory(Ptv::Data::Vec<float, 1>(0.5F));
+        input->defaultValue.setNoHistory(value);
+    }
+    return input;
+}
+
+ParamInput* newInput(World& world)
+{
+    const std::string identifier = world.name("p");
+    return newInput(world, identifier, world.pick(3) == 0);
+}
+
+/// A compositing graph "Comp" when the package holds none (an instanced
+/// graph arriving), else one of another name.
+Graph* newGraph(World& world)
+{
+    auto* graph = new Graph();
+    graph->identifier.setValueNoHistory(world.compGraph() ? world.name("g") : std::string("Comp"));
+    graph->uid.setValueNoHistory(world.nextUid++);
+    graph->graphOutputs.pushBackNoHistory(newOutput(world));
+    graph->paramInputs.pushBackNoHistory(newInput(world, world.name("p"), false));
+    return graph;
+}
+
+/// An operand of the second instance: named after an input of the
+/// instanced graph (mostly), or not.
+MDLOperandBase* newOperand(World& world)
+{
+    auto* operand = new Zel::MDLData::Content::MDLOperandValue();
+    Graph* graph = world.compGraph();
+    ParamInput* input = graph && world.pick(3) != 0 ? world.any(itemsOf(graph->paramInputs)) : nullptr;
+    operand->name.setValueNoHistory(input ? input->identifier.value() : world.name("o"));
+    operand->type.setValueNoHistory("float");
+    operand->value.setValueNoHistory("0.25");
+    return operand;
+}
+
+/// The nodes whose links are edited: the reader and the second instance.
+std::vector<MDLGraphNode*> linkHolders(const World& world)
+{
+    std::vector<MDLGraphNode*> holders;
+    for (const std::uint32_t uid : {World::readerUid, World::secondUid}) {
+        if (MDLGraphNode* node = world.nodeOf(uid))
+            holders.push_back(node);
+    }
+    return holders;
+}
+
+/// An instance node and one of the outputs of the graph its path names (the
+/// reader and 0 when there is none).
+std::pair<std::uint32_t, std::uint32_t> anySource(World& world)
+{
+    const std::uint32_t uid = world.pick(2) == 0 ? World::firstUid : World::secondUid;
+    MDLGraphNodeImplementationMDLInstance* instance = world.instanceOf(uid);
+    const auto graph = instance ? SyncModuleMVXInstance::resolveGraph(*instance) : SyncModuleMVXInstance::GraphBox();
+    GraphOutput* output = graph ? world.any(itemsOf(graph->graphOutputs)) : nullptr;
+    return output ? std::pair{uid, output->uid.value()} : std::pair{World::readerUid, 0u};
+}
+
+/// A link from an output of an instance node into an input of the reader
+/// or of the second instance (an operand's name, mostly).
+Connection* newLink(World& world)
+{
+    auto* link = new Connection();
+    link->identifier.setValueNoHistory(world.name("c"));
+    if (MDLGraphNodeImplementationMDLInstance* second = world.instanceOf(World::secondUid); second && world.pick(2) == 0) {
+        if (MDLOperandBase* operand = world.any(itemsOf(second->operands)))
+            link->identifier.setValueNoHistory(operand->name.value());
+    }
+    const auto [source, output] = anySource(world);
+    link->connRef.setValueNoHistory(source);
+    link->connRefOutput.setValueNoHistory(output);
+    return link;
+}
+
+using ListTarget = InstanceEditDraws::ListTarget<World>;
+using Operation = InstanceEditDraws::Operation<World>;
+
+const std::vector<ListTarget>& moduleListTargets()
+{
+    static const std::vector<ListTarget> targets{
+        {"Graph::graphOutputs",
+         [](World& w) -> ContainerListBase* { return w.compGraph() ? &w.compGraph()->graphOutputs : nullptr; },
+         [](World& w) -> ContainerListBase* { return w.spareGraph() ? &w.spareGraph()->graphOutputs : nullptr; },
+         [](World& w) -> BaseObject* { return newOutput(w); }},
+        {"Graph::paramInputs",
+         [](World& w) -> ContainerListBase* { return w.compGraph() ? &w.compGraph()->paramInputs : nullptr; },
+         [](World& w) -> ContainerListBase* { return w.spareGraph() ? &w.spareGraph()->paramInputs : nullptr; },
+         [](World& w) -> BaseObject* { return newInput(w); }},
+        {"Package::content", [](World& w) -> ContainerListBase* { return &w.fixture.compPackage->content; },
+         [](World& w) -> ContainerListBase* { return &w.fixture.compPackage->content; },
+         [](World& w) -> BaseObject* { return newGraph(w); }},
+        {"MDLGraphNodeImplementationMDLInstance::operands",
+         [](World& w) -> ContainerListBase* {
+             MDLGraphNodeImplementationMDLInstance* second = w.instanceOf(World::secondUid);
+             return second ? &second->operands : nullptr;
+         },
+         [](World&) -> ContainerListBase* { return nullptr; }, [](World& w) -> BaseObject* { return newOperand(w); }},
+        {"MDLGraphNode::connections",
+         [](World& w) -> ContainerListBase* {
+             MDLGraphNode* node = w.any(linkHolders(w));
+             return node ? &node->connections : nullptr;
+         },
+         [](World& w) -> ContainerListBase* {
+             MDLGraphNode* node = w.any(linkHolders(w));
+             return node ? &node->connections : nullptr;
+         },
+         [](World& w) -> BaseObject* { return newLink(w); }},
+    };
+    return targets;
+}
+
+/// Every recorded edit of what the module graph's instance nodes are kept
+/// in step through: the lists' edits of the compositing graphs' outputs
+/// and inputs, the package's content, the second instance's operands and
+/// the nodes' links; the attributes' changes of the outputs, inputs,
+/// graphs, paths, operands and links.
+const std::vector<Operation>& moduleOperations()
+{
+    static const std::vector<Operation> table = [] {
+        std::vector<Operation> rows;
+        InstanceEditDraws::addListRows<World>(rows, moduleListTargets(), [](const std::string& target) {
+            return target == "Graph::graphOutputs" || target == "Graph::paramInputs" ? 3 : 1;
+        });
+        // Mostly of the instanced graph, now and then of another.
+        const auto anyGraph = [](World& w) -> Graph* {
+            return w.pick(4) != 0 && w.compGraph() ? w.compGraph() : w.any(w.graphs());
+        };
+        const auto anyLink = [](World& w) -> Connection* {
+            MDLGraphNode* node = w.any(linkHolders(w));
+            return node ? w.any(itemsOf(node->connections)) : nullptr;
+        };
+        rows.push_back({"GraphOutput::identifier.setValue", 4, [anyGraph](World& w, ModificationContext& c) {
+                            Graph* graph = anyGraph(w);
+                            if (GraphOutput* output = graph ? w.any(itemsOf(graph->graphOutputs)) : nullptr)
+                                output->identifier.setValue(c, w.name("r"));
+                        }});
+        // A new name, or two inputs swapping theirs.
+        rows.push_back({"ParamInput::identifier.setValue", 6, [anyGraph](World& w, ModificationContext& c) {
+                            Graph* graph = anyGraph(w);
+                            ParamInput* input = graph ? w.any(itemsOf(graph->paramInputs)) : nullptr;
+                            ParamInput* other = graph ? w.any(itemsOf(graph->paramInputs)) : nullptr;
+                            if (!input)
+                                return;
+                            if (other && other != input && w.pick(3) == 0) {
+                                const std::string mine = input->identifier.value();
+                                input->identifier.setValue(c, other->identifier.value());
+                                other->identifier.setValue(c, mine);
+                            } else {
+                                input->identifier.setValue(c, w.name("q"));
+                            }
+                        }});
+        rows.push_back({"ParamInput::type.setValue", 2, [anyGraph](World& w, ModificationContext& c) {
+                            Graph* graph = anyGraph(w);
+                            if (ParamInput* input = graph ? w.any(itemsOf(graph->paramInputs)) : nullptr)
+                                input->type.setValue(c, input->type.value() == 256u ? 16u : 256u);
+                        }});
+        rows.push_back({"ParamInput::isConnectable.setValue", 3, [anyGraph](World& w, ModificationContext& c) {
+                            Graph* graph = anyGraph(w);
+                            if (ParamInput* input = graph ? w.any(itemsOf(graph->paramInputs)) : nullptr)
+                                input->isConnectable.setValue(c, !input->isConnectable.value());
+                        }});
+        // A compositing graph renamed away from the instanced one's name, or
+        // another renamed to it.
+        rows.push_back({"Graph::identifier.setValue", 2, [](World& w, ModificationContext& c) {
+                            if (Graph* graph = w.any(w.graphs()))
+                                graph->identifier.setValue(c, graph->identifier.value() == "Comp" ? w.name("g")
+                                                                                                   : std::string("Comp"));
+                        }});
+        // The second instance's path (now and then the first's) to the
+        // instanced graph's URL, the spare graph's or one naming none.
+        rows.push_back({"MDLGraphNodeImplementationMDLInstance::mdlPath.setValue", 1,
+                        [](World& w, ModificationContext& c) {
+                            MDLGraphNodeImplementationMDLInstance* instance =
+                                w.instanceOf(w.pick(4) == 0 ? World::firstUid : World::secondUid);
+                            const std::string urls[] = {
+                                w.firstUrl,
+                                w.spareGraph() ? Ptv::MVXDataControl::UrlTools::getObjectUrl(w.spareGraph()).toStdString()
+                                               : w.firstUrl,
+                                "pkg:///nothing?dependency=0"};
+                            if (instance)
+                                instance->mdlPath.setValue(c, urls[w.pick(3)]);
+                        }});
+        rows.push_back({"MDLGraphNodeImplementationMVXInstance::path.setValue", 1, [](World& w, ModificationContext& c) {
+                            MDLGraphNode* node = w.nodeOf(World::compositingUid);
+                            auto* instance =
+                                node ? node->implementation.childAs<MDLGraphNodeImplementationMVXInstance>() : nullptr;
+                            Graph* graph = w.any(w.graphs());
+                            if (instance)
+                                instance->path.setValue(
+                                    c, graph && w.pick(3) != 0
+                                           ? Ptv::MVXDataControl::UrlTools::getObjectUrl(graph).toStdString()
+                                           : std::string("pkg:///nothing?dependency=0"));
+                        }});
+        rows.push_back({"MDLOperandBase::name.setValue", 1, [](World& w, ModificationContext& c) {
+                            MDLGraphNodeImplementationMDLInstance* second = w.instanceOf(World::secondUid);
+                            if (MDLOperandBase* operand = second ? w.any(itemsOf(second->operands)) : nullptr)
+                                operand->name.setValue(c, w.name("o"));
+                        }});
+        rows.push_back({"Connection::identifier.setValue", 1, [anyLink](World& w, ModificationContext& c) {
+                            if (Connection* link = anyLink(w))
+                                link->identifier.setValue(c, w.name("c"));
+                        }});
+        // Led to another node, a link reads one of its outputs.
+        rows.push_back({"Connection::connRef.setValue", 1, [anyLink](World& w, ModificationContext& c) {
+                            Connection* link = anyLink(w);
+                            const auto [source, output] = anySource(w);
+                            if (link) {
+                                link->connRef.setValue(c, source);
+                                link->connRefOutput.setValue(c, output);
+                            }
+                        }});
+        rows.push_back({"Connection::connRefOutput.setValue", 1, [anyLink](World& w, ModificationContext& c) {
+                            Connection* link = anyLink(w);
+                            MDLGraphNodeImplementationMDLInstance* instance =
+                                link ? w.instanceOf(link->connRef.value()) : nullptr;
+                            const auto graph =
+                                instance ? SyncModuleMVXInstance::resolveGraph(*instance) : SyncModuleMVXInstance::GraphBox();
+                            if (GraphOutput* output = graph ? w.any(itemsOf(graph->graphOutputs)) : nullptr)
+                                link->connRefOutput.setValue(c, output->uid.value());
+                        }});
+        return rows;
+    }();
+    return table;
+}
+
+std::string xmlOf(const BaseObject* object)
+{
+    QString text;
+    Ptv::Data::XmlDataWriter writer(&text);
+    writer.writeDocument(object);
+    return text.toStdString();
+}
+
+/// The data the instances are kept in step with, as text.
+std::string dataText(const World& world)
+{
+    return xmlOf(world.fixture.compPackage) + xmlOf(world.fixture.graph);
+}
+
+std::size_t stateSize(const World& world)
+{
+    std::size_t size = 0;
+    if (const Graph* graph = world.compGraph())
+        size += graph->graphOutputs.size() + graph->paramInputs.size();
+    for (const MDLGraphNode* node : world.fixture.graph->nodes.items()) {
+        size += node->connections.size();
+        if (const auto* instance = node->implementation.childAs<MDLGraphNodeImplementationMDLInstance>())
+            size += instance->operands.size();
+    }
+    return size;
+}
+
+/// The live compositing graph the instance's path names now, or null.
+Graph* namedGraph(const MDLGraphNodeImplementationMDLInstance& instance)
+{
+    const auto graph = SyncModuleMVXInstance::resolveGraph(instance);
+    return graph && graph->isAttachedToRoot() ? graph.get() : nullptr;
+}
+
+/// What a first synchronisation with the graph makes the operands: the
+/// common parameters, the base parameters, the value inputs, then the
+/// connectable ones.
+std::vector<std::string> expectedOperands(const World& world, const Graph& graph)
+{
+    std::vector<std::string> names;
+    for (const auto& common : SyncModuleMVXInstance::addCommonParameters())
+        names.push_back(common->getName());
+    names.insert(names.end(), world.baseNames.begin(), world.baseNames.end());
+    for (const bool connectable : {false, true}) {
+        for (const ParamInput* input : graph.paramInputs.items()) {
+            if (input->isConnectable.value() == connectable)
+                names.push_back(input->identifier.value());
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> operandNames(const MDLGraphNodeImplementationMDLInstance& instance)
+{
+    std::vector<std::string> names;
+    for (const MDLOperandBase* operand : instance.operands.items())
+        names.push_back(operand->name.value());
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += " " + name;
+    return text.empty() ? " none" : text;
+}
+
+/// The first instance while it is in step with the graph it was made of:
+/// its operands, the links reading its outputs and those feeding it.
+std::string firstBroken(World& world)
+{
+    MDLGraphNodeImplementationMDLInstance* instance = world.instanceOf(World::firstUid);
+    if (!instance || !world.inStep)
+        return {};
+    Graph* graph = namedGraph(*instance);
+    if (!graph || graph != world.first.get())
+        return {};
+    std::ostringstream broken;
+    const std::vector<std::string> names = operandNames(*instance);
+    if (names != expectedOperands(world, *graph))
+        broken << "the first instance's operands are" << joined(names) << " where a first synchronisation makes"
+               << joined(expectedOperands(world, *graph)) << "\n";
+    std::set<std::uint32_t> outputs;
+    for (const GraphOutput* output : graph->graphOutputs.items())
+        outputs.insert(output->uid.value());
+    const std::set<std::string> operands(names.begin(), names.end());
+    for (const MDLGraphNode* node : world.fixture.graph->nodes.items()) {
+        for (const Connection* link : node->connections.items()) {
+            if (link->connRef.value() == World::firstUid && !outputs.count(link->connRefOutput.value()))
+                broken << "link " << node->uid.value() << "." << link->identifier.value()
+                       << " reads an output the graph has not (" << link->connRefOutput.value() << ")\n";
+            if (node->uid.value() == World::firstUid && !operands.count(link->identifier.value()))
+                broken << "the first instance's link " << link->identifier.value() << " feeds no operand\n";
+        }
+    }
+    return broken.str();
+}
+
+/// What the compositing-graph instance's controller answers.
+std::string controllerText(const Ptv::MVXDataControl::NodeController* controller)
+{
+    if (!controller)
+        return "none\n";
+    std::ostringstream text;
+    text << controller->getIdentifier().toStdString() << " / " << controller->getDescription().toStdString() << " / "
+         << (controller->getReferencedGraphController() ? "refers" : "refers to none") << "\n";
+    for (const auto* output : controller->getOutputConnectorControllers())
+        text << " out " << output->getIdentifier() << "\n";
+    return text.str();
+}
+
+/// The compositing-graph instance's controller against one of a graph
+/// controller built afresh.
+std::string controllerBroken(World& world)
+{
+    auto* live = world.fixture.controller();
+    const std::unique_ptr<Ptv::MVXDataControl::GraphController> fresh(world.fixture.component->createGraphController(
+        Ptv::MVXDataControl::DataComponent::ObjectBox(world.fixture.graph)));
+    if (!live || !fresh)
+        return "no graph controller\n";
+    const std::string was = controllerText(live->findNodeController(World::compositingUid));
+    const std::string now = controllerText(fresh->findNodeController(World::compositingUid));
+    return was == now ? std::string()
+                      : "the compositing instance's controller answers\n" + was + "where one built afresh answers\n"
+            + now;
+}
+
+/// Whom the synchronised instances follow: a value input added to each
+/// compositing graph of the package reaches each instance from the graph
+/// its path names only; the controller then answers as one built afresh.
+std::string followingBroken(World& world)
+{
+    auto& services = world.fixture.services;
+    const std::string before = dataText(world);
+    const std::vector<Graph*> graphs = world.graphs();
+    std::map<std::uint32_t, Graph*> named;
+    for (const std::uint32_t uid : {World::firstUid, World::secondUid}) {
+        if (MDLGraphNodeImplementationMDLInstance* instance = world.instanceOf(uid); instance && instance->isAttachedToRoot())
+            named[uid] = namedGraph(*instance);
+    }
+    services.executed.clear();
+    services.modifier->executeModification(
+        [&](ModificationContext& context) {
+            for (Graph* graph : graphs)
+                graph->paramInputs.pushBack(context,
+                                            newInput(world, "probe" + std::to_string(graph->uid.value()), false));
+            return true;
+        },
+        QStringLiteral("Probe"));
+    std::string broken;
+    for (const auto& [uid, graph] : named) {
+        std::vector<std::string> probes;
+        for (const std::string& name : operandNames(*world.instanceOf(uid))) {
+            if (name.rfind("probe", 0) == 0)
+                probes.push_back(name);
+        }
+        const std::vector<std::string> expected =
+            graph ? std::vector<std::string>{"probe" + std::to_string(graph->uid.value())} : std::vector<std::string>{};
+        if (probes != expected)
+            broken += "an input added to each graph gave instance " + std::to_string(uid) + " the operands"
+                + joined(probes) + " where its path names "
+                + (graph ? "graph " + std::to_string(graph->uid.value()) : std::string("none")) + "\n";
+    }
+    broken += controllerBroken(world);
+    const auto command =
+        services.executed.isEmpty() ? nullptr : services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
+    if (command && !command->undo())
+        broken += "the probe was not taken back\n";
+    services.executed.clear();
+    if (dataText(world) != before)
+        broken += "the probe taken back left the data otherwise than before it\n";
+    return broken + controllerBroken(world);
+}
+
+/// The listener of the instanced graph's outputs and inputs that, armed,
+/// renames one, adds one or removes one inside the delivery.
+struct EditingListener
+{
+    explicit EditingListener(World& world)
+        : world(world)
+    {
+        bridge.connect([this](const Ptv::Data::DataMessage& message) {
+            ModificationContext* context = ModificationContext::ofCommand(message.context);
+            Graph* graph = this->world.compGraph();
+            if (this->world.afterFailure && context)
+                this->world.heardFailure = true;
+            if (!this->world.listenerArmed || !context || !graph || !graph->isAttachedToRoot())
+                return;
+            this->world.listenerArmed = false;
+            const bool outputs = this->world.pick(2) == 0;
+            ContainerListBase& list =
+                outputs ? static_cast<ContainerListBase&>(graph->graphOutputs) : graph->paramInputs;
+            switch (this->world.pick(3)) {
+            case 0:
+                if (outputs && !graph->graphOutputs.empty())
+                    this->world.any(itemsOf(graph->graphOutputs))->identifier.setValue(*context, this->world.name("l"));
+                else if (!outputs && !graph->paramInputs.empty())
+                    this->world.any(itemsOf(graph->paramInputs))->identifier.setValue(*context, this->world.name("l"));
+                break;
+            case 1: {
+                const std::size_t at = this->world.pick(list.size() + 1);
+                list.insert(*context, at,
+                            outputs ? static_cast<BaseObject*>(newOutput(this->world)) : newInput(this->world));
+                break;
+            }
+            default:
+                if (!list.empty())
+                    list.eraseObject(*context, list.at(this->world.pick(list.size())));
+                break;
+            }
+        });
+    }
+    void follow()
+    {
+        Graph* graph = world.compGraph();
+        if (graph == box.get())
+            return;
+        stop();
+        if (graph) {
+            graph->graphOutputs.addListener(bridge);
+            graph->paramInputs.addListener(bridge);
+            box = DataPointerBox<Graph>(graph);
+        }
+    }
+    void stop()
+    {
+        if (Graph* followed = box.get()) {
+            followed->graphOutputs.removeListener(&bridge);
+            followed->paramInputs.removeListener(&bridge);
+        }
+        box.reset();
+    }
+    ~EditingListener() { stop(); }
+
+    World& world;
+    Ptv::Data::ListenerBridge<5, Ptv::Data::MessageKind::OwnChanges> bridge;
+    DataPointerBox<Graph> box;
+};
+
+/// Besides the fixture's "Comp": the spare graph "Spare"; in the module
+/// graph, the two instances of Comp (synchronised), its compositing-graph
+/// instance and the reader of the first's first output feeding its
+/// connectable input "A"; the controller; the operands filled by a first
+/// change of Comp's inputs.
+void build(World& world)
+{
+    Fixture& fixture = world.fixture;
+    auto& services = fixture.services;
+    // The program's notifier: it tells what enters the live tree.
+    const auto notifier = services.registration.add(new Ptv::MVXDataControl::DataNotifier());
+    Zel::ModuleDataControl::MDLGraphIsAliveChangeNotifier::announceGraphs(*notifier);
+    notifier->setRoot(DataPointerBox<BaseObject>(services.packages->getRoot().get()));
+    Graph* comp = world.compGraph();
+    world.first = DataPointerBox<Graph>(comp);
+    world.firstUrl = Ptv::MVXDataControl::UrlTools::getObjectUrl(comp).toStdString();
+    services.modifier->executeModification(
+        [&](ModificationContext& context) {
+            auto* spare = new Graph();
+            spare->identifier.setValueNoHistory("Spare");
+            spare->uid.setValueNoHistory(21);
+            spare->paramInputs.pushBackNoHistory(newInput(world, "y0", false));
+            GraphOutput* output = newOutput(world);
+            output->identifier.setValueNoHistory("x0");
+            spare->graphOutputs.pushBackNoHistory(output);
+            fixture.compPackage->content.pushBack(context, spare);
+            return true;
+        },
+        QStringLiteral("spare"));
+    fixture.addInstanceNode(World::firstUid, world.firstUrl);
+    fixture.addInstanceNode(World::secondUid, world.firstUrl);
+    fixture.addMVXInstanceNode(World::compositingUid, world.firstUrl);
+    MDLGraphNode* reader = fixture.addInstanceNode(World::readerUid, "::lib::other");
+    for (const auto& [target, input, source, output] :
+         {std::tuple{reader, std::string("reader"), World::firstUid, 40u},
+          std::tuple{world.nodeOf(World::firstUid), std::string("A"), World::readerUid, 0u}}) {
+        auto* link = new Connection();
+        link->identifier.setValueNoHistory(input);
+        link->connRef.setValueNoHistory(source);
+        link->connRefOutput.setValueNoHistory(output);
+        target->connections.pushBackNoHistory(link);
+    }
+    world.firstSync.attach(world.instanceOf(World::firstUid), nullptr);
+    world.secondSync.attach(world.instanceOf(World::secondUid), nullptr);
+    fixture.controller();
+    for (const auto* parameter : fixture.compController()->getParametersController()->getParameterControllers())
+        world.baseNames.push_back("$" + parameter->getParameterDesc()->identifier);
+    services.modifier->executeModification(
+        [&](ModificationContext& context) {
+            for (ParamInput* input : comp->paramInputs.items())
+                input->group.setValue(context, "filled");
+            return true;
+        },
+        QStringLiteral("fill"));
+    services.executed.clear();
+}
+
+} // namespace
+
+std::vector<std::string> editOperations()
+{
+    std::vector<std::string> names;
+    for (const Operation& operation : moduleOperations())
+        names.push_back(operation.name);
+    return names;
+}
+
+EditRun runEditSeed(unsigned seed, std::size_t steps)
+{
+    EditRun run;
+    // The uids drawn read the clock and a counter of the process: a seed
+    // draws the same ones whenever and after whatever it runs.
+    Ptv::MVXData::UidGenerator::setClock([] { return std::int64_t(1000000000); });
+    Ptv::MVXData::UidGenerator::resetCounter();
+    const auto clock = qScopeGuard([] { Ptv::MVXData::UidGenerator::setClock({}); });
+    World world(seed);
+    build(world);
+    EditingListener listener(world);
+    const std::vector<Operation>& table = moduleOperations();
+    std::string broken = firstBroken(world);
+    for (std::size_t number = 0; number < steps && broken.empty(); ++number) {
+        const Operation& operation = InstanceEditDraws::drawRow(world, table);
+        const Frame frame = InstanceEditDraws::frames[world.pick(std::size(InstanceEditDraws::frames))];
+        listener.follow();
+        world.listenerArmed = world.pick(3) == 0;
+        const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
+            + operation.name + " (" + InstanceEditDraws::frameName(frame)
+            + (world.listenerArmed ? ", a listener editing" : "") + ")";
+        if (std::getenv("INSTANCE_EDITS_DEBUG"))
+            std::fprintf(stderr, "%s\n%s\n", what.c_str(), dataText(world).c_str());
+        broken = InstanceEditDraws::runInFrame(
+            world.fixture.services, world, frame, [&](ModificationContext& context) { operation.run(world, context); },
+            [&](ModificationContext& context) {
+                world.fixture.package->desc.setValue(context, world.fixture.package->desc.value() + "+");
+            },
+            [&] { return dataText(world); });
+        world.listenerArmed = false;
+        if (MDLGraphNodeImplementationMDLInstance* instance = world.instanceOf(World::firstUid);
+            !instance || namedGraph(*instance) != world.first.get())
+            world.inStep = false;
+        if (broken.empty())
+            broken = firstBroken(world);
+        if (broken.empty())
+            broken = followingBroken(world);
+        run.largestState = std::max(run.largestState, stateSize(world));
+        run.steps = number + 1;
+        if (!broken.empty()) {
+            if (std::getenv("INSTANCE_EDITS_DEBUG"))
+                std::fprintf(stderr, "%s: after\n%s\n", what.c_str(), dataText(world).c_str());
+            broken = what + ": " + broken;
+        }
+    }
+    run.failure = broken;
+    return run;
+}
+
+} // namespace ModuleInstanceEditTest
