@@ -569,6 +569,71 @@ void UsdArcDependencies::complete()
     }
 }
 
+namespace {
+
+/// The positions (in the first list, in the second) of a longest run of
+/// items the two lists share in order, found by the greedy diff of lists
+/// (its cost grows with the lists' lengths times the items that differ);
+/// none when more than `mostChanged` items differ.
+template <class Same>
+std::vector<std::pair<size_t, size_t>> commonRun(size_t n, size_t m, const Same& same, size_t mostChanged = 64)
+{
+    std::vector<std::pair<size_t, size_t>> run;
+    if (n == 0 || m == 0)
+        return run;
+    const size_t most = std::min(n + m, mostChanged);
+    const ptrdiff_t offset = ptrdiff_t(most) + 1;
+    // The furthest reach on each diagonal (x - y = k) after each number of
+    // items changed, kept for the way back.
+    std::vector<ptrdiff_t> reach(2 * most + 3, 0);
+    std::vector<std::vector<ptrdiff_t>> rounds;
+    const ptrdiff_t endX = ptrdiff_t(n);
+    const ptrdiff_t endY = ptrdiff_t(m);
+    bool found = false;
+    for (ptrdiff_t d = 0; d <= ptrdiff_t(most) && !found; ++d) {
+        rounds.push_back(reach);
+        for (ptrdiff_t k = -d; k <= d; k += 2) {
+            ptrdiff_t x = (k == -d || (k != d && reach[k - 1 + offset] < reach[k + 1 + offset]))
+                ? reach[k + 1 + offset]
+                : reach[k - 1 + offset] + 1;
+            ptrdiff_t y = x - k;
+            while (x < endX && y < endY && same(size_t(x), size_t(y))) {
+                ++x;
+                ++y;
+            }
+            countCompositionWork();
+            reach[k + offset] = x;
+            if (x >= endX && y >= endY) {
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found)
+        return run;
+    ptrdiff_t x = endX;
+    ptrdiff_t y = endY;
+    for (ptrdiff_t d = ptrdiff_t(rounds.size()) - 1; d >= 0; --d) {
+        const std::vector<ptrdiff_t>& before = rounds[size_t(d)];
+        const ptrdiff_t k = x - y;
+        const ptrdiff_t fromK =
+            (k == -d || (k != d && before[k - 1 + offset] < before[k + 1 + offset])) ? k + 1 : k - 1;
+        const ptrdiff_t fromX = before[fromK + offset];
+        const ptrdiff_t fromY = fromX - fromK;
+        while (x > fromX && y > fromY) {
+            --x;
+            --y;
+            run.emplace_back(size_t(x), size_t(y));
+        }
+        x = fromX;
+        y = fromY;
+    }
+    std::reverse(run.begin(), run.end());
+    return run;
+}
+
+} // namespace
+
 UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, const SdfPath& path, Site& site,
                                                           Arcs* kept)
 {
@@ -610,6 +675,15 @@ UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, co
             moveOn(arcs.size() - 1 - back, kept->size() - 1 - back);
             ++back;
         }
+        // Between them, the longest run of arcs the two lists share in
+        // order (an arc list set whole over the lists of weaker records
+        // hides some of them and changes a few of its own).
+        const size_t oldMiddle = kept->size() - front - back;
+        const size_t newMiddle = arcs.size() - front - back;
+        for (const auto& [from, to] : commonRun(oldMiddle, newMiddle, [&](size_t a, size_t b) {
+                 return (*kept)[front + a].sameArc(arcs[front + b]);
+             }))
+            moveOn(front + to, front + from);
     }
     for (size_t i = 0; i < arcs.size(); ++i) {
         if (!known[i])
