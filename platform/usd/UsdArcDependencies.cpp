@@ -1,5 +1,7 @@
 #include "platform/usd/UsdArcDependencies.h"
 
+#include "platform/usd/UsdArcSiteCounts.h"
+#include "platform/usd/UsdArcStackLists.h"
 #include "platform/usd/UsdCompositionWork.h"
 
 #include "platform/usd/SdfLayer.h"
@@ -43,122 +45,6 @@ bool UsdArcDependencies::Arc::sameArc(const Arc& other) const
     return payload == other.payload && primPath == other.primPath && assetPath == other.assetPath;
 }
 
-namespace {
-
-/// Sites, each with a count, in one vector in the order of their layers
-/// and of their paths' identities: a site is found by a binary search,
-/// those of a layer lie side by side, and many are counted in at once by
-/// one merge.
-class SiteCounts
-{
-public:
-    bool empty() const { return m_entries.empty(); }
-    bool holds(const ArcSite& site) const
-    {
-        const auto at = find(site);
-        return at != m_entries.end() && at->site == site;
-    }
-    /// Counts the site in or out; true when it came or went.
-    bool count(const ArcSite& site, bool in)
-    {
-        const auto at = find(site);
-        const bool held = at != m_entries.end() && at->site == site;
-        if (in) {
-            if (held)
-                return ++at->count, false;
-            m_entries.insert(at, Entry{site, 1});
-            return true;
-        }
-        if (!held || --at->count > 0)
-            return false;
-        m_entries.erase(at);
-        return true;
-    }
-    /// Counts the sites in, at once.
-    void countIn(std::vector<ArcSite> sites)
-    {
-        std::sort(sites.begin(), sites.end(), before);
-        merge(sites);
-    }
-    /// Counts in, at once, the site and the sites held by `other` (each
-    /// once).
-    void countIn(const ArcSite& site, const SiteCounts& other)
-    {
-        std::vector<ArcSite> sites;
-        sites.reserve(other.m_entries.size() + 1);
-        const auto at = other.find(site);
-        for (auto entry = other.m_entries.begin(); entry != at; ++entry)
-            sites.push_back(entry->site);
-        sites.push_back(site);
-        for (auto entry = at; entry != other.m_entries.end(); ++entry)
-            sites.push_back(entry->site);
-        merge(sites);
-    }
-    template <class Visit>
-    void forEach(Visit visit) const
-    {
-        for (const Entry& entry : m_entries)
-            visit(entry.site);
-    }
-    size_t size() const { return m_entries.size(); }
-    /// Whether a site of the layer lies at or below the path.
-    bool holdsBelow(const SdfLayer* layer, const SdfPath& path) const
-    {
-        for (auto at = find(ArcSite{layer, SdfPath()}); at != m_entries.end() && at->site.layer == layer; ++at) {
-            if (at->site.path.HasPrefix(path))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    struct Entry
-    {
-        ArcSite site;
-        size_t count = 0;
-    };
-    static bool before(const ArcSite& a, const ArcSite& b)
-    {
-        return a.layer != b.layer ? std::less<const SdfLayer*>()(a.layer, b.layer)
-                                  : a.path.GetHash() < b.path.GetHash();
-    }
-    /// Counts in sites given in order.
-    void merge(std::vector<ArcSite>& sites)
-    {
-        std::vector<Entry> merged;
-        merged.reserve(m_entries.size() + sites.size());
-        auto held = m_entries.begin();
-        for (ArcSite& site : sites) {
-            while (held != m_entries.end() && before(held->site, site))
-                merged.push_back(std::move(*held++));
-            if (held != m_entries.end() && held->site == site) {
-                ++held->count;
-                continue;
-            }
-            if (!merged.empty() && merged.back().site == site)
-                ++merged.back().count;
-            else
-                merged.push_back(Entry{std::move(site), 1});
-        }
-        merged.insert(merged.end(), std::make_move_iterator(held), std::make_move_iterator(m_entries.end()));
-        m_entries = std::move(merged);
-    }
-    std::vector<Entry>::iterator find(const ArcSite& site)
-    {
-        return std::lower_bound(m_entries.begin(), m_entries.end(), site,
-                                [](const Entry& entry, const ArcSite& key) { return before(entry.site, key); });
-    }
-    std::vector<Entry>::const_iterator find(const ArcSite& site) const
-    {
-        return std::lower_bound(m_entries.begin(), m_entries.end(), site,
-                                [](const Entry& entry, const ArcSite& key) { return before(entry.site, key); });
-    }
-
-    std::vector<Entry> m_entries;
-};
-
-} // namespace
-
 /// One arc site of a range.
 struct UsdArcDependencies::Site
 {
@@ -186,7 +72,7 @@ struct UsdArcDependencies::Range
     /// depth of `sourceRoot`, each counted once per chain through a parent
     /// site that went through it (a diamond's ranges count the chains of
     /// each side); none for the root range.
-    SiteCounts origins;
+    ArcSiteCounts origins;
     /// While it has sites: the sites that came into and went out of the
     /// origins since its arcs were last brought up to date.
     std::vector<ArcSite> gained;
@@ -217,56 +103,6 @@ ArcSite movedTo(const ArcSite& site, const SdfPath& root, const SdfPath& path)
 bool relates(const ArcSite& site, const SdfLayer* layer, const SdfPath& target)
 {
     return site.layer == layer && (site.path.HasPrefix(target) || target.HasPrefix(site.path));
-}
-
-/// Whether one of the sites, given at the depth of `root` and moved down to
-/// `path`, relates to the target: a look at the target's ancestors and at
-/// the sites below it, not a walk over the sites.
-bool anyRelates(const SiteCounts& sites, const SdfPath& root, const SdfPath& path, const SdfLayer* layer,
-                const SdfPath& target)
-{
-    if (sites.empty())
-        return false;
-    // A site moved down is the site's path followed by the names from the
-    // root to the path.
-    std::vector<TfToken> below;
-    for (SdfPath at = path; at != root && !at.IsEmpty(); at = at.GetParentPath())
-        below.push_back(at.GetNameToken());
-    std::reverse(below.begin(), below.end());
-    // The target's ancestors, the absolute root first and the target last.
-    std::vector<SdfPath> ancestors;
-    for (SdfPath at = target; !at.IsEmpty(); at = at.GetParentPath()) {
-        ancestors.push_back(at);
-        if (at.IsAbsoluteRootPath())
-            break;
-    }
-    std::reverse(ancestors.begin(), ancestors.end());
-    const size_t depth = ancestors.size() - 1;
-    const size_t moved = below.size();
-    const auto held = [&](const SdfPath& at) { return sites.holds(ArcSite{layer, at}); };
-    // Whether the ancestor at depth `end` ends with the first `count` names
-    // moved down.
-    const auto endsWith = [&](size_t end, size_t count) {
-        for (size_t i = 0; i < count; ++i) {
-            if (ancestors[end - count + 1 + i].GetNameToken() != below[i])
-                return false;
-        }
-        return true;
-    };
-    // Moved down to an ancestor of the target (or the target).
-    for (size_t end = moved + 1; end <= depth; ++end) {
-        if (endsWith(end, moved) && held(ancestors[end - moved]))
-            return true;
-    }
-    // Moved down below the target: a site at or below it, or a site above
-    // it whose names moved down pass through it.
-    if (sites.holdsBelow(layer, target))
-        return true;
-    for (size_t count = 1; count < moved && count < depth; ++count) {
-        if (endsWith(depth, count) && held(ancestors[depth - count]))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -486,7 +322,7 @@ bool UsdArcDependencies::cycles(const Range& owner, const SdfPath& path, const A
 {
     const SdfLayer* layer = arc.stack->root();
     return relates(ArcSite{owner.stack->root(), path}, layer, arc.target)
-        || anyRelates(owner.origins, owner.sourceRoot, path, layer, arc.target);
+        || owner.origins.relatesTo(owner.sourceRoot, path, layer, arc.target);
 }
 
 void UsdArcDependencies::chainSitesChanged(Range& owner)
@@ -587,6 +423,71 @@ void UsdArcDependencies::complete()
     }
 }
 
+namespace {
+
+/// The positions (in the first list, in the second) of a longest run of
+/// items the two lists share in order, found by the greedy diff of lists
+/// (its cost grows with the lists' lengths times the items that differ);
+/// none when more than `mostChanged` items differ.
+template <class Same>
+std::vector<std::pair<size_t, size_t>> commonRun(size_t n, size_t m, const Same& same, size_t mostChanged = 64)
+{
+    std::vector<std::pair<size_t, size_t>> run;
+    if (n == 0 || m == 0)
+        return run;
+    const size_t most = std::min(n + m, mostChanged);
+    const ptrdiff_t offset = ptrdiff_t(most) + 1;
+    // The furthest reach on each diagonal (x - y = k) after each number of
+    // items changed, kept for the way back.
+    std::vector<ptrdiff_t> reach(2 * most + 3, 0);
+    std::vector<std::vector<ptrdiff_t>> rounds;
+    const ptrdiff_t endX = ptrdiff_t(n);
+    const ptrdiff_t endY = ptrdiff_t(m);
+    bool found = false;
+    for (ptrdiff_t d = 0; d <= ptrdiff_t(most) && !found; ++d) {
+        rounds.push_back(reach);
+        for (ptrdiff_t k = -d; k <= d; k += 2) {
+            ptrdiff_t x = (k == -d || (k != d && reach[k - 1 + offset] < reach[k + 1 + offset]))
+                ? reach[k + 1 + offset]
+                : reach[k - 1 + offset] + 1;
+            ptrdiff_t y = x - k;
+            while (x < endX && y < endY && same(size_t(x), size_t(y))) {
+                ++x;
+                ++y;
+            }
+            countCompositionWork();
+            reach[k + offset] = x;
+            if (x >= endX && y >= endY) {
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found)
+        return run;
+    ptrdiff_t x = endX;
+    ptrdiff_t y = endY;
+    for (ptrdiff_t d = ptrdiff_t(rounds.size()) - 1; d >= 0; --d) {
+        const std::vector<ptrdiff_t>& before = rounds[size_t(d)];
+        const ptrdiff_t k = x - y;
+        const ptrdiff_t fromK =
+            (k == -d || (k != d && before[k - 1 + offset] < before[k + 1 + offset])) ? k + 1 : k - 1;
+        const ptrdiff_t fromX = before[fromK + offset];
+        const ptrdiff_t fromY = fromX - fromK;
+        while (x > fromX && y > fromY) {
+            --x;
+            --y;
+            run.emplace_back(size_t(x), size_t(y));
+        }
+        x = fromX;
+        y = fromY;
+    }
+    std::reverse(run.begin(), run.end());
+    return run;
+}
+
+} // namespace
+
 UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, const SdfPath& path, Site& site,
                                                           Arcs* kept)
 {
@@ -628,6 +529,15 @@ UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, co
             moveOn(arcs.size() - 1 - back, kept->size() - 1 - back);
             ++back;
         }
+        // Between them, the longest run of arcs the two lists share in
+        // order (an arc list set whole over the lists of weaker records
+        // hides some of them and changes a few of its own).
+        const size_t oldMiddle = kept->size() - front - back;
+        const size_t newMiddle = arcs.size() - front - back;
+        for (const auto& [from, to] : commonRun(oldMiddle, newMiddle, [&](size_t a, size_t b) {
+                 return (*kept)[front + a].sameArc(arcs[front + b]);
+             }))
+            moveOn(front + to, front + from);
     }
     for (size_t i = 0; i < arcs.size(); ++i) {
         if (!known[i])
@@ -844,220 +754,12 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
     }
 }
 
-namespace {
-
-/// The list op of a record that an arc kind's steps edit.
-template <class T>
-const SdfListOp<T>& arcListOf(const PrimSpecData& data)
-{
-    if constexpr (std::is_same_v<T, SdfPayload>)
-        return data.payloads;
-    else
-        return data.references;
-}
-
-template <class T>
-struct ItemHash
-{
-    size_t operator()(const T& item) const { return listItemHash(item); }
-};
-
-/// The lists of every record of a stack that composes a site's arcs of one
-/// kind, kept while steps of their edits come, so that each step costs in
-/// proportion to what it changes, whichever record it edits. Composing the
-/// records weakest first, each taking out what it lists and putting its
-/// prepended items in front and its appended ones at the back, gives
-///   P0, P1, .., Pk, Ak, .., A1, A0
-/// where Pr and Ar are the prepended and appended items of record r
-/// (strongest first) that no stronger record lists; an explicit record e
-/// puts its explicit items at Pe and ends the list (weaker records do not
-/// compose). So an item shows where the strongest record listing it lists
-/// it, and its copies in weaker records are hidden.
-template <class T>
-struct StackLists
-{
-    using Step = ListOpStep<T>;
-    struct Record
-    {
-        const SdfLayer* layer = nullptr;
-        bool isExplicit = false;
-        /// The sizes of its lists, by `Step::List`.
-        std::array<size_t, 4> sizes{};
-        /// The positions in its explicit, prepended and appended lists that
-        /// hold items a stronger record lists, in order.
-        std::array<std::vector<size_t>, 3> hidden;
-        /// Where its explicit, prepended and appended lists hold each item,
-        /// in order: made when first looked up while another record is
-        /// edited, gone when the record is edited itself.
-        std::unordered_map<T, std::vector<std::pair<typename Step::List, size_t>>, ItemHash<T>> copies;
-        bool indexed = false;
-
-        size_t visible(typename Step::List list) const { return sizes[list] - hidden[list].size(); }
-        size_t head() const { return visible(isExplicit ? Step::Explicit : Step::Prepended); }
-    };
-    /// The stack's records at the site, strongest first.
-    std::vector<Record> records;
-    /// The records that compose: those down to the strongest explicit one.
-    size_t composing = 0;
-    /// For each item, how many times each record (by index) lists it in
-    /// any of its four lists.
-    std::unordered_map<T, std::map<size_t, size_t>, ItemHash<T>> listers;
-
-    /// The strongest record listing the item, or SIZE_MAX.
-    size_t strongest(const T& item) const
-    {
-        const auto found = listers.find(item);
-        return found == listers.end() ? SIZE_MAX : found->second.begin()->first;
-    }
-    /// Where the visible item `index` of the record's list lands in the
-    /// composed list.
-    size_t place(size_t record, typename Step::List list, size_t index) const
-    {
-        size_t at = index;
-        if (list != Step::Appended) {
-            for (size_t r = 0; r < record; ++r)
-                at += records[r].head();
-            return at;
-        }
-        for (size_t r = 0; r < composing; ++r)
-            at += records[r].head() + (r > record ? records[r].visible(Step::Appended) : 0);
-        return at;
-    }
-    /// How many items the stack composes.
-    size_t composed() const
-    {
-        size_t count = 0;
-        for (size_t r = 0; r < composing; ++r)
-            count += records[r].head() + records[r].visible(Step::Appended);
-        return count;
-    }
-};
-
-/// The record's lists before the steps: its lists now with the steps
-/// taken back, last first; false when they do not take back.
-template <class T>
-bool listsBefore(const SdfListOp<T>& listOp, const std::vector<ListOpStep<T>>& steps, std::array<std::vector<T>, 4>* lists)
-{
-    using Step = ListOpStep<T>;
-    (*lists)[Step::Explicit].assign(listOp.GetExplicitItems().begin(), listOp.GetExplicitItems().end());
-    (*lists)[Step::Prepended].assign(listOp.GetPrependedItems().begin(), listOp.GetPrependedItems().end());
-    (*lists)[Step::Appended].assign(listOp.GetAppendedItems().begin(), listOp.GetAppendedItems().end());
-    (*lists)[Step::Deleted].assign(listOp.GetDeletedItems().begin(), listOp.GetDeletedItems().end());
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
-        std::vector<T>& list = (*lists)[step->list];
-        if (step->inserted) {
-            if (step->index >= list.size() || !(list[step->index] == step->item))
-                return false;
-            list.erase(list.begin() + std::ptrdiff_t(step->index));
-        } else {
-            if (step->index > list.size())
-                return false;
-            list.insert(list.begin() + std::ptrdiff_t(step->index), step->item);
-        }
-    }
-    return true;
-}
-
-/// One list of a list op, by `ListOpStep::List`.
-template <class T>
-const auto& listOf(const SdfListOp<T>& listOp, typename ListOpStep<T>::List list)
-{
-    using Step = ListOpStep<T>;
-    return list == Step::Explicit ? listOp.GetExplicitItems()
-        : list == Step::Prepended ? listOp.GetPrependedItems()
-        : list == Step::Appended  ? listOp.GetAppendedItems()
-                                  : listOp.GetDeletedItems();
-}
-
-/// The lists of the stack's records at the path, the edited layer's as
-/// they were before the steps (`lists`, by `ListOpStep::List`); null when
-/// the edited layer has no record there or is in the stack twice.
-template <class T>
-std::unique_ptr<StackLists<T>> stackLists(const LayerStack& stack, const SdfPath& path, const SdfLayer* edited,
-                                          const std::array<std::vector<T>, 4>& lists)
-{
-    using Step = ListOpStep<T>;
-    auto made = std::make_unique<StackLists<T>>();
-    StackLists<T>& s = *made;
-    std::unordered_set<const SdfLayer*> met;
-    bool found = false;
-    for (const SdfLayerRefPtr& layer : stack.layers) {
-        const PrimSpecData* data = layer->GetPrimData(path);
-        if (!data)
-            continue;
-        if (!met.insert(layer.get()).second)
-            return nullptr;
-        found = found || layer.get() == edited;
-        const SdfListOp<T>& listOp = arcListOf<T>(*data);
-        typename StackLists<T>::Record record;
-        record.layer = layer.get();
-        record.isExplicit = listOp.IsExplicit();
-        for (size_t list = 0; list < 4; ++list) {
-            const auto each = [&](const auto& items) {
-                countCompositionWork(items.size());
-                record.sizes[list] = items.size();
-                for (const T& item : items)
-                    ++s.listers[item][s.records.size()];
-            };
-            if (layer.get() == edited)
-                each(lists[list]);
-            else
-                each(listOf(listOp, typename Step::List(list)));
-        }
-        s.records.push_back(std::move(record));
-    }
-    if (!found)
-        return nullptr;
-    s.composing = s.records.size();
-    for (size_t r = 0; r < s.records.size(); ++r) {
-        if (s.records[r].isExplicit) {
-            s.composing = r + 1;
-            break;
-        }
-    }
-    for (size_t r = 0; r < s.records.size(); ++r) {
-        typename StackLists<T>::Record& record = s.records[r];
-        const SdfListOp<T>* listOp = record.layer == edited ? nullptr : &arcListOf<T>(*record.layer->GetPrimData(path));
-        for (const typename Step::List list : {Step::Explicit, Step::Prepended, Step::Appended}) {
-            const auto each = [&](const auto& items) {
-                size_t i = 0;
-                for (const T& item : items) {
-                    if (s.strongest(item) < r)
-                        record.hidden[list].push_back(i);
-                    ++i;
-                }
-            };
-            if (listOp)
-                each(listOf(*listOp, list));
-            else
-                each(lists[list]);
-        }
-    }
-    return made;
-}
-
-/// How many of the sorted positions lie before `at`.
-size_t positionsBefore(const std::vector<size_t>& positions, size_t at)
-{
-    return size_t(std::lower_bound(positions.begin(), positions.end(), at) - positions.begin());
-}
-
-/// Moves the sorted positions from `at` on by one, up or down.
-void shiftPositions(std::vector<size_t>& positions, size_t at, bool up)
-{
-    for (auto position = positions.begin() + std::ptrdiff_t(positionsBefore(positions, at)); position != positions.end();
-         ++position)
-        *position += up ? 1 : size_t(-1);
-}
-
-} // namespace
-
 /// The lists of the stack's records that a site took edits of step by
 /// step, for each kind of arc.
 struct UsdArcDependencies::SiteSurroundings
 {
-    std::unique_ptr<StackLists<SdfReference>> references;
-    std::unique_ptr<StackLists<SdfPayload>> payloads;
+    std::unique_ptr<ArcStackLists<SdfReference>> references;
+    std::unique_ptr<ArcStackLists<SdfPayload>> payloads;
 };
 
 template <class T>
@@ -1070,13 +772,13 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     if (found == owner.sites.end() || !owner.followsArcs() || !owner.stack->hasArcSite(path))
         return false;
     Site& site = found->second;
-    const SdfListOp<T>& listOp = arcListOf<T>(*layer->GetPrimData(path));
+    const SdfListOp<T>& listOp = ArcStackLists<T>::arcList(*layer->GetPrimData(path));
     if (!site.surroundings)
         site.surroundings = std::make_shared<SiteSurroundings>();
     // Held while the steps go: resolving and following an arc may work the
     // site over, which lets go of what it keeps.
     const std::shared_ptr<SiteSurroundings> holding = site.surroundings;
-    std::unique_ptr<StackLists<T>>& kept = [&holding]() -> std::unique_ptr<StackLists<T>>& {
+    std::unique_ptr<ArcStackLists<T>>& kept = [&holding]() -> std::unique_ptr<ArcStackLists<T>>& {
         if constexpr (payload)
             return holding->payloads;
         else
@@ -1092,7 +794,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
             const PrimSpecData* data = stackLayer->GetPrimData(path);
             if (!data)
                 continue;
-            const typename StackLists<T>::Record* record = r < kept->records.size() ? &kept->records[r] : nullptr;
+            const typename ArcStackLists<T>::Record* record = r < kept->records.size() ? &kept->records[r] : nullptr;
             if (!record || record->layer != stackLayer.get()) {
                 edited = SIZE_MAX;
                 break;
@@ -1105,7 +807,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
                 for (const Step& step : steps)
                     sizes[step.list] += step.inserted ? 1 : size_t(-1);
             }
-            const SdfListOp<T>& recordOp = arcListOf<T>(*data);
+            const SdfListOp<T>& recordOp = ArcStackLists<T>::arcList(*data);
             if (record->isExplicit != recordOp.IsExplicit()
                 || sizes[Step::Explicit] != recordOp.GetExplicitItems().size()
                 || sizes[Step::Prepended] != recordOp.GetPrependedItems().size()
@@ -1123,9 +825,9 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     }
     if (!kept) {
         std::array<std::vector<T>, 4> lists;
-        if (!listsBefore(listOp, steps, &lists))
+        if (!ArcStackLists<T>::listsBefore(listOp, steps, &lists))
             return false;
-        kept = stackLists<T>(*owner.stack, path, layer, lists);
+        kept = ArcStackLists<T>::make(*owner.stack, path, layer, lists);
         if (!kept)
             return false;
         for (size_t r = 0; r < kept->records.size(); ++r) {
@@ -1133,8 +835,8 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
                 edited = r;
         }
     }
-    StackLists<T>& s = *kept;
-    typename StackLists<T>::Record& record = s.records[edited];
+    ArcStackLists<T>& s = *kept;
+    typename ArcStackLists<T>::Record& record = s.records[edited];
     for (const Step& step : steps) {
         if ((step.list == Step::Explicit) != record.isExplicit)
             return false;
@@ -1191,13 +893,13 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     // record is not edited) hide or show, when a stronger record begins to
     // list the item or the strongest one ceases to.
     const auto showCopies = [&](size_t r, const T& item, bool show) {
-        typename StackLists<T>::Record& other = s.records[r];
+        typename ArcStackLists<T>::Record& other = s.records[r];
         if (!other.indexed) {
-            const SdfListOp<T>& otherOp = arcListOf<T>(*other.layer->GetPrimData(path));
+            const SdfListOp<T>& otherOp = ArcStackLists<T>::arcList(*other.layer->GetPrimData(path));
             for (const typename Step::List list : {Step::Explicit, Step::Prepended, Step::Appended}) {
                 size_t i = 0;
-                countCompositionWork(listOf(otherOp, list).size());
-                for (const T& held : listOf(otherOp, list))
+                countCompositionWork(ArcStackLists<T>::listOf(otherOp, list).size());
+                for (const T& held : ArcStackLists<T>::listOf(otherOp, list))
                     other.copies[held].emplace_back(list, i++);
             }
             other.indexed = true;
@@ -1207,7 +909,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
             return true;
         for (const auto& [list, i] : copies->second) {
             std::vector<size_t>& hidden = other.hidden[list];
-            const size_t at = positionsBefore(hidden, i);
+            const size_t at = sortedPositionsBefore(hidden, i);
             if (show != (at < hidden.size() && hidden[at] == i))
                 return false;
             if (show)
@@ -1233,21 +935,21 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
             std::vector<size_t>& hidden = record.hidden[step.list];
             const bool hides = strongest < edited;
             if (step.inserted) {
-                shiftPositions(hidden, step.index, true);
-                const size_t at = positionsBefore(hidden, step.index);
+                shiftSortedPositions(hidden, step.index, true);
+                const size_t at = sortedPositionsBefore(hidden, step.index);
                 if (hides)
                     hidden.insert(hidden.begin() + std::ptrdiff_t(at), step.index);
                 else if (composes && !insertArc(s.place(edited, step.list, step.index - at), step.item))
                     return false;
             } else {
-                const size_t at = positionsBefore(hidden, step.index);
+                const size_t at = sortedPositionsBefore(hidden, step.index);
                 if (hides != (at < hidden.size() && hidden[at] == step.index))
                     return false;
                 if (hides)
                     hidden.erase(hidden.begin() + std::ptrdiff_t(at));
                 else if (composes && !eraseArc(s.place(edited, step.list, step.index - at), step.item))
                     return false;
-                shiftPositions(hidden, step.index, false);
+                shiftSortedPositions(hidden, step.index, false);
             }
         }
         record.sizes[step.list] += step.inserted ? 1 : size_t(-1);

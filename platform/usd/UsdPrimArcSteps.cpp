@@ -31,9 +31,10 @@ const char* const PrimArcSteps::closingUp = "the nodes taken out outnumber the o
 class PrimArcSteps::Edit
 {
 public:
-    Edit(PrimEntry& entry, const PrimComposer& composer)
+    Edit(PrimEntry& entry, const PrimComposer& composer, const UsdArcDependencies& dependencies)
         : m_entry(entry)
         , m_composer(composer)
+        , m_dependencies(dependencies)
         , m_due(StrongerNode{&entry})
     {
     }
@@ -41,11 +42,16 @@ public:
     /// Puts in, inert, the node of the holder's arc after the node `after`.
     uint32_t putIn(uint32_t holder, const UsdArcDependencies::Arc& arc, uint32_t after)
     {
+        return putIn(PrimComposer::arcNode(m_entry, holder, arc), after);
+    }
+    /// Puts the node in, inert, after the node `after`.
+    uint32_t putIn(PrimNode made, uint32_t after)
+    {
         ++primRoadWorkDone.arcNodesStepped;
-        PrimNode made = PrimComposer::arcNode(m_entry, holder, arc);
         made.inert = true;
+        const uint64_t serial = made.arc;
         const uint32_t id = m_entry.insertNode(std::move(made), after);
-        m_entry.nodeOfArc[arc.serial] = id;
+        m_entry.nodeOfArc[serial] = id;
         PrimEntry::Reach& reach = m_entry.reached.try_emplace(m_entry.keyOf(id), &m_entry).first->second;
         reach.nodes.insert(id);
         if (*reach.nodes.begin() == id)
@@ -54,6 +60,12 @@ public:
     }
     /// Takes the node out with the nodes its arcs made.
     void takeOut(uint32_t node)
+    {
+        if (!handBack(node))
+            takeOutWithArcs(node);
+    }
+    /// Takes the node out with the nodes its arcs made, none handed over.
+    void takeOutWithArcs(uint32_t node)
     {
         const uint32_t end = m_entry.arcsEnd(node);
         for (uint32_t i = node; i != end; i = m_entry.nodes[i].next) {
@@ -92,11 +104,127 @@ private:
         const uint32_t holder = m_entry.nodes[strongest].madeBy >= 0 ? strongest : PrimNode::none;
         if (reach.holder == holder)
             return;
+        if (holder != PrimNode::none && handOver(reach, holder))
+            return;
         if (reach.holder != PrimNode::none)
             release(reach.holder);
         reach.holder = holder;
         if (holder != PrimNode::none)
             take(holder);
+    }
+    /// Whether the two nodes, of one place, would make the same nodes and
+    /// hold the same opinions and children: they are of one site, made by
+    /// arcs of one node.
+    bool sameSite(uint32_t a, uint32_t b) const
+    {
+        const PrimNode& first = m_entry.nodes[a];
+        const PrimNode& second = m_entry.nodes[b];
+        return first.range == second.range && first.stack == second.stack && first.path == second.path
+            && first.madeBy >= 0 && first.madeBy == second.madeBy && m_dependencies.keeps(first.range);
+    }
+    /// The nodes from `from` up to `to` (none: to the last), nodes taken out
+    /// passed over: how many (counted up to `most`), and those made by the
+    /// arcs of `maker`.
+    size_t nodesUpTo(uint32_t from, uint32_t to, size_t most, int32_t maker, std::vector<uint32_t>* made) const
+    {
+        size_t count = 0;
+        for (uint32_t i = from; i != to && count <= most; i = m_entry.nodes[i].next) {
+            if (i == PrimNode::none)
+                return SIZE_MAX;
+            if (m_entry.nodes[i].removed())
+                continue;
+            ++count;
+            if (made && m_entry.nodes[i].madeBy == maker)
+                made->push_back(i);
+        }
+        return count;
+    }
+    /// Swaps the arcs two nodes of one site stand for (the first holding
+    /// its place, the second inert).
+    void swapArcs(uint32_t holding, uint32_t inert)
+    {
+        countDirect(holding, false);
+        PrimNode& first = m_entry.nodes[holding];
+        PrimNode& second = m_entry.nodes[inert];
+        std::swap(first.arc, second.arc);
+        countDirect(holding, true);
+        m_entry.nodeOfArc[first.arc] = holding;
+        m_entry.nodeOfArc[second.arc] = inert;
+    }
+    /// Takes out the nodes (made by one node's arcs) with the nodes their
+    /// arcs made, and puts them in again, inert and in order, after the
+    /// node `after`: their places are settled again where they are now.
+    void putAgain(const std::vector<uint32_t>& made, uint32_t after)
+    {
+        std::vector<PrimNode> again;
+        again.reserve(made.size());
+        for (const uint32_t node : made) {
+            const PrimNode& old = m_entry.nodes[node];
+            again.push_back(PrimNode{old.stack, old.path, old.sourceRoot, old.targetRoot, old.range, old.madeBy});
+            again.back().arc = old.arc;
+            takeOutWithArcs(node);
+        }
+        for (PrimNode& node : again)
+            after = putIn(std::move(node), after);
+    }
+    /// An inert node takes its place over from the node holding it, both
+    /// made by arcs of one node to one site: the nodes the holder's arcs
+    /// made, its opinions and children are what the new node's would be,
+    /// so the holder keeps them and stands for the new node's arc from then
+    /// on, and the nodes between the two (of the arcs between) go after
+    /// them, put in again, with the new node, standing for the holder's
+    /// arc, last. Taken so when the nodes between are fewer than the
+    /// holder's; true when taken.
+    bool handOver(PrimEntry::Reach& reach, uint32_t taking)
+    {
+        const uint32_t held = reach.holder;
+        if (held == PrimNode::none || !m_entry.nodes[taking].inert || !sameSite(taking, held))
+            return false;
+        const uint32_t end = m_entry.arcsEnd(held);
+        const size_t kept = nodesUpTo(m_entry.nodes[held].next, end, SIZE_MAX, -1, nullptr);
+        std::vector<uint32_t> between;
+        if (nodesUpTo(m_entry.nodes[taking].next, held, kept, m_entry.nodes[held].madeBy, &between) >= kept)
+            return false;
+        const uint32_t last = end == PrimNode::none ? m_entry.lastNode : m_entry.nodes[end].previous;
+        swapArcs(held, taking);
+        ++primRoadWorkDone.arcNodesStepped;
+        NodeSet& nodes = reach.nodes;
+        nodes.erase(taking);
+        m_entry.moveNodeAfter(taking, last);
+        nodes.insert(taking);
+        putAgain(between, last);
+        return true;
+    }
+    /// The node holding its place goes where the next node to reach it is
+    /// of the same site, made by arcs of one node: the node and the nodes
+    /// its arcs made stay, standing for the next node's arc from then on,
+    /// the nodes between them and the next node (of the arcs between) go
+    /// before them, put in again, and the next node goes, standing for the
+    /// arc that went. Taken so when the nodes between are fewer than those
+    /// the node keeps; true when taken.
+    bool handBack(uint32_t node)
+    {
+        if (m_entry.nodes[node].passive())
+            return false;
+        const auto reach = m_entry.reached.find(m_entry.keyOf(node));
+        if (reach == m_entry.reached.end() || reach->second.holder != node)
+            return false;
+        const NodeSet& nodes = reach->second.nodes;
+        auto next = nodes.begin();
+        if (next == nodes.end() || *next != node || ++next == nodes.end())
+            return false;
+        const uint32_t following = *next;
+        if (!sameSite(node, following))
+            return false;
+        const uint32_t end = m_entry.arcsEnd(node);
+        const size_t kept = nodesUpTo(m_entry.nodes[node].next, end, SIZE_MAX, -1, nullptr);
+        std::vector<uint32_t> between;
+        if (nodesUpTo(end, following, kept, m_entry.nodes[node].madeBy, &between) >= kept)
+            return false;
+        swapArcs(node, following);
+        putAgain(between, m_entry.nodes[node].previous);
+        takeOutOne(following);
+        return true;
     }
     /// An inert node holds its place: its arcs are followed, their nodes
     /// going right after it, depth first. Answers the last node it put in
@@ -182,6 +310,7 @@ private:
     }
     PrimEntry& m_entry;
     const PrimComposer& m_composer;
+    const UsdArcDependencies& m_dependencies;
     /// Nodes that became the strongest to reach their places.
     NodeSet m_due;
 };
@@ -257,13 +386,14 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
     const uint32_t flags = entry.flags;
     static const UsdArcDependencies::Arcs none;
     /// What the bookkeeping did to a holder's site: its arcs now, the
-    /// places of the arcs that came and the holder's arc nodes that go.
+    /// places of the arcs that came and the serials of the holder's arcs
+    /// whose nodes go.
     struct HolderEdit
     {
         uint32_t holder;
         const UsdArcDependencies::Arcs* arcs;
         std::vector<size_t> inserted;
-        std::vector<uint32_t> gone;
+        std::vector<uint64_t> gone;
     };
     std::vector<HolderEdit> holderEdits;
     // Holders in ranges the edit let go lie among the nodes the arcs that
@@ -297,16 +427,19 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
                 continue; // its arc made no node
             if (entry.nodes[made->second].madeBy != int32_t(holderEdit.holder))
                 return madeElsewhere;
-            holderEdit.gone.push_back(made->second);
+            holderEdit.gone.push_back(serial);
         }
     }
-    Edit edit(entry, m_composer);
+    Edit edit(entry, m_composer, m_dependencies);
     // A holder may lie among the nodes a stronger one's arcs made: taken
-    // out with them, its own edit goes with it.
+    // out with them, its own edit goes with it. The node of an arc is
+    // looked up when it goes: a node taken out may hand its nodes to
+    // another of its site, which then stands for its arc.
     for (const HolderEdit& holderEdit : holderEdits) {
-        for (const uint32_t taken : holderEdit.gone) {
-            if (!entry.nodes[taken].removed())
-                edit.takeOut(taken);
+        for (const uint64_t serial : holderEdit.gone) {
+            const auto made = entry.nodeOfArc.find(serial);
+            if (made != entry.nodeOfArc.end() && !entry.nodes[made->second].removed())
+                edit.takeOut(made->second);
         }
     }
     // The arcs of other sites that began or ceased to be followed: the

@@ -250,6 +250,43 @@ void PrimCache::invalidate(const SdfPath& stagePath, const LayerChange* recordsC
         m_names.update(*parent, name, recordsChange->layer, recordsChange->path.GetParentPath());
 }
 
+bool PrimCache::reaches(PrimEntry& entry, const SdfLayer* layer, const SdfPath& path, bool records, bool target)
+{
+    if (records && target) {
+        countCompositionWork(entry.nodes.size());
+        for (const PrimNode& node : entry.nodes) {
+            if (!node.removed() && node.path == path && node.stack->holds(layer))
+                return true;
+        }
+        if (!layer->GetPrimData(path))
+            return false;
+        // An arc of a node holding opinions that aims at records that came
+        // makes a node now.
+        for (const PrimNode& node : entry.nodes) {
+            if (node.passive())
+                continue;
+            bool payloads = false;
+            const UsdArcDependencies::Arcs* arcs = m_dependencies.arcsAt(node.range, node.path, &payloads);
+            if (!arcs)
+                continue;
+            countCompositionWork(arcs->size());
+            for (const UsdArcDependencies::Arc& arc : *arcs) {
+                if (arc.range != 0 && arc.target == path && arc.stack->holds(layer))
+                    return true;
+            }
+        }
+        return false;
+    }
+    const std::unordered_set<uint64_t>* ranges = m_dependencies.rangesOf(layer);
+    if (!entry.nodesHolding(layer, path, ranges).empty())
+        return true;
+    // The prim's nodes are carried down from its parent's that list it, or
+    // made by arcs (whose targets' records are told apart by the caller):
+    // records below the path reach the prim through its nodes only.
+    return records && entry.parent
+        && !entry.parent->nodesHolding(layer, path.GetParentPath(), ranges).empty();
+}
+
 void PrimCache::invalidateAll()
 {
     countCompositionWork(m_index.size());
@@ -378,13 +415,23 @@ void PrimCache::applyChange(const LayerChange& change, std::vector<MappedChange>
             }
             if (cached != m_index.end() && arcsInPlace && !gaveUp)
                 ; // brought up to date in place
-            else if (resync)
+            else if (resync && !arcsInPlace && cached != m_index.end()
+                     && !reaches(*cached->second, change.layer, change.path, records,
+                                 change.path == mapping.sourceRoot)) {
+                // The prim is as it was; a child name the record listed
+                // is no node's of the parent either.
+                if (records && change.path != mapping.sourceRoot && cached->second->parent)
+                    m_names.update(*cached->second->parent, stagePath.GetNameToken(), change.layer,
+                                   change.path.GetParentPath());
+            } else if (resync)
                 invalidate(stagePath, records && change.path != mapping.sourceRoot ? &change : nullptr);
             out->push_back(MappedChange{stagePath, resync});
         } else if (records && mapping.sourceRoot.HasPrefix(change.path)) {
             // The records above an arc's target: the whole target came or
             // went.
-            invalidate(mapping.targetRoot);
+            const auto cached = m_index.find(mapping.targetRoot);
+            if (cached == m_index.end() || reaches(*cached->second, change.layer, mapping.sourceRoot, true, true))
+                invalidate(mapping.targetRoot);
             out->push_back(MappedChange{mapping.targetRoot, true});
         }
     }

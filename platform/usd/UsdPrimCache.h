@@ -100,6 +100,15 @@ private:
     /// Brings the followed layers in line with those the dependencies reach.
     void followUsedLayers();
     void forgetIndex(PrimEntry& entry);
+    /// Whether a change of the layer's record at the path (a field of it,
+    /// or `records` at and below it that came, went or were replaced) may
+    /// change the cached prim it lands on: a node of the prim holding
+    /// opinions reads the record, or, for records, one of its parent's
+    /// reads the parent's record (and would carry one that came down).
+    /// Where an arc's target lands (`target`), records that came may make
+    /// the arc's node, and a node of the prim (inert or not) made by one to
+    /// records that went goes.
+    bool reaches(PrimEntry& entry, const SdfLayer* layer, const SdfPath& path, bool records, bool target);
     std::unique_ptr<PrimEntry> makeRoot();
 
     SdfLayerRefPtr m_rootLayer;

@@ -90,6 +90,22 @@ void PrimEntry::linkNodeAfter(uint32_t after, uint32_t node)
         entry.nodes[first].previous = node;
 }
 
+void PrimEntry::moveNodeAfter(uint32_t node, uint32_t after)
+{
+    countCompositionWork();
+    PrimNode& moved = nodes[node];
+    if (moved.previous == PrimNode::none)
+        firstNode = moved.next;
+    else
+        nodes[moved.previous].next = moved.next;
+    if (moved.next == PrimNode::none)
+        lastNode = moved.previous;
+    else
+        nodes[moved.next].previous = moved.previous;
+    moved.previous = moved.next = PrimNode::none;
+    linkNodeAfter(after, node);
+}
+
 uint32_t PrimEntry::appendNode(PrimNode node)
 {
     countCompositionWork();

@@ -198,6 +198,9 @@ struct PrimEntry
     /// an order key between its neighbours', spreading the keys of the
     /// nodes after it when they leave no room.
     void linkNodeAfter(uint32_t after, uint32_t node);
+    /// Moves a node of the strength order to after the node `after` (none:
+    /// first).
+    void moveNodeAfter(uint32_t node, uint32_t after);
     /// The node after the last node made, directly or not, by the node's
     /// arcs; none when those come last.
     uint32_t arcsEnd(uint32_t node) const;

@@ -28,7 +28,11 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // 200352 adds a reference that makes arcs of other sites cycles (step 152);
 // seed 300704 adds a reference to a record whose layer lands on a prim that
 // no node holding opinions reads it from (step 241; the step's total work
-// goes over its bound, which ends no seed).
+// goes over its bound, which ends no seed); seed 300087 adds a reference
+// before another of its prim to the same place, with an arc between (step
+// 361); seed 200165 sets a list whole, explicit over a list that was not,
+// so that the weaker records' arcs in the middle go (step 355). Their
+// steps' work goes over its bound before.
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
     struct Seed
@@ -37,7 +41,8 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
         size_t steps;
         bool withinWork;
     };
-    const Seed seeds[] = {{98u, 100, true}, {200352u, 160, true}, {300704u, 242, false}};
+    const Seed seeds[] = {{98u, 100, true}, {200352u, 160, true}, {300704u, 242, false},
+                          {300087u, 362, false}, {200165u, 356, false}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);

@@ -629,3 +629,184 @@ TEST(UsdPrimArcStepsTest, AListOpSetWholeOverARecordOfManyArcsTakesWhatChanged)
     setWholeOverManyParts<SdfReference>("set-whole-references");
     setWholeOverManyParts<SdfPayload>("set-whole-payloads");
 }
+
+namespace {
+
+/// A library whose "/M" references `count` stages of its own: an arc to it
+/// brings `count` + 1 nodes.
+UsdStageRefPtr libraryOfMany(const std::string& tag, size_t count)
+{
+    const UsdStageRefPtr library = modelStage(tag, {"Shared"});
+    for (size_t i = 0; i < count; ++i) {
+        const UsdStageRefPtr part = modelStage(tag + "-part" + std::to_string(i), {"Part" + std::to_string(i)});
+        library->GetDefaultPrim().GetReferences().AddReference(layerName(part));
+    }
+    return library;
+}
+
+uint64_t nodesStepped()
+{
+    return Detail::primRoadWork().arcNodesStepped;
+}
+
+/// The prims the step composed whole, the given ones left out.
+std::vector<std::string> composedWholeBut(const SteppedStage& stepped, const std::vector<std::string>& left)
+{
+    std::vector<std::string> composed;
+    for (const SdfPath& path : stepped.composedWhole) {
+        if (std::find(left.begin(), left.end(), path.GetString()) == left.end())
+            composed.push_back(path.GetString());
+    }
+    return composed;
+}
+
+} // namespace
+
+TEST(UsdPrimArcStepsTest, AnArcToTheSitePlaceOfAnotherArcOfItsPrimTakesThePlaceOverWithItsNodes)
+{
+    // The holder references a library at one layer offset, after arcs to
+    // small models; a reference to the library at another offset put in
+    // before them takes the library's place over, and gives it back as it
+    // goes. The library's nodes stay: the node holding them stands for the
+    // other arc, and the models' nodes move (a prim composed afresh, or the
+    // library's nodes made again, costs the library's 2N nodes and more).
+    constexpr size_t count = 40;
+    const UsdStageRefPtr library = libraryOfMany("takeover-library", count);
+    const UsdStageRefPtr small = modelStage("takeover-small", {"Small"});
+    const UsdStageRefPtr other = modelStage("takeover-other", {"Other"});
+    struct Case
+    {
+        const char* name;
+        /// The models referenced between the two arcs to the library.
+        size_t between;
+    };
+    for (const Case& c : {Case{"nothing between", 0}, Case{"one model between", 1}, Case{"two models between", 2}}) {
+        SCOPED_TRACE(c.name);
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory(std::string("takeover-holder-") + c.name);
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        for (size_t i = 0; i < c.between; ++i)
+            holder.GetReferences().AddReference(layerName(i == 0 ? small : other));
+        const SdfReference weaker(layerName(library), SdfPath(), SdfLayerOffset(1.0));
+        const SdfReference stronger(layerName(library), SdfPath(), SdfLayerOffset(5.0));
+        holder.GetReferences().AddReference(weaker, UsdListPositionBackOfAppendList);
+        SteppedStage stepped(stage, UINT64_MAX);
+        // Each model brings two nodes; a node that moves counts once.
+        const uint64_t bound = 4 + 4 * c.between;
+        for (int round = 0; round < 2; ++round) {
+            uint64_t before = nodesStepped();
+            stepped.step("the stronger arc added", [&] {
+                holder.GetReferences().AddReference(stronger, UsdListPositionFrontOfPrependList);
+            });
+            EXPECT_LE(nodesStepped() - before, bound) << "added " << round;
+            EXPECT_EQ(composedWholeBut(stepped, {"/Holder/Small", "/Holder/Other"}), std::vector<std::string>())
+                << "added " << round;
+            before = nodesStepped();
+            stepped.step("the stronger arc removed", [&] { holder.GetReferences().RemoveReference(stronger); });
+            EXPECT_LE(nodesStepped() - before, bound) << "removed " << round;
+            EXPECT_EQ(composedWholeBut(stepped, {"/Holder/Small", "/Holder/Other"}), std::vector<std::string>())
+                << "removed " << round;
+        }
+        ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
+    }
+}
+
+TEST(UsdPrimArcStepsTest, AnArcListSetWholeOverTheListsOfWeakerRecordsKeepsTheArcsItShares)
+{
+    // The holder's record prepends a reference to a model and appends one
+    // to a library of N parts; a sublayer's record prepends others, which
+    // come between the two. Setting the holder's list whole (explicit
+    // items, over a list that was not) hides the sublayer's arcs and
+    // changes one of its own: the library's arc stays, with its nodes (made
+    // again, they cost 2N).
+    constexpr size_t count = 40;
+    const UsdStageRefPtr library = libraryOfMany("set-whole-library", count);
+    const UsdStageRefPtr model = modelStage("set-whole-model", {"Model"});
+    const UsdStageRefPtr weakerPart = modelStage("set-whole-weaker", {"Weaker"});
+    const UsdStageRefPtr added = modelStage("set-whole-added", {"Added"});
+    struct Case
+    {
+        const char* name;
+        /// The list set: the model, the library and the added model, in
+        /// the order given.
+        std::vector<int> list;
+    };
+    const std::vector<Case> cases{
+        {"one added at the back", {0, 1, 2}},
+        {"one added at the front", {2, 0, 1}},
+        {"the model replaced", {2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UsdStageRefPtr weaker = UsdStage::CreateInMemory(std::string("set-whole-sublayer-") + c.name);
+        weaker->OverridePrim(SdfPath("/Holder")).GetReferences().AddReference(layerName(weakerPart));
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory(std::string("set-whole-holder-") + c.name);
+        stage->GetRootLayer()->GetSubLayerPaths().push_back(layerName(weaker));
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        const std::vector<SdfReference> references{SdfReference(layerName(model)), SdfReference(layerName(library)),
+                                                   SdfReference(layerName(added))};
+        holder.GetReferences().AddReference(references[0], UsdListPositionFrontOfPrependList);
+        holder.GetReferences().AddReference(references[1], UsdListPositionBackOfAppendList);
+        SteppedStage stepped(stage, UINT64_MAX);
+        ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Weaker")));
+        std::vector<SdfReference> list;
+        for (const int i : c.list)
+            list.push_back(references[size_t(i)]);
+        const uint64_t before = nodesStepped();
+        stepped.step("the list set whole", [&] { holder.GetReferences().SetReferences(list); });
+        // The sublayer's model and the model replaced go, the one added
+        // comes: two nodes each.
+        EXPECT_LE(nodesStepped() - before, 8u);
+        EXPECT_EQ(composedWholeBut(stepped, {"/Holder/Added"}), std::vector<std::string>());
+        EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/Holder/Weaker")));
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
+    }
+}
+
+TEST(UsdPrimArcStepsTest, ARecordNoNodeOfAPrimReadsLeavesThePrimAsItWas)
+{
+    // /P references A's /M and B's /M; A's /M references B's /M too, so that
+    // /P's arc to B's /M makes an inert node (B's /M is reached through A's
+    // first). B's /M references A's /M/X: through A's /M that is a cycle,
+    // left out, but the bookkeeping follows the arc of the inert node's
+    // range, where A's /M/X lands on /P. No node of /P reads A's /M/X, nor
+    // makes a node of it: a field of that record, the record going and
+    // coming, or one below it (landing on /P's own child /P/Y), composes
+    // what reads them (/P/X and below), not /P nor /P/Y.
+    const UsdStageRefPtr a = UsdStage::CreateInMemory("field-unread-a");
+    a->DefinePrim(SdfPath("/M/X"));
+    const UsdStageRefPtr b = UsdStage::CreateInMemory("field-unread-b");
+    b->DefinePrim(SdfPath("/M")).GetReferences().AddReference(layerName(a), SdfPath("/M/X"));
+    a->GetPrimAtPath(SdfPath("/M")).GetReferences().AddReference(layerName(b), SdfPath("/M"));
+    const UsdStageRefPtr stage = UsdStage::CreateInMemory("field-unread-stage");
+    const UsdPrim p = stage->DefinePrim(SdfPath("/P"));
+    stage->DefinePrim(SdfPath("/P/Y"));
+    p.GetReferences().AddReference(layerName(a), SdfPath("/M"));
+    p.GetReferences().AddReference(layerName(b), SdfPath("/M"));
+    SteppedStage stepped(stage, UINT64_MAX);
+    const UsdPrim x = a->GetPrimAtPath(SdfPath("/M/X"));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases{
+        {"a type", [&] { x.SetTypeName(TfToken("Xform")); }},
+        {"a kind of definition", [&] { x.SetSpecifier(SdfSpecifierClass); }},
+        {"instanceable", [&] { x.SetInstanceable(true); }},
+        {"inactive", [&] { x.SetActive(false); }},
+        {"active again", [&] { x.SetActive(true); }},
+        // Records below, landing on a child of /P of its own.
+        {"a record below came", [&] { a->DefinePrim(SdfPath("/M/X/Y")); }},
+        {"a record below gone", [&] { a->RemovePrim(SdfPath("/M/X/Y")); }},
+        // The records themselves, where the inert node's arc aims.
+        {"the records gone", [&] { a->RemovePrim(SdfPath("/M/X")); }},
+        {"the records back", [&] { a->DefinePrim(SdfPath("/M/X")); }},
+    };
+    for (const Case& c : cases) {
+        stepped.step(c.name, c.edit);
+        for (const char* path : {"/P", "/P/Y"})
+            EXPECT_EQ(std::count(stepped.composedWhole.begin(), stepped.composedWhole.end(), SdfPath(path)), 0)
+                << c.name << ": " << path;
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P"))) << c.name;
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The sites the chains of arcs reaching a range of the arc bookkeeping went
+// through, each counted (library internal).
+
+#include "platform/usd/SdfPath.h"
+#include "platform/usd/UsdArcDependencies.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace Ptv::Usd::Detail {
+
+/// Sites, each with a count, in one vector in the order of their layers
+/// and of their paths' identities: a site is found by a binary search,
+/// those of a layer lie side by side, and many are counted in at once by
+/// one merge.
+class ArcSiteCounts
+{
+public:
+    bool empty() const { return m_entries.empty(); }
+    bool holds(const ArcSite& site) const;
+    /// Counts the site in or out; true when it came or went.
+    bool count(const ArcSite& site, bool in);
+    /// Counts the sites in, at once.
+    void countIn(std::vector<ArcSite> sites);
+    /// Counts in, at once, the site and the sites held by `other` (each
+    /// once).
+    void countIn(const ArcSite& site, const ArcSiteCounts& other);
+    template <class Visit>
+    void forEach(Visit visit) const
+    {
+        for (const Entry& entry : m_entries)
+            visit(entry.site);
+    }
+    size_t size() const { return m_entries.size(); }
+    /// Whether a site of the layer lies at or below the path.
+    bool holdsBelow(const SdfLayer* layer, const SdfPath& path) const;
+    /// Whether one of the sites, given at the depth of `root` and moved down
+    /// to `path` (at or below `root`), lies at, above or below the target
+    /// in the layer's stack: a look at the target's ancestors and at the
+    /// sites below it, not a walk over the sites.
+    bool relatesTo(const SdfPath& root, const SdfPath& path, const SdfLayer* layer, const SdfPath& target) const;
+
+private:
+    struct Entry
+    {
+        ArcSite site;
+        size_t count = 0;
+    };
+    static bool before(const ArcSite& a, const ArcSite& b);
+    /// Counts in sites given in order.
+    void merge(std::vector<ArcSite>& sites);
+    std::vector<Entry>::iterator find(const ArcSite& site);
+    std::vector<Entry>::const_iterator find(const ArcSite& site) const;
+
+    std::vector<Entry> m_entries;
+};
+
+} // namespace Ptv::Usd::Detail
