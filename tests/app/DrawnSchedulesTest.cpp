@@ -1260,7 +1260,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     // export whatever step of it fails.
     bool tidiedAtNext = false;
     for (std::size_t i = 0; i < played.runs.size(); ++i)
-        tidiedAtNext = tidiedAtNext || (isExport(drawn.runs[i].kind) && played.runs[i].exitCode == 0 && saysTidiedAtNext(played.runs[i]));
+        tidiedAtNext = tidiedAtNext || (drawn.runs[i].kind == RunKind::Export && played.runs[i].exitCode == 0 && saysTidiedAtNext(played.runs[i]));
     if (tidiedAtNext && !exportKilled && !exportLeftForNext) {
         expectTheNextExportsKeepIt(folder.path(exportView()), whole.wholeExport, exportsOf(exported ? lastExported : anyExported),
                                    exportOf(folder.bytes("x.mvx")), [&runs, &world, this](const QList<QPair<QString, QString>>& environment) {
