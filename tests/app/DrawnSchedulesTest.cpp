@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -347,6 +348,15 @@ const std::vector<FoundSchedule>& foundSchedules()
         {"two merges of instances across, each of the other's output, made p and q depend on each other: a merge "
          "took the lock of its output only, and each found no cycle in what the other had not saved yet",
          {{{.kind = K::MergeQIntoP, .fault = F::StopAtStep, .at = 260}, {.kind = K::MergePIntoQ}}, {0, 1}}},
+        // Run 1 waits for run 0's export, replaces it, and cannot remove
+        // the earlier export it set aside nor its journal (seed 6001133):
+        // it exits 0 and names them for the next export to take away.
+        {"an export that exited 0 and named what it could not tidy for the next export was taken for one that left "
+         "no whole export",
+         {{{.kind = K::Export, .fault = F::StopAtStep, .at = 525},
+           {.kind = K::Export, .fault = F::FailStep, .at = 7, .error = ProcessFiles, .stays = true, .call = "unlinkat"},
+           {.kind = K::UpdateInPlace, .fault = F::StopAtStep, .at = 218}},
+          {1, 0, 2}}},
     };
     return found;
 }
@@ -705,6 +715,74 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Whether an export that exited 0 says that what it could not tidy goes at
+// the next export into the folder.
+bool saysTidiedAtNext(const ProgramRun& run)
+{
+    return run.err.contains(QStringLiteral("(the export is complete; the next export into the folder tidies it)"));
+}
+
+// Whether a file below an export folder is one that such an export names
+// for the next one to take away: the earlier export it set aside, its
+// journal, what the door's write of its marker swapped out.
+bool isLeftForTidying(const QString& file)
+{
+    return file == QStringLiteral(".kestrune-export-written") || file.startsWith(QStringLiteral(".kestrune-export-earlier/"))
+        || (file.startsWith(QStringLiteral("..kestrune-export.kestrune-s")) && file.endsWith(QStringLiteral(".tmp")));
+}
+
+// A copy of the export folder into `into` without what an export left for
+// the next one to tidy, to be looked at as a whole export.
+bool copyWithoutLeftovers(const QString& folder, const QString& into, std::string* why)
+{
+    for (const QString& file : filesBelow(folder)) {
+        if (isLeftForTidying(file))
+            continue;
+        QFile read(folder + QLatin1Char('/') + file);
+        if (!read.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(into + QLatin1Char('/') + file).path())
+            || !writeBytes(into + QLatin1Char('/') + file, read.readAll())) {
+            *why = "cannot copy " + file.toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
+// An export that exited 0 left what it could not tidy, as it said: the
+// folder holds its whole export beside that, and so it does after each of
+// the next exports, each failing at one of its first changes (where it
+// takes the leftovers away), until one takes it all away or says that
+// what it wrote goes at the next export (`exports` what the first may
+// hold, `next` what an export of the sources as they are now holds).
+// `start` runs an export with the kill-point shim's environment.
+void expectTheNextExportsKeepIt(const QString& exportFolder, const QStringList& names,
+                                std::vector<ExportContent> exports, const ExportContent& next,
+                                const std::function<ProgramRun(const QList<QPair<QString, QString>>&)>& start)
+{
+    std::string why;
+    const auto holdsIt = [&](const char* when) {
+        EditTest::EditFolder copy;
+        ASSERT_TRUE(copyWithoutLeftovers(exportFolder, copy.path("export"), &why)) << why;
+        EXPECT_TRUE(holdsWholeExport(copy.path("export"), names, &why)) << when << ": " << why;
+        EXPECT_TRUE(holdsExportOf(copy.path("export"), exports, &why)) << when << ": " << why;
+    };
+    holdsIt("what the export that exited 0 left");
+    exports.push_back(next);
+    constexpr int firstChanges = 8;
+    for (int at = 1; at <= firstChanges && !::testing::Test::HasFailure(); ++at) {
+        if (filesBelow(exportFolder) == names)
+            break;
+        const ProgramRun ran = start({{"KESTRUNE_FAIL_STEP", QString::number(at)}, {"KESTRUNE_FAIL_STEPS", "1"},
+                                      {"KESTRUNE_FAIL_ERRNO", "ENOSPC"}});
+        SCOPED_TRACE(::testing::Message() << "the next export, failing at its change " << at << "\n"
+                                          << ::testing::PrintToString(ran));
+        EXPECT_TRUE(ran.exitCode == 0 || ran.exitCode == 1);
+        if (ran.exitCode == 1 && saysLeftForNext(ran))
+            break;
+        holdsIt("after the next export");
+    }
 }
 
 class DrawnSchedules : public ::testing::Test
@@ -1180,7 +1258,19 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         if (!later)
             addVersionsWithin(seen, played.startTicks[i], played.endTicks[i], &lastExported);
     }
-    if (!exportKilled && !exportLeftForNext && (exported || QFileInfo::exists(folder.path(exportView() + "/.kestrune-export")))) {
+    // An export that exited 0 may leave what it could not tidy, when it
+    // names that for the next export into the folder, which must keep its
+    // export whatever step of it fails.
+    bool tidiedAtNext = false;
+    for (std::size_t i = 0; i < played.runs.size(); ++i)
+        tidiedAtNext = tidiedAtNext || (drawn.runs[i].kind == RunKind::Export && played.runs[i].exitCode == 0 && saysTidiedAtNext(played.runs[i]));
+    if (tidiedAtNext && !exportKilled && !exportLeftForNext) {
+        expectTheNextExportsKeepIt(folder.path(exportView()), whole.wholeExport, exportsOf(exported ? lastExported : anyExported),
+                                   exportOf(folder.bytes("x.mvx")), [&runs, &world, this](const QList<QPair<QString, QString>>& environment) {
+                                       return runs.finish(runs.start(named(rowOf(RunKind::Export).arguments), {},
+                                                                     QList<QPair<QString, QString>>{{"KESTRUNE_FAIL_FOLDER", world}} + environment));
+                                   });
+    } else if (!exportKilled && !exportLeftForNext && (exported || QFileInfo::exists(folder.path(exportView() + "/.kestrune-export")))) {
         EXPECT_TRUE(holdsWholeExport(folder.path(exportView()), whole.wholeExport, &why)) << why;
         EXPECT_TRUE(holdsExportOf(folder.path(exportView()), exportsOf(exported ? lastExported : anyExported), &why))
             << why;

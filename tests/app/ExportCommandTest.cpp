@@ -1131,3 +1131,78 @@ TEST_F(InterruptedExport, AFailingWriteIsAFailureThatTheNextExportFollows)
             break;
     }
 }
+
+TEST_F(InterruptedExport, WhatACompleteExportCouldNotTidyGoesAtTheNextExport)
+{
+    // The earlier export holds the package alone, the one replacing it the
+    // planks too.
+    const auto smallMaterial = [](bool planks) {
+        QList<Resource> resources;
+        if (planks)
+            resources.append({"planks", "textures/planks.png", ""});
+        return packageXml("material", {}, resources);
+    };
+    write("in/textures/planks.png", "planks");
+    write("in/material.mvx", smallMaterial(true));
+    ASSERT_EQ(exportInto("reference").exitCode, 0);
+    const FolderContent replacing = contentOf(path("reference/material"));
+    ASSERT_TRUE(QDir(path("reference")).removeRecursively());
+    write("in/material.mvx", smallMaterial(false));
+    ASSERT_EQ(exportInto("out").exitCode, 0);
+    const FolderContent earlier = contentOf(path("out/material"));
+    write("in/material.mvx", smallMaterial(true));
+
+    const QString folder = QFileInfo(path("out")).canonicalFilePath() + "/material";
+    const auto failingExport = [&](int at, const char* stays, const char* call) {
+        QList<QPair<QString, QString>> environment{{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                                   {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                   {"KESTRUNE_FAIL_FOLDER", folder},
+                                                   {"KESTRUNE_FAIL_STEP", QString::number(at)},
+                                                   {"KESTRUNE_FAIL_STEPS", stays},
+                                                   {"KESTRUNE_FAIL_ERRNO", "EMFILE"}};
+        if (call)
+            environment.append(qMakePair(QStringLiteral("KESTRUNE_COUNT_CALL"), QString::fromLatin1(call)));
+        return exportInto("out", environment);
+    };
+    // An export's files without its marker and what it names for the next
+    // export to take away.
+    const auto exportFiles = [](const FolderContent& content) {
+        FolderContent files;
+        for (auto it = content.cbegin(); it != content.cend(); ++it) {
+            if (!it.key().startsWith(".kestrune-export-earlier/") && it.key() != ".kestrune-export-written"
+                && it.key() != ".kestrune-export")
+                files.insert(it.key(), it.value());
+        }
+        return files;
+    };
+    // Out of descriptors from a removal on: once the marker names the new
+    // export complete, the removal of the earlier export set aside fails.
+    bool leftToTidy = false;
+    for (int removal = 1; removal < 20 && !leftToTidy; ++removal) {
+        putBack(earlier);
+        const ProgramRun run = failingExport(removal, "0", "unlinkat");
+        leftToTidy = run.exitCode == 0 && run.err.contains(".kestrune-export-earlier");
+    }
+    ASSERT_TRUE(leftToTidy);
+    const FolderContent left = contentOf(path("out/material"));
+    ASSERT_TRUE(left.contains(".kestrune-export-earlier/material.mvx")) << describe(left);
+    EXPECT_TRUE(exportFiles(left) == exportFiles(replacing)) << describe(left);
+    EXPECT_FALSE(left.value(".kestrune-export").contains("under-way")) << describe(left);
+
+    // The next export, failing at one of its first changes (where it takes
+    // what is left away), keeps the complete export; a clean one leaves it
+    // alone.
+    const FolderContent leftOver = left;
+    for (int at = 1; at <= 6; ++at) {
+        SCOPED_TRACE(::testing::Message() << "the next export failing at its change " << at);
+        putBack(leftOver);
+        const ProgramRun next = failingExport(at, "1", nullptr);
+        ASSERT_TRUE(next.exitCode == 0 || next.exitCode == 1) << ::testing::PrintToString(next);
+        const FolderContent after = contentOf(path("out/material"));
+        EXPECT_TRUE(exportFiles(after) == exportFiles(replacing))
+            << "after:\n" << describe(after) << ::testing::PrintToString(next);
+        EXPECT_FALSE(after.value(".kestrune-export").contains("under-way")) << describe(after);
+        ASSERT_EQ(exportInto("out").exitCode, 0);
+        EXPECT_TRUE(contentOf(path("out/material")) == replacing) << describe(contentOf(path("out/material")));
+    }
+}
