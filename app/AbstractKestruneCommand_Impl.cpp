@@ -40,7 +40,7 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
 {
     reset();
     m_options = options;
-    m_toldWaiting = false;
+    m_toldWaiting.clear();
 
     try {
         processPresetsPathAndAliases();
@@ -196,11 +196,13 @@ void AbstractKestruneCommand_Impl::lockOutputsReadBeforeSaved(const QStringList&
 
 void AbstractKestruneCommand_Impl::tellWaiting(const QString& output)
 {
-    // Once a run: a run that waits would look hung without it, and a run
-    // that takes its turn again after waiting says nothing new.
-    if (m_toldWaiting)
+    // Once for each file: a run that waits would look hung without it, one
+    // that waits for a second file once the first is free names that one
+    // too, and one that takes its turn again on a file it waited for says
+    // nothing new.
+    if (m_toldWaiting.contains(output))
         return;
-    m_toldWaiting = true;
+    m_toldWaiting.insert(output);
     logKestruneWarning(QStringLiteral("Waiting for another run that saves %1...").arg(output));
 }
 

@@ -5,6 +5,7 @@
 #include "data/DataPointerBox.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -108,8 +109,8 @@ protected:
     /// input or one of their dependencies); the path as the package list
     /// names it goes to `package`.
     bool isLoadedPackage(const QString& output, QString* package = nullptr) const;
-    /// Says, once a run, that the run waits for another run that holds the
-    /// output's lock.
+    /// Says, once for each output, that the run waits for another run that
+    /// holds the output's lock.
     void tellWaiting(const QString& output);
     /// Notes the file at the path (links followed) as this run is about to
     /// read it, unless it was noted before: a save over it is refused once
@@ -151,8 +152,8 @@ private:
     // this run saved them since.
     QHash<QString, Ptv::Core::FileDoor::FileIdentity> m_readFiles;
     QString m_currentInput;
-    // Whether this run said it waits for another.
-    bool m_toldWaiting = false;
+    // The files this run said it waits for another run that saves them.
+    QSet<QString> m_toldWaiting;
     // The locks held for the run (by resolved output path), with the
     // number of inputs still to save there; the locked output of each
     // input (by its canonical path).

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -661,22 +662,31 @@ void addVersionsWithin(const std::vector<SeenVersion>& seen, int start, int end,
     }
 }
 
-// Whether the run told that it waits as it promises: at most once, only
-// where another held a lock it asked for (a refusal among its steps), and
-// whenever it asked for a lock waiting for it (else a run that waits looks
-// hung).
+// Whether the run told that it waits as it promises: at most once for each
+// file, only where another held a lock it asked for (a refusal among its
+// steps), and whenever it asked for a lock waiting for it (else a run that
+// waits looks hung).
 bool toldWaitingAsPromised(const ProgramRun& run, const std::vector<RunStep>& steps, std::string* why)
 {
-    const qsizetype told = run.err.count(QStringLiteral("Waiting for another "));
+    static const QRegularExpression waiting(QStringLiteral("Waiting for another [^\n]*"));
+    qsizetype told = 0;
+    QSet<QString> messages;
+    QString repeated;
+    for (QRegularExpressionMatchIterator it = waiting.globalMatch(run.err); it.hasNext(); ++told) {
+        const QString message = it.next().captured(0);
+        if (messages.contains(message))
+            repeated = message;
+        messages.insert(message);
+    }
     bool refused = false;
     bool waited = false;
     for (const RunStep& step : steps) {
         refused = refused || step.kind == QStringLiteral("busy");
         waited = waited || step.kind == QStringLiteral("wait");
     }
-    if (told > 1)
-        *why = "it says it waits " + std::to_string(told) + " times";
-    else if (told == 1 && !refused)
+    if (!repeated.isEmpty())
+        *why = "it says twice \"" + repeated.toStdString() + "\"";
+    else if (told > 0 && !refused)
         *why = "it says it waits where no lock it asked for was held by another";
     else if (told == 0 && waited)
         *why = "it waits for a lock without saying so";
@@ -1425,6 +1435,9 @@ TEST(DrawnScheduleTable, TheWaitingMessageIsCheckedAgainstTheRunsSteps)
         {told, {busy, wait, lock}, true},
         {told, {busy, lock}, true},
         {told + told, {busy, wait, lock}, false},
+        // A second file waited for once the first is free is named too.
+        {told + QStringLiteral("[WARNING][Kestrune]Waiting for another run that saves /f/y.mvx...\n"),
+         {busy, wait, lock, busy, wait, lock}, true},
         {told, {lock}, false},
         {QString(), {busy, wait, lock}, false},
         {QStringLiteral("Waiting for another export into /f/out...\n"), {wait, lock}, false},

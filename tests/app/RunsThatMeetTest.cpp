@@ -160,6 +160,48 @@ TEST(RunsThatMeet, ARunStopsAtEachKindOfStep)
     }
 }
 
+// A run that waits for one file and, once that is free, for another names
+// each: `update x y` waits for a run that holds x, then for one that holds
+// y, and says so once for each (a run that named only the first seemed to
+// wait for a run that had ended).
+TEST(RunsThatMeet, ARunThatWaitsForTwoFilesInTurnNamesEach)
+{
+    EditTest::EditFolder folder;
+    ASSERT_TRUE(folder.write("x.mvx", EditTest::noisePackageXml()));
+    ASSERT_TRUE(folder.write("y.mvx", EditTest::noisePackageXml()));
+    const QStringList inPlace{"--output-path", ".", "--output-name", "{inputName}"};
+    RunSchedule schedule(folder.path(""));
+    // Each holder stops at its second reading of its file: its lock (which
+    // opens the file) is taken then.
+    int holders[2] = {0, 0};
+    const char* const files[2] = {"x.mvx", "y.mvx"};
+    for (int i = 0; i < 2; ++i) {
+        holders[i] = schedule.start(QStringList{"update", files[i]} + inPlace,
+                                    StopPoint{QFileInfo(folder.path(files[i])).canonicalFilePath(), 2});
+        ASSERT_EQ(schedule.settle(holders[i]), RunSchedule::State::Stopped) << files[i];
+        ASSERT_GE(schedule.locksHeld(holders[i]), 1) << "stopped, the run holding " << files[i] << " holds no lock";
+    }
+    const int both = schedule.start(QStringList{"update", "x.mvx", "y.mvx"} + inPlace);
+    ASSERT_EQ(schedule.settle(both), RunSchedule::State::Waiting);
+    // Whichever it waits for first, the other holder stays stopped: the
+    // first resumed is the one it waits for, then the other.
+    for (const int holder : {holders[0], holders[1]}) {
+        schedule.resume(holder);
+        const ProgramRun held = schedule.finish(holder);
+        EXPECT_EQ(held.exitCode, 0) << ::testing::PrintToString(held);
+        if (holder == holders[0]) {
+            EXPECT_EQ(schedule.settle(both), RunSchedule::State::Waiting) << "x free, the run does not wait for y";
+        }
+    }
+    const ProgramRun waited = schedule.finish(both);
+    EXPECT_EQ(waited.exitCode, 0) << ::testing::PrintToString(waited);
+    for (const char* file : files) {
+        const QString told = QStringLiteral("Waiting for another run that saves ") + QFileInfo(folder.path(file)).canonicalFilePath() + "...";
+        EXPECT_EQ(waited.err.count(told), 1) << file << ": " << waited.err.toStdString();
+    }
+    EXPECT_EQ(waited.err.count(QStringLiteral("Waiting for another")), 2) << waited.err.toStdString();
+}
+
 // An export's folders made (mkdirat), the names it gives its files
 // (linkat) and the modes it sets on them (fchmod) are changes it takes as
 // steps: a run stops right after each of them.
