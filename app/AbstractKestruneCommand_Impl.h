@@ -124,6 +124,14 @@ private:
     /// saves over after reading it (an input saved in place, an output
     /// merged into), all together.
     void lockOutputsReadBeforeSaved(const QStringList& inputs);
+    /// For a merge, once its inputs are loaded: takes the lock of every
+    /// package loaded that it does not hold yet (the dependencies of its
+    /// inputs), with those it holds, and throws `KestruneProcessingError`
+    /// when a file it read is no longer as it read it (another run saved
+    /// it meanwhile), so that what it refuses (a graph that would make the
+    /// output depend on itself) is read from packages no other run saves
+    /// until it is done.
+    void holdLoadedPackages();
     /// Throws `KestruneSingleProcessingError` when the output of the input
     /// needs a lock that could not be taken: that input is skipped.
     void refuseUnlockedOutput(const QString& inputKey) const;
@@ -164,13 +172,16 @@ private:
     };
     std::map<QString, HeldLock> m_outputLocks;
     QHash<QString, QString> m_lockOfInput;
-    // The locks of the inputs a merge reads and does not save over, held
+    // The locks of the packages a merge reads and does not save over (its
+    // inputs, then the packages they depend on, see `holdLoadedPackages`), held
     // for the run: what it refuses or refers to is read from them (an
     // instance of an input's graph makes the output depend on the input and
     // on what the input depends on), and a merge that meets the run must not
     // save one of them meanwhile (each would find no cycle in what the
     // other had not saved yet).
     std::vector<std::unique_ptr<OutputLock>> m_readLocks;
+    // The files of `m_readLocks`, in their order (resolved paths).
+    QStringList m_readLockKeys;
 };
 
 } // namespace ProgramCommand
