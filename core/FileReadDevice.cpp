@@ -5,6 +5,7 @@
 #include "core/PathNames.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -76,7 +77,7 @@ qint64 FileReadDevice::readData(char* data, qint64 maxSize)
         return wanted;
     const std::int64_t count = m_file->readAt(std::uint64_t(pos()), data, std::size_t(wanted));
     if (count < 0) {
-        setErrorString(QStringLiteral("'%1' cannot be read").arg(m_path));
+        setErrorString(QStringLiteral("'%1' cannot be read: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
         m_failed = true;
     }
     return count;
@@ -94,7 +95,7 @@ qint64 FileReadDevice::readLineData(char* data, qint64 maxSize)
     const std::int64_t count = m_file->readAt(std::uint64_t(pos()), data, std::size_t(wanted));
     if (count <= 0) {
         if (count < 0) {
-            setErrorString(QStringLiteral("'%1' cannot be read").arg(m_path));
+            setErrorString(QStringLiteral("'%1' cannot be read: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
             m_failed = true;
         }
         return count;

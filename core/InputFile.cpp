@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -60,7 +61,7 @@ bool InputFile::openAt(int folder, const std::string& name, const std::string& s
     // the kind is then read from the opened file.
     const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
-        reason = FileDoorPaths::quoted(shown) + " cannot be read";
+        reason = FileDoorPaths::quoted(shown) + " cannot be read: " + std::strerror(errno);
         return false;
     }
     struct stat status {};
@@ -113,8 +114,10 @@ InputFile::Whole InputFile::readInto(std::uint64_t maxBytes, const std::function
                                      std::size_t& length, std::string& reason)
 {
     length = 0;
-    const auto failed = [&] {
-        reason = FileDoorPaths::quoted(m_path) + " cannot be read";
+    // A read that failed says why (its error); one that ended short does
+    // not (`error` 0).
+    const auto failed = [&](int error) {
+        reason = FileDoorPaths::quoted(m_path) + " cannot be read" + (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
         return Whole::Failed;
     };
     const auto tooLarge = [&] {
@@ -122,7 +125,7 @@ InputFile::Whole InputFile::readInto(std::uint64_t maxBytes, const std::function
         return Whole::TooLarge;
     };
     if (m_descriptor < 0)
-        return failed();
+        return failed(0);
     const std::size_t buffered = m_buffer.size() - m_position;
     // Where the rest starts: what was handed out before is not read again.
     const std::uint64_t start = m_readFromFile - buffered;
@@ -144,7 +147,7 @@ InputFile::Whole InputFile::readInto(std::uint64_t maxBytes, const std::function
             char probe = 0;
             const std::int64_t more = read(&probe, 1);
             if (more < 0)
-                return failed();
+                return failed(errno);
             if (more == 0)
                 break;
             if (capacity >= maxBytes)
@@ -156,13 +159,13 @@ InputFile::Whole InputFile::readInto(std::uint64_t maxBytes, const std::function
         }
         const std::int64_t count = read(data + length, capacity - length);
         if (count < 0)
-            return failed();
+            return failed(errno);
         if (count == 0)
             break;
         length += std::size_t(count);
     }
     if (length < expected)
-        return failed(); // it ended before its size
+        return failed(0); // it ended before its size
     return Whole::Read;
 }
 

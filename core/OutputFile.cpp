@@ -606,7 +606,9 @@ bool OutputFile::writeFrom(InputFile& input, std::string& reason)
     while (left > 0) {
         const std::int64_t count = input.read(block.data(), std::size_t(std::min<std::uint64_t>(left, block.size())));
         if (count <= 0) {
-            reason = FileDoorPaths::quoted(input.path()) + " cannot be read";
+            // A failing read says why; a file that ended short does not.
+            reason = FileDoorPaths::quoted(input.path()) + " cannot be read"
+                + (count < 0 ? std::string(": ") + std::strerror(errno) : std::string(": it ended before its size"));
             return false;
         }
         if (!write(block.data(), std::size_t(count))) {

@@ -225,7 +225,13 @@ Package* PackageReader::Impl::read(const QUrl& url, const QSharedPointer<Msg>& m
             }
         }
         if (!device->open(QIODevice::ReadOnly)) {
-            report(msg, tr("Failed to open \"%1\"").arg(url.toString()), Msg::Error);
+            // Why, where the device says it: a missing file and a system out
+            // of descriptors or failing are not one fault to the user.
+            const QString why = device->errorString();
+            report(msg,
+                   why.isEmpty() ? tr("Failed to open \"%1\"").arg(url.toString())
+                                 : tr("Failed to open \"%1\": %2").arg(url.toString(), why),
+                   Msg::Error);
             return nullptr;
         }
 
@@ -233,7 +239,11 @@ Package* PackageReader::Impl::read(const QUrl& url, const QSharedPointer<Msg>& m
         DataVersion formatVersion;
         if (!readVersion<Ptv::Core::Extensions::IDataFormatVersionReader>(importer, device.get(), msg,
                                                                           formatVersion)) {
-            report(msg, tr("Failed to read version of URL \"%1\"").arg(url.toString()), Msg::Error);
+            const QString failed = Ptv::Core::FileDoorQt::readFailureOf(device.get());
+            report(msg,
+                   failed.isEmpty() ? tr("Failed to read version of URL \"%1\"").arg(url.toString())
+                                    : tr("Failed to read version of URL \"%1\": %2").arg(url.toString(), failed),
+                   Msg::Error);
             return nullptr;
         }
 

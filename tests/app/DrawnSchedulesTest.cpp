@@ -405,6 +405,16 @@ const std::vector<FoundSchedule>& foundSchedules()
         {"two merges of instances across, each of the other's output, made p and q depend on each other: a merge "
          "took the lock of its output only, and each found no cycle in what the other had not saved yet",
          {{{.kind = K::MergeQIntoP, .fault = F::StopAtStep, .at = 260}, {.kind = K::MergePIntoQ}}, {0, 1}}},
+        // Seeds 6000001, 6000000 and 5000003 of the draw that first struck
+        // readings and the temporary folder, each cut down to the run that
+        // failed: its opening of x.mvx, a read in the middle of x.mvx
+        // copied by an archive, its reading of x.mvx's version.
+        {"an input whose opening failed (the system out of descriptors) was said to fail to open, without why",
+         {{{.kind = K::EditPlain, .fault = F::FailRead, .at = 11, .error = SystemFiles, .stays = true}}, {0}, 6, true}},
+        {"a package whose read failed in its middle was said to end early (\"Premature end of document\"), not why",
+         {{{.kind = K::ExportArchive, .fault = F::FailRead, .at = 34, .error = SystemFiles}}, {0}, 0, true}},
+        {"a package whose read of its version failed was said to have no version, not why",
+         {{{.kind = K::EditEmpty, .fault = F::FailRead, .at = 20, .error = InputOutput, .stays = true}}, {0}, 8, true}},
     };
     return found;
 }

@@ -156,7 +156,11 @@ TEST_F(PackageReaderTest, DeviceFailures)
 
     const QUrl missing = QUrl::fromLocalFile(dir.filePath("missing.mvx"));
     EXPECT_EQ(read(missing), nullptr);
-    EXPECT_EQ(childTexts(report), QStringList{QStringLiteral("Failed to open \"%1\"").arg(missing.toString())});
+    // The reason comes with it: a missing file is not a failing one.
+    const QStringList texts = childTexts(report);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Failed to open \"%1\": ").arg(missing.toString()))) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().endsWith(QStringLiteral("No such file or directory"))) << texts.first().toStdString();
 }
 
 TEST_F(PackageReaderTest, UnreadableVersion)
