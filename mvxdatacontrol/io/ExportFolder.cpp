@@ -643,11 +643,14 @@ bool ExportFolder::commit(QString* error, QString* leftOver)
     // its name (another folder or a link put there) is not the folder the
     // export was to be found in. It is still under way in the folder held,
     // which `rollBack` puts back as it was.
-    if (!m_folder.standsAt(encoded(m_path))) {
+    if (QString cannotLook; !standsWhereHeld(&cannotLook)) {
         if (error)
-            *error = QStringLiteral("Export folder %1 was moved or replaced while the export ran; the export is not "
-                                    "made complete, and what stands at that name now is left untouched")
-                         .arg(m_path);
+            *error = cannotLook.isEmpty()
+                ? QStringLiteral("Export folder %1 was moved or replaced while the export ran; the export is not "
+                                 "made complete, and what stands at that name now is left untouched")
+                      .arg(m_path)
+                : QStringLiteral("Export folder %1 cannot be looked at: %2; the export is not made complete")
+                      .arg(m_path, cannotLook);
         return false;
     }
     QStringList setAside;
@@ -1020,13 +1023,42 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
     }
 }
 
-bool ExportFolder::isSafeTarget(const QString& filePath) const
+bool ExportFolder::isSafeTarget(const QString& filePath, QString* why) const
 {
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
     const QString cleaned = QDir::cleanPath(filePath);
     if (!contains(m_path, cleaned) || cleaned == m_path)
-        return false;
+        return refuse(QStringLiteral("it is not inside the export folder %1").arg(m_path));
     const QString folder = QFileInfo(cleaned).path();
-    return Ptv::Core::PathNames::canonical(folder) == folder && m_folder.standsAt(encoded(m_path));
+    // A folder that cannot be looked at (a failing disk, no descriptor
+    // left) is not one reached through a link: each says so.
+    errno = 0;
+    const QString resolved = Ptv::Core::PathNames::canonical(folder);
+    if (resolved.isEmpty() && errno != 0 && errno != ENOENT && errno != ELOOP && errno != ENOTDIR)
+        return refuse(QStringLiteral("its folder cannot be looked at: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (resolved != folder)
+        return refuse(QStringLiteral("the folder is reached through a symbolic link"));
+    if (QString cannotLook; !standsWhereHeld(&cannotLook))
+        return refuse(cannotLook.isEmpty() ? QStringLiteral("the folder is reached through a symbolic link")
+                                           : QStringLiteral("the export folder cannot be looked at: %1").arg(cannotLook));
+    return true;
+}
+
+bool ExportFolder::standsWhereHeld(QString* cannotLook) const
+{
+    errno = 0;
+    if (m_folder.standsAt(encoded(m_path)))
+        return true;
+    // The look failed (a failing disk, no descriptor left), or found
+    // nothing there, a link or another folder.
+    const int error = errno;
+    if (error != 0 && error != ENOENT && error != ELOOP && error != ENOTDIR)
+        *cannotLook = QString::fromLocal8Bit(std::strerror(error));
+    return false;
 }
 
 bool ExportFolder::makeFolderOf(const QString& filePath, QString* error) const
@@ -1046,11 +1078,13 @@ bool ExportFolder::makeFolderOf(const QString& filePath, QString* error) const
             *error = Ptv::Core::PathNames::text(reason);
         return false;
     }
-    if (!m_folder.standsAt(encoded(m_path))) {
+    if (QString cannotLook; !standsWhereHeld(&cannotLook)) {
         if (error)
-            *error = QStringLiteral("Export folder %1 was moved or replaced while the export ran; nothing is written "
-                                    "through what stands at that name now")
-                         .arg(m_path);
+            *error = cannotLook.isEmpty()
+                ? QStringLiteral("Export folder %1 was moved or replaced while the export ran; nothing is written "
+                                 "through what stands at that name now")
+                      .arg(m_path)
+                : QStringLiteral("Export folder %1 cannot be looked at: %2; nothing is written there").arg(m_path, cannotLook);
         return false;
     }
     return true;

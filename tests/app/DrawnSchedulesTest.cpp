@@ -415,6 +415,13 @@ const std::vector<FoundSchedule>& foundSchedules()
          {{{.kind = K::ExportArchive, .fault = F::FailRead, .at = 34, .error = SystemFiles}}, {0}, 0, true}},
         {"a package whose read of its version failed was said to have no version, not why",
          {{{.kind = K::EditEmpty, .fault = F::FailRead, .at = 20, .error = InputOutput, .stays = true}}, {0}, 8, true}},
+        // Seeds 6000121 and 6000255 of that draw, cut down to the archive:
+        // its looks at its working folder, failing, were taken for a link
+        // on the way and for the folder moved away.
+        {"an archive whose look at its working folder failed said the folder was reached through a symbolic link",
+         {{{.kind = K::ExportArchive, .fault = F::FailRead, .at = 75, .error = InputOutput}}, {0}, 0, true}},
+        {"an archive whose look at its working folder failed said the folder was moved or replaced",
+         {{{.kind = K::ExportArchive, .fault = F::FailRead, .at = 107, .error = ProcessFiles}}, {0}, 0, true}},
     };
     return found;
 }
@@ -443,7 +450,9 @@ std::string describe(const std::string& name, const Drawn& drawn)
         else if (run.fault != Fault::None)
             text << " at " << run.at << (run.call ? std::string(" ") + run.call : std::string())
                  << (run.fault == Fault::Kill ? "" : std::string(" ") + failingErrors[run.error].name)
-                 << (run.stays && run.fault != Fault::Kill ? " from then on" : "");
+                 << (run.stays && run.fault != Fault::Kill && !(run.fault == Fault::FailLock && run.error == Interrupted)
+                         ? " from then on"
+                         : "");
         if (run.saveAfter >= 0)
             text << ", then " << sharedFiles[run.saveAfter] << " updated in place";
         text << "]";
@@ -1037,8 +1046,11 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
                                  {"KESTRUNE_FAIL_READS", stays}, {"KESTRUNE_FAIL_ERRNO", error}};
             break;
         case Fault::FailLock:
+            // An interruption comes once: one that comes at every call
+            // again is no signal a run can outlast.
             start.environment = {{"KESTRUNE_FAIL_FOLDER", world}, {"KESTRUNE_FAIL_LOCK", at},
-                                 {"KESTRUNE_FAIL_LOCKS", stays}, {"KESTRUNE_FAIL_ERRNO", error}};
+                                 {"KESTRUNE_FAIL_LOCKS", run.error == Interrupted ? QStringLiteral("1") : stays},
+                                 {"KESTRUNE_FAIL_ERRNO", error}};
             break;
         default:
             break;
