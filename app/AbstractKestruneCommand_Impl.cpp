@@ -189,6 +189,11 @@ void AbstractKestruneCommand_Impl::lockOutputsReadBeforeSaved(const QStringList&
                 keys.append(key);
             }
     }
+    takeLocks(keys, outputs);
+}
+
+void AbstractKestruneCommand_Impl::takeLocks(const QStringList& keys, qsizetype outputs)
+{
     std::vector<std::unique_ptr<OutputLock>> locks =
         OutputLock::takeTogether(keys, [this](const QString& output) { tellWaiting(output); });
     for (qsizetype i = 0; i < outputs; ++i)
@@ -220,13 +225,7 @@ void AbstractKestruneCommand_Impl::holdLoadedPackages()
     keys += m_readLockKeys;
     keys += added;
     m_readLocks.clear();
-    std::vector<std::unique_ptr<OutputLock>> locks =
-        OutputLock::takeTogether(keys, [this](const QString& output) { tellWaiting(output); });
-    for (qsizetype i = 0; i < outputs; ++i)
-        m_outputLocks[keys[i]].lock = std::move(locks[std::size_t(i)]);
-    for (qsizetype i = outputs; i < keys.size(); ++i)
-        m_readLocks.push_back(std::move(locks[std::size_t(i)]));
-    m_readLockKeys = keys.mid(outputs);
+    takeLocks(keys, outputs);
     // Held now, each file read must be as it was read: another run that
     // saved one meanwhile may have made what this one found no cycle in
     // one (a package it read depending on its output).

@@ -132,6 +132,10 @@ private:
     /// output depend on itself) is read from packages no other run saves
     /// until it is done.
     void holdLoadedPackages();
+    /// Takes the locks of the files together, never waiting while holding
+    /// one: the first `outputs` are the outputs' (`m_outputLocks`), the
+    /// others those of files only read (`m_readLocks`).
+    void takeLocks(const QStringList& keys, qsizetype outputs);
     /// Throws `KestruneSingleProcessingError` when the output of the input
     /// needs a lock that could not be taken: that input is skipped.
     void refuseUnlockedOutput(const QString& inputKey) const;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -41,10 +42,9 @@ const char* const passingRunLockName = ".run.lock.new";
 const char* const makingClaimPrefix = ".making-";
 
 #ifdef Q_OS_UNIX
-/// Whether the run folder open at the descriptor holds no lock file and
-/// nothing but what a run killed while it made its folder leaves: nothing,
-/// or the lock file under its passing name.
-bool isMakingCutShort(int folder)
+/// The names in the folder open at the descriptor (not "." and ".."); false
+/// when it cannot be listed.
+bool namesIn(int folder, std::vector<std::string>& names)
 {
     const int listed = ::dup(folder);
     DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr; // file door: run-folder-cut-short
@@ -53,14 +53,23 @@ bool isMakingCutShort(int folder)
             ::close(listed);
         return false;
     }
-    bool cutShort = true;
     while (const dirent* entry = ::readdir(entries)) { // file door: run-folder-cut-short
         const std::string name = entry->d_name;
-        if (name != "." && name != ".." && name != passingRunLockName)
-            cutShort = false;
+        if (name != "." && name != "..")
+            names.push_back(name);
     }
     ::closedir(entries);
-    return cutShort;
+    return true;
+}
+
+/// Whether the run folder open at the descriptor holds no lock file and
+/// nothing but what a run killed while it made its folder leaves: nothing,
+/// or the lock file under its passing name.
+bool isMakingCutShort(int folder)
+{
+    std::vector<std::string> names;
+    return namesIn(folder, names)
+        && std::all_of(names.cbegin(), names.cend(), [](const std::string& name) { return name == passingRunLockName; });
 }
 
 /// Whether a run is making its folder in the application folder open at
@@ -68,20 +77,13 @@ bool isMakingCutShort(int folder)
 /// ended (killed while they made their folders) are removed.
 bool isAnyFolderBeingMade(int parent)
 {
-    const int listed = ::dup(parent);
-    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr; // file door: run-folder-cut-short
-    if (!entries) {
-        if (listed >= 0)
-            ::close(listed);
+    std::vector<std::string> names;
+    if (!namesIn(parent, names))
         return true;
-    }
     std::vector<std::string> claims;
-    while (const dirent* entry = ::readdir(entries)) { // file door: run-folder-cut-short
-        const std::string name = entry->d_name;
+    for (const std::string& name : names)
         if (name.rfind(makingClaimPrefix, 0) == 0)
             claims.push_back(name);
-    }
-    ::closedir(entries);
     bool making = false;
     for (const std::string& claim : claims) {
         const std::unique_ptr<FileLock> ended = FileLock::takeAbandoned(parent, claim, ::getuid());
