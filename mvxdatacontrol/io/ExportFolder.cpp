@@ -30,6 +30,15 @@ namespace Ptv::MVXDataControl {
 
 namespace {
 
+/// The system's reason where a look at a file or folder failed (a failing
+/// disk, no descriptor left); empty where the error says only that nothing,
+/// a link or a file stands there (or there is none).
+QString lookFailure(int error)
+{
+    return error != 0 && error != ENOENT && error != ELOOP && error != ENOTDIR ? QString::fromLocal8Bit(std::strerror(error))
+                                                                                : QString();
+}
+
 // First line of a marker. A marker of the first version holds one name a
 // line as it is; the second writes each name through `encodedName`, so
 // that a name holding a newline is one name.
@@ -562,8 +571,16 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     {
         const QSet<QString> earlier(listed.cbegin(), listed.cend());
         for (const QString& file : plannedFiles) {
-            if (!earlier.contains(file) && Ptv::Core::FileDoor::kindBelow(m_folder, encoded(file)) != Kind::Missing) {
+            if (earlier.contains(file))
+                continue;
+            errno = 0;
+            const Kind kind = Ptv::Core::FileDoor::kindBelow(m_folder, encoded(file));
+            const QString cannotLook = kind == Kind::Other ? lookFailure(errno) : QString();
+            if (kind != Kind::Missing) {
                 removeCreatedFolders();
+                if (!cannotLook.isEmpty())
+                    return fail(QStringLiteral("Export folder %1 cannot be looked at (%2): %3; the folder is left untouched")
+                                    .arg(m_path, file, cannotLook));
                 return fail(QStringLiteral("Export folder %1 holds %2, which no earlier export wrote; the folder is "
                                            "left untouched")
                                 .arg(m_path, file));
@@ -1038,8 +1055,8 @@ bool ExportFolder::isSafeTarget(const QString& filePath, QString* why) const
     // left) is not one reached through a link: each says so.
     errno = 0;
     const QString resolved = Ptv::Core::PathNames::canonical(folder);
-    if (resolved.isEmpty() && errno != 0 && errno != ENOENT && errno != ELOOP && errno != ENOTDIR)
-        return refuse(QStringLiteral("its folder cannot be looked at: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    if (const QString cannotLook = resolved.isEmpty() ? lookFailure(errno) : QString(); !cannotLook.isEmpty())
+        return refuse(QStringLiteral("its folder cannot be looked at: %1").arg(cannotLook));
     if (resolved != folder)
         return refuse(QStringLiteral("the folder is reached through a symbolic link"));
     if (QString cannotLook; !standsWhereHeld(&cannotLook))
@@ -1055,9 +1072,7 @@ bool ExportFolder::standsWhereHeld(QString* cannotLook) const
         return true;
     // The look failed (a failing disk, no descriptor left), or found
     // nothing there, a link or another folder.
-    const int error = errno;
-    if (error != 0 && error != ENOENT && error != ELOOP && error != ENOTDIR)
-        *cannotLook = QString::fromLocal8Bit(std::strerror(error));
+    *cannotLook = lookFailure(errno);
     return false;
 }
 

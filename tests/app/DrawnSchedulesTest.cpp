@@ -422,6 +422,11 @@ const std::vector<FoundSchedule>& foundSchedules()
          {{{.kind = K::ExportArchive, .fault = F::FailRead, .at = 75, .error = InputOutput}}, {0}, 0, true}},
         {"an archive whose look at its working folder failed said the folder was moved or replaced",
          {{{.kind = K::ExportArchive, .fault = F::FailRead, .at = 107, .error = ProcessFiles}}, {0}, 0, true}},
+        // Seed 7000110, cut down to the archive: a look at a file to be
+        // written that failed was taken for a file there.
+        {"an archive whose look at a file it was to write failed said its folder held that file, which no earlier "
+         "export wrote",
+         {{{.kind = K::ExportArchive, .fault = F::FailRead, .at = 57, .error = SystemFiles}}, {0}, 1, true}},
     };
     return found;
 }
