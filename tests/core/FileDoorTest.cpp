@@ -99,8 +99,8 @@ TEST_F(FileDoorTest, ReadingTakesRegularFilesOnly)
                    {"a link to a FIFO", path("link-to-pipe"), "is not a regular file"},
                    {"a device that never ends", "/dev/zero", "is not a regular file"},
                    {"a folder", m_dir.path().toStdString(), "is not a regular file"},
-                   {"nothing", path("none"), "cannot be read"},
-                   {"a link to nothing", path("dangling"), "cannot be read"}};
+                   {"nothing", path("none"), "cannot be read: No such file or directory"},
+                   {"a link to nothing", path("dangling"), "cannot be read: No such file or directory"}};
     for (const auto& c : refused) {
         bool read = true;
         EXPECT_TRUE(TestSupport::returnsWithin([&] { read = FileDoor::readFile(c.path, 100, bytes, reason); },
