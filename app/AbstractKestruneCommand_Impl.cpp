@@ -40,7 +40,7 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
 {
     reset();
     m_options = options;
-    m_toldWaiting = false;
+    m_toldWaiting.clear();
 
     try {
         processPresetsPathAndAliases();
@@ -72,6 +72,8 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
                 }
             }
         }
+        if (outputUse() == OutputUse::MergesInto)
+            holdLoadedPackages();
         for (const QString& inputPath : distinct) {
             resetInput();
             m_currentInput = inputPath;
@@ -149,6 +151,7 @@ void AbstractKestruneCommand_Impl::lockOutputsReadBeforeSaved(const QStringList&
     m_outputLocks.clear();
     m_lockOfInput.clear();
     m_readLocks.clear();
+    m_readLockKeys.clear();
     const OutputUse use = outputUse();
     if (use == OutputUse::None)
         return;
@@ -186,21 +189,65 @@ void AbstractKestruneCommand_Impl::lockOutputsReadBeforeSaved(const QStringList&
                 keys.append(key);
             }
     }
+    takeLocks(keys, outputs);
+}
+
+void AbstractKestruneCommand_Impl::takeLocks(const QStringList& keys, qsizetype outputs)
+{
     std::vector<std::unique_ptr<OutputLock>> locks =
         OutputLock::takeTogether(keys, [this](const QString& output) { tellWaiting(output); });
     for (qsizetype i = 0; i < outputs; ++i)
         m_outputLocks[keys[i]].lock = std::move(locks[std::size_t(i)]);
     for (qsizetype i = outputs; i < keys.size(); ++i)
         m_readLocks.push_back(std::move(locks[std::size_t(i)]));
+    m_readLockKeys = keys.mid(outputs);
+}
+
+void AbstractKestruneCommand_Impl::holdLoadedPackages()
+{
+    QStringList added;
+    for (auto loaded = m_loadedPackages.cbegin(); loaded != m_loadedPackages.cend(); ++loaded) {
+        const QString& key = loaded.key();
+        if (m_outputLocks.find(key) == m_outputLocks.end() && !m_readLockKeys.contains(key) && !added.contains(key)
+            && Ptv::Core::PathStatus(key).exists())
+            added.append(key);
+    }
+    if (added.isEmpty())
+        return;
+    // Taken with those held, so that the run never waits while it holds
+    // one: those are let go and taken again with the others.
+    QStringList keys;
+    for (auto& held : m_outputLocks) {
+        keys.append(held.first);
+        held.second.lock.reset();
+    }
+    const qsizetype outputs = keys.size();
+    keys += m_readLockKeys;
+    keys += added;
+    m_readLocks.clear();
+    takeLocks(keys, outputs);
+    // Held now, each file read must be as it was read: another run that
+    // saved one meanwhile may have made what this one found no cycle in
+    // one (a package it read depending on its output).
+    for (auto read = m_readFiles.cbegin(); read != m_readFiles.cend(); ++read) {
+        Ptv::Core::FileDoor::FileIdentity now;
+        if (!Ptv::Core::FileDoorQt::identityOf(read.key(), now) || now != read.value())
+            throw KestruneProcessingError(
+                QStringLiteral("Package %1 was saved by another run while this run read it; nothing is merged, and "
+                               "the outputs are left as they are")
+                    .arg(read.key()));
+    }
 }
 
 void AbstractKestruneCommand_Impl::tellWaiting(const QString& output)
 {
-    // Once a run: a run that waits would look hung without it, and a run
-    // that takes its turn again after waiting says nothing new.
-    if (m_toldWaiting)
+    // Once for each file: a run that waits would look hung without it, one
+    // that waits for a second file once the first is free names that one
+    // too, and one that takes its turn again on a file it waited for says
+    // nothing new.
+    if (m_toldWaiting.contains(output))
         return;
-    m_toldWaiting = true;
+    m_toldWaiting.insert(output);
     logKestruneWarning(QStringLiteral("Waiting for another run that saves %1...").arg(output));
 }
 

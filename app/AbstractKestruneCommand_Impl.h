@@ -5,6 +5,7 @@
 #include "data/DataPointerBox.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -108,8 +109,8 @@ protected:
     /// input or one of their dependencies); the path as the package list
     /// names it goes to `package`.
     bool isLoadedPackage(const QString& output, QString* package = nullptr) const;
-    /// Says, once a run, that the run waits for another run that holds the
-    /// output's lock.
+    /// Says, once for each output, that the run waits for another run that
+    /// holds the output's lock.
     void tellWaiting(const QString& output);
     /// Notes the file at the path (links followed) as this run is about to
     /// read it, unless it was noted before: a save over it is refused once
@@ -123,6 +124,18 @@ private:
     /// saves over after reading it (an input saved in place, an output
     /// merged into), all together.
     void lockOutputsReadBeforeSaved(const QStringList& inputs);
+    /// For a merge, once its inputs are loaded: takes the lock of every
+    /// package loaded that it does not hold yet (the dependencies of its
+    /// inputs), with those it holds, and throws `KestruneProcessingError`
+    /// when a file it read is no longer as it read it (another run saved
+    /// it meanwhile), so that what it refuses (a graph that would make the
+    /// output depend on itself) is read from packages no other run saves
+    /// until it is done.
+    void holdLoadedPackages();
+    /// Takes the locks of the files together, never waiting while holding
+    /// one: the first `outputs` are the outputs' (`m_outputLocks`), the
+    /// others those of files only read (`m_readLocks`).
+    void takeLocks(const QStringList& keys, qsizetype outputs);
     /// Throws `KestruneSingleProcessingError` when the output of the input
     /// needs a lock that could not be taken: that input is skipped.
     void refuseUnlockedOutput(const QString& inputKey) const;
@@ -151,8 +164,8 @@ private:
     // this run saved them since.
     QHash<QString, Ptv::Core::FileDoor::FileIdentity> m_readFiles;
     QString m_currentInput;
-    // Whether this run said it waits for another.
-    bool m_toldWaiting = false;
+    // The files this run said it waits for another run that saves them.
+    QSet<QString> m_toldWaiting;
     // The locks held for the run (by resolved output path), with the
     // number of inputs still to save there; the locked output of each
     // input (by its canonical path).
@@ -163,13 +176,16 @@ private:
     };
     std::map<QString, HeldLock> m_outputLocks;
     QHash<QString, QString> m_lockOfInput;
-    // The locks of the inputs a merge reads and does not save over, held
+    // The locks of the packages a merge reads and does not save over (its
+    // inputs, then the packages they depend on, see `holdLoadedPackages`), held
     // for the run: what it refuses or refers to is read from them (an
     // instance of an input's graph makes the output depend on the input and
     // on what the input depends on), and a merge that meets the run must not
     // save one of them meanwhile (each would find no cycle in what the
     // other had not saved yet).
     std::vector<std::unique_ptr<OutputLock>> m_readLocks;
+    // The files of `m_readLocks`, in their order (resolved paths).
+    QStringList m_readLockKeys;
 };
 
 } // namespace ProgramCommand

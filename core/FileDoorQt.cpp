@@ -165,6 +165,12 @@ QString fileNameOf(const QIODevice* device)
     return QString();
 }
 
+QString readFailureOf(const QIODevice* device)
+{
+    const auto* read = qobject_cast<const FileReadDevice*>(device);
+    return read && read->failed() ? read->errorString() : QString();
+}
+
 FileDoor::Kind kindOf(const QString& path)
 {
     return FileDoor::kindOf(encodedPath(path));

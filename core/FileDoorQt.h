@@ -24,6 +24,10 @@ QString decodedPath(const std::string& path);
 /// The file name of a device over a file (the door's devices, or a Qt file
 /// device a caller made); empty for any other device.
 QString fileNameOf(const QIODevice* device);
+/// Why a read of the device failed, when it is a file the door opened and a
+/// read of it failed (a failing disk, a short read); empty otherwise (a
+/// reader that stopped on what it read says why itself).
+QString readFailureOf(const QIODevice* device);
 
 /// What the path names, links resolved.
 FileDoor::Kind kindOf(const QString& path);

@@ -1,6 +1,7 @@
 #include "core/FileSaveDevice.h"
 
 #include "core/FileDoorQt.h"
+#include "core/Log.h"
 #include "core/OutputFile.h"
 #include "core/PathNames.h"
 
@@ -51,6 +52,9 @@ bool FileSaveDevice::commit()
     }
     std::string reason;
     const bool committed = m_file->commit(reason);
+    // Saved, with something left beside it that the user is told of.
+    if (committed && !m_file->notice().empty())
+        Log::warning(QStringLiteral("Files"), Ptv::Core::PathNames::text(m_file->notice()));
     m_file.reset();
     QIODevice::close();
     if (!committed)

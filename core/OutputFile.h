@@ -143,6 +143,11 @@ public:
     bool commit(std::string& reason);
     /// Abandons the save: the temporary file goes, the target stays.
     void discard();
+    /// What a commit that put the file in place has to say beside it (the
+    /// file it replaced could be neither removed nor put back, and stands
+    /// beside it under a hidden name until a later save into the folder
+    /// removes it); empty otherwise.
+    const std::string& notice() const { return m_notice; }
     /// Why the save failed; empty while it has not.
     const std::string& failure() const { return m_failure; }
 
@@ -201,6 +206,7 @@ private:
     std::uint64_t m_position = 0;
     std::uint64_t m_size = 0;
     std::string m_failure;
+    std::string m_notice;
     FileDoor::Existing m_existing = FileDoor::Existing::Replace;
     bool m_targetExisted = false;
     bool m_finished = false;

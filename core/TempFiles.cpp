@@ -5,7 +5,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/file.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +34,131 @@ const QString runDirPrefix = QStringLiteral("run-");
 // The lock file of a run folder; it appears under this name only once its
 // lock is held.
 const char* const runLockName = ".run.lock";
+// Its name while it is made (see `FileLock::publishHeld`).
+const char* const passingRunLockName = ".run.lock.new";
+// The claims of runs making their folders: a file ".making-<process>-<n>"
+// in the application folder, locked by a run from before it makes its
+// folder until that folder's lock is taken (see `MakingClaim`).
+const char* const makingClaimPrefix = ".making-";
+
+#ifdef Q_OS_UNIX
+/// The names in the folder open at the descriptor (not "." and ".."); false
+/// when it cannot be listed.
+bool namesIn(int folder, std::vector<std::string>& names)
+{
+    const int listed = ::dup(folder);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr; // file door: run-folder-cut-short
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(entries)) { // file door: run-folder-cut-short
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(entries);
+    return true;
+}
+
+/// Whether the run folder open at the descriptor holds no lock file and
+/// nothing but what a run killed while it made its folder leaves: nothing,
+/// or the lock file under its passing name.
+bool isMakingCutShort(int folder)
+{
+    std::vector<std::string> names;
+    return namesIn(folder, names)
+        && std::all_of(names.cbegin(), names.cend(), [](const std::string& name) { return name == passingRunLockName; });
+}
+
+/// Whether a run is making its folder in the application folder open at
+/// the descriptor now: a claim of one is locked. The claims of runs that
+/// ended (killed while they made their folders) are removed.
+bool isAnyFolderBeingMade(int parent)
+{
+    std::vector<std::string> names;
+    if (!namesIn(parent, names))
+        return true;
+    std::vector<std::string> claims;
+    for (const std::string& name : names)
+        if (name.rfind(makingClaimPrefix, 0) == 0)
+            claims.push_back(name);
+    bool making = false;
+    for (const std::string& claim : claims) {
+        const std::unique_ptr<FileLock> ended = FileLock::takeAbandoned(parent, claim, ::getuid());
+        if (!ended) {
+            // Held, or no claim file of this user: a folder may be on its way.
+            making = true;
+            continue;
+        }
+        ::unlinkat(parent, claim.c_str(), 0); // file door: run-folder-claim-removal
+    }
+    return making;
+}
+#endif
+
+} // namespace
+
+/// The claim of a run on the application folder while it makes its own
+/// folder there and locks it: a new file locked at once and removed once
+/// the folder is locked. A sweep that finds no claim held takes a run
+/// folder without a lock file for one whose run was killed while it made
+/// it; one that finds a claim held leaves such folders alone.
+class TempFiles::MakingClaim
+{
+public:
+    explicit MakingClaim(const QString& applicationDir)
+    {
+#ifdef Q_OS_UNIX
+        m_folder = ::open(FileDoorQt::encodedPath(applicationDir).c_str(), // file door: run-folder-claim
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        for (int attempt = 0; m_folder >= 0 && m_descriptor < 0 && attempt < 100; ++attempt) {
+            m_name = std::string(makingClaimPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            const int descriptor = ::openat(m_folder, m_name.c_str(), // file door: run-folder-claim
+                                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (descriptor < 0) {
+                if (errno == EEXIST)
+                    continue;
+                break;
+            }
+            // A sweep may have taken the claim for an ended one between its
+            // making and its lock: held, it must still stand at its name.
+            struct stat held {};
+            struct stat standing {};
+            if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &held) == 0
+                && ::fstatat(m_folder, m_name.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0
+                && held.st_dev == standing.st_dev && held.st_ino == standing.st_ino) {
+                m_descriptor = descriptor;
+                break;
+            }
+            ::close(descriptor);
+        }
+#endif
+    }
+    ~MakingClaim()
+    {
+#ifdef Q_OS_UNIX
+        if (m_descriptor >= 0) {
+            ::unlinkat(m_folder, m_name.c_str(), 0); // file door: run-folder-claim-removal
+            ::close(m_descriptor);
+        }
+        if (m_folder >= 0)
+            ::close(m_folder);
+#endif
+    }
+    MakingClaim(const MakingClaim&) = delete;
+    MakingClaim& operator=(const MakingClaim&) = delete;
+
+    bool isHeld() const { return m_descriptor >= 0; }
+
+private:
+    int m_folder = -1;
+    int m_descriptor = -1;
+    std::string m_name;
+};
+
+namespace {
 
 /// The system temporary folder, absolute; empty when it is not an existing
 /// folder (TMPDIR naming nothing, or a file). Qt answers an empty path then,
@@ -95,12 +227,18 @@ bool makeTrustedFolder(const QString& path)
 TempFiles::TempFiles(const QString& applicationTempDir)
     : applicationDir(QDir::cleanPath(QFileInfo(applicationTempDir).absoluteFilePath()))
 {
-    defaultDir = makePrivateDir(applicationTempDir);
-    if (!defaultDir.isEmpty()) {
+    // The folder is made and locked under a claim on the application
+    // folder (see `MakingClaim`), let go before the others are swept.
+    std::unique_ptr<MakingClaim> making;
+    defaultDir = makePrivateDir(applicationTempDir, making);
+    if (!defaultDir.isEmpty())
         lockPrivateDir();
+    const bool claimed = making && making->isHeld();
+    making.reset();
+    if (!defaultDir.isEmpty()) {
         const QString parent = QFileInfo(defaultDir).absolutePath();
         if (parent == QFileInfo(applicationTempDir).absoluteFilePath())
-            removeEndedRunDirs(parent);
+            removeEndedRunDirs(parent, claimed);
     }
     setTempDir(defaultDir);
 }
@@ -123,7 +261,7 @@ void TempFiles::lockPrivateDir()
 #endif
 }
 
-void TempFiles::removeEndedRunDirs(const QString& applicationDir)
+void TempFiles::removeEndedRunDirs(const QString& applicationDir, bool sweepCutShort)
 {
 #ifdef Q_OS_UNIX
     const int parent = ::open(FileDoorQt::encodedPath(applicationDir).c_str(), // file door: run-folder-sweep
@@ -134,6 +272,9 @@ void TempFiles::removeEndedRunDirs(const QString& applicationDir)
     const QStringList names = QDir(applicationDir)
                                   .entryList({runDirPrefix + QLatin1Char('*')}, // file door: run-folders
                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    // Looked at after the listing: a run making a folder listed holds its
+    // claim still, or has locked its folder.
+    const bool noneBeingMade = sweepCutShort && !isAnyFolderBeingMade(parent);
     for (const QString& name : names) {
         if (name == own)
             continue;
@@ -149,9 +290,12 @@ void TempFiles::removeEndedRunDirs(const QString& applicationDir)
         const bool same = ::fstat(folder, &opened) == 0 && opened.st_dev == before.st_dev
             && opened.st_ino == before.st_ino;
         // A folder without a lock file is one being made, or one of a
-        // program that did not lock its folders: left alone.
+        // program that did not lock its folders: left alone, unless no run
+        // is making its folder now and it holds nothing but what a making
+        // cut short leaves (nothing, or the lock file under its passing
+        // name).
         const std::unique_ptr<FileLock> ended = same ? FileLock::takeAbandoned(folder, runLockName, ::getuid()) : nullptr;
-        if (ended) {
+        if (ended || (same && noneBeingMade && isMakingCutShort(folder))) {
             // Removed while the lock is held; links inside are removed, not
             // followed.
             const QString path = QDir(applicationDir).filePath(name);
@@ -182,7 +326,7 @@ QString TempFiles::defaultTempDirPath()
     return QDir(organization).absoluteFilePath(ApplicationVersion::applicationName());
 }
 
-QString TempFiles::makePrivateDir(const QString& applicationTempDir)
+QString TempFiles::makePrivateDir(const QString& applicationTempDir, std::unique_ptr<MakingClaim>& making)
 {
     // The application folder has a predictable name in a shared place: use
     // it only when every level of it below the system temporary folder is a
@@ -205,6 +349,8 @@ QString TempFiles::makePrivateDir(const QString& applicationTempDir)
                                               "using '%2' instead")
                                    .arg(parent, system));
         parent = system;
+    } else {
+        making = std::make_unique<MakingClaim>(parent);
     }
 
     // mkdtemp: a new folder with an unpredictable name and owner-only

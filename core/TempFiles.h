@@ -66,12 +66,18 @@ public:
     LazySignal<void()> tempDirChanged;
 
 private:
-    QString makePrivateDir(const QString& applicationTempDir);
+    class MakingClaim;
+    /// Makes the private folder; `making` takes the run's claim on the
+    /// application folder, when the folder is made there.
+    QString makePrivateDir(const QString& applicationTempDir, std::unique_ptr<MakingClaim>& making);
     /// Takes the lock of the private folder for the life of this object.
     void lockPrivateDir();
     /// Removes the run folders in the application folder whose lock nobody
-    /// holds.
-    void removeEndedRunDirs(const QString& applicationDir);
+    /// holds and, when `sweepCutShort` and no other run is making its
+    /// folder there, those a run killed between the making of its folder
+    /// and its lock left (holding nothing, or the lock file under its
+    /// passing name).
+    void removeEndedRunDirs(const QString& applicationDir, bool sweepCutShort);
 
     /// The application temporary folder asked for, for messages.
     QString applicationDir;

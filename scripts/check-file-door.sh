@@ -142,6 +142,9 @@ OutFile_Open OutFile_OpenW'
 reasons='
 run-folder-sweep|core/TempFiles.cpp|open|2|the sweep of ended run folders holds descriptors of folders (O_DIRECTORY, O_NOFOLLOW) to examine them race-free; no file content passes
 run-folders|core/TempFiles.cpp|folder listing|1|the run folders lying directly in the temporary folder, one level; each is removed through the walk
+run-folder-cut-short|core/TempFiles.cpp|folder listing|2|the names in a run folder found without its lock file and the claims of runs making their folders in the temporary folder, one level, through the descriptor the sweep holds, to tell a making cut short; no file is opened
+run-folder-claim|core/TempFiles.cpp|open|2|the claim of a run on the temporary folder while it makes its folder: the folder held through a descriptor (O_DIRECTORY, O_NOFOLLOW) and an empty file made new in it (O_EXCL, O_NOFOLLOW) and locked; no content passes
+run-folder-claim-removal|core/TempFiles.cpp|link|2|the claim of a run removed once its folder is locked, and that of an ended run removed while its abandoned lock is held, in the temporary folder held through a descriptor
 font-files|image/font/FontDatabase.cpp|folder listing|1|the font files lying directly in each font folder, one level; no folder is entered
 watched-folder|mvxdatacontrol/graph/ResourceFileWatch.cpp|folder listing|1|the names lying directly in a watched resource'"'"'s folder, to see which files appeared; no folder is entered
 tree-at-a-path|core/System.cpp|path removal|1|removeDirectoryRecursively removes the tree at a path its caller names; every caller is marked here

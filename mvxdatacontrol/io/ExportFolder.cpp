@@ -30,6 +30,15 @@ namespace Ptv::MVXDataControl {
 
 namespace {
 
+/// The system's reason where a look at a file or folder failed (a failing
+/// disk, no descriptor left); empty where the error says only that nothing,
+/// a link or a file stands there (or there is none).
+QString lookFailure(int error)
+{
+    return error != 0 && error != ENOENT && error != ELOOP && error != ENOTDIR ? QString::fromLocal8Bit(std::strerror(error))
+                                                                                : QString();
+}
+
 // First line of a marker. A marker of the first version holds one name a
 // line as it is; the second writes each name through `encodedName`, so
 // that a name holding a newline is one name.
@@ -562,8 +571,16 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
     {
         const QSet<QString> earlier(listed.cbegin(), listed.cend());
         for (const QString& file : plannedFiles) {
-            if (!earlier.contains(file) && Ptv::Core::FileDoor::kindBelow(m_folder, encoded(file)) != Kind::Missing) {
+            if (earlier.contains(file))
+                continue;
+            errno = 0;
+            const Kind kind = Ptv::Core::FileDoor::kindBelow(m_folder, encoded(file));
+            const QString cannotLook = kind == Kind::Other ? lookFailure(errno) : QString();
+            if (kind != Kind::Missing) {
                 removeCreatedFolders();
+                if (!cannotLook.isEmpty())
+                    return fail(QStringLiteral("Export folder %1 cannot be looked at (%2): %3; the folder is left untouched")
+                                    .arg(m_path, file, cannotLook));
                 return fail(QStringLiteral("Export folder %1 holds %2, which no earlier export wrote; the folder is "
                                            "left untouched")
                                 .arg(m_path, file));
@@ -643,11 +660,14 @@ bool ExportFolder::commit(QString* error, QString* leftOver)
     // its name (another folder or a link put there) is not the folder the
     // export was to be found in. It is still under way in the folder held,
     // which `rollBack` puts back as it was.
-    if (!m_folder.standsAt(encoded(m_path))) {
+    if (QString cannotLook; !standsWhereHeld(&cannotLook)) {
         if (error)
-            *error = QStringLiteral("Export folder %1 was moved or replaced while the export ran; the export is not "
-                                    "made complete, and what stands at that name now is left untouched")
-                         .arg(m_path);
+            *error = cannotLook.isEmpty()
+                ? QStringLiteral("Export folder %1 was moved or replaced while the export ran; the export is not "
+                                 "made complete, and what stands at that name now is left untouched")
+                      .arg(m_path)
+                : QStringLiteral("Export folder %1 cannot be looked at: %2; the export is not made complete")
+                      .arg(m_path, cannotLook);
         return false;
     }
     QStringList setAside;
@@ -1020,13 +1040,40 @@ void ExportFolder::removeStaleTemporaries(const QStringList& listed) const
     }
 }
 
-bool ExportFolder::isSafeTarget(const QString& filePath) const
+bool ExportFolder::isSafeTarget(const QString& filePath, QString* why) const
 {
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
     const QString cleaned = QDir::cleanPath(filePath);
     if (!contains(m_path, cleaned) || cleaned == m_path)
-        return false;
+        return refuse(QStringLiteral("it is not inside the export folder %1").arg(m_path));
     const QString folder = QFileInfo(cleaned).path();
-    return Ptv::Core::PathNames::canonical(folder) == folder && m_folder.standsAt(encoded(m_path));
+    // A folder that cannot be looked at (a failing disk, no descriptor
+    // left) is not one reached through a link: each says so.
+    errno = 0;
+    const QString resolved = Ptv::Core::PathNames::canonical(folder);
+    if (const QString cannotLook = resolved.isEmpty() ? lookFailure(errno) : QString(); !cannotLook.isEmpty())
+        return refuse(QStringLiteral("its folder cannot be looked at: %1").arg(cannotLook));
+    if (resolved != folder)
+        return refuse(QStringLiteral("the folder is reached through a symbolic link"));
+    if (QString cannotLook; !standsWhereHeld(&cannotLook))
+        return refuse(cannotLook.isEmpty() ? QStringLiteral("the folder is reached through a symbolic link")
+                                           : QStringLiteral("the export folder cannot be looked at: %1").arg(cannotLook));
+    return true;
+}
+
+bool ExportFolder::standsWhereHeld(QString* cannotLook) const
+{
+    errno = 0;
+    if (m_folder.standsAt(encoded(m_path)))
+        return true;
+    // The look failed (a failing disk, no descriptor left), or found
+    // nothing there, a link or another folder.
+    *cannotLook = lookFailure(errno);
+    return false;
 }
 
 bool ExportFolder::makeFolderOf(const QString& filePath, QString* error) const
@@ -1046,11 +1093,13 @@ bool ExportFolder::makeFolderOf(const QString& filePath, QString* error) const
             *error = Ptv::Core::PathNames::text(reason);
         return false;
     }
-    if (!m_folder.standsAt(encoded(m_path))) {
+    if (QString cannotLook; !standsWhereHeld(&cannotLook)) {
         if (error)
-            *error = QStringLiteral("Export folder %1 was moved or replaced while the export ran; nothing is written "
-                                    "through what stands at that name now")
-                         .arg(m_path);
+            *error = cannotLook.isEmpty()
+                ? QStringLiteral("Export folder %1 was moved or replaced while the export ran; nothing is written "
+                                 "through what stands at that name now")
+                      .arg(m_path)
+                : QStringLiteral("Export folder %1 cannot be looked at: %2; nothing is written there").arg(m_path, cannotLook);
         return false;
     }
     return true;

@@ -187,7 +187,7 @@ public:
     /// still names the folder held. Call it once the file's folder exists.
     /// A file written by its path goes through `journalOf`, whose note is
     /// refused once the folder is no longer at its path.
-    bool isSafeTarget(const QString& filePath) const;
+    bool isSafeTarget(const QString& filePath, QString* why = nullptr) const;
     /// Makes the folders on the way to the file at the absolute path below
     /// the folder held (each made and opened in the one above it, never
     /// through a link), so that nothing is made outside the folder whatever
@@ -244,6 +244,9 @@ private:
     /// The relative paths the marker lists; false when there is no readable
     /// marker of an export.
     bool readMarker(QStringList& listed) const;
+    /// Whether the folder held still stands at its path; where the look
+    /// itself failed, `cannotLook` takes the system's reason.
+    bool standsWhereHeld(QString* cannotLook) const;
     /// Writes the marker; `underWay` says that the export writing it is not
     /// complete, so that what it wrote is taken back through the journal.
     bool writeMarker(const QStringList& files, QString* error, bool underWay = false) const;

@@ -1,4 +1,6 @@
 #include "mvxdatacontrol/io/MVXImporter.h"
+
+#include "core/FileDoorQt.h"
 #include "core/PathNames.h"
 #include "core/UrlUtils.h"
 
@@ -64,7 +66,10 @@ Ptv::MVXData::Content::Package* MVXImporter::importPackage(QIODevice* device,
         if (reader.read(package.get(), progress) == 0)
             return package.release();
         QString text = QCoreApplication::translate("Zel::Core::MVXImporter", "Xml read error");
-        const QString error = reader.errorString();
+        // A read of the file that failed ends the document early: the
+        // failure is the cause, not what the reader made of the end.
+        const QString failed = Ptv::Core::FileDoorQt::readFailureOf(device);
+        const QString error = failed.isEmpty() ? reader.errorString() : failed;
         if (!error.isEmpty())
             text += QStringLiteral(" :\n") + error;
         Ptv::Core::Log::warning(QStringLiteral("MVXDataControl/MVXImporter"), text);

@@ -505,10 +505,8 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
                                   QStringLiteral("Fail to create directory %1: %2").arg(destinationFolder, reason));
             return false;
         }
-        if (!folder.isSafeTarget(destinationPath)) {
-            Ptv::Core::Log::error(exporterCategory,
-                                  QStringLiteral("Fail to write %1: the folder is reached through a symbolic link")
-                                      .arg(destinationPath));
+        if (QString why; !folder.isSafeTarget(destinationPath, &why)) {
+            Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to write %1: %2").arg(destinationPath, why));
             return false;
         }
         return true;

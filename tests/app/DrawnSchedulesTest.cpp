@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -107,8 +109,12 @@ const std::vector<RunKindRow>& runKinds()
 // change, a write, a lock taken, refused or released: see
 // KillPointShim.c), a kill after a change, a failing change or write, a
 // limit of open files set before the program starts (`openFileLimits`).
-enum class Fault { None, Stop, Kill, FailStep, FailWrite, StopAtStep, FileLimit };
-const char* const faultNames[] = {"none", "stop", "kill", "failing change", "failing write", "stop", "open-file limit"};
+enum class Fault { None, Stop, Kill, FailStep, FailWrite, StopAtStep, FileLimit, FailRead, FailLock };
+const char* const faultNames[] = {"none", "stop", "kill", "failing change", "failing write", "stop", "open-file limit",
+                                  "failing reading", "failing lock"};
+// The faults drawn first; a failing reading and a failing lock come of a
+// failing change or write drawn after the rest (see `draw`).
+constexpr std::size_t FirstFaults = 7;
 
 // A stop at a step is drawn as a share of the steps below the folder the
 // kind of run takes alone, in thousandths: the schedule's play counts them
@@ -122,21 +128,35 @@ int stepOfShare(int share, int steps)
     return 1 + int(std::int64_t(share) * (std::max(steps, 1) - 1) / (StepShares - 1));
 }
 
+bool isExport(RunKind kind)
+{
+    return kind == RunKind::Export || kind == RunKind::ExportArchive;
+}
+
 // The changes and the writes below the folder each kind of run takes alone
-// (rounded up; an export that replaces an earlier one takes the most): a
+// (rounded up; an export that replaces an earlier one takes the most, and
+// an archive builds in the temporary folder below it): a
 // kill or a failing change at a change and a failing write at a write are
 // drawn among them (and among the first 16 changes and 10 writes, where a
 // run takes fewer, so that some strike no step).
 int changesOf(RunKind kind)
 {
-    static const int changes[] = {16, 16, 16, 60, 16, 16, 16, 16, 16, 16};
+    static const int changes[] = {16, 16, 16, 60, 60, 16, 16, 16, 16, 16};
     return changes[int(kind)];
 }
 int writesOf(RunKind kind)
 {
-    static const int writes[] = {10, 10, 10, 32, 10, 10, 10, 10, 10, 10};
+    static const int writes[] = {10, 10, 10, 32, 40, 10, 10, 10, 10, 10};
     return writes[int(kind)];
 }
+// The readings below the folder (openings for reading and reads) a failing
+// reading is drawn among, and the takes of locks a failing lock is drawn
+// among (more than most kinds take, so that some strike none).
+int readingsOf(RunKind kind)
+{
+    return isExport(kind) ? 120 : 40;
+}
+constexpr int LockTakes = 12;
 
 // The limits of open files a run is given (soft, hard): as low as a run
 // starts under, about what the program keeps free beside its locks, and a
@@ -153,10 +173,16 @@ struct FailingError
     const char* name;
     const char* text;
 };
-enum Error { NoSpace, InputOutput, ProcessFiles, Quota, TooLarge, SystemFiles };
+enum Error { NoSpace, InputOutput, ProcessFiles, Quota, TooLarge, SystemFiles, NoLocks, Interrupted };
 const FailingError failingErrors[] = {{"ENOSPC", "No space left on device"}, {"EIO", "Input/output error"},
                                       {"EMFILE", "Too many open files"},     {"EDQUOT", "Disk quota exceeded"},
-                                      {"EFBIG", "File too large"},           {"ENFILE", "Too many open files in system"}};
+                                      {"EFBIG", "File too large"},           {"ENFILE", "Too many open files in system"},
+                                      {"ENOLCK", "No locks available"},      {"EINTR", "Interrupted system call"}};
+// The errors of failing changes and writes (the first ones), of failing
+// readings and of failing locks.
+constexpr std::size_t ChangeErrors = 6;
+const Error readingErrors[] = {InputOutput, ProcessFiles, SystemFiles};
+const Error lockErrors[] = {NoLocks, Interrupted};
 
 // The shared files a run stops at a reading of; the first two are those
 // saved in place between the starts of runs.
@@ -227,6 +253,10 @@ struct Drawn
     std::vector<DrawnRun> runs;
     std::vector<int> resumeOrder;
     int naming = 0; // of `namings`
+    // The runs' temporary folder lies below the folder, where their steps
+    // are struck too (an archive is built there): drawn schedules; the
+    // schedules that found faults before keep the system's.
+    bool temporaryInside = false;
 };
 
 // The schedule of a seed: the same on every machine (the draws are the
@@ -236,13 +266,14 @@ Drawn draw(std::uint32_t seed)
     std::mt19937 random(seed);
     const auto below = [&random](std::size_t n) { return int(random() % n); };
     Drawn drawn;
+    drawn.temporaryInside = true;
     const int count = 2 + below(2);
-    for (int i = 0; i < count; ++i) {
+    const auto drawRun = [&below] {
         DrawnRun run;
         run.kind = runKinds()[std::size_t(below(runKinds().size()))].kind;
-        run.fault = Fault(below(std::size(faultNames)));
+        run.fault = Fault(below(FirstFaults));
         run.file = below(std::size(sharedFiles));
-        run.error = below(std::size(failingErrors));
+        run.error = below(ChangeErrors);
         run.stays = below(2) == 1;
         run.at = run.fault == Fault::Stop
             ? 1 + below(2)
@@ -254,14 +285,41 @@ Drawn draw(std::uint32_t seed)
         // A third of the runs are followed by a save of x.mvx or y.mvx.
         const int save = below(6);
         run.saveAfter = save < 2 ? save : -1;
-        drawn.runs.push_back(run);
-    }
+        return run;
+    };
+    for (int i = 0; i < count; ++i)
+        drawn.runs.push_back(drawRun());
     for (int i = 0; i < count; ++i)
         drawn.resumeOrder.push_back(i);
     for (int i = count - 1; i > 0; --i)
         std::swap(drawn.resumeOrder[std::size_t(i)], drawn.resumeOrder[std::size_t(below(std::size_t(i) + 1))]);
     // Half the schedules give odd names.
     drawn.naming = below(2) == 0 ? 0 : 1 + below(namings().size() - 1);
+    // Drawn after the rest, so that a seed draws what it drew before these
+    // were added: a failing change or write of a third of the runs becomes
+    // a failing reading or a failing lock, and a quarter of the schedules
+    // take one run more, resumed at a drawn place of the order.
+    const auto widen = [&below](DrawnRun& run) {
+        const int other = below(3);
+        const int reading = 1 + below(std::size_t(readingsOf(run.kind)));
+        const int lock = 1 + below(LockTakes);
+        const int readingError = below(std::size(readingErrors));
+        const int lockError = below(std::size(lockErrors));
+        if (other != 0 || (run.fault != Fault::FailStep && run.fault != Fault::FailWrite))
+            return;
+        const bool read = run.fault == Fault::FailStep;
+        run.fault = read ? Fault::FailRead : Fault::FailLock;
+        run.at = read ? reading : lock;
+        run.error = read ? readingErrors[readingError] : lockErrors[lockError];
+    };
+    for (DrawnRun& run : drawn.runs)
+        widen(run);
+    if (below(4) == 0) {
+        drawn.runs.push_back(drawRun());
+        widen(drawn.runs.back());
+        const int place = below(drawn.resumeOrder.size() + 1);
+        drawn.resumeOrder.insert(drawn.resumeOrder.begin() + place, int(drawn.runs.size()) - 1);
+    }
     return drawn;
 }
 
@@ -357,6 +415,28 @@ const std::vector<FoundSchedule>& foundSchedules()
            {.kind = K::Export, .fault = F::FailStep, .at = 7, .error = ProcessFiles, .stays = true, .call = "unlinkat"},
            {.kind = K::UpdateInPlace, .fault = F::StopAtStep, .at = 218}},
           {1, 0, 2}}},
+        // Seeds 6000001, 6000000 and 5000003 of the draw that first struck
+        // readings and the temporary folder, each cut down to the run that
+        // failed: its opening of x.mvx, a read in the middle of x.mvx
+        // copied by an archive, its reading of x.mvx's version.
+        {"an input whose opening failed (the system out of descriptors) was said to fail to open, without why",
+         {{{.kind = K::EditPlain, .fault = F::FailRead, .at = 11, .error = SystemFiles, .stays = true}}, {0}, 6, true}},
+        {"a package whose read failed in its middle was said to end early (\"Premature end of document\"), not why",
+         {{{.kind = K::ExportArchive, .fault = F::FailRead, .at = 34, .error = SystemFiles}}, {0}, 0, true}},
+        {"a package whose read of its version failed was said to have no version, not why",
+         {{{.kind = K::EditEmpty, .fault = F::FailRead, .at = 20, .error = InputOutput, .stays = true}}, {0}, 8, true}},
+        // Seeds 6000121 and 6000255 of that draw, cut down to the archive:
+        // its looks at its working folder, failing, were taken for a link
+        // on the way and for the folder moved away.
+        {"an archive whose look at its working folder failed said the folder was reached through a symbolic link",
+         {{{.kind = K::ExportArchive, .fault = F::FailRead, .at = 75, .error = InputOutput}}, {0}, 0, true}},
+        {"an archive whose look at its working folder failed said the folder was moved or replaced",
+         {{{.kind = K::ExportArchive, .fault = F::FailRead, .at = 107, .error = ProcessFiles}}, {0}, 0, true}},
+        // Seed 7000110, cut down to the archive: a look at a file to be
+        // written that failed was taken for a file there.
+        {"an archive whose look at a file it was to write failed said its folder held that file, which no earlier "
+         "export wrote",
+         {{{.kind = K::ExportArchive, .fault = F::FailRead, .at = 57, .error = SystemFiles}}, {0}, 1, true}},
     };
     return found;
 }
@@ -385,7 +465,9 @@ std::string describe(const std::string& name, const Drawn& drawn)
         else if (run.fault != Fault::None)
             text << " at " << run.at << (run.call ? std::string(" ") + run.call : std::string())
                  << (run.fault == Fault::Kill ? "" : std::string(" ") + failingErrors[run.error].name)
-                 << (run.stays && run.fault != Fault::Kill ? " from then on" : "");
+                 << (run.stays && run.fault != Fault::Kill && !(run.fault == Fault::FailLock && run.error == Interrupted)
+                         ? " from then on"
+                         : "");
         if (run.saveAfter >= 0)
             text << ", then " << sharedFiles[run.saveAfter] << " updated in place";
         text << "]";
@@ -412,11 +494,6 @@ QStringList argumentsOf(const DrawnRun& run, std::size_t number)
     if (run.kind == RunKind::Instantiate)
         arguments.last() += QString::number(number);
     return arguments;
-}
-
-bool isExport(RunKind kind)
-{
-    return kind == RunKind::Export || kind == RunKind::ExportArchive;
 }
 
 bool isMergeAcross(RunKind kind)
@@ -671,22 +748,31 @@ void addVersionsWithin(const std::vector<SeenVersion>& seen, int start, int end,
     }
 }
 
-// Whether the run told that it waits as it promises: at most once, only
-// where another held a lock it asked for (a refusal among its steps), and
-// whenever it asked for a lock waiting for it (else a run that waits looks
-// hung).
+// Whether the run told that it waits as it promises: at most once for each
+// file, only where another held a lock it asked for (a refusal among its
+// steps), and whenever it asked for a lock waiting for it (else a run that
+// waits looks hung).
 bool toldWaitingAsPromised(const ProgramRun& run, const std::vector<RunStep>& steps, std::string* why)
 {
-    const qsizetype told = run.err.count(QStringLiteral("Waiting for another "));
+    static const QRegularExpression waiting(QStringLiteral("Waiting for another [^\n]*"));
+    qsizetype told = 0;
+    QSet<QString> messages;
+    QString repeated;
+    for (QRegularExpressionMatchIterator it = waiting.globalMatch(run.err); it.hasNext(); ++told) {
+        const QString message = it.next().captured(0);
+        if (messages.contains(message))
+            repeated = message;
+        messages.insert(message);
+    }
     bool refused = false;
     bool waited = false;
     for (const RunStep& step : steps) {
         refused = refused || step.kind == QStringLiteral("busy");
         waited = waited || step.kind == QStringLiteral("wait");
     }
-    if (told > 1)
-        *why = "it says it waits " + std::to_string(told) + " times";
-    else if (told == 1 && !refused)
+    if (!repeated.isEmpty())
+        *why = "it says twice \"" + repeated.toStdString() + "\"";
+    else if (told > 0 && !refused)
         *why = "it says it waits where no lock it asked for was held by another";
     else if (told == 0 && waited)
         *why = "it waits for a lock without saying so";
@@ -869,6 +955,7 @@ protected:
         ASSERT_TRUE(writeBytes(folder.path("p.mvx"), original));
         ASSERT_TRUE(writeBytes(folder.path("q.mvx"), original));
         ASSERT_TRUE(fs::create_directory(pathOf(naming().out), error)) << error.message();
+        ASSERT_TRUE(fs::create_directory(pathOf("tmp"), error)) << error.message();
         if (!isUtf8(naming().out)) {
             fs::create_directory_symlink(naming().out.toStdString(), pathOf("outlink"), error);
             ASSERT_FALSE(error) << error.message();
@@ -880,15 +967,17 @@ protected:
     // The steps below the folder the run takes alone, in a run of its own
     // over the files as `reset` puts them with the naming of the schedule
     // being played (counted once for each kind and naming).
-    int stepsAlone(const DrawnRun& drawnRun, std::size_t number)
+    int stepsAlone(const DrawnRun& drawnRun, std::size_t number, bool temporaryInside)
     {
-        const std::pair<int, int> key{int(drawnRun.kind), current};
+        const std::tuple<int, int, bool> key{int(drawnRun.kind), current, temporaryInside};
         const auto known = stepsCounted.find(key);
         if (known != stepsCounted.end())
             return known->second;
         const int naming = current;
         reset(naming);
         RunSchedule alone(folder.path(""), std::chrono::seconds(90));
+        if (temporaryInside)
+            alone.setTemporaryFolder(QFileInfo(folder.path("")).canonicalFilePath() + QStringLiteral("/tmp"));
         const int run = alone.start(named(argumentsOf(drawnRun, number)));
         const ProgramRun ran = alone.finish(run);
         EXPECT_NE(ran.exitCode, -1) << "a run alone to count its steps did not end";
@@ -962,7 +1051,7 @@ protected:
     // (`isKnownFile`) and in the export folder (`isKnownExportFile`).
     bool isKnownFile(const QString& name) const
     {
-        QStringList known{"x.mvx", "y.mvx", materialFile(), "shared.mvx", "p.mvx", "q.mvx", QFile::decodeName(naming().out)};
+        QStringList known{"x.mvx", "y.mvx", materialFile(), "shared.mvx", "p.mvx", "q.mvx", QFile::decodeName(naming().out), "tmp"};
         for (const QByteArray& bitmap : bitmapFiles(naming()))
             known.append(QString::fromUtf8(bitmap));
         if (!isUtf8(naming().out))
@@ -981,7 +1070,7 @@ protected:
     QByteArray original;
     QByteArray sharedOriginal;
     // Of `stepsAlone`, by kind and naming.
-    std::map<std::pair<int, int>, int> stepsCounted;
+    std::map<std::tuple<int, int, bool>, int> stepsCounted;
 };
 
 void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
@@ -996,6 +1085,8 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     const bool verbose = std::getenv("KESTRUNE_SCHEDULE_VERBOSE") != nullptr;
     const QString world = QFileInfo(folder.path("")).canonicalFilePath();
     RunSchedule runs(folder.path(""), std::chrono::seconds(90));
+    if (drawn.temporaryInside)
+        runs.setTemporaryFolder(world + QStringLiteral("/tmp"));
     // Every version of x.mvx the schedule sees, as it polls its runs.
     std::vector<SeenVersion> seen;
     runs.watch([this, &seen](int tick) {
@@ -1017,7 +1108,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
             start.stop = StopPoint{world + "/" + (run.file == 2 ? materialFile() : QString::fromLatin1(sharedFiles[run.file])), run.at};
             break;
         case Fault::StopAtStep:
-            start.stop = StopPoint{QString(), 1, stepOfShare(run.at, stepsAlone(run, i))};
+            start.stop = StopPoint{QString(), 1, stepOfShare(run.at, stepsAlone(run, i, drawn.temporaryInside))};
             break;
         case Fault::FileLimit:
             start.openFileLimit = {openFileLimits[run.at].soft, openFileLimits[run.at].hard};
@@ -1032,6 +1123,17 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         case Fault::FailWrite:
             start.environment = {{"KESTRUNE_FAIL_FOLDER", world}, {"KESTRUNE_FAIL_WRITE", at},
                                  {"KESTRUNE_FAIL_WRITES", stays}, {"KESTRUNE_FAIL_ERRNO", error}};
+            break;
+        case Fault::FailRead:
+            start.environment = {{"KESTRUNE_FAIL_FOLDER", world}, {"KESTRUNE_FAIL_READ", at},
+                                 {"KESTRUNE_FAIL_READS", stays}, {"KESTRUNE_FAIL_ERRNO", error}};
+            break;
+        case Fault::FailLock:
+            // An interruption comes once: one that comes at every call
+            // again is no signal a run can outlast.
+            start.environment = {{"KESTRUNE_FAIL_FOLDER", world}, {"KESTRUNE_FAIL_LOCK", at},
+                                 {"KESTRUNE_FAIL_LOCKS", run.error == Interrupted ? QStringLiteral("1") : stays},
+                                 {"KESTRUNE_FAIL_ERRNO", error}};
             break;
         default:
             break;
@@ -1341,6 +1443,11 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         EXPECT_TRUE(isKnownFile(entry)) << entry.toStdString() << " stays after the clean runs";
     for (const QString& entry : QDir(folder.path(outView())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         EXPECT_TRUE(isKnownExportFile(entry)) << "out/" << entry.toStdString() << " stays after the clean runs";
+    // The runs' temporary folders go: each with its run, or at the start of
+    // a later run when its run was killed, on its way or while it made it.
+    const QString application = folder.path("tmp/Pentavo/kestrune");
+    for (const QString& entry : QDir(application).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        ADD_FAILURE() << "tmp/Pentavo/kestrune/" << entry.toStdString() << " stays after the clean runs";
 }
 
 // The seeds the tests play; with the schedules that found faults, they draw
@@ -1351,7 +1458,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 // 40, 42, 75 and 85 names of NFD, of NFC and NFD beside, of a newline, of
 // spaces and a tiled set; 31 two edits merging into shared.mvx, 732 a stop
 // at a reading of x.mvx and a failing write of an export past its tenth.
-const std::vector<std::uint32_t> fixedSeeds{2, 3, 4, 6, 15, 31, 40, 42, 75, 85, 119, 314, 438, 732, 831};
+const std::vector<std::uint32_t> fixedSeeds{2, 3, 4, 6, 7, 10, 15, 31, 40, 42, 75, 85, 99, 119, 314, 438, 732, 831};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.
@@ -1374,6 +1481,11 @@ std::vector<std::uint32_t> seedsToPlay()
 TEST_F(DrawnSchedules, EveryPromiseHolds)
 {
     for (const std::uint32_t seed : seedsToPlay()) {
+        // Only what the seeds draw, to choose seeds.
+        if (std::getenv("KESTRUNE_SCHEDULE_DESCRIBE")) {
+            std::printf("%s\n", describe(seedName(seed), draw(seed)).c_str());
+            continue;
+        }
         play(seedName(seed), draw(seed));
         if (::testing::Test::HasFailure()) {
             std::printf("broken promise: %s\n", describe(seedName(seed), draw(seed)).c_str());
@@ -1423,8 +1535,10 @@ TEST_F(DrawnSchedules, TheSchedulesThatFoundFaultsKeepEveryPromise)
 }
 
 // Every kind of run, of fault and of failing call, every shared file
-// stopped at and saved between starts, and two edits merging into one
-// package, are drawn by some fixed seed or schedule that found a fault.
+// stopped at and saved between starts, two edits merging into one package,
+// three runs stopped at once, four runs, and an archive struck in its
+// temporary folder, are drawn by some fixed seed or schedule that found a
+// fault.
 TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
 {
     std::vector<bool> kinds(runKinds().size(), false);
@@ -1445,15 +1559,25 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
         fixed.push_back(draw(seed));
     for (const FoundSchedule& found : foundSchedules())
         fixed.push_back(found.drawn);
+    bool threeMeet = false;
+    bool four = false;
+    bool archiveStruck = false;
     for (const Drawn& drawn : fixed) {
         names[std::size_t(drawn.naming)] = true;
         int mergedEdits = 0;
+        int stopped = 0;
         for (const DrawnRun& run : drawn.runs) {
             mergedEdits += run.kind == RunKind::MergeEdit ? 1 : 0;
             kinds[std::size_t(run.kind)] = true;
             faults[std::size_t(run.fault)] = true;
-            if (run.fault == Fault::FailStep || run.fault == Fault::FailWrite)
+            if (run.fault == Fault::FailStep || run.fault == Fault::FailWrite || run.fault == Fault::FailRead
+                || run.fault == Fault::FailLock)
                 errors[std::size_t(run.error)] = true;
+            stopped += run.fault == Fault::Stop || run.fault == Fault::StopAtStep ? 1 : 0;
+            archiveStruck = archiveStruck
+                || (drawn.temporaryInside && run.kind == RunKind::ExportArchive
+                    && (run.fault == Fault::Kill || run.fault == Fault::FailStep || run.fault == Fault::FailWrite
+                        || run.fault == Fault::FailRead));
             if (run.fault == Fault::Stop)
                 stops[std::size_t(run.file)] = true;
             if (run.saveAfter >= 0)
@@ -1469,7 +1593,12 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
                         || (run.fault == Fault::FailWrite && run.at > 10)));
         }
         mergesMeet = mergesMeet || mergedEdits > 1;
+        threeMeet = threeMeet || stopped >= 3;
+        four = four || drawn.runs.size() >= 4;
     }
+    EXPECT_TRUE(threeMeet) << "three runs stopped at once in one schedule";
+    EXPECT_TRUE(four) << "four runs in one schedule";
+    EXPECT_TRUE(archiveStruck) << "an archive struck with its temporary folder below the folder";
     for (std::size_t i = 0; i < kinds.size(); ++i)
         EXPECT_TRUE(kinds[i]) << runKinds()[i].name;
     for (std::size_t i = 0; i < faults.size(); ++i)
@@ -1518,6 +1647,9 @@ TEST(DrawnScheduleTable, TheWaitingMessageIsCheckedAgainstTheRunsSteps)
         {told, {busy, wait, lock}, true},
         {told, {busy, lock}, true},
         {told + told, {busy, wait, lock}, false},
+        // A second file waited for once the first is free is named too.
+        {told + QStringLiteral("[WARNING][Kestrune]Waiting for another run that saves /f/y.mvx...\n"),
+         {busy, wait, lock, busy, wait, lock}, true},
         {told, {lock}, false},
         {QString(), {busy, wait, lock}, false},
         {QStringLiteral("Waiting for another export into /f/out...\n"), {wait, lock}, false},

@@ -300,6 +300,33 @@ TEST_F(ExportCommand, AnArchiveCopyKilledOnItsWayLeavesNothingForGood)
     EXPECT_TRUE(after.first().startsWith("material_") && after.first().endsWith(".7z")) << after.first().toStdString();
 }
 
+// A run killed at any change of its temporary folder's making (the
+// folders above it, the lock of making, the run folder, its lock file
+// under its passing name and under its own) leaves nothing there for good:
+// the next run sweeps the run folder left without its lock file as it
+// sweeps those of ended runs, and takes the lock of making left.
+TEST_F(ExportCommand, ARunKilledWhileItMadeItsTemporaryFolderLeavesNothingForGood)
+{
+    const QStringList arguments{"export", "in/material.mvx", "--output-path", "out", "--build-archive"};
+    const QString application = path("tmp/Pentavo/kestrune");
+    for (int changes = 1; changes <= 7; ++changes) {
+        SCOPED_TRACE(changes);
+        ASSERT_TRUE(QDir(path("tmp")).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(path("tmp")));
+        const ProgramRun killed = runKestruneWithEnvironment(arguments, dir.path(),
+                                                             {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                                              {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                              {"KESTRUNE_KILL_FOLDER", QFileInfo(path("tmp")).canonicalFilePath()},
+                                                              {"KESTRUNE_KILL_AFTER", QString::number(changes)},
+                                                              {"TMPDIR", path("tmp")}});
+        ASSERT_EQ(killed.exitCode, -1) << ::testing::PrintToString(killed);
+        const ProgramRun next = runKestruneWithEnvironment(arguments, dir.path(), {{"TMPDIR", path("tmp")}});
+        ASSERT_EQ(next.exitCode, 0) << ::testing::PrintToString(next);
+        EXPECT_EQ(QDir(application).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+            << "left in " << application.toStdString();
+    }
+}
+
 // The archive's name holds the date to the second: an archive of that name
 // already there (one made within the same second) is kept, and the new one
 // takes the name with "_2" after the date.

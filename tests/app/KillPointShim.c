@@ -18,8 +18,8 @@
  *                         there (an unnamed file made in such a folder
  *                         included) count, one call each
  *   KESTRUNE_FAIL_ERRNO   the error of the failing writes and steps:
- *                         ENOSPC (the default), EIO, EDQUOT, EFBIG, EMFILE
- *                         or ENFILE
+ *                         ENOSPC (the default), EIO, EDQUOT, EFBIG, EMFILE,
+ *                         ENFILE, ENOLCK or EINTR
  *   KESTRUNE_FAIL_STEP    N: the Nth change below that folder (a change as
  *                         KESTRUNE_KILL_AFTER counts them: a file created
  *                         or opened for writing, a rename, a link, a
@@ -32,6 +32,16 @@
  *   KESTRUNE_FAIL_WRITES  how many writes fail from the Nth on, 1 when not
  *                         set; 0 for every later one (a disk that stays
  *                         full)
+ *   KESTRUNE_FAIL_READ    N: the Nth reading below the folder of failing
+ *                         calls fails before it is made, with the error of
+ *                         KESTRUNE_FAIL_ERRNO: an opening for reading, or a
+ *                         read (read, pread, readv) of a descriptor opened
+ *                         there; KESTRUNE_FAIL_READS tells how many fail from
+ *                         the Nth on, as KESTRUNE_FAIL_WRITES does
+ *   KESTRUNE_FAIL_LOCK    N: the Nth take of a lock (flock without LOCK_UN)
+ *                         of a file below that folder fails with the error
+ *                         of KESTRUNE_FAIL_ERRNO (ENOLCK, EINTR, ...);
+ *                         KESTRUNE_FAIL_LOCKS tells how many from the Nth on
  *   KESTRUNE_FAIL_MATCH   when set, only writes to files whose path as
  *                         opened holds this text count
  *   KESTRUNE_STOP_ON_READ  an absolute path: the process stops itself
@@ -259,10 +269,21 @@ static void opened(int descriptor, int forWriting, int dirfd, const char* path)
     const char* match = getenv("KESTRUNE_FAIL_MATCH");
     const int watched = forWriting && getenv("KESTRUNE_FAIL_WRITE") && isBelow(failFolder(), dirfd, path)
         && (!match || !*match || strstr(path, match));
-    __atomic_store_n(&watchedForWrites[descriptor], (unsigned char)watched, __ATOMIC_SEQ_CST);
+    /* 1: its writes may fail; 2: its reads and locks may (below the folder
+     * of failing calls). */
+    const int failing = (getenv("KESTRUNE_FAIL_READ") || getenv("KESTRUNE_FAIL_LOCK")) && isBelow(failFolder(), dirfd, path);
+    __atomic_store_n(&watchedForWrites[descriptor], (unsigned char)(watched | (failing ? 2 : 0)), __ATOMIC_SEQ_CST);
     __atomic_store_n(&stepDescriptors[descriptor],
                      (unsigned char)(forWriting && isBelow(getenv("KESTRUNE_STEP_FOLDER"), dirfd, path) ? 1 : 0),
                      __ATOMIC_SEQ_CST);
+}
+
+/* Whether the descriptor was opened below the folder of failing reads and
+ * locks. */
+static int isFailingDescriptor(int descriptor)
+{
+    return descriptor >= 0 && descriptor < WatchedDescriptors
+        && (__atomic_load_n(&watchedForWrites[descriptor], __ATOMIC_SEQ_CST) & 2) != 0;
 }
 
 static int failureErrno(void)
@@ -278,7 +299,49 @@ static int failureErrno(void)
         return EMFILE;
     if (name && strcmp(name, "ENFILE") == 0)
         return ENFILE;
+    if (name && strcmp(name, "ENOLCK") == 0)
+        return ENOLCK;
+    if (name && strcmp(name, "EINTR") == 0)
+        return EINTR;
     return ENOSPC;
+}
+
+/* Whether the call of a kind counted by the variables `first` (its number,
+ * 1 for the first) and `many` (how many fail from it on; 1 when not set, 0
+ * for every later one) fails; sets errno when it does. `count` and `struck`
+ * are the kind's own. */
+static int countedFails(const char* first, const char* many, long* count, int* struck)
+{
+    const char* text = getenv(first);
+    const long at = text ? atol(text) : 0;
+    if (at <= 0)
+        return 0;
+    if (!__atomic_load_n(struck, __ATOMIC_SEQ_CST) && !countsCall())
+        return 0;
+    const char* manyText = getenv(many);
+    const long failing = manyText && *manyText ? atol(manyText) : 1;
+    const long number = __atomic_add_fetch(count, 1, __ATOMIC_SEQ_CST);
+    if (number < at || (failing > 0 && number >= at + failing))
+        return 0;
+    __atomic_store_n(struck, 1, __ATOMIC_SEQ_CST);
+    errno = failureErrno();
+    return 1;
+}
+
+/* Whether this reading below the folder of failing calls fails. */
+static int readFails(void)
+{
+    static long count = 0;
+    static int struck = 0;
+    return countedFails("KESTRUNE_FAIL_READ", "KESTRUNE_FAIL_READS", &count, &struck);
+}
+
+/* Whether this take of a lock below the folder of failing calls fails. */
+static int lockFails(void)
+{
+    static long count = 0;
+    static int struck = 0;
+    return countedFails("KESTRUNE_FAIL_LOCK", "KESTRUNE_FAIL_LOCKS", &count, &struck);
 }
 
 /* Whether the change of the paths about to be made fails (the Nth change
@@ -310,7 +373,7 @@ static int writeFails(int descriptor)
     static long count = 0;
     static int struck = 0;
     if (descriptor < 0 || descriptor >= WatchedDescriptors
-        || !__atomic_load_n(&watchedForWrites[descriptor], __ATOMIC_SEQ_CST))
+        || !(__atomic_load_n(&watchedForWrites[descriptor], __ATOMIC_SEQ_CST) & 1))
         return 0;
     if (!__atomic_load_n(&struck, __ATOMIC_SEQ_CST) && !countsCall())
         return 0;
@@ -409,7 +472,8 @@ typedef int (*MkdirCall)(const char*, mode_t);
     int name(const char* path, int flags, ...)                                                                       \
     {                                                                                                                \
         REAL(#name, OpenCall);                                                                 \
-        if (refusedUnnamed(flags) || (writes(flags) && stepFails(AT_FDCWD, path, AT_FDCWD, NULL)))                   \
+        if (refusedUnnamed(flags) || (writes(flags) && stepFails(AT_FDCWD, path, AT_FDCWD, NULL))                    \
+            || (!writes(flags) && isBelow(failFolder(), AT_FDCWD, path) && readFails()))                             \
             return -1;                                                                                               \
         mode_t mode = 0;                                                                                             \
         if (flags & (O_CREAT | O_TMPFILE)) {                                                                         \
@@ -432,7 +496,8 @@ typedef int (*MkdirCall)(const char*, mode_t);
     int name(int dirfd, const char* path, int flags, ...)                                                            \
     {                                                                                                                \
         REAL(#name, OpenAtCall);                                                            \
-        if (refusedUnnamed(flags) || (writes(flags) && stepFails(dirfd, path, AT_FDCWD, NULL)))                      \
+        if (refusedUnnamed(flags) || (writes(flags) && stepFails(dirfd, path, AT_FDCWD, NULL))                       \
+            || (!writes(flags) && isBelow(failFolder(), dirfd, path) && readFails()))                                \
             return -1;                                                                                               \
         mode_t mode = 0;                                                                                             \
         if (flags & (O_CREAT | O_TMPFILE)) {                                                                         \
@@ -642,6 +707,37 @@ int fdatasync(int descriptor)
     return writeFails(descriptor) ? -1 : (int)wrote(descriptor, real(descriptor));
 }
 
+/* Reads of descriptors opened below the folder of failing calls: the
+ * chosen ones fail before anything is read. */
+typedef ssize_t (*ReadCall)(int, void*, size_t);
+typedef ssize_t (*PreadCall)(int, void*, size_t, off_t);
+typedef ssize_t (*Pread64Call)(int, void*, size_t, off64_t);
+typedef ssize_t (*ReadvCall)(int, const struct iovec*, int);
+
+ssize_t read(int descriptor, void* data, size_t size)
+{
+    REAL("read", ReadCall);
+    return isFailingDescriptor(descriptor) && readFails() ? -1 : real(descriptor, data, size);
+}
+
+ssize_t pread(int descriptor, void* data, size_t size, off_t offset)
+{
+    REAL("pread", PreadCall);
+    return isFailingDescriptor(descriptor) && readFails() ? -1 : real(descriptor, data, size, offset);
+}
+
+ssize_t pread64(int descriptor, void* data, size_t size, off64_t offset)
+{
+    REAL("pread64", Pread64Call);
+    return isFailingDescriptor(descriptor) && readFails() ? -1 : real(descriptor, data, size, offset);
+}
+
+ssize_t readv(int descriptor, const struct iovec* parts, int count)
+{
+    REAL("readv", ReadvCall);
+    return isFailingDescriptor(descriptor) && readFails() ? -1 : real(descriptor, parts, count);
+}
+
 /* Locks: a take, a refusal (busy) and a release are steps; a lock asked for
  * with waiting is one before it is granted too ("wait"). */
 typedef int (*FlockCall)(int, int);
@@ -649,6 +745,12 @@ typedef int (*FlockCall)(int, int);
 int flock(int descriptor, int operation)
 {
     REAL("flock", FlockCall);
+    if ((operation & LOCK_UN) == 0 && isFailingDescriptor(descriptor) && lockFails()) {
+        const int error = errno;
+        stepOf("refused", descriptor);
+        errno = error;
+        return -1;
+    }
     if ((operation & LOCK_UN) == 0 && (operation & LOCK_NB) == 0)
         stepOf("wait", descriptor);
     const int result = real(descriptor, operation);

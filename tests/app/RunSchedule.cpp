@@ -48,6 +48,8 @@ int RunSchedule::start(const QStringList& arguments, const StopPoint& stop,
                         {"KESTRUNE_STOP_ON_READ_COUNT", QString::number(stop.reading)}};
     if (stop.step > 0)
         environment += {{"KESTRUNE_STOP_AT_STEP", QString::number(stop.step)}};
+    if (!m_temporaryFolder.isEmpty())
+        environment += {{"TMPDIR", m_temporaryFolder}};
     environment += extra;
     look();
     Run run;
@@ -66,6 +68,11 @@ int RunSchedule::start(const QStringList& arguments, const StopPoint& stop,
     run.process->waitForStarted();
     m_runs.push_back(std::move(run));
     return int(m_runs.size()) - 1;
+}
+
+void RunSchedule::setTemporaryFolder(const QString& folder)
+{
+    m_temporaryFolder = folder;
 }
 
 void RunSchedule::watch(std::function<void(int)> callback)
@@ -166,7 +173,9 @@ RunSchedule::LockView RunSchedule::lockView(qint64 process) const
     for (const QString& name : QDir(descriptors).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
         const QString target = QFile::symLinkTarget(descriptors + QLatin1Char('/') + name);
         struct stat status {};
-        if (!target.startsWith(folder) || ::stat(QFile::encodeName(descriptors + QLatin1Char('/') + name).constData(), &status) != 0)
+        if (!target.startsWith(folder)
+            || (!m_temporaryFolder.isEmpty() && target.startsWith(m_temporaryFolder + QLatin1Char('/')))
+            || ::stat(QFile::encodeName(descriptors + QLatin1Char('/') + name).constData(), &status) != 0)
             continue;
         files.insert(QStringLiteral("%1:%2:%3")
                          .arg(major(status.st_dev), 2, 16, QLatin1Char('0'))

@@ -70,6 +70,11 @@ public:
     // child before the program starts.
     int start(const QStringList& arguments, const StopPoint& stop = {},
               const QList<QPair<QString, QString>>& environment = {}, std::pair<int, int> openFileLimit = {});
+    // Every run started from now on takes the folder (absolute, links
+    // resolved) as its temporary folder (TMPDIR); the locks of files below
+    // it are the runs' own (their run folders'), not counted among those
+    // they hold (`locksHeld`).
+    void setTemporaryFolder(const QString& folder);
     // The steps the run took so far, in order, and whether it stopped at
     // its step (`stoppedAtStep`).
     std::vector<RunStep> steps(int run) const;
@@ -182,6 +187,7 @@ private:
     void look();
 
     QString m_workingFolder;
+    QString m_temporaryFolder;
     QTemporaryDir m_logs;
     std::function<void(int)> m_watch;
     int m_ticks = 0;

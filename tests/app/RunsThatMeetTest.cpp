@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -162,6 +163,114 @@ TEST(RunsThatMeet, ARunStopsAtEachKindOfStep)
             EXPECT_EQ(waited.err.count(QStringLiteral("Waiting for another")), 1) << waited.err.toStdString();
         }
     }
+}
+
+// The files the package's dependencies name, by file name.
+static QStringList dependencyNamesOf(const QString& path)
+{
+    QStringList files;
+    const QDomDocument document = EditTest::readDocument(path);
+    for (const QDomElement& dependency :
+         EditTest::children(EditTest::elementAt(document.documentElement(), "dependencies"), "dependency"))
+        files.append(QFileInfo(EditTest::valueAt(dependency, "filename")).fileName());
+    return files;
+}
+
+// Two merges that meet, each into a package the other's input depends on
+// through a package it does not merge: q depends on r and s on p; one
+// merges q into p (p then depends on q, r), the other s into r (r then
+// depends on s, p). Either alone after the other is refused; run so that
+// the first has read r and not saved p yet when the second runs, each
+// found no cycle in what the other had not saved, and p, q, r and s
+// depended on each other in a ring. A merge holds every package it loaded,
+// each as it read it: the packages never make a ring, and a merge that
+// does not go through says why.
+TEST(RunsThatMeet, MergesIntoEachOthersDependenciesNeverMakeARing)
+{
+    EditTest::EditFolder folder;
+    for (const char* name : {"p.mvx", "r.mvx"})
+        ASSERT_TRUE(folder.write(name, EditTest::noisePackageXml()));
+    RunSchedule schedule(folder.path(""));
+    for (const QStringList& made : {QStringList{"instantiate", "r.mvx", "--output-path", ".", "--output-name", "q"},
+                                    QStringList{"instantiate", "p.mvx", "--output-path", ".", "--output-name", "s"}}) {
+        const ProgramRun ran = schedule.runToEnd(made);
+        ASSERT_EQ(ran.exitCode, 0) << ::testing::PrintToString(ran);
+    }
+    ASSERT_EQ(dependencyNamesOf(folder.path("q.mvx")), QStringList{"r.mvx"});
+    ASSERT_EQ(dependencyNamesOf(folder.path("s.mvx")), QStringList{"p.mvx"});
+    // The first stops right after it opened r, a dependency of its input,
+    // to load it.
+    const int first = schedule.start({"instantiate", "q.mvx", "--output-path", ".", "--output-name", "p", "--output-merge"},
+                                     StopPoint{QFileInfo(folder.path("r.mvx")).canonicalFilePath(), 1});
+    ASSERT_EQ(schedule.settle(first), RunSchedule::State::Stopped);
+    const int second = schedule.start({"instantiate", "s.mvx", "--output-path", ".", "--output-name", "r", "--output-merge"});
+    const RunSchedule::State settled = schedule.settle(second);
+    EXPECT_NE(settled, RunSchedule::State::Running);
+    schedule.resume(first);
+    const ProgramRun firstRan = schedule.finish(first);
+    const ProgramRun secondRan = schedule.finish(second);
+    for (const ProgramRun* ran : {&firstRan, &secondRan}) {
+        EXPECT_TRUE(ran->exitCode == 0
+                    || (ran->exitCode == 1
+                        && (ran->err.contains(QStringLiteral("which depends on the output"))
+                            || ran->err.contains(QStringLiteral("was saved by another run while this run read it")))))
+            << ::testing::PrintToString(*ran);
+    }
+    // No package reaches itself through the dependencies.
+    for (const char* start : {"p.mvx", "q.mvx", "r.mvx", "s.mvx"}) {
+        QStringList pending = dependencyNamesOf(folder.path(start));
+        QSet<QString> seen;
+        while (!pending.isEmpty()) {
+            const QString next = pending.takeLast();
+            EXPECT_NE(next, QString::fromLatin1(start)) << start << " depends on itself through others";
+            if (next == QString::fromLatin1(start) || seen.contains(next))
+                continue;
+            seen.insert(next);
+            pending += dependencyNamesOf(folder.path(next));
+        }
+    }
+}
+
+// A run that waits for one file and, once that is free, for another names
+// each: `update x y` waits for a run that holds x, then for one that holds
+// y, and says so once for each (a run that named only the first seemed to
+// wait for a run that had ended).
+TEST(RunsThatMeet, ARunThatWaitsForTwoFilesInTurnNamesEach)
+{
+    EditTest::EditFolder folder;
+    ASSERT_TRUE(folder.write("x.mvx", EditTest::noisePackageXml()));
+    ASSERT_TRUE(folder.write("y.mvx", EditTest::noisePackageXml()));
+    const QStringList inPlace{"--output-path", ".", "--output-name", "{inputName}"};
+    RunSchedule schedule(folder.path(""));
+    // Each holder stops at its second reading of its file: its lock (which
+    // opens the file) is taken then.
+    int holders[2] = {0, 0};
+    const char* const files[2] = {"x.mvx", "y.mvx"};
+    for (int i = 0; i < 2; ++i) {
+        holders[i] = schedule.start(QStringList{"update", files[i]} + inPlace,
+                                    StopPoint{QFileInfo(folder.path(files[i])).canonicalFilePath(), 2});
+        ASSERT_EQ(schedule.settle(holders[i]), RunSchedule::State::Stopped) << files[i];
+        ASSERT_GE(schedule.locksHeld(holders[i]), 1) << "stopped, the run holding " << files[i] << " holds no lock";
+    }
+    const int both = schedule.start(QStringList{"update", "x.mvx", "y.mvx"} + inPlace);
+    ASSERT_EQ(schedule.settle(both), RunSchedule::State::Waiting);
+    // Whichever it waits for first, the other holder stays stopped: the
+    // first resumed is the one it waits for, then the other.
+    for (const int holder : {holders[0], holders[1]}) {
+        schedule.resume(holder);
+        const ProgramRun held = schedule.finish(holder);
+        EXPECT_EQ(held.exitCode, 0) << ::testing::PrintToString(held);
+        if (holder == holders[0]) {
+            EXPECT_EQ(schedule.settle(both), RunSchedule::State::Waiting) << "x free, the run does not wait for y";
+        }
+    }
+    const ProgramRun waited = schedule.finish(both);
+    EXPECT_EQ(waited.exitCode, 0) << ::testing::PrintToString(waited);
+    for (const char* file : files) {
+        const QString told = QStringLiteral("Waiting for another run that saves ") + QFileInfo(folder.path(file)).canonicalFilePath() + "...";
+        EXPECT_EQ(waited.err.count(told), 1) << file << ": " << waited.err.toStdString();
+    }
+    EXPECT_EQ(waited.err.count(QStringLiteral("Waiting for another")), 2) << waited.err.toStdString();
 }
 
 // An export's folders made (mkdirat), the names it gives its files

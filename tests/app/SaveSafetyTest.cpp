@@ -246,3 +246,56 @@ TEST_F(SaveSafety, WhatKilledSavesLeftGoesWithTheNextSave)
     ASSERT_EQ(update.exitCode, 0) << ::testing::PrintToString(update);
     EXPECT_FALSE(QFileInfo::exists(staleInPlace));
 }
+
+// An in-place save whose new file is in place but whose replaced file can
+// be neither removed nor put back (a failing device from the removal on)
+// is a save: exit 0, saying where the replaced file is left, which the
+// next save into the folder removes. Where the replaced file goes back to
+// its place, the save fails and says why.
+TEST_F(SaveSafety, AnInPlaceSaveWhoseReplacedFileStaysBesideItSaysWhatIsTrue)
+{
+    struct Row
+    {
+        const char* failing; // how many calls fail from the removal on (0: every one)
+        bool saved;
+    };
+    for (const Row& row : {Row{"1", false}, Row{"0", true}}) {
+        SCOPED_TRACE(row.failing);
+        ASSERT_TRUE(QDir(path("in")).removeRecursively());
+        write("in/pkg.mvx", packageXml("pkg"));
+        const QByteArray original = bytes("in/pkg.mvx");
+        const QStringList update{"update", "in/pkg.mvx", "--output-path", "{inputPath}", "--output-name", "{inputName}"};
+        const ProgramRun result = runKestruneWithEnvironment(update, dir.path(),
+                                                             {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                                              {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                              {"KESTRUNE_FAIL_FOLDER", QFileInfo(path("in")).canonicalFilePath()},
+                                                              {"KESTRUNE_COUNT_CALL", "unlinkat"},
+                                                              {"KESTRUNE_FAIL_STEP", "1"},
+                                                              {"KESTRUNE_FAIL_STEPS", row.failing},
+                                                              {"KESTRUNE_FAIL_ERRNO", "EIO"}});
+        EXPECT_TRUE(result.err.contains(QStringLiteral("the file it replaces cannot be removed: Input/output error")))
+            << ::testing::PrintToString(result);
+        QStringList left = filesBelow(path("in"));
+        left.removeAll(QStringLiteral(".pkg.mvx.lock")); // its removal failed too
+        if (row.saved) {
+            EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+            EXPECT_FALSE(result.err.contains(QStringLiteral("Could not save output"))) << ::testing::PrintToString(result);
+            EXPECT_FALSE(result.err.contains(QStringLiteral("Skipping"))) << ::testing::PrintToString(result);
+            EXPECT_TRUE(result.err.contains(QStringLiteral("is saved"))) << ::testing::PrintToString(result);
+            EXPECT_NE(bytes("in/pkg.mvx"), original);
+            ASSERT_EQ(left.size(), 2) << left.join(", ").toStdString();
+            EXPECT_TRUE(result.err.contains(QStringLiteral("it is left as '%1'").arg(QFileInfo(path("in")).canonicalFilePath() + "/" + left.first())))
+                << left.first().toStdString() << ": " << ::testing::PrintToString(result);
+            EXPECT_EQ(bytes("in/" + left.first()), original) << "the replaced file is not the one left beside";
+            // The next save into the folder removes it.
+            const ProgramRun next = run(update);
+            EXPECT_EQ(next.exitCode, 0) << ::testing::PrintToString(next);
+            EXPECT_EQ(filesBelow(path("in")), QStringList{"pkg.mvx"});
+        } else {
+            EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
+            EXPECT_TRUE(result.err.contains(QStringLiteral("Could not save output"))) << ::testing::PrintToString(result);
+            EXPECT_EQ(bytes("in/pkg.mvx"), original);
+            EXPECT_EQ(left, QStringList{"pkg.mvx"});
+        }
+    }
+}

@@ -231,10 +231,17 @@ TEST_F(TempFilesTest, FoldersOfEndedRunsAreRemovedAtStart)
     QTemporaryDir outside;
     ASSERT_TRUE(TestSupport::writeFile(QDir(outside.path()).filePath("keep.txt"), "outside"));
     ASSERT_TRUE(QFile::link(outside.path(), ended + "/work/link"));
-    // Left alone: a folder without a lock file (being made, or of another
+    // Removed too: a folder whose making was cut short (nothing in it, or
+    // its lock file under its passing name), since no run makes its folder
+    // while another sweeps.
+    const QString cutShort = QDir(appDir()).filePath("run-cutshort");
+    ASSERT_TRUE(QDir().mkpath(cutShort));
+    const QString cutShortLocking = QDir(appDir()).filePath("run-cutshort2");
+    ASSERT_TRUE(TestSupport::writeFile(QDir(cutShortLocking).filePath(".run.lock.new"), ""));
+    // Left alone: a folder without a lock file that holds more (of another
     // program), a link named like a run folder, a file, another name.
     const QString unlocked = QDir(appDir()).filePath("run-nolock");
-    ASSERT_TRUE(QDir().mkpath(unlocked));
+    ASSERT_TRUE(TestSupport::writeFile(QDir(unlocked).filePath("work.txt"), "work"));
     const QString linkedTarget = plantEndedRun(outside.path(), "run-target");
     ASSERT_TRUE(QFile::link(linkedTarget, QDir(appDir()).filePath("run-linked")));
     ASSERT_TRUE(TestSupport::writeFile(QDir(appDir()).filePath("run-file"), "a file"));
@@ -245,7 +252,9 @@ TEST_F(TempFilesTest, FoldersOfEndedRunsAreRemovedAtStart)
     EXPECT_FALSE(QFileInfo::exists(ended));
     EXPECT_TRUE(capture.texts("TempFiles").contains("Removed the temporary folder '" + ended + "' of a run that ended"));
     EXPECT_EQ(TestSupport::readFile(QDir(outside.path()).filePath("keep.txt")), "outside");
-    EXPECT_TRUE(QFileInfo(unlocked).isDir());
+    EXPECT_FALSE(QFileInfo::exists(cutShort));
+    EXPECT_FALSE(QFileInfo::exists(cutShortLocking));
+    EXPECT_TRUE(QFileInfo::exists(QDir(unlocked).filePath("work.txt")));
     EXPECT_TRUE(QFileInfo(QDir(appDir()).filePath("run-linked")).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(linkedTarget + "/work/a.txt"));
     EXPECT_TRUE(QFileInfo::exists(QDir(appDir()).filePath("run-file")));
