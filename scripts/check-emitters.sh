@@ -136,13 +136,30 @@ while IFS=: read -r tableFile tableName fullness; do
     status=1
   fi
 done <<< "$sharedTables"
-# A test file's code, its comments dropped.
+# A test file's code, its comments dropped, into $code (read once per
+# file: most test files meet several emitters).
+declare -A codeOfFile
 codeOf() {
-  perl -0777 -pe 's{/\*.*?\*/}{}gs; s{//[^\n]*}{}g' "$1"
+  if [ -z "${codeOfFile[$1]+read}" ]; then
+    codeOfFile[$1]="$(perl -0777 -pe 's{/\*.*?\*/}{}gs; s{//[^\n]*}{}g' "$1")"
+  fi
+  code="${codeOfFile[$1]}"
 }
+# The emitters each line of the list names ("file class", looked up in
+# one table rather than by a search of the list per emitter), and the
+# emitters found, with whether one has signals.
+declare -A listed foundEmitter foundSignals
+while IFS= read -r entry; do
+  [[ "$entry" =~ ^([^ ]+)\ ([^ ]+)(\ |$) ]] && listed["${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"]=1
+done < "$list"
 while IFS=: read -r file line class kind; do
   [ -n "$file" ] || continue
-  if ! grep -qE "^$file $class( |\$)" "$list"; then
+  foundEmitter["$file:$class"]=1
+  [ "$kind" = listeners ] || foundSignals["$file:$class"]=1
+done <<< "$found"
+while IFS=: read -r file line class kind; do
+  [ -n "$file" ] || continue
+  if [ -z "${listed["$file $class"]+listed}" ]; then
     echo "$file:$line: emitter '$class' ($kind) is in no line of scripts/emitters.txt"
     status=1
   fi
@@ -150,7 +167,7 @@ done <<< "$found"
 
 while read -r file class rest; do
   case "$file" in ''|'#'*) continue ;; esac
-  if ! grep -qE "^$file:[0-9]+:$class:" <<< "$found"; then
+  if [ -z "${foundEmitter["$file:$class"]+found}" ]; then
     echo "scripts/emitters.txt: $file has no emitter '$class' any more"
     status=1
   fi
@@ -171,7 +188,7 @@ while read -r file class rest; do
         echo "scripts/emitters.txt: $file $class: $mark says no why"
         status=1
       fi
-      if grep -E "^$file:[0-9]+:$class:" <<< "$found" | grep -qvE ':listeners$'; then
+      if [ -n "${foundSignals["$file:$class"]+found}" ]; then
         echo "scripts/emitters.txt: $file $class has signals, so it is no $mark"
         status=1
       fi
@@ -182,7 +199,7 @@ while read -r file class rest; do
       echo "scripts/emitters.txt: $file $class: no test file $test"
       status=1
     else
-      code="$(codeOf "$test")"
+      codeOf "$test"
       if ! grep -qwE "$class|${class%Data}" <<< "$code" || ! grep -qE "$fullTables" <<< "$code"; then
         echo "scripts/emitters.txt: $file $class: $test does not run it against every listener action"
         status=1

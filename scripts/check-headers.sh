@@ -82,7 +82,10 @@ if [ "$full" = 0 ]; then
   # (its "#pragma once" would be a warning in a header compiled alone)
   grep -v '^#pragma once' "$root/cmake/pch.h" > "$work/pch.h"
   if [ "$kind" = clang ]; then
-    eval "\"\$compiler\" $flags -x c++-header \"\$work/pch.h\" -o \"\$work/pch.h.pch\""
+    # As the build makes its own: the templates the precompiled headers use
+    # are instantiated once, in the precompiled copy, where each header's
+    # unit would instantiate them all again (a fifth of a second each).
+    eval "\"\$compiler\" $flags -fpch-instantiate-templates -x c++-header \"\$work/pch.h\" -o \"\$work/pch.h.pch\""
     prefix=(-include-pch "$work/pch.h.pch")
   else
     eval "\"\$compiler\" $flags -x c++-header \"\$work/pch.h\" -o \"\$work/pch.h.gch\""
