@@ -305,6 +305,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
         m_position = other.m_position;
         m_size = other.m_size;
         m_failure = std::move(other.m_failure);
+        m_notice = std::move(other.m_notice);
         m_existing = other.m_existing;
         m_targetExisted = other.m_targetExisted;
         m_finished = other.m_finished;
@@ -868,16 +869,26 @@ bool OutputFile::placeOverOpened(std::string& reason)
             m_temporaryLeaf.clear();
             return true;
         }
+        const int removeError = errno;
         // The file found cannot be removed (a failing device): the save
         // fails with that reason, and the file goes back to its place.
         const std::string unremovable = found ? "cannot write " + FileDoorPaths::quoted(m_name)
-                + ": the file it replaces cannot be removed: " + outputErrorText(errno)
+                + ": the file it replaces cannot be removed: " + outputErrorText(removeError)
                                                : std::string();
         if (::renameat2(folder, m_temporaryLeaf.c_str(), folder, m_leaf.c_str(), RENAME_EXCHANGE) != 0) {
             // Nothing can be put back: ours stays at the target, the other
-            // beside it, and the save fails saying where.
-            reason = (found ? unremovable + "; it is now "
-                            : FileDoorPaths::quoted(m_name) + " was replaced by another writer while it was saved; that file is now ")
+            // beside it. The file found at the open was to go: the save is
+            // done, and says where that file is left. Another writer's is
+            // not ours to displace: the save fails saying where it is.
+            if (found) {
+                m_notice = FileDoorPaths::quoted(m_name) + " is saved, but the file it replaces cannot be removed: "
+                    + outputErrorText(removeError) + "; it is left as " + FileDoorPaths::quoted(m_temporary)
+                    + ", which the next save into that folder removes";
+                m_temporary.clear();
+                m_temporaryLeaf.clear();
+                return true;
+            }
+            reason = FileDoorPaths::quoted(m_name) + " was replaced by another writer while it was saved; that file is now "
                 + FileDoorPaths::quoted(m_temporary);
             m_temporary.clear();
             m_temporaryLeaf.clear();
@@ -915,6 +926,7 @@ bool OutputFile::placeOverOpened(std::string& reason)
 
 bool OutputFile::commit(std::string& reason)
 {
+    m_notice.clear();
     if (!finish(reason))
         return false;
     // A file closed before its commit: its folder is held again, and its

@@ -240,7 +240,11 @@ Package* PackageReader::Impl::read(const QUrl& url, const QSharedPointer<Msg>& m
         DataVersion formatVersion;
         if (!readVersion<Ptv::Core::Extensions::IDataFormatVersionReader>(importer, device.get(), msg,
                                                                           formatVersion)) {
-            report(msg, tr("Failed to read version of URL \"%1\"").arg(url.toString()), Msg::Error);
+            const QString failed = Ptv::Core::FileDoorQt::readFailureOf(device.get());
+            report(msg,
+                   failed.isEmpty() ? tr("Failed to read version of URL \"%1\"").arg(url.toString())
+                                    : tr("Failed to read version of URL \"%1\": %2").arg(url.toString(), failed),
+                   Msg::Error);
             return nullptr;
         }
 
