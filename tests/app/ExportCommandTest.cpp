@@ -1196,8 +1196,10 @@ TEST_F(InterruptedExport, WhatACompleteExportCouldNotTidyGoesAtTheNextExport)
     const auto exportFiles = [](const FolderContent& content) {
         FolderContent files;
         for (auto it = content.cbegin(); it != content.cend(); ++it) {
+            // The marker's replaced file, which the door could not remove,
+            // stays beside it under the door's swap name until the next save.
             if (!it.key().startsWith(".kestrune-export-earlier/") && it.key() != ".kestrune-export-written"
-                && it.key() != ".kestrune-export")
+                && it.key() != ".kestrune-export" && !it.key().startsWith("..kestrune-export.kestrune-swap-"))
                 files.insert(it.key(), it.value());
         }
         return files;
