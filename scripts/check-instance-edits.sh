@@ -4,8 +4,11 @@
 # (tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp for compositing
 # instances and function callers, tests/mdldatacontrol/MDLInstanceEditGenerator.cpp
 # for the MDL graphs' instance nodes, tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp
-# for the module graphs' ones; the list edits they draw are listed in
-# `listEdits` of the first and of tests/support/InstanceEditDraws.h). The headers of
+# for the module graphs' ones; the list edits they all draw are listed in
+# `listEdits` of tests/support/InstanceEditDraws.h, and a table's list
+# targets and rows are those its functions write and those of each function
+# of the shared test support, tests/support/InstanceEditDraws.h and
+# tests/support/CompositingInstanceEdits.h, that they call). The headers of
 # this kind are found, not listed: every controller or synchronisation
 # header of mvxdatacontrol, mdldatacontrol and moduledatacontrol whose class
 # follows an item named by a path (its header or source resolves an object
@@ -79,17 +82,19 @@ module_instance_data = ["Graph::graphOutputs", "Graph::paramInputs", "Package::c
 module_compositing_controller_data = ["Package::content", "Graph::identifier", "Graph::graphOutputs",
                                       "GraphOutput::identifier", "MDLGraphNodeImplementationMVXInstance::path"]
 # Each table of a tester: its file, the function listing its list targets
-# (each drawing every list edit), the function holding its other rows and
-# the file whose `listEdits` names the list edits drawn.
+# (each drawing every list edit of `listEdits` in the shared draws) and the
+# function holding its other rows; the shared test support whose functions
+# a tester's call.
 mvx_tester = "tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp"
 mdl_tester = "tests/mdldatacontrol/MDLInstanceEditGenerator.cpp"
 module_tester = "tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp"
 shared_draws = "tests/support/InstanceEditDraws.h"
+shared_support = [shared_draws, "tests/support/CompositingInstanceEdits.h"]
 tables = {
-    "instances": (mvx_tester, "listTargets", "operations", mvx_tester),
-    "callers": (mvx_tester, "functionListTargets", "functionOperations", mvx_tester),
-    "mdl": (mdl_tester, "mdlListTargets", "mdlOperations", shared_draws),
-    "module": (module_tester, "moduleListTargets", "moduleOperations", shared_draws),
+    "instances": (mvx_tester, "listTargets", "operations"),
+    "callers": (mvx_tester, "functionListTargets", "functionOperations"),
+    "mdl": (mdl_tester, "mdlListTargets", "mdlOperations"),
+    "module": (module_tester, "moduleListTargets", "moduleOperations"),
 }
 covered = {
     "mvxdatacontrol/behavior/SyncCompInstance.h": {
@@ -246,12 +251,39 @@ def section(path, start, end):
     return text[begin:text.find(end, begin)] if begin >= 0 else ""
 
 
-for name, (table_path, targets_function, rows_function, edits_path) in tables.items():
-    edits = re.findall(r'\{"([A-Za-z_]+)", \[', section(edits_path, "listEdits()\n{", "\n}\n"))
-    targets = re.findall(r'\{"([A-Za-z_]+::[A-Za-z_]+)",', section(table_path, f"& {targets_function}()\n{{", "\n}\n"))
+# The functions of the shared test support, by name: their bodies.
+shared_functions = {}
+for path in shared_support:
+    full = os.path.join(root, path)
+    text = strip(open(full, encoding="utf-8").read()) if os.path.exists(full) else ""
+    for definition in re.finditer(r"^[^\n;{}()]*?\b(\w+)\(([^;{}]*?)\)\s*\n\{", text, flags=re.M):
+        end = text.find("\n}\n", definition.end())
+        shared_functions.setdefault(definition.group(1), "")
+        shared_functions[definition.group(1)] += text[definition.end():end if end >= 0 else len(text)]
+
+
+def with_shared(body):
+    """The body and those of the shared functions it calls (and they call)."""
+    bodies, seen, todo = [body], set(), [body]
+    while todo:
+        text = todo.pop()
+        for name, shared in shared_functions.items():
+            if name not in seen and re.search(r"\b" + name + r"\s*(<[^;(){}]*>)?\s*\(", text):
+                seen.add(name)
+                bodies.append(shared)
+                todo.append(shared)
+    return "\n".join(bodies)
+
+
+edits = re.findall(r'\{"([A-Za-z_]+)", \[', section(shared_draws, "listEdits()\n{", "\n}\n"))
+if not edits:
+    failures.append(f"{shared_draws}: no list edit in `listEdits`")
+for name, (table_path, targets_function, rows_function) in tables.items():
+    targets = re.findall(r'\{"([A-Za-z_]+::[A-Za-z_]+)",',
+                         with_shared(section(table_path, f"& {targets_function}()\n{{", "\n}\n")))
     rows = {f"{target}.{edit}" for target in targets for edit in edits}
     rows.update(re.findall(r'rows\.push_back\(\{"([A-Za-z_:.]+)"',
-                           section(table_path, f"& {rows_function}()\n{{", "\n}\n")))
+                           with_shared(section(table_path, f"& {rows_function}()\n{{", "\n}\n"))))
     if not rows:
         failures.append(f"{name}: no table {targets_function}/{rows_function} in {table_path}")
     wanted = table_operations.get(name, set())

@@ -10,12 +10,8 @@
 #include <sstream>
 
 #include <QDir>
-#include <QScopeGuard>
 
 #include "MDLGraphFixture.h"
-#include "data/DataMessage.h"
-#include "data/ListenerBridge.h"
-#include "data/XmlDataWriter.h"
 #include "mdldata/content/InputBridging.h"
 #include "mdldata/content/MDLGraphNodeImplementationConstant.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
@@ -40,33 +36,19 @@
 #include "mvxdatacontrol/behavior/SyncCompInstance.h"
 #include "mvxdatacontrol/io/DataDynamicFactory.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
+#include "support/CompositingInstanceEdits.h"
 #include "support/InstanceEditDraws.h"
 
 namespace MDLInstanceEditTest {
 
-using Ptv::Data::BaseObject;
-using Ptv::Data::ContainerListBase;
-using Ptv::Data::DataPointerBox;
-using Ptv::Data::ModificationContext;
-using Ptv::MVXData::Content::Connection;
-using Ptv::MVXData::Content::Graph;
-using Ptv::MVXData::Content::GraphOutput;
+using namespace CompositingInstanceEdits;
+using namespace Zel::MDLData::Content;
 using Ptv::MVXData::Content::OutputBridging;
 using Ptv::MVXData::Content::Package;
-using Ptv::MVXData::Content::ParamInput;
-using Zel::MDLData::Content::InputBridging;
-using Zel::MDLData::Content::MDLGraph;
-using Zel::MDLData::Content::MDLGraphNode;
-using Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance;
-using Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance;
-using Zel::MDLData::Content::MDLOperandBase;
-using Zel::MDLData::Content::Parameter;
 using Zel::MDLDataControl::MDLGraphController;
 using Zel::MDLDataControl::Behavior::SyncMDLMvxInstance;
 
 namespace {
-
-using InstanceEditDraws::Frame;
 
 /// The packages, graphs and nodes a seed edits, and its draws.
 struct World : InstanceEditDraws::Draws
@@ -95,8 +77,10 @@ struct World : InstanceEditDraws::Draws
         }
         return nullptr;
     }
-    /// The instanced compositing graph (the first of "comp" named "Comp"),
-    /// the spare one, the instanced MDL graph and the spare MDL graph.
+    /// The compositing graphs, the instanced one (the first of "comp" named
+    /// "Comp"), the spare one, the instanced MDL graph and the spare MDL
+    /// graph.
+    std::vector<Graph*> graphs() const { return contentOf<Graph>(); }
     Graph* compGraph() const { return named<Graph>("Comp"); }
     Graph* spareGraph() const { return named<Graph>("Spare"); }
     MDLGraph* inner() const { return named<MDLGraph>("inner"); }
@@ -157,44 +141,9 @@ struct World : InstanceEditDraws::Draws
     /// arguments it met then, where a fresh build makes them by the graph's
     /// constants now; they are no longer compared.
     bool constantsMissed = false;
+    /// A connectable input may become a value input.
+    static constexpr bool connectableInputsHoldValues = true;
 };
-
-template <typename T>
-std::vector<T*> itemsOf(const Ptv::Data::ContainerList<T>& list)
-{
-    std::vector<T*> items;
-    for (T* item : list.items())
-        items.push_back(item);
-    return items;
-}
-
-GraphOutput* newOutput(World& world)
-{
-    auto* output = new GraphOutput();
-    output->identifier.setValueNoHistory(world.name("n"));
-    output->uid.setValueNoHistory(world.nextUid++);
-    return output;
-}
-
-/// A value input holds a default value, whatever it becomes.
-ParamInput* newInput(World& world, const std::string& identifier, bool connectable)
-{
-    auto* input = new ParamInput();
-    input->identifier.setValueNoHistory(identifier);
-    input->uid.setValueNoHistory(world.nextUid++);
-    input->isConnectable.setValueNoHistory(connectable);
-    input->type.setValueNoHistory(connectable ? 1u : 256u);
-    auto* value = new Ptv::MVXData::Content::ConstantValueFloat1();
-    value->setValueNoHistory(Ptv::Data::Vec<float, 1>(0.5F));
-    input->defaultValue.setNoHistory(value);
-    return input;
-}
-
-ParamInput* newInput(World& world)
-{
-    const std::string identifier = world.name("p");
-    return newInput(world, identifier, world.pick(3) == 0);
-}
 
 /// An exposed constant of an MDL graph, as the fixture makes one.
 MDLGraphNode* newConstant(World& world, const std::string& name)
@@ -257,12 +206,7 @@ OutputBridging* newOutputBridging(World& world)
 /// The nodes whose links are edited: the reader and the free instance.
 std::vector<MDLGraphNode*> linkHolders(const World& world)
 {
-    std::vector<MDLGraphNode*> holders;
-    for (const std::uint32_t uid : {world.readerUid, world.freeUid}) {
-        if (MDLGraphNode* node = world.nodeOf(uid))
-            holders.push_back(node);
-    }
-    return holders;
+    return nodesOf(world, {world.readerUid, world.freeUid});
 }
 
 /// An instance node with an output bridging and one of those bridgings'
@@ -292,10 +236,7 @@ Connection* newLink(World& world)
         if (InputBridging* bridging = world.any(itemsOf(free->inputBridgings)))
             link->identifier.setValueNoHistory(bridging->localIdentifier.value());
     }
-    const auto [source, output] = anySource(world);
-    link->connRef.setValueNoHistory(source);
-    link->connRefOutput.setValueNoHistory(output);
-    return link;
+    return reading(link, anySource(world));
 }
 
 /// An argument of the graph instance: named after a constant of the
@@ -315,52 +256,48 @@ MDLOperandBase* newArgument(World& world)
     return operand.release();
 }
 
-using ListTarget = InstanceEditDraws::ListTarget<World>;
-using Operation = InstanceEditDraws::Operation<World>;
-
-const std::vector<ListTarget>& mdlListTargets()
+/// The lists edited: the instanced graph's outputs and inputs, the
+/// package's content, the free instance's bridgings, the nodes' links, the
+/// graph instance's arguments and the instanced MDL graph's nodes.
+const std::vector<ListTarget<World>>& mdlListTargets()
 {
-    static const std::vector<ListTarget> targets{
-        {"Graph::graphOutputs",
-         [](World& w) -> ContainerListBase* { return w.compGraph() ? &w.compGraph()->graphOutputs : nullptr; },
-         [](World& w) -> ContainerListBase* { return w.spareGraph() ? &w.spareGraph()->graphOutputs : nullptr; },
-         [](World& w) -> BaseObject* { return newOutput(w); }},
-        {"Graph::paramInputs",
-         [](World& w) -> ContainerListBase* { return w.compGraph() ? &w.compGraph()->paramInputs : nullptr; },
-         [](World& w) -> ContainerListBase* { return w.spareGraph() ? &w.spareGraph()->paramInputs : nullptr; },
-         [](World& w) -> BaseObject* { return newInput(w); }},
-        {"Package::content", [](World& w) -> ContainerListBase* { return &w.comp->content; },
-         [](World& w) -> ContainerListBase* { return &w.comp->content; },
-         [](World& w) -> BaseObject* { return newContent(w); }},
-        {"MDLGraphNodeImplementationMVXInstance::inputBridgings",
-         [](World& w) -> ContainerListBase* { return w.unsynced() ? &w.unsynced()->inputBridgings : nullptr; },
-         [](World&) -> ContainerListBase* { return nullptr; },
-         [](World& w) -> BaseObject* { return newInputBridging(w); }},
-        {"MDLGraphNodeImplementationMVXInstance::outputBridgings",
-         [](World& w) -> ContainerListBase* { return w.unsynced() ? &w.unsynced()->outputBridgings : nullptr; },
-         [](World&) -> ContainerListBase* { return nullptr; },
-         [](World& w) -> BaseObject* { return newOutputBridging(w); }},
-        {"MDLGraphNode::connections",
-         [](World& w) -> ContainerListBase* {
-             MDLGraphNode* node = w.any(linkHolders(w));
-             return node ? &node->connections : nullptr;
-         },
-         [](World& w) -> ContainerListBase* {
-             MDLGraphNode* node = w.any(linkHolders(w));
-             return node ? &node->connections : nullptr;
-         },
-         [](World& w) -> BaseObject* { return newLink(w); }},
-        {"MDLGraphNodeImplementationMDLGraphInstance::operands",
-         [](World& w) -> ContainerListBase* { return w.graphInstance() ? &w.graphInstance()->operands : nullptr; },
-         [](World&) -> ContainerListBase* { return nullptr; },
-         [](World& w) -> BaseObject* { return newArgument(w); }},
-        // The instanced MDL graph's constants, moved to the spare MDL graph
-        // and back.
-        {"MDLGraph::nodes", [](World& w) -> ContainerListBase* { return w.inner() ? &w.inner()->nodes : nullptr; },
-         [](World& w) -> ContainerListBase* { return w.spareMdl() ? &w.spareMdl()->nodes : nullptr; },
-         [](World& w) -> BaseObject* { return newConstant(w, w.name("k")); }},
-    };
+    static const std::vector<ListTarget<World>> targets = [] {
+        std::vector<ListTarget<World>> lists = graphListTargets<World>();
+        lists.insert(lists.end(), {
+            {"Package::content", [](World& w) -> ContainerListBase* { return &w.comp->content; },
+             [](World& w) -> ContainerListBase* { return &w.comp->content; },
+             [](World& w) -> BaseObject* { return newContent(w); }},
+            {"MDLGraphNodeImplementationMVXInstance::inputBridgings",
+             [](World& w) -> ContainerListBase* { return w.unsynced() ? &w.unsynced()->inputBridgings : nullptr; },
+             [](World&) -> ContainerListBase* { return nullptr; },
+             [](World& w) -> BaseObject* { return newInputBridging(w); }},
+            {"MDLGraphNodeImplementationMVXInstance::outputBridgings",
+             [](World& w) -> ContainerListBase* { return w.unsynced() ? &w.unsynced()->outputBridgings : nullptr; },
+             [](World&) -> ContainerListBase* { return nullptr; },
+             [](World& w) -> BaseObject* { return newOutputBridging(w); }}});
+        lists.push_back(linkListTarget<World>(linkHolders, newLink));
+        lists.insert(lists.end(), {
+            {"MDLGraphNodeImplementationMDLGraphInstance::operands",
+             [](World& w) -> ContainerListBase* { return w.graphInstance() ? &w.graphInstance()->operands : nullptr; },
+             [](World&) -> ContainerListBase* { return nullptr; },
+             [](World& w) -> BaseObject* { return newArgument(w); }},
+            // The instanced MDL graph's constants, moved to the spare MDL graph
+            // and back.
+            {"MDLGraph::nodes", [](World& w) -> ContainerListBase* { return w.inner() ? &w.inner()->nodes : nullptr; },
+             [](World& w) -> ContainerListBase* { return w.spareMdl() ? &w.spareMdl()->nodes : nullptr; },
+             [](World& w) -> BaseObject* { return newConstant(w, w.name("k")); }}});
+        return lists;
+    }();
     return targets;
+}
+
+/// An input to rename and another whose name it may take, each of any
+/// graph (two inputs swap names when the listener or a later step renames
+/// the other).
+std::pair<ParamInput*, ParamInput*> twoInputs(World& w)
+{
+    ParamInput* input = anyInput(w);
+    return {input, anyInput(w)};
 }
 
 /// Every recorded edit of what the MDL graph's instance nodes are kept in
@@ -369,60 +306,11 @@ const std::vector<ListTarget>& mdlListTargets()
 /// nodes' links, the graph instance's arguments and the instanced MDL
 /// graph's nodes; the attributes' changes of the outputs, inputs, graphs,
 /// paths, bridgings, arguments and links.
-const std::vector<Operation>& mdlOperations()
+const std::vector<Operation<World>>& mdlOperations()
 {
-    static const std::vector<Operation> table = [] {
-        std::vector<Operation> rows;
-        InstanceEditDraws::addListRows<World>(rows, mdlListTargets(), [](const std::string& target) {
-            return target == "Graph::graphOutputs" || target == "Graph::paramInputs" ? 3 : 1;
-        });
-        // Mostly of the instanced graph, now and then of another.
-        const auto anyOutput = [](World& w) -> GraphOutput* {
-            Graph* graph = w.pick(4) != 0 && w.compGraph() ? w.compGraph() : w.any(w.contentOf<Graph>());
-            return graph ? w.any(itemsOf(graph->graphOutputs)) : nullptr;
-        };
-        const auto anyInput = [](World& w) -> ParamInput* {
-            Graph* graph = w.pick(4) != 0 && w.compGraph() ? w.compGraph() : w.any(w.contentOf<Graph>());
-            return graph ? w.any(itemsOf(graph->paramInputs)) : nullptr;
-        };
-        const auto anyLink = [](World& w) -> Connection* {
-            MDLGraphNode* node = w.any(linkHolders(w));
-            return node ? w.any(itemsOf(node->connections)) : nullptr;
-        };
-        rows.push_back({"GraphOutput::identifier.setValue", 6, [anyOutput](World& w, ModificationContext& c) {
-                            if (GraphOutput* output = anyOutput(w))
-                                output->identifier.setValue(c, w.name("r"));
-                        }});
-        // A new name, or another input's (two inputs swap names when the
-        // listener or a later step renames the other).
-        rows.push_back({"ParamInput::identifier.setValue", 6, [anyInput](World& w, ModificationContext& c) {
-                            ParamInput* input = anyInput(w);
-                            ParamInput* other = anyInput(w);
-                            if (!input)
-                                return;
-                            if (other && other != input && w.pick(3) == 0) {
-                                const std::string mine = input->identifier.value();
-                                input->identifier.setValue(c, other->identifier.value());
-                                other->identifier.setValue(c, mine);
-                            } else {
-                                input->identifier.setValue(c, w.name("q"));
-                            }
-                        }});
-        rows.push_back({"ParamInput::type.setValue", 2, [anyInput](World& w, ModificationContext& c) {
-                            if (ParamInput* input = anyInput(w))
-                                input->type.setValue(c, input->type.value() == 256u ? 16u : 256u);
-                        }});
-        rows.push_back({"ParamInput::isConnectable.setValue", 3, [anyInput](World& w, ModificationContext& c) {
-                            if (ParamInput* input = anyInput(w))
-                                input->isConnectable.setValue(c, !input->isConnectable.value());
-                        }});
-        // A compositing graph renamed away from the instanced one's name, or
-        // another renamed to it.
-        rows.push_back({"Graph::identifier.setValue", 2, [](World& w, ModificationContext& c) {
-                            if (Graph* graph = w.any(w.contentOf<Graph>()))
-                                graph->identifier.setValue(c, graph->identifier.value() == "Comp" ? w.name("g")
-                                                                                                   : std::string("Comp"));
-                        }});
+    static const std::vector<Operation<World>> table = [] {
+        std::vector<Operation<World>> rows = listRows(mdlListTargets());
+        addGraphRows<World>(rows, 6, twoInputs);
         rows.push_back({"MDLGraph::identifier.setValue", 1, [](World& w, ModificationContext& c) {
                             if (MDLGraph* graph = w.any(w.contentOf<MDLGraph>()))
                                 graph->identifier.setValue(c, graph->identifier.value() == "inner" ? w.name("m")
@@ -468,21 +356,9 @@ const std::vector<Operation>& mdlOperations()
                             if (operand)
                                 operand->name.setValue(c, other && w.pick(3) == 0 ? other->name.value() : w.name("a"));
                         }});
-        rows.push_back({"Connection::identifier.setValue", 1, [anyLink](World& w, ModificationContext& c) {
-                            if (Connection* link = anyLink(w))
-                                link->identifier.setValue(c, w.name("c"));
-                        }});
-        rows.push_back({"Connection::connRef.setValue", 1, [anyLink](World& w, ModificationContext& c) {
-                            // Led to another node, it reads one of its outputs.
-                            Connection* link = anyLink(w);
-                            const auto [source, output] = anySource(w);
-                            if (link) {
-                                link->connRef.setValue(c, source);
-                                link->connRefOutput.setValue(c, output);
-                            }
-                        }});
-        rows.push_back({"Connection::connRefOutput.setValue", 1, [anyLink](World& w, ModificationContext& c) {
-                            Connection* link = anyLink(w);
+        addLinkRows<World>(rows, linkHolders, anySource);
+        rows.push_back({"Connection::connRefOutput.setValue", 1, [](World& w, ModificationContext& c) {
+                            Connection* link = anyLink(w, linkHolders(w));
                             MDLGraphNode* source = link ? w.nodeOf(link->connRef.value()) : nullptr;
                             auto* instance =
                                 source ? source->implementation.childAs<MDLGraphNodeImplementationMVXInstance>() : nullptr;
@@ -493,14 +369,6 @@ const std::vector<Operation>& mdlOperations()
         return rows;
     }();
     return table;
-}
-
-std::string xmlOf(const BaseObject* object)
-{
-    QString text;
-    Ptv::Data::XmlDataWriter writer(&text);
-    writer.writeDocument(object);
-    return text.toStdString();
 }
 
 /// The data the instances are kept in step with, as text.
@@ -635,30 +503,6 @@ std::string controllersBroken(World& world)
     return broken.str();
 }
 
-/// Runs the change as a command and takes it back; the checks run between.
-std::string probe(World& world, const std::function<void(ModificationContext&)>& change,
-                  const std::function<std::string()>& check)
-{
-    const std::string before = dataText(world);
-    auto& services = world.mdl.services;
-    services.executed.clear();
-    services.modifier->executeModification(
-        [&change](ModificationContext& context) {
-            change(context);
-            return true;
-        },
-        QStringLiteral("Probe"));
-    std::string broken = check();
-    const auto command =
-        services.executed.isEmpty() ? nullptr : services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
-    if (command && !command->undo())
-        broken += "the probe was not taken back\n";
-    services.executed.clear();
-    if (dataText(world) != before)
-        broken += "the probe taken back left the data otherwise than before it\n";
-    return broken;
-}
-
 /// Whom the synchronised instance and the controllers follow: a value
 /// input added to each compositing graph of the package and its first
 /// output renamed reach the instance from the graph its path names only
@@ -669,10 +513,10 @@ std::string followingBroken(World& world)
     MDLGraphNodeImplementationMVXInstance* instance = world.synced();
     if (!instance || !instance->isAttachedToRoot())
         return controllersBroken(world);
-    const std::vector<Graph*> graphs = world.contentOf<Graph>();
+    const std::vector<Graph*> graphs = world.graphs();
     Graph* named = namedGraph(world, instance->path.value());
     return probe(
-        world,
+        world.mdl.services, [&] { return dataText(world); },
         [&](ModificationContext& context) {
             for (Graph* graph : graphs) {
                 const std::string uid = std::to_string(graph->uid.value());
@@ -700,14 +544,8 @@ std::string followingBroken(World& world)
                     expectedOutputs.insert("probeout" + std::to_string(named->uid.value()));
             }
             std::string broken;
-            const auto text = [](const std::set<std::string>& names) {
-                std::string joined;
-                for (const std::string& name : names)
-                    joined += " " + name;
-                return joined.empty() ? std::string(" none") : joined;
-            };
             if (parameters != expected)
-                broken += "an input added to each graph gave the instance the parameters" + text(parameters)
+                broken += "an input added to each graph gave the instance the parameters" + joined(parameters)
                     + " where the path names " + (named ? "graph " + std::to_string(named->uid.value()) : "none")
                     + "\n";
             const bool outputsFollowed =
@@ -715,80 +553,12 @@ std::string followingBroken(World& world)
                                                            : std::includes(expectedOutputs.begin(), expectedOutputs.end(),
                                                                            outputs.begin(), outputs.end());
             if (!outputsFollowed)
-                broken += "an output of each graph renamed gave the instance the bridgings" + text(outputs)
+                broken += "an output of each graph renamed gave the instance the bridgings" + joined(outputs)
                     + " where the path names " + (named ? "graph " + std::to_string(named->uid.value()) : "none")
                     + "\n";
             return broken + controllersBroken(world);
         });
 }
-
-/// The listener of the instanced graph's outputs and inputs that, armed,
-/// renames one, adds one or removes one inside the delivery.
-struct EditingListener
-{
-    explicit EditingListener(World& world)
-        : world(world)
-    {
-        bridge.connect([this](const Ptv::Data::DataMessage& message) {
-            ModificationContext* context = ModificationContext::ofCommand(message.context);
-            Graph* graph = this->world.compGraph();
-            if (this->world.afterFailure && context)
-                this->world.heardFailure = true;
-            if (!this->world.listenerArmed || !context || !graph || !graph->isAttachedToRoot())
-                return;
-            this->world.listenerArmed = false;
-            const bool outputs = this->world.pick(2) == 0;
-            if (std::getenv("INSTANCE_EDITS_DEBUG"))
-                std::fprintf(stderr, "listener edits the %s in %s context\n", outputs ? "outputs" : "inputs",
-                             context == this->world.nestedContext ? "the nested" : "an outer");
-            ContainerListBase& list =
-                outputs ? static_cast<ContainerListBase&>(graph->graphOutputs) : graph->paramInputs;
-            switch (this->world.pick(3)) {
-            case 0:
-                if (outputs && !graph->graphOutputs.empty())
-                    this->world.any(itemsOf(graph->graphOutputs))->identifier.setValue(*context, this->world.name("l"));
-                else if (!outputs && !graph->paramInputs.empty())
-                    this->world.any(itemsOf(graph->paramInputs))->identifier.setValue(*context, this->world.name("l"));
-                break;
-            case 1: {
-                const std::size_t at = this->world.pick(list.size() + 1);
-                list.insert(*context, at,
-                            outputs ? static_cast<BaseObject*>(newOutput(this->world)) : newInput(this->world));
-                break;
-            }
-            default:
-                if (!list.empty())
-                    list.eraseObject(*context, list.at(this->world.pick(list.size())));
-                break;
-            }
-        });
-    }
-    void follow()
-    {
-        Graph* graph = world.compGraph();
-        if (graph == box.get())
-            return;
-        stop();
-        if (graph) {
-            graph->graphOutputs.addListener(bridge);
-            graph->paramInputs.addListener(bridge);
-            box = DataPointerBox<Graph>(graph);
-        }
-    }
-    void stop()
-    {
-        if (Graph* followed = box.get()) {
-            followed->graphOutputs.removeListener(&bridge);
-            followed->paramInputs.removeListener(&bridge);
-        }
-        box.reset();
-    }
-    ~EditingListener() { stop(); }
-
-    World& world;
-    Ptv::Data::ListenerBridge<5, Ptv::Data::MessageKind::OwnChanges> bridge;
-    DataPointerBox<Graph> box;
-};
 
 /// The packages: "comp" (uid 33) holds "Comp" (the connectable input "A",
 /// the value input "B", the outputs "out" and "mask"), the spare "Spare",
@@ -817,14 +587,7 @@ void build(World& world)
         graph->graphOutputs.pushBackNoHistory(output);
     }
     world.comp->content.pushBackNoHistory(graph);
-    auto* spare = new Graph();
-    spare->identifier.setValueNoHistory("Spare");
-    spare->uid.setValueNoHistory(21);
-    spare->paramInputs.pushBackNoHistory(newInput(world, "y0", false));
-    GraphOutput* x0 = newOutput(world);
-    x0->identifier.setValueNoHistory("x0");
-    spare->graphOutputs.pushBackNoHistory(x0);
-    world.comp->content.pushBackNoHistory(spare);
+    world.comp->content.pushBackNoHistory(newSpareGraph(world));
     for (const auto& [identifier, uid] : {std::pair<const char*, std::uint32_t>{"inner", 101}, {"outer", 102}}) {
         auto* mdl = new MDLGraph();
         mdl->identifier.setValueNoHistory(identifier);
@@ -909,64 +672,29 @@ bool hasConstant(const World& world)
     return false;
 }
 
-} // namespace
-
-std::vector<std::string> editOperations()
+TestSupport::SeedRun runEditSeed(unsigned seed, std::size_t steps)
 {
-    std::vector<std::string> names;
-    for (const Operation& operation : mdlOperations())
-        names.push_back(operation.name);
-    return names;
-}
-
-EditRun runEditSeed(unsigned seed, std::size_t steps)
-{
-    EditRun run;
-    // The uids drawn read the clock and a counter of the process: a seed
-    // draws the same ones whenever and after whatever it runs.
-    Ptv::MVXData::UidGenerator::setClock([] { return std::int64_t(1000000000); });
-    Ptv::MVXData::UidGenerator::resetCounter();
-    const auto clock = qScopeGuard([] { Ptv::MVXData::UidGenerator::setClock({}); });
     World world(seed);
     build(world);
-    EditingListener listener(world);
-    const std::vector<Operation>& table = mdlOperations();
-    for (std::size_t number = 0; number < steps; ++number) {
-        const Operation& operation = InstanceEditDraws::drawRow(world, table);
-        const Frame frame = InstanceEditDraws::frames[world.pick(std::size(InstanceEditDraws::frames))];
-        listener.follow();
-        world.listenerArmed = world.pick(3) == 0;
-        const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
-            + operation.name + " (" + InstanceEditDraws::frameName(frame)
-            + (world.listenerArmed ? ", a listener editing" : "") + ")";
-        if (std::getenv("INSTANCE_EDITS_DEBUG"))
-            std::fprintf(stderr, "%s\n%s\n", what.c_str(), dataText(world).c_str());
-        std::string broken = InstanceEditDraws::runInFrame(
-            world.mdl.services, world, frame, [&](ModificationContext& context) { operation.run(world, context); },
-            [&](ModificationContext& context) {
-                world.mdl.package->desc.setValue(context, world.mdl.package->desc.value() + "+");
-            },
-            [&] { return dataText(world); });
-        world.listenerArmed = false;
-        if (MDLGraphNodeImplementationMVXInstance* synced = world.synced();
-            !synced || namedGraph(world, synced->path.value()) != world.first.get())
-            world.inStep = false;
-        if (!hasConstant(world))
-            world.constantsMissed = true;
-        if (broken.empty())
-            broken = syncedBroken(world);
-        if (broken.empty())
-            broken = followingBroken(world);
-        run.largestState = std::max(run.largestState, stateSize(world));
-        run.steps = number + 1;
-        if (!broken.empty()) {
-            if (std::getenv("INSTANCE_EDITS_DEBUG"))
-                std::fprintf(stderr, "%s: after\n%s\n", what.c_str(), dataText(world).c_str());
-            run.failure = what + ": " + broken;
-            return run;
-        }
-    }
-    return run;
+    return runSeed(
+        world, world.mdl.services, seed, steps, mdlOperations(), world.mdl.package, [&] { return dataText(world); },
+        [&] {
+            if (MDLGraphNodeImplementationMVXInstance* synced = world.synced();
+                !synced || namedGraph(world, synced->path.value()) != world.first.get())
+                world.inStep = false;
+            if (!hasConstant(world))
+                world.constantsMissed = true;
+            const std::string broken = syncedBroken(world);
+            return broken.empty() ? followingBroken(world) : broken;
+        },
+        [&] { return stateSize(world); });
+}
+
+} // namespace
+
+TestSupport::SeedTester editTester()
+{
+    return {runEditSeed, [] { return InstanceEditDraws::rowNames(mdlOperations()); }};
 }
 
 } // namespace MDLInstanceEditTest

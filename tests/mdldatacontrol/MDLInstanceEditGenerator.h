@@ -21,27 +21,13 @@
 // of an instance of it holds and links only at bridgings that stand; and
 // each instance node's controller equals one built afresh on the data.
 
-#include <cstddef>
-#include <string>
-#include <vector>
+#include "support/SeedExploration.h"
 
 namespace MDLInstanceEditTest {
 
-/// What one seed did: the failure (empty when none), the steps made and
-/// the largest state met (outputs, inputs and bridgings).
-struct EditRun
-{
-    std::string failure;
-    std::size_t steps = 0;
-    std::size_t largestState = 0;
-};
-
-/// Makes `steps` steps from the seed, checking after each; ends at the
-/// first failure.
-EditRun runEditSeed(unsigned seed, std::size_t steps);
-
-/// The names of the edits the steps draw from ("Graph::graphOutputs.insert",
-/// "Graph::identifier.setValue"), each once.
-std::vector<std::string> editOperations();
+/// The tester: a seed's run makes its steps, checking after each, and
+/// ends at the first failure; its largest state counts the outputs, inputs
+/// and bridgings.
+TestSupport::SeedTester editTester();
 
 } // namespace MDLInstanceEditTest

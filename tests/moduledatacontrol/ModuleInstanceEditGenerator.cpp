@@ -11,12 +11,7 @@
 #include <sstream>
 #include <tuple>
 
-#include <QScopeGuard>
-
 #include "MVXInstanceFixture.h"
-#include "data/DataMessage.h"
-#include "data/ListenerBridge.h"
-#include "data/XmlDataWriter.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLInstance.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
 #include "mdldata/content/MDLOperandValue.h"
@@ -39,27 +34,16 @@
 #include "mvxdatacontrol/io/DataNotifier.h"
 #include "mvxdatacontrol/params/ParameterController.h"
 #include "mvxdatacontrol/params/ParametersController.h"
+#include "support/CompositingInstanceEdits.h"
 #include "support/InstanceEditDraws.h"
 
 namespace ModuleInstanceEditTest {
 
-using Ptv::Data::BaseObject;
-using Ptv::Data::ContainerListBase;
-using Ptv::Data::DataPointerBox;
-using Ptv::Data::ModificationContext;
-using Ptv::MVXData::Content::Connection;
-using Ptv::MVXData::Content::Graph;
-using Ptv::MVXData::Content::GraphOutput;
-using Ptv::MVXData::Content::ParamInput;
-using Zel::MDLData::Content::MDLGraphNode;
-using Zel::MDLData::Content::MDLGraphNodeImplementationMDLInstance;
-using Zel::MDLData::Content::MDLGraphNodeImplementationMVXInstance;
-using Zel::MDLData::Content::MDLOperandBase;
+using namespace CompositingInstanceEdits;
+using namespace Zel::MDLData::Content;
 using Zel::ModuleDataControl::Behavior::SyncModuleMVXInstance;
 
 namespace {
-
-using InstanceEditDraws::Frame;
 
 /// The module graph world of the fixture of compositing-graph instances.
 struct Fixture : ModuleGraphFixture::MVXInstanceTest
@@ -132,46 +116,9 @@ struct World : InstanceEditDraws::Draws
     std::string firstUrl;
     std::vector<std::string> baseNames;
     bool inStep = true;
+    /// A connectable input holds no default value.
+    static constexpr bool connectableInputsHoldValues = false;
 };
-
-template <typename T>
-std::vector<T*> itemsOf(const Ptv::Data::ContainerList<T>& list)
-{
-    std::vector<T*> items;
-    for (T* item : list.items())
-        items.push_back(item);
-    return items;
-}
-
-GraphOutput* newOutput(World& world)
-{
-    auto* output = new GraphOutput();
-    output->identifier.setValueNoHistory(world.name("n"));
-    output->uid.setValueNoHistory(world.nextUid++);
-    return output;
-}
-
-/// A value input holds a default value of its type.
-ParamInput* newInput(World& world, const std::string& identifier, bool connectable)
-{
-    auto* input = new ParamInput();
-    input->identifier.setValueNoHistory(identifier);
-    input->uid.setValueNoHistory(world.nextUid++);
-    input->isConnectable.setValueNoHistory(connectable);
-    input->type.setValueNoHistory(connectable ? 1u : 256u);
-    if (!connectable) {
-        auto* value = new Ptv::MVXData::Content::ConstantValueFloat1();
-        value->setValueNoHistory(Ptv::Data::Vec<float, 1>(0.5F));
-        input->defaultValue.setNoHistory(value);
-    }
-    return input;
-}
-
-ParamInput* newInput(World& world)
-{
-    const std::string identifier = world.name("p");
-    return newInput(world, identifier, world.pick(3) == 0);
-}
 
 /// A compositing graph "Comp" when the package holds none (an instanced
 /// graph arriving), else one of another name.
@@ -201,12 +148,7 @@ MDLOperandBase* newOperand(World& world)
 /// The nodes whose links are edited: the reader and the second instance.
 std::vector<MDLGraphNode*> linkHolders(const World& world)
 {
-    std::vector<MDLGraphNode*> holders;
-    for (const std::uint32_t uid : {World::readerUid, World::secondUid}) {
-        if (MDLGraphNode* node = world.nodeOf(uid))
-            holders.push_back(node);
-    }
-    return holders;
+    return nodesOf(world, {World::readerUid, World::secondUid});
 }
 
 /// An instance node and one of the outputs of the graph its path names (the
@@ -230,47 +172,44 @@ Connection* newLink(World& world)
         if (MDLOperandBase* operand = world.any(itemsOf(second->operands)))
             link->identifier.setValueNoHistory(operand->name.value());
     }
-    const auto [source, output] = anySource(world);
-    link->connRef.setValueNoHistory(source);
-    link->connRefOutput.setValueNoHistory(output);
-    return link;
+    return reading(link, anySource(world));
 }
 
-using ListTarget = InstanceEditDraws::ListTarget<World>;
-using Operation = InstanceEditDraws::Operation<World>;
-
-const std::vector<ListTarget>& moduleListTargets()
+/// The lists edited: the instanced graph's outputs and inputs, the
+/// package's content, the second instance's operands and the nodes' links.
+const std::vector<ListTarget<World>>& moduleListTargets()
 {
-    static const std::vector<ListTarget> targets{
-        {"Graph::graphOutputs",
-         [](World& w) -> ContainerListBase* { return w.compGraph() ? &w.compGraph()->graphOutputs : nullptr; },
-         [](World& w) -> ContainerListBase* { return w.spareGraph() ? &w.spareGraph()->graphOutputs : nullptr; },
-         [](World& w) -> BaseObject* { return newOutput(w); }},
-        {"Graph::paramInputs",
-         [](World& w) -> ContainerListBase* { return w.compGraph() ? &w.compGraph()->paramInputs : nullptr; },
-         [](World& w) -> ContainerListBase* { return w.spareGraph() ? &w.spareGraph()->paramInputs : nullptr; },
-         [](World& w) -> BaseObject* { return newInput(w); }},
-        {"Package::content", [](World& w) -> ContainerListBase* { return &w.fixture.compPackage->content; },
-         [](World& w) -> ContainerListBase* { return &w.fixture.compPackage->content; },
-         [](World& w) -> BaseObject* { return newGraph(w); }},
-        {"MDLGraphNodeImplementationMDLInstance::operands",
-         [](World& w) -> ContainerListBase* {
-             MDLGraphNodeImplementationMDLInstance* second = w.instanceOf(World::secondUid);
-             return second ? &second->operands : nullptr;
-         },
-         [](World&) -> ContainerListBase* { return nullptr; }, [](World& w) -> BaseObject* { return newOperand(w); }},
-        {"MDLGraphNode::connections",
-         [](World& w) -> ContainerListBase* {
-             MDLGraphNode* node = w.any(linkHolders(w));
-             return node ? &node->connections : nullptr;
-         },
-         [](World& w) -> ContainerListBase* {
-             MDLGraphNode* node = w.any(linkHolders(w));
-             return node ? &node->connections : nullptr;
-         },
-         [](World& w) -> BaseObject* { return newLink(w); }},
-    };
+    static const std::vector<ListTarget<World>> targets = [] {
+        std::vector<ListTarget<World>> lists = graphListTargets<World>();
+        lists.insert(lists.end(), {
+            {"Package::content", [](World& w) -> ContainerListBase* { return &w.fixture.compPackage->content; },
+             [](World& w) -> ContainerListBase* { return &w.fixture.compPackage->content; },
+             [](World& w) -> BaseObject* { return newGraph(w); }},
+            {"MDLGraphNodeImplementationMDLInstance::operands",
+             [](World& w) -> ContainerListBase* {
+                 MDLGraphNodeImplementationMDLInstance* second = w.instanceOf(World::secondUid);
+                 return second ? &second->operands : nullptr;
+             },
+             [](World&) -> ContainerListBase* { return nullptr; },
+             [](World& w) -> BaseObject* { return newOperand(w); }}});
+        lists.push_back(linkListTarget<World>(linkHolders, newLink));
+        return lists;
+    }();
     return targets;
+}
+
+/// The inputs, outputs, operands and links.
+std::size_t stateSize(const World& world)
+{
+    std::size_t size = 0;
+    if (const Graph* graph = world.compGraph())
+        size += graph->graphOutputs.size() + graph->paramInputs.size();
+    for (const MDLGraphNode* node : world.fixture.graph->nodes.items()) {
+        size += node->connections.size();
+        if (const auto* instance = node->implementation.childAs<MDLGraphNodeImplementationMDLInstance>())
+            size += instance->operands.size();
+    }
+    return size;
 }
 
 /// Every recorded edit of what the module graph's instance nodes are kept
@@ -278,58 +217,17 @@ const std::vector<ListTarget>& moduleListTargets()
 /// and inputs, the package's content, the second instance's operands and
 /// the nodes' links; the attributes' changes of the outputs, inputs,
 /// graphs, paths, operands and links.
-const std::vector<Operation>& moduleOperations()
+const std::vector<Operation<World>>& moduleOperations()
 {
-    static const std::vector<Operation> table = [] {
-        std::vector<Operation> rows;
-        InstanceEditDraws::addListRows<World>(rows, moduleListTargets(), [](const std::string& target) {
-            return target == "Graph::graphOutputs" || target == "Graph::paramInputs" ? 3 : 1;
+    static const std::vector<Operation<World>> table = [] {
+        std::vector<Operation<World>> rows = listRows(moduleListTargets());
+        // A new name, or two inputs of one graph swapping theirs.
+        addGraphRows<World>(rows, 4, [](World& w) {
+            Graph* graph = anyGraph(w);
+            ParamInput* input = graph ? w.any(itemsOf(graph->paramInputs)) : nullptr;
+            ParamInput* other = graph ? w.any(itemsOf(graph->paramInputs)) : nullptr;
+            return std::pair{input, other};
         });
-        // Mostly of the instanced graph, now and then of another.
-        const auto anyGraph = [](World& w) -> Graph* {
-            return w.pick(4) != 0 && w.compGraph() ? w.compGraph() : w.any(w.graphs());
-        };
-        const auto anyLink = [](World& w) -> Connection* {
-            MDLGraphNode* node = w.any(linkHolders(w));
-            return node ? w.any(itemsOf(node->connections)) : nullptr;
-        };
-        rows.push_back({"GraphOutput::identifier.setValue", 4, [anyGraph](World& w, ModificationContext& c) {
-                            Graph* graph = anyGraph(w);
-                            if (GraphOutput* output = graph ? w.any(itemsOf(graph->graphOutputs)) : nullptr)
-                                output->identifier.setValue(c, w.name("r"));
-                        }});
-        // A new name, or two inputs swapping theirs.
-        rows.push_back({"ParamInput::identifier.setValue", 6, [anyGraph](World& w, ModificationContext& c) {
-                            Graph* graph = anyGraph(w);
-                            ParamInput* input = graph ? w.any(itemsOf(graph->paramInputs)) : nullptr;
-                            ParamInput* other = graph ? w.any(itemsOf(graph->paramInputs)) : nullptr;
-                            if (!input)
-                                return;
-                            if (other && other != input && w.pick(3) == 0) {
-                                const std::string mine = input->identifier.value();
-                                input->identifier.setValue(c, other->identifier.value());
-                                other->identifier.setValue(c, mine);
-                            } else {
-                                input->identifier.setValue(c, w.name("q"));
-                            }
-                        }});
-        rows.push_back({"ParamInput::type.setValue", 2, [anyGraph](World& w, ModificationContext& c) {
-                            Graph* graph = anyGraph(w);
-                            if (ParamInput* input = graph ? w.any(itemsOf(graph->paramInputs)) : nullptr)
-                                input->type.setValue(c, input->type.value() == 256u ? 16u : 256u);
-                        }});
-        rows.push_back({"ParamInput::isConnectable.setValue", 3, [anyGraph](World& w, ModificationContext& c) {
-                            Graph* graph = anyGraph(w);
-                            if (ParamInput* input = graph ? w.any(itemsOf(graph->paramInputs)) : nullptr)
-                                input->isConnectable.setValue(c, !input->isConnectable.value());
-                        }});
-        // A compositing graph renamed away from the instanced one's name, or
-        // another renamed to it.
-        rows.push_back({"Graph::identifier.setValue", 2, [](World& w, ModificationContext& c) {
-                            if (Graph* graph = w.any(w.graphs()))
-                                graph->identifier.setValue(c, graph->identifier.value() == "Comp" ? w.name("g")
-                                                                                                   : std::string("Comp"));
-                        }});
         // The second instance's path (now and then the first's) to the
         // instanced graph's URL, the spare graph's or one naming none.
         rows.push_back({"MDLGraphNodeImplementationMDLInstance::mdlPath.setValue", 1,
@@ -360,21 +258,9 @@ const std::vector<Operation>& moduleOperations()
                             if (MDLOperandBase* operand = second ? w.any(itemsOf(second->operands)) : nullptr)
                                 operand->name.setValue(c, w.name("o"));
                         }});
-        rows.push_back({"Connection::identifier.setValue", 1, [anyLink](World& w, ModificationContext& c) {
-                            if (Connection* link = anyLink(w))
-                                link->identifier.setValue(c, w.name("c"));
-                        }});
-        // Led to another node, a link reads one of its outputs.
-        rows.push_back({"Connection::connRef.setValue", 1, [anyLink](World& w, ModificationContext& c) {
-                            Connection* link = anyLink(w);
-                            const auto [source, output] = anySource(w);
-                            if (link) {
-                                link->connRef.setValue(c, source);
-                                link->connRefOutput.setValue(c, output);
-                            }
-                        }});
-        rows.push_back({"Connection::connRefOutput.setValue", 1, [anyLink](World& w, ModificationContext& c) {
-                            Connection* link = anyLink(w);
+        addLinkRows<World>(rows, linkHolders, anySource);
+        rows.push_back({"Connection::connRefOutput.setValue", 1, [](World& w, ModificationContext& c) {
+                            Connection* link = anyLink(w, linkHolders(w));
                             MDLGraphNodeImplementationMDLInstance* instance =
                                 link ? w.instanceOf(link->connRef.value()) : nullptr;
                             const auto graph =
@@ -387,31 +273,10 @@ const std::vector<Operation>& moduleOperations()
     return table;
 }
 
-std::string xmlOf(const BaseObject* object)
-{
-    QString text;
-    Ptv::Data::XmlDataWriter writer(&text);
-    writer.writeDocument(object);
-    return text.toStdString();
-}
-
 /// The data the instances are kept in step with, as text.
 std::string dataText(const World& world)
 {
     return xmlOf(world.fixture.compPackage) + xmlOf(world.fixture.graph);
-}
-
-std::size_t stateSize(const World& world)
-{
-    std::size_t size = 0;
-    if (const Graph* graph = world.compGraph())
-        size += graph->graphOutputs.size() + graph->paramInputs.size();
-    for (const MDLGraphNode* node : world.fixture.graph->nodes.items()) {
-        size += node->connections.size();
-        if (const auto* instance = node->implementation.childAs<MDLGraphNodeImplementationMDLInstance>())
-            size += instance->operands.size();
-    }
-    return size;
 }
 
 /// The live compositing graph the instance's path names now, or null.
@@ -445,14 +310,6 @@ std::vector<std::string> operandNames(const MDLGraphNodeImplementationMDLInstanc
     for (const MDLOperandBase* operand : instance.operands.items())
         names.push_back(operand->name.value());
     return names;
-}
-
-std::string joined(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const std::string& name : names)
-        text += " " + name;
-    return text.empty() ? " none" : text;
 }
 
 /// The first instance while it is in step with the graph it was made of:
@@ -520,112 +377,39 @@ std::string controllerBroken(World& world)
 /// its path names only; the controller then answers as one built afresh.
 std::string followingBroken(World& world)
 {
-    auto& services = world.fixture.services;
-    const std::string before = dataText(world);
     const std::vector<Graph*> graphs = world.graphs();
     std::map<std::uint32_t, Graph*> named;
     for (const std::uint32_t uid : {World::firstUid, World::secondUid}) {
         if (MDLGraphNodeImplementationMDLInstance* instance = world.instanceOf(uid); instance && instance->isAttachedToRoot())
             named[uid] = namedGraph(*instance);
     }
-    services.executed.clear();
-    services.modifier->executeModification(
-        [&](ModificationContext& context) {
-            for (Graph* graph : graphs)
-                graph->paramInputs.pushBack(context,
-                                            newInput(world, "probe" + std::to_string(graph->uid.value()), false));
-            return true;
-        },
-        QStringLiteral("Probe"));
-    std::string broken;
-    for (const auto& [uid, graph] : named) {
-        std::vector<std::string> probes;
-        for (const std::string& name : operandNames(*world.instanceOf(uid))) {
-            if (name.rfind("probe", 0) == 0)
-                probes.push_back(name);
-        }
-        const std::vector<std::string> expected =
-            graph ? std::vector<std::string>{"probe" + std::to_string(graph->uid.value())} : std::vector<std::string>{};
-        if (probes != expected)
-            broken += "an input added to each graph gave instance " + std::to_string(uid) + " the operands"
-                + joined(probes) + " where its path names "
-                + (graph ? "graph " + std::to_string(graph->uid.value()) : std::string("none")) + "\n";
-    }
-    broken += controllerBroken(world);
-    const auto command =
-        services.executed.isEmpty() ? nullptr : services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
-    if (command && !command->undo())
-        broken += "the probe was not taken back\n";
-    services.executed.clear();
-    if (dataText(world) != before)
-        broken += "the probe taken back left the data otherwise than before it\n";
-    return broken + controllerBroken(world);
+    return probe(
+               world.fixture.services, [&] { return dataText(world); },
+               [&](ModificationContext& context) {
+                   for (Graph* graph : graphs)
+                       graph->paramInputs.pushBack(
+                           context, newInput(world, "probe" + std::to_string(graph->uid.value()), false));
+               },
+               [&] {
+                   std::string broken;
+                   for (const auto& [uid, graph] : named) {
+                       std::vector<std::string> probes;
+                       for (const std::string& name : operandNames(*world.instanceOf(uid))) {
+                           if (name.rfind("probe", 0) == 0)
+                               probes.push_back(name);
+                       }
+                       const std::vector<std::string> expected = graph
+                           ? std::vector<std::string>{"probe" + std::to_string(graph->uid.value())}
+                           : std::vector<std::string>{};
+                       if (probes != expected)
+                           broken += "an input added to each graph gave instance " + std::to_string(uid)
+                               + " the operands" + joined(probes) + " where its path names "
+                               + (graph ? "graph " + std::to_string(graph->uid.value()) : std::string("none")) + "\n";
+                   }
+                   return broken + controllerBroken(world);
+               })
+        + controllerBroken(world);
 }
-
-/// The listener of the instanced graph's outputs and inputs that, armed,
-/// renames one, adds one or removes one inside the delivery.
-struct EditingListener
-{
-    explicit EditingListener(World& world)
-        : world(world)
-    {
-        bridge.connect([this](const Ptv::Data::DataMessage& message) {
-            ModificationContext* context = ModificationContext::ofCommand(message.context);
-            Graph* graph = this->world.compGraph();
-            if (this->world.afterFailure && context)
-                this->world.heardFailure = true;
-            if (!this->world.listenerArmed || !context || !graph || !graph->isAttachedToRoot())
-                return;
-            this->world.listenerArmed = false;
-            const bool outputs = this->world.pick(2) == 0;
-            ContainerListBase& list =
-                outputs ? static_cast<ContainerListBase&>(graph->graphOutputs) : graph->paramInputs;
-            switch (this->world.pick(3)) {
-            case 0:
-                if (outputs && !graph->graphOutputs.empty())
-                    this->world.any(itemsOf(graph->graphOutputs))->identifier.setValue(*context, this->world.name("l"));
-                else if (!outputs && !graph->paramInputs.empty())
-                    this->world.any(itemsOf(graph->paramInputs))->identifier.setValue(*context, this->world.name("l"));
-                break;
-            case 1: {
-                const std::size_t at = this->world.pick(list.size() + 1);
-                list.insert(*context, at,
-                            outputs ? static_cast<BaseObject*>(newOutput(this->world)) : newInput(this->world));
-                break;
-            }
-            default:
-                if (!list.empty())
-                    list.eraseObject(*context, list.at(this->world.pick(list.size())));
-                break;
-            }
-        });
-    }
-    void follow()
-    {
-        Graph* graph = world.compGraph();
-        if (graph == box.get())
-            return;
-        stop();
-        if (graph) {
-            graph->graphOutputs.addListener(bridge);
-            graph->paramInputs.addListener(bridge);
-            box = DataPointerBox<Graph>(graph);
-        }
-    }
-    void stop()
-    {
-        if (Graph* followed = box.get()) {
-            followed->graphOutputs.removeListener(&bridge);
-            followed->paramInputs.removeListener(&bridge);
-        }
-        box.reset();
-    }
-    ~EditingListener() { stop(); }
-
-    World& world;
-    Ptv::Data::ListenerBridge<5, Ptv::Data::MessageKind::OwnChanges> bridge;
-    DataPointerBox<Graph> box;
-};
 
 /// Besides the fixture's "Comp": the spare graph "Spare"; in the module
 /// graph, the two instances of Comp (synchronised), its compositing-graph
@@ -645,14 +429,7 @@ void build(World& world)
     world.firstUrl = Ptv::MVXDataControl::UrlTools::getObjectUrl(comp).toStdString();
     services.modifier->executeModification(
         [&](ModificationContext& context) {
-            auto* spare = new Graph();
-            spare->identifier.setValueNoHistory("Spare");
-            spare->uid.setValueNoHistory(21);
-            spare->paramInputs.pushBackNoHistory(newInput(world, "y0", false));
-            GraphOutput* output = newOutput(world);
-            output->identifier.setValueNoHistory("x0");
-            spare->graphOutputs.pushBackNoHistory(output);
-            fixture.compPackage->content.pushBack(context, spare);
+            fixture.compPackage->content.pushBack(context, newSpareGraph(world));
             return true;
         },
         QStringLiteral("spare"));
@@ -684,63 +461,32 @@ void build(World& world)
     services.executed.clear();
 }
 
-} // namespace
-
-std::vector<std::string> editOperations()
+TestSupport::SeedRun runEditSeed(unsigned seed, std::size_t steps)
 {
-    std::vector<std::string> names;
-    for (const Operation& operation : moduleOperations())
-        names.push_back(operation.name);
-    return names;
-}
-
-EditRun runEditSeed(unsigned seed, std::size_t steps)
-{
-    EditRun run;
-    // The uids drawn read the clock and a counter of the process: a seed
-    // draws the same ones whenever and after whatever it runs.
-    Ptv::MVXData::UidGenerator::setClock([] { return std::int64_t(1000000000); });
-    Ptv::MVXData::UidGenerator::resetCounter();
-    const auto clock = qScopeGuard([] { Ptv::MVXData::UidGenerator::setClock({}); });
     World world(seed);
     build(world);
-    EditingListener listener(world);
-    const std::vector<Operation>& table = moduleOperations();
-    std::string broken = firstBroken(world);
-    for (std::size_t number = 0; number < steps && broken.empty(); ++number) {
-        const Operation& operation = InstanceEditDraws::drawRow(world, table);
-        const Frame frame = InstanceEditDraws::frames[world.pick(std::size(InstanceEditDraws::frames))];
-        listener.follow();
-        world.listenerArmed = world.pick(3) == 0;
-        const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
-            + operation.name + " (" + InstanceEditDraws::frameName(frame)
-            + (world.listenerArmed ? ", a listener editing" : "") + ")";
-        if (std::getenv("INSTANCE_EDITS_DEBUG"))
-            std::fprintf(stderr, "%s\n%s\n", what.c_str(), dataText(world).c_str());
-        broken = InstanceEditDraws::runInFrame(
-            world.fixture.services, world, frame, [&](ModificationContext& context) { operation.run(world, context); },
-            [&](ModificationContext& context) {
-                world.fixture.package->desc.setValue(context, world.fixture.package->desc.value() + "+");
-            },
-            [&] { return dataText(world); });
-        world.listenerArmed = false;
-        if (MDLGraphNodeImplementationMDLInstance* instance = world.instanceOf(World::firstUid);
-            !instance || namedGraph(*instance) != world.first.get())
-            world.inStep = false;
-        if (broken.empty())
-            broken = firstBroken(world);
-        if (broken.empty())
-            broken = followingBroken(world);
-        run.largestState = std::max(run.largestState, stateSize(world));
-        run.steps = number + 1;
-        if (!broken.empty()) {
-            if (std::getenv("INSTANCE_EDITS_DEBUG"))
-                std::fprintf(stderr, "%s: after\n%s\n", what.c_str(), dataText(world).c_str());
-            broken = what + ": " + broken;
-        }
-    }
-    run.failure = broken;
-    return run;
+    // The first instance holds what a first synchronisation makes before
+    // any step.
+    if (std::string broken = firstBroken(world); !broken.empty())
+        return {broken};
+    return runSeed(
+        world, world.fixture.services, seed, steps, moduleOperations(), world.fixture.package,
+        [&] { return dataText(world); },
+        [&] {
+            if (MDLGraphNodeImplementationMDLInstance* instance = world.instanceOf(World::firstUid);
+                !instance || namedGraph(*instance) != world.first.get())
+                world.inStep = false;
+            const std::string broken = firstBroken(world);
+            return broken.empty() ? followingBroken(world) : broken;
+        },
+        [&] { return stateSize(world); });
+}
+
+} // namespace
+
+TestSupport::SeedTester editTester()
+{
+    return {runEditSeed, [] { return InstanceEditDraws::rowNames(moduleOperations()); }};
 }
 
 } // namespace ModuleInstanceEditTest

@@ -22,26 +22,13 @@
 // outputs and operands that stand; and the compositing-graph instance's
 // controller answers as one built afresh on the data.
 
-#include <cstddef>
-#include <string>
-#include <vector>
+#include "support/SeedExploration.h"
 
 namespace ModuleInstanceEditTest {
 
-/// What one seed did: the failure (empty when none), the steps made and
-/// the largest state met (inputs, outputs, operands and links).
-struct EditRun
-{
-    std::string failure;
-    std::size_t steps = 0;
-    std::size_t largestState = 0;
-};
-
-/// Makes `steps` steps from the seed, checking after each; ends at the
-/// first failure.
-EditRun runEditSeed(unsigned seed, std::size_t steps);
-
-/// The names of the edits the steps draw from, each once.
-std::vector<std::string> editOperations();
+/// The tester: a seed's run makes its steps, checking after each, and
+/// ends at the first failure; its largest state counts the inputs,
+/// outputs, operands and links.
+TestSupport::SeedTester editTester();
 
 } // namespace ModuleInstanceEditTest

@@ -5,9 +5,12 @@
 # attribute, a new public edit of a covered header and a row taken out fail,
 # naming what is missing, and so do a row naming no edit, a followed member
 # its class does not have and a call listed as no edit that no header
-# declares; the same for the MDL and the module instances' tables. Private calls and calls taking no context are no edits. A new
-# header that follows an item named by a path fails until it is covered or
-# listed, and so does a listed one that is gone.
+# declares; the same for the MDL and the module instances' tables, whose
+# rows and list targets written once in the shared test support count for
+# each table that calls them, and only for those. Private calls and calls
+# taking no context are no edits. A new header that follows an item named
+# by a path fails until it is covered or listed, and so does a listed one
+# that is gone.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 check="$root/scripts/check-instance-edits.sh"
@@ -42,7 +45,8 @@ fresh() {
   cp -a "$root/tests/mdldatacontrol/MDLInstanceEditGenerator.cpp" "$work/$1/tests/mdldatacontrol/"
   mkdir -p "$work/$1/tests/moduledatacontrol"
   cp -a "$root/tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp" "$work/$1/tests/moduledatacontrol/"
-  cp -a "$root/tests/support/InstanceEditDraws.h" "$work/$1/tests/support/"
+  cp -a "$root/tests/support/InstanceEditDraws.h" "$root/tests/support/CompositingInstanceEdits.h" \
+    "$work/$1/tests/support/"
 }
 table() {
   echo "$work/$1/tests/mvxdatacontrol/behavior/InstanceEditGenerator.cpp"
@@ -72,10 +76,11 @@ expect added 1 "Graph::graphOutputs.swap: an edit" "Package::content.swap: an ed
   "GraphOutput::identifier.reset: an edit" "SyncCompInstance::retarget: an edit"
 grep -q "peek\|rebuild" "$work/added.out" && fail "added: a call without a context or a private call was taken for an edit"
 
-# A row taken out, a row naming no edit.
+# A row taken out, a row naming no edit (a list edit renamed in the shared
+# draws).
 fresh rows
 sed -i 's|"ParamInput::type.setValue"|"ParamInput::kind.setValue"|' "$(table rows)"
-sed -i 's|{"moveBefore", \[|{"moveAfter", [|' "$(table rows)"
+sed -i 's|{"moveBefore", \[|{"moveAfter", [|' "$work/rows/tests/support/InstanceEditDraws.h"
 expect rows 1 "ParamInput::type.setValue: an edit an instance is kept in step through that the instances table of the random tester never draws" \
   "ParamInput::kind.setValue: a row of" "Graph::paramInputs.moveBefore: an edit" "Graph::paramInputs.moveAfter: a row of"
 
@@ -89,8 +94,8 @@ sed -i '/    MetaBinder<Attribute<std::string>, PathMeta> path;/d' \
 expect mdl 1 "MDLGraph::identifier.setValue: an edit an instance is kept in step through that the mdl table" \
   "MDLGraph::label.setValue: a row of the mdl table" "MDLGraph::nodes.moveBefore: an edit" \
   "MDLGraphNodeImplementationMDLGraphInstance::path: followed by mdldatacontrol/MDLGraphNodeControllerMDLGraphInstance.h"
-grep -q "moveBefore: an edit an instance is kept in step through that the instances table" "$work/mdl.out" \
-  && fail "mdl: the instances table reads its list edits from the MDL testers' draws"
+grep -q "Graph::graphOutputs.moveBefore: an edit an instance is kept in step through that the instances table" \
+  "$work/mdl.out" || fail "mdl: the instances table does not read its list edits from the shared draws"
 
 # Lists that name nothing.
 fresh stale
@@ -115,6 +120,27 @@ sed -i 's|"MDLOperandBase::name.setValue"|"MDLOperandBase::label.setValue"|' \
   "$work/module/tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp"
 expect module 1 "MDLOperandBase::name.setValue: an edit an instance is kept in step through that the module table" \
   "MDLOperandBase::label.setValue: a row of the module table"
+
+# The rows and list targets the MDL and module tables share: a row of the
+# shared support taken out fails both tables; a shared list target taken
+# out too; a table no longer calling a shared function loses its rows, and
+# only that table.
+fresh shared
+shared="$work/shared/tests/support/CompositingInstanceEdits.h"
+sed -i 's|"ParamInput::isConnectable.setValue"|"ParamInput::connectable.setValue"|' "$shared"
+sed -i 's|{"Graph::paramInputs",|{"Graph::parameters",|' "$shared"
+expect shared 1 "ParamInput::isConnectable.setValue: an edit an instance is kept in step through that the mdl table" \
+  "ParamInput::isConnectable.setValue: an edit an instance is kept in step through that the module table" \
+  "ParamInput::connectable.setValue: a row of the mdl table" "Graph::paramInputs.insert: an edit an instance is kept in step through that the module table" \
+  "Graph::parameters.insert: a row of the mdl table"
+grep -q "isConnectable.setValue: an edit an instance is kept in step through that the instances table" "$work/shared.out" \
+  && fail "shared: the instances table reads rows of the MDL and module testers' shared support"
+fresh uncalled
+sed -i '/addLinkRows<World>(rows, linkHolders, anySource);/d' \
+  "$work/uncalled/tests/moduledatacontrol/ModuleInstanceEditGenerator.cpp"
+expect uncalled 1 "Connection::identifier.setValue: an edit an instance is kept in step through that the module table" \
+  "Connection::connRef.setValue: an edit an instance is kept in step through that the module table"
+grep -q "the mdl table" "$work/uncalled.out" && fail "uncalled: the mdl table lost rows the module table no longer calls"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

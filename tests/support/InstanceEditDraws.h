@@ -1,14 +1,18 @@
-// What the random testers of instance nodes of the MDL and module layers
-// share: a seed's draws, every recorded edit of a list (each public call
-// of data/ContainerListBase.h taking a ModificationContext; the
-// instances' check, scripts/check-instance-edits.sh, reads their names
-// from `listEdits` below) and the frames an edit is run in (plain,
-// nested, nested and failing, cancelled after its delivery, undone,
-// redone), with what each frame promises of the data.
+// What the random testers of instance nodes share: a seed's draws and
+// uids, every recorded edit of a list (each public call of
+// data/ContainerListBase.h taking a ModificationContext; the instances'
+// check, scripts/check-instance-edits.sh, reads their names from
+// `listEdits` below), the weighted draw of a table's row, the frames an
+// edit is run in (plain, nested, nested and failing, cancelled after its
+// delivery, undone, redone) with what each frame promises of the data, and
+// a seed's steps.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -22,8 +26,12 @@
 #include "core/ICommand.h"
 #include "core/IUndoableCommand.h"
 #include "data/CommandDataModification.h"
+#include "data/ContainerList.h"
 #include "data/ContainerListBase.h"
 #include "data/ModificationContext.h"
+#include "mvxdata/content/Package.h"
+#include "mvxdata/content/UidGenerator.h"
+#include "support/SeedExploration.h"
 
 namespace InstanceEditDraws {
 
@@ -31,14 +39,33 @@ using Ptv::Data::BaseObject;
 using Ptv::Data::ContainerListBase;
 using Ptv::Data::ModificationContext;
 
+/// The uids a seed draws, the same whenever and after whatever it runs:
+/// they read the clock and a counter of the process, held still and reset
+/// for the scope.
+class FixedUids
+{
+public:
+    FixedUids()
+    {
+        Ptv::MVXData::UidGenerator::setClock([] { return std::int64_t(1000000000); });
+        Ptv::MVXData::UidGenerator::resetCounter();
+    }
+    ~FixedUids() { Ptv::MVXData::UidGenerator::setClock({}); }
+    FixedUids(const FixedUids&) = delete;
+    FixedUids& operator=(const FixedUids&) = delete;
+};
+
 /// The random draws of a seed and the state a frame needs of the world
-/// that a tester edits.
+/// that a tester edits; the uids stay fixed while it stands (it is the
+/// first part of the world made and the last gone).
 struct Draws
 {
     explicit Draws(unsigned seed)
         : random(seed)
     {
     }
+    Draws(const Draws&) = delete;
+    Draws& operator=(const Draws&) = delete;
     std::size_t pick(std::size_t count) { return count == 0 ? 0 : std::size_t(random() % count); }
     template <typename T>
     T* any(const std::vector<T*>& items)
@@ -47,6 +74,7 @@ struct Draws
     }
     std::string name(const char* prefix) { return prefix + std::to_string(names++); }
 
+    FixedUids uids;
     std::mt19937 random;
     unsigned names = 0;
     /// Whether the tester's listener edits in the delivery under way (once).
@@ -57,6 +85,16 @@ struct Draws
     bool heardFailure = false;
     ModificationContext* nestedContext = nullptr;
 };
+
+/// The items of a list, to draw one of.
+template <typename T>
+std::vector<T*> itemsOf(const Ptv::Data::ContainerList<T>& list)
+{
+    std::vector<T*> items;
+    for (T* item : list.items())
+        items.push_back(item);
+    return items;
+}
 
 /// A list the edits of lists are made on: the list and the one moves to
 /// another list go to (null: none), and a maker of a new child.
@@ -72,8 +110,12 @@ struct ListTarget
 template <typename World>
 using ListEdit = std::function<void(World&, ModificationContext&, ContainerListBase&, const ListTarget<World>&)>;
 
+/// What moveToList does when a target's other list is the list itself: a
+/// move within it, drawn as one between two lists, or nothing.
+enum class MoveWithin { Drawn, Skipped };
+
 /// Every recorded edit of a list, by its name in ContainerListBase.
-template <typename World>
+template <typename World, MoveWithin within>
 const std::vector<std::pair<const char*, ListEdit<World>>>& listEdits()
 {
     using Target = ListTarget<World>;
@@ -140,7 +182,7 @@ const std::vector<std::pair<const char*, ListEdit<World>>>& listEdits()
          }},
         {"moveToList", [](World& w, ModificationContext& c, ContainerListBase& l, const Target& t) {
              ContainerListBase* other = t.other(w);
-             if (!other || other == &l)
+             if (!other || (within == MoveWithin::Skipped && other == &l))
                  return;
              // Into the list or out of it, by turns.
              ContainerListBase* source = w.pick(2) == 0 ? &l : other;
@@ -165,13 +207,14 @@ struct Operation
     std::function<void(World&, ModificationContext&)> run;
 };
 
-/// A row for each edit of each list target.
-template <typename World>
+/// A row for each edit of each list target, of the weight `weightOf` gives
+/// the target's name.
+template <typename World, MoveWithin within = MoveWithin::Skipped>
 void addListRows(std::vector<Operation<World>>& rows, const std::vector<ListTarget<World>>& targets,
                  const std::function<int(const std::string&)>& weightOf)
 {
     for (const ListTarget<World>& target : targets) {
-        for (const auto& [edit, run] : listEdits<World>()) {
+        for (const auto& [edit, run] : listEdits<World, within>()) {
             rows.push_back({std::string(target.name) + "." + edit, weightOf(target.name),
                             [&target, run = run](World& w, ModificationContext& c) {
                                 if (ContainerListBase* list = target.list(w))
@@ -179,6 +222,13 @@ void addListRows(std::vector<Operation<World>>& rows, const std::vector<ListTarg
                             }});
         }
     }
+}
+
+/// The outer edit of the nested frames: the package's description grows by
+/// a "+", a step of its own.
+inline std::function<void(ModificationContext&)> descriptionGrows(Ptv::MVXData::Content::Package* package)
+{
+    return [package](ModificationContext& context) { package->desc.setValue(context, package->desc.value() + "+"); };
 }
 
 /// A row drawn by its weight.
@@ -196,38 +246,67 @@ const Operation<World>& drawRow(World& world, const std::vector<Operation<World>
     return table.front();
 }
 
+/// The names of a table's rows, in its order.
+template <typename World>
+std::vector<std::string> rowNames(const std::vector<Operation<World>>& table)
+{
+    std::vector<std::string> names;
+    for (const Operation<World>& operation : table)
+        names.push_back(operation.name);
+    return names;
+}
+
+/// The frames an edit runs in; `frames` holds each in this order and
+/// `frameName` names it.
 enum class Frame { Plain, Nested, NestedFailing, CancelledAfterDelivery, Undone, Redone };
 constexpr Frame frames[] = {Frame::Plain,  Frame::Nested, Frame::NestedFailing, Frame::CancelledAfterDelivery,
                             Frame::Undone, Frame::Redone};
 inline const char* frameName(Frame frame)
 {
-    switch (frame) {
-    case Frame::Plain:
-        return "plain";
-    case Frame::Nested:
-        return "nested";
-    case Frame::NestedFailing:
-        return "nested and failing";
-    case Frame::CancelledAfterDelivery:
-        return "cancelled after delivery";
-    case Frame::Undone:
-        return "undone";
-    case Frame::Redone:
-        return "redone";
-    }
-    return "?";
+    static const char* const names[] = {"plain",  "nested", "nested and failing", "cancelled after delivery",
+                                        "undone", "redone"};
+    const auto index = std::size_t(frame);
+    return index < std::size(names) ? names[index] : "?";
+}
+
+/// A step's draws: a row of the table and a frame, and the step named for
+/// a failure.
+template <typename World>
+struct Step
+{
+    const Operation<World>& operation;
+    Frame frame;
+    std::string what;
+};
+
+/// Draws a step: its row, its frame and whether the listener edits in the
+/// delivery (armed here, once `follow` let it listen to what it edits now).
+template <typename World, typename Listener>
+Step<World> drawStep(World& world, const std::vector<Operation<World>>& table, Listener& listener, unsigned seed,
+                     std::size_t number)
+{
+    const Operation<World>& operation = drawRow(world, table);
+    const Frame frame = frames[world.pick(std::size(frames))];
+    listener.follow();
+    world.listenerArmed = world.pick(3) == 0;
+    return {operation, frame,
+            "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": " + operation.name + " ("
+                + frameName(frame) + (world.listenerArmed ? ", a listener editing" : "") + ")"};
 }
 
 /// Runs the edit in the frame through the services' modifier and command
 /// manager (the outer edits of the nested frames also make `outer`, a step
 /// of their own); the listener stays armed for the first delivery only.
-/// Returns what broke of the frame's promise (`dataText` of the data
-/// compared): taken back as before, redone as made.
+/// `betweenParts` (when given) is called between the parts of a frame that
+/// makes an edit and takes it back: after the edit or its delivery, after
+/// its undo. Returns what broke of the frame's promise (`dataText` of the
+/// data compared): taken back as before, redone as made.
 template <typename Services>
 std::string runInFrame(Services& services, Draws& world, Frame frame,
                        const std::function<void(ModificationContext&)>& edit,
                        const std::function<void(ModificationContext&)>& outer,
-                       const std::function<std::string()>& dataText)
+                       const std::function<std::string()>& dataText,
+                       const std::function<void()>& betweenParts = {})
 {
     const std::string before = dataText();
     const auto plain = [&](const std::function<void(ModificationContext&)>& change) {
@@ -277,6 +356,8 @@ std::string runInFrame(Services& services, Draws& world, Frame frame,
                 outer(context);
                 services.commands->execute(nested(true));
                 world.listenerArmed = false;
+                if (betweenParts)
+                    betweenParts();
                 context.cancel();
                 return false;
             },
@@ -296,20 +377,62 @@ std::string runInFrame(Services& services, Draws& world, Frame frame,
                                         : services.executed.last().template dynamicCast<Ptv::Core::IUndoableCommand>();
         if (!command)
             return {};
-        if (!command->undo())
-            return "the edit was not undone";
-        if (dataText() != before)
-            return "the edit undone left the data otherwise than before it:\n" + dataText() + "against\n" + before;
-        if (frame == Frame::Undone)
-            return {};
-        if (!command->redo())
-            return "the edit redone left the data otherwise than the edit made it";
-        if (dataText() != made)
-            return "the edit redone left the data otherwise than the edit made it";
+        // The undo, then in the redone frame the redo, each after a call of
+        // betweenParts.
+        for (const bool redo : {false, true}) {
+            if (redo && frame == Frame::Undone)
+                break;
+            if (betweenParts)
+                betweenParts();
+            const std::string done = redo ? "redone" : "undone";
+            if (!(redo ? command->redo() : command->undo()))
+                return "the edit was not " + done;
+            const std::string& expected = redo ? made : before;
+            if (dataText() != expected)
+                return "the edit " + done + " left the data otherwise than " + (redo ? "the edit made it" : "before it")
+                    + ":\n" + dataText() + "against\n" + expected;
+        }
         return {};
     }
     }
     return {};
+}
+
+/// Makes `steps` steps from the seed, each a row of the table in a frame
+/// (the outer edit `outer`), now and then with the listener editing; after
+/// each, `checked` tells what broke (empty: nothing) and `stateSize` how
+/// large the state is. Ends at the first failure. INSTANCE_EDITS_DEBUG
+/// prints each step and the data before it (and after a failing one).
+template <typename World, typename Services, typename Listener>
+TestSupport::SeedRun runSteps(World& world, Services& services, Listener& listener, unsigned seed, std::size_t steps,
+                              const std::vector<Operation<World>>& table,
+                              const std::function<void(ModificationContext&)>& outer,
+                              const std::function<std::string()>& dataText,
+                              const std::function<std::string()>& checked,
+                              const std::function<std::size_t()>& stateSize)
+{
+    TestSupport::SeedRun run;
+    const bool debug = std::getenv("INSTANCE_EDITS_DEBUG") != nullptr;
+    for (std::size_t number = 0; number < steps; ++number) {
+        const Step<World> step = drawStep(world, table, listener, seed, number);
+        if (debug)
+            std::fprintf(stderr, "%s\n%s\n", step.what.c_str(), dataText().c_str());
+        std::string broken = runInFrame(
+            services, world, step.frame, [&](ModificationContext& context) { step.operation.run(world, context); },
+            outer, dataText);
+        world.listenerArmed = false;
+        if (broken.empty())
+            broken = checked();
+        run.largestState = std::max(run.largestState, stateSize());
+        run.steps = number + 1;
+        if (!broken.empty()) {
+            if (debug)
+                std::fprintf(stderr, "%s: after\n%s\n", step.what.c_str(), dataText().c_str());
+            run.failure = step.what + ": " + broken;
+            return run;
+        }
+    }
+    return run;
 }
 
 } // namespace InstanceEditDraws

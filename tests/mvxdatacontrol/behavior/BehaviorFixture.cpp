@@ -1,5 +1,6 @@
 #include "BehaviorFixture.h"
 
+#include <iterator>
 #include <tuple>
 
 #include "core/IUndoableCommand.h"
@@ -120,28 +121,8 @@ bool Services::redoLast()
 
 const std::vector<Frame>& allFrames()
 {
-    static const std::vector<Frame> frames{Frame::Plain,  Frame::Nested, Frame::NestedFailing,
-                                           Frame::CancelledAfterDelivery, Frame::Undone, Frame::Redone};
+    static const std::vector<Frame> frames(std::begin(InstanceEditDraws::frames), std::end(InstanceEditDraws::frames));
     return frames;
-}
-
-const char* frameName(Frame frame)
-{
-    switch (frame) {
-    case Frame::Plain:
-        return "plain";
-    case Frame::Nested:
-        return "nested";
-    case Frame::NestedFailing:
-        return "nested and failing";
-    case Frame::CancelledAfterDelivery:
-        return "cancelled after delivery";
-    case Frame::Undone:
-        return "undone";
-    case Frame::Redone:
-        return "redone";
-    }
-    return "?";
 }
 
 bool runInFrame(Services& services, Frame frame, const std::function<void(Ptv::Data::ModificationContext&)>& edit,

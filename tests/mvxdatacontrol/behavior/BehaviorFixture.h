@@ -21,6 +21,7 @@
 #include "mvxdatacontrol/behavior/DependencyManager.h"
 #include "mvxdatacontrol/io/DataNotifier.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
+#include "support/InstanceEditDraws.h"
 
 #include "../IoTestSupport.h"
 #include "../PackagesListFixture.h"
@@ -97,10 +98,10 @@ private:
 /// failing (taken back before its messages go out); nested, delivered, and
 /// then cancelled with the edit around it (rolled back after delivery);
 /// made and undone; made, undone and redone.
-enum class Frame { Plain, Nested, NestedFailing, CancelledAfterDelivery, Undone, Redone };
+using Frame = InstanceEditDraws::Frame;
 /// Every frame, in that order, and its name.
 const std::vector<Frame>& allFrames();
-const char* frameName(Frame frame);
+using InstanceEditDraws::frameName;
 /// Runs the edit in the frame; true when it holds afterwards (plain,
 /// nested, redone). An outer edit also sets an attribute of `outer` (when
 /// given), so that it records a step of its own.

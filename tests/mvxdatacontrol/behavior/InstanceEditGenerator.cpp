@@ -10,11 +10,7 @@
 #include <random>
 #include <sstream>
 
-#include <QScopeGuard>
-
-#include "core/IUndoableCommand.h"
 #include "data/AttachedListener.h"
-#include "data/CommandDataModification.h"
 #include "data/ListenerBridge.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/CompFilter.h"
@@ -30,7 +26,6 @@
 #include "mvxdata/content/GraphOutput.h"
 #include "mvxdata/content/OutputBridging.h"
 #include "mvxdata/content/Package.h"
-#include "mvxdata/content/UidGenerator.h"
 #include "mvxdata/content/ParamInput.h"
 #include "mvxdata/desc/Filter.h"
 #include "mvxdata/desc/Function.h"
@@ -52,6 +47,7 @@
 #include "mvxdatacontrol/io/DataDynamicFactory.h"
 #include "mvxdatacontrol/params/ParameterController.h"
 #include "mvxdatacontrol/params/ParametersController.h"
+#include "support/InstanceEditDraws.h"
 
 #include "../graph/ControllerTreeText.h"
 #include "BehaviorFixture.h"
@@ -66,16 +62,14 @@ using Ptv::Data::ModificationContext;
 
 namespace {
 
-/// The packages, graphs and nodes a seed edits, and its random draws.
-struct World
-{
-    explicit World(unsigned seed)
-        : random(seed)
-    {
-    }
+using InstanceEditDraws::Frame;
+using InstanceEditDraws::itemsOf;
+using InstanceEditDraws::MoveWithin;
 
-    std::size_t pick(std::size_t count) { return count == 0 ? 0 : std::size_t(random() % count); }
-    std::string name(const char* prefix) { return prefix + std::to_string(names++); }
+/// The packages, graphs and nodes a seed edits, and its random draws.
+struct World : InstanceEditDraws::Draws
+{
+    using Draws::Draws;
 
     Graph* graphNamed(const std::string& identifier) const
     {
@@ -98,15 +92,7 @@ struct World
         }
         return found;
     }
-    template <typename T>
-    T* any(const std::vector<T*>& items)
-    {
-        return items.empty() ? nullptr : items[pick(items.size())];
-    }
-
     BehaviorTest::Services services;
-    std::mt19937 random;
-    unsigned names = 0;
     std::uint32_t nextUid = 10000;
     Package* a = nullptr;
     Package* b = nullptr;
@@ -137,16 +123,6 @@ struct World
         }
         return found;
     }
-    /// Whether the listener of the instanced graph edits in the delivery
-    /// under way (once).
-    bool listenerArmed = false;
-    /// Set from the moment a failing nested edit returns to the end of the
-    /// step: its changes are taken back, and no listener hears them, or,
-    /// when they went out before, hears their taking back as an undo; and
-    /// whether the listener heard a change in the edit's own context then.
-    bool afterFailure = false;
-    bool heardFailure = false;
-    ModificationContext* inner = nullptr;
     /// The graph the instances were made of.
     Ptv::Data::DataPointerBox<Graph> first;
     /// Called between the parts of a frame that makes an edit and takes it
@@ -154,15 +130,6 @@ struct World
     /// controllers show then counts in the bound of the step's work.
     std::function<void()> betweenParts;
 };
-
-template <typename T>
-std::vector<T*> itemsOf(const Ptv::Data::ContainerList<T>& list)
-{
-    std::vector<T*> items;
-    for (T* item : list.items())
-        items.push_back(item);
-    return items;
-}
 
 GraphOutput* newOutput(World& world)
 {
@@ -241,15 +208,8 @@ Graph* newGraph(World& world)
     return graph;
 }
 
-/// A list the edits of lists are made on: the list and the one moves to
-/// another list go to (null: none), and a maker of a new child.
-struct ListTarget
-{
-    const char* name;
-    std::function<ContainerListBase*(World&)> list;
-    std::function<ContainerListBase*(World&)> other;
-    std::function<BaseObject*(World&)> make;
-};
+using ListTarget = InstanceEditDraws::ListTarget<World>;
+using Operation = InstanceEditDraws::Operation<World>;
 
 const std::vector<ListTarget>& listTargets()
 {
@@ -282,112 +242,15 @@ const std::vector<ListTarget>& listTargets()
     return targets;
 }
 
-using ListEdit = std::function<void(World&, ModificationContext&, ContainerListBase&, const ListTarget&)>;
-
-/// Every recorded edit of a list, by its name in ContainerListBase.
-const std::vector<std::pair<const char*, ListEdit>>& listEdits()
-{
-    static const std::vector<std::pair<const char*, ListEdit>> edits{
-        {"pushBack", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
-             l.pushBack(c, t.make(w));
-         }},
-        // Each draw is a statement of its own: the order in which a call's
-        // arguments are evaluated is the compiler's.
-        {"insert", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
-             const std::size_t at = w.pick(l.size() + 1);
-             l.insert(c, at, t.make(w));
-         }},
-        {"insertRange", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
-             std::vector<BaseObject*> children;
-             for (std::size_t i = 0, n = 1 + w.pick(3); i < n; ++i)
-                 children.push_back(t.make(w));
-             l.insertRange(c, w.pick(l.size() + 1), children);
-         }},
-        {"erase", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget&) {
-             if (l.empty())
-                 return;
-             const std::size_t first = w.pick(l.size());
-             auto at = l.begin();
-             std::advance(at, std::ptrdiff_t(first));
-             if (w.pick(2) == 0) {
-                 l.erase(c, at);
-                 return;
-             }
-             auto last = at;
-             std::advance(last, std::ptrdiff_t(1 + w.pick(l.size() - first)));
-             l.erase(c, first, at, last);
-         }},
-        {"eraseRange", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget&) {
-             if (l.empty())
-                 return;
-             const std::size_t first = w.pick(l.size());
-             l.eraseRange(c, first, 1 + w.pick(l.size() - first));
-         }},
-        {"eraseObject", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget&) {
-             if (!l.empty())
-                 l.eraseObject(c, l.at(w.pick(l.size())));
-         }},
-        {"remove", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget&) {
-             if (!l.empty())
-                 l.remove(c, l.at(w.pick(l.size())));
-         }},
-        {"clear", [](World&, ModificationContext& c, ContainerListBase& l, const ListTarget&) { l.clear(c); }},
-        {"move", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget&) {
-             if (l.size() < 2)
-                 return;
-             const std::size_t from = w.pick(l.size());
-             l.move(c, from, std::int32_t(w.pick(l.size())) - std::int32_t(from));
-         }},
-        {"moveBefore", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget&) {
-             if (l.size() < 2)
-                 return;
-             auto element = l.begin();
-             std::advance(element, std::ptrdiff_t(w.pick(l.size())));
-             auto position = l.begin();
-             std::advance(position, std::ptrdiff_t(w.pick(l.size() + 1)));
-             if (position != element)
-                 l.moveBefore(c, element, position);
-         }},
-        {"moveToList", [](World& w, ModificationContext& c, ContainerListBase& l, const ListTarget& t) {
-             ContainerListBase* other = t.other(w);
-             if (!other)
-                 return;
-             // Into the list or out of it, by turns.
-             ContainerListBase* source = w.pick(2) == 0 ? &l : other;
-             ContainerListBase* target = source == &l ? other : &l;
-             if (source->empty())
-                 return;
-             const std::size_t from = w.pick(source->size());
-             const std::size_t to = w.pick(target->size() + 1);
-             ContainerListBase::moveToList(c, *source, from, *target, to);
-         }},
-    };
-    return edits;
-}
-
-/// An edit of the table: its name and what it does inside the frame's
-/// context.
-struct Operation
-{
-    std::string name;
-    int weight;
-    std::function<void(World&, ModificationContext&)> run;
-};
-
 const std::vector<Operation>& operations()
 {
     static const std::vector<Operation> table = [] {
         std::vector<Operation> rows;
-        for (const ListTarget& target : listTargets()) {
-            for (const auto& [edit, run] : listEdits()) {
-                const bool content = std::string(target.name) == "Package::content";
-                rows.push_back({std::string(target.name) + "." + edit, content ? 1 : 3,
-                                [&target, run = run](World& w, ModificationContext& c) {
-                                    if (ContainerListBase* list = target.list(w))
-                                        run(w, c, *list, target);
-                                }});
-            }
-        }
+        // The package's content and the graph's nodes are their own other
+        // lists, and so is now and then a node's links: a move between
+        // lists is then one within the list.
+        InstanceEditDraws::addListRows<World, MoveWithin::Drawn>(
+            rows, listTargets(), [](const std::string& target) { return target == "Package::content" ? 1 : 3; });
         const auto anyOutput = [](World& w) { return w.gb() ? w.any(itemsOf(w.gb()->graphOutputs)) : nullptr; };
         const auto anyInput = [](World& w) { return w.gb() ? w.any(itemsOf(w.gb()->paramInputs)) : nullptr; };
         const auto anyLink = [](World& w) {
@@ -736,118 +599,14 @@ std::string freshBuildBroken(World& world)
     return broken;
 }
 
-enum class Frame { Plain, Nested, NestedFailing, CancelledAfterDelivery, Undone, Redone };
-constexpr Frame frames[] = {Frame::Plain,  Frame::Nested, Frame::NestedFailing, Frame::CancelledAfterDelivery,
-                            Frame::Undone, Frame::Redone};
-const char* frameName(Frame frame)
-{
-    switch (frame) {
-    case Frame::Plain:
-        return "plain";
-    case Frame::Nested:
-        return "nested";
-    case Frame::NestedFailing:
-        return "nested and failing";
-    case Frame::CancelledAfterDelivery:
-        return "cancelled after delivery";
-    case Frame::Undone:
-        return "undone";
-    case Frame::Redone:
-        return "redone";
-    }
-    return "?";
-}
-
 /// Runs the edit in the frame (the outer edits of the nested frames also
-/// set the package's description, a step of their own); the listener stays
-/// armed for the first delivery only. Returns what broke of the frame's
-/// promise: taken back as before, redone as made.
+/// set the package's description, a step of their own), calling
+/// `betweenParts` between the parts of a frame that takes the edit back.
 std::string runInFrame(World& world, Frame frame, const std::function<void(ModificationContext&)>& edit)
 {
-    BehaviorTest::Services& services = world.services;
-    const std::string before = dataText(world);
-    const auto nested = [&](bool holds) {
-        return Ptv::Core::ICommand::SPtr(new Ptv::Data::CommandDataModification(
-            [&edit, holds, &world](ModificationContext& inner) {
-                world.inner = &inner;
-                edit(inner);
-                world.inner = nullptr;
-                world.afterFailure = !holds;
-                return holds;
-            },
-            QStringLiteral("Nested")));
-    };
-    const auto last = [&services]() {
-        return services.executed.isEmpty() ? QSharedPointer<Ptv::Core::IUndoableCommand>()
-                                           : services.executed.last().dynamicCast<Ptv::Core::IUndoableCommand>();
-    };
-    services.executed.clear();
-    switch (frame) {
-    case Frame::Plain:
-        services.edit(edit);
-        world.listenerArmed = false;
-        return {};
-    case Frame::Nested:
-    case Frame::NestedFailing:
-        services.edit([&](ModificationContext& context) {
-            world.a->desc.setValue(context, world.a->desc.value() + "+");
-            services.commands->execute(nested(frame == Frame::Nested));
-        });
-        world.listenerArmed = false;
-        world.afterFailure = false;
-        if (world.heardFailure) {
-            world.heardFailure = false;
-            return "a listener of the instanced graph heard a change of the failing nested edit in the edit's own "
-                   "context";
-        }
-        if (frame == Frame::NestedFailing && dataText(world) != before)
-            return "the failing nested edit left the data otherwise than before it:\n" + dataText(world)
-                + "against\n" + before;
-        return {};
-    case Frame::CancelledAfterDelivery:
-        services.modifier->executeModification(
-            [&](ModificationContext& context) {
-                world.a->desc.setValue(context, world.a->desc.value() + "+");
-                services.commands->execute(nested(true));
-                world.listenerArmed = false;
-                if (world.betweenParts)
-                    world.betweenParts();
-                context.cancel();
-                return false;
-            },
-            QStringLiteral("Cancelled"));
-        world.listenerArmed = false;
-        if (dataText(world) != before)
-            return "the edit cancelled after delivery left the data otherwise than before it:\n" + dataText(world)
-                + "against\n" + before;
-        return {};
-    case Frame::Undone:
-    case Frame::Redone: {
-        services.edit(edit);
-        world.listenerArmed = false;
-        const std::string made = dataText(world);
-        const QSharedPointer<Ptv::Core::IUndoableCommand> command = last();
-        if (!command)
-            return {};
-        if (world.betweenParts)
-            world.betweenParts();
-        if (!command->undo())
-            return "the edit was not undone";
-        if (dataText(world) != before)
-            return "the edit undone left the data otherwise than before it:\n" + dataText(world) + "against\n"
-                + before;
-        if (frame == Frame::Undone)
-            return {};
-        if (world.betweenParts)
-            world.betweenParts();
-        if (!command->redo())
-            return "the edit was not redone";
-        if (dataText(world) != made)
-            return "the edit redone left the data otherwise than the edit made it";
-        return {};
-    }
-    }
-    return {};
+    return InstanceEditDraws::runInFrame(
+        world.services, world, frame, edit,
+        InstanceEditDraws::descriptionGrows(world.a), [&world] { return dataText(world); }, world.betweenParts);
 }
 
 /// The packages: b holds "gb" with `size` outputs and inputs and a spare
@@ -898,7 +657,9 @@ struct EditingListener
             this->world.listenerArmed = false;
             if (std::getenv("INSTANCE_EDITS_DEBUG"))
                 std::fprintf(stderr, "listener edits in %s context\n",
-                             context == this->world.inner ? "the nested" : this->world.inner ? "another" : "an outer");
+                             context == this->world.nestedContext ? "the nested"
+                                 : this->world.nestedContext      ? "another"
+                                                                  : "an outer");
             const std::vector<GraphOutput*> outputs = itemsOf(gb->graphOutputs);
             switch (this->world.pick(3)) {
             case 0:
@@ -1098,16 +859,8 @@ const std::vector<Operation>& functionOperations()
 {
     static const std::vector<Operation> table = [] {
         std::vector<Operation> rows;
-        for (const ListTarget& target : functionListTargets()) {
-            for (const auto& [edit, run] : listEdits()) {
-                const bool content = std::string(target.name) == "Package::content";
-                rows.push_back({std::string(target.name) + "." + edit, content ? 2 : 3,
-                                [&target, run = run](World& w, ModificationContext& c) {
-                                    if (ContainerListBase* list = target.list(w))
-                                        run(w, c, *list, target);
-                                }});
-            }
-        }
+        InstanceEditDraws::addListRows<World, MoveWithin::Drawn>(
+            rows, functionListTargets(), [](const std::string& target) { return target == "Package::content" ? 2 : 3; });
         const auto anyInput = [](World& w) { return w.fb() ? w.any(itemsOf(w.fb()->paramInputs)) : nullptr; };
         // A new name, or that of another input (two inputs of one name).
         rows.push_back({"ParamInput::identifier.setValue", 6, [anyInput](World& w, ModificationContext& c) {
@@ -1303,20 +1056,12 @@ struct FunctionEditingListener
 
 std::vector<std::string> editOperations()
 {
-    std::vector<std::string> names;
-    for (const Operation& operation : operations())
-        names.push_back(operation.name);
-    return names;
+    return InstanceEditDraws::rowNames(operations());
 }
 
 EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
 {
     EditRun run;
-    // The uids drawn read the clock and a counter of the process: a seed
-    // draws the same ones whenever and after whatever it runs.
-    Ptv::MVXData::UidGenerator::setClock([] { return std::int64_t(1000000000); });
-    Ptv::MVXData::UidGenerator::resetCounter();
-    const auto clock = qScopeGuard([] { Ptv::MVXData::UidGenerator::setClock({}); });
     World world(seed);
     build(world, size);
     EditingListener listener(world);
@@ -1324,23 +1069,10 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
     // step, to find the step where a divergence begins.
     const bool everyStep = std::getenv("INSTANCE_EDITS_EVERY_STEP") != nullptr;
     const std::vector<Operation>& table = operations();
-    int weights = 0;
-    for (const Operation& operation : table)
-        weights += operation.weight;
     for (std::size_t number = 0; number < steps; ++number) {
-        int drawn = int(world.pick(std::size_t(weights)));
-        const Operation* operation = &table.front();
-        for (const Operation& candidate : table) {
-            if ((drawn -= candidate.weight) < 0) {
-                operation = &candidate;
-                break;
-            }
-        }
-        const Frame frame = frames[world.pick(std::size(frames))];
-        listener.follow();
-        world.listenerArmed = world.pick(3) == 0;
-        const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
-            + operation->name + " (" + frameName(frame) + (world.listenerArmed ? ", a listener editing" : "") + ")";
+        const InstanceEditDraws::Step<World> step = InstanceEditDraws::drawStep(world, table, listener, seed, number);
+        const Operation* operation = &step.operation;
+        const std::string& what = step.what;
         if (std::getenv("INSTANCE_EDITS_DEBUG")) {
             std::mt19937 next = world.random;
             std::fprintf(stderr, "%s (next draw %u)\n%s", what.c_str(), unsigned(next()), dataText(world).c_str());
@@ -1357,7 +1089,8 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
         };
         const std::uint64_t wholeBefore = wholeBuildWork(world);
         const std::uint64_t workBefore = Ptv::MVXDataControl::Detail::instanceRefreshWork();
-        std::string broken = runInFrame(world, frame, [&](ModificationContext& context) { operation->run(world, context); });
+        std::string broken =
+            runInFrame(world, step.frame, [&](ModificationContext& context) { operation->run(world, context); });
         const std::uint64_t work = Ptv::MVXDataControl::Detail::instanceRefreshWork() - workBefore;
         world.betweenParts = nullptr;
         world.listenerArmed = false;
@@ -1415,58 +1148,26 @@ void runEditSteps(const std::string& name, std::size_t size, std::size_t steps)
 
 std::vector<std::string> functionEditOperations()
 {
-    std::vector<std::string> names;
-    for (const Operation& operation : functionOperations())
-        names.push_back(operation.name);
-    return names;
+    return InstanceEditDraws::rowNames(functionOperations());
 }
 
 EditRun runFunctionEditSeed(unsigned seed, std::size_t steps, std::size_t size)
 {
-    EditRun run;
-    Ptv::MVXData::UidGenerator::setClock([] { return std::int64_t(1000000000); });
-    Ptv::MVXData::UidGenerator::resetCounter();
-    const auto clock = qScopeGuard([] { Ptv::MVXData::UidGenerator::setClock({}); });
     World world(seed);
     buildFunctions(world, size);
     FunctionEditingListener listener(world);
-    const std::vector<Operation>& table = functionOperations();
-    int weights = 0;
-    for (const Operation& operation : table)
-        weights += operation.weight;
-    for (std::size_t number = 0; number < steps; ++number) {
-        int drawn = int(world.pick(std::size_t(weights)));
-        const Operation* operation = &table.front();
-        for (const Operation& candidate : table) {
-            if ((drawn -= candidate.weight) < 0) {
-                operation = &candidate;
-                break;
-            }
-        }
-        const Frame frame = frames[world.pick(std::size(frames))];
-        listener.follow();
-        world.listenerArmed = world.pick(3) == 0;
-        const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": "
-            + operation->name + " (" + frameName(frame) + (world.listenerArmed ? ", a listener editing" : "") + ")";
-        if (std::getenv("INSTANCE_EDITS_DEBUG"))
-            std::fprintf(stderr, "%s\n%s", what.c_str(), dataText(world).c_str());
-        std::string broken = runInFrame(world, frame, [&](ModificationContext& context) { operation->run(world, context); });
-        world.listenerArmed = false;
-        if (broken.empty())
-            broken = callersBroken(world);
-        std::size_t size = 0;
-        if (const Function* fb = world.fb())
-            size += fb->paramInputs.size();
-        for (const FuncNode* caller : world.callers())
-            size += caller->connections.size();
-        run.largestState = std::max(run.largestState, size);
-        run.steps = number + 1;
-        if (!broken.empty()) {
-            run.failure = what + ": " + broken;
-            return run;
-        }
-    }
-    return run;
+    return InstanceEditDraws::runSteps(
+        world, world.services, listener, seed, steps, functionOperations(),
+        InstanceEditDraws::descriptionGrows(world.a), [&world] { return dataText(world); },
+        [&world] { return callersBroken(world); },
+        [&world] {
+            std::size_t state = 0;
+            if (const Function* fb = world.fb())
+                state += fb->paramInputs.size();
+            for (const FuncNode* caller : world.callers())
+                state += caller->connections.size();
+            return state;
+        });
 }
 
 } // namespace InstanceEditTest

@@ -28,19 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "support/SeedExploration.h"
+
 namespace InstanceEditTest {
 
-/// What one seed did: the failure (empty when none), the steps made, the
-/// largest state met (outputs, inputs and links of the instanced graph and
-/// of the nodes reading it), and the most the refresh work of a step came
-/// to against its bound.
-struct EditRun
-{
-    std::string failure;
-    std::size_t steps = 0;
-    std::size_t largestState = 0;
-    double worstShareOfBound = 0;
-};
+/// What one seed did; the largest state counts (outputs, inputs and links of the
+/// instanced graph and of the nodes reading it; of the function world, its
+/// inputs and the callers' links) and the most the refresh work of a step
+/// came to against its bound.
+using EditRun = TestSupport::SeedRun;
 
 /// Makes `steps` steps from the seed, checking after each; ends at the
 /// first failure. `size` outputs and inputs are made at the start.

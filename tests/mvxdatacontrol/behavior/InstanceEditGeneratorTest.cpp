@@ -7,13 +7,27 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
-#include <utility>
+
+#include "support/SeedExploration.h"
+
+namespace {
+
+// The testers at their first size.
+TestSupport::SeedRun instanceSeed(unsigned seed, std::size_t steps)
+{
+    return InstanceEditTest::runEditSeed(seed, steps);
+}
+
+TestSupport::SeedRun callerSeed(unsigned seed, std::size_t steps)
+{
+    return InstanceEditTest::runFunctionEditSeed(seed, steps);
+}
+
+} // namespace
 
 // Seeds 6 and 11 once found an input made connectable, or no longer, that
 // the instance's connectors did not follow; seed 3 at its first step a
@@ -46,59 +60,25 @@
 // whole builds (of the other graph, then of it again) are by design.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
-    const std::pair<unsigned, std::size_t> seeds[] = {
-        {1, 80},   {2, 80},     {3, 80},     {4, 80},        {5, 80},        {6, 80},       {11, 80},
-        {12, 80},  {31, 80},    {95, 80},    {207, 80},      {358, 80},      {17481, 80},   {27186, 83},
-        {2000780, 75}, {2000767, 22}, {3098660, 138}, {1094, 2},      {3574, 1},     {159, 1},
-        {560, 24},  {2501, 118},    {4017076, 153}};
-    for (const auto& [seed, steps] : seeds) {
-        const InstanceEditTest::EditRun run = InstanceEditTest::runEditSeed(seed, steps);
-        ASSERT_TRUE(run.failure.empty()) << run.failure;
-    }
+    TestSupport::expectSeedsHold(instanceSeed,
+                                 {{1, 80},     {2, 80},        {3, 80},       {4, 80},        {5, 80},    {6, 80},
+                                  {11, 80},    {12, 80},       {31, 80},      {95, 80},       {207, 80},  {358, 80},
+                                  {17481, 80}, {27186, 83},    {2000780, 75}, {2000767, 22},  {3098660, 138},
+                                  {1094, 2},   {3574, 1},      {159, 1},      {560, 24},      {2501, 118},
+                                  {4017076, 153}});
 }
 
 TEST(InstanceEditGeneratorTest, TheTableNamesEachEditOnce)
 {
-    std::set<std::string> met;
-    for (const std::string& name : InstanceEditTest::editOperations())
-        EXPECT_TRUE(met.insert(name).second) << name;
+    TestSupport::expectEachNamedOnce(InstanceEditTest::editOperations());
 }
 
 // Runs only when asked: INSTANCE_EDITS_EXPLORE="first-seed:seconds:steps"
-// explores seeds from the first on, each for that many steps, until the
-// seconds are up, and prints every seed that fails (and the seeds and
-// steps explored).
+// explores seeds from the first on (support/SeedExploration.h), telling
+// the most refresh work of a step against its bound.
 TEST(InstanceEditGeneratorTest, Explore)
 {
-    const char* asked = std::getenv("INSTANCE_EDITS_EXPLORE");
-    if (!asked)
-        GTEST_SKIP() << "INSTANCE_EDITS_EXPLORE is not set";
-    unsigned first = 0;
-    double seconds = 0;
-    size_t steps = 0;
-    ASSERT_EQ(std::sscanf(asked, "%u:%lf:%zu", &first, &seconds, &steps), 3) << asked;
-    const auto start = std::chrono::steady_clock::now();
-    size_t seeds = 0;
-    size_t made = 0;
-    size_t failed = 0;
-    size_t largest = 0;
-    double worst = 0;
-    for (unsigned seed = first;
-         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds; ++seed) {
-        const InstanceEditTest::EditRun run = InstanceEditTest::runEditSeed(seed, steps);
-        ++seeds;
-        made += run.steps;
-        largest = std::max(largest, run.largestState);
-        worst = std::max(worst, run.worstShareOfBound);
-        if (!run.failure.empty()) {
-            ++failed;
-            ADD_FAILURE() << run.failure;
-            std::printf("failing seed %u\n%s\n", seed, run.failure.c_str());
-        }
-    }
-    std::printf("explored %zu seeds (%u to %u), %zu steps, %zu failing; the largest state held %zu items; the most "
-                "refresh work of a step was %.2f of its bound\n",
-                seeds, first, first + unsigned(seeds) - 1, made, failed, largest, worst);
+    TestSupport::exploreSeeds("INSTANCE_EDITS_EXPLORE", "instance", instanceSeed, true);
 }
 
 // Runs only when asked: INSTANCE_EDITS_STEPS="operation:size:steps" makes
@@ -133,48 +113,18 @@ TEST(InstanceEditGeneratorTest, Steps)
 // inputs of one identifier shared a connector, which lost one.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheCallersAsAFreshBuild)
 {
-    const std::pair<unsigned, std::size_t> seeds[] = {{1, 80}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 80}, {208, 7}};
-    for (const auto& [seed, steps] : seeds) {
-        const InstanceEditTest::EditRun run = InstanceEditTest::runFunctionEditSeed(seed, steps);
-        ASSERT_TRUE(run.failure.empty()) << run.failure;
-    }
+    TestSupport::expectSeedsHold(callerSeed,
+                                 {{1, 80}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 80}, {208, 7}});
 }
 
 TEST(InstanceEditGeneratorTest, TheCallersTableNamesEachEditOnce)
 {
-    std::set<std::string> met;
-    for (const std::string& name : InstanceEditTest::functionEditOperations())
-        EXPECT_TRUE(met.insert(name).second) << name;
+    TestSupport::expectEachNamedOnce(InstanceEditTest::functionEditOperations());
 }
 
 // Runs only when asked: FUNCTION_EDITS_EXPLORE="first-seed:seconds:steps"
 // explores the callers' seeds as the exploration above does.
 TEST(InstanceEditGeneratorTest, ExploreCallers)
 {
-    const char* asked = std::getenv("FUNCTION_EDITS_EXPLORE");
-    if (!asked)
-        GTEST_SKIP() << "FUNCTION_EDITS_EXPLORE is not set";
-    unsigned first = 0;
-    double seconds = 0;
-    size_t steps = 0;
-    ASSERT_EQ(std::sscanf(asked, "%u:%lf:%zu", &first, &seconds, &steps), 3) << asked;
-    const auto start = std::chrono::steady_clock::now();
-    size_t seeds = 0;
-    size_t made = 0;
-    size_t failed = 0;
-    size_t largest = 0;
-    for (unsigned seed = first;
-         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds; ++seed) {
-        const InstanceEditTest::EditRun run = InstanceEditTest::runFunctionEditSeed(seed, steps);
-        ++seeds;
-        made += run.steps;
-        largest = std::max(largest, run.largestState);
-        if (!run.failure.empty()) {
-            ++failed;
-            ADD_FAILURE() << run.failure;
-            std::printf("failing seed %u\n%s\n", seed, run.failure.c_str());
-        }
-    }
-    std::printf("explored %zu caller seeds (%u to %u), %zu steps, %zu failing; the largest state held %zu items\n",
-                seeds, first, first + unsigned(seeds) - 1, made, failed, largest);
+    TestSupport::exploreSeeds("FUNCTION_EDITS_EXPLORE", "caller", callerSeed);
 }
