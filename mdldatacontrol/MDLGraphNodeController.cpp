@@ -9,7 +9,10 @@
 #include "core/ComponentsTable.h"
 #include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
+#include "data/DataMessage.h"
+#include "data/DataPointerBox.h"
 #include "data/FindParent.h"
+#include "data/ModificationItem.h"
 #include "iray/types/MDLString.h"
 #include "iray/types/MDLTypeArray.h"
 #include "mdldata/content/MDLGraph.h"
@@ -118,6 +121,32 @@ void MDLGraphNodeController::dropDescribedConnectors()
         QObject::disconnect(described.get(), nullptr, this, nullptr);
     clearInputConnectorControllers();
     clearOutputConnectorControllers();
+}
+
+bool MDLGraphNodeController::renameChildConnectors(const Ptv::Data::DataMessage& message,
+                                                   const Ptv::Data::BaseObject& list, const ChildConnectors& connectors,
+                                                   const ChildName& nameOf)
+{
+    std::vector<Ptv::Data::DataPointerBox<Ptv::Data::BaseObject>> renamed;
+    for (const Ptv::Data::ModificationItem* item : message.items) {
+        Ptv::Data::BaseObject* child = item && item->object ? item->object->parent() : nullptr;
+        if (child && child->parent() == &list && nameOf(*child) == item->object)
+            renamed.emplace_back(child);
+    }
+    const Ptv::Core::LifeGuard alive(this);
+    bool changed = false;
+    for (const auto& box : renamed) {
+        const Ptv::Data::BaseObject* child = box.get();
+        const auto filed = child ? connectors.find(child) : connectors.end();
+        const Ptv::Data::Attribute<std::string>* name = filed != connectors.end() ? nameOf(*child) : nullptr;
+        if (!name || filed->second->getIdentifier() == name->value())
+            continue;
+        changed = true;
+        filed->second->setIdentifier(name->value());
+        if (!alive)
+            return false;
+    }
+    return changed;
 }
 
 void MDLGraphNodeController::announceInputTypeChanged()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "iray/materials/Parameter.h"
 #include "iray/materials/ReturnValue.h"
 #include "iray/types/Type.h"
+#include "data/Attribute.h"
 #include "moduledatacontrol/ModuleNodeController.h"
 
 namespace Zel::MDLDataControl {
@@ -111,6 +114,22 @@ protected:
     /// the node (a graph URL names one) go, and the description no longer
     /// changes them: MDL node kinds keep connectors of their own.
     void dropDescribedConnectors();
+    /// The input connector of each child of a followed list, for the kinds
+    /// whose connectors are named after the children (arguments, input
+    /// bridgings).
+    using ChildConnectors =
+        std::unordered_map<const Ptv::Data::BaseObject*, Ptv::MVXDataControl::InputConnectorController*>;
+    /// The name attribute of a child of the list; null for another object.
+    using ChildName = std::function<const Ptv::Data::Attribute<std::string>*(const Ptv::Data::BaseObject&)>;
+    /// Each child of the list whose name the message's items changed names
+    /// its connector anew, after its name as it stands now (two children
+    /// swapping names in one edit included); a child whose insertion is
+    /// still to be replayed gets its connector under that name then. A
+    /// slot of a connector's announcement may edit the list again or close
+    /// the graph: each child is looked up again. Whether one was renamed
+    /// (false once the node is gone).
+    bool renameChildConnectors(const Ptv::Data::DataMessage& message, const Ptv::Data::BaseObject& list,
+                               const ChildConnectors& connectors, const ChildName& nameOf);
     /// The MDL node controllers linked into this node's inputs, each once,
     /// in input order.
     std::vector<MDLGraphNodeController*> upstreamNodeControllers() const;

@@ -40,6 +40,13 @@ QString graphInstanceText(const char* text)
     return QCoreApplication::translate("Zel::MDLDataControl::MDLGraphNodeControllerMDLGraphInstance", text);
 }
 
+/// The name of an argument, which names its connector.
+const Ptv::Data::Attribute<std::string>* argumentName(const Ptv::Data::BaseObject& child)
+{
+    const auto* operand = dynamic_cast<const MDLOperandBase*>(&child);
+    return operand ? &operand->name : nullptr;
+}
+
 } // namespace
 
 MDLGraphNodeControllerMDLGraphInstance::MDLGraphNodeControllerMDLGraphInstance(
@@ -62,6 +69,8 @@ MDLGraphNodeControllerMDLGraphInstance::MDLGraphNodeControllerMDLGraphInstance(
         insertArgument(m_mirror.size(), operand);
     m_operandsListener.connect(this, &MDLGraphNodeControllerMDLGraphInstance::onOperandsChanged);
     instance->operands.addListener(m_operandsListener);
+    m_argumentNamesListener.connect(this, &MDLGraphNodeControllerMDLGraphInstance::onArgumentsRenamed);
+    instance->operands.addListener(m_argumentNamesListener);
     if (MDLGraphController* instanced = findInstancedGraphController())
         m_annotations = instanced->getAnnotationListController();
 }
@@ -69,6 +78,7 @@ MDLGraphNodeControllerMDLGraphInstance::MDLGraphNodeControllerMDLGraphInstance(
 MDLGraphNodeControllerMDLGraphInstance::~MDLGraphNodeControllerMDLGraphInstance()
 {
     m_mirror.clear();
+    m_connectorOfArgument.clear();
     m_mirrorConnectors = 0;
     m_annotations.reset();
 }
@@ -177,7 +187,7 @@ int MDLGraphNodeControllerMDLGraphInstance::connectorPositionOf(std::size_t mirr
         return 0;
     int position = 0;
     for (std::size_t i = 0; i < mirrorPosition && i < m_mirror.size(); ++i) {
-        if (m_mirror[i])
+        if (m_mirror[i].connector)
             ++position;
     }
     return position;
@@ -203,10 +213,11 @@ void MDLGraphNodeControllerMDLGraphInstance::insertArgument(std::size_t at, cons
     // Connector i stands for argument i, also for an argument inserted
     // before others; its place is counted before the entry comes in.
     const int place = connectorPositionOf(at);
-    m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), connector);
+    m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(at), MirrorEntry{operand, connector});
     if (!connector)
         return;
     ++m_mirrorConnectors;
+    m_connectorOfArgument[operand] = connector;
     insertInputConnectorController(connector, place);
 }
 
@@ -219,19 +230,24 @@ Ptv::Data::ChildChangeSequence::Steps MDLGraphNodeControllerMDLGraphInstance::ar
     steps.remove = [this](std::size_t at) {
         if (at >= m_mirror.size())
             return;
-        Ptv::MVXDataControl::InputConnectorController* connector = m_mirror[at];
+        const MirrorEntry entry = m_mirror[at];
         m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(at));
+        Ptv::MVXDataControl::InputConnectorController* connector = entry.connector;
         if (!connector)
             return;
         --m_mirrorConnectors;
+        if (const auto filed = m_connectorOfArgument.find(entry.argument);
+            filed != m_connectorOfArgument.end() && filed->second == connector)
+            m_connectorOfArgument.erase(filed);
         deleteInputConnectorController(connector);
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         if (from >= m_mirror.size() || to >= m_mirror.size())
             return;
-        Ptv::MVXDataControl::InputConnectorController* connector = m_mirror[from];
+        const MirrorEntry entry = m_mirror[from];
         m_mirror.erase(m_mirror.begin() + std::ptrdiff_t(from));
-        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(to), connector);
+        m_mirror.insert(m_mirror.begin() + std::ptrdiff_t(to), entry);
+        Ptv::MVXDataControl::InputConnectorController* connector = entry.connector;
         if (connector)
             moveInputConnectorController(connector, connectorPositionOf(to));
     };
@@ -244,6 +260,13 @@ void MDLGraphNodeControllerMDLGraphInstance::onOperandsChanged(const Ptv::Data::
     if (!instance || message.object.get() != &instance->operands)
         return;
     m_sequence.replay(instance->operands, message.changes);
+}
+
+void MDLGraphNodeControllerMDLGraphInstance::onArgumentsRenamed(const Ptv::Data::DataMessage& message)
+{
+    const MDLGraphNodeImplementationMDLGraphInstance* instance = implementation();
+    if (instance && renameChildConnectors(message, instance->operands, m_connectorOfArgument, argumentName))
+        announceInputTypeChanged();
 }
 
 // ---- Node-controller questions ------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/ChildChangeSequence.h"
+#include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLGraph.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
@@ -23,7 +24,8 @@ class MDLAnnotationListController;
 /// "output" of the material type. Names, descriptions and types come from
 /// the instanced graph and its constants, which are looked up again (once
 /// per committed change) by every operation. Connectors follow the
-/// argument list in its order.
+/// argument list in its order and are named after the arguments, renames
+/// included.
 class MDLGraphNodeControllerMDLGraphInstance : public MDLGraphNodeController
 {
 public:
@@ -90,15 +92,28 @@ private:
     /// position (the connectors before it counted).
     int connectorPositionOf(std::size_t mirrorPosition) const;
     void onOperandsChanged(const Ptv::Data::DataMessage& message);
+    /// Each argument whose name changed names its connector anew.
+    void onArgumentsRenamed(const Ptv::Data::DataMessage& message);
 
     std::shared_ptr<MDLAnnotationListController> m_annotations;
-    /// One entry per argument, in argument order; null where none was made.
-    std::vector<Ptv::MVXDataControl::InputConnectorController*> m_mirror;
+    /// One entry per argument, in argument order: the argument (never read
+    /// through) and its connector, null where none was made.
+    struct MirrorEntry
+    {
+        const Zel::MDLData::Content::MDLOperandBase* argument = nullptr;
+        Ptv::MVXDataControl::InputConnectorController* connector = nullptr;
+    };
+    std::vector<MirrorEntry> m_mirror;
+    /// The connector of each argument that has one.
+    ChildConnectors m_connectorOfArgument;
     /// The entries of the mirror that are not null.
     std::size_t m_mirrorConnectors = 0;
     OutputTypeRecord m_outputType;
     Ptv::Data::ChildChangeSequence m_sequence;
     Ptv::Data::ListenerBridge<8, 152> m_operandsListener;
+    /// The arguments' own changes: a connector's identifier is its
+    /// argument's name.
+    Ptv::Data::ListenerBridge<8, Ptv::Data::MessageKind::DescendantChanged> m_argumentNamesListener;
     /// The instanced graph as last resolved, with the path and the last
     /// modification it was resolved for.
     mutable Ptv::Data::DataPointerBox<Zel::MDLData::Content::MDLGraph> m_instanced;

@@ -132,6 +132,13 @@ std::string storedValueText(const Ptv::Data::BaseObject* value)
     return attribute ? attribute->toString() : std::string();
 }
 
+/// The local identifier of an input bridging, which names its connector.
+const Ptv::Data::Attribute<std::string>* bridgingLocalIdentifier(const Ptv::Data::BaseObject& child)
+{
+    const auto* bridging = dynamic_cast<const InputBridging*>(&child);
+    return bridging ? &bridging->localIdentifier : nullptr;
+}
+
 } // namespace
 
 MDLGraphNodeControllerMVXGraphInstance::MDLGraphNodeControllerMVXGraphInstance(
@@ -153,6 +160,8 @@ MDLGraphNodeControllerMVXGraphInstance::MDLGraphNodeControllerMVXGraphInstance(
     onInputBridgingsChanged(Ptv::Data::DataMessage());
     m_inputsListener.connect(this, &MDLGraphNodeControllerMVXGraphInstance::onInputBridgingsChanged);
     instance->inputBridgings.addListener(m_inputsListener);
+    m_inputNamesListener.connect(this, &MDLGraphNodeControllerMVXGraphInstance::onInputBridgingRenamed);
+    instance->inputBridgings.addListener(m_inputNamesListener);
     onOutputBridgingsChanged(Ptv::Data::DataMessage());
     m_outputsListener.connect(this, &MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged);
     instance->outputBridgings.addListener(m_outputsListener);
@@ -167,6 +176,8 @@ MDLGraphNodeControllerMVXGraphInstance::~MDLGraphNodeControllerMVXGraphInstance(
     m_outputRelays.clear();
     m_outputConnectors.clear();
     m_inputConnectors.clear();
+    m_inputBridgings.clear();
+    m_connectorOfInputBridging.clear();
 }
 
 MDLGraphNodeControllerMVXGraphInstance* MDLGraphNodeControllerMVXGraphInstance::create(
@@ -351,20 +362,31 @@ Ptv::Data::ChildChangeSequence::Steps MDLGraphNodeControllerMVXGraphInstance::in
                      : nullptr;
         // One entry per bridging, before the connector is announced.
         m_inputConnectors.insert(m_inputConnectors.begin() + std::ptrdiff_t(at), connector);
-        if (connector)
-            insertInputConnectorController(connector, -1);
+        m_inputBridgings.insert(m_inputBridgings.begin() + std::ptrdiff_t(at), bridging);
+        if (!connector)
+            return;
+        m_connectorOfInputBridging[bridging] = connector;
+        insertInputConnectorController(connector, -1);
     };
     steps.remove = [this](std::size_t at) {
         Ptv::MVXDataControl::InputConnectorController* connector = m_inputConnectors[at];
+        const Ptv::Data::BaseObject* bridging = m_inputBridgings[at];
         m_inputConnectors.erase(m_inputConnectors.begin() + std::ptrdiff_t(at));
+        m_inputBridgings.erase(m_inputBridgings.begin() + std::ptrdiff_t(at));
         if (!connector)
             return;
+        if (const auto filed = m_connectorOfInputBridging.find(bridging);
+            filed != m_connectorOfInputBridging.end() && filed->second == connector)
+            m_connectorOfInputBridging.erase(filed);
         deleteInputConnectorController(connector);
     };
     steps.move = [this](std::size_t from, std::size_t to) {
         Ptv::MVXDataControl::InputConnectorController* connector = m_inputConnectors[from];
+        const Ptv::Data::BaseObject* bridging = m_inputBridgings[from];
         m_inputConnectors.erase(m_inputConnectors.begin() + std::ptrdiff_t(from));
         m_inputConnectors.insert(m_inputConnectors.begin() + std::ptrdiff_t(to), connector);
+        m_inputBridgings.erase(m_inputBridgings.begin() + std::ptrdiff_t(from));
+        m_inputBridgings.insert(m_inputBridgings.begin() + std::ptrdiff_t(to), bridging);
         const int place = connector ? neighbourPlace(getInputConnectorControllers(), m_inputConnectors, to) : -1;
         if (place >= 0)
             moveInputConnectorController(connector, place);
@@ -434,6 +456,14 @@ void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingsChanged(const Ptv:
     // A change that waits for the running replay is announced with it.
     if (outcome == Ptv::Data::ChildChangeSequence::Replayed)
         Q_EMIT signalOutputsChanged();
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::onInputBridgingRenamed(const Ptv::Data::DataMessage& message)
+{
+    const MDLGraphNodeImplementationMVXInstance* instance = implementation();
+    if (instance && renameChildConnectors(message, instance->inputBridgings, m_connectorOfInputBridging,
+                                          bridgingLocalIdentifier))
+        announceInputTypeChanged();
 }
 
 void MDLGraphNodeControllerMVXGraphInstance::onOutputBridgingRenamed(const Ptv::Data::DataMessage& message)

@@ -29,9 +29,9 @@ namespace Zel::MDLDataControl {
 
 /// The controller of a node that instances a compositing graph (the
 /// sub-graph, named by "path"): an input "$uvw" when the instance has that
-/// base parameter, one input per input bridging (by its local identifier),
-/// one output per output bridging, all typed for the link rule; names come
-/// from the sub-graph. Connectors follow the two bridging lists, the
+/// base parameter, one input per input bridging (by its local identifier,
+/// renames included), one output per output bridging, all typed for the
+/// link rule; names come from the sub-graph. Connectors follow the two bridging lists, the
 /// output connectors the identifiers of their bridgings (which the
 /// synchronisation renames with the sub-graph's outputs) and the labels of
 /// the sub-graph's outputs; `signalOutputsChanged` tells of every change of
@@ -111,6 +111,9 @@ private:
     void onInputBridgingsChanged(const Ptv::Data::DataMessage& message);
     void onOutputBridgingsChanged(const Ptv::Data::DataMessage& message);
     void onOutputBridgingRenamed(const Ptv::Data::DataMessage& message);
+    /// Each input bridging whose local identifier changed names its
+    /// connector anew.
+    void onInputBridgingRenamed(const Ptv::Data::DataMessage& message);
     /// Follows the sub-graph output at the index: its identifier and label
     /// reach the output connector at that index (once per output, however
     /// often asked).
@@ -136,6 +139,10 @@ private:
 
     std::vector<Ptv::MVXDataControl::OutputConnectorController*> m_outputConnectors;
     std::vector<Ptv::MVXDataControl::InputConnectorController*> m_inputConnectors;
+    /// The input bridging of each entry of `m_inputConnectors` (never read
+    /// through), and the connector of each that has one.
+    std::vector<const Ptv::Data::BaseObject*> m_inputBridgings;
+    ChildConnectors m_connectorOfInputBridging;
     Ptv::Data::ChildChangeSequence m_outputSequence;
     Ptv::Data::ChildChangeSequence m_inputSequence;
     Ptv::Data::ListenerBridge<8, 152> m_outputsListener;
@@ -143,6 +150,9 @@ private:
     /// The bridgings' own changes: a connector's identifier is its
     /// bridging's.
     Ptv::Data::ListenerBridge<8, Ptv::Data::MessageKind::DescendantChanged> m_outputNamesListener;
+    /// The input bridgings' own changes: a connector's identifier is its
+    /// bridging's local identifier.
+    Ptv::Data::ListenerBridge<8, Ptv::Data::MessageKind::DescendantChanged> m_inputNamesListener;
     /// The relays of each followed sub-graph output.
     std::unordered_map<const Ptv::MVXDataControl::OutputController*, std::vector<boost::signals2::scoped_connection>>
         m_outputRelays;

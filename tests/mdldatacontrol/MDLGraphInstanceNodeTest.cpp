@@ -1,18 +1,24 @@
 // Nodes that instance another MDL graph: names, types and definition
 // parameters from the instanced graph's constants, the default values they
 // take on an editing road only, and resets; the connectors under slots that
-// edit the arguments while a connector is announced.
+// edit the arguments while a connector is announced, and under each edit of
+// the arguments and the instanced graph's constants in every frame.
 #include "MDLGraphFixture.h"
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/graph/InputConnectorController.h"
+#include "support/InstanceEditDraws.h"
 #include "support/MirrorSlotEdits.h"
 #include "support/TestSupport.h"
 
+#include "data/XmlDataWriter.h"
 #include "iray/types/MDLFloat.h"
 #include "iray/types/MDLTypeStruct.h"
 #include "mdldata/content/MDLGraphNodeImplementationConstant.h"
@@ -269,3 +275,166 @@ TEST_P(GraphInstanceSlots, TheConnectorsFollowEditsOfSlotsDuringTheReplay)
 INSTANTIATE_TEST_SUITE_P(Slots, GraphInstanceSlots,
                          testing::Range<std::size_t>(0, TestSupport::mirrorListenerActions().size()),
                          TestSupport::mirrorSlotEditName);
+
+namespace {
+
+/// What the node controller shows of its arguments: its input connectors
+/// (identifier, label) and its parameters (name, value), in order.
+std::string argumentsShown(const MDLGraphNodeController& node)
+{
+    std::string text;
+    for (const auto* connector : node.getInputConnectorControllers()) {
+        QString label;
+        QString description;
+        node.getInputLabelAndDescription(connector->getIdentifier(), label, description);
+        text += "in " + connector->getIdentifier() + " [" + label.toStdString() + "]\n";
+    }
+    for (const auto& parameter : node.getParametersController()->getParameters())
+        text += "parameter " + parameter->getName() + " "
+            + (parameter->getValue() ? parameter->getValue()->toString() : std::string("none")) + "\n";
+    return text;
+}
+
+/// An edit of the instance's arguments or of the instanced graph's
+/// constants, made in one modification.
+struct InterfaceEdit
+{
+    const char* name;
+    std::function<void(Ptv::Data::ModificationContext&, Zel::MDLData::Content::MDLOperandList& arguments,
+                       std::vector<Zel::MDLData::Content::MDLOperandBase*>& constants, MDLGraph& instanced)>
+        run;
+};
+
+const std::vector<InterfaceEdit>& interfaceEdits()
+{
+    using Ptv::Data::ModificationContext;
+    using Zel::MDLData::Content::MDLOperandBase;
+    using Zel::MDLData::Content::MDLOperandList;
+    using Constants = std::vector<MDLOperandBase*>;
+    static const std::vector<InterfaceEdit> edits{
+        {"ArgumentInserted",
+         [](ModificationContext& c, MDLOperandList& a, Constants&, MDLGraph&) {
+             a.insert(c, 1, valueOperand("shine", "mdl::float", "0").release());
+         }},
+        {"ArgumentRemoved",
+         [](ModificationContext& c, MDLOperandList& a, Constants&, MDLGraph&) { a.eraseRange(c, 0, 1); }},
+        {"ArgumentMoved", [](ModificationContext& c, MDLOperandList& a, Constants&, MDLGraph&) { a.move(c, 0, 1); }},
+        {"ArgumentRenamed",
+         [](ModificationContext& c, MDLOperandList& a, Constants&, MDLGraph&) {
+             a.itemAt(1)->name.setValue(c, "shine");
+         }},
+        {"ArgumentRenamedTwice",
+         [](ModificationContext& c, MDLOperandList& a, Constants&, MDLGraph&) {
+             a.itemAt(1)->name.setValue(c, "shine");
+             a.itemAt(1)->name.setValue(c, "sheen");
+         }},
+        {"ArgumentsSwapNames",
+         [](ModificationContext& c, MDLOperandList& a, Constants&, MDLGraph&) {
+             a.itemAt(0)->name.setValue(c, "gloss");
+             a.itemAt(1)->name.setValue(c, "roughness");
+         }},
+        {"ArgumentMovedThenRenamed",
+         [](ModificationContext& c, MDLOperandList& a, Constants&, MDLGraph&) {
+             a.move(c, 0, 1);
+             a.itemAt(1)->name.setValue(c, "shine");
+         }},
+        {"ArgumentInsertedThenRenamed",
+         [](ModificationContext& c, MDLOperandList& a, Constants&, MDLGraph&) {
+             a.insert(c, 0, valueOperand("new", "mdl::float", "0").release());
+             a.itemAt(0)->name.setValue(c, "gloss");
+             a.itemAt(2)->name.setValue(c, "new");
+         }},
+        {"ArgumentRenamedThenRemoved",
+         [](ModificationContext& c, MDLOperandList& a, Constants&, MDLGraph&) {
+             a.itemAt(0)->name.setValue(c, "shine");
+             a.eraseRange(c, 0, 1);
+         }},
+        {"ConstantRenamed",
+         [](ModificationContext& c, MDLOperandList&, Constants& k, MDLGraph&) { k[1]->name.setValue(c, "shine"); }},
+        {"ConstantsSwapNames",
+         [](ModificationContext& c, MDLOperandList&, Constants& k, MDLGraph&) {
+             k[0]->name.setValue(c, "gloss");
+             k[1]->name.setValue(c, "roughness");
+         }},
+        // A constant of the instanced graph added, removed (one stays) or
+        // moved.
+        {"ConstantAdded",
+         [](ModificationContext& c, MDLOperandList&, Constants&, MDLGraph& g) {
+             auto* constant = new Zel::MDLData::Content::MDLGraphNodeImplementationConstant();
+             constant->operands.pushBackNoHistory(valueOperand("shine", "mdl::float", "0").release());
+             constant->isExposed.setValueNoHistory(true);
+             auto* added = new MDLGraphNode();
+             added->uid.setValueNoHistory(14);
+             added->implementation.setNoHistory(constant);
+             g.nodes.insert(c, 0, added);
+         }},
+        {"ConstantRemoved",
+         [](ModificationContext& c, MDLOperandList&, Constants&, MDLGraph& g) { g.nodes.eraseRange(c, 1, 1); }},
+        {"ConstantMoved",
+         [](ModificationContext& c, MDLOperandList&, Constants&, MDLGraph& g) { g.nodes.move(c, 0, 1); }},
+    };
+    return edits;
+}
+
+using InterfaceEditCase = std::tuple<std::size_t, InstanceEditDraws::Frame>;
+
+class GraphInstanceInterfaceEdits : public GraphInstances, public testing::WithParamInterface<InterfaceEditCase>
+{
+};
+
+} // namespace
+
+// Each edit of the arguments or of the instanced graph's constants, in
+// every frame an edit has, leaves the live controller showing what one
+// built afresh on the data shows.
+TEST_P(GraphInstanceInterfaceEdits, TheControllerShowsWhatOneBuiltAfreshShows)
+{
+    using Ptv::Data::ModificationContext;
+    const InterfaceEdit& edit = interfaceEdits().at(std::get<0>(GetParam()));
+    const InstanceEditDraws::Frame frame = std::get<1>(GetParam());
+    const auto expectAsFresh = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        MDLGraphController fresh(MDLGraphController::GraphBox(world->graph));
+        fresh.initializeNodeControllers();
+        const auto* built = dynamic_cast<const MDLGraphNodeController*>(fresh.findNodeController(1));
+        ASSERT_TRUE(node() && built);
+        EXPECT_EQ(argumentsShown(*node()), argumentsShown(*built));
+    };
+    ASSERT_TRUE(node());
+    expectAsFresh("at the start");
+    auto& arguments =
+        node()->getMDLNode()->implementation.childAs<MDLGraphNodeImplementationMDLGraphInstance>()->operands;
+    std::vector<Zel::MDLData::Content::MDLOperandBase*> constants;
+    for (MDLGraphNode* held : inner->nodes.items()) {
+        if (auto* constant = held->implementation.childAs<Zel::MDLData::Content::MDLGraphNodeImplementationConstant>())
+            constants.push_back(constant->operands.itemAt(0));
+    }
+    ASSERT_EQ(constants.size(), 2u);
+    // The graphs (the outer edits of the nested frames mark the package).
+    const auto text = [this] {
+        QString written;
+        for (const MDLGraph* graph : {world->graph, inner}) {
+            Ptv::Data::XmlDataWriter writer(&written);
+            writer.writeDocument(graph);
+        }
+        return written.toStdString();
+    };
+    InstanceEditDraws::Draws draws(1);
+    const auto run = [&](ModificationContext& context) { edit.run(context, arguments, constants, *inner); };
+    const auto outer = [&](ModificationContext& context) {
+        world->package->desc.setValue(context, world->package->desc.value() + "+");
+    };
+    const std::string broken = InstanceEditDraws::runInFrame(world->services, draws, frame, run, outer, text);
+    EXPECT_EQ(broken, "");
+    expectAsFresh(InstanceEditDraws::frameName(frame));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, GraphInstanceInterfaceEdits,
+    testing::Combine(testing::Range<std::size_t>(0, interfaceEdits().size()),
+                     testing::ValuesIn(InstanceEditDraws::frames)),
+    [](const testing::TestParamInfo<InterfaceEditCase>& info) {
+        std::string frame = InstanceEditDraws::frameName(std::get<1>(info.param));
+        frame.erase(std::remove_if(frame.begin(), frame.end(), [](char c) { return !std::isalnum(c); }), frame.end());
+        return std::string(interfaceEdits().at(std::get<0>(info.param)).name) + "_" + frame;
+    });

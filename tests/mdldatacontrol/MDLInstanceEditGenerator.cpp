@@ -337,13 +337,13 @@ const std::vector<Operation<World>>& mdlOperations()
                                                                ? MDLGraphTesting::MDLGraphWorld::urlOf(graph)
                                                                : std::string("pkg:///nothing?dependency=33"));
                         }});
-        // An instanced constant renamed (to another's name now and then).
-        rows.push_back({"MDLOperandBase::name.setValue", 2, [](World& w, ModificationContext& c) {
-                            // The instance's own arguments are left: their
-                            // connectors follow the argument list, not the
-                            // arguments' names.
+        // An argument of the graph instance or an instanced constant
+        // renamed: to a new name, to another's, or the two swapping names.
+        rows.push_back({"MDLOperandBase::name.setValue", 3, [](World& w, ModificationContext& c) {
                             std::vector<MDLOperandBase*> operands;
-                            if (MDLGraph* inner = w.inner()) {
+                            if (w.graphInstance() && w.pick(2) == 0) {
+                                operands = itemsOf(w.graphInstance()->operands);
+                            } else if (MDLGraph* inner = w.inner()) {
                                 for (MDLGraphNode* node : inner->nodes.items()) {
                                     if (auto* constant = node->implementation.childAs<
                                             Zel::MDLData::Content::MDLGraphNodeImplementationConstant>())
@@ -353,8 +353,22 @@ const std::vector<Operation<World>>& mdlOperations()
                             }
                             MDLOperandBase* operand = w.any(operands);
                             MDLOperandBase* other = w.any(operands);
-                            if (operand)
-                                operand->name.setValue(c, other && w.pick(3) == 0 ? other->name.value() : w.name("a"));
+                            if (!operand)
+                                return;
+                            const std::size_t way = other && other != operand ? w.pick(3) : 2;
+                            const std::string mine = operand->name.value();
+                            operand->name.setValue(c, way == 2 ? w.name("a") : other->name.value());
+                            if (way == 1)
+                                other->name.setValue(c, mine);
+                        }});
+        // A free instance's input bridging named anew, or after another.
+        rows.push_back({"InputBridging::localIdentifier.setValue", 1, [](World& w, ModificationContext& c) {
+                            MDLGraphNodeImplementationMVXInstance* free = w.unsynced();
+                            InputBridging* bridging = free ? w.any(itemsOf(free->inputBridgings)) : nullptr;
+                            InputBridging* other = free ? w.any(itemsOf(free->inputBridgings)) : nullptr;
+                            if (bridging)
+                                bridging->localIdentifier.setValue(
+                                    c, other && w.pick(3) == 0 ? other->localIdentifier.value() : w.name("b"));
                         }});
         addLinkRows<World>(rows, linkHolders, anySource);
         rows.push_back({"Connection::connRefOutput.setValue", 1, [](World& w, ModificationContext& c) {

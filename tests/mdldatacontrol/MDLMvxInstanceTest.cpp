@@ -431,6 +431,50 @@ TEST_F(MvxInstanceTest, ConnectorsFollowTheBridgingLists)
     EXPECT_FALSE(inputIdentifiers(*node).contains(QStringLiteral("$D")));
 }
 
+// Input bridgings named anew (one, then two swapping their local
+// identifiers in one edit), undone and redone: the node's input connectors
+// are those of a controller built afresh.
+TEST_F(MvxInstanceTest, InputConnectorsFollowTheirBridgingsLocalIdentifiers)
+{
+    ASSERT_TRUE(mvx.controller);
+    const auto expectAsFresh = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        MDLGraphController fresh(MDLGraphController::GraphBox(world.graph));
+        fresh.initializeNodeControllers();
+        const auto* built = fresh.findNodeController(mvx.node->uid.value());
+        ASSERT_TRUE(built);
+        QStringList live = inputIdentifiers(*mvx.controller);
+        QStringList made = inputIdentifiers(*built);
+        live.sort();
+        made.sort();
+        EXPECT_EQ(live, made);
+    };
+    const qsizetype mark = world.mark();
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        auto* bridging = new InputBridging();
+        bridging->localIdentifier.setValueNoHistory("$D");
+        bridging->identifier.setValueNoHistory("D");
+        mvx.instance->inputBridgings.pushBack(context, bridging);
+    });
+    expectAsFresh("a bridging added");
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        mvx.instance->inputBridgings.itemAt(1)->localIdentifier.setValue(context, "$E");
+    });
+    expectAsFresh("renamed");
+    EXPECT_TRUE(mvx.controller->getInputConnectorController("$E"));
+    mvx.edit([&](Ptv::Data::ModificationContext& context) {
+        auto& bridgings = mvx.instance->inputBridgings;
+        const std::string first = bridgings.itemAt(0)->localIdentifier.value();
+        bridgings.itemAt(0)->localIdentifier.setValue(context, bridgings.itemAt(1)->localIdentifier.value());
+        bridgings.itemAt(1)->localIdentifier.setValue(context, first);
+    });
+    expectAsFresh("two swapping names");
+    world.undoSince(mark);
+    expectAsFresh("undone");
+    world.redoUndone();
+    expectAsFresh("redone");
+}
+
 TEST_F(MvxInstanceTest, OutputConnectorsFollowTheSubGraphsOutputs)
 {
     MDLGraphNodeControllerMVXGraphInstance* node = mvx.controller;

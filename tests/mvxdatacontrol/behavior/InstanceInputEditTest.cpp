@@ -321,6 +321,43 @@ TEST_F(InputFixture, InputsAddedRemovedAndEditedAmongOthersAreFollowed)
     expectAll("five undone");
 }
 
+// Two inputs of one identifier (an old or hostile package): each lookup of
+// the node's description answers the parameter a whole build files, also
+// after the first of them is removed (the other answers), another put
+// before them, or the removal undone and redone.
+TEST_F(InputFixture, InputsSharingAnIdentifierAreLookedUpAsAWholeBuildFilesThem)
+{
+    ASSERT_NE(controller(), nullptr);
+    const auto expectFiledAsWhole = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        const auto whole = buildInstanceDescription(gb, *node)->getMainParametersSet();
+        const auto main = controller()->getFilterDesc()->getMainParametersSet();
+        ASSERT_EQ(describe(*main), describe(*whole));
+        const auto positionOf = [](const ParametersSet& set, const Parameter* parameter) {
+            return std::find(set.parameters.begin(), set.parameters.end(), parameter) - set.parameters.begin();
+        };
+        for (const Parameter* parameter : whole->parameters) {
+            const Parameter* filed = main->getParameter(parameter->identifier);
+            ASSERT_NE(filed, nullptr) << parameter->identifier;
+            EXPECT_EQ(positionOf(*main, filed), positionOf(*whole, whole->getParameter(parameter->identifier)))
+                << parameter->identifier;
+            EXPECT_EQ(controller()->getParameterDesc(parameter->identifier), filed) << parameter->identifier;
+        }
+    };
+    rename("v2", "v1");
+    expectFiledAsWhole("v2 renamed v1");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.eraseObject(context, input("v1")); });
+    expectFiledAsWhole("the first v1 removed");
+    services.edit([&](ModificationContext& context) { gb->paramInputs.insert(context, 0, newInput("v1", 300)); });
+    expectFiledAsWhole("another v1 put in front");
+    for (int undo = 0; undo < 2; ++undo) {
+        ASSERT_TRUE(services.undoLast());
+        expectFiledAsWhole("undo " + std::to_string(undo));
+    }
+    ASSERT_TRUE(services.redoLast());
+    expectFiledAsWhole("the removal redone");
+}
+
 // Image inputs coming or going that leave the primary input as it was (one
 // added after it, one that is not it removed) are followed where they
 // stand, in the description the node had; one that becomes or was the
