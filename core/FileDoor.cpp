@@ -573,19 +573,25 @@ bool copyFileBelow(const std::string& from, const Folder& folder, const std::str
 }
 
 bool writeFileBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string_view bytes,
-                    std::string& reason)
+                    std::string& reason, std::string* notice)
 {
+    if (notice)
+        notice->clear();
     std::vector<std::string> parts;
     const int at = saveFolderBelow(folder.descriptor(), shown, relative, parts, reason);
     if (at < 0)
         return false;
     OutputFile out;
+    if (notice)
+        out.tellNoticeItself();
     bool written = out.openIn(at, parts.back(), shown + "/" + relative, reason);
     if (written && !out.write(bytes)) {
         reason = out.failure();
         written = false;
     }
     written = written && out.commit(reason);
+    if (written && notice)
+        *notice = out.notice();
     ::close(at);
     return written;
 }

@@ -224,8 +224,12 @@ bool copyFileBelow(const std::string& from, const Folder& folder, const std::str
 /// as `writeFile` does, saved into the folder of its way held from the
 /// open to the commit; the name itself is the target (a link there is no
 /// regular file, and fails the save).
+/// `notice` (when given) gets what the save has to say beside a success,
+/// for the caller to tell: the file it replaced stays beside it, named
+/// there (see `OutputFile::notice`); it is cleared otherwise. Without it,
+/// the door's reporter tells it.
 bool writeFileBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string_view bytes,
-                    std::string& reason);
+                    std::string& reason, std::string* notice = nullptr);
 /// The whole regular file `relative` names below the held folder, the file
 /// itself (a link is not followed), at most `maxBytes`; false with a
 /// reason otherwise.

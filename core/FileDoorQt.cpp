@@ -11,11 +11,25 @@
 #include "core/FileReadDevice.h"
 #include "core/FileSaveDevice.h"
 #include "core/InputFile.h"
+#include "core/Log.h"
 #include "core/OutputFile.h"
+#include "core/PathNames.h"
 
 namespace Ptv::Core::FileDoorQt {
 
 namespace {
+
+/// What the door's saves have to say beside their success (the file a save
+/// replaced left beside it) goes to the log, in every save of the program.
+void logDoorNotice(const std::string& notice)
+{
+    Log::warning(QStringLiteral("Files"), PathNames::text(notice));
+}
+
+[[maybe_unused]] const bool doorNoticesLogged = [] {
+    OutputFile::setNoticeReporter(&logDoorNotice);
+    return true;
+}();
 
 void doorQtReport(QString* error, const std::string& reason)
 {

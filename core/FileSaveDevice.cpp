@@ -1,7 +1,6 @@
 #include "core/FileSaveDevice.h"
 
 #include "core/FileDoorQt.h"
-#include "core/Log.h"
 #include "core/OutputFile.h"
 #include "core/PathNames.h"
 
@@ -51,10 +50,8 @@ bool FileSaveDevice::commit()
         return false;
     }
     std::string reason;
+    // Saved with something left beside it: the door's reporter tells it.
     const bool committed = m_file->commit(reason);
-    // Saved, with something left beside it that the user is told of.
-    if (committed && !m_file->notice().empty())
-        Log::warning(QStringLiteral("Files"), Ptv::Core::PathNames::text(m_file->notice()));
     m_file.reset();
     QIODevice::close();
     if (!committed)

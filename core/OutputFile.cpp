@@ -45,6 +45,18 @@ std::string outputErrorText(int error)
 
 std::atomic<bool> outputUnnamedAllowed{true};
 std::atomic<void (*)(const std::string&)> outputExchangeHook{nullptr};
+std::atomic<void (*)(const std::string&)> outputNoticeReporter{nullptr};
+
+/// Tells what a commit has to say beside its success to the reporter set,
+/// or on standard error.
+void reportNotice(const std::string& notice)
+{
+    if (const auto reporter = outputNoticeReporter.load()) {
+        reporter(notice);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", notice.c_str());
+}
 
 /// Descriptors that finished files keep until their commits, at most: past
 /// that a finished file is given its temporary name and closed, so that
@@ -271,6 +283,11 @@ void OutputFile::setExchangeHook(void (*hook)(const std::string& outside))
     outputExchangeHook.store(hook);
 }
 
+OutputFile::NoticeReporter OutputFile::setNoticeReporter(NoticeReporter reporter)
+{
+    return outputNoticeReporter.exchange(reporter);
+}
+
 void OutputFile::removeStaleTemporaries(const std::string& folder)
 {
     const int descriptor = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -306,6 +323,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept
         m_size = other.m_size;
         m_failure = std::move(other.m_failure);
         m_notice = std::move(other.m_notice);
+        m_noticeTold = other.m_noticeTold;
         m_existing = other.m_existing;
         m_targetExisted = other.m_targetExisted;
         m_finished = other.m_finished;
@@ -973,6 +991,8 @@ bool OutputFile::commit(std::string& reason)
         ::close(m_descriptor);
     m_descriptor = -1;
     reset();
+    if (!m_notice.empty() && !m_noticeTold)
+        reportNotice(m_notice);
     return true;
 }
 

@@ -146,8 +146,18 @@ public:
     /// What a commit that put the file in place has to say beside it (the
     /// file it replaced could be neither removed nor put back, and stands
     /// beside it under a hidden name until a later save into the folder
-    /// removes it); empty otherwise.
+    /// removes it); empty otherwise. The commit tells it to the notice
+    /// reporter, unless its caller tells it itself.
     const std::string& notice() const { return m_notice; }
+    /// The caller tells the user what the commit has to say beside its
+    /// success (`notice`): the reporter is not given it.
+    void tellNoticeItself() { m_noticeTold = true; }
+    /// Who hears what commits have to say beside their success, where
+    /// their callers do not tell it themselves: the program's log, where
+    /// the program sets one; standard error otherwise. Answers the one
+    /// set before.
+    using NoticeReporter = void (*)(const std::string& notice);
+    static NoticeReporter setNoticeReporter(NoticeReporter reporter);
     /// Why the save failed; empty while it has not.
     const std::string& failure() const { return m_failure; }
 
@@ -207,6 +217,8 @@ private:
     std::uint64_t m_size = 0;
     std::string m_failure;
     std::string m_notice;
+    /// The caller tells the notice itself (`tellNoticeItself`).
+    bool m_noticeTold = false;
     FileDoor::Existing m_existing = FileDoor::Existing::Replace;
     bool m_targetExisted = false;
     bool m_finished = false;

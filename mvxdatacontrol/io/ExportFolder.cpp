@@ -686,7 +686,10 @@ bool ExportFolder::commit(QString* error, QString* leftOver)
         marked.append(setAside);
     }
     marked.append(m_planned);
-    if (!writeMarker(marked, error))
+    // The marker it replaced, where it stays beside this one, is named with
+    // what else is left; the next export's sweep takes it away.
+    QStringList left;
+    if (!writeMarker(marked, error, false, &left))
         return false;
 
     // Complete: what is left is tidying, which the next export finishes
@@ -700,7 +703,6 @@ bool ExportFolder::commit(QString* error, QString* leftOver)
     // (A marker that still names the earlier export's files once they are
     // gone says as much as one without them.)
     QString reason;
-    QStringList left;
     if (!setAside.isEmpty()) {
         if (!removeListed(setAside, &reason)) {
             left.append(QStringLiteral("%1; the earlier export set aside in %2 goes at the next export into the "
@@ -709,7 +711,7 @@ bool ExportFolder::commit(QString* error, QString* leftOver)
         } else {
             if (Ptv::Core::FileDoor::kindBelow(m_folder, encoded(earlierExportFolderName())) != Kind::Missing)
                 left.append(QStringLiteral("%1 is left").arg(m_path + QLatin1Char('/') + earlierExportFolderName()));
-            if (!writeMarker(m_planned, &reason))
+            if (!writeMarker(m_planned, &reason, false, &left))
                 left.append(QStringLiteral("the marker still names the earlier export's files: %1").arg(reason));
         }
     }
@@ -1381,7 +1383,7 @@ bool ExportFolder::readMarker(QStringList& listed) const
     return true;
 }
 
-bool ExportFolder::writeMarker(const QStringList& files, QString* error, bool underWay) const
+bool ExportFolder::writeMarker(const QStringList& files, QString* error, bool underWay, QStringList* leftBeside) const
 {
     const QString path = m_path + QLatin1Char('/') + markerFileName();
     QByteArray text = exportMarkerSignature() + '\n';
@@ -1392,8 +1394,13 @@ bool ExportFolder::writeMarker(const QStringList& files, QString* error, bool un
     // In the folder held, at the marker's name itself: a link there is no
     // file of the export's, and fails the write.
     std::string reason;
-    if (Ptv::Core::FileDoor::writeFileBelow(m_folder, encoded(m_path), encoded(markerFileName()), text.toStdString(), reason))
+    std::string notice;
+    if (Ptv::Core::FileDoor::writeFileBelow(m_folder, encoded(m_path), encoded(markerFileName()), text.toStdString(), reason,
+                                            leftBeside ? &notice : nullptr)) {
+        if (leftBeside && !notice.empty())
+            leftBeside->append(Ptv::Core::PathNames::text(notice));
         return true;
+    }
     if (error)
         *error = QStringLiteral("Fail to write file %1: %2").arg(path, Ptv::Core::PathNames::text(reason));
     return false;

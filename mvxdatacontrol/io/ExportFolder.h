@@ -249,7 +249,11 @@ private:
     bool standsWhereHeld(QString* cannotLook) const;
     /// Writes the marker; `underWay` says that the export writing it is not
     /// complete, so that what it wrote is taken back through the journal.
-    bool writeMarker(const QStringList& files, QString* error, bool underWay = false) const;
+    /// A write whose new marker stands is done; where the marker it
+    /// replaced stays beside it, `leftBeside` (when given) gets the door's
+    /// words naming that file, else the door's reporter tells them.
+    bool writeMarker(const QStringList& files, QString* error, bool underWay = false,
+                     QStringList* leftBeside = nullptr) const;
     /// Starts an empty journal (over what an earlier export left) and
     /// keeps it open for the export's notes.
     bool resetJournal(QString* error);

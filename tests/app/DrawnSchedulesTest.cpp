@@ -437,6 +437,23 @@ const std::vector<FoundSchedule>& foundSchedules()
         {"an archive whose look at a file it was to write failed said its folder held that file, which no earlier "
          "export wrote",
          {{{.kind = K::ExportArchive, .fault = F::FailRead, .at = 57, .error = SystemFiles}}, {0}, 1, true}},
+        // Seeds 7000896 and 7000966, cut down to the export, and 7000923 cut
+        // down to two exports, the second over the first: from the removal
+        // of the marker a commit's marker replaced on (the removal of a
+        // journal before the export's own counts first), every change
+        // fails, the exchange back too, so that the marker replaced stays
+        // beside the new one under the door's name.
+        {"an export that exited 0 left the marker its commit replaced beside the new one, and named only its journal",
+         {{{.kind = K::Export, .fault = F::FailStep, .at = 2, .error = TooLarge, .stays = true, .call = "unlinkat"}}, {0}, 7}},
+        {"an export that exited 0 out of descriptors left the marker its commit replaced beside the new one, and named "
+         "only its journal",
+         {{{.kind = K::Export, .fault = F::FailStep, .at = 2, .error = ProcessFiles, .stays = true, .call = "unlinkat"}},
+          {0}}},
+        {"an export that exited 0 over an earlier export left the marker its commit replaced beside the new one, and "
+         "named only the earlier export and its journal",
+         {{{.kind = K::Export},
+           {.kind = K::Export, .fault = F::FailStep, .at = 5, .error = TooLarge, .stays = true, .call = "unlinkat"}},
+          {0, 1}, 9}},
     };
     return found;
 }
@@ -830,6 +847,20 @@ bool copyWithoutLeftovers(const QString& folder, const QString& into, std::strin
         if (!read.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(into + QLatin1Char('/') + file).path())
             || !writeBytes(into + QLatin1Char('/') + file, read.readAll())) {
             *why = "cannot copy " + file.toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether every file left below the export folder for the next export to
+// tidy is named in what the exports said (`told`): each by its name, the
+// earlier export's files by the folder they were set aside in.
+bool namesWhatIsLeft(const QString& folder, const QString& told, std::string* why)
+{
+    for (const QString& file : filesBelow(folder)) {
+        if (isLeftForTidying(file) && !told.contains(QLatin1Char('/') + file.section(QLatin1Char('/'), 0, 0))) {
+            *why = file.toStdString() + " is left, and no export named it";
             return false;
         }
     }
@@ -1367,6 +1398,11 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     for (std::size_t i = 0; i < played.runs.size(); ++i)
         tidiedAtNext = tidiedAtNext || (drawn.runs[i].kind == RunKind::Export && played.runs[i].exitCode == 0 && saysTidiedAtNext(played.runs[i]));
     if (tidiedAtNext && !exportKilled && !exportLeftForNext) {
+        // What it left, it names.
+        QString told;
+        for (std::size_t i = 0; i < played.runs.size(); ++i)
+            told += isExport(drawn.runs[i].kind) ? played.runs[i].err : QString();
+        EXPECT_TRUE(namesWhatIsLeft(folder.path(exportView()), told, &why)) << why;
         expectTheNextExportsKeepIt(folder.path(exportView()), whole.wholeExport, exportsOf(exported ? lastExported : anyExported),
                                    exportOf(folder.bytes("x.mvx")), [&runs, &world, this](const QList<QPair<QString, QString>>& environment) {
                                        return runs.finish(runs.start(named(rowOf(RunKind::Export).arguments), {},
@@ -1701,5 +1737,47 @@ TEST(DrawnScheduleTable, TheLeftoversOfAFailedExportAreChecked)
         EXPECT_EQ(saysLeftForNext(run), row.saysLeft) << row.err.toStdString();
         EXPECT_EQ(leavesNothingOfAFailedExport(folder.path(""), &why), row.leavesNothing)
             << row.files.join(", ").toStdString() << ": " << why;
+    }
+}
+
+// What an export that exited 0 left for the next one is named by the
+// exports: the journal and the marker's replaced file by their names, the
+// earlier export by its folder; a file left that no export named breaks
+// the promise.
+TEST(DrawnScheduleTable, WhatACompleteExportLeftIsNamed)
+{
+    const QString tidies = QStringLiteral(" (the export is complete; the next export into the folder tidies it)\n");
+    const QString journal = QStringLiteral("Fail to remove /f/out/material/.kestrune-export-written: File too large");
+    const QString swap = QStringLiteral("..kestrune-export.kestrune-swap-41-abc123.tmp");
+    const QString swapNamed = QStringLiteral("\"/f/out/material/.kestrune-export\" is saved, but the file it replaces "
+                                             "cannot be removed: File too large; it is left as \"/f/out/material/")
+        + swap + QStringLiteral("\", which the next save into that folder removes");
+    const QString earlier = QStringLiteral("the earlier export set aside in /f/out/material/.kestrune-export-earlier "
+                                           "goes at the next export into the folder");
+    struct Row
+    {
+        QString err;
+        QStringList files; // below the export folder, beside its own
+        bool named;
+    };
+    const Row rows[] = {
+        {QString(), {}, true},
+        {journal + tidies, {".kestrune-export-written"}, true},
+        {journal + tidies, {".kestrune-export-written", swap}, false},
+        {swapNamed + "; " + journal + tidies, {".kestrune-export-written", swap}, true},
+        {earlier + tidies, {".kestrune-export-earlier/material.mvx", ".kestrune-export-earlier/dependencies/x.mvx"}, true},
+        {journal + tidies, {".kestrune-export-earlier/material.mvx"}, false},
+        {swapNamed + tidies, {".kestrune-export-written"}, false},
+    };
+    for (const Row& row : rows) {
+        EditTest::EditFolder folder;
+        ASSERT_TRUE(writeBytes(folder.path("material.mvx"), "bytes"));
+        for (const QString& file : row.files) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(folder.path(file)).path()));
+            ASSERT_TRUE(writeBytes(folder.path(file), "bytes"));
+        }
+        std::string why;
+        EXPECT_EQ(namesWhatIsLeft(folder.path(""), row.err, &why), row.named)
+            << row.files.join(", ").toStdString() << ": " << row.err.toStdString() << why;
     }
 }

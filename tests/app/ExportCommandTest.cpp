@@ -898,6 +898,49 @@ protected:
         for (auto it = content.cbegin(); it != content.cend(); ++it)
             ASSERT_TRUE(TestSupport::writeFile(path("out/material/") + it.key(), it.value()));
     }
+    // An export out of descriptors at its change `at` below the export
+    // folder (among the calls named `call`, when given), and at the `stays`
+    // changes after it ("0": at every one).
+    ProgramRun failingExport(int at, const char* stays, const char* call) const
+    {
+        QList<QPair<QString, QString>> environment{{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                                   {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                   {"KESTRUNE_FAIL_FOLDER", QFileInfo(path("out")).canonicalFilePath() + "/material"},
+                                                   {"KESTRUNE_FAIL_STEP", QString::number(at)},
+                                                   {"KESTRUNE_FAIL_STEPS", stays},
+                                                   {"KESTRUNE_FAIL_ERRNO", "EMFILE"}};
+        if (call)
+            environment.append(qMakePair(QStringLiteral("KESTRUNE_COUNT_CALL"), QString::fromLatin1(call)));
+        return exportInto("out", environment);
+    }
+    // The earlier export in out/ holds the package alone, the one replacing
+    // it the planks too (every marker that export writes replaces one);
+    // in/ holds the package with the planks.
+    struct SmallExports
+    {
+        FolderContent earlier;
+        FolderContent replacing;
+    };
+    SmallExports smallExports() const
+    {
+        const auto smallMaterial = [](bool planks) {
+            QList<Resource> resources;
+            if (planks)
+                resources.append({"planks", "textures/planks.png", ""});
+            return packageXml("material", {}, resources);
+        };
+        SmallExports made;
+        write("in/textures/planks.png", "planks");
+        write("in/material.mvx", smallMaterial(true));
+        EXPECT_EQ(exportInto("reference").exitCode, 0);
+        made.replacing = contentOf(path("reference/material"));
+        EXPECT_TRUE(QDir(path("reference")).removeRecursively());
+        write("in/material.mvx", smallMaterial(false));
+        EXPECT_EQ(exportInto("out").exitCode, 0);
+        made.earlier = contentOf(path("out/material"));
+        write("in/material.mvx", smallMaterial(true));
+        return made;
+    }
 
     QTemporaryDir dir;
 };
@@ -1161,36 +1204,8 @@ TEST_F(InterruptedExport, AFailingWriteIsAFailureThatTheNextExportFollows)
 
 TEST_F(InterruptedExport, WhatACompleteExportCouldNotTidyGoesAtTheNextExport)
 {
-    // The earlier export holds the package alone, the one replacing it the
-    // planks too.
-    const auto smallMaterial = [](bool planks) {
-        QList<Resource> resources;
-        if (planks)
-            resources.append({"planks", "textures/planks.png", ""});
-        return packageXml("material", {}, resources);
-    };
-    write("in/textures/planks.png", "planks");
-    write("in/material.mvx", smallMaterial(true));
-    ASSERT_EQ(exportInto("reference").exitCode, 0);
-    const FolderContent replacing = contentOf(path("reference/material"));
-    ASSERT_TRUE(QDir(path("reference")).removeRecursively());
-    write("in/material.mvx", smallMaterial(false));
-    ASSERT_EQ(exportInto("out").exitCode, 0);
-    const FolderContent earlier = contentOf(path("out/material"));
-    write("in/material.mvx", smallMaterial(true));
-
-    const QString folder = QFileInfo(path("out")).canonicalFilePath() + "/material";
-    const auto failingExport = [&](int at, const char* stays, const char* call) {
-        QList<QPair<QString, QString>> environment{{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
-                                                   {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                                   {"KESTRUNE_FAIL_FOLDER", folder},
-                                                   {"KESTRUNE_FAIL_STEP", QString::number(at)},
-                                                   {"KESTRUNE_FAIL_STEPS", stays},
-                                                   {"KESTRUNE_FAIL_ERRNO", "EMFILE"}};
-        if (call)
-            environment.append(qMakePair(QStringLiteral("KESTRUNE_COUNT_CALL"), QString::fromLatin1(call)));
-        return exportInto("out", environment);
-    };
+    const auto [earlier, replacing] = smallExports();
+    ASSERT_FALSE(::testing::Test::HasFailure());
     // An export's files without its marker and what it names for the next
     // export to take away.
     const auto exportFiles = [](const FolderContent& content) {
@@ -1234,4 +1249,52 @@ TEST_F(InterruptedExport, WhatACompleteExportCouldNotTidyGoesAtTheNextExport)
         ASSERT_EQ(exportInto("out").exitCode, 0);
         EXPECT_TRUE(contentOf(path("out/material")) == replacing) << describe(contentOf(path("out/material")));
     }
+}
+
+TEST_F(InterruptedExport, AMarkerWhoseReplacedFileStaysBesideItIsWrittenAndSaysWhereThatFileIs)
+{
+    const auto [earlier, replacing] = smallExports();
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    // Out of descriptors for good from a removal on: where that removal is
+    // of the marker a new one replaced, the exchange back fails too, and
+    // the old marker stays beside the new one under the door's name.
+    const QString folder = QFileInfo(path("out")).canonicalFilePath() + "/material";
+    int leftBeside = 0;
+    bool clean = false;
+    for (int removal = 1; removal < 30 && !clean; ++removal) {
+        SCOPED_TRACE(::testing::Message() << "failing from removal " << removal);
+        putBack(earlier);
+        write("in/textures/planks.png", "planks");
+        const ProgramRun run = failingExport(removal, "0", "unlinkat");
+        ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << ::testing::PrintToString(run);
+        const bool completed = run.exitCode == 0;
+        // Past the export's last removal, nothing fails.
+        clean = completed && !run.err.contains(folder);
+        // What a complete export leaves, it names (a failed one leaves
+        // what it wrote to the next export into the folder).
+        const FolderContent left = contentOf(path("out/material"));
+        for (auto it = left.cbegin(); it != left.cend(); ++it) {
+            if (!it.key().contains(".kestrune-swap-"))
+                continue;
+            ++leftBeside;
+            if (completed) {
+                EXPECT_TRUE(run.err.contains(it.key())) << it.key().toStdString() << " is not named\n"
+                                                        << ::testing::PrintToString(run);
+            }
+        }
+        // The next export (failing: a bitmap is gone) does what the run
+        // said: it keeps a complete export, takes a failed one back, and
+        // takes away what was left beside.
+        ASSERT_TRUE(QFile::remove(path("in/textures/planks.png")));
+        const ProgramRun next = exportInto("out");
+        ASSERT_EQ(next.exitCode, 1) << ::testing::PrintToString(next);
+        const FolderContent after = contentOf(path("out/material"));
+        EXPECT_EQ(after, completed ? replacing : earlier)
+            << "after:\n" << describe(after) << ::testing::PrintToString(run);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_TRUE(clean);
+    EXPECT_GT(leftBeside, 0);
 }

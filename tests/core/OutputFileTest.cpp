@@ -36,7 +36,9 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -762,6 +764,83 @@ TEST_P(OutputFileTest, WhatACommitCutShortSwappedOutGoesWithTheNextSweep)
     const QStringList left = entries("in");
     EXPECT_EQ(left, QStringList({"other", "t"})) << left.join(' ').toStdString();
     EXPECT_EQ(bytesOf("in/t"), "ours");
+}
+
+// A save whose new file is in place while the file it replaced can be
+// neither removed nor put back (made immutable right after the exchange)
+// is done, and tells where that file is left: to the door's reporter, or
+// to the caller alone where the caller tells it itself.
+namespace {
+std::string replacedOutside;
+bool replacedMadeImmutable = false;
+std::string reportedNotices;
+
+bool setImmutable(const std::string& file, bool immutable)
+{
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int flags = 0;
+    bool set = descriptor >= 0 && ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    set = set && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return set;
+}
+} // namespace
+
+TEST_P(OutputFileTest, ASaveWhoseReplacedFileStaysBesideItTellsWhereItIs)
+{
+    const OutputFile::NoticeReporter before
+        = OutputFile::setNoticeReporter([](const std::string& notice) { reportedNotices += notice + "\n"; });
+    OutputFile::setExchangeHook([](const std::string& outside) {
+        replacedOutside = outside;
+        replacedMadeImmutable = setImmutable(outside, true);
+    });
+    struct Restore
+    {
+        OutputFile::NoticeReporter reporter;
+        ~Restore()
+        {
+            OutputFile::setExchangeHook(nullptr);
+            OutputFile::setNoticeReporter(reporter);
+            if (replacedMadeImmutable)
+                setImmutable(replacedOutside, false);
+        }
+    } restore{before};
+    struct Row
+    {
+        const char* how;
+        bool callerTells;
+    };
+    for (const Row row : {Row{"a save", false}, Row{"a save below a folder held whose caller tells it", true}}) {
+        SCOPED_TRACE(row.how);
+        if (replacedMadeImmutable)
+            setImmutable(replacedOutside, false);
+        replacedOutside.clear();
+        replacedMadeImmutable = false;
+        reportedNotices.clear();
+        ASSERT_TRUE(QDir(qpath("in")).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(qpath("in")));
+        put("in/t", "old");
+        std::string reason;
+        std::string notice;
+        bool saved = false;
+        if (row.callerTells) {
+            FileDoor::Folder folder;
+            ASSERT_TRUE(folder.open(path("in"), reason)) << reason;
+            saved = FileDoor::writeFileBelow(folder, path("in"), "t", "ours", reason, &notice);
+        } else {
+            saved = FileDoor::writeFile(path("in/t"), "ours", reason);
+        }
+        if (!replacedMadeImmutable)
+            GTEST_SKIP() << "this process may not make a file immutable here";
+        ASSERT_TRUE(saved) << reason;
+        EXPECT_EQ(bytesOf("in/t"), "ours");
+        EXPECT_EQ(TestSupport::readFile(QString::fromStdString(replacedOutside)), "old");
+        const std::string told = row.callerTells ? notice : reportedNotices;
+        EXPECT_NE(told.find("it is left as '" + replacedOutside + "'"), std::string::npos) << told;
+        EXPECT_EQ(row.callerTells ? reportedNotices : notice, std::string()) << "told twice";
+    }
 }
 
 // What a caller notes of a save before its file appears is the identity
