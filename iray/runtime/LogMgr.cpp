@@ -111,7 +111,6 @@ public:
     std::vector<std::shared_ptr<LogSink>> m_sinks;
     std::mutex m_mutex;
 
-private:
     /// Holds a reference to the record for a delivery: a sink may end the
     /// log manager, and with it the record's last other reference.
     class KeptForDelivery
@@ -126,6 +125,7 @@ private:
         Data* m_data;
     };
 
+private:
     ~Data() override = default;
 };
 
@@ -201,7 +201,13 @@ void LogMgr::logMessages(const rsdk::IMdl_execution_context* context)
 {
     if (!context)
         return;
-    for (std::size_t i = 0; i < context->get_messages_count(); ++i) {
+    // A sink may end the log manager on one message: the record outlives
+    // it for the walk, which ends there; a sink's exception leaves once
+    // every message was delivered.
+    Data* const data = m_data;
+    const Data::KeptForDelivery kept(data);
+    Ptv::Core::FirstFailure failure;
+    for (std::size_t i = 0; i < context->get_messages_count() && data->m_owner.load(); ++i) {
         const rsdk::Handle<const rsdk::IMessage> message(context->get_message(i));
         if (!message)
             continue;
@@ -220,8 +226,10 @@ void LogMgr::logMessages(const rsdk::IMdl_execution_context* context)
         default:
             continue; // verbose and debug messages are not shown
         }
-        log(message->get_string(), messageKindCategory(message->get_kind()), level);
+        const char* text = message->get_string();
+        failure.run([&] { data->deliver(text ? text : "", messageKindCategory(message->get_kind()), level); });
     }
+    failure.rethrow();
 }
 
 void logInfo(LogMgr& logMgr, const std::string& text, const char* category)

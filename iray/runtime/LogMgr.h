@@ -56,7 +56,9 @@ public:
     /// Takes it out of the SDK again.
     void detach();
     /// Logs the messages of an MDL execution context (verbose and debug
-    /// ones skipped) under the category of their kind.
+    /// ones skipped) under the category of their kind. A sink that ends the
+    /// log manager ends the walk with that message; a sink's exception
+    /// leaves once every message was delivered (the first, when several).
     void logMessages(const rsdk::IMdl_execution_context* context);
 
     class Data;

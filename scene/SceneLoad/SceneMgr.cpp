@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "core/AbstractProgressManager.h"
+#include "core/CallsUnderWay.h"
 #include "core/ListenerCall.h"
 #include "scene/SceneGraph/Scene.h"
 #include "scene/SceneLoad/SceneHandler.h"
@@ -291,6 +292,20 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getOrLoadScene(
         const std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_loadingThreads[thread] = false;
     });
+    // Threads asking at once load the scene once: the others wait for that
+    // load and take the scene it recorded, unless waiting would close a
+    // cycle of waits (the loading thread waits for this one), when this
+    // thread loads as well.
+    std::optional<Ptv::Core::CallsUnderWay::RunningAlone> alone(std::in_place, handler.get());
+    {
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const auto entry = m_entries.constFind(sceneId);
+        if (m_handlers.value(sceneId) == handler && entry != m_entries.constEnd()) {
+            if (std::shared_ptr<Ptv::SceneGraph::Scene> scene = currentScene(*entry))
+                return scene;
+            revision = entry->invalidatedRevision;
+        }
+    }
     std::shared_ptr<Ptv::SceneGraph::Scene> scene = handler->loadScene(options, m_loaderMgr, progress);
     bool stored = false;
     {
@@ -302,6 +317,7 @@ std::shared_ptr<Ptv::SceneGraph::Scene> SceneMgr::getOrLoadScene(
             stored = true;
         }
     }
+    alone.reset();
     // Told with the mutex free: a listener may wait for another thread
     // that uses the registry. A load it asks for on this thread is still
     // refused as one inside a load.

@@ -119,7 +119,11 @@ public:
     /// unregistered while it loaded is returned but not recorded, and the
     /// load's reference to the handler is dropped on the handler's thread.
     /// An exception of the load passes through. `sceneIsLoadedChanged` of
-    /// the new entry is emitted after the mutex is released.
+    /// the new entry is emitted after the mutex is released. Threads asking
+    /// for the scene of one handler at once share one load: the others wait
+    /// for it and answer the scene it recorded (they load in turn when it
+    /// failed or recorded none), unless waiting would close a cycle of
+    /// waits (`Ptv::Core::CallsUnderWay`), when they load beside it.
     std::shared_ptr<Ptv::SceneGraph::Scene> getOrLoadScene(
         const SceneId& sceneId, const QSharedPointer<Ptv::Core::AbstractProgressManager>& progress = {});
     /// The current scene of the id without loading; null when there is none.

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -425,6 +426,45 @@ TEST(SceneMgrThreadsTest, ARegistryDroppedWhileItLoadsOnAnotherThreadEndsAfterTh
     EXPECT_NE(loaded, nullptr);
     EXPECT_TRUE(watched.isNull()) << "the registry ended with the load";
     QCoreApplication::sendPostedEvents();
+}
+
+// Four threads asking a fresh registry for one scene at once share one
+// load: each loaded a scene of its own, the registry kept the last, and
+// the others held scenes it no longer knew (and each load announced it).
+TEST(SceneMgrThreadsTest, FirstRequestsOnSeveralThreadsShareOneLoad)
+{
+    constexpr int threadCount = 4;
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        QSharedPointer<SceneMgr> registry(new SceneMgr());
+        std::atomic<int> announced{0};
+        QObject::connect(registry.data(), &SceneMgr::sceneIsLoadedChanged, registry.data(),
+                         [&announced](const SceneId&, bool) { ++announced; }, Qt::DirectConnection);
+        auto handler = std::make_shared<CountingSceneHandler>();
+        // The load goes on once every thread is on its way to ask.
+        std::atomic<int> asking{0};
+        handler->duringLoad = [&asking] {
+            while (asking.load() < threadCount)
+                std::this_thread::yield();
+        };
+        const auto token = registry->registerScene("a", handler);
+        std::vector<std::shared_ptr<Scene>> got(threadCount);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < threadCount; ++i) {
+            threads.emplace_back([&, i] {
+                ++asking;
+                got[i] = registry->getOrLoadScene("a");
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        const std::shared_ptr<Scene> kept = registry->getScene("a");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(std::count(got.begin(), got.end(), kept), threadCount) << "threads got scenes the registry does not keep";
+        EXPECT_EQ(handler->loads, 1);
+        EXPECT_EQ(announced.load(), 2) << "the registration and the one load";
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 TEST_F(SceneMgrTest, ALoadThatThrowsLeavesItsThreadFreeToLoad)

@@ -285,3 +285,37 @@ INSTANTIATE_TEST_SUITE_P(Roads, LogMgrListenerActionsTest,
                                     + TestSupport::tableCaseName(
                                         TestSupport::listenerActions().at(std::get<1>(info.param)).name);
                          });
+
+// The messages of an execution context are delivered one by one: a sink
+// that ends the log manager on the first ends the walk there (the later
+// messages went with the manager), and one that throws hands the exception
+// on once every message was delivered.
+TEST_F(LogMgrTest, ExecutionContextMessagesPastASinkThatEndsTheManagerOrThrows)
+{
+    rsdk::Handle<rsdk::IMdl_execution_context> messages(context().getMdlFactory()->create_execution_context());
+    ASSERT_TRUE(control()->add_context_message(messages.get(), 4, rsdk::Message_severity::Error, "first"));
+    ASSERT_TRUE(control()->add_context_message(messages.get(), 4, rsdk::Message_severity::Error, "second"));
+    ASSERT_TRUE(control()->add_context_message(messages.get(), 4, rsdk::Message_severity::Error, "third"));
+    for (const bool ends : {true, false}) {
+        SCOPED_TRACE(ends ? "ends the manager" : "throws");
+        auto logMgr = std::make_unique<LoggerPrivate>();
+        auto heard = std::make_shared<TextSink>();
+        heard->onHeard = [&logMgr, &heard, ends] {
+            if (heard->heard.size() != 1)
+                return;
+            if (ends)
+                logMgr.reset();
+            else
+                throw std::runtime_error("sink failed");
+        };
+        logMgr->addSink(heard);
+        if (ends) {
+            logMgr->logMessages(messages.get());
+            EXPECT_EQ(heard->heard, std::vector<std::string>{"first"});
+            EXPECT_FALSE(logMgr);
+        } else {
+            EXPECT_THROW(logMgr->logMessages(messages.get()), std::runtime_error);
+            EXPECT_EQ(heard->heard, (std::vector<std::string>{"first", "second", "third"}));
+        }
+    }
+}
