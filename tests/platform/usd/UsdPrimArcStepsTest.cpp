@@ -492,6 +492,104 @@ TEST(UsdPrimArcStepsTest, ASublayerTakenOutWithTheOnlyRecordsOfAnArcsTargetDrops
     EXPECT_TRUE(own->GetPrimAtPath(SdfPath("/Lib/A")));
 }
 
+TEST(UsdPrimArcStepsTest, ASublayerOfAnArcsStackTakesTheOpinionsItsNodeNowGivesInStrengthOrder)
+{
+    // "/P" references "/M" of a weak library (a Material) and then, in
+    // place, "/M" of a strong one placed before it: the strong library's
+    // node is made after the weak one's but is the stronger. Sublayers
+    // defining "/M" with a type come into the libraries' stacks in turn;
+    // the stronger library's type holds, wherever the node that gives it
+    // was made.
+    const auto library = [](const std::string& tag, const char* type) {
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory(tag);
+        stage->SetDefaultPrim(stage->DefinePrim(SdfPath("/M"), TfToken(type)));
+        return stage;
+    };
+    const UsdStageRefPtr weak = library("strength-weak", "Material");
+    const UsdStageRefPtr strong = library("strength-strong", "");
+    const UsdStageRefPtr stage = UsdStage::CreateInMemory("strength-user");
+    const UsdPrim holder = stage->DefinePrim(SdfPath("/P"));
+    holder.GetReferences().AddReference(layerName(weak));
+    SteppedStage stepped(stage, UINT64_MAX);
+    stepped.step("the strong library placed first", [&] {
+        holder.GetReferences().AddReference(layerName(strong), SdfLayerOffset(), UsdListPositionFrontOfPrependList);
+    });
+    struct Row
+    {
+        const char* what;
+        const UsdStageRefPtr* into;
+        const char* inserted;
+        int at;
+        const char* type;
+    };
+    const Row rows[] = {
+        {"a type under the strong node, made later, over the weak node's", &strong, "Scope", 0, "Scope"},
+        {"a type under the weak node, made first, below the strong node's", &weak, "Xform", 0, "Scope"},
+        {"a type weaker than the strong node's own", &strong, "Cube", -1, "Scope"},
+        {"a type stronger than the strong node's own", &strong, "Sphere", 0, "Sphere"},
+    };
+    std::vector<UsdStageRefPtr> sublayers;
+    for (const Row& row : rows) {
+        sublayers.push_back(library("strength-" + std::string(row.inserted), row.inserted));
+        stepped.step(row.what, [&] {
+            (*row.into)->GetRootLayer()->InsertSubLayerPath(layerName(sublayers.back()), row.at);
+        });
+        EXPECT_EQ(stage->GetPrimAtPath(SdfPath("/P")).GetTypeName(), TfToken(row.type)) << row.what;
+        EXPECT_TRUE(std::find(stepped.composedWhole.begin(), stepped.composedWhole.end(), SdfPath("/P"))
+                    == stepped.composedWhole.end())
+            << row.what;
+    }
+}
+
+TEST(UsdPrimArcStepsTest, ASublayerUnderANodeMadeLaterButStrongerTakesEachKindOfOpinionItAuthors)
+{
+    // As above, for the kind of definition, active and instanceable: an
+    // over that references a weak library's "/M" authoring the opinion, and
+    // then, in place, a strong library's "/M" placed before it, whose stack
+    // gains a sublayer authoring the other opinion.
+    struct Row
+    {
+        const char* what;
+        std::function<void(const UsdPrim&)> weak;
+        std::function<void(const UsdPrim&)> strong;
+    };
+    const Row rows[] = {
+        {"a kind of definition", [](const UsdPrim&) {},
+         [](const UsdPrim& prim) { prim.SetSpecifier(SdfSpecifierClass); }},
+        {"active", [](const UsdPrim& prim) { prim.SetActive(true); }, [](const UsdPrim& prim) { prim.SetActive(false); }},
+        {"instanceable", [](const UsdPrim& prim) { prim.SetInstanceable(false); },
+         [](const UsdPrim& prim) { prim.SetInstanceable(true); }},
+    };
+    const UsdStageRefPtr stage = UsdStage::CreateInMemory("opinions-user");
+    std::vector<UsdStageRefPtr> libraries;
+    // The strong library's own record is an over, so that the sublayer's
+    // kind of definition holds.
+    const auto library = [&libraries](const std::string& tag, bool defined) {
+        libraries.push_back(UsdStage::CreateInMemory(tag));
+        const UsdStageRefPtr& made = libraries.back();
+        made->SetDefaultPrim(defined ? made->DefinePrim(SdfPath("/M")) : made->OverridePrim(SdfPath("/M")));
+        return made;
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const UsdStageRefPtr weak = library("opinions-weak" + std::to_string(i), true);
+        rows[i].weak(weak->GetPrimAtPath(SdfPath("/M")));
+        stage->OverridePrim(SdfPath("/P" + std::to_string(i))).GetReferences().AddReference(layerName(weak));
+    }
+    SteppedStage stepped(stage, UINT64_MAX);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const SdfPath path("/P" + std::to_string(i));
+        const UsdStageRefPtr strong = library("opinions-strong" + std::to_string(i), false);
+        stepped.step(std::string("the strong library placed first for ") + row.what, [&] {
+            stage->GetPrimAtPath(path).GetReferences().AddReference(layerName(strong), SdfLayerOffset(),
+                                                                    UsdListPositionFrontOfPrependList);
+        });
+        const UsdStageRefPtr sublayer = UsdStage::CreateInMemory("opinions-sublayer" + std::to_string(i));
+        row.strong(sublayer->OverridePrim(SdfPath("/M")));
+        stepped.step(row.what, [&] { strong->GetRootLayer()->InsertSubLayerPath(layerName(sublayer), 0); });
+    }
+}
+
 namespace {
 
 /// One list op of the edited record in a run: its lists, by name of the
