@@ -860,6 +860,110 @@ TEST(UsdPrimArcStepsTest, AnArcListSetWholeOverTheListsOfWeakerRecordsKeepsTheAr
     }
 }
 
+TEST(UsdPrimArcStepsTest, AnArcAStrongerRecordComesToListOrCeasesToKeepsItsNodes)
+{
+    // A sublayer's record of the holder lists an arc to a library of N
+    // parts, and one to a model before or after it; the holder's own record
+    // comes to list the same arc where it composes at the place it had (an
+    // item appended goes last, one prepended first), and then ceases to,
+    // which shows the sublayer's again there. The arc stays, with the
+    // library's nodes (made again, they cost 2N), for references and for
+    // payloads.
+    constexpr size_t count = 40;
+    const UsdStageRefPtr library = libraryOfMany("relisted-library", count);
+    const UsdStageRefPtr model = modelStage("relisted-model", {"Model"});
+    struct Case
+    {
+        const char* name;
+        bool payload;
+        /// Where both records list the library: after the model's arc, or
+        /// before it.
+        UsdListPosition position;
+    };
+    const Case cases[] = {
+        {"a reference appended", false, UsdListPositionBackOfAppendList},
+        {"a reference prepended", false, UsdListPositionFrontOfPrependList},
+        {"a payload appended", true, UsdListPositionBackOfAppendList},
+        {"a payload prepended", true, UsdListPositionFrontOfPrependList},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto add = [&c](const UsdPrim& prim, const UsdStageRefPtr& to, UsdListPosition at) {
+            if (c.payload)
+                prim.GetPayloads().AddPayload(layerName(to), SdfLayerOffset(1.0), at);
+            else
+                prim.GetReferences().AddReference(layerName(to), SdfLayerOffset(1.0), at);
+        };
+        // The holder's list as it was (a removal would delete the item from
+        // the sublayer's list too).
+        const auto unlist = [&c](const UsdPrim& prim) {
+            const SdfLayerHandle layer = prim.GetStage()->GetRootLayer();
+            if (c.payload)
+                layer->SetPayloadListOp(prim.GetPath(), SdfListOp<SdfPayload>());
+            else
+                layer->SetReferenceListOp(prim.GetPath(), SdfListOp<SdfReference>());
+        };
+        const UsdStageRefPtr weaker = UsdStage::CreateInMemory(std::string("relisted-sublayer-") + c.name);
+        const UsdPrim listing = weaker->OverridePrim(SdfPath("/Holder"));
+        add(listing, model, UsdListPositionBackOfAppendList);
+        add(listing, library, c.position);
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory(std::string("relisted-holder-") + c.name);
+        stage->GetRootLayer()->GetSubLayerPaths().push_back(layerName(weaker));
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        holder.CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(1.0f);
+        SteppedStage stepped(stage, UINT64_MAX);
+        ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
+        for (int round = 0; round < 2; ++round) {
+            uint64_t before = nodesStepped();
+            stepped.step("listed by the holder's record", [&] { add(holder, library, c.position); });
+            EXPECT_EQ(nodesStepped() - before, 0u) << "listed " << round;
+            EXPECT_EQ(composedWholeBut(stepped, {}), std::vector<std::string>()) << "listed " << round;
+            before = nodesStepped();
+            stepped.step("no longer listed by the holder's record", [&] { unlist(holder); });
+            EXPECT_EQ(nodesStepped() - before, 0u) << "no longer listed " << round;
+            EXPECT_EQ(composedWholeBut(stepped, {}), std::vector<std::string>()) << "no longer listed " << round;
+        }
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
+    }
+}
+
+TEST(UsdPrimArcStepsTest, AnArcEditBelowAnInstanceComposesItsProxiesAsAFreshStage)
+{
+    // An instance's children are instance proxies, which a traversal of all
+    // prims passes over: the stage's description shows them, with their
+    // nodes, so that the arc edits they take compare with a fresh stage's.
+    const UsdStageRefPtr first = modelStage("proxied-first", {"FromFirst"});
+    const UsdStageRefPtr second = modelStage("proxied-second", {"FromSecond"});
+    const UsdStageRefPtr model = modelStage("proxied-model", {"C"});
+    const UsdPrim child = model->GetPrimAtPath(SdfPath("/M/C"));
+    child.GetReferences().AddReference(layerName(first));
+    const UsdStageRefPtr stage = UsdStage::CreateInMemory("proxied-stage");
+    const UsdPrim instance = stage->DefinePrim(SdfPath("/I"));
+    instance.GetReferences().AddReference(layerName(model));
+    instance.SetInstanceable(true);
+    SteppedStage stepped(stage, UINT64_MAX);
+    ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/I/C/FromFirst")).IsInstanceProxy());
+    const auto described = [&stage](const std::string& path) {
+        std::string found;
+        for (const std::string& line : UsdTest::describeStage(stage)) {
+            if (line.compare(0, path.size() + 1, path + " ") == 0)
+                found = line;
+        }
+        return found;
+    };
+    const std::string secondNode = "@" + layerName(second) + "@/M";
+    EXPECT_EQ(described("/I/C").find(secondNode), std::string::npos);
+    stepped.step("a reference added below the instance", [&] {
+        child.GetReferences().AddReference(layerName(second), SdfLayerOffset(), UsdListPositionFrontOfPrependList);
+    });
+    EXPECT_NE(described("/I/C").find(secondNode), std::string::npos) << described("/I/C");
+    EXPECT_NE(described("/I/C/FromSecond"), std::string());
+    stepped.step("the first reference removed below the instance",
+                 [&] { child.GetReferences().RemoveReference(SdfReference(layerName(first))); });
+    EXPECT_EQ(described("/I/C/FromFirst"), std::string());
+    EXPECT_NE(described("/I/C/FromSecond"), std::string());
+}
+
 TEST(UsdPrimArcStepsTest, ARecordNoNodeOfAPrimReadsLeavesThePrimAsItWas)
 {
     // /P references A's /M and B's /M; A's /M references B's /M too, so that
