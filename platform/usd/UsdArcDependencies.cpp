@@ -20,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -856,6 +857,29 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     // The payloads are not followed while unloaded: no arc changes.
     const bool followed = !payload || site.loaded;
     const size_t base = payload && followed ? payloadsFrom() : 0;
+    // An arc taken out whose copy in another record may come to show at its
+    // place within the step (the strongest record listing it ceased to): it
+    // is set aside, still linked, for the copy to take it back with its
+    // serial, resolution and range, so that the nodes it made stay. Let go
+    // of before any other arc comes or goes, and when the steps end.
+    std::optional<Arc> aside;
+    size_t asideAt = 0;
+    const auto letGoAside = [&]() {
+        if (!aside)
+            return;
+        release(owner, path, *aside);
+        aside.reset();
+    };
+    struct LetGo
+    {
+        const decltype(letGoAside)& letGo;
+        ~LetGo() { letGo(); }
+    };
+    const LetGo letGo{letGoAside};
+    const auto shiftInserted = [&edit](size_t at, bool in) {
+        for (size_t& inserted : edit.insertedAt)
+            inserted += in ? (inserted >= at ? 1 : 0) : (inserted > at ? size_t(-1) : 0);
+    };
     // Puts an arc in at, or takes it out of, a place of the composed list.
     const auto insertArc = [&](size_t place, const T& item) {
         if (!followed)
@@ -864,29 +888,56 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
         if (at > arcs.size() || (!payload && at > 0 && arcs[at - 1].payload))
             return false;
         Arc arc = Arc::authored(payload, item.GetAssetPath(), item.GetPrimPath());
+        if (aside && asideAt == at && aside->sameArc(arc)) {
+            // The arc set aside is back where it was.
+            const auto erased = std::find(edit.erasedArcs.begin(), edit.erasedArcs.end(), aside->serial);
+            if (erased != edit.erasedArcs.end())
+                edit.erasedArcs.erase(erased);
+            arcs.insert(at, std::move(*aside));
+            aside.reset();
+            shiftInserted(at, true);
+            return true;
+        }
+        letGoAside();
         resolve(owner, path, arc);
         arcs.insert(at, std::move(arc));
         Arc& placed = arcs[at];
         followArc(owner, path, site, placed);
-        for (size_t& inserted : edit.insertedAt)
-            inserted += inserted >= at ? 1 : 0;
+        shiftInserted(at, true);
         edit.insertedAt.push_back(at);
         return true;
     };
     const auto eraseArc = [&](size_t place, const T& item) {
         if (!followed)
             return true;
+        letGoAside();
         const size_t at = base + place;
         if (at >= arcs.size() || !arcs[at].sameArc(Arc::authored(payload, item.GetAssetPath(), item.GetPrimPath())))
             return false;
+        // A copy put in next to it within the edit (a stronger record came
+        // to list the item) stands where it stood: the arc stays, with the
+        // nodes it made, and the copy goes.
+        for (const size_t next : {at - 1, at + 1}) {
+            const auto inserted = std::find(edit.insertedAt.begin(), edit.insertedAt.end(), next);
+            if (next < arcs.size() && inserted != edit.insertedAt.end() && arcs[next].sameArc(arcs[at])) {
+                edit.insertedAt.erase(inserted);
+                release(owner, path, arcs[next]);
+                arcs.erase(next);
+                shiftInserted(next, false);
+                return true;
+            }
+        }
         edit.erasedArcs.push_back(arcs[at].serial);
-        release(owner, path, arcs[at]);
-        arcs.erase(at);
         const auto again = std::find(edit.insertedAt.begin(), edit.insertedAt.end(), at);
-        if (again != edit.insertedAt.end())
+        if (again != edit.insertedAt.end()) {
             edit.insertedAt.erase(again);
-        for (size_t& inserted : edit.insertedAt)
-            inserted -= inserted > at ? 1 : 0;
+            release(owner, path, arcs[at]);
+        } else {
+            aside = std::move(arcs[at]);
+            asideAt = at;
+        }
+        arcs.erase(at);
+        shiftInserted(at, false);
         return true;
     };
     // The copies of an item in another record's lists (as they stand: that
@@ -976,6 +1027,7 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
                     return false;
             }
         }
+        letGoAside();
     }
     // The arcs of the kind edited are as many as the records compose; a
     // site whose last payload went (its arcs with it, while loaded) has

@@ -196,8 +196,11 @@ bool StackSteps::stepArcStack(const LayerChange& change, std::vector<MappedChang
             authored.instanceable = authored.instanceable || data->field(SdfFieldKeys->Instanceable);
             children = children || !data->children.empty();
         }
-        const auto reread = [node, inserted](int32_t from) {
-            return inserted ? from < 0 || size_t(from) >= node : from >= 0 && size_t(from) == node;
+        // Node ids are not in strength order (a node an arc edit put in
+        // has a later id than weaker ones): the order keys tell.
+        const auto reread = [&entry, node, inserted](int32_t from) {
+            return inserted ? from < 0 || !entry.stronger(uint32_t(from), uint32_t(node))
+                            : from >= 0 && size_t(from) == node;
         };
         const bool wasActive = entry.activeOwn;
         const bool wasInstanceable = entry.instanceable;

@@ -87,14 +87,14 @@ private:
     TfNotice::Key m_key;
 };
 
-/// One line per prim of the stage, in walk order: its path, type, specifier,
-/// state flags, and the value of its attribute "v" when it has one (the
-/// values set are whole numbers).
+/// One line per prim of the stage, instance proxies included, in walk
+/// order: its path, type, specifier, state flags, and the value of its
+/// attribute "v" when it has one (the values set are whole numbers).
 std::vector<std::string> describe(const UsdStageRefPtr& stage)
 {
     static const TfToken v("v");
     std::vector<std::string> lines;
-    for (const UsdPrim& prim : stage->TraverseAll()) {
+    for (const UsdPrim& prim : stage->Traverse(UsdTraverseInstanceProxies())) {
         std::string line = prim.GetPath().GetString() + " " + prim.GetTypeName().GetString() + " "
                            + std::to_string(int(prim.GetSpecifier())) + " " + std::to_string(prim.flags());
         float value = 0;
@@ -1050,7 +1050,7 @@ std::vector<std::string> describeWithNames(const UsdStageRefPtr& stage)
 {
     std::vector<std::string> lines = describe(stage);
     std::vector<UsdPrim> prims{stage->GetPseudoRoot()};
-    for (const UsdPrim& prim : stage->TraverseAll())
+    for (const UsdPrim& prim : stage->Traverse(UsdTraverseInstanceProxies()))
         prims.push_back(prim);
     for (const UsdPrim& prim : prims) {
         std::string line = prim.GetPath().GetString() + ":";

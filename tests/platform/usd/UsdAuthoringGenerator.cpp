@@ -1359,13 +1359,13 @@ uint64_t allowedWork(const std::vector<std::string>& before, const std::vector<s
     return allowed;
 }
 
-/// The prims of the stage holding a node of the layer's record at the path
-/// (with `below`, of a record at or below it).
+/// The prims of the stage, instance proxies included, holding a node of the
+/// layer's record at the path (with `below`, of a record at or below it).
 std::set<std::string> holdersOf(const UsdStageRefPtr& stage, const SdfLayer* layer, const SdfPath& path,
                                 bool below = false)
 {
     std::set<std::string> holders;
-    for (const UsdPrim& prim : stage->TraverseAll()) {
+    for (const UsdPrim& prim : stage->Traverse(UsdTraverseInstanceProxies())) {
         const Detail::PrimEntry* entry = stage->findEntry(prim.GetPath());
         for (uint32_t i = entry ? entry->firstNode : Detail::PrimNode::none; i != Detail::PrimNode::none;
              i = entry->nodes[i].next) {

@@ -31,8 +31,16 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // goes over its bound, which ends no seed); seed 300087 adds a reference
 // before another of its prim to the same place, with an arc between (step
 // 361); seed 200165 sets a list whole, explicit over a list that was not,
-// so that the weaker records' arcs in the middle go (step 355). Their
-// steps' work goes over its bound before.
+// so that the weaker records' arcs in the middle go (step 355); seed
+// 1100466 inserts a sublayer into the stack of an arc whose node was made
+// after a weaker node that gives the prim's type (step 289); seed 1201360
+// adds a payload that a weaker record of the stack lists at the same place
+// (step 309). Some steps' work of seeds 300704, 300087, 200165 and 1201360
+// goes over its bound before. Seeds 1201302 (step 345) and 100160 (step
+// 389) edit the arcs of records that the nodes of instance proxies hold,
+// which the comparison used to pass over; they take seconds and minutes,
+// and the stepped road's test of an arc edit below an instance stands for
+// them.
 TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
 {
     struct Seed
@@ -42,7 +50,8 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
         bool withinWork;
     };
     const Seed seeds[] = {{98u, 100, true}, {200352u, 160, true}, {300704u, 242, false},
-                          {300087u, 362, false}, {200165u, 356, false}};
+                          {300087u, 362, false}, {200165u, 356, false}, {1100466u, 290, true},
+                          {1201360u, 310, false}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);

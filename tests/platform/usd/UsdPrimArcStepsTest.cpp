@@ -492,6 +492,104 @@ TEST(UsdPrimArcStepsTest, ASublayerTakenOutWithTheOnlyRecordsOfAnArcsTargetDrops
     EXPECT_TRUE(own->GetPrimAtPath(SdfPath("/Lib/A")));
 }
 
+TEST(UsdPrimArcStepsTest, ASublayerOfAnArcsStackTakesTheOpinionsItsNodeNowGivesInStrengthOrder)
+{
+    // "/P" references "/M" of a weak library (a Material) and then, in
+    // place, "/M" of a strong one placed before it: the strong library's
+    // node is made after the weak one's but is the stronger. Sublayers
+    // defining "/M" with a type come into the libraries' stacks in turn;
+    // the stronger library's type holds, wherever the node that gives it
+    // was made.
+    const auto library = [](const std::string& tag, const char* type) {
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory(tag);
+        stage->SetDefaultPrim(stage->DefinePrim(SdfPath("/M"), TfToken(type)));
+        return stage;
+    };
+    const UsdStageRefPtr weak = library("strength-weak", "Material");
+    const UsdStageRefPtr strong = library("strength-strong", "");
+    const UsdStageRefPtr stage = UsdStage::CreateInMemory("strength-user");
+    const UsdPrim holder = stage->DefinePrim(SdfPath("/P"));
+    holder.GetReferences().AddReference(layerName(weak));
+    SteppedStage stepped(stage, UINT64_MAX);
+    stepped.step("the strong library placed first", [&] {
+        holder.GetReferences().AddReference(layerName(strong), SdfLayerOffset(), UsdListPositionFrontOfPrependList);
+    });
+    struct Row
+    {
+        const char* what;
+        const UsdStageRefPtr* into;
+        const char* inserted;
+        int at;
+        const char* type;
+    };
+    const Row rows[] = {
+        {"a type under the strong node, made later, over the weak node's", &strong, "Scope", 0, "Scope"},
+        {"a type under the weak node, made first, below the strong node's", &weak, "Xform", 0, "Scope"},
+        {"a type weaker than the strong node's own", &strong, "Cube", -1, "Scope"},
+        {"a type stronger than the strong node's own", &strong, "Sphere", 0, "Sphere"},
+    };
+    std::vector<UsdStageRefPtr> sublayers;
+    for (const Row& row : rows) {
+        sublayers.push_back(library("strength-" + std::string(row.inserted), row.inserted));
+        stepped.step(row.what, [&] {
+            (*row.into)->GetRootLayer()->InsertSubLayerPath(layerName(sublayers.back()), row.at);
+        });
+        EXPECT_EQ(stage->GetPrimAtPath(SdfPath("/P")).GetTypeName(), TfToken(row.type)) << row.what;
+        EXPECT_TRUE(std::find(stepped.composedWhole.begin(), stepped.composedWhole.end(), SdfPath("/P"))
+                    == stepped.composedWhole.end())
+            << row.what;
+    }
+}
+
+TEST(UsdPrimArcStepsTest, ASublayerUnderANodeMadeLaterButStrongerTakesEachKindOfOpinionItAuthors)
+{
+    // As above, for the kind of definition, active and instanceable: an
+    // over that references a weak library's "/M" authoring the opinion, and
+    // then, in place, a strong library's "/M" placed before it, whose stack
+    // gains a sublayer authoring the other opinion.
+    struct Row
+    {
+        const char* what;
+        std::function<void(const UsdPrim&)> weak;
+        std::function<void(const UsdPrim&)> strong;
+    };
+    const Row rows[] = {
+        {"a kind of definition", [](const UsdPrim&) {},
+         [](const UsdPrim& prim) { prim.SetSpecifier(SdfSpecifierClass); }},
+        {"active", [](const UsdPrim& prim) { prim.SetActive(true); }, [](const UsdPrim& prim) { prim.SetActive(false); }},
+        {"instanceable", [](const UsdPrim& prim) { prim.SetInstanceable(false); },
+         [](const UsdPrim& prim) { prim.SetInstanceable(true); }},
+    };
+    const UsdStageRefPtr stage = UsdStage::CreateInMemory("opinions-user");
+    std::vector<UsdStageRefPtr> libraries;
+    // The strong library's own record is an over, so that the sublayer's
+    // kind of definition holds.
+    const auto library = [&libraries](const std::string& tag, bool defined) {
+        libraries.push_back(UsdStage::CreateInMemory(tag));
+        const UsdStageRefPtr& made = libraries.back();
+        made->SetDefaultPrim(defined ? made->DefinePrim(SdfPath("/M")) : made->OverridePrim(SdfPath("/M")));
+        return made;
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const UsdStageRefPtr weak = library("opinions-weak" + std::to_string(i), true);
+        rows[i].weak(weak->GetPrimAtPath(SdfPath("/M")));
+        stage->OverridePrim(SdfPath("/P" + std::to_string(i))).GetReferences().AddReference(layerName(weak));
+    }
+    SteppedStage stepped(stage, UINT64_MAX);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        const SdfPath path("/P" + std::to_string(i));
+        const UsdStageRefPtr strong = library("opinions-strong" + std::to_string(i), false);
+        stepped.step(std::string("the strong library placed first for ") + row.what, [&] {
+            stage->GetPrimAtPath(path).GetReferences().AddReference(layerName(strong), SdfLayerOffset(),
+                                                                    UsdListPositionFrontOfPrependList);
+        });
+        const UsdStageRefPtr sublayer = UsdStage::CreateInMemory("opinions-sublayer" + std::to_string(i));
+        row.strong(sublayer->OverridePrim(SdfPath("/M")));
+        stepped.step(row.what, [&] { strong->GetRootLayer()->InsertSubLayerPath(layerName(sublayer), 0); });
+    }
+}
+
 namespace {
 
 /// One list op of the edited record in a run: its lists, by name of the
@@ -760,6 +858,110 @@ TEST(UsdPrimArcStepsTest, AnArcListSetWholeOverTheListsOfWeakerRecordsKeepsTheAr
         EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/Holder/Weaker")));
         EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
     }
+}
+
+TEST(UsdPrimArcStepsTest, AnArcAStrongerRecordComesToListOrCeasesToKeepsItsNodes)
+{
+    // A sublayer's record of the holder lists an arc to a library of N
+    // parts, and one to a model before or after it; the holder's own record
+    // comes to list the same arc where it composes at the place it had (an
+    // item appended goes last, one prepended first), and then ceases to,
+    // which shows the sublayer's again there. The arc stays, with the
+    // library's nodes (made again, they cost 2N), for references and for
+    // payloads.
+    constexpr size_t count = 40;
+    const UsdStageRefPtr library = libraryOfMany("relisted-library", count);
+    const UsdStageRefPtr model = modelStage("relisted-model", {"Model"});
+    struct Case
+    {
+        const char* name;
+        bool payload;
+        /// Where both records list the library: after the model's arc, or
+        /// before it.
+        UsdListPosition position;
+    };
+    const Case cases[] = {
+        {"a reference appended", false, UsdListPositionBackOfAppendList},
+        {"a reference prepended", false, UsdListPositionFrontOfPrependList},
+        {"a payload appended", true, UsdListPositionBackOfAppendList},
+        {"a payload prepended", true, UsdListPositionFrontOfPrependList},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto add = [&c](const UsdPrim& prim, const UsdStageRefPtr& to, UsdListPosition at) {
+            if (c.payload)
+                prim.GetPayloads().AddPayload(layerName(to), SdfLayerOffset(1.0), at);
+            else
+                prim.GetReferences().AddReference(layerName(to), SdfLayerOffset(1.0), at);
+        };
+        // The holder's list as it was (a removal would delete the item from
+        // the sublayer's list too).
+        const auto unlist = [&c](const UsdPrim& prim) {
+            const SdfLayerHandle layer = prim.GetStage()->GetRootLayer();
+            if (c.payload)
+                layer->SetPayloadListOp(prim.GetPath(), SdfListOp<SdfPayload>());
+            else
+                layer->SetReferenceListOp(prim.GetPath(), SdfListOp<SdfReference>());
+        };
+        const UsdStageRefPtr weaker = UsdStage::CreateInMemory(std::string("relisted-sublayer-") + c.name);
+        const UsdPrim listing = weaker->OverridePrim(SdfPath("/Holder"));
+        add(listing, model, UsdListPositionBackOfAppendList);
+        add(listing, library, c.position);
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory(std::string("relisted-holder-") + c.name);
+        stage->GetRootLayer()->GetSubLayerPaths().push_back(layerName(weaker));
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        holder.CreateAttribute(TfToken("v"), SdfValueTypeNames->Float).Set(1.0f);
+        SteppedStage stepped(stage, UINT64_MAX);
+        ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
+        for (int round = 0; round < 2; ++round) {
+            uint64_t before = nodesStepped();
+            stepped.step("listed by the holder's record", [&] { add(holder, library, c.position); });
+            EXPECT_EQ(nodesStepped() - before, 0u) << "listed " << round;
+            EXPECT_EQ(composedWholeBut(stepped, {}), std::vector<std::string>()) << "listed " << round;
+            before = nodesStepped();
+            stepped.step("no longer listed by the holder's record", [&] { unlist(holder); });
+            EXPECT_EQ(nodesStepped() - before, 0u) << "no longer listed " << round;
+            EXPECT_EQ(composedWholeBut(stepped, {}), std::vector<std::string>()) << "no longer listed " << round;
+        }
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
+    }
+}
+
+TEST(UsdPrimArcStepsTest, AnArcEditBelowAnInstanceComposesItsProxiesAsAFreshStage)
+{
+    // An instance's children are instance proxies, which a traversal of all
+    // prims passes over: the stage's description shows them, with their
+    // nodes, so that the arc edits they take compare with a fresh stage's.
+    const UsdStageRefPtr first = modelStage("proxied-first", {"FromFirst"});
+    const UsdStageRefPtr second = modelStage("proxied-second", {"FromSecond"});
+    const UsdStageRefPtr model = modelStage("proxied-model", {"C"});
+    const UsdPrim child = model->GetPrimAtPath(SdfPath("/M/C"));
+    child.GetReferences().AddReference(layerName(first));
+    const UsdStageRefPtr stage = UsdStage::CreateInMemory("proxied-stage");
+    const UsdPrim instance = stage->DefinePrim(SdfPath("/I"));
+    instance.GetReferences().AddReference(layerName(model));
+    instance.SetInstanceable(true);
+    SteppedStage stepped(stage, UINT64_MAX);
+    ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/I/C/FromFirst")).IsInstanceProxy());
+    const auto described = [&stage](const std::string& path) {
+        std::string found;
+        for (const std::string& line : UsdTest::describeStage(stage)) {
+            if (line.compare(0, path.size() + 1, path + " ") == 0)
+                found = line;
+        }
+        return found;
+    };
+    const std::string secondNode = "@" + layerName(second) + "@/M";
+    EXPECT_EQ(described("/I/C").find(secondNode), std::string::npos);
+    stepped.step("a reference added below the instance", [&] {
+        child.GetReferences().AddReference(layerName(second), SdfLayerOffset(), UsdListPositionFrontOfPrependList);
+    });
+    EXPECT_NE(described("/I/C").find(secondNode), std::string::npos) << described("/I/C");
+    EXPECT_NE(described("/I/C/FromSecond"), std::string());
+    stepped.step("the first reference removed below the instance",
+                 [&] { child.GetReferences().RemoveReference(SdfReference(layerName(first))); });
+    EXPECT_EQ(described("/I/C/FromFirst"), std::string());
+    EXPECT_NE(described("/I/C/FromSecond"), std::string());
 }
 
 TEST(UsdPrimArcStepsTest, ARecordNoNodeOfAPrimReadsLeavesThePrimAsItWas)

@@ -62,7 +62,7 @@ std::vector<std::string> describeStage(const UsdStageRefPtr& stage, bool nodes)
 {
     std::vector<std::string> lines;
     std::vector<UsdPrim> prims{stage->GetPseudoRoot()};
-    for (const UsdPrim& prim : stage->TraverseAll())
+    for (const UsdPrim& prim : stage->Traverse(UsdTraverseInstanceProxies()))
         prims.push_back(prim);
     for (const UsdPrim& prim : prims) {
         std::ostringstream line;

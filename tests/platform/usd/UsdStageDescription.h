@@ -11,7 +11,7 @@
 namespace UsdTest {
 
 /// One line per prim, the pseudo-root first, then in the order of a walk
-/// over every prim: its path, type, specifier, state flags, child names in
+/// over every prim, instance proxies included: its path, type, specifier, state flags, child names in
 /// order, the places its nodes hold in strength order, its custom data,
 /// display name and variant selections; then one line per property with
 /// its default value, time samples, connections or targets. With `nodes`
