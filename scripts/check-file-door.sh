@@ -159,7 +159,7 @@ folder-path|core/FolderPath.cpp|folder by path|1|FolderPath::make makes the fold
 settings-folder|core/ApplicationSettings.cpp|folder by path|2|the program'"'"'s own settings and run folders below the user'"'"'s home or temporary folder, made by path before anything is held there
 run-folder-make|core/TempFiles.cpp|folder by path|4|the temporary folder and a run'"'"'s own folder in it, made by path before the run holds anything there (the run folder itself is made unique, never taken from another)
 default-settings-folder|core/ApplicationSettingsDefaultDelegate.cpp|folder by path|1|the default settings'"'"' folder, made by path before QSettings writes there
-module-saver-folders|iray/modules/saver/MDLModuleSaver.cpp|folder by path|3|the module saver'"'"'s working folder made unique by path (a link there fails its hold), the module'"'"'s folder made before the working folder is held, and a made folder removed only when empty
+module-saver-folders|iray/modules/saver/MDLModuleSaver.cpp|folder by path|1|the module saver'"'"'s working folder made unique by path in the target'"'"'s folder (a link there fails its hold)
 mdl-files-folder|iray/modules/MDLFiles.cpp|folder by path|1|the renderer layer'"'"'s name for making the folder at a path its caller names
 module-paths-folder|module/ModulePaths.cpp|folder by path|1|the module layer'"'"'s making of the folder at a path its caller names
 resources-folder|mvxdatacontrol/data/DataTools.cpp|folder by path|1|the program'"'"'s own resources folder in its temporary folder, made by path before it is held
