@@ -719,6 +719,22 @@ bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative)
     return removed;
 }
 
+void removeMadeFoldersBelow(const Folder& folder, const std::string& relative, const std::string& made)
+{
+    std::vector<std::string> madeParts;
+    std::vector<std::string> parts;
+    if (!FileDoorPaths::plainPartsOf(made, madeParts) || !FileDoorPaths::plainPartsOf(relative, parts)
+        || parts.size() < madeParts.size() || !std::equal(madeParts.begin(), madeParts.end(), parts.begin()))
+        return;
+    for (std::size_t end = parts.size(); end >= madeParts.size(); --end) {
+        std::string below;
+        for (std::size_t i = 0; i < end; ++i)
+            below += (below.empty() ? "" : "/") + parts[i];
+        if (!removeEmptyFolderBelow(folder, below))
+            return;
+    }
+}
+
 void removeMadeFolders(const std::string& path, const std::string& made)
 {
     const std::vector<std::string> madeParts = FileDoorPaths::partsOf(made);
@@ -733,13 +749,10 @@ void removeMadeFolders(const std::string& path, const std::string& made)
     std::string reason;
     if (!held.open(above.empty() ? std::string("/") : above, reason))
         return;
-    for (std::size_t end = parts.size(); end >= madeParts.size(); --end) {
-        std::string relative;
-        for (std::size_t i = madeParts.size() - 1; i < end; ++i)
-            relative += (relative.empty() ? "" : "/") + parts[i];
-        if (!removeEmptyFolderBelow(held, relative))
-            return;
-    }
+    std::string relative;
+    for (std::size_t i = madeParts.size() - 1; i < parts.size(); ++i)
+        relative += (relative.empty() ? "" : "/") + parts[i];
+    removeMadeFoldersBelow(held, relative, madeParts.back());
 }
 
 namespace {

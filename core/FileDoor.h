@@ -265,6 +265,10 @@ bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative);
 /// folder above `made` reached from "/" through no link; stops at the first
 /// that stays. Nothing when `made` is empty or does not hold `path`.
 void removeMadeFolders(const std::string& path, const std::string& made);
+/// The same below the held folder, for the folders `makeFoldersBelow` made
+/// for `relative`: from it up to `made` (as `makeFoldersBelow` gave it),
+/// the deepest first, each only when empty, never through a link.
+void removeMadeFoldersBelow(const Folder& folder, const std::string& relative, const std::string& made);
 /// Removes in the held folder the door's files of saves that no longer run
 /// (their temporary files and what their commits swapped out), as a save
 /// into it does before it begins (see OutputFile::removeStaleTemporaries).

@@ -19,8 +19,10 @@
 #endif
 
 #include "core/ApplicationVersion.h"
+#include "core/FileDoor.h"
 #include "core/FileDoorQt.h"
 #include "core/FileLock.h"
+#include "core/FileTree.h"
 #include "core/FolderPath.h"
 #include "core/Log.h"
 #include "core/System.h"
@@ -296,10 +298,18 @@ void TempFiles::removeEndedRunDirs(const QString& applicationDir, bool sweepCutS
         // name).
         const std::unique_ptr<FileLock> ended = same ? FileLock::takeAbandoned(folder, runLockName, ::getuid()) : nullptr;
         if (ended || (same && noneBeingMade && isMakingCutShort(folder))) {
-            // Removed while the lock is held; links inside are removed, not
-            // followed.
+            // Removed while the lock is held, in the folder looked at and
+            // locked: held again by its name only while that still names
+            // it, so that a folder put at the name since is left. Links
+            // inside are removed, not followed.
             const QString path = QDir(applicationDir).filePath(name);
-            if (System::removeDirectoryRecursively(path)) // file door: ended-run-folder
+            const std::string held = FileTree::resolveThroughExisting(FileDoorQt::encodedPath(path));
+            FileDoor::Folder removed;
+            std::string reason;
+            struct stat now {};
+            if (removed.open(held, reason) && ::fstat(removed.descriptor(), &now) == 0
+                && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino
+                && FileTree::remove(removed, held, reason))
                 Log::info(category, QStringLiteral("Removed the temporary folder '%1' of a run that ended").arg(path));
         }
         ::close(folder);

@@ -148,7 +148,6 @@ run-folder-claim-removal|core/TempFiles.cpp|link|2|the claim of a run removed on
 font-files|image/font/FontDatabase.cpp|folder listing|1|the font files lying directly in each font folder, one level; no folder is entered
 watched-folder|mvxdatacontrol/graph/ResourceFileWatch.cpp|folder listing|1|the names lying directly in a watched resource'"'"'s folder, to see which files appeared; no folder is entered
 tree-at-a-path|core/System.cpp|path removal|1|removeDirectoryRecursively removes the tree at a path its caller names; every caller is marked here
-ended-run-folder|core/TempFiles.cpp|path removal|1|an ended run'"'"'s folder, removed by its path while its abandoned lock is held (the sweep holds the temporary folder through a descriptor of its own, not a held folder of the door)
 delete-directory|core/TempFiles.cpp|path removal|1|deleteDirectory removes the folder at the path its caller names
 module-paths|module/ModulePaths.cpp|path removal|2|the module layer'"'"'s removal of a file and of a tree at a path its caller names
 mdl-files|iray/modules/MDLFiles.cpp|path removal|2|the renderer layer'"'"'s names for the module layer'"'"'s removals at a path its caller names (the texture pass of the module saver removes by them in its working folder)
@@ -159,7 +158,7 @@ folder-path|core/FolderPath.cpp|folder by path|1|FolderPath::make makes the fold
 settings-folder|core/ApplicationSettings.cpp|folder by path|2|the program'"'"'s own settings and run folders below the user'"'"'s home or temporary folder, made by path before anything is held there
 run-folder-make|core/TempFiles.cpp|folder by path|4|the temporary folder and a run'"'"'s own folder in it, made by path before the run holds anything there (the run folder itself is made unique, never taken from another)
 default-settings-folder|core/ApplicationSettingsDefaultDelegate.cpp|folder by path|1|the default settings'"'"' folder, made by path before QSettings writes there
-module-saver-folders|iray/modules/saver/MDLModuleSaver.cpp|folder by path|3|the module saver'"'"'s working folder made unique by path (a link there fails its hold), the module'"'"'s folder made before the working folder is held, and a made folder removed only when empty
+module-saver-folders|iray/modules/saver/MDLModuleSaver.cpp|folder by path|1|the module saver'"'"'s working folder made unique by path in the target'"'"'s folder (a link there fails its hold)
 mdl-files-folder|iray/modules/MDLFiles.cpp|folder by path|1|the renderer layer'"'"'s name for making the folder at a path its caller names
 module-paths-folder|module/ModulePaths.cpp|folder by path|1|the module layer'"'"'s making of the folder at a path its caller names
 resources-folder|mvxdatacontrol/data/DataTools.cpp|folder by path|1|the program'"'"'s own resources folder in its temporary folder, made by path before it is held

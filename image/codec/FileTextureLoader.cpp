@@ -7,6 +7,7 @@
 
 #include "core/FileDoor.h"
 #include "core/FileDoorQt.h"
+#include "core/FileTree.h"
 #include "core/FileReadDevice.h"
 #include "core/FileSaveDevice.h"
 #include "image/codec/FileLockRegistry.h"
@@ -75,10 +76,12 @@ bool FileTextureLoader::save(const std::shared_ptr<Surface>& surface, const QStr
     if (fileName.isEmpty())
         return false;
     const QFileInfo info(fileName);
-    // The folders of the target it lacks, made through no link; a save
-    // that fails takes them back (those still empty), leaving the place as
-    // it found it.
-    const std::string folderPath = Ptv::Core::FileDoorQt::encodedPath(info.absolutePath());
+    // The folders of the target it lacks, made through no link below the
+    // folders that are there (their links resolved first); a save that
+    // fails takes them back (those still empty), leaving the place as it
+    // found it.
+    const std::string folderPath = Ptv::Core::FileTree::resolveThroughExisting(
+        Ptv::Core::FileDoorQt::encodedPath(info.absolutePath()));
     std::string made;
     std::string reason;
     bool saved = false;

@@ -8,8 +8,10 @@
 
 #include "CoreTestSupport.h"
 #include "core/TempFiles.h"
+#include "support/FileDoorTools.h"
 #include "support/TestSupport.h"
 
+#include <cstdio>
 #include <unistd.h>
 
 #include <memory>
@@ -260,6 +262,34 @@ TEST_F(TempFilesTest, FoldersOfEndedRunsAreRemovedAtStart)
     EXPECT_TRUE(QFileInfo::exists(QDir(appDir()).filePath("run-file")));
     EXPECT_TRUE(QFileInfo(other).isDir());
     EXPECT_TRUE(QFileInfo(files.processTempDirPath()).isDir());
+}
+
+// An ended run's folder is removed where the sweep looked at it and took
+// its lock: one put at its name meanwhile (the ended run's moved away as
+// its lock file is opened) stays with what it holds.
+TEST_F(TempFilesTest, AFolderPutAtAnEndedRunsNameIsKept)
+{
+    ASSERT_TRUE(QDir().mkpath(appDir()));
+    const QString ended = plantEndedRun(appDir(), "run-ended1");
+    const std::string endedPath = QFile::encodeName(ended).toStdString();
+    bool swapped = false;
+    TestSupport::OpenPause pause;
+    std::string why;
+    if (!pause.start(QFile::encodeName(ended + "/.run.lock").toStdString(),
+                     [&] {
+                         if (!swapped)
+                             swapped = std::rename(endedPath.c_str(), (endedPath + "-moved").c_str()) == 0
+                                       && QDir().mkpath(ended)
+                                       && TestSupport::writeFile(ended + "/keep.txt", "the user's");
+                         return true;
+                     },
+                     why))
+        GTEST_SKIP() << why;
+    {
+        TempFiles files(appDir());
+    }
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(TestSupport::readFile(ended + "/keep.txt"), "the user's");
 }
 
 TEST_F(TempFilesTest, FoldersOfLiveRunsAreKept)

@@ -143,3 +143,16 @@ TEST_F(FileTextureLoaderTargetsTest, AFailedSaveTakesBackTheFoldersItMade)
     EXPECT_TRUE(FileTextureLoader::save(patternSurface(4, 4, RGBA8), path("made/image.tga")));
     EXPECT_TRUE(QFileInfo(path("made/image.tga")).isFile());
 }
+
+// A target whose folder is reached through a link (the folder itself, or
+// one above the folders the save makes) is saved where the link leads.
+TEST_F(FileTextureLoaderTargetsTest, AFolderReachedThroughALinkTakesTheImage)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("real"));
+    ASSERT_EQ(::symlink(spath("real").c_str(), spath("linked").c_str()), 0);
+    EXPECT_TRUE(FileTextureLoader::save(patternSurface(4, 4, RGBA8), path("linked/image.tga")));
+    EXPECT_TRUE(FileTextureLoader::save(patternSurface(4, 4, RGBA8), path("linked/new/image.tga")));
+    EXPECT_TRUE(QFileInfo(path("real/image.tga")).isFile());
+    EXPECT_TRUE(QFileInfo(path("real/new/image.tga")).isFile());
+    EXPECT_TRUE(QFileInfo(path("linked")).isSymLink());
+}

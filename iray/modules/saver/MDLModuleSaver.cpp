@@ -1,6 +1,5 @@
 #include "iray/modules/saver/MDLModuleSaver.h"
 
-#include "core/FolderPath.h"
 #include "iray/modules/MDLFiles.h"
 #include "iray/modules/MDLModule.h"
 #include "iray/modules/saver/MDLModuleParser.h"
@@ -48,8 +47,6 @@ bool stageFile(const QString& source, const QString& target, Ptv::Core::OutputFi
         && staged.finish(reason);
 }
 
-/// The folders a file's parent needs that do not exist yet, outermost
-/// first.
 /// Whether a line has the shape of a version line, "mdl" and a number of
 /// two parts or more, whatever those parts hold; "mdl 1;" has not and is
 /// an ordinary line.
@@ -72,28 +69,32 @@ bool hasMalformedVersionLine(const std::vector<std::string>& lines)
     return false;
 }
 
-/// What one save makes beside its target: the working folder, and the
-/// outermost of the target's folders that were not there before the save.
-/// The working folder goes when the scope ends, however the save ends (a
-/// pass that throws included); the folders made for the target go too
-/// unless the save went through: a failed save leaves the target's place
-/// as it found it. Each is held from the working folder's making and
-/// removed where it is: a folder or a link put at its name is left.
+/// What one save makes beside its target: the target's folders that were
+/// missing, made as the save starts, and the working folder. The working
+/// folder goes when the scope ends, however the save ends (a pass that
+/// throws included); unless the save went through, the folders made for
+/// the target go too, those left empty: a failed save leaves the target's
+/// place as it found it. Which folders the save made is known where it made
+/// them, so that a folder another process makes at one of those names
+/// meanwhile (or puts things into) stays with what it holds. The working
+/// folder is held from its making and removed where it is: a folder or a
+/// link put at its name is left.
 class SaveLeftovers
 {
 public:
+    /// Makes the folder of the target and those above it that are missing,
+    /// through no link below the folders that were there (their links
+    /// resolved first).
     explicit SaveLeftovers(const std::string& target)
     {
         std::string folder;
         if (!getAbsoluteDirPath(target, folder))
             return;
-        for (QString missing = QDir::cleanPath(QString::fromStdString(folder)); !entryExists(missing);) {
-            m_madeFolder = Ptv::Core::FileDoorQt::encodedPath(missing);
-            const QString parent = QFileInfo(missing).absolutePath();
-            if (parent == missing)
-                break;
-            missing = parent;
-        }
+        m_folder = Ptv::Core::FileTree::resolveThroughExisting(
+            Ptv::Core::FileDoorQt::encodedPath(QDir::cleanPath(QString::fromStdString(folder))));
+        Ptv::Core::FileDoor::Folder made;
+        std::string reason;
+        m_folderMade = made.make(m_folder, m_madeFolder, reason);
     }
     SaveLeftovers(const SaveLeftovers&) = delete;
     SaveLeftovers& operator=(const SaveLeftovers&) = delete;
@@ -102,26 +103,21 @@ public:
         std::string reason;
         if (m_working.isOpen())
             Ptv::Core::FileTree::remove(m_working, m_workingFolder, reason);
-        if (m_kept || m_madeFolder.empty())
-            return;
-        // Never held (the save ended before its working folder was made):
-        // held now, through no link.
-        if (!m_made.isOpen())
-            holdMadeFolder();
-        if (m_made.isOpen())
-            Ptv::Core::FileTree::remove(m_made, m_madeFolder, reason);
+        if (!m_kept)
+            Ptv::Core::FileDoor::removeMadeFolders(m_folder, m_madeFolder);
     }
 
-    /// The working folder, just made: from now on the folders are held, and
-    /// what is removed at the end is removed in them, whatever is put at
-    /// their names meanwhile (another folder, a link).
+    /// Whether the target's folder is there, made where it was missing.
+    bool folderMade() const { return m_folderMade; }
+    /// The working folder, just made: from now on it is held, and removed
+    /// at the end in the folder made, whatever is put at its name meanwhile
+    /// (another folder, a link).
     void setWorkingFolder(const std::string& folder)
     {
         m_workingFolder =
             Ptv::Core::FileTree::resolveThroughExisting(Ptv::Core::FileDoorQt::encodedPath(QString::fromStdString(folder)));
         std::string reason;
         m_working.open(m_workingFolder, reason);
-        holdMadeFolder();
     }
     /// Whether the working folder's path still names the folder the save
     /// made (not another one a link put in its place).
@@ -130,24 +126,11 @@ public:
     void keep() { m_kept = true; }
 
 private:
-    void holdMadeFolder()
-    {
-        if (m_madeFolder.empty())
-            return;
-        m_madeFolder = Ptv::Core::FileTree::resolveThroughExisting(m_madeFolder);
-        std::string reason;
-        m_made.open(m_madeFolder, reason);
-    }
-    static bool entryExists(const QString& path)
-    {
-        const QFileInfo entry(path);
-        return entry.exists() || entry.isSymLink();
-    }
-
-    std::string m_workingFolder;
+    std::string m_folder;
     std::string m_madeFolder;
+    bool m_folderMade = false;
+    std::string m_workingFolder;
     Ptv::Core::FileDoor::Folder m_working;
-    Ptv::Core::FileDoor::Folder m_made;
     bool m_kept = false;
 };
 
@@ -176,7 +159,7 @@ bool MDLModuleSaver::save(const std::shared_ptr<MDLModule>& module, const std::s
         return false;
     // Whatever step fails, nothing of the save stays beside the target.
     SaveLeftovers leftovers(path);
-    const std::string tempFile = makeTemporaryFilePath(path);
+    const std::string tempFile = leftovers.folderMade() ? makeTemporaryFilePath(path) : std::string();
     if (tempFile.empty()) {
         log("Fail to generate temporary directory: " + path, 1);
         return false;
@@ -312,7 +295,8 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
     // its target. A failure before the replacing removes what this
     // transfer wrote and leaves the target folder as it was.
     std::vector<std::pair<Ptv::Core::OutputFile, QString>> staged; // staged file, target
-    QStringList madeFolders;
+    // For each file's folder, the outermost folder made for it (empty: none).
+    std::vector<std::pair<std::string, std::string>> madeFolders;
     std::string why;
     for (const QString& relative : files) {
         const QString destination = QDir::cleanPath(QDir(targetFolder).filePath(relative));
@@ -325,15 +309,18 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
             why = "'" + destination.toStdString() + "' is not a file";
             break;
         }
-        // Kept before they are made, outermost first: a failure halfway
-        // takes back the ones it made.
-        const QString folder = QFileInfo(destination).absolutePath();
-        const QStringList missing = Ptv::Core::FolderPath::missing(folder);
-        for (auto made = missing.crbegin(); made != missing.crend(); ++made)
-            madeFolders << *made;
-        QString reason;
-        if (!Ptv::Core::FolderPath::make(folder, &reason)) { // file door: module-saver-folders
-            why = reason.toStdString();
+        // Made through no link below the folders that were there, each
+        // noted where it is made: a failure takes back the ones this
+        // transfer made, not one another process made at their names.
+        const std::string folder = Ptv::Core::FileTree::resolveThroughExisting(
+            Ptv::Core::FileDoorQt::encodedPath(QFileInfo(destination).absolutePath()));
+        Ptv::Core::FileDoor::Folder held;
+        std::string made;
+        std::string reason;
+        const bool madeAll = held.make(folder, made, reason);
+        madeFolders.emplace_back(folder, made);
+        if (!madeAll) {
+            why = reason;
             break;
         }
         Ptv::Core::OutputFile part;
@@ -359,7 +346,7 @@ bool MDLModuleSaver::transferTemporaryFolder(const std::string& tempFile, const 
     // replacement leaves the files replaced before it).
     if (!result) {
         for (auto folder = madeFolders.crbegin(); folder != madeFolders.crend(); ++folder)
-            QDir().rmdir(*folder); // file door: module-saver-folders
+            Ptv::Core::FileDoor::removeMadeFolders(folder->first, folder->second);
     }
     std::string removeReason;
     Ptv::Core::FileTree::remove(working, workingPath, removeReason);

@@ -72,7 +72,9 @@ public:
     /// export, an unreadable, malformed or unwritable working copy, or a
     /// failed transfer. The working folder goes however the save ends (also
     /// when a pass throws); a failed save also removes the folders it made
-    /// for the target, and the previous target stays as it was.
+    /// for the target, those it leaves empty (what another process put into
+    /// one meanwhile stays, and so does a folder it made at one of their
+    /// names), and the previous target stays as it was.
     bool save(const std::shared_ptr<MDLModule>& module, const std::string& path);
     /// Runs both pass lists over the working copy at `workingFile` and
     /// writes the result back; false when it cannot be read, has a

@@ -2,7 +2,6 @@
 // ImportExport.h).
 
 #include "core/FileDoor.h"
-#include "core/FileTree.h"
 #include "core/InputFile.h"
 #include "platform/MdlResourceReferences.h"
 #include "platform/rsdk/ImportExport.h"
@@ -263,12 +262,13 @@ bool readModuleSource(const std::string& fileName, std::string& text)
 
 using Ptv::Core::FileDoor::Folder;
 
-/// What an export made that was not there before (files, and the
-/// outermost of the folders it made, with what it wrote into them), below
-/// the folder it exports into, held from the export's start: removed again
-/// there when the export fails, so that a failed export adds nothing, and
-/// takes nothing of what stands at the folder's name if it was exchanged
-/// meanwhile.
+/// What an export made that was not there before (files it put where
+/// nothing was, and the folders it made, each noted where it was made),
+/// below the folder it exports into, held from the export's start: removed
+/// again there when the export fails (a folder only once empty), so that a
+/// failed export adds nothing, takes nothing another process put there
+/// meanwhile, and nothing of what stands at the folder's name if it was
+/// exchanged.
 class ExportLeftovers
 {
 public:
@@ -287,13 +287,17 @@ public:
         for (auto file = m_files.rbegin(); file != m_files.rend(); ++file)
             Ptv::Core::FileDoor::removeFileBelow(m_folder, m_shown, *file, reason);
         for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder)
-            Ptv::Core::FileTree::remove(m_folder, m_shown, *folder, reason);
+            Ptv::Core::FileDoor::removeMadeFoldersBelow(m_folder, folder->first, folder->second);
     }
     /// The export went through: what it made stays.
     void keep() { m_kept = true; }
     /// The paths below the folder.
     void addFile(std::string relative) { m_files.push_back(std::move(relative)); }
-    void addFolder(std::string relative) { m_folders.push_back(std::move(relative)); }
+    /// The outermost folder made for the folder `relative`.
+    void addFolder(std::string relative, std::string made)
+    {
+        m_folders.emplace_back(std::move(relative), std::move(made));
+    }
     const Folder& folder() const { return m_folder; }
     const std::string& shown() const { return m_shown; }
 
@@ -301,7 +305,7 @@ private:
     const Folder& m_folder;
     const std::string m_shown;
     std::vector<std::string> m_files;
-    std::vector<std::string> m_folders;
+    std::vector<std::pair<std::string, std::string>> m_folders;
     bool m_kept = false;
 };
 
@@ -345,7 +349,7 @@ bool makeExportFolder(const std::filesystem::path& relative, ExportLeftovers& ma
     const bool madeAll =
         Ptv::Core::FileDoor::makeFoldersBelow(made.folder(), made.shown(), relative.string(), outermost, reason);
     if (!outermost.empty())
-        made.addFolder(outermost);
+        made.addFolder(relative.string(), outermost);
     return madeAll;
 }
 
@@ -391,10 +395,22 @@ bool exportResources(const std::string& source, const std::string& moduleFile, E
             continue;
         if (!makeExportFolder(place.parent_path(), made, reason))
             return false;
-        if (Ptv::Core::FileDoor::kindBelow(made.folder(), to) == Ptv::Core::FileDoor::Kind::Missing)
-            made.addFile(to);
-        // Replaced whole, never through a FIFO or a device at the target,
-        // into the folder held through no link.
+        // Where nothing is, put only where nothing appears meanwhile, and
+        // then the export's own; else replaced whole (a file another
+        // process put there meanwhile too), never through a FIFO or a
+        // device at the target. Into the folder held through no link.
+        const auto missing = [&made, &to] {
+            return Ptv::Core::FileDoor::kindBelow(made.folder(), to) == Ptv::Core::FileDoor::Kind::Missing;
+        };
+        if (missing()) {
+            if (Ptv::Core::FileDoor::copyFileBelow(from.string(), made.folder(), made.shown(), to,
+                                                   Ptv::Core::FileDoor::Existing::Keep, reason)) {
+                made.addFile(to);
+                continue;
+            }
+            if (missing())
+                return false;
+        }
         if (!Ptv::Core::FileDoor::copyFileBelow(from.string(), made.folder(), made.shown(), to,
                                                 Ptv::Core::FileDoor::Existing::Replace, reason))
             return false;

@@ -1545,6 +1545,8 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         {"makeFoldersBelow", {"export", "export with its folder exchanged for a link", "export taken back with its folder exchanged for a link"}},
         {"readFileBelow", {"export"}},
         {"removeMadeFolders", {"folders made and taken back"}},
+        // What removeMadeFolders takes back through, below the folder it holds.
+        {"removeMadeFoldersBelow", {"folders made and taken back"}},
         {"kindBelow", {"export"}},
         {"identityBelow", {"export"}},
         {"namesBelow", {"export"}},

@@ -234,6 +234,62 @@ TEST_F(StandInSaverTest, AFailedExportTakesBackOnlyWhatItMadeInItsFolder)
               QStringList()) << "what the export made stayed in its folder";
 }
 
+// A file another process puts into a folder a failing export made, while
+// the export copies a resource there (at the resource's own name or at
+// another), stays: the export takes back only the files it put where
+// nothing was and the folders it made, once empty.
+TEST_F(StandInSaverTest, AFailedExportLeavesWhatAnotherPutIntoWhatItMade)
+{
+    const rsdk::Handle<rsdk::IExport_api> api(
+        static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
+    ASSERT_TRUE(api);
+    m_folder.write("race/tex/a.png", std::string(64 * 1024, 'P'));
+    ASSERT_TRUE(importModule("race/m.mdl", "mdl 1.7;\nimport ::tex::*;\n"
+                                           "export float f(texture_2d t = texture_2d(\"tex/a.png\")) = 0.0;\n"))
+        << ::testing::PrintToString(m_sink->texts());
+    m_transaction->commit();
+    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    for (const QString name : {QString("a.png"), QString("mine.png")}) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir folder;
+        const QDir target(folder.path());
+        ASSERT_TRUE(target.mkpath("out"));
+        const QString theirs = target.filePath("out/tex/" + name);
+        // The other process writes its file as the copy opens the texture,
+        // into the folder the export made for it.
+        bool put = false;
+        TestSupport::OpenPause pause;
+        std::string why;
+        if (!pause.start(m_folder.filePath("race/tex/a.png"),
+                         [&] {
+                             if (!put)
+                                 SaverTest::writeFile(theirs, "theirs");
+                             put = true;
+                             return true;
+                         },
+                         why))
+            GTEST_SKIP() << why;
+        const rsdk::Handle<const rsdk::IString> uri(
+            api->convert_filename_to_uri(target.filePath("out/m.mdl").toStdString().c_str()));
+        auto list = create<rsdk::IDynamic_array>("String[1]");
+        list->set_element(0, text("mdl::race::m").get());
+        rsdk::Handle<const rsdk::IExport_result> result;
+        {
+            // The texture's copy is cut short.
+            const TestSupport::FileSizeLimit limit(16 * 1024);
+            result = rsdk::Handle<const rsdk::IExport_result>(
+                api->export_elements(m_transaction.get(), uri->get_c_str(), list.get(), nullptr));
+        }
+        ASSERT_TRUE(put);
+        EXPECT_TRUE(result && result->get_error_number() == 4);
+        EXPECT_EQ(SaverTest::readAll(theirs), "theirs");
+        EXPECT_EQ(QDir(target.filePath("out/tex")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{name});
+        EXPECT_EQ(QDir(target.filePath("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"tex"});
+    }
+}
+
 // A resource path that stays inside the module's folder is carried however
 // it is spelled: the file is copied to where the path leads, and the
 // folders the path passes through are made beside the exported module, so

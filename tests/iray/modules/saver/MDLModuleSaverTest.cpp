@@ -12,15 +12,20 @@
 #include "iray/modules/saver/ModuleTextFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <thread>
 #include <stdexcept>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -37,6 +42,8 @@ using namespace Ptv::IRay;
 using SaverTest::readAll;
 using SaverTest::writeFile;
 using Lines = std::vector<std::string>;
+
+extern char** environ;
 
 namespace {
 
@@ -934,4 +941,212 @@ TEST_F(MDLModuleSaverTest, AFolderPutAtTheWorkingFoldersNameKeepsItsFiles)
     ASSERT_TRUE(swapped) << "the working folder was not exchanged";
     EXPECT_EQ(readAll(out("out/.temp/keep.txt")), "kept");
     EXPECT_EQ(readAll(out("out/m.mdl")).empty(), false);
+}
+
+namespace {
+
+/// The folder (below the target's) that another process makes while a save
+/// runs, in a save struck by the door's fault shim, with a file in it when
+/// `raceFile` is set; `raceMarker` is written when that process made the
+/// folder itself (it was not there).
+std::string raceFolder;
+std::string raceMarker;
+bool raceFile = false;
+
+/// The other process's making, called by the shim right before the step
+/// struck; its own calls are not counted.
+void rivalMakesItsFolder()
+{
+    const auto quiet = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_DEFAULT, "kestrune_fault_quiet"));
+    if (quiet)
+        quiet(1);
+    QDir().mkpath(QFileInfo(QString::fromStdString(raceFolder)).path());
+    if (::mkdir(raceFolder.c_str(), 0777) == 0)
+        std::ofstream(raceMarker, std::ios::binary) << "made";
+    if (raceFile)
+        std::ofstream(raceFolder + "/keep.txt", std::ios::binary) << "theirs";
+    if (quiet)
+        quiet(0);
+}
+
+/// Every entry below the folder, relative, in order, a folder with a "/".
+std::string treeOf(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries << QDir(folder).relativeFilePath(it.filePath()) + (it.fileInfo().isDir() ? "/" : "");
+    }
+    entries.sort();
+    return entries.join(' ').toStdString();
+}
+
+} // namespace
+
+// Another process makes a folder at the name of one a failing save makes
+// for its target (the target's own folders, a resource's folder in it), or
+// puts its files into one the save made, at any step of the save: the save
+// takes back only the folders it made and left empty, and that process's
+// folder stays with what it holds. Each step is struck in a process of its
+// own (this test run again), the door's fault shim preloaded, the other
+// process's making done by the shim's rival call right before that step.
+TEST_F(MDLModuleSaverTest, AFolderMadeAtANameTheSaveMakesKeepsWhatItHolds)
+{
+    if (const char* target = std::getenv("KESTRUNE_SAVE_RACE_TARGET")) {
+        // The struck save.
+        raceFolder = std::getenv("KESTRUNE_SAVE_RACE_FOLDER");
+        raceMarker = std::getenv("KESTRUNE_SAVE_RACE_MARKER");
+        raceFile = std::getenv("KESTRUNE_SAVE_RACE_FILE") != nullptr;
+        if (const auto setRival =
+                reinterpret_cast<void (*)(void (*)())>(::dlsym(RTLD_DEFAULT, "kestrune_fault_set_rival")))
+            setRival(&rivalMakesItsFolder);
+        const std::string failing = std::getenv("KESTRUNE_SAVE_RACE_FAILING");
+        if (failing == "copy") {
+            // The export's copy of its texture is cut short.
+            m_folder.write("big/tex/a.png", std::string(64 * 1024, 'P'));
+            const auto big = importModule("big/m.mdl", SavedModuleSource);
+            ASSERT_TRUE(big);
+            const TestSupport::FileSizeLimit limit(16 * 1024);
+            EXPECT_FALSE(MDLModuleSaver(&context(), false).save(big, target));
+        } else if (failing == "transfer") {
+            // The transfer meets a folder where a texture goes, once the
+            // light profiles' folder is made.
+            const auto lit = litModule();
+            ASSERT_TRUE(lit);
+            EXPECT_FALSE(MDLModuleSaver(&context(), false).save(lit, target));
+        } else {
+            // The export fails: the built-ins have no source text.
+            EXPECT_FALSE(MDLModuleSaver(&context(), false).save(modules()->getBuiltinsModule(), target));
+        }
+        return;
+    }
+#ifndef KESTRUNE_DOOR_FAULT_SHIM
+    GTEST_SKIP() << "built without the door's fault shim";
+#else
+    struct Case
+    {
+        const char* name;
+        const char* failing;
+        const char* target;
+        const char* there; // a folder there before the save ("": none)
+        const char* folder; // what the other process makes
+        bool file;
+        const char* watched; // the folder whose calls are steps
+    };
+    const std::vector<Case> cases = {
+        {"the target's folders, the export failing", "export", "new/sub/m.mdl", "", "new/theirs", true, ""},
+        {"the target's folders, the export's copy failing", "copy", "new/sub/m.mdl", "", "new/theirs", true, ""},
+        {"the resources' folder, the export's copy failing", "copy", "new/sub/m.mdl", "", "new/sub/m", false, ""},
+        {"the profiles' folder, the transfer failing", "transfer", "kept/m.mdl", "kept/m/t.png", "kept/lp", false,
+         "kept/lp"},
+    };
+    // Each case in a folder of its own, all of them struck at one step at
+    // once.
+    const auto in = [this](std::size_t c, const QString& relative) {
+        return QDir(out(QString::number(c))).filePath(relative);
+    };
+    // Written when the other process made its folder itself, outside the
+    // case's folder.
+    const auto marker = [this](std::size_t c) { return out(QString::number(c) + ".made"); };
+    const QString self = QFileInfo("/proc/self/exe").symLinkTarget();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    // Starts the case's save in a process of its own, struck at the step
+    // (0: none, its steps written down).
+    const auto start = [&](std::size_t c, long at) {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind("GTEST_", 0) != 0 && text.rfind("KESTRUNE_", 0) != 0 && text.rfind("LD_PRELOAD=", 0) != 0
+                && text.rfind("ASAN_OPTIONS=", 0) != 0)
+                environment.push_back(text);
+        }
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string())
+                              + "verify_asan_link_order=0");
+        environment.push_back(std::string("LD_PRELOAD=") + KESTRUNE_DOOR_FAULT_SHIM);
+        environment.push_back("KESTRUNE_FAULT_FOLDER=" + QDir::cleanPath(in(c, cases[c].watched)).toStdString());
+        environment.push_back("KESTRUNE_SAVE_RACE_TARGET=" + in(c, cases[c].target).toStdString());
+        environment.push_back("KESTRUNE_SAVE_RACE_FOLDER=" + in(c, cases[c].folder).toStdString());
+        environment.push_back("KESTRUNE_SAVE_RACE_MARKER=" + marker(c).toStdString());
+        if (cases[c].file)
+            environment.push_back("KESTRUNE_SAVE_RACE_FILE=1");
+        environment.push_back(std::string("KESTRUNE_SAVE_RACE_FAILING=") + cases[c].failing);
+        if (at > 0) {
+            environment.push_back("KESTRUNE_FAULT_STRIKE=rival");
+            environment.push_back("KESTRUNE_FAULT_AT=" + std::to_string(at));
+        } else {
+            environment.push_back("KESTRUNE_FAULT_STEPS=" + in(c, ".steps").toStdString());
+        }
+        std::vector<char*> envp;
+        for (std::string& text : environment)
+            envp.push_back(text.data());
+        envp.push_back(nullptr);
+        std::string program = self.toStdString();
+        std::string filter = test;
+        char* argv[] = {program.data(), filter.data(), nullptr};
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 1);
+            ::execve(argv[0], argv, envp.data());
+            ::_exit(127);
+        }
+        return child;
+    };
+    const auto ended = [](pid_t child) {
+        int status = -1;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    // The case's folder holds only what was there before.
+    const auto clear = [&](std::size_t c) {
+        return QDir(in(c, "")).removeRecursively() && QDir().mkpath(in(c, cases[c].there));
+    };
+    std::vector<std::string> before(cases.size());
+    std::vector<std::string> theirs(cases.size());
+    std::vector<long> steps(cases.size());
+    std::vector<pid_t> children(cases.size());
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        // What is there once the other process made its folder, before the
+        // save or after it.
+        ASSERT_TRUE(clear(c));
+        before[c] = treeOf(in(c, ""));
+        ASSERT_TRUE(QDir().mkpath(in(c, cases[c].folder)));
+        if (cases[c].file)
+            writeFile(in(c, cases[c].folder) + "/keep.txt", "theirs");
+        theirs[c] = treeOf(in(c, ""));
+        ASSERT_TRUE(clear(c));
+        children[c] = start(c, 0);
+    }
+    long most = 0;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        ASSERT_TRUE(ended(children[c]));
+        std::ifstream counted(in(c, ".steps").toStdString());
+        for (std::string line; std::getline(counted, line);)
+            ++steps[c];
+        ASSERT_GT(steps[c], 0);
+        most = std::max(most, steps[c]);
+        ASSERT_TRUE(QFile::remove(in(c, ".steps")));
+        EXPECT_EQ(treeOf(in(c, "")), before[c]);
+    }
+    for (long at = 1; at <= most; ++at) {
+        for (std::size_t c = 0; c < cases.size(); ++c)
+            children[c] = at <= steps[c] ? start(c, at) : 0;
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            if (children[c] == 0)
+                continue;
+            SCOPED_TRACE(std::string(cases[c].name) + ", struck at step " + std::to_string(at) + " of "
+                         + std::to_string(steps[c]));
+            EXPECT_TRUE(ended(children[c]));
+            // A folder the other process only found (the save's) goes
+            // with the save unless it holds that process's file.
+            EXPECT_EQ(treeOf(in(c, "")), cases[c].file || QFile::exists(marker(c)) ? theirs[c] : before[c]);
+            QFile::remove(marker(c));
+            EXPECT_TRUE(clear(c));
+        }
+    }
+#endif
 }
