@@ -96,6 +96,41 @@ bool isAnyFolderBeingMade(int parent)
     }
     return making;
 }
+
+/// Removes the run folder at the path, its lock file last: everything else
+/// in it first, the lock file only once all of that is gone, then the
+/// folder. A run killed at any point of it, or whose removals fail, leaves
+/// what a later sweep takes: the folder with its lock file (nobody holds
+/// its lock once the run ended), or an empty folder; never content without
+/// a lock file, which no sweep can tell from a folder being made.
+bool removeRunFolder(const QString& path)
+{
+    const int folder = ::open(FileDoorQt::encodedPath(path).c_str(), // file door: run-folder-removal
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return errno == ENOENT;
+    std::vector<std::string> names;
+    bool emptied = namesIn(folder, names);
+    for (const std::string& name : names) {
+        if (name == runLockName)
+            continue;
+        struct stat entry {};
+        if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            emptied = emptied && errno == ENOENT;
+            continue;
+        }
+        // Links inside are removed, not followed.
+        if (S_ISDIR(entry.st_mode))
+            emptied = System::removeDirectoryRecursively( // file door: run-folder-by-path
+                          QDir(path).filePath(FileDoorQt::decodedPath(name)))
+                && emptied;
+        else if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) // file door: run-folder-removal
+            emptied = false;
+    }
+    const bool unlocked = emptied && (::unlinkat(folder, runLockName, 0) == 0 || errno == ENOENT); // file door: run-folder-removal
+    ::close(folder);
+    return unlocked && System::removeDirectoryRecursively(path); // file door: run-folder-by-path
+}
 #endif
 
 } // namespace
@@ -245,8 +280,15 @@ TempFiles::TempFiles(const QString& applicationTempDir)
 
 TempFiles::~TempFiles()
 {
-    if (!defaultDir.isEmpty() && currentDir == defaultDir)
+    if (!defaultDir.isEmpty() && currentDir == defaultDir) {
+#ifdef Q_OS_UNIX
+        // Its lock file last, while its lock is still held.
+        Log::info(category, QStringLiteral("Delete directory '%1'").arg(defaultDir));
+        Log::info(category, removeRunFolder(defaultDir) ? QStringLiteral("   Done.") : QStringLiteral("   Failed."));
+#else
         deleteDirectory(defaultDir);
+#endif
+    }
     runLock.reset();
 }
 
@@ -296,10 +338,9 @@ void TempFiles::removeEndedRunDirs(const QString& applicationDir, bool sweepCutS
         // name).
         const std::unique_ptr<FileLock> ended = same ? FileLock::takeAbandoned(folder, runLockName, ::getuid()) : nullptr;
         if (ended || (same && noneBeingMade && isMakingCutShort(folder))) {
-            // Removed while the lock is held; links inside are removed, not
-            // followed.
+            // Removed while the lock is held.
             const QString path = QDir(applicationDir).filePath(name);
-            if (System::removeDirectoryRecursively(path)) // file door: ended-run-folder
+            if (removeRunFolder(path))
                 Log::info(category, QStringLiteral("Removed the temporary folder '%1' of a run that ended").arg(path));
         }
         ::close(folder);
