@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace ProgramCommand {
 
 QString OutputLock::lockFilePath(const QString& outputPath)
@@ -22,6 +24,19 @@ namespace {
 
 /// The descriptors a run needs besides its locks.
 constexpr std::size_t otherDescriptors = 256;
+
+/// Why the output folder's lock is not the one where the folder was made:
+/// the folder moved or was replaced, or, where the look failed with the
+/// error (a failing disk, no descriptor left), that it could not be looked
+/// at, which tells nothing of a move.
+QString notWhereMade(const QString& folder, int error)
+{
+    const QString cannotLook = Ptv::Core::FileDoorQt::lookFailure(error);
+    return cannotLook.isEmpty()
+        ? QStringLiteral("Output folder %1 was moved or replaced while it was being locked; it is left untouched").arg(folder)
+        : QStringLiteral("Output folder %1 cannot be looked at while it is being locked: %2; it is left untouched")
+              .arg(folder, cannotLook);
+}
 
 } // namespace
 
@@ -44,13 +59,21 @@ bool OutputLock::lockedWhereMade()
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     Ptv::Core::FileDoor::FileIdentity standing;
-    if (m_lock && m_lock->heldFile(device, inode)
-        && Ptv::Core::FileDoor::identityBelow(folder, Ptv::Core::FileDoorQt::encodedPath(m_lockName), standing)
+    // The error of the look that failed, if one did.
+    int error = 0;
+    const auto looked = [&error](const auto& look) {
+        errno = 0;
+        const bool found = look();
+        error = found ? 0 : errno;
+        return found;
+    };
+    if (m_lock && looked([&] { return m_lock->heldFile(device, inode); }) && looked([&] {
+            return Ptv::Core::FileDoor::identityBelow(folder, Ptv::Core::FileDoorQt::encodedPath(m_lockName), standing);
+        })
         && standing.device == device && standing.inode == inode
-        && folder.standsAt(Ptv::Core::FileDoorQt::encodedPath(m_folderPath)))
+        && looked([&] { return folder.standsAt(Ptv::Core::FileDoorQt::encodedPath(m_folderPath)); }))
         return true;
-    m_error = QStringLiteral("Output folder %1 was moved or replaced while it was being locked; it is left untouched")
-                  .arg(m_folderPath);
+    m_error = notWhereMade(m_folderPath, error);
     m_lock.reset();
     return false;
 }
@@ -139,13 +162,13 @@ std::unique_ptr<OutputLock> OutputLock::ofExportFolder(const QString& folder, co
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     Ptv::Core::FileDoor::FileIdentity standing;
-    if (!held[1]->heldFile(device, inode)
-        || !Ptv::Core::FileDoor::identityOf(Ptv::Core::FileDoorQt::encodedPath(ExportFolder::lockFilePathOf(resolved)),
-                                            standing)
-        || standing.device != device || standing.inode != inode || ExportFolder::resolvedPath(folder) != resolved) {
-        lock->m_error = QStringLiteral("Output folder %1 was moved or replaced while it was being locked; it is left "
-                                       "untouched")
-                            .arg(folder);
+    errno = 0;
+    const bool found = held[1]->heldFile(device, inode)
+        && Ptv::Core::FileDoor::identityOf(Ptv::Core::FileDoorQt::encodedPath(ExportFolder::lockFilePathOf(resolved)),
+                                           standing);
+    const int error = found ? 0 : errno;
+    if (!found || standing.device != device || standing.inode != inode || ExportFolder::resolvedPath(folder) != resolved) {
+        lock->m_error = notWhereMade(folder, error);
         lock->m_lock.reset();
         return lock;
     }

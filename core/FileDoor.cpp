@@ -55,6 +55,11 @@ bool doorReadLink(const std::string& link, std::string& target)
 
 } // namespace
 
+std::string lookFailure(int error)
+{
+    return error != 0 && error != ENOENT && error != ELOOP && error != ENOTDIR ? std::strerror(error) : std::string();
+}
+
 Kind kindOf(const std::string& path)
 {
     struct stat status {};
@@ -604,12 +609,19 @@ bool readFileBelow(const Folder& folder, const std::string& shown, const std::st
         return false;
     const std::string path = shown + "/" + relative;
     const int at = folder.isOpen() ? folderOfEntryBelow(folder.descriptor(), parts, false) : -1;
+    int error = folder.isOpen() && at < 0 ? errno : 0;
     struct stat status {};
-    // The file itself: a link at its name is none.
-    if (at < 0 || ::fstatat(at, parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+    // The file itself: a link at its name is none. A look that failed (a
+    // failing disk, no descriptor left) says so.
+    if (at >= 0 && ::fstatat(at, parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        error = errno;
+    if (at < 0 || error != 0 || !S_ISREG(status.st_mode)) {
         if (at >= 0)
             ::close(at);
-        reason = FileDoorPaths::quoted(path) + " is not a regular file";
+        const std::string cannotLook = lookFailure(error);
+        reason = cannotLook.empty() ? FileDoorPaths::quoted(path) + " is not a regular file"
+                                    : "cannot look at " + FileDoorPaths::quoted(path) + ": " + cannotLook;
+        errno = error;
         return false;
     }
     InputFile in;

@@ -38,6 +38,13 @@ namespace Ptv::Core::FileDoor {
 /// What a path names, links resolved.
 enum class Kind { Missing, Regular, Folder, Other };
 
+/// The system's reason where a look at a file or folder failed with the
+/// error (a failing disk, no descriptor or memory left); empty where the
+/// error only tells what stands there (nothing, a link, a file on the way)
+/// or is none. A look that failed says nothing of what is there: neither
+/// that it moved, was replaced or is missing.
+std::string lookFailure(int error);
+
 /// What the path names, links followed; `Missing` also for a link to
 /// nothing and a path that cannot be examined.
 Kind kindOf(const std::string& path);

@@ -185,6 +185,11 @@ QString readFailureOf(const QIODevice* device)
     return read && read->failed() ? read->errorString() : QString();
 }
 
+QString lookFailure(int error)
+{
+    return QString::fromLocal8Bit(FileDoor::lookFailure(error));
+}
+
 FileDoor::Kind kindOf(const QString& path)
 {
     return FileDoor::kindOf(encodedPath(path));

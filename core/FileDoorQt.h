@@ -29,6 +29,9 @@ QString fileNameOf(const QIODevice* device);
 /// reader that stopped on what it read says why itself).
 QString readFailureOf(const QIODevice* device);
 
+/// The system's reason where a look failed with the error, empty where it
+/// tells only what stands there (see FileDoor::lookFailure).
+QString lookFailure(int error);
 /// What the path names, links resolved.
 FileDoor::Kind kindOf(const QString& path);
 /// Whether a save may put a file at the path: what it names, links

@@ -1,5 +1,6 @@
 #include "core/JournalFile.h"
 
+#include "core/FileDoor.h"
 #include "core/FileDoorPaths.h"
 
 #include <cerrno>
@@ -104,8 +105,8 @@ JournalFile::JournalFile(int folderHeld, const std::string& path, std::string_vi
     m_inode = static_cast<unsigned long long>(status.st_ino);
     // Made through the path: the folder held must be the one the path
     // reached (not one put at its name since it was opened).
-    if (!isInPlace()) {
-        fail("its folder was replaced while it was made");
+    if (std::string cannotLook; !isInPlace(cannotLook)) {
+        fail(cannotLook.empty() ? "its folder was replaced while it was made" : "it cannot be looked at: " + cannotLook);
         return;
     }
     std::size_t done = 0;
@@ -131,7 +132,7 @@ JournalFile::~JournalFile()
         ::close(m_folder);
 }
 
-bool JournalFile::isInPlace() const
+bool JournalFile::isInPlace(std::string& cannotLook) const
 {
     const auto isMade = [this](const struct stat& standing) {
         return S_ISREG(standing.st_mode) && static_cast<unsigned long long>(standing.st_dev) == m_device
@@ -142,8 +143,14 @@ bool JournalFile::isInPlace() const
     // at its name would send it elsewhere.
     struct stat inFolder {};
     struct stat byPath {};
-    return ::fstatat(m_folder, m_name.c_str(), &inFolder, AT_SYMLINK_NOFOLLOW) == 0 && isMade(inFolder)
-           && ::lstat(m_path.c_str(), &byPath) == 0 && isMade(byPath);
+    cannotLook.clear();
+    const auto looked = [&cannotLook](int result) {
+        if (result != 0)
+            cannotLook = FileDoor::lookFailure(errno);
+        return result == 0;
+    };
+    return looked(::fstatat(m_folder, m_name.c_str(), &inFolder, AT_SYMLINK_NOFOLLOW)) && isMade(inFolder)
+           && looked(::lstat(m_path.c_str(), &byPath)) && isMade(byPath);
 }
 
 bool JournalFile::wasReplaced() const
@@ -159,7 +166,13 @@ bool JournalFile::append(std::string_view bytes, std::string& reason)
         reason = m_error.empty() ? "cannot write " + FileDoorPaths::quoted(m_path) + ": it is not open" : m_error;
         return false;
     }
-    if (m_replaced || !isInPlace()) {
+    if (std::string cannotLook; m_replaced || !isInPlace(cannotLook)) {
+        // A look that failed tells nothing of a replacement: the next
+        // append looks again.
+        if (!m_replaced && !cannotLook.empty()) {
+            reason = "cannot look at " + FileDoorPaths::quoted(m_path) + ": " + cannotLook + "; it is not written through";
+            return false;
+        }
         m_replaced = true;
         reason = FileDoorPaths::quoted(m_path) + " was replaced while it was written; it is not written through";
         return false;

@@ -47,8 +47,10 @@ public:
 
 private:
     /// Whether the path, looked at in the folder held open and through the
-    /// path itself, names the file made, itself.
-    bool isInPlace() const;
+    /// path itself, names the file made, itself; where it does not because
+    /// a look failed (a failing disk, no descriptor left), `cannotLook` is
+    /// the system's reason, else empty.
+    bool isInPlace(std::string& cannotLook) const;
 
     std::string m_path;
     std::string m_name;

@@ -55,13 +55,17 @@ bool namesIn(int folder, std::vector<std::string>& names)
             ::close(listed);
         return false;
     }
+    // A read that fails ends the listing as its end does: told apart by errno.
+    errno = 0;
     while (const dirent* entry = ::readdir(entries)) { // file door: run-folder-cut-short
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             names.push_back(name);
+        errno = 0;
     }
+    const bool whole = errno == 0;
     ::closedir(entries);
-    return true;
+    return whole;
 }
 
 /// Whether the run folder open at the descriptor holds no lock file and
@@ -97,6 +101,54 @@ bool isAnyFolderBeingMade(int parent)
         ::unlinkat(parent, claim.c_str(), 0); // file door: run-folder-claim-removal
     }
     return making;
+}
+
+/// Removes the run folder at the path, its lock file last: everything else
+/// in it first, the lock file only once all of that is gone, then the
+/// folder. A run killed at any point of it, or whose removals fail, leaves
+/// what a later sweep takes: the folder with its lock file (nobody holds
+/// its lock once the run ended), or an empty folder; never content without
+/// a lock file, which no sweep can tell from a folder being made. The
+/// folder is held from the start and removed where it is, links inside
+/// removed, not followed; with `expected` it must be that folder (the one a
+/// sweep looked at and locked), so that a folder put at the name since is
+/// left as it is.
+bool removeRunFolder(const QString& path, const struct stat* expected = nullptr)
+{
+    const std::string held = FileTree::resolveThroughExisting(FileDoorQt::encodedPath(path));
+    FileDoor::Folder folder;
+    std::string reason;
+    if (!folder.open(held, reason)) {
+        struct stat gone {};
+        return ::lstat(held.c_str(), &gone) != 0 && errno == ENOENT;
+    }
+    struct stat now {};
+    if (::fstat(folder.descriptor(), &now) != 0
+        || (expected && (now.st_dev != expected->st_dev || now.st_ino != expected->st_ino)))
+        return false;
+    // Listed through a descriptor that reads: the held folder's own one
+    // only finds its way.
+    std::vector<std::string> names;
+    const int listing = ::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); // file door: run-folder-removal
+    bool emptied = listing >= 0 && namesIn(listing, names);
+    if (listing >= 0)
+        ::close(listing);
+    for (const std::string& name : names) {
+        if (name == runLockName)
+            continue;
+        struct stat entry {};
+        if (::fstatat(folder.descriptor(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            emptied = emptied && errno == ENOENT;
+            continue;
+        }
+        if (S_ISDIR(entry.st_mode))
+            emptied = FileTree::remove(folder, held, name, reason) && emptied;
+        else if (::unlinkat(folder.descriptor(), name.c_str(), 0) != 0 && errno != ENOENT) // file door: run-folder-removal
+            emptied = false;
+    }
+    const bool unlocked =
+        emptied && (::unlinkat(folder.descriptor(), runLockName, 0) == 0 || errno == ENOENT); // file door: run-folder-removal
+    return unlocked && FileTree::remove(folder, held, reason);
 }
 #endif
 
@@ -247,8 +299,15 @@ TempFiles::TempFiles(const QString& applicationTempDir)
 
 TempFiles::~TempFiles()
 {
-    if (!defaultDir.isEmpty() && currentDir == defaultDir)
+    if (!defaultDir.isEmpty() && currentDir == defaultDir) {
+#ifdef Q_OS_UNIX
+        // Its lock file last, while its lock is still held.
+        Log::info(category, QStringLiteral("Delete directory '%1'").arg(defaultDir));
+        Log::info(category, removeRunFolder(defaultDir) ? QStringLiteral("   Done.") : QStringLiteral("   Failed."));
+#else
         deleteDirectory(defaultDir);
+#endif
+    }
     runLock.reset();
 }
 
@@ -299,17 +358,9 @@ void TempFiles::removeEndedRunDirs(const QString& applicationDir, bool sweepCutS
         const std::unique_ptr<FileLock> ended = same ? FileLock::takeAbandoned(folder, runLockName, ::getuid()) : nullptr;
         if (ended || (same && noneBeingMade && isMakingCutShort(folder))) {
             // Removed while the lock is held, in the folder looked at and
-            // locked: held again by its name only while that still names
-            // it, so that a folder put at the name since is left. Links
-            // inside are removed, not followed.
+            // locked: a folder put at its name since is left.
             const QString path = QDir(applicationDir).filePath(name);
-            const std::string held = FileTree::resolveThroughExisting(FileDoorQt::encodedPath(path));
-            FileDoor::Folder removed;
-            std::string reason;
-            struct stat now {};
-            if (removed.open(held, reason) && ::fstat(removed.descriptor(), &now) == 0
-                && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino
-                && FileTree::remove(removed, held, reason))
+            if (removeRunFolder(path, &opened))
                 Log::info(category, QStringLiteral("Removed the temporary folder '%1' of a run that ended").arg(path));
         }
         ::close(folder);

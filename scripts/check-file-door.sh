@@ -149,6 +149,7 @@ font-files|image/font/FontDatabase.cpp|folder listing|1|the font files lying dir
 watched-folder|mvxdatacontrol/graph/ResourceFileWatch.cpp|folder listing|1|the names lying directly in a watched resource'"'"'s folder, to see which files appeared; no folder is entered
 tree-at-a-path|core/System.cpp|path removal|1|removeDirectoryRecursively removes the tree at a path its caller names; every caller is marked here
 delete-directory|core/TempFiles.cpp|path removal|1|deleteDirectory removes the folder at the path its caller names
+run-folder-removal|core/TempFiles.cpp|open,link|3|a run folder held through the door while it is removed: listed through a descriptor of its own (O_DIRECTORY, O_NOFOLLOW), its files removed in it, its lock file last; no file content passes
 module-paths|module/ModulePaths.cpp|path removal|2|the module layer'"'"'s removal of a file and of a tree at a path its caller names
 mdl-files|iray/modules/MDLFiles.cpp|path removal|2|the renderer layer'"'"'s names for the module layer'"'"'s removals at a path its caller names (the texture pass of the module saver removes by them in its working folder)
 texture-pass|iray/modules/saver/PostProcessPasses.cpp|path removal|2|the module saver'"'"'s texture pass replaces and takes back textures in the saver'"'"'s own working folder by their paths (left by path: the pass is given the working file'"'"'s path, not the folder the saver holds)

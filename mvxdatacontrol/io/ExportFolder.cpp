@@ -30,15 +30,6 @@ namespace Ptv::MVXDataControl {
 
 namespace {
 
-/// The system's reason where a look at a file or folder failed (a failing
-/// disk, no descriptor left); empty where the error says only that nothing,
-/// a link or a file stands there (or there is none).
-QString lookFailure(int error)
-{
-    return error != 0 && error != ENOENT && error != ELOOP && error != ENOTDIR ? QString::fromLocal8Bit(std::strerror(error))
-                                                                                : QString();
-}
-
 // First line of a marker. A marker of the first version holds one name a
 // line as it is; the second writes each name through `encodedName`, so
 // that a name holding a newline is one name.
@@ -332,7 +323,21 @@ bool ExportFolder::lock(QString* error)
         // lock this thread holds on it is found whatever path it was taken
         // by (the names on the way may lead elsewhere since).
         Ptv::Core::FileDoor::FileIdentity standing;
+        // A look that failed (a failing disk, no descriptor left) is no
+        // lock file missing: waiting for a lock this thread may hold would
+        // be waiting for ever.
+        const auto cannotLook = [&](const QString& lockFile) {
+            const QString failure = Ptv::Core::FileDoorQt::lookFailure(errno);
+            if (!failure.isEmpty() && error)
+                *error = QStringLiteral("Export folder %1 cannot be looked at: its lock file %2 cannot be looked at: "
+                                        "%3; it is left untouched")
+                             .arg(m_path, lockFile, failure);
+            return !failure.isEmpty();
+        };
+        errno = 0;
         const bool stands = Ptv::Core::FileDoor::identityOf(encoded(path), standing);
+        if (!stands && cannotLook(path))
+            return false;
         HeldExportFolders& held = heldExportFolders();
         const std::lock_guard<std::mutex> guard(held.mutex);
         const auto holder = stands ? held.holders.find(HeldExportFolders::Key{standing.device, standing.inode})
@@ -365,8 +370,11 @@ bool ExportFolder::lock(QString* error)
             if (!other.lent || other.thread != std::this_thread::get_id() || other.name != name)
                 continue;
             Ptv::Core::FileDoor::FileIdentity lent;
-            const bool standsWhereLent = Ptv::Core::FileDoor::identityOf(encoded(other.path), lent)
-                                         && lent.device == key.first && lent.inode == key.second;
+            errno = 0;
+            const bool looked = Ptv::Core::FileDoor::identityOf(encoded(other.path), lent);
+            if (!looked && cannotLook(other.path))
+                return false;
+            const bool standsWhereLent = looked && lent.device == key.first && lent.inode == key.second;
             if (!standsWhereLent) {
                 if (error)
                     *error = QStringLiteral("Export folder %1 is not the folder locked for this run: it (or a folder "
@@ -500,7 +508,14 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             return fail(QStringLiteral("Export folder %1 exists and is not a folder").arg(m_path));
         if (!hold())
             return false;
-        m_hadMarker = readMarker(listed);
+        QString unreadable;
+        m_hadMarker = readMarker(listed, &unreadable);
+        // A marker that cannot be read (a failing disk, no descriptor
+        // left) is no folder without one.
+        if (!unreadable.isEmpty())
+            return fail(QStringLiteral("Export folder %1 cannot be looked at: its marker cannot be read: %2; the "
+                                       "folder is left untouched")
+                            .arg(m_path, unreadable));
         if (!m_hadMarker) {
             // An export killed while it wrote its first marker leaves only
             // its journal and the temporary of that marker: the folder is
@@ -575,7 +590,7 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
                 continue;
             errno = 0;
             const Kind kind = Ptv::Core::FileDoor::kindBelow(m_folder, encoded(file));
-            const QString cannotLook = kind == Kind::Other ? lookFailure(errno) : QString();
+            const QString cannotLook = kind == Kind::Other ? Ptv::Core::FileDoorQt::lookFailure(errno) : QString();
             if (kind != Kind::Missing) {
                 removeCreatedFolders();
                 if (!cannotLook.isEmpty())
@@ -1057,7 +1072,7 @@ bool ExportFolder::isSafeTarget(const QString& filePath, QString* why) const
     // left) is not one reached through a link: each says so.
     errno = 0;
     const QString resolved = Ptv::Core::PathNames::canonical(folder);
-    if (const QString cannotLook = resolved.isEmpty() ? lookFailure(errno) : QString(); !cannotLook.isEmpty())
+    if (const QString cannotLook = resolved.isEmpty() ? Ptv::Core::FileDoorQt::lookFailure(errno) : QString(); !cannotLook.isEmpty())
         return refuse(QStringLiteral("its folder cannot be looked at: %1").arg(cannotLook));
     if (resolved != folder)
         return refuse(QStringLiteral("the folder is reached through a symbolic link"));
@@ -1074,7 +1089,7 @@ bool ExportFolder::standsWhereHeld(QString* cannotLook) const
         return true;
     // The look failed (a failing disk, no descriptor left), or found
     // nothing there, a link or another folder.
-    *cannotLook = lookFailure(errno);
+    *cannotLook = Ptv::Core::FileDoorQt::lookFailure(errno);
     return false;
 }
 
@@ -1356,15 +1371,26 @@ bool ExportFolder::moveFile(const QString& from, const QString& to, QString* err
     return true;
 }
 
-bool ExportFolder::readMarker(QStringList& listed) const
+bool ExportFolder::readMarker(QStringList& listed, QString* unreadable) const
 {
     listed.clear();
     // The marker itself, in the folder held: a link at its name is none.
     std::string bytes;
     std::string reason;
     if (!Ptv::Core::FileDoor::readFileBelow(m_folder, encoded(m_path), encoded(markerFileName()), MaxExportMarkerBytes, bytes,
-                                            reason))
+                                            reason)) {
+        // Nothing, a link or anything but a file there is no marker; a
+        // file that cannot be read, or a name that cannot be looked at, is
+        // one unread.
+        errno = 0;
+        const Kind kind = Ptv::Core::FileDoor::kindBelow(m_folder, encoded(markerFileName()));
+        const QString cannotLook = kind == Kind::Other ? Ptv::Core::FileDoorQt::lookFailure(errno) : QString();
+        if (kind == Kind::Regular)
+            *unreadable = Ptv::Core::PathNames::text(reason);
+        else if (!cannotLook.isEmpty())
+            *unreadable = cannotLook;
         return false;
+    }
     // Read where it was read into: no second copy of a large file.
     const QByteArray text = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
     const int version = versionOf(text, firstExportMarkerSignature(), exportMarkerSignature());

@@ -242,8 +242,10 @@ private:
     /// Whether `from` is a regular file to copy; false with `error` set.
     static bool checkSource(const QString& from, QString* error);
     /// The relative paths the marker lists; false when there is no readable
-    /// marker of an export.
-    bool readMarker(QStringList& listed) const;
+    /// marker of an export, with `unreadable` the reason where a marker may
+    /// be there but cannot be read or looked at (a failing disk, no
+    /// descriptor left).
+    bool readMarker(QStringList& listed, QString* unreadable) const;
     /// Whether the folder held still stands at its path; where the look
     /// itself failed, `cannotLook` takes the system's reason.
     bool standsWhereHeld(QString* cannotLook) const;

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace Ptv::MVXDataControl {
 
@@ -185,8 +186,14 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
         const QString fileName = number == 1 ? name : QStringLiteral("%1_%2.7z").arg(stem, QString::number(number));
         const std::string relative = Ptv::Core::FileDoorQt::encodedPath(fileName);
         const QString target = m_archiveOutput + QLatin1Char('/') + fileName;
+        // A name that cannot be looked at (a failing disk, no descriptor
+        // left) is not taken: the copy, which replaces nothing, says why
+        // it fails there.
         const auto taken = [&] {
-            return Ptv::Core::FileDoor::kindBelow(m_archiveFolder, relative) != Ptv::Core::FileDoor::Kind::Missing;
+            errno = 0;
+            const Ptv::Core::FileDoor::Kind kind = Ptv::Core::FileDoor::kindBelow(m_archiveFolder, relative);
+            return kind != Ptv::Core::FileDoor::Kind::Missing
+                && (kind != Ptv::Core::FileDoor::Kind::Other || Ptv::Core::FileDoorQt::lookFailure(errno).isEmpty());
         };
         if (taken() && number < MaxArchiveNames)
             continue;
@@ -194,11 +201,20 @@ bool PackageExporter::buildArchive(const QString& workingFolder, const QList<Res
         if (Ptv::Core::FileDoor::copyFileBelow(Ptv::Core::FileDoorQt::encodedPath(workingArchive), m_archiveFolder,
                                                output, relative, Ptv::Core::FileDoor::Existing::Keep, reason)) {
             m_archivePlaced = true;
+            errno = 0;
             if (!m_archiveFolder.standsAt(output)) {
-                Ptv::Core::Log::error(kPackageExporterCategory,
-                                      QStringLiteral("Output folder %1 was moved or replaced while the export ran: the "
-                                                     "archive %2 is in the folder that stood there, not at that name")
-                                          .arg(m_archiveOutput, fileName));
+                // A look that failed (a failing disk, no descriptor left)
+                // tells nothing of a move.
+                const QString cannotLook = Ptv::Core::FileDoorQt::lookFailure(errno);
+                Ptv::Core::Log::error(
+                    kPackageExporterCategory,
+                    cannotLook.isEmpty()
+                        ? QStringLiteral("Output folder %1 was moved or replaced while the export ran: the archive %2 "
+                                         "is in the folder that stood there, not at that name")
+                              .arg(m_archiveOutput, fileName)
+                        : QStringLiteral("Output folder %1 cannot be looked at: %2; the archive %3 is in the folder "
+                                         "the export was begun in, which may no longer stand at that name")
+                              .arg(m_archiveOutput, cannotLook, fileName));
                 return false;
             }
             archivePath = target;

@@ -1493,8 +1493,12 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 // edits merging into shared.mvx and each kind of limit of open files; 15,
 // 40, 42, 75 and 85 names of NFD, of NFC and NFD beside, of a newline, of
 // spaces and a tiled set; 31 two edits merging into shared.mvx, 732 a stop
-// at a reading of x.mvx and a failing write of an export past its tenth.
-const std::vector<std::uint32_t> fixedSeeds{2, 3, 4, 6, 7, 10, 15, 31, 40, 42, 75, 85, 99, 119, 314, 438, 732, 831};
+// at a reading of x.mvx and a failing write of an export past its tenth;
+// 9000316, 9000414 and 9000476 archives killed, and the runs after them
+// killed or their removals failing while they swept the archives'
+// temporary folders.
+const std::vector<std::uint32_t> fixedSeeds{2,  3,  4,   6,   7,   10,  15,  31,      40,      42,     75,
+                                            85, 99, 119, 314, 438, 732, 831, 9000316, 9000414, 9000476};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.

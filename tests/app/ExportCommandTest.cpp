@@ -327,6 +327,118 @@ TEST_F(ExportCommand, ARunKilledWhileItMadeItsTemporaryFolderLeavesNothingForGoo
     }
 }
 
+// A run killed at any removal in the temporary folder, or whose removals
+// there fail from any one on, leaves nothing there for good: the folder of
+// a run that ended, which it sweeps, and its own at its end each lose
+// their lock file only once nothing else is in them, so that the next run
+// sweeps what is left as a folder whose lock nobody holds, or as an empty
+// one.
+TEST_F(ExportCommand, ARunStoppedWhileItRemovedARunFolderLeavesNothingForGood)
+{
+    const QStringList arguments{"export", "in/material.mvx", "--output-path", "out", "--build-archive"};
+    const QString application = path("tmp/Pentavo/kestrune");
+    // The fault at the removal named by its variable, and what else it sets.
+    struct Fault
+    {
+        const char* name;
+        QString atRemoval;
+        QList<QPair<QString, QString>> environment;
+    };
+    const Fault faults[] = {
+        {"killed", "KESTRUNE_KILL_AFTER", {}},
+        {"failing from then on", "KESTRUNE_FAIL_STEP", {{"KESTRUNE_FAIL_STEPS", "0"}, {"KESTRUNE_FAIL_ERRNO", "EIO"}}},
+    };
+    for (const Fault& fault : faults) {
+        bool ranToItsEnd = false;
+        for (int removal = 1; removal <= 60 && !ranToItsEnd; ++removal) {
+            SCOPED_TRACE(::testing::Message() << fault.name << " at removal " << removal);
+            ASSERT_TRUE(QDir(path("tmp")).removeRecursively());
+            // An ended run's folder of files and folders, its lock file
+            // among them.
+            for (const char* file : {"material.7z", "a", "b", "pkg_export0/material.mvx", "pkg_export0/d/e.png", "c"})
+                write(QStringLiteral("tmp/Pentavo/kestrune/run-ended0/%1").arg(QLatin1String(file)), "left");
+            write("tmp/Pentavo/kestrune/run-ended0/.run.lock", "");
+            QList<QPair<QString, QString>> environment{{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                                       {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                       {"KESTRUNE_KILL_FOLDER", QFileInfo(application).canonicalFilePath()},
+                                                       {"KESTRUNE_COUNT_CALL", "unlinkat"},
+                                                       {"TMPDIR", path("tmp")}};
+            environment.append(fault.environment);
+            environment.append({fault.atRemoval, QString::number(removal)});
+            const ProgramRun stopped = runKestruneWithEnvironment(arguments, dir.path(), environment);
+            ranToItsEnd = stopped.exitCode == 0 && !stopped.err.contains(QStringLiteral("Input/output error"));
+            const ProgramRun next = runKestruneWithEnvironment(arguments, dir.path(), {{"TMPDIR", path("tmp")}});
+            ASSERT_EQ(next.exitCode, 0) << ::testing::PrintToString(next);
+            EXPECT_EQ(QDir(application).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+                << "left in " << application.toStdString();
+        }
+        EXPECT_TRUE(ranToItsEnd) << fault.name;
+    }
+}
+
+// A look that fails (a failing disk) at an opening of a run in the output
+// folder or the folder holding it, or at a look at a file there, and at
+// every one after it, is said to be one that could not be made, with its
+// reason: the lock's look at its folder once it is taken, the archive's
+// once it is placed (the last opening there), the export's at its marker
+// and at its lock file. Nothing was moved, and no run says that anything
+// was, nor that the earlier export is none, nor waits for its own lock.
+TEST_F(ExportCommand, AFailedLookIsNotTakenForAMoveOrAnAbsence)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        QString failingFolder;
+        QString failing;
+        QStringList said;
+    };
+    const QStringList archive{"export", "in/material.mvx", "--output-path", "sub/out", "--build-archive"};
+    const QStringList folder{"export", "in/material.mvx", "--output-path", "sub/out"};
+    const QStringList archiveSaid{"cannot be looked at while it is being locked: Input/output error",
+                                  "cannot be looked at: Input/output error; the archive"};
+    const QStringList folderSaid{"its marker cannot be read", "its lock file"};
+    const Case cases[] = {
+        {"archive, openings", archive, "sub", "KESTRUNE_FAIL_READ", archiveSaid},
+        {"archive, looks", archive, "sub", "KESTRUNE_FAIL_LOOK", {archiveSaid.first()}},
+        {"folder, openings", folder, "sub/out", "KESTRUNE_FAIL_READ", {folderSaid.first()}},
+        {"folder, looks", folder, "sub/out", "KESTRUNE_FAIL_LOOK", folderSaid},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_TRUE(QDir(path("sub")).removeRecursively());
+        // An earlier export into the folder.
+        const ProgramRun earlier = run(folder);
+        ASSERT_EQ(earlier.exitCode, 0) << ::testing::PrintToString(earlier);
+        const QString failingFolder = QFileInfo(path(each.failingFolder)).canonicalFilePath();
+        QStringList said;
+        bool ranToItsEnd = false;
+        for (int number = 1; number <= 60 && !ranToItsEnd && said.size() < each.said.size(); ++number) {
+            SCOPED_TRACE(number);
+            const ProgramRun result =
+                runKestruneWithEnvironment(each.arguments, dir.path(),
+                                           {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                            {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                            {"KESTRUNE_FAIL_FOLDER", failingFolder},
+                                            {"KESTRUNE_COUNT_CALL", each.failing == "KESTRUNE_FAIL_READ" ? "openat" : ""},
+                                            {each.failing, QString::number(number)},
+                                            {each.failing + "S", "0"},
+                                            {"KESTRUNE_FAIL_ERRNO", "EIO"}});
+            ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1) << ::testing::PrintToString(result);
+            ranToItsEnd = result.exitCode == 0 && !result.err.contains(QStringLiteral("Input/output error"));
+            for (const char* claim : {"moved or replaced", "was replaced", "was not written by an export"})
+                EXPECT_FALSE(result.err.contains(QLatin1String(claim))) << ::testing::PrintToString(result);
+            for (const QString& look : each.said)
+                if (result.err.contains(look) && !said.contains(look))
+                    said.append(look);
+        }
+        std::sort(said.begin(), said.end());
+        QStringList wanted = each.said;
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(said, wanted);
+    }
+}
+
 // The archive's name holds the date to the second: an archive of that name
 // already there (one made within the same second) is kept, and the new one
 // takes the name with "_2" after the date.

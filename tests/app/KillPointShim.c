@@ -19,7 +19,7 @@
  *                         included) count, one call each
  *   KESTRUNE_FAIL_ERRNO   the error of the failing writes and steps:
  *                         ENOSPC (the default), EIO, EDQUOT, EFBIG, EMFILE,
- *                         ENFILE, ENOLCK or EINTR
+ *                         ENFILE, ENOMEM, ENOLCK or EINTR
  *   KESTRUNE_FAIL_STEP    N: the Nth change below that folder (a change as
  *                         KESTRUNE_KILL_AFTER counts them: a file created
  *                         or opened for writing, a rename, a link, a
@@ -38,6 +38,12 @@
  *                         read (read, pread, readv) of a descriptor opened
  *                         there; KESTRUNE_FAIL_READS tells how many fail from
  *                         the Nth on, as KESTRUNE_FAIL_WRITES does
+ *   KESTRUNE_FAIL_LOOK    N: the Nth look below the folder of failing
+ *                         calls fails before it is made, with the error of
+ *                         KESTRUNE_FAIL_ERRNO: a look at a path there (stat,
+ *                         lstat, fstatat, statx) or at a descriptor opened
+ *                         there (fstat); KESTRUNE_FAIL_LOOKS tells how many
+ *                         fail from the Nth on, as KESTRUNE_FAIL_WRITES does
  *   KESTRUNE_FAIL_LOCK    N: the Nth take of a lock (flock without LOCK_UN)
  *                         of a file below that folder fails with the error
  *                         of KESTRUNE_FAIL_ERRNO (ENOLCK, EINTR, ...);
@@ -269,9 +275,10 @@ static void opened(int descriptor, int forWriting, int dirfd, const char* path)
     const char* match = getenv("KESTRUNE_FAIL_MATCH");
     const int watched = forWriting && getenv("KESTRUNE_FAIL_WRITE") && isBelow(failFolder(), dirfd, path)
         && (!match || !*match || strstr(path, match));
-    /* 1: its writes may fail; 2: its reads and locks may (below the folder
-     * of failing calls). */
-    const int failing = (getenv("KESTRUNE_FAIL_READ") || getenv("KESTRUNE_FAIL_LOCK")) && isBelow(failFolder(), dirfd, path);
+    /* 1: its writes may fail; 2: its reads, looks and locks may (below the
+     * folder of failing calls). */
+    const int failing = (getenv("KESTRUNE_FAIL_READ") || getenv("KESTRUNE_FAIL_LOCK") || getenv("KESTRUNE_FAIL_LOOK"))
+        && isBelow(failFolder(), dirfd, path);
     __atomic_store_n(&watchedForWrites[descriptor], (unsigned char)(watched | (failing ? 2 : 0)), __ATOMIC_SEQ_CST);
     __atomic_store_n(&stepDescriptors[descriptor],
                      (unsigned char)(forWriting && isBelow(getenv("KESTRUNE_STEP_FOLDER"), dirfd, path) ? 1 : 0),
@@ -299,6 +306,8 @@ static int failureErrno(void)
         return EMFILE;
     if (name && strcmp(name, "ENFILE") == 0)
         return ENFILE;
+    if (name && strcmp(name, "ENOMEM") == 0)
+        return ENOMEM;
     if (name && strcmp(name, "ENOLCK") == 0)
         return ENOLCK;
     if (name && strcmp(name, "EINTR") == 0)
@@ -334,6 +343,26 @@ static int readFails(void)
     static long count = 0;
     static int struck = 0;
     return countedFails("KESTRUNE_FAIL_READ", "KESTRUNE_FAIL_READS", &count, &struck);
+}
+
+/* Whether this look below the folder of failing calls fails. */
+static int lookFails(void)
+{
+    static long count = 0;
+    static int struck = 0;
+    return countedFails("KESTRUNE_FAIL_LOOK", "KESTRUNE_FAIL_LOOKS", &count, &struck);
+}
+
+/* Whether a look at the path from the folder open at the descriptor (an
+ * empty path with AT_EMPTY_PATH: at the descriptor itself) fails. */
+static int lookAtFails(int dirfd, const char* path, int flags)
+{
+    const char* first = getenv("KESTRUNE_FAIL_LOOK");
+    if (!first || !*first || !path)
+        return 0;
+    if ((flags & AT_EMPTY_PATH) && !*path)
+        return isFailingDescriptor(dirfd) && lookFails();
+    return isBelow(failFolder(), dirfd, path) && lookFails();
 }
 
 /* Whether this take of a lock below the folder of failing calls fails. */
@@ -736,6 +765,49 @@ ssize_t readv(int descriptor, const struct iovec* parts, int count)
 {
     REAL("readv", ReadvCall);
     return isFailingDescriptor(descriptor) && readFails() ? -1 : real(descriptor, parts, count);
+}
+
+/* Looks at paths below the folder of failing calls, and at descriptors
+ * opened there: the chosen ones fail before anything is looked at. */
+typedef int (*StatxCall)(int, const char*, int, unsigned int, struct statx*);
+
+#define STAT_SHIM(name, Status)                                                                                       \
+    int name(const char* path, Status* status)                                                                       \
+    {                                                                                                                \
+        typedef int (*StatCall)(const char*, Status*);                                                               \
+        REAL(#name, StatCall);                                                                                       \
+        return lookAtFails(AT_FDCWD, path, 0) ? -1 : real(path, status);                                             \
+    }
+
+#define FSTATAT_SHIM(name, Status)                                                                                    \
+    int name(int dirfd, const char* path, Status* status, int flags)                                                 \
+    {                                                                                                                \
+        typedef int (*FstatatCall)(int, const char*, Status*, int);                                                  \
+        REAL(#name, FstatatCall);                                                                                    \
+        return lookAtFails(dirfd, path, flags) ? -1 : real(dirfd, path, status, flags);                              \
+    }
+
+#define FSTAT_SHIM(name, Status)                                                                                      \
+    int name(int descriptor, Status* status)                                                                         \
+    {                                                                                                                \
+        typedef int (*FstatCall)(int, Status*);                                                                      \
+        REAL(#name, FstatCall);                                                                                      \
+        return lookAtFails(descriptor, "", AT_EMPTY_PATH) ? -1 : real(descriptor, status);                           \
+    }
+
+STAT_SHIM(stat, struct stat)
+STAT_SHIM(stat64, struct stat64)
+STAT_SHIM(lstat, struct stat)
+STAT_SHIM(lstat64, struct stat64)
+FSTATAT_SHIM(fstatat, struct stat)
+FSTATAT_SHIM(fstatat64, struct stat64)
+FSTAT_SHIM(fstat, struct stat)
+FSTAT_SHIM(fstat64, struct stat64)
+
+int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* status)
+{
+    REAL("statx", StatxCall);
+    return lookAtFails(dirfd, path, flags) ? -1 : real(dirfd, path, flags, mask, status);
 }
 
 /* Locks: a take, a refusal (busy) and a release are steps; a lock asked for

@@ -1555,6 +1555,8 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         // Looks, which change nothing.
         "kindOf", "resolveSaveTarget", "isSaveTarget", "identityOf", "identityOfOpened", "identityIn", "isReadable",
         "resolveThroughExisting", "isWithin", "separate",
+        // The words of a failed look's error, which touch no file.
+        "lookFailure",
         // A read, and the walk the tree operations of the table are made of.
         "readFile", "walk"};
     std::set<std::string> named;
