@@ -9,7 +9,15 @@
 # layer's tables, beside the tests of its contract). A row meets a member
 # when its body (up to the next row, with the functions of the file that it
 # calls) calls it: `member(`, an operator by its sign, a conversion by a
-# cast; its name alone meets nothing. Each table runs its rows through the
+# cast; its name alone meets nothing. A call on an object whose declared
+# type is another class of the headers (or through that class's name)
+# meets nothing; one on the class, an alias of it (`using C = Class;`), a
+# base or a derived class, or an object of a type the text does not tell,
+# does. Overloads are reads of their own, told apart by the parameter types
+# the header writes: a call meets the overloads its count of arguments
+# allows, and of these the ones its arguments' kinds (a number, a string
+# literal, a std::string, a declared variable) fit best. A row's name may
+# carry a note in parentheses ("Class::member (by index)"). Each table runs its rows through the
 # one runner, expectFirstReadsAgree (four threads), draws pairs of reads
 # asked together on one fresh object (firstUseTable, firstUsePairs), and
 # starts no threads of its own.
