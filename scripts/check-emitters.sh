@@ -8,13 +8,17 @@
 # subscribe or a setOn... setter, or a callback kept by a setter - set...,
 # add..., register..., install..., push..., subscribe... - taking a
 # std::function, an alias of one that a header declares, or a function
-# pointer; a class named after an export macro too) is listed in scripts/emitters.txt, either with the tests that meet
+# pointer, a callback handed to its constructor whose name says it is one -
+# onWait, changed, a sink, a handler, a callback -, or a list filled by
+# connect(...); a class named after an export macro too; in a header or in
+# a source file, whose records - Outer::Impl - are named so, and whose calls
+# of the setters of others are none) is listed in scripts/emitters.txt, either with the tests that meet
 # it against every listener action of the shared table (each test file must
 # exist, name the class in its code - not only in a comment; a class
-# FooData may be met through Foo - and run the table of listener actions,
+# FooData may be met through Foo, a record Foo::Impl through Foo - and run the table of listener actions,
 # tests/support/AnnouncementSlotEdits.h's listenerActions, which must hold
 # throwing, announcing again and waiting for another thread), as not yet
-# met ("unmet"), or, for a class found only by a setter whose
+# met ("unmet", or "unmet: why"), or, for a class found only by a setter whose
 # argument's type is named like a listener, as keeping none
 # ("keeps-none: why"), or, for a class whose one callback only its owner
 # sets and which that callback cannot reach, so ("owner-only: why"). This
@@ -40,10 +44,11 @@ for layer in $layers; do
   [ -d "$layer" ] && existing="$existing $layer"
 done
 
-# file:line:class:kind for the first declaration of each kind in a class
+# file, line, class and kind (by tabs: a class defined in a source file may
+# be nested, Outer::Impl) for the first declaration of each kind in a class
 # body (comments dropped; a class is the innermost one whose braces hold
 # the line).
-found="$(find $existing -name '*.h' | LC_ALL=C sort | xargs perl -e '
+found="$(find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xargs perl -e '
   # The aliases of std::function the headers declare: a setter taking one
   # keeps a callback as one taking std::function does.
   my %aliases;
@@ -62,12 +67,12 @@ found="$(find $existing -name '*.h' | LC_ALL=C sort | xargs perl -e '
     my $depth = 0;
     while (my $line = <$fh>) {
       $line =~ s{//.*}{};
-      if ($line =~ /^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(?:[A-Z][A-Z0-9_]*\s+)?(\w+)(?:\s+final)?\s*(?::[^;{]*)?(?:\{.*)?$/
+      if ($line =~ /^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(?:[A-Z][A-Z0-9_]*\s+)?(\w+(?:::\w+)*)(?:\s+final)?\s*(?::[^;{]*)?(?:\{.*)?$/
           && $line !~ /;\s*$/) {
         $pending = $1;
       }
       my ($kind, $name);
-      if (!@stack && $line =~ /^\s*[\w:<>*&\s]*?\b(\w*?(?:add|push|set|register|install)\w*(?:Listener|Sink|Observer|Delegate|Handler|Callback))\s*\(/i
+      if (!@stack && $file =~ /\.h$/ && $line =~ /^\s*[\w:<>*&\s]*?\b(\w*?(?:add|push|set|register|install)\w*(?:Listener|Sink|Observer|Delegate|Handler|Callback))\s*\(/i
           && $line !~ /^\s*(?:return|#)/) {
         ($kind, $name) = ("listeners", $1);
       } elsif (@stack) {
@@ -79,14 +84,21 @@ found="$(find $existing -name '*.h' | LC_ALL=C sort | xargs perl -e '
         elsif ($line =~ /\b(?:add|push|set|register|install)\w*(?:Listener|Sink|Observer|Delegate|Watcher|Watch|Handler|Callback|Subscriber)s?\s*\(/i
                || $line =~ /\b(?:subscribe\w*|setOn[A-Z]\w*)\s*\(/
                || $line =~ /\b(?:on|set|add|push|register|install)[A-Z]\w*\s*\(\s*(?:const\s+)?std::function\b/
-               || $line =~ /\b(?:set|add|push|register|install|subscribe)[A-Z]\w*\s*\((?:[^;{()]*,)?\s*(?:const\s+)?(?:std::function\b|(?:\w+::)*(?:$alias)\b\s*[&*]?\s*\w*\s*[,)=])/
+               || $line =~ /\b(?:(?:set|add|push|register|install|subscribe)[A-Z]\w*|connect)\s*\((?:[^;{()]*,)?\s*(?:const\s+)?(?:std::function\b|(?:\w+::)*(?:$alias)\b\s*[&*]?\s*\w*\s*[,)=])/
+               || ($line =~ /^\s*(?:explicit\s+)?(\w+)\s*\((?:[^;{()]*,)?\s*(?:const\s+)?(?:std::function\s*<(?:[^<>]|<[^<>]*>)*>|(?:\w+::)*(?:$alias)\b)\s*[&*]?\s*(\w*)\s*[,)=]/
+                   && $1 eq ($stack[-1][0] =~ s/.*:://r)
+                   && "$2 $line" =~ /^(?:on[A-Z]\w*|\w*(?:[Cc]hanged|[Cc]allback|[Ll]istener|[Ss]ink|[Hh]andler|[Oo]bserver|[Nn]otif\w*)) |\b(?:Callback|Sink|Listener|Handler|Observer)\s+\w+\s*[,)=]/)
                || $line =~ /\b(?:set|add|push|register|install|subscribe)[A-Z]\w*\s*\(\s*[\w:<>\s]+\(\s*\*\s*\w*\s*\)\s*\(/
                || $line =~ /\b(?:add|push|set|register|install|insert)\w*\s*\([^)]*\b\w*(?:Listener|Sink|Observer|Delegate|Handler)\b/
                || $line =~ /\bstatic\s+\w+\s+Register\s*\(/) { $kind = "listeners"; }
       }
+      # A source file calls the setters of others (`source->addListener(this)`):
+      # only what it declares counts.
+      undef $kind if $kind && $kind eq "listeners" && $file =~ /\.cpp$/
+        && $line =~ /(?:\.|->)\s*(?:\w*(?:add|push|set|register|install|insert|subscribe|connect)\w*)\s*\(/i;
       if ($kind) {
         my $class = defined $name ? $name : $stack[-1][0];
-        print "$file:$.:$class:$kind\n" unless $seen{"$class $kind"}++;
+        print "$file\t$.\t$class\t$kind\n" unless $seen{"$class $kind"}++;
       }
       for my $ch (split //, $line) {
         if ($ch eq "{") { $depth++; if (defined $pending) { push @stack, [$pending, $depth]; undef $pending; } }
@@ -97,7 +109,7 @@ found="$(find $existing -name '*.h' | LC_ALL=C sort | xargs perl -e '
   }')"
 
 if [ "$listOnly" = 1 ]; then
-  awk -F: '{print $1, $3, $4}' <<< "$found"
+  awk -F'\t' '{print $1, $3, $4}' <<< "$found"
   exit 0
 fi
 
@@ -152,12 +164,12 @@ declare -A listed foundEmitter foundSignals
 while IFS= read -r entry; do
   [[ "$entry" =~ ^([^ ]+)\ ([^ ]+)(\ |$) ]] && listed["${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"]=1
 done < "$list"
-while IFS=: read -r file line class kind; do
+while IFS=$'\t' read -r file line class kind; do
   [ -n "$file" ] || continue
   foundEmitter["$file:$class"]=1
   [ "$kind" = listeners ] || foundSignals["$file:$class"]=1
 done <<< "$found"
-while IFS=: read -r file line class kind; do
+while IFS=$'\t' read -r file line class kind; do
   [ -n "$file" ] || continue
   if [ -z "${listed["$file $class"]+listed}" ]; then
     echo "$file:$line: emitter '$class' ($kind) is in no line of scripts/emitters.txt"
@@ -176,7 +188,7 @@ while read -r file class rest; do
     status=1
     continue
   fi
-  [ "$rest" = "unmet" ] && continue
+  case "$rest" in unmet|unmet:*) continue ;; esac
   # A class the search finds only by a setter whose argument's type is
   # named like a listener, and that keeps none, is marked so with why; one
   # whose one callback only its owner sets, and which that callback cannot
@@ -200,7 +212,7 @@ while read -r file class rest; do
       status=1
     else
       codeOf "$test"
-      if ! grep -qwE "$class|${class%Data}" <<< "$code" || ! grep -qE "$fullTables" <<< "$code"; then
+      if ! grep -qwE "$class|${class%Data}|${class%%::*}" <<< "$code" || ! grep -qE "$fullTables" <<< "$code"; then
         echo "scripts/emitters.txt: $file $class: $test does not run it against every listener action"
         status=1
       fi

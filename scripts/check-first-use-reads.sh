@@ -9,7 +9,15 @@
 # layer's tables, beside the tests of its contract). A row meets a member
 # when its body (up to the next row, with the functions of the file that it
 # calls) calls it: `member(`, an operator by its sign, a conversion by a
-# cast; its name alone meets nothing. Each table runs its rows through the
+# cast; its name alone meets nothing. A call on an object whose declared
+# type is another class of the headers (or through that class's name)
+# meets nothing; one on the class, an alias of it (`using C = Class;`), a
+# base or a derived class, or an object of a type the text does not tell,
+# does. Overloads are reads of their own, told apart by the parameter types
+# the header writes: a call meets the overloads its count of arguments
+# allows, and of these the ones its arguments' kinds (a number, a string
+# literal, a std::string, a declared variable) fit best. A row's name may
+# carry a note in parentheses ("Class::member (by index)"). Each table runs its rows through the
 # one runner, expectFirstReadsAgree (four threads), draws pairs of reads
 # asked together on one fresh object (firstUseTable, firstUsePairs), and
 # starts no threads of its own.
@@ -74,6 +82,31 @@ colormanagement archive platform"
 parse() {
   perl -e '
 use strict; use warnings;
+# The parameter types of a declaration as written, without the names and
+# the default values ("std::size_t, Data::SPtr&"; a defaulted one ends in
+# "="): what tells its overloads apart.
+sub signature {
+  my ($params) = @_;
+  return "" unless defined $params;
+  my @types;
+  my ($depth, $part) = (0, "");
+  for my $ch (split //, $params . ",") {
+    if ($ch eq "," && $depth == 0) { push @types, $part; $part = ""; next; }
+    $depth++ if $ch =~ /[<(\[{]/; $depth-- if $ch =~ /[>)\]}]/;
+    $part .= $ch;
+  }
+  my @out;
+  for my $type (@types) {
+    my $default = $type =~ s/=.*//s ? "=" : "";
+    $type =~ s/\s+/ /g; $type =~ s/^ | $//g;
+    next if $type eq "" || $type eq "void";
+    # The parameter name: the last word, after a type of one word or more.
+    $type =~ s/(?<=[\w>&*\]])\s*\b[A-Za-z_]\w*$// if $type =~ /[\s&*>]\s*[A-Za-z_]\w*$/ && $type !~ /^(?:(?:const|unsigned|signed|long|short|int|char|double)\s+)*(?:unsigned|signed|long|short|int|char|double)$/;
+    $type =~ s/\s+(?=[&*])//g; $type =~ s/\s+$//;
+    push @out, $type . $default;
+  }
+  return @out ? join(", ", @out) : "void";
+}
 for my $file (@ARGV) {
   open my $fh, "<", $file or next; local $/; my $text = <$fh>; close $fh;
   my $threads = $text =~ /(?:several|multiple|many|two|four|other)\s+threads|any\s+thread|threads\s+at\s+once|thread[-\s]safe|concurrent|in\s+parallel/i;
@@ -82,7 +115,7 @@ for my $file (@ARGV) {
   $text =~ s{^[ \t]*#[^\n]*(?:\\\n[^\n]*)*}{}mg;
   my @stack; my $depth = 0; my $stmt = "";
   my %seen;
-  my $emit = sub { my ($class, $kind, $member) = @_; my $line = "$file\t$class\t$kind\t$member\n"; print $line unless $seen{$line}++; };
+  my $emit = sub { my ($class, $kind, $member, $params) = @_; my $line = "$file\t$class\t$kind\t$member\t" . signature($params) . "\n"; print $line unless $seen{$line}++; };
   my $member = sub {
     my ($top, $text) = @_;
     while ($text =~ s/^.*?\b(public|private|protected|Q_SIGNALS|signals)\s*(?:Q_SLOTS|slots)?\s*:(?!:)//s) { $top->{access} = $1; }
@@ -110,21 +143,21 @@ for my $file (@ARGV) {
       $name =~ s/ (?=[&*])//g;
       $emit->($top->{name}, "const", $name) unless $text =~ /\bstatic\b/;
     } elsif ($text =~ /(~?\b[A-Za-z_]\w*)\s*\(((?:[^()]|\((?:[^()]|\([^()]*\))*\))*)\)\s*const\b/) {
-      my $name = $1;
-      $emit->($top->{name}, "const", $name) unless $name =~ /^~/;
+      my ($name, $params) = ($1, $2);
+      $emit->($top->{name}, "const", $name, $params) unless $name =~ /^~/;
     } elsif ($text !~ /\b(static|operator)\b/ && $text !~ /=\s*(delete|default)\s*$/
              && $text =~ /(?:^|[\s&*>:])(~?[A-Za-z_]\w*)\s*\(((?:[^()]|\((?:[^()]|\([^()]*\))*\))*)\)\s*(?:noexcept\b|override\b|final\b|&|\s)*(?:=\s*0\s*)?$/) {
       # A public member that is not const: a read too when the header of its
       # class says its reads run on several threads (a read may fill what
       # it caches), unless the list keeps it out as a write.
-      my $name = $1;
+      my ($name, $params) = ($1, $2);
       my $simple = $top->{name}; $simple =~ s/.*:://;
       my $head = $text; $head =~ s/\(.*//s;
       unless ($name =~ /^~/ || $head =~ /=/ || $head =~ /(?:^|\s)~?\Q$simple\E\s*$/ || $name =~ /^Q_[A-Z_]+$/) {
-        $emit->($top->{name}, "nonconst", $name);
+        $emit->($top->{name}, "nonconst", $name, $params);
         # One answering a const reference or pointer hands out a view of
         # what it keeps (often built on demand): a read of any shared class.
-        $emit->($top->{name}, "view", $name) if $head =~ /\bconst\b[^()]*[&*]\s*(?:[A-Za-z_]\w*::)*\Q$name\E\s*$/;
+        $emit->($top->{name}, "view", $name, $params) if $head =~ /\bconst\b[^()]*[&*]\s*(?:[A-Za-z_]\w*::)*\Q$name\E\s*$/;
       }
     }
   };
@@ -210,7 +243,7 @@ while (my $line = <$lf>) {
   else { $read{$name} = 1; }
 }
 # Classes as "layer:Class".
-my (%classes, %members, %nonconst, %view, %header, %why, %spoken, @answered, %bases);
+my (%classes, %members, %nonconst, %view, %header, %why, %spoken, @answered, %bases, %signatures);
 # The names of members that change their object (the first letter of either
 # case, as USD names its members): a member that is not const
 # and named so is a write, no read.
@@ -218,10 +251,11 @@ my $writes = qr/^(?i:set|add|remove|clear|insert|append|push|pop|take|register|u
 open my $df, "<", $declFile or die "no $declFile\n";
 while (my $line = <$df>) {
   chomp $line;
-  my ($file, $class, $kind, $member) = split /\t/, $line, -1;
+  my ($file, $class, $kind, $member, $signature) = split /\t/, $line, -1;
   next unless defined $kind;
   my ($layer) = $file =~ m{^([^/]+)/};
   my $key = "$layer:$class";
+  $signatures{$key}{$member}{$signature} = 1 if $kind =~ /^(?:const|nonconst)$/;
   if ($kind eq "global" || $kind eq "answered") { push @answered, [$layer, $class, $member]; next; }
   if ($kind eq "base") { push @{$bases{$key}}, $member; next; }
   $classes{$key} = 1; $header{$key} //= $file;
@@ -267,6 +301,7 @@ $inherit = sub {
     my $baseKey = $resolve->($layer, $base);
     next if !defined $baseKey || $seen->{$baseKey}++;
     $const{$_} = 1 for keys %{$members{$baseKey} // {}};
+    for my $m (keys %{$signatures{$baseKey} // {}}) { $signatures{$key}{$m}{$_} //= 1 for keys %{$signatures{$baseKey}{$m}}; }
     $other{$_} = 1 for keys %{$nonconst{$baseKey} // {}};
     my ($c, $o) = $inherit->($baseKey, $seen);
     $const{$_} = 1 for keys %$c; $other{$_} = 1 for keys %$o;
@@ -277,6 +312,22 @@ for my $key (keys %classes) {
   my ($c, $o) = $inherit->($key, {$key => 1});
   for my $m (keys %$c) { $members{$key}{$m} = 1 unless exists $nonconst{$key}{$m}; }
   for my $m (keys %$o) { $nonconst{$key}{$m} = 1 unless exists $members{$key}{$m}; }
+}
+# The public bases of each class, by their simple names: a row
+# call on an object declared as a base of its class (or as a class derived
+# from it) meets the member.
+for my $key (sort keys %bases) {
+  my ($layer) = $key =~ /^([^:]+):/;
+  (my $simple = $key) =~ s/.*://;
+  my %seen = ($key => 1); my @todo = ($key); my @names;
+  while (my $at = shift @todo) {
+    for my $base (@{$bases{$at} // []}) {
+      my $baseKey = $resolve->($layer, $base);
+      next if !defined $baseKey || $seen{$baseKey}++;
+      (my $name = $baseKey) =~ s/.*://; push @names, $name; push @todo, $baseKey;
+    }
+  }
+  print "BASES\t$simple\t@names\n" if @names;
 }
 # Entries naming nothing the headers hold.
 for my $entry (@entries) {
@@ -316,7 +367,11 @@ for my $key (sort keys %classes) {
   for my $name (keys %read) { my ($c, $m) = $name =~ /^(.*)::([^:]+)$/; $names{$m} = 1 if $c eq $key; }
   for my $member (sort keys %names) {
     next if $alone{"${key}::$member"} || $write{"${key}::$member"};
-    print "WANT\t$tables\t$header{$key}\t$class\t$member\n";
+    # Overloads are told apart: each is a read of its own, by the types of
+    # its parameters as the header writes them.
+    my @overloads = sort keys %{$signatures{$key}{$member} // {"" => 1}};
+    @overloads = ("") if @overloads < 2;
+    print "WANT\t$tables\t$header{$key}\t$class\t$member\t$_\n" for @overloads;
   }
 }
 ' "$list" <(printf '%s\n' "$declarations"))"
@@ -342,11 +397,66 @@ fi
 rows() {
   perl -e '
 use strict; use warnings;
-my ($layer, @files) = @ARGV;
+my ($layer, $wantedFile, @files) = @ARGV;
+# The overloads of each member looked for ("Class::member" -> signatures),
+# and the classes of the headers by their simple names.
+my (%overloads, %headerClass, %related);
+open my $wf, "<", $wantedFile or die "no $wantedFile\n";
+while (my $line = <$wf>) {
+  chomp $line;
+  my ($kind, undef, undef, $class, $member, $signature) = split /\t/, $line, -1;
+  if ($kind eq "BASES") {
+    my (undef, $class, $names) = split /\t/, $line;
+    for my $base (split / /, $names) { $related{$class}{$base} = 1; $related{$base}{$class} = 1; }
+    next;
+  }
+  next unless $kind eq "WANT";
+  (my $simple = $class) =~ s/.*:://;
+  $headerClass{$simple} = 1;
+  push @{$overloads{"${class}::$member"}}, $signature if $signature ne "";
+}
+# What a type or an argument is, as far as the text tells: a number, a C
+# string, a string, or another type (by its last name); "" when unknown.
+sub typeKind {
+  my ($type) = @_;
+  $type =~ s/\b(?:const|volatile)\b|[&\s]//g;
+  return "" if $type eq "" || $type =~ /\bauto\b/;
+  return "cstr" if $type =~ /^char\*$/;
+  return "string" if $type =~ /(?:^|::)(?:string|string_view|QString)$/;
+  return "number" if $type =~ /^(?:(?:unsigned|signed|long|short)*(?:int|long|short|char|unsigned)?|bool|float|double|(?:std::)?u?int(?:8|16|32|64)?_t|(?:std::)?s?size_t|ptrdiff_t)$/ && $type ne "";
+  (my $last = $type) =~ s/<.*//; $last =~ s/\*+$//; $last =~ s/.*:://;
+  return "type:$last";
+}
+# What an argument of a call is, as far as its text tells.
+sub argumentKind {
+  my ($argument, $declared, $pointer) = @_;
+  $argument =~ s/^\s+|\s+$//g;
+  return "cstr" if $argument eq "\"\"";
+  return "number" if $argument =~ /^-?\d/ || $argument =~ /^(?:std::)?(?:size_t|u?int\d*_t|unsigned|int|long|short)\s*\(/
+                      || $argument =~ /^static_cast<[^<>]*(?:int|size_t|long)[^<>]*>/;
+  return "string" if $argument =~ /^(?:std::)?string\s*[({]/;
+  if ($argument =~ /^([A-Za-z_]\w*)$/ && $declared->{$1}) {
+    return $pointer->{$1} ? "cstr" : typeKind($declared->{$1}[0]);
+  }
+  return "";
+}
+sub compatible {
+  my ($argument, $parameter) = @_;
+  return 1 if $argument eq "" || $parameter eq "";
+  return 1 if $argument eq $parameter;
+  return 1 if $argument eq "cstr" && $parameter eq "string";
+  return 1 if $argument =~ /^type:/ && $parameter =~ /^type:/;
+  return 0;
+}
 for my $file (@files) {
   open my $fh, "<", $file or next; local $/; my $text = <$fh>; close $fh;
   $text =~ s{("(?:\\.|[^"\\\n])*"|\x27(?:\\.|[^\x27\\\n])+\x27)|//[^\n]*|/\*.*?\*/}{defined $1 ? $1 : ""}gse;
   my $bare = $text; $bare =~ s{"(?:\\.|[^"\\\n])*"}{""}g;
+  # The names the file gives types (`using C = Class;`).
+  my %aliases;
+  # One name may stand for several types, in different functions: each
+  # counts.
+  $aliases{$1} .= " $2" while $bare =~ /\busing\s+(\w+)\s*=\s*([^;]+);/g;
   # The functions the file defines, by name: their bodies.
   my %bodies;
   while ($bare =~ /\b([A-Za-z_]\w*)\s*\((?:[^(){};]|\((?:[^()]|\([^()]*\))*\))*\)\s*(?:const\s*)?(?:override\s*)?(?:->\s*[\w:<>]+\s*)?\{/g) {
@@ -358,7 +468,7 @@ for my $file (@files) {
     pos($bare) = $start;
   }
   my @rows;
-  while ($text =~ /(?:\b([A-Za-z_]\w*)\s*(?:<[^<>;]*>)?\s*)?[{(]\s*"([A-Z]\w*(?:::[A-Za-z_]\w*)*::(?:operator\s*[^"\s][^"]*|[A-Za-z_]\w*))"/g) {
+  while ($text =~ /(?:\b([A-Za-z_]\w*)\s*(?:<[^<>;]*>)?\s*)?[{(]\s*"([A-Z]\w*(?:::[A-Za-z_]\w*)*::(?:operator\s*[^"\s][^"]*|[A-Za-z_]\w*))(?: \([^"()]*\))?"/g) {
     # The row, where its body begins, and the function it is handed to.
     push @rows, [$2, pos($text), $1 // "", $-[0]];
   }
@@ -378,6 +488,7 @@ for my $file (@files) {
       }
     }
     my ($class, $member) = $name =~ /^(.*)::([^:]+)$/;
+    (my $simpleClass = $class) =~ s/.*:://;
     my $meets;
     if ($member =~ /^operator\s*(.*)$/) {
       my $op = $1; $op =~ s/\s+//g;
@@ -389,7 +500,79 @@ for my $file (@files) {
       elsif ($op eq "()") { $meets = $reach =~ /[\w)\]]\s*\(/; }
       else { $meets = $reach =~ /\Q$op\E/; }
     } else {
-      $meets = $reach =~ /(?:\b|~)\Q$member\E\s*[(<]|&\s*[\w:]*::\Q$member\E\b/;
+      # The names the row gives its class (`using C = Class;`), and the
+      # declared types of what it calls members on.
+      my %ofClass = ($simpleClass => 1, %{$related{$simpleClass} // {}});
+      for my $alias (keys %aliases) { $ofClass{$alias} = 1 if grep { $ofClass{$_} } $aliases{$alias} =~ /([A-Za-z_]\w*)/g; }
+      # The declarations the row reaches, read once: "Type name", "Type&
+      # name", "const Type* name" before , ) = ; { or [.
+      my %declared;
+      while ($reach =~ /([A-Za-z_][\w:]*(?:<[^;(){}<>]*(?:<[^;(){}<>]*>)?[^;(){}<>]*>)?)[ \t]*(?:const\b[ \t]*)?(?:[&*]+[ \t]*(?:const\b[ \t]*)?|[ \t]+)([A-Za-z_]\w*)[ \t]*(?=[,)=;{\[])/g) {
+        my ($type, $object) = ($1, $2);
+        next if $type =~ /^(?:return|const|new|delete|else|case|throw|co_return|auto)$/;
+        push @{$declared{$object}}, $type;
+      }
+      # A char pointer, declared so: a C string.
+      my %declaredPointer;
+      $declaredPointer{$1} = 1 while $reach =~ /\bchar[ \t]*\*[ \t]*(?:const[ \t]+)?([A-Za-z_]\w*)[ \t]*=/g;
+      my $declaredOfClass = sub {
+        # Whether the type declared for `$object` can be the row`s class:
+        # unknown (no declaration, auto) counts as can.
+        my ($object) = @_;
+        my @types = @{$declared{$object} // []};
+        return 1 unless @types;
+        for my $type (@types) {
+          my @words = map { exists $aliases{$_} ? ($_, $aliases{$_} =~ /([A-Za-z_]\w*)/g) : $_ } $type =~ /([A-Za-z_]\w*)/g;
+          return 1 if grep { $ofClass{$_} || $_ eq "auto" } @words;
+          return 1 unless grep { $headerClass{$_} } @words;
+        }
+        return 0;
+      };
+      my @signatures = @{$overloads{$name} // []};
+      my %met;
+      # A call `object.member(...)` or `object->member(...)` on an object
+      # of another declared class meets nothing; a pointer to the member
+      # (`&C::member`) meets it on the class it names.
+      while ($reach =~ /(?:\b([A-Za-z_]\w*)\s*(?:\.|->|::)\s*|(?<![\w.>:])|(?<=[.>]))(?:\b|~)\Q$member\E\s*(\((?:[^()]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|<)/g) {
+        my ($object, $call) = ($1, $2);
+        next if defined $object && !$ofClass{$object} && ($headerClass{$object} || !$declaredOfClass->($object));
+        if (!@signatures || $call eq "<") { $met{$_} = 1 for (@signatures ? @signatures : ("")); next; }
+        # The overload the call picks, as far as its arguments tell: the
+        # count of them, then the kinds the text shows (a number, a string
+        # literal, a string, a declared variable).
+        my $inside = substr($call, 1, -1);
+        $inside =~ s/->/./g;
+        my @arguments;
+        my ($depth, $part) = (0, "");
+        for my $ch (split //, $inside . ",") {
+          if ($ch eq "," && $depth == 0) { push @arguments, $part; $part = ""; next; }
+          $depth++ if $ch =~ /[<(\[{]/; $depth-- if $ch =~ /[>)\]}]/;
+          $part .= $ch;
+        }
+        @arguments = () if @arguments == 1 && $arguments[0] =~ /^\s*$/;
+        my @kinds = map { argumentKind($_, \%declared, \%declaredPointer) } @arguments;
+        my ($best, @picked) = (-1);
+        for my $signature (@signatures) {
+          my @parameters = $signature eq "void" ? () : split /, /, $signature;
+          my $required = grep { !/=$/ } @parameters;
+          next if @kinds < $required || @kinds > @parameters;
+          my $exact = 0; my $fits = 1;
+          for my $n (0 .. $#kinds) {
+            (my $parameter = $parameters[$n]) =~ s/=$//;
+            my $kind = typeKind($parameter);
+            if (!compatible($kinds[$n], $kind)) { $fits = 0; last; }
+            $exact++ if $kinds[$n] ne "" && $kinds[$n] eq $kind;
+          }
+          next unless $fits;
+          if ($exact > $best) { ($best, @picked) = ($exact, $signature); }
+          elsif ($exact == $best) { push @picked, $signature; }
+        }
+        $met{$_} = 1 for @picked;
+      }
+      $met{$_} = 1 for grep { @signatures && $reach =~ /&\s*(?:[\w:]*::)?(?:\Q$simpleClass\E|${\ join "|", map { quotemeta } keys %ofClass})::\Q$member\E\b/ } @signatures;
+      $met{""} = 1 if !@signatures && $reach =~ /&\s*[\w:]*::\Q$member\E\b/;
+      print $_ eq "" ? "$name\n" : "$name\t$_\n" for sort keys %met;
+      next;
     }
     print "$name\n" if $meets;
   }
@@ -398,7 +581,7 @@ for my $file (@files) {
 declare -A named
 for layer in $layers; do
   mapfile -d '' tables < <(find "tests/$layer" -name 'FirstUseReadsTest.cpp' -print0 2>/dev/null | sort -z)
-  named[$layer]="$( [ "${#tables[@]}" -eq 0 ] || rows "$layer" "${tables[@]}")"
+  named[$layer]="$( [ "${#tables[@]}" -eq 0 ] || rows "$layer" <(printf '%s\n' "$wanted") "${tables[@]}")"
   # One runner for every row: each table runs its rows through
   # expectFirstReadsAgree (four threads at once, tests/support/FirstUseReads.h),
   # draws the pairs of reads asked together on one fresh object, and starts
@@ -422,9 +605,9 @@ done
 
 # The reads no row meets, in one pass over the wanted members and the rows.
 met="$(for layer in $layers; do [ -z "${named[$layer]}" ] || sed "s/^/$layer\t/" <<< "${named[$layer]}"; done)"
-missing="$(awk -F'\t' 'NR == FNR { met[$1 "\t" $2] = 1; next }
-  $1 == "WANT" && !(($2 "\t" $4 "::" $5) in met) {
-    print $3 ": " $4 "::" $5 " is read by no row of tests/" $2 "/.../FirstUseReadsTest.cpp (or keep it out in scripts/first-use-reads.txt, with the reason)"
+missing="$(awk -F'\t' 'NR == FNR { met[$1 "\t" $2 "\t" $3] = 1; next }
+  $1 == "WANT" && !(($2 "\t" $4 "::" $5 "\t" $6) in met) {
+    print $3 ": " $4 "::" $5 ($6 == "" ? "" : "(" ($6 == "void" ? "" : $6) ")") " is read by no row of tests/" $2 "/.../FirstUseReadsTest.cpp (or keep it out in scripts/first-use-reads.txt, with the reason)"
   }' <(printf '%s\n' "$met") <(printf '%s\n' "$wanted"))"
 if [ -n "$missing" ]; then
   printf '%s\n' "$missing"

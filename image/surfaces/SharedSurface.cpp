@@ -48,8 +48,12 @@ void Surface::pasteInto(SPtr& destination, const QPoint& offset) const
 {
     if (!destination)
         destination = makeEmptySharedSurface();
-    if (!destination->pixels)
+    if (!destination->pixels) {
+        // What the paste does not cover of a surface made for it is clear,
+        // not what the allocation held.
         *destination = Surface(desc, DefaultAlignment);
+        destination->clearPixels();
+    }
     pasteInto(*destination, offset.x(), offset.y());
 }
 

@@ -172,12 +172,30 @@ std::vector<FirstUseRead> surfaceRows()
                     s.pasteInto(target, -1, 1);
                     return digest(target);
                 }),
+        onFresh("Surface::pasteInto (into a shared surface)", fresh,
+                [](const S& s) {
+                    Surface::SPtr target;
+                    s.pasteInto(target, QPoint(-1, 1));
+                    return digest(target);
+                }),
         onFresh("Surface::copyRect", fresh, [](const S& s) { return digest(s.copyRect(2, 1, 3, 3)); }),
         onFresh("Surface::premultiplyAlpha", fresh,
                 [](const S& s) {
                     Surface target = like(s);
                     s.premultiplyAlpha(target);
                     return digest(target);
+                }),
+        onFresh("Surface::premultiplyAlpha (into a shared surface)", fresh,
+                [](const S& s) {
+                    Surface::SPtr target;
+                    s.premultiplyAlpha(target);
+                    return digest(target);
+                }),
+        onFresh("Surface::extractChannel (into a surface)", fresh,
+                [](const S& s) {
+                    Surface channel;
+                    s.extractChannel(channel, 1);
+                    return digest(channel);
                 }),
         onFresh("Surface::extractChannel", fresh,
                 [](const S& s) {
@@ -210,6 +228,13 @@ std::vector<FirstUseRead> surfaceRows()
                     s.convertTo(converted, RGBAFloat);
                     return digest(converted);
                 }),
+        onFresh("Surface::convertTo (into a surface, dithered)", fresh,
+                [](const S& s) {
+                    Surface converted;
+                    const std::uint8_t noDither = 0;
+                    s.convertTo(converted, RGBAFloat, noDither);
+                    return digest(converted);
+                }),
         onFresh("Surface::convertPixels", fresh,
                 [](const S& s) {
                     Surface target = like(s, RGBAFloat);
@@ -234,6 +259,12 @@ std::vector<FirstUseRead> surfaceRows()
                 [](const S& s) {
                     Surface::SPtr swapped;
                     return flag(s.swapRedBlue(swapped)) + digest(swapped);
+                }),
+        onFresh("Surface::swapRedBlue (into a surface)", fresh,
+                [](const S& s) {
+                    Surface swapped;
+                    s.swapRedBlue(swapped);
+                    return digest(swapped);
                 }),
         onFresh("Surface::copyFlippedTo", fresh,
                 [](const S& s) {

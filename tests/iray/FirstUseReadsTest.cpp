@@ -601,6 +601,12 @@ std::vector<ReadOf<ParametersController>> parametersReads()
              const bool found = c.getArgument("x", value);
              return flag(found) + valueText(value);
          }},
+        {"ParametersController::getArgument (by index)",
+         [](const C& c) {
+             Data::SPtr value;
+             const bool found = c.getArgument(std::size_t(4), value);
+             return flag(found) + valueText(value);
+         }},
         {"ParametersController::getArguments", [](const C& c) { return std::to_string(c.getArguments().size()); }},
         {"ParametersController::getElementName", [](const C& c) { return c.getElementName(); }},
         {"ParametersController::getElementKind", [](const C& c) { return std::to_string(c.getElementKind()); }},
@@ -648,12 +654,18 @@ std::vector<ReadOf<AnnotationsController>> annotationReads()
         {"AnnotationsController::findAnnotationName", [](const A& a) { return a.findAnnotationName("::anno::in_group("); }},
         {"AnnotationsController::getAnnotationArgumentCount",
          [author](const A& a) { return std::to_string(a.getAnnotationArgumentCount(author)); }},
+        {"AnnotationsController::getAnnotationArgumentCount (of a std::string)",
+         [author](const A& a) { return std::to_string(a.getAnnotationArgumentCount(std::string(author))); }},
         {"AnnotationsController::getAnnotationArgumentIndex",
          [](const A& a) { return std::to_string(a.getAnnotationArgumentIndex("::anno::version(int,int,int,string)", "patch")); }},
         {"AnnotationsController::getAnnotationArgumentName",
          [author](const A& a) { return a.getAnnotationArgumentName(author, 0); }},
         {"AnnotationsController::getAnnotationArgument",
          [author](const A& a) { return valueText(a.getAnnotationArgument(author, 0u)); }},
+        {"AnnotationsController::getAnnotationArgument (by name)",
+         [](const A& a) {
+             return valueText(a.getAnnotationArgument(std::string("::anno::version(int,int,int,string)"), std::string("patch")));
+         }},
         {"AnnotationsController::getStringAnnotation",
          [author](const A& a) {
              std::string found;
@@ -1014,6 +1026,16 @@ std::vector<Row> managerRows()
         const auto& all = m.getFunctionDefinitions();
         return all.empty() ? "-" : nameOf(m.getFunctionDefinition(all.front()->getName()));
     });
+    onModule("MDLModule::getFunctionDefinitions (all)", [](Fixture&, MDLModule& m) {
+        // The module's table of definitions, made on first use: every
+        // thread reads the one the module keeps.
+        const auto& all = m.getFunctionDefinitions();
+        std::vector<std::string> names;
+        for (const auto& definition : all)
+            names.push_back(definition->getName());
+        std::sort(names.begin(), names.end());
+        return sameForEveryModule(joined(names)) + (&m.getFunctionDefinitions() == &all ? " kept" : " moved");
+    });
     onModule("MDLModule::createFunctionDefinition", [](Fixture&, MDLModule& m) {
         const auto& all = m.getFunctionDefinitions();
         return all.empty() ? "-" : nameOf(m.createFunctionDefinition(all.front()->getName()));
@@ -1066,6 +1088,22 @@ std::vector<Row> managerRows()
     };
     onModule("MDLModule::getFunctionOverloads", [overloadsOf](Fixture&, MDLModule& m) {
         return overloadsOf(m, [&m](const std::string& name) { return m.getFunctionOverloads(name); });
+    });
+    onModule("MDLModule::getFunctionOverloads (of a definition)", [](Fixture&, MDLModule& m) {
+        // The overloads of one of the module's own definitions: each answer
+        // is the definition the module keeps, on every thread.
+        const std::vector<FunctionDefinition::SPtr> definitions = m.getFunctionDefinitions(m.getDatabaseName() + "::g");
+        if (definitions.empty())
+            return std::string("no definition");
+        const FunctionDefinition& definition = *definitions.front();
+        std::string text;
+        bool kept = true;
+        for (const auto& overload : m.getFunctionOverloads(definition)) {
+            text += overload->getName() + ";";
+            kept = kept && std::find(definitions.begin(), definitions.end(), overload) != definitions.end();
+        }
+        kept = kept && m.getFunctionDefinitions(m.getDatabaseName() + "::g") == definitions;
+        return text + (kept ? " kept" : " other");
     });
     onModule("MDLModule::findFunctionOverloads", [overloadsOf](Fixture&, MDLModule& m) {
         return overloadsOf(m, [&m](const std::string& name) { return m.findFunctionOverloads(name, OverloadFilter()); });

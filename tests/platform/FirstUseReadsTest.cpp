@@ -172,6 +172,15 @@ std::vector<FirstUseRead> rows()
                         reached += CountedNotice().Send();
                     return std::to_string(reached);
                 }),
+        onFresh("TfNotice::Send (from a sender)", std::make_shared<Listening>,
+                [](Listening& l) {
+                    // A listener for any sender hears the notices of each.
+                    const TfWeakPtr<CountingListener> sender(&l.listener);
+                    std::size_t reached = 0;
+                    for (int i = 0; i < 10; ++i)
+                        reached += CountedNotice().Send(sender);
+                    return std::to_string(reached);
+                }),
         onFresh("TfNotice::Key::IsValid", std::make_shared<Listening>, [](const Listening& l) { return flag(l.key.IsValid()); }),
         onFresh("SchemaRegistry::isKnown", registries,
                 [](int) { return flag(SchemaRegistry::instance().isKnown(TfToken("Mesh"))); }),

@@ -8,7 +8,8 @@
 # addWatcher, an on... call or a setOn setter, a setter of a callback (also
 # one whose type is an alias of std::function, or a function pointer), and
 # a new free setter of a listener fail, naming file, line and emitter, as
-# do a listed emitter that went, and a class marked as keeping no listener
+# do an emitter a source file defines, a callback kept from a constructor
+# and a list filled by connect(...), a listed emitter that went, and a class marked as keeping no listener
 # that has signals or says no why; a listed test that names the class only
 # in a comment, or runs no table against every listener action, fails, and
 # so does a shared table of listener actions that lacks throwing,
@@ -37,10 +38,10 @@ copyFiles() {
   (cd "$root" && tar -cf - -T -) | tar -xf - -C "$work/pristine"
 }
 (cd "$root" && find app archive colormanagement core data image iray mdldata mdldatacontrol module moduledatacontrol \
-    mvxdata mvxdatacontrol platform program scene -name '*.h' 2>/dev/null) | copyFiles
+    mvxdata mvxdatacontrol platform program scene \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null) | copyFiles
 cp -a "$root/scripts" "$work/pristine/"
 (cd "$root" && find tests -name '*SlotEdits.h') | copyFiles
-awk '!/^#/ && NF > 2 && $3 != "unmet" && $3 !~ /^(keeps-none|owner-only):/  { for (i = 3; i <= NF; ++i) print $i }' "$root/scripts/emitters.txt" |
+awk '!/^#/ && NF > 2 && $3 !~ /^unmet:?$/ && $3 !~ /^(keeps-none|owner-only):/  { for (i = 3; i <= NF; ++i) print $i }' "$root/scripts/emitters.txt" |
   sort -u | copyFiles
 
 expect() {
@@ -72,6 +73,24 @@ expect member 1 "module/Holder.h:4: emitter 'Holder' (signal)"
 fresh free
 printf '#pragma once\nclass Watcher;\nbool setFileWatcherObserver(Watcher* observer);\n' > "$work/free/iray/scene/Watcher.h"
 expect free 1 "iray/scene/Watcher.h:3: emitter 'setFileWatcherObserver' (listeners)"
+
+# An emitter a source file defines (a record with Qt signals, nested in the
+# class it serves), a callback kept from a constructor, and a list filled by
+# connect(...) are emitters too; a source file's calls of the setters of
+# others (`source->addListener(this)`) are none.
+fresh sources
+printf 'class Relay::Impl : public QObject\n{\n    Q_OBJECT\nQ_SIGNALS:\n    void changed();\n};\n' \
+  > "$work/sources/core/Relay.cpp"
+printf 'void Client::start()\n{\n    source->addListener(this);\n    table.setObserver(*this);\n}\n' > "$work/sources/core/Client.cpp"
+printf '#include <functional>\nclass Watch\n{\npublic:\n    explicit Watch(std::function<void()> changed, int priority = 1);\n};\n' \
+  > "$work/sources/core/Watch.h"
+printf '#include <functional>\nclass Strategy\n{\npublic:\n    explicit Strategy(std::function<int()> factory);\n};\n' \
+  > "$work/sources/core/Strategy.h"
+printf '#include <functional>\nclass Bridge\n{\npublic:\n    using Function = std::function<void(int)>;\n    void connect(Function function);\n};\n' \
+  > "$work/sources/data/Bridge.h"
+expect sources 1 "core/Relay.cpp:4: emitter 'Relay::Impl' (qt-signals)" "core/Watch.h:5: emitter 'Watch' (listeners)" \
+  "data/Bridge.h:6: emitter 'Bridge' (listeners)"
+if grep -qE "Client|Strategy" "$work/sources.out"; then fail "sources: a call of another's setter or a constructor's strategy was taken for an emitter: $(cat "$work/sources.out")"; fi
 
 fresh data
 printf 'class Announcer : public QObject\n{\n    Q_OBJECT\nQ_SIGNALS:\n    void changed();\n};\n' \

@@ -12,7 +12,9 @@
 # pointer, members answering a view of what their class keeps; a row that
 # only names a member and does not call it, a table that runs no runner,
 # draws no pairs or starts threads of its own, and a check that leaves a
-# temporary folder behind; a row naming the member, a class kept out with its reason,
+# temporary folder behind; an overload no row calls, though another of its
+# name is (told apart by the count and the kinds of the arguments), and a
+# call of the member's name on an object of another class; a row naming the member, a class kept out with its reason,
 # a member of a class kept out and a write kept out pass, and so do members
 # that are not const of other classes, the changes named so of a class read
 # on several threads, members that are not public and those of a private
@@ -202,6 +204,53 @@ printf '// a table of a folder below the layer'"'"'s\nvoid f() { g({"StrayRegist
   'void run() { TestSupport::expectFirstReadsAgree(row); TestSupport::firstUseTable(rows()); }' > "$work/row/tests/core/extra/FirstUseReadsTest.cpp"
 echo 'alone core:KeptMgr of the thread that owns it' >> "$work/row/scripts/first-use-reads.txt"
 expect row 0
+
+# Overloads are reads of their own, told apart by their parameters as the
+# header writes them: a row meets the one its call picks by the count of
+# its arguments and what they are (a number, a string literal, a declared
+# variable); one overload called does not stand for the others.
+fresh overloads
+append overloads 'namespace Ptv::Core { class PickRegistry { public: int get(std::size_t index, int& value) const;
+int get(const std::string& name, int& value) const; int count(const char* signature) const;
+int count(const std::string& signature) const; int all() const; int all(int kind, bool deep = false) const; }; }' core/Logger.h
+mkdir -p "$work/overloads/tests/core/extra"
+printf '%s\n' 'void f() { g({"PickRegistry::get", [](const PickRegistry& r) { int v = 0; return r.get("x", v); }}),' \
+  '  g({"PickRegistry::count", [](const PickRegistry& r) { const std::string name = "x"; return r.count(name); }}),' \
+  '  g({"PickRegistry::all", [](const PickRegistry& r) { return r.all(1, true); }}); }' \
+  'void run() { TestSupport::expectFirstReadsAgree(row); TestSupport::firstUseTable(rows()); }' \
+  > "$work/overloads/tests/core/extra/FirstUseReadsTest.cpp"
+expect overloads 1 "core/Logger.h: PickRegistry::get(std::size_t, int&) is read by no row" \
+  "core/Logger.h: PickRegistry::count(const char*) is read by no row" "core/Logger.h: PickRegistry::all() is read by no row"
+if grep -qE "PickRegistry::get\(const std::string&|PickRegistry::count\(const std::string&|PickRegistry::all\(int, bool=\)" "$work/overloads.out"; then
+  fail "overloads: an overload a row calls was taken for missed: $(cat "$work/overloads.out")"
+fi
+printf '%s\n' 'void h() { g({"PickRegistry::get (by index)", [](const PickRegistry& r) { int v = 0; return r.get(std::size_t(1), v); }}),' \
+  '  g({"PickRegistry::count (of a C string)", [](const PickRegistry& r) { const char* const name = "x"; return r.count(name); }}),' \
+  '  g({"PickRegistry::all (of every kind)", [](const PickRegistry& r) { return r.all(); }}); }' \
+  >> "$work/overloads/tests/core/extra/FirstUseReadsTest.cpp"
+expect overloads 0
+
+# A call meets the member of the class its object is declared as: a call of
+# the same name on an object of another class of the headers (or through
+# that class's name) meets nothing; one on an alias of the class does.
+fresh receiver
+append receiver 'namespace Ptv::Core { class NamedRegistry { public: int size() const; int depth() const; int kind() const; };
+class OtherRegistry { public: int size() const; int depth() const; int kind() const; }; }' core/Logger.h
+mkdir -p "$work/receiver/tests/core/extra"
+printf '%s\n' 'void f() { g({"NamedRegistry::size", [](const NamedRegistry&) { const OtherRegistry other; return other.size(); }}),' \
+  '  g({"NamedRegistry::depth", [](const NamedRegistry&) { return OtherRegistry::depth(); }}),' \
+  '  g({"NamedRegistry::kind", [](const N& n) { return n.kind(); }}),' \
+  '  g({"OtherRegistry::size", [](const OtherRegistry& o) { return o.size() + OtherRegistry::depth(); }}),' \
+  '  g({"OtherRegistry::depth", [](const N& n) { return n.depth(); }}),' \
+  '  g({"OtherRegistry::kind", [](const OtherRegistry& o) { return o.kind(); }}); }' \
+  'using N = NamedRegistry;' \
+  'void run() { TestSupport::expectFirstReadsAgree(row); TestSupport::firstUseTable(rows()); }' \
+  > "$work/receiver/tests/core/extra/FirstUseReadsTest.cpp"
+expect receiver 1 "core/Logger.h: NamedRegistry::size is read by no row" "core/Logger.h: NamedRegistry::depth is read by no row" \
+  "core/Logger.h: OtherRegistry::depth is read by no row"
+if grep -qE "NamedRegistry::kind|OtherRegistry::(size|kind)" "$work/receiver.out"; then
+  fail "receiver: a call on the row's class was taken for another's: $(cat "$work/receiver.out")"
+fi
 
 # The list must hold what the headers do: a member kept out that went, an
 # entry without a reason, an entry naming no class, a class kept out that no

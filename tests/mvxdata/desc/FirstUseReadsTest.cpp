@@ -52,6 +52,14 @@ std::vector<FirstUseRead> rows()
                 [](const Filters& f) { return std::to_string(f.getTable().byIdentifier().size()); }),
         onFresh("FilterTable::find", std::make_shared<Filters>,
                 [](const Filters& f) { return describe(f.getTable().find("blend")); }),
+        onFresh("FilterTable::find (by kind)", std::make_shared<Filters>,
+                [](const Filters& f) {
+                    const FilterTable& table = f.getTable();
+                    std::string text;
+                    for (int kind = 0; kind < 4; ++kind)
+                        text += describe(table.find(kind)) + ";";
+                    return text;
+                }),
         onFresh("FilterTable::byIdentifier", std::make_shared<Filters>,
                 [](const Filters& f) { return flag(f.getTable().byIdentifier().count("blend") == 1); }),
         onFresh("FilterTable::byKind", std::make_shared<Filters>,
