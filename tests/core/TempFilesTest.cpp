@@ -1,3 +1,4 @@
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -272,7 +273,8 @@ TEST_F(TempFilesTest, AFolderPutAtAnEndedRunsNameIsKept)
     ASSERT_TRUE(QDir().mkpath(appDir()));
     const QString ended = plantEndedRun(appDir(), "run-ended1");
     const std::string endedPath = QFile::encodeName(ended).toStdString();
-    bool swapped = false;
+    // Set on the pause's thread, read here once the open it held went on.
+    std::atomic<bool> swapped{false};
     TestSupport::OpenPause pause;
     std::string why;
     if (!pause.start(QFile::encodeName(ended + "/.run.lock").toStdString(),

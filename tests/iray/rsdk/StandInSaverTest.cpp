@@ -12,6 +12,7 @@
 #include "platform/rsdk/Resources.h"
 #include "platform/rsdk/TypedData.h"
 
+#include <atomic>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -257,7 +258,8 @@ TEST_F(StandInSaverTest, AFailedExportLeavesWhatAnotherPutIntoWhatItMade)
         const QString theirs = target.filePath("out/tex/" + name);
         // The other process writes its file as the copy opens the texture,
         // into the folder the export made for it.
-        bool put = false;
+        // Set on the pause's thread, read here once the open it held went on.
+        std::atomic<bool> put{false};
         TestSupport::OpenPause pause;
         std::string why;
         if (!pause.start(m_folder.filePath("race/tex/a.png"),
