@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "core/EverySlotCombiner.h"
+
 #include <boost/signals2/signal.hpp>
 
 #include <QScopeGuard>
@@ -20,7 +22,9 @@ namespace Ptv::Core {
 /// boost::signals2::signal, but for the end of the signal: a slot may
 /// destroy it (delete the object that owns it) during an emission, which
 /// then calls no further slot - none is called on an owner that is gone -
-/// and ends on a signal kept until it returns.
+/// and ends on a signal kept until it returns. A slot that throws silences
+/// no later slot: they are all called, and the first exception then
+/// reaches the emitter's caller (`EverySlotCombiner`).
 ///
 /// An owner that must hear every emission of a signal of an object it owns
 /// can install one relay instead of connecting a slot: a member function of
@@ -35,7 +39,7 @@ template <typename Result, typename... Params>
 class LazySignal<Result(Params...)>
 {
 public:
-    using signal_type = boost::signals2::signal<Result(Params...)>;
+    using signal_type = boost::signals2::signal<Result(Params...), EverySlotCombiner<Result>>;
     using slot_type = typename signal_type::slot_type;
     using extended_slot_type = typename signal_type::extended_slot_type;
     using result_type = typename signal_type::result_type;

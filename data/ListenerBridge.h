@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/FirstFailure.h"
 #include "data/DataPointerBox.h"
 #include "data/ListenerBase.h"
 
@@ -16,6 +17,8 @@ namespace Ptv::Data {
 /// handlers it calls, which must outlive its registrations. A handler may
 /// connect further functions (they hear the next message, not the current
 /// one) and may destroy the bridge (the functions after it are not called).
+/// A function that throws silences no later one: each is called, and the
+/// first exception then leaves `notify`.
 template <int N, int M>
 class ListenerBridge : public ListenerBase
 {
@@ -32,10 +35,12 @@ public:
         // leaves the running one in place.
         const DataPointerBox<ListenerBase> alive(this);
         const std::size_t count = connectionCount();
+        Ptv::Core::FirstFailure failure;
         for (std::size_t i = 0; i < count && alive; ++i) {
             const Function* function = i == 0 ? &m_first : m_more[i - 1].get();
-            (*function)(message);
+            failure.run([&] { (*function)(message); });
         }
+        failure.rethrow();
     }
 
     /// Appends a call of the member function on the object.

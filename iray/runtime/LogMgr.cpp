@@ -1,5 +1,6 @@
 #include "iray/runtime/LogMgr.h"
 
+#include "core/CallsUnderWay.h"
 #include "core/FirstFailure.h"
 
 #include "iray/runtime/IRayContext.h"
@@ -10,8 +11,10 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Ptv::IRay {
@@ -73,30 +76,48 @@ public:
         message(level, moduleCategory, rsdk::Message_details(), text);
     }
 
+    /// A registered sink; `removed` and `remover` (guarded by the mutex) are
+    /// set when `removeSink` takes it out, so that no delivery under way on
+    /// another thread than the removing one calls it after that.
+    struct Entry
+    {
+        std::shared_ptr<LogSink> sink;
+        bool removed = false;
+        std::thread::id remover;
+    };
+
     /// Calls the sinks registered when the delivery began, outside the
-    /// lock: a sink may log, add and remove sinks (itself included), which
-    /// takes effect from the next message, and end the log manager, which
-    /// ends the walk (a later sink may reach for the manager). With
-    /// `contained`, a sink's exception stops at that sink; else it leaves
-    /// the delivery once the later sinks heard the message.
+    /// lock, but for those another thread removed meanwhile: a sink may
+    /// log, add and remove sinks (itself included), which takes effect from
+    /// the next message, and end the log manager, which ends the walk (a
+    /// later sink may reach for the manager). Each call is marked under way
+    /// under the lock a removal takes, so that the removal waits for it.
+    /// With `contained`, a sink's exception stops at that sink; else it
+    /// leaves the delivery once the later sinks heard the message.
     void deliver(const char* text, const char* category, int level, bool contained = false)
     {
         const KeptForDelivery kept(this);
-        std::vector<std::shared_ptr<LogSink>> sinks;
+        std::vector<std::shared_ptr<Entry>> entries;
         {
             std::lock_guard lock(m_mutex);
-            sinks = m_sinks;
+            entries = m_sinks;
         }
         Ptv::Core::FirstFailure failure;
-        for (const auto& sink : sinks) {
+        for (const auto& entry : entries) {
             if (!m_owner.load())
                 break;
+            std::unique_lock lock(m_mutex);
+            if (entry->removed && entry->remover != std::this_thread::get_id())
+                continue;
+            const Ptv::Core::CallsUnderWay::Running running(entry.get());
+            lock.unlock();
+            LogSink& sink = *entry->sink;
             if (!contained) {
-                failure.run([&] { sink->message(text, category, level); });
+                failure.run([&] { sink.message(text, category, level); });
                 continue;
             }
             try {
-                sink->message(text, category, level);
+                sink.message(text, category, level);
             } catch (...) {
                 // Nowhere to tell it: the sinks are where it would go.
             }
@@ -108,7 +129,7 @@ public:
     std::atomic<LogMgr*> m_owner;
     QPointer<IRayContext> m_context;
     /// Guarded by the mutex, which is never held across a sink's call.
-    std::vector<std::shared_ptr<LogSink>> m_sinks;
+    std::vector<std::shared_ptr<Entry>> m_sinks;
     std::mutex m_mutex;
 
     /// Holds a reference to the record for a delivery: a sink may end the
@@ -143,21 +164,32 @@ void LogMgr::addSink(std::shared_ptr<LogSink> sink)
 {
     if (!sink)
         return;
+    auto entry = std::make_shared<Data::Entry>();
+    entry->sink = std::move(sink);
     std::lock_guard lock(m_data->m_mutex);
-    m_data->m_sinks.push_back(std::move(sink));
+    m_data->m_sinks.push_back(std::move(entry));
 }
 
 int LogMgr::removeSink(LogSink* sink)
 {
-    std::lock_guard lock(m_data->m_mutex);
-    auto& sinks = m_data->m_sinks;
-    for (auto it = sinks.begin(); it != sinks.end(); ++it) {
-        if (it->get() == sink) {
-            sinks.erase(it);
-            return 1;
-        }
+    std::shared_ptr<Data::Entry> removed;
+    {
+        std::lock_guard lock(m_data->m_mutex);
+        auto& sinks = m_data->m_sinks;
+        const auto found =
+            std::find_if(sinks.begin(), sinks.end(), [&](const auto& entry) { return entry->sink.get() == sink; });
+        if (found == sinks.end())
+            return 0;
+        removed = *found;
+        removed->removed = true;
+        removed->remover = std::this_thread::get_id();
+        sinks.erase(found);
     }
-    return 0;
+    // The sink's call under way on another thread ends before this returns,
+    // unless that thread waits for this one: that call then ends after this
+    // thread's callback returns, its delivery holding the sink.
+    (void)Ptv::Core::CallsUnderWay::waitForOthers(removed.get());
+    return 1;
 }
 
 void LogMgr::log(const char* text, const char* category, int level)

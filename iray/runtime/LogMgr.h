@@ -22,11 +22,13 @@ class Context;
 /// manager from inside a message; a sink that ends it is the last to hear
 /// that message, and no sink hears a message once the manager went (a later
 /// sink may reach for the manager). Adding or removing a sink takes effect
-/// from the next message: the one being delivered, on this thread or
-/// another, goes to the sinks registered when its delivery began, each kept
-/// alive by the delivery until it has heard it. Deliveries on two threads
-/// (the SDK's and the program's) may reach a sink at once: a sink guards
-/// what it keeps. A sink's exception leaves `log` once the later sinks
+/// from the next message: the one being delivered goes to the sinks
+/// registered when its delivery began, each kept alive by the delivery
+/// until it has heard it - but for a sink removed on another thread, which
+/// a delivery under way does not call any more once `removeSink` returned,
+/// and whose call under way `removeSink` waits for (see there). Deliveries
+/// on two threads (the SDK's and the program's) may reach a sink at once: a
+/// sink guards what it keeps. A sink's exception leaves `log` once the later sinks
 /// heard the message (the first exception, when several throw); under the
 /// SDK's messages, which its threads deliver, it stops at the sink.
 class LogMgr
@@ -38,8 +40,15 @@ public:
     virtual ~LogMgr();
 
     void addSink(std::shared_ptr<LogSink> sink);
-    /// 1 when the first entry holding the sink was removed, 0 when none. A
-    /// delivery under way may still reach the sink; none that begins later.
+    /// 1 when the first entry holding the sink was removed, 0 when none.
+    /// Once it returns no delivery on another thread calls that entry, and
+    /// its call under way there has ended (what the sink reaches may go),
+    /// unless that thread waits for this one (`Ptv::Core::CallsUnderWay`:
+    /// a sink removed from a callback that the sink's thread is waiting
+    /// for): that call ends after this thread's callback returns, its
+    /// delivery holding the sink, and the caller keeps what the sink
+    /// reaches alive until then. A sink removing itself from inside its own
+    /// call does not wait for itself.
     int removeSink(LogSink* sink);
     /// Delivers the message to every sink; no filtering by level.
     void log(const char* text, const char* category, int level);

@@ -341,3 +341,37 @@ TEST(LazySignal, ASlotMayDestroyTheSignalItRunsFor)
         EXPECT_EQ(log, expected);
     }
 }
+
+// A slot that throws silences no later slot: each is called, and the first
+// exception reaches the caller once the last one has returned; a signal with
+// a value answers the last value given.
+TEST(LazySignal, SlotsAfterOneThatThrowsAreCalledAndTheFirstExceptionReachesTheCaller)
+{
+    LazySignal<void(int)> signal;
+    std::vector<std::string> log;
+    signal.connect([&log](int) {
+        log.push_back("first");
+        throw std::runtime_error("first");
+    });
+    signal.connect([&log](int) {
+        log.push_back("second");
+        throw std::logic_error("second");
+    });
+    signal.connect([&log](int) { log.push_back("third"); });
+    try {
+        signal(1);
+        ADD_FAILURE() << "nothing reached the caller";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "first");
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "third"}));
+
+    LazySignal<int()> valued;
+    valued.connect([] { return 1; });
+    valued.connect([]() -> int { throw std::runtime_error("none"); });
+    valued.connect([] { return 3; });
+    int heard = 0;
+    valued.connect([&heard] { return ++heard; });
+    EXPECT_THROW(valued(), std::runtime_error);
+    EXPECT_EQ(heard, 1);
+}

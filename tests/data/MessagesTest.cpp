@@ -1,5 +1,6 @@
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,30 @@ TEST(ListenerBridges, ConnectingDuringACallIsSafe)
     EXPECT_EQ(first, 2);
     EXPECT_EQ(second, 2);
     EXPECT_EQ(added, 64);
+}
+
+// A function that throws silences no later one: each hears the message,
+// and the first exception leaves the bridge's call.
+TEST(ListenerBridges, FunctionsAfterOneThatThrowsAreCalled)
+{
+    ListenerBridge<5, MessageKind::ValueChanged> bridge;
+    std::vector<int> heard;
+    bridge.connect([&heard](const DataMessage&) {
+        heard.push_back(1);
+        throw std::runtime_error("first");
+    });
+    bridge.connect([&heard](const DataMessage&) {
+        heard.push_back(2);
+        throw std::logic_error("second");
+    });
+    bridge.connect([&heard](const DataMessage&) { heard.push_back(3); });
+    try {
+        bridge.notify(DataMessage());
+        ADD_FAILURE() << "nothing left the call";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "first");
+    }
+    EXPECT_EQ(heard, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(ListenerBridges, DestroyedByAHandlerStopsCalling)

@@ -61,9 +61,9 @@ struct EmitterPoint
     bool exceptionReachesCaller = true;
     /// Whether the listeners after one that throws are called all the same:
     /// true for an emitter whose own walk of its listeners goes on past an
-    /// exception (a `Ptv::Module::Signal`, a list of subscribers of ours);
-    /// false for a Qt or boost signal, whose emission ends at the slot that
-    /// threw.
+    /// exception (a `Ptv::Module::Signal`, a `Ptv::Core::LazySignal`, a
+    /// list of subscribers of ours); false for a Qt signal, whose emission
+    /// ends at the slot that threw.
     bool laterListenersHearAThrow = false;
     /// Whether a listener can be taken off (the answer of `listen` does
     /// nothing for an emitter whose listeners stay as long as it).
@@ -213,6 +213,7 @@ public:
         , m_again(std::move(again))
         , m_later(std::move(later))
     {
+        laterListenersHearAThrow = true; // our boost signals call every slot past a throw
         drop = [this] { m_emitter.reset(); };
     }
 

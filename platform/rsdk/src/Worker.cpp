@@ -1,5 +1,7 @@
 #include "platform/rsdk/src/Worker.h"
 
+#include "core/CallsUnderWay.h"
+
 #include <exception>
 #include <vector>
 
@@ -83,22 +85,26 @@ void Worker::post(const void* owner, std::function<void()> task)
     m_state->changed.notify_all();
 }
 
-void Worker::cancel(const void* owner)
+bool Worker::cancel(const void* owner)
 {
     std::deque<Task> dropped;
-    std::unique_lock lock(m_state->mutex);
-    for (auto task = m_state->tasks.begin(); task != m_state->tasks.end();) {
-        if (task->owner == owner) {
-            dropped.push_back(std::move(*task));
-            task = m_state->tasks.erase(task);
-        } else {
-            ++task;
+    {
+        std::lock_guard lock(m_state->mutex);
+        for (auto task = m_state->tasks.begin(); task != m_state->tasks.end();) {
+            if (task->owner == owner) {
+                dropped.push_back(std::move(*task));
+                task = m_state->tasks.erase(task);
+            } else {
+                ++task;
+            }
         }
     }
-    if (!onWorkerThread())
-        m_state->changed.wait(lock, [&] { return !(m_state->busy && m_state->running == owner); });
-    lock.unlock();
+    // A running task of the owner is marked in the record of calls under
+    // way (before it left the queue's lock), so the record's wait sees it;
+    // it does not wait on this thread, nor on a thread waiting for this one.
+    const bool waited = Ptv::Core::CallsUnderWay::waitForOthers(owner);
     dropped.clear(); // what the tasks held goes outside the lock
+    return waited;
 }
 
 void Worker::drain()
@@ -119,18 +125,20 @@ void Worker::loop(const std::shared_ptr<State>& state)
         Task task = std::move(state->tasks.front());
         state->tasks.pop_front();
         state->busy = true;
-        state->running = task.owner;
         const FailureReport report = state->report;
-        lock.unlock();
         std::string failure;
-        try {
-            task.run();
-        } catch (const std::exception& error) {
-            failure = error.what();
-        } catch (...) {
-            failure = "an exception of an unknown type";
+        {
+            const Ptv::Core::CallsUnderWay::Running running(task.owner); // marked before a cancel can look
+            lock.unlock();
+            try {
+                task.run();
+            } catch (const std::exception& error) {
+                failure = error.what();
+            } catch (...) {
+                failure = "an exception of an unknown type";
+            }
+            task.run = nullptr; // what the task held goes before it counts as done
         }
-        task.run = nullptr; // what the task held goes before it counts as done
         if (!failure.empty() && report) {
             try {
                 report(failure);
@@ -140,7 +148,6 @@ void Worker::loop(const std::shared_ptr<State>& state)
         }
         lock.lock();
         state->busy = false;
-        state->running = nullptr;
         state->changed.notify_all();
     }
 }

@@ -35,9 +35,14 @@ public:
     /// Queues a task of an owner (any address that names who posted it);
     /// the thread starts with the first task.
     void post(const void* owner, std::function<void()> task);
-    /// Drops the owner's queued tasks and waits for its running one, unless
-    /// called from the worker thread itself.
-    void cancel(const void* owner);
+    /// Drops the owner's queued tasks and waits for its task running on
+    /// the worker thread; called from that task itself it does not wait
+    /// (the task ends on the caller's own stack). False when it returned
+    /// without waiting as the wait would have been for a thread that waits
+    /// for this one (a task of another worker cancelling back): the running
+    /// task then goes on, and must not need the owner once it is gone (the
+    /// owner leaves it a flag, or a record of its own, to look at).
+    bool cancel(const void* owner);
     /// Waits until nothing is queued or running.
     void drain();
     bool onWorkerThread() const { return std::this_thread::get_id() == m_state->threadId; }
@@ -55,7 +60,6 @@ private:
         std::mutex mutex;
         std::condition_variable changed;
         std::deque<Task> tasks;
-        const void* running = nullptr;
         bool busy = false;
         bool stopping = false;
         std::thread::id threadId;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -318,4 +319,54 @@ TEST_F(LogMgrTest, ExecutionContextMessagesPastASinkThatEndsTheManagerOrThrows)
             EXPECT_EQ(heard->heard, (std::vector<std::string>{"first", "second", "third"}));
         }
     }
+}
+
+// A sink removed on another thread than a delivery's: once `removeSink`
+// returns, the sink's call under way there has ended (a sink capturing by
+// reference may go then), and a delivery under way does not call it any
+// more.
+TEST(LogMgrSinksTest, RemovalOnAnotherThreadWaitsForTheCallUnderWayAndEndsTheLaterOnes)
+{
+    LoggerPrivate logMgr;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> removing{false};
+    std::atomic<bool> left{false};
+    auto slow = std::make_shared<TextSink>();
+    slow->onHeard = [&] {
+        entered = true;
+        while (!removing)
+            std::this_thread::yield();
+        // Long enough for a removal that does not wait to return first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        left = true;
+    };
+    logMgr.addSink(slow);
+    std::thread delivering([&] { logMgr.log("under way", nullptr, 0); });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return entered.load(); }, 10000));
+    removing = true;
+    EXPECT_EQ(logMgr.removeSink(slow.get()), 1);
+    EXPECT_TRUE(left) << "the removal returned while the sink was in its call";
+    delivering.join();
+
+    // A sink after one that is in its call, removed meanwhile.
+    std::atomic<bool> removed{false};
+    entered = false;
+    auto first = std::make_shared<TextSink>();
+    auto later = std::make_shared<TextSink>();
+    first->onHeard = [&] {
+        entered = true;
+        while (!removed)
+            std::this_thread::yield();
+    };
+    logMgr.addSink(first);
+    logMgr.addSink(later);
+    delivering = std::thread([&] { logMgr.log("under way", nullptr, 0); });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return entered.load(); }, 10000));
+    EXPECT_EQ(logMgr.removeSink(later.get()), 1);
+    removed = true;
+    delivering.join();
+    EXPECT_TRUE(later->heard.empty()) << "a delivery under way called a sink removed on another thread";
+    logMgr.log("next", nullptr, 0);
+    EXPECT_EQ(first->heard, (std::vector<std::string>{"under way", "next"}));
+    EXPECT_TRUE(later->heard.empty());
 }
