@@ -4,9 +4,12 @@
 #include "core/UrlUtils.h"
 
 #include <QDir>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QEvent>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -14,6 +17,8 @@
 #include <csignal>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +33,7 @@
 #include "core/FileTree.h"
 #include "core/SaveTemporaries.h"
 #include "core/Log.h"
+#include "core/OutputFile.h"
 #include "core/XmlSettingsFile.h"
 
 namespace Ptv::Core {
@@ -53,10 +59,9 @@ protected:
     }
 };
 
-/// The folder of the settings file, held from the start of a save to its
-/// end: the second names of the file are made, put back and removed in it,
-/// whatever is put at its name meanwhile (a link to another folder keeps
-/// that folder's files).
+/// The folder of the settings file, held while a save looks for what a
+/// killed save of an earlier build left there and puts it back, whatever
+/// is put at its name meanwhile.
 struct SettingsFolder
 {
     FileDoor::Folder folder;
@@ -73,44 +78,18 @@ struct SettingsFolder
         return folder.open(shown, reason);
     }
     static std::string nameOf(const QString& file) { return FileDoorQt::encodedPath(QFileInfo(file).fileName()); }
-    void remove(const QString& file) const
-    {
-        std::string reason;
-        FileDoor::removeFileBelow(folder, shown, nameOf(file), reason);
-    }
 };
 
-/// A name beside the file, hidden and not taken yet. A save's own (`purpose`
-/// null) bears the door's mark of a file a commit swapped out, with this
-/// process's number, so that what a killed save left goes at the next save
-/// into the folder once the process has ended, as the door's own do; one
-/// that is to stay (named to the user) is of the purpose alone.
-QString settingsSideName(const QString& file, const char* purpose, const std::string& mark = std::string())
-{
-    const QFileInfo info(file);
-    if (!purpose)
-        return info.dir().filePath(FileDoorQt::decodedPath(SaveTemporaries::markedName(
-            mark.empty() ? SettingsFolder::nameOf(file) : mark, SaveTemporaries::SwapMark)));
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = info.dir().filePath(QStringLiteral(".%1.%2-%3")
-                                                     .arg(info.fileName(), QLatin1String(purpose))
-                                                     .arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                          QLatin1Char('0')));
-        if (!Ptv::Core::PathStatus(name).exists() && !Ptv::Core::PathStatus(name).isSymLink())
-            return name;
-    }
-    return QString();
-}
-
-/// The mark of the second name a save keeps the file's earlier contents
-/// under until it checked what QSettings wrote.
+/// The mark of the second name a save of earlier builds kept the file's
+/// earlier contents under while QSettings wrote the file itself.
 std::string keptMark(const QString& file)
 {
     return SettingsFolder::nameOf(file) + ".keep";
 }
 
-/// Puts back the earlier contents a killed save kept (its process ended):
-/// what QSettings wrote then was never checked, and may be cut short.
+/// Puts back the earlier contents a killed save of an earlier build kept
+/// (its process ended): what QSettings wrote then was never checked, and
+/// may be cut short.
 void restoreKilledSave(const SettingsFolder& held, const QString& file)
 {
     std::vector<std::string> names;
@@ -131,84 +110,82 @@ void restoreKilledSave(const SettingsFolder& held, const QString& file)
     }
 }
 
-/// A second name for the file's present contents in its folder held (a
-/// hard link where the file system has them, else a copy); empty when
-/// neither works.
-QString keepSettingsContents(const SettingsFolder& held, const QString& file, const char* purpose,
-                             const std::string& mark = std::string())
-{
-    const QString name = settingsSideName(file, purpose, mark);
-    std::string reason;
-    if (name.isEmpty()
-        || FileDoor::addName(held.folder, held.shown, SettingsFolder::nameOf(file), SettingsFolder::nameOf(name), reason))
-        return name;
-    return QString();
-}
-
-/// Puts the kept contents back under the file's name, in one step where
-/// the system allows it.
-bool restoreSettingsContents(const SettingsFolder& held, const QString& kept, const QString& file)
-{
-    std::string reason;
-    if (!FileDoor::renameOver(held.folder, held.shown, SettingsFolder::nameOf(kept), SettingsFolder::nameOf(file), reason))
-        return false;
-    // When the file was never replaced, both names are links to the one file
-    // and the rename leaves both in place.
-    held.remove(kept);
-    return true;
-}
-
-/// What a save reads back of the file QSettings wrote, at most.
+/// What a save reads of the settings file and of what QSettings wrote, at
+/// most.
 constexpr std::uint64_t MaxSettingsFileBytes = std::uint64_t(256) << 20;
 
-/// QSettings writes the file itself, as a new file renamed over the old
-/// one: the old file's permissions, owner, group and extended attributes
-/// are not kept, and a read-only file is replaced like any other. So the
-/// file it replaced, still at its second name `kept`, is put back, and the
-/// contents QSettings wrote are saved over it by the door, with the door's
-/// rules (a read-only file refused). False with the reason when the door
-/// refuses or fails; `restored` tells whether the file it replaced is in
-/// place again then.
-bool saveWrittenThroughDoor(const SettingsFolder& held, const QString& kept, const QString& file, bool& restored,
-                            std::string& reason)
+/// The names of the private folders of working copies in the system's
+/// temporary folder begin with this, the process's number and a "-".
+constexpr char WorkFolderPrefix[] = "kestrune-settings-";
+
+/// Removes the private folders of working copies that processes which have
+/// ended left in the temporary folder (killed, or their removal failed):
+/// only folders of this user, never through a link.
+void removeEndedWorkFolders(const QString& temporary)
 {
-    const std::string name = SettingsFolder::nameOf(file);
-    std::string bytes;
-    const bool read = FileDoor::readFileBelow(held.folder, held.shown, name, MaxSettingsFileBytes, bytes, reason);
-    restored = restoreSettingsContents(held, kept, file);
-    if (!read)
-        return false;
-    if (!restored) {
-        reason = "the file it replaced cannot be put back";
-        return false;
+    FileDoor::Folder folder;
+    std::string reason;
+    const std::string shown = FileDoorQt::encodedPath(temporary);
+    std::vector<std::string> names;
+    if (!folder.open(shown, reason) || !FileDoor::namesBelow(folder, std::string(), names))
+        return;
+    const std::string prefix = WorkFolderPrefix;
+    for (const std::string& name : names) {
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        const std::size_t end = name.find('-', prefix.size());
+        if (end == std::string::npos || end == prefix.size()
+            || name.find_first_not_of("0123456789", prefix.size()) != end || end - prefix.size() > 9)
+            continue;
+        const long process = std::stol(name.substr(prefix.size(), end - prefix.size()));
+        struct stat entry {};
+        if (process <= 0 || process == long(::getpid()) || ::kill(pid_t(process), 0) == 0 || errno != ESRCH
+            || ::fstatat(folder.descriptor(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(entry.st_mode)
+            || entry.st_uid != ::geteuid())
+            continue;
+        FileTree::remove(folder, shown, name, reason);
     }
-    return FileDoor::writeFileBelow(held.folder, held.shown, name, bytes, reason);
+}
+
+/// The settings files of the working copies in use, by the copies' paths.
+struct WorkingCopies
+{
+    QMutex lock;
+    QHash<QString, QString> files;
+
+    static WorkingCopies& instance()
+    {
+        static WorkingCopies copies;
+        return copies;
+    }
+};
+
+/// Writes the bytes as a new file `name` in the private folder (what stood
+/// there removed first, whatever its permissions); false with the reason.
+bool writePrivateFile(const QString& folder, const QString& name, const std::string& bytes, std::string& reason)
+{
+    const std::string at = FileDoorQt::encodedPath(folder);
+    const std::string relative = FileDoorQt::encodedPath(name);
+    if (FileDoor::removeFileBelow(at, relative, reason) == FileDoor::Below::Failed)
+        return false;
+    return FileDoor::writeFile(at + "/" + relative, bytes, reason);
 }
 
 /// The values set (or, empty, removed) since the last save, by their keys
 /// from the top of the file: what a save must find in the file it wrote.
 using PendingSettings = std::map<QString, std::optional<QVariant>>;
 
-/// Whether what QSettings holds for the file (its cache, as just written)
-/// is what a fresh read of the file finds, and the fresh read holds every
-/// value set since the last save. (A file that QSettings wrote short is
-/// read again by a QSettings of its path too, which then agrees with it:
-/// the values set are what tells it.)
-bool settingsFileHolds(const SettingsFolder& held, const QString& settingsPath, const QString& file,
-                       QSettings::Format format, const PendingSettings& pending, const QString& kept)
+/// Whether what QSettings holds for its working copy (its cache, as just
+/// written) is what a fresh read of the bytes it wrote (`fresh`, a copy of
+/// them under another name, which QSettings has no cache for) finds, and
+/// the fresh read holds every value set since the last save and every key
+/// of the file's earlier contents (`kept`, when it existed) not removed
+/// since. (A file that QSettings wrote short is read again by a QSettings
+/// of its path too, which then agrees with it: the values set are what
+/// tells it.)
+bool settingsFileHolds(const QString& settingsPath, const QString& fresh, QSettings::Format format,
+                       const PendingSettings& pending, const QString& kept)
 {
-    // A fresh read needs a name QSettings has no cache for.
-    QTemporaryDir copies;
-    QString fresh = keepSettingsContents(held, file, nullptr);
-    const bool beside = !fresh.isEmpty();
-    if (!beside && copies.isValid()) {
-        fresh = copies.filePath(QStringLiteral("check"));
-        if (!FileDoorQt::copyFile(file, fresh, FileDoor::Existing::Keep))
-            fresh.clear();
-    }
-    if (fresh.isEmpty())
-        return false;
-
     bool same = false;
     {
         const QSettings intended(settingsPath, format);
@@ -247,16 +224,13 @@ bool settingsFileHolds(const SettingsFolder& held, const QString& settingsPath, 
             }
         }
     }
-    if (beside)
-        held.remove(fresh);
     return same;
 }
 
-/// Whether QSettings keeps this store in a file that it rewrites whole.
-bool isSettingsFileStore(const QSettings& settings)
+/// Whether QSettings keeps its native store in a file that it rewrites
+/// whole.
+constexpr bool isNativeFileStore()
 {
-    if (settings.format() != QSettings::NativeFormat)
-        return settings.format() != QSettings::InvalidFormat;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
     return true;
 #else
@@ -264,11 +238,27 @@ bool isSettingsFileStore(const QSettings& settings)
 #endif
 }
 
+/// Whether QSettings keeps this store in a file that it rewrites whole.
+bool isSettingsFileStore(const QSettings& settings)
+{
+    if (settings.format() != QSettings::NativeFormat)
+        return settings.format() != QSettings::InvalidFormat;
+    return isNativeFileStore();
+}
+
 } // namespace
 
 struct DefaultSettings::Impl
 {
+    /// The private folder of the working copy that QSettings reads and
+    /// writes in place of the settings file (none for a store that is no
+    /// file): QSettings never writes the user's file itself.
+    std::unique_ptr<QTemporaryDir> work;
+    /// Declared after `work`: QSettings' own last write, at its end, goes
+    /// to the working copy before the folder goes.
     std::unique_ptr<CheckedQSettings> settings;
+    /// The settings file (absolute), for a file store.
+    QString target;
     Format format = Automatic;
     /// Values were set or removed since the last save.
     bool changed = false;
@@ -276,6 +266,10 @@ struct DefaultSettings::Impl
     bool saveFailed = false;
     /// What was set or removed since the last save.
     PendingSettings pending;
+
+    /// Reads and writes the settings file through a working copy.
+    void open(const QString& file, QSettings::Format format, QObject* parent);
+    ~Impl();
 
     QString keyFromTop(const QString& key) const
     {
@@ -298,72 +292,189 @@ struct DefaultSettings::Impl
         settings->checkedSync = [this] { save(); };
     }
 
+    /// The working copy's name in the private folder.
+    static QString workingName() { return QStringLiteral("settings"); }
+    QString workingPath() const { return work->filePath(workingName()); }
+    /// Makes the working copy hold the bytes (no file when `exists` is
+    /// false), so that QSettings' next sync reads them: its look at a file
+    /// is its size and time of change, which a new file of the same size
+    /// written in the same millisecond would not change.
+    bool setWorkingCopy(const std::string& bytes, bool exists, std::string& reason);
+    /// The settings file's present contents (empty and `exists` false when
+    /// there is none) given to the working copy; false with the reason.
+    bool loadWorkingCopy(std::string& bytes, bool& exists, std::string& reason);
+
     void save();
+    /// The checked save of what was changed, the file's contents being
+    /// read anew; false with the reason (the file left as it was).
+    bool saveChanges(const PendingSettings& intended, std::string& reason);
 };
+
+void DefaultSettings::Impl::open(const QString& file, QSettings::Format format, QObject* parent)
+{
+    target = QFileInfo(file).absoluteFilePath();
+    removeEndedWorkFolders(QDir::tempPath());
+    work = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath())
+                                               .filePath(QLatin1String(WorkFolderPrefix)
+                                                         + QString::number(::getpid()) + QStringLiteral("-XXXXXX")));
+    if (work->isValid()) {
+        QMutexLocker locked(&WorkingCopies::instance().lock);
+        WorkingCopies::instance().files.insert(workingPath(), target);
+    }
+    std::string bytes;
+    bool exists = false;
+    std::string reason;
+    if (!work->isValid())
+        reason = "no private folder for the working copy of " + FileDoorQt::encodedPath(target) + " can be made in "
+                 + FileDoorQt::encodedPath(QDir::tempPath());
+    if (!work->isValid() || !loadWorkingCopy(bytes, exists, reason))
+        Log::error(QStringLiteral("DefaultSettings"), FileDoorQt::decodedPath(reason));
+    settings = std::make_unique<CheckedQSettings>(workingPath(), format, parent);
+}
+
+DefaultSettings::Impl::~Impl()
+{
+    // QSettings' last write goes to the working copy, then the copy goes.
+    settings.reset();
+    if (work && work->isValid()) {
+        QMutexLocker locked(&WorkingCopies::instance().lock);
+        WorkingCopies::instance().files.remove(workingPath());
+    }
+}
+
+bool DefaultSettings::Impl::setWorkingCopy(const std::string& bytes, bool exists, std::string& reason)
+{
+    const QString path = workingPath();
+    const QFileInfo before(path);
+    const bool was = before.exists();
+    const QDateTime changedBefore = was ? before.lastModified() : QDateTime();
+    std::string present;
+    std::string why;
+    if (was == exists && (!exists || (FileDoor::readFile(FileDoorQt::encodedPath(path), MaxSettingsFileBytes, present, why)
+                                      && present == bytes)))
+        return true;
+    if (!exists)
+        return FileDoor::removeFileBelow(FileDoorQt::encodedPath(work->path()), FileDoorQt::encodedPath(workingName()),
+                                         reason)
+               != FileDoor::Below::Failed;
+    if (!writePrivateFile(work->path(), workingName(), bytes, reason))
+        return false;
+    QFileInfo after(path);
+    if (was && after.size() == before.size() && after.lastModified() == changedBefore) {
+        // A time of change a second apart from the one QSettings saw.
+        const std::int64_t seconds = changedBefore.toSecsSinceEpoch() + 1;
+        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        if (::utimensat(AT_FDCWD, FileDoorQt::encodedPath(path).c_str(), times, 0) != 0) {
+            reason = "cannot set the time of change of " + FileDoorQt::encodedPath(path);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DefaultSettings::Impl::loadWorkingCopy(std::string& bytes, bool& exists, std::string& reason)
+{
+    bytes.clear();
+    const std::string file = FileDoorQt::encodedPath(target);
+    exists = FileDoor::kindOf(file) != FileDoor::Kind::Missing;
+    if (exists && !FileDoor::readFile(file, MaxSettingsFileBytes, bytes, reason))
+        return false;
+    return setWorkingCopy(bytes, exists, reason);
+}
 
 void DefaultSettings::Impl::save()
 {
-    // QSettings rewrites a settings file through QSaveFile, whose commit
-    // drops the failure of its last write (a full disk, a file-size limit):
-    // a truncated file would replace the old one. So the old contents are
-    // kept under a second name, and put back unless a fresh read of the new
-    // file finds exactly what was written.
-    if (!changed || !isSettingsFileStore(*settings)) {
+    if (!work) {
         settings->sync();
+        return;
+    }
+    if (!changed) {
+        // A sync reads the file anew.
+        std::string bytes;
+        bool exists = false;
+        std::string reason;
+        if (loadWorkingCopy(bytes, exists, reason))
+            settings->sync();
+        else
+            Log::error(QStringLiteral("DefaultSettings"), FileDoorQt::decodedPath(reason));
         return;
     }
     changed = false;
     const PendingSettings intended = std::move(pending);
     pending.clear();
-    const QString path = settings->fileName();
-    const QFileInfo info(path);
-    const QString file = info.exists() ? Ptv::Core::PathNames::canonical(path) : info.absoluteFilePath();
-    const bool existed = QFileInfo(file).isFile();
-    SettingsFolder held;
-    // A save killed before it checked what QSettings wrote left the
-    // earlier contents beside the file: they are put back first, and
-    // QSettings, finding the file changed, writes its values over them.
-    if (existed && held.hold(file))
-        restoreKilledSave(held, file);
-    const QString kept = existed && held.hold(file) ? keepSettingsContents(held, file, nullptr, keptMark(file)) : QString();
-
-    // QSettings' status keeps its first error for good: the fresh read alone
-    // decides. A folder QSettings made for the file is held once it is
-    // there.
-    settings->sync();
-    held.hold(file);
-    bool restored = !existed;
     std::string reason;
-    if (settingsFileHolds(held, path, file, settings->format(), intended, kept)) {
-        if (kept.isEmpty() || saveWrittenThroughDoor(held, kept, file, restored, reason)) {
-            saveFailed = false;
-            return;
-        }
-    } else if (!kept.isEmpty()) {
-        restored = restoreSettingsContents(held, kept, file);
-    } else if (!existed) {
-        held.remove(file);
-    }
-    saveFailed = true;
+    saveFailed = !saveChanges(intended, reason);
+    if (!saveFailed)
+        return;
     if (!reason.empty())
         Log::error(QStringLiteral("DefaultSettings"), FileDoorQt::decodedPath(reason));
-    if (restored)
-        Log::error(QStringLiteral("DefaultSettings"),
-                   QStringLiteral("Could not save the settings file '%1'; it was left as it was").arg(path));
-    else {
-        // Named to the user: under a name no sweep takes, where one can be
-        // given.
-        QString previous = settingsSideName(file, "previous");
-        std::string why;
-        if (!previous.isEmpty()
-            && FileDoor::addName(held.folder, held.shown, SettingsFolder::nameOf(kept), SettingsFolder::nameOf(previous), why))
-            held.remove(kept);
-        else
-            previous.clear();
-        Log::error(QStringLiteral("DefaultSettings"),
-                   QStringLiteral("Could not save the settings file '%1'; its previous contents are in '%2'")
-                       .arg(path, previous.isEmpty() ? kept : previous));
+    Log::error(QStringLiteral("DefaultSettings"),
+               QStringLiteral("Could not save the settings file '%1'; it was left as it was").arg(target));
+}
+
+bool DefaultSettings::Impl::saveChanges(const PendingSettings& intended, std::string& reason)
+{
+    // QSettings writes its working copy through QSaveFile, whose commit
+    // drops the failure of its last write (a full disk, a file-size limit),
+    // and which puts a file of no permissions in place where its look at
+    // the file it replaces fails. So QSettings writes only the private
+    // working copy, given the file's present contents first (with which it
+    // merges what was changed); what it wrote is checked by a fresh read,
+    // and then saved over the file by the door, with the door's rules: the
+    // file's permissions, owner, group and extended attributes kept, a
+    // read-only file refused, the old file or the whole new one in place
+    // wherever the save stops.
+    if (!work->isValid()) {
+        reason = "no private folder for the working copy of " + FileDoorQt::encodedPath(target);
+        return false;
     }
+    const std::string file = FileDoorQt::encodedPath(target);
+    const QString canonical = Ptv::Core::PathStatus(target).exists() ? Ptv::Core::PathNames::canonical(target) : target;
+    // A save of an earlier build killed before it checked what QSettings
+    // wrote left the earlier contents beside the file: they are put back
+    // first.
+    SettingsFolder held;
+    if (QFileInfo(canonical).isFile() && held.hold(canonical))
+        restoreKilledSave(held, canonical);
+
+    // The folder of a new file is made (and taken back when the save
+    // fails).
+    std::string made;
+    std::string resolved;
+    const std::string parent = FileDoorQt::encodedPath(QFileInfo(target).absolutePath());
+    if (!FileDoor::resolveSaveTarget(file, resolved, reason)) {
+        FileDoor::Folder folder;
+        if (!folder.make(parent, made, reason))
+            return false;
+    }
+    const QString kept = work->filePath(QStringLiteral("before"));
+    const QString fresh = work->filePath(QStringLiteral("check"));
+    OutputFile out;
+    std::string before;
+    std::string written;
+    // Only the file found at the open is replaced: its contents are what
+    // the working copy is given. QSettings' status keeps its first error
+    // for good: the fresh read of what it wrote alone decides.
+    const bool saved = out.open(file, reason)
+                       && (!out.replacesAFile()
+                           || (FileDoor::readFile(out.target(), MaxSettingsFileBytes, before, reason)
+                               && writePrivateFile(work->path(), QStringLiteral("before"), before, reason)))
+                       && setWorkingCopy(before, out.replacesAFile(), reason) && (settings->sync(), true)
+                       && FileDoor::readFile(FileDoorQt::encodedPath(workingPath()), MaxSettingsFileBytes, written, reason)
+                       && writePrivateFile(work->path(), QStringLiteral("check"), written, reason)
+                       && (settingsFileHolds(workingPath(), fresh, settings->format(), intended,
+                                             out.replacesAFile() ? kept : QString())
+                           || (reason = "what was written of " + file + " does not hold the values set", false))
+                       && (out.write(written) || (reason = out.failure(), false)) && out.commit(reason);
+    if (!saved) {
+        out.discard();
+        FileDoor::removeMadeFolders(parent, made);
+    }
+    for (const QString& name : {QStringLiteral("before"), QStringLiteral("check")}) {
+        std::string why;
+        FileDoor::removeFileBelow(FileDoorQt::encodedPath(work->path()), FileDoorQt::encodedPath(name), why);
+    }
+    return saved;
 }
 
 namespace {
@@ -387,7 +498,12 @@ QSettings::Format qtFormat(DefaultSettings::Format format)
 DefaultSettings::DefaultSettings(const QString& organization, const QString& application, QObject* parent)
     : d(std::make_unique<Impl>())
 {
-    d->settings = std::make_unique<CheckedQSettings>(organization, application, parent);
+    // Where QSettings keeps the store (it reads it, and writes nothing).
+    const QSettings probe(organization, application);
+    if (isSettingsFileStore(probe))
+        d->open(probe.fileName(), probe.format(), parent);
+    else
+        d->settings = std::make_unique<CheckedQSettings>(organization, application, parent);
     d->resolveAutomatic();
     d->watchAutomaticSaves();
 }
@@ -395,7 +511,11 @@ DefaultSettings::DefaultSettings(const QString& organization, const QString& app
 DefaultSettings::DefaultSettings(const QString& fileName, Format format, QObject* parent)
     : d(std::make_unique<Impl>())
 {
-    d->settings = std::make_unique<CheckedQSettings>(normalizeFileName(fileName), qtFormat(format), parent);
+    const QSettings::Format qt = qtFormat(format);
+    if (qt != QSettings::InvalidFormat && (qt != QSettings::NativeFormat || isNativeFileStore()))
+        d->open(normalizeFileName(fileName), qt, parent);
+    else
+        d->settings = std::make_unique<CheckedQSettings>(normalizeFileName(fileName), qt, parent);
     d->format = format;
     d->resolveAutomatic();
     d->watchAutomaticSaves();
@@ -404,9 +524,19 @@ DefaultSettings::DefaultSettings(const QString& fileName, Format format, QObject
 DefaultSettings::DefaultSettings(QObject* parent)
     : d(std::make_unique<Impl>())
 {
-    d->settings = std::make_unique<CheckedQSettings>(parent);
+    const QSettings probe;
+    if (isSettingsFileStore(probe))
+        d->open(probe.fileName(), probe.format(), parent);
+    else
+        d->settings = std::make_unique<CheckedQSettings>(parent);
     d->resolveAutomatic();
     d->watchAutomaticSaves();
+}
+
+QString DefaultSettings::shownFileName(const QString& path)
+{
+    QMutexLocker locked(&WorkingCopies::instance().lock);
+    return WorkingCopies::instance().files.value(path, path);
 }
 
 DefaultSettings::~DefaultSettings()
@@ -508,6 +638,8 @@ void DefaultSettings::sync()
 
 QString DefaultSettings::fileName() const
 {
+    if (d->work)
+        return d->target;
     return QFileInfo(d->settings->fileName()).absoluteFilePath();
 }
 

@@ -13,13 +13,18 @@ namespace Ptv::Core {
 /// Settings over QSettings: the native store, an INI file or the XML
 /// settings file form.
 ///
-/// Saving a settings file never leaves a damaged file: the old contents are
-/// kept aside while QSettings writes, and put back (with an error in the log
-/// under "DefaultSettings" and `status` AccessError) unless a fresh read of
-/// the new file finds every value written. The contents QSettings wrote are
-/// then given to the file it replaced, through the file door's save, so that
-/// the file keeps its permissions, owner, group and extended attributes, and
-/// a read-only file is left as it was (the save fails then, as above).
+/// QSettings reads and writes a private working copy of a settings file,
+/// never the file itself: each save (and each sync) gives the copy the
+/// file's present contents, QSettings writes its values into it, and unless
+/// a fresh read of what it wrote finds every value set and every key the
+/// file held, the file is left as it was (with an error in the log under
+/// "DefaultSettings" and `status` AccessError). What it wrote is then saved
+/// over the file through the file door, so that the file holds its old
+/// contents or the whole new ones wherever the save stops, keeps its
+/// permissions, owner, group and extended attributes, and a read-only file
+/// is left as it was (the save fails then, as above). The private folders
+/// of the copies that ended processes left are removed when the next
+/// settings file is opened.
 /// Automatic saves on the event loop and the save at destruction take the
 /// same road.
 class DefaultSettings : public ISettings
@@ -68,6 +73,10 @@ public:
     /// The name as a settings file path: local-file URLs become paths, and
     /// the result is absolute; empty stays empty.
     static QString normalizeFileName(const QString& fileName);
+    /// The settings file whose working copy is at the path (QSettings reads
+    /// and writes a private copy of each settings file), for messages; the
+    /// path itself when it is no working copy.
+    static QString shownFileName(const QString& path);
 
 private:
     struct Impl;

@@ -204,7 +204,7 @@ void logReadError(const QIODevice& device, const QXmlStreamReader& reader)
 {
     QString file;
     if (const auto* fileDevice = dynamic_cast<const QFileDevice*>(&device))
-        file = QStringLiteral("'%1' ").arg(fileDevice->fileName());
+        file = QStringLiteral("'%1' ").arg(DefaultSettings::shownFileName(fileDevice->fileName()));
     Log::error(QStringLiteral("DefaultSettings"),
                QStringLiteral("XML parsing error in %2: %3 at line %4, column %5 (offset: %6)")
                    .arg(file, reader.errorString(), QString::number(reader.lineNumber()),

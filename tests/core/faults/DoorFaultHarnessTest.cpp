@@ -855,46 +855,41 @@ std::vector<Case> cases()
             << "a failed append left its record unsaid: " << output;
     };
     table.push_back(append);
-    // A settings save: QSettings writes the file, the door puts its bytes
-    // over the file it replaced. The file holds the old values or the new;
-    // only where QSettings' write failed and the save was then killed
-    // before it could look at it, the file is as QSettings left it and the
-    // old values whole beside it, which the next save puts back before it
-    // writes. Once the next save ran, the file holds the new value and the
-    // values it held besides, and nothing of the struck save is beside it
-    // (but the earlier contents a failed save could not put back, under
-    // the name it gave them).
+    // A settings save: QSettings writes a private working copy given the
+    // file's contents (in tmp/, whose calls are struck as well), and the
+    // door saves what it wrote over the file. The file holds the old values
+    // or the new, wherever the save is struck (the new ones only where the
+    // door's commit put them), with its own mode; once the next save ran,
+    // it holds the new value and the values it held besides, nothing of
+    // the struck save is beside it, and the working folder of a killed
+    // save is gone.
     const std::string oldSettings = "[General]\nk=old\nother=kept\n";
     const std::string newSettings = "[General]\nk=new\nother=kept\n";
-    Case settingsSave{"settings save", [oldSettings](const Scene& s) { writeAll(s.at("d/s.ini"), oldSettings); },
-                      [](const Scene& s) { return std::vector<std::string>{"settings", s.at("d/s.ini"), "new"}; },
-                      [oldSettings, newSettings](const Scene& s, bool ok) {
+    // Of its own mode, which the save keeps.
+    const fs::perms settingsMode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    Case settingsSave{"settings save",
+                      [oldSettings, settingsMode](const Scene& s) {
+                          writeAll(s.at("d/s.ini"), oldSettings);
+                          fs::permissions(s.at("d/s.ini"), settingsMode);
+                          fs::create_directories(s.root / "tmp");
+                      },
+                      [](const Scene& s) {
+                          return std::vector<std::string>{"settings", s.at("d/s.ini"), "new", s.at("tmp")};
+                      },
+                      [oldSettings, newSettings, settingsMode](const Scene& s, bool ok) {
                           std::string text;
                           ASSERT_TRUE(readAll(s.root / "d/s.ini", text)) << "the settings file is gone";
-                          if (text == newSettings || (!ok && text == oldSettings))
-                              return;
-                          bool keptBeside = false;
-                          for (const auto& [name, bytes] : snapshot(s.root / "d"))
-                              keptBeside = keptBeside || (name.rfind(".s.ini.keep.kestrune-swap-", 0) == 0 && bytes == oldSettings);
-                          EXPECT_TRUE(!ok && keptBeside) << "the settings file holds " << text << " and the old values are not beside it";
+                          EXPECT_TRUE(text == newSettings || (!ok && text == oldSettings))
+                              << "the settings file holds " << text << ", the save answered " << ok;
+                          EXPECT_EQ(fs::status(s.root / "d/s.ini").permissions() & fs::perms::all, settingsMode)
+                              << "the settings file lost its permissions";
                       },
                       [](const Scene&) { return std::map<std::string, std::string>{}; }, nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
-    settingsSave.settledCheck = [newSettings](const Scene&, const std::map<std::string, std::string>& left) {
-        EXPECT_TRUE(left.count("s.ini") && left.at("s.ini") == newSettings) << "the settings file is not the new one";
-        // QSettings' own temporary file ("s.ini." and six characters, where
-        // the file system gives no unnamed file), which nothing can tell
-        // from a file of the user's of such a name, stays when its write
-        // is killed: QSettings' and left.
-        const std::regex qtTemporary(R"(s\.ini\.[A-Za-z0-9]{6})");
-        for (const auto& [name, bytes] : left)
-            EXPECT_TRUE(name == "s.ini" || name.rfind(".s.ini.previous-", 0) == 0 || std::regex_match(name, qtTemporary))
-                << name << " was left beside it";
+    settingsSave.settledCheck = [newSettings](const Scene& s, const std::map<std::string, std::string>& left) {
+        EXPECT_TRUE(left == (std::map<std::string, std::string>{{"s.ini", newSettings}})) << "d/ holds\n" << shown(left);
+        const std::map<std::string, std::string> working = snapshot(s.root / "tmp");
+        EXPECT_TRUE(working.empty()) << "tmp/ holds\n" << shown(working);
     };
-    // Struck at fixed steps only: QSettings writes the file outside the
-    // door, and where its look at the file it replaces fails it puts a file
-    // of no permissions in place, which a save killed before it could put
-    // the door's rules back leaves, and every later save refuses.
-    settingsSave.swept = false;
     table.push_back(settingsSave);
     // Folders made for a save that is not done, taken back: only what the
     // make made, only while empty, nothing outside d/ (whatever stands at
@@ -1423,12 +1418,14 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
     const Row rows[] = {
         {"tree copy", 42002, "fstatat", 3, Strike::FailThenFail},
         {"append", 1, "close", 0, Strike::Fail},
-        // QSettings' own write of the file, and the rename that puts it in
-        // place (seed 1 has named temporary files).
+        // QSettings' own write of its working copy (once of the file
+        // itself), and the rename that puts it in place (seed 1 has named
+        // temporary files).
         {"settings save", 1, "write", 2, Strike::Fail},
         {"settings save", 1, "rename", 1, Strike::Kill},
         {"settings save", 60004, "write", 2, Strike::FailThenKill},
-        // QSettings' first look at the file, which then reads none.
+        // The first look of the save (once QSettings' at the file, which
+        // then read none).
         {"settings save", 60004, "access", 1, Strike::Fail},
         // The look at the lock file moved to its released name, then the
         // move back.

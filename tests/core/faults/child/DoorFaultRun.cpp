@@ -146,7 +146,10 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
         return true;
     }
     if (operation == "settings") {
-        // A settings file of the INI form given one value and saved.
+        // A settings file of the INI form given one value and saved, its
+        // working copy in the temporary folder named (when one is).
+        if (a.size() > 3)
+            qputenv("TMPDIR", QByteArray::fromStdString(a.at(3)));
         DefaultSettings settings(QString::fromStdString(a.at(1)), DefaultSettings::Ini);
         settings.setValue(QStringLiteral("k"), QString::fromStdString(a.at(2)));
         settings.sync();
