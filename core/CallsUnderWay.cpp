@@ -80,8 +80,17 @@ struct Record
 
 Record& record()
 {
+#ifdef KESTRUNE_CALLS_UNDER_WAY_ENDS_WITH_LIBRARY
+    // Compiled into a library that is loaded and unloaded again (the
+    // renderer stand-in, a fresh copy per load): the record goes with the
+    // library, whose own objects that use it end before it unloads; one
+    // kept until exit would be lost at each unload.
+    static Record shared;
+    return shared;
+#else
     static auto* shared = new Record(); // kept until exit: callbacks may run from static destructors
     return *shared;
+#endif
 }
 
 /// Ends the newest call of the subject on this thread and wakes the waits.

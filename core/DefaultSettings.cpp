@@ -155,8 +155,9 @@ struct WorkingCopies
 
     static WorkingCopies& instance()
     {
-        static WorkingCopies copies;
-        return copies;
+        // Kept until exit: settings held by other statics end after it.
+        static auto* copies = new WorkingCopies();
+        return *copies;
     }
 };
 

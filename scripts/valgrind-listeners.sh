@@ -25,7 +25,7 @@ valgrind="${VALGRIND:-valgrind}"
 command -v "$valgrind" >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
 
 # The test files of the met emitters.
-files="$(awk '!/^#/ && NF > 2 && $3 != "unmet" && $3 != "keeps-none:" { for (i = 3; i <= NF; i++) print $i }' \
+files="$(awk '!/^#/ && NF > 2 && $3 != "unmet" && $3 != "unmet:" && $3 != "keeps-none:" { for (i = 3; i <= NF; i++) print $i }' \
   scripts/emitters.txt | LC_ALL=C sort -u)"
 
 # The program of a test file: tests/<layer>/... is test_<layer>, but for the
