@@ -1,10 +1,9 @@
 #include "app/edit/EditJournal.h"
 
+#include "core/FirstFailure.h"
 #include "core/ICommandManager.h"
 #include "core/IUndoableCommand.h"
 #include "data/CommandDataModification.h"
-
-#include <exception>
 
 namespace ProgramCommand {
 
@@ -62,21 +61,14 @@ void EditJournal::rollBack()
     // Listeners reacting to the undo may run commands of their own: they
     // belong to the undo, not to the journal.
     stop();
-    std::exception_ptr failure;
+    Ptv::Core::FirstFailure failure;
     // Every command stays alive until all are undone: an undo may need what
     // a later command's undo took out of the tree (a package whose entry is
     // removed after the package left the list).
-    for (qsizetype i = m_commands.size() - 1; i >= 0; --i) {
-        try {
-            static_cast<Ptv::Core::IUndoableCommand*>(m_commands.at(i).data())->undo();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
+    for (qsizetype i = m_commands.size() - 1; i >= 0; --i)
+        failure.run([&] { static_cast<Ptv::Core::IUndoableCommand*>(m_commands.at(i).data())->undo(); });
     m_commands.clear();
-    if (failure)
-        std::rethrow_exception(failure);
+    failure.rethrow();
 }
 
 } // namespace ProgramCommand
