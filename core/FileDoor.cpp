@@ -950,6 +950,7 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
         return false;
     };
     const std::string replaced = FileDoorPaths::quoted(shownTo) + " was replaced while it was moved over; that file is left";
+    const std::string sourceReplaced = FileDoorPaths::quoted(shownFrom) + " was replaced while it was moved; what stands at its name is left there";
     // Only a regular file goes to a save target: a link put there would
     // lead every later save of the name elsewhere, a FIFO or a device
     // would take what is written to it.
@@ -960,13 +961,25 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
         reason = FileDoorPaths::quoted(shownFrom) + " is not a regular file";
         return false;
     }
+    // Put where nothing was, the entry moved must be a regular file, as
+    // the source looked at was: one put at the source's name since (a link,
+    // a FIFO), which would lead later saves elsewhere, goes back.
+    const auto placedIsSource = [&] {
+        if (!FileDoorPaths::isOtherThanFileAt(folder, leaf))
+            return true;
+        if (::renameat2(folder, leaf.c_str(), fromAt, from.c_str(), RENAME_NOREPLACE) != 0)
+            reason = sourceReplaced + "; what was moved in its place stands at " + FileDoorPaths::quoted(shownTo);
+        else
+            reason = sourceReplaced;
+        return false;
+    };
     struct stat status {};
     if (::fstatat(folder, leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             return failed(errno);
         // Nothing there: whatever appears meanwhile stays.
         if (::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_NOREPLACE) == 0)
-            return true;
+            return placedIsSource();
         if (errno == EEXIST) {
             reason = replaced;
             return false;
@@ -988,6 +1001,16 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
         return false;
     }
     if (!itself && ::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_EXCHANGE) == 0) {
+        // What went in must be a regular file, else both go back.
+        if (FileDoorPaths::isOtherThanFileAt(folder, leaf)) {
+            if (::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_EXCHANGE) != 0) {
+                reason = sourceReplaced + "; what was moved in its place stands at " + FileDoorPaths::quoted(shownTo)
+                    + ", the file replaced at " + FileDoorPaths::quoted(shownFrom);
+                return false;
+            }
+            reason = sourceReplaced;
+            return false;
+        }
         // What came out must be the file looked at; another goes back.
         if (entryIs(fromAt, from, status)) {
             if (::unlinkat(fromAt, from.c_str(), 0) == 0)
@@ -995,6 +1018,14 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
             const int error = errno;
             ::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_EXCHANGE);
             return failed(error);
+        }
+        // Unless it is no regular file (a link put at the target or at the
+        // source's name meanwhile), which at the target would lead later
+        // saves elsewhere: the source stays there.
+        if (FileDoorPaths::isOtherThanFileAt(fromAt, from)) {
+            reason = FileDoorPaths::quoted(shownTo) + " holds " + FileDoorPaths::quoted(shownFrom)
+                + ", but what stood there was replaced meanwhile by what is now at " + FileDoorPaths::quoted(shownFrom);
+            return false;
         }
         if (::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_EXCHANGE) != 0) {
             reason = replaced + " at " + FileDoorPaths::quoted(shownFrom);
@@ -1007,7 +1038,7 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
         && errno == ENOENT) {
         // Taken away meanwhile: nothing that appears is replaced.
         if (::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_NOREPLACE) == 0)
-            return true;
+            return placedIsSource();
         return errno == EEXIST ? (reason = replaced, false) : failed(errno);
     }
     if (!itself && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)

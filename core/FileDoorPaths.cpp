@@ -133,4 +133,10 @@ int openToLock(int folder, const std::string& name, int flags)
     return ::openat(folder, name.c_str(), O_WRONLY | flags);
 }
 
+bool isOtherThanFileAt(int folder, const std::string& name)
+{
+    struct stat status {};
+    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode);
+}
+
 } // namespace Ptv::Core::FileDoorPaths

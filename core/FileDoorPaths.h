@@ -56,5 +56,9 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
 /// open changes nothing in it). -1 with errno when it can be opened neither
 /// way.
 int openToLock(int folder, const std::string& name, int flags);
+/// Whether the entry `name` of the folder is there and is no regular file
+/// (a link is not followed): what a rename put at a save target must never
+/// be, since it would lead later saves elsewhere.
+bool isOtherThanFileAt(int folder, const std::string& name);
 
 } // namespace Ptv::Core::FileDoorPaths

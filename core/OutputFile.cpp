@@ -768,6 +768,21 @@ bool OutputFile::isOwnTemporary() const
         && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
+bool OutputFile::ownFileWasPlaced(std::string& reason)
+{
+    if (!FileDoorPaths::isOtherThanFileAt(m_folder->descriptor(), m_leaf))
+        return true;
+    // Another entry (a link, a FIFO) was put at the temporary file's name
+    // after it was looked at, and went to the target, where it would lead
+    // later saves elsewhere: it goes back.
+    reason = "the new file of " + FileDoorPaths::quoted(m_name) + " was removed or replaced while it was saved";
+    if (!renameWhereNothingIs(m_folder->descriptor(), m_leaf, m_temporaryLeaf))
+        reason += "; what was put in its place stands at " + FileDoorPaths::quoted(m_name);
+    m_temporary.clear();
+    m_temporaryLeaf.clear();
+    return false;
+}
+
 bool OutputFile::nameUnnamed(std::string& reason, std::string_view mark)
 {
     const int descriptor = m_descriptor;
@@ -799,9 +814,9 @@ bool OutputFile::placeWhereNothingIs(std::string& reason)
         return false;
     };
     // A name given where one is fails when the target exists.
-    if (m_unnamed ? linkDescriptor(m_descriptor, folder, m_leaf) : renameWhereNothingIs(folder, m_temporaryLeaf, m_leaf))
-        return true;
-    return refuse(errno);
+    if (m_unnamed)
+        return linkDescriptor(m_descriptor, folder, m_leaf) || refuse(errno);
+    return renameWhereNothingIs(folder, m_temporaryLeaf, m_leaf) ? ownFileWasPlaced(reason) : refuse(errno);
 }
 
 OutputFile::FileBirth OutputFile::birthOf(int descriptor)
@@ -880,8 +895,30 @@ bool OutputFile::placeOverOpened(std::string& reason)
     if (::renameat2(folder, m_temporaryLeaf.c_str(), folder, m_leaf.c_str(), RENAME_EXCHANGE) == 0) {
         if (const auto hook = outputExchangeHook.load())
             hook(m_temporary);
+        // What went in must be a regular file: another entry put at the
+        // temporary file's name since it was looked at (a link) goes back,
+        // with what came out.
+        if (FileDoorPaths::isOtherThanFileAt(folder, m_leaf)) {
+            reason = "the new file of " + FileDoorPaths::quoted(m_name) + " was removed or replaced while it was saved";
+            if (::renameat2(folder, m_temporaryLeaf.c_str(), folder, m_leaf.c_str(), RENAME_EXCHANGE) != 0)
+                reason += "; what was put in its place stands at " + FileDoorPaths::quoted(m_name)
+                    + ", the file it replaced at " + FileDoorPaths::quoted(m_temporary);
+            m_temporary.clear();
+            m_temporaryLeaf.clear();
+            return false;
+        }
         // What came out is the file found at the open, or another writer's.
         const bool found = isOpenedFile(m_temporaryLeaf);
+        // What came out and is no regular file (a link put at the target or
+        // at that name meanwhile) does not go back to the target, where it
+        // would lead later saves elsewhere: the new file stays.
+        if (!found && FileDoorPaths::isOtherThanFileAt(folder, m_temporaryLeaf)) {
+            reason = FileDoorPaths::quoted(m_name) + " holds the new file, but what stood there was replaced meanwhile by "
+                + FileDoorPaths::quoted(m_temporary) + ", which is left there";
+            m_temporary.clear();
+            m_temporaryLeaf.clear();
+            return false;
+        }
         if (found && ::unlinkat(folder, m_temporaryLeaf.c_str(), 0) == 0) {
             m_temporary.clear();
             m_temporaryLeaf.clear();

@@ -189,6 +189,9 @@ private:
     bool holdFolderAgain(std::string& reason);
     /// Whether the temporary file's name still names the save's own file.
     bool isOwnTemporary() const;
+    /// Whether what a rename put at the target is a regular file, as the
+    /// save's own is; else it goes back, and false with a reason.
+    bool ownFileWasPlaced(std::string& reason);
     bool nameUnnamed(std::string& reason, std::string_view mark);
     bool moveAside(std::string& reason);
     bool isOpenedFile(const std::string& name) const;

@@ -1513,6 +1513,60 @@ TEST_F(DoorFaultHarness, ARenameOverLeavesAFilePutAtItsTargetAtAnyStep)
     }
 }
 
+// The swaps of the table exchange a folder; these exchange the file an
+// operation is about to put at its target, the source of a rename over or a
+// save's named temporary file, for a link to a file elsewhere, right before
+// each step: what stands at the target afterwards is a regular file holding
+// the old version or the whole new one (the new one when the operation
+// answered true), never the link, and the file elsewhere is untouched.
+TEST_F(DoorFaultHarness, AFileExchangedForALinkBeforeItIsPlacedNeverReachesTheTarget)
+{
+    struct Placed
+    {
+        const char* name;
+        const char* swapped;
+        bool named;
+        std::vector<std::string> (*arguments)(const Scene&);
+    };
+    const Placed placed[] = {
+        {"rename over, its source exchanged for a link", "in/s.bin", false,
+         [](const Scene& s) { return std::vector<std::string>{"renameOver", s.at("in/s.bin"), s.at("d/t.txt")}; }},
+        {"save, its temporary file exchanged for a link", "d/.t.txt.kestrune-save-*", true,
+         [](const Scene& s) { return std::vector<std::string>{"save", s.at("d/t.txt"), s.payload.string()}; }},
+    };
+    for (const Placed& p : placed) {
+        Shape shape = shapeOf(1);
+        shape.named = p.named;
+        Case c{};
+        c.name = p.name;
+        c.setup = [](const Scene& s) {
+            writeAll(s.at("in/s.bin"), s.fresh);
+            writeAll(s.at("d/t.txt"), s.old);
+            writeAll(s.at("elsewhere/intruder"), s.outside);
+        };
+        c.arguments = p.arguments;
+        c.struck = [](const Scene&, bool) {};
+        c.settled = [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; };
+        const std::vector<std::string> names = steps(c, shape, 1);
+        ASSERT_FALSE(names.empty()) << p.name;
+        for (std::size_t at = 1; at <= names.size(); ++at) {
+            SCOPED_TRACE(std::string(p.name) + ", swapped before step " + std::to_string(at) + " (" + names[at - 1] + ")");
+            const Scene scene = freshScene(c, shape, 1);
+            std::map<std::string, std::string> values = settings(scene, shape);
+            values["KESTRUNE_FAULT_AT"] = std::to_string(at);
+            values["KESTRUNE_FAULT_STRIKE"] = "swap";
+            values["KESTRUNE_FAULT_SWAP"] = scene.at(p.swapped);
+            values["KESTRUNE_FAULT_SWAP_TO"] = scene.at("elsewhere/intruder");
+            const Outcome outcome = run(c.arguments(scene), values);
+            ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+            EXPECT_FALSE(fs::is_symlink(scene.root / "d/t.txt")) << "a link was put at the target: " << outcome.output;
+            expectOldOrNew(scene, "d/t.txt", outcome.ended == Outcome::Ended::Ok, false);
+            std::string bytes;
+            EXPECT_TRUE(readAll(scene.root / "elsewhere/intruder", bytes) && bytes == scene.outside) << outcome.output;
+        }
+    }
+}
+
 /// Every operation the door's headers declare is struck in a row of the
 /// table, or named here as one that changes nothing (a look, a read, a
 /// walk that only lists) or is held elsewhere: one declared since, in

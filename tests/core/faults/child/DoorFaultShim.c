@@ -16,6 +16,10 @@
  *                          KESTRUNE_FAULT_SWAP_TO put at its name, then the
  *                          call is made, as another process changing the
  *                          tree between two steps;
+ *                          (a KESTRUNE_FAULT_SWAP ending in "*" names the
+ *                          first entry of its folder whose name begins
+ *                          with what comes before, not one swapped before:
+ *                          a save's temporary file, whose name is drawn);
  *                          (with KESTRUNE_FAULT_SWAP_FOLDER set, the folder
  *                          KESTRUNE_FAULT_SWAP_TO itself is moved to its
  *                          name instead, as a folder of the user's put
@@ -166,11 +170,49 @@ static int descriptorBelow(int fd)
     return fd >= 0 && descriptorPath(fd, path) && isBelow(path);
 }
 
-static void swap(void)
+/* The entry the swap takes: KESTRUNE_FAULT_SWAP, or the entry its prefix
+ * names, found at the swap and kept for the swap taken back. */
+static char swapped[PATH_MAX];
+
+static const char* swapEntry(void)
 {
     const char* from = getenv("KESTRUNE_FAULT_SWAP");
+    if (!from || swapped[0])
+        return swapped[0] ? swapped : from;
+    const size_t length = strlen(from);
+    if (length == 0 || from[length - 1] != '*')
+        return from;
+    const char* slash = strrchr(from, '/');
+    if (!slash || length >= PATH_MAX)
+        return NULL;
+    char folder[PATH_MAX];
+    snprintf(folder, sizeof folder, "%.*s", (int)(slash - from), from);
+    const char* prefix = slash + 1;
+    const size_t prefixLength = length - 1 - (size_t)(slash + 1 - from);
+    DIR* listing = opendir(folder[0] ? folder : "/");
+    if (!listing)
+        return NULL;
+    for (struct dirent* entry = readdir(listing); entry; entry = readdir(listing)) {
+        const size_t nameLength = strlen(entry->d_name);
+        if (strncmp(entry->d_name, prefix, prefixLength) == 0
+            && !(nameLength > 5 && strcmp(entry->d_name + nameLength - 5, ".away") == 0)) {
+            snprintf(swapped, sizeof swapped, "%s/%s", folder, entry->d_name);
+            break;
+        }
+    }
+    closedir(listing);
+    return swapped[0] ? swapped : NULL;
+}
+
+static void swap(void)
+{
     const char* to = getenv("KESTRUNE_FAULT_SWAP_TO");
-    if (!from || !to)
+    if (!getenv("KESTRUNE_FAULT_SWAP") || !to)
+        return;
+    swapping = 1;
+    const char* from = swapEntry();
+    swapping = 0;
+    if (!from)
         return;
     char away[PATH_MAX];
     snprintf(away, sizeof away, "%s.away", from);
@@ -187,8 +229,8 @@ static void swap(void)
 /* Takes the swap back: the link goes, the entry comes back to its name. */
 static void unswap(void)
 {
-    const char* from = getenv("KESTRUNE_FAULT_SWAP");
-    if (!from)
+    const char* from = swapped[0] ? swapped : getenv("KESTRUNE_FAULT_SWAP");
+    if (!from || from[0] == '\0' || from[strlen(from) - 1] == '*')
         return;
     char away[PATH_MAX];
     snprintf(away, sizeof away, "%s.away", from);
