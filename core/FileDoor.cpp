@@ -309,6 +309,22 @@ Below removeBelowAt(int top, const std::string& folder, const std::string& relat
     return outcome;
 }
 
+/// Whether what a move renamed from `from` (in the folder open at
+/// `fromAt`) to `to` (in `toAt`) is no folder, as the entry it looked at
+/// was not: a folder put at the source's name since goes back, and false
+/// with the reason (`shown` names the source).
+bool movedNoFolder(int fromAt, const std::string& from, int toAt, const std::string& to, const std::string& shown,
+                   std::string& reason)
+{
+    struct stat status {};
+    if (::fstatat(toAt, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode))
+        return true;
+    reason = FileDoorPaths::quoted(shown) + " is a folder";
+    if (::renameat2(toAt, to.c_str(), fromAt, from.c_str(), RENAME_NOREPLACE) != 0)
+        reason += ", put at its name while it was moved; it was moved, and stands at the target";
+    return false;
+}
+
 Below moveBelowAt(int top, const std::string& folder, const std::string& from, const std::string& to, std::string& reason)
 {
     std::vector<std::string> source;
@@ -348,10 +364,11 @@ Below moveBelowAt(int top, const std::string& folder, const std::string& from, c
             ::unlinkat(sourceFolder, leaf, 0);
     }
     const int error = errno;
+    const bool noFolder = moved != 0 || movedNoFolder(sourceFolder, leaf, targetFolder, place, folder + "/" + from, reason);
     ::close(sourceFolder);
     ::close(targetFolder);
     if (moved == 0)
-        return Below::Done;
+        return noFolder ? Below::Done : Below::Failed;
     reason = error == EEXIST ? std::string("the place is taken") : std::string(std::strerror(error));
     return Below::Failed;
 }
@@ -895,7 +912,7 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
             ::unlink(from.c_str());
     }
     if (moved == 0)
-        return true;
+        return movedNoFolder(AT_FDCWD, from, AT_FDCWD, to, from, reason);
     if (errno == EEXIST) {
         reason = FileDoorPaths::quoted(to) + " exists already";
         return false;

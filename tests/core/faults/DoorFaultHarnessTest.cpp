@@ -1567,6 +1567,48 @@ TEST_F(DoorFaultHarness, AFileExchangedForALinkBeforeItIsPlacedNeverReachesTheTa
     }
 }
 
+// A move takes a file or a link, never a folder: a folder put at the
+// source's name right before any step of a move (by its path or below a
+// folder) is not moved to the target, and a move that answered true put the
+// file there whole.
+TEST_F(DoorFaultHarness, AFolderPutAtTheSourceOfAMoveIsLeft)
+{
+    std::vector<std::string> (*const moves[])(const Scene&) = {
+        [](const Scene& s) { return std::vector<std::string>{"move", s.at("in/s.bin"), s.at("d/t.txt")}; },
+        [](const Scene& s) { return std::vector<std::string>{"moveBelow", s.root.string(), "in/s.bin", "d/t.txt"}; },
+    };
+    for (const auto arguments : moves) {
+        const Shape shape = shapeOf(1);
+        Case c{};
+        c.name = "move, a folder put at its source";
+        c.setup = [](const Scene& s) {
+            writeAll(s.at("in/s.bin"), s.fresh);
+            fs::create_directories(s.root / "elsewhere/folder");
+            writeAll(s.at("elsewhere/folder/inside"), s.outside);
+        };
+        c.arguments = [arguments](const Scene& s) { return arguments(s); };
+        c.struck = [](const Scene&, bool) {};
+        c.settled = [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; };
+        const std::vector<std::string> names = steps(c, shape, 1);
+        ASSERT_FALSE(names.empty());
+        for (std::size_t at = 1; at <= names.size(); ++at) {
+            const Scene scene = freshScene(c, shape, 1);
+            SCOPED_TRACE(c.arguments(scene).at(0) + ", swapped before step " + std::to_string(at) + " (" + names[at - 1] + ")");
+            std::map<std::string, std::string> values = settings(scene, shape);
+            values["KESTRUNE_FAULT_AT"] = std::to_string(at);
+            values["KESTRUNE_FAULT_STRIKE"] = "swap";
+            values["KESTRUNE_FAULT_SWAP"] = scene.at("in/s.bin");
+            values["KESTRUNE_FAULT_SWAP_TO"] = scene.at("elsewhere/folder");
+            values["KESTRUNE_FAULT_SWAP_FOLDER"] = "1";
+            const Outcome outcome = run(c.arguments(scene), values);
+            ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+            EXPECT_FALSE(fs::is_directory(fs::symlink_status(scene.root / "d/t.txt"))) << "the folder was moved: " << outcome.output;
+            if (outcome.ended == Outcome::Ended::Ok)
+                expectOldOrNew(scene, "d/t.txt", true, false);
+        }
+    }
+}
+
 /// Every operation the door's headers declare is struck in a row of the
 /// table, or named here as one that changes nothing (a look, a read, a
 /// walk that only lists) or is held elsewhere: one declared since, in

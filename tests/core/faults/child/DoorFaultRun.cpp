@@ -160,6 +160,12 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
     }
     if (operation == "move")
         return FileDoor::moveFile(a.at(1), a.at(2), reason);
+    if (operation == "moveBelow") {
+        // A move below a folder, as the export folder makes: the answer
+        // Done is true, any other false.
+        return FileDoor::moveFileBelow(a.at(1), a.at(2), a.at(3), reason) == FileDoor::Below::Done
+               || (reason.empty() && (reason = "nothing was moved", false));
+    }
     if (operation == "renameOver")
         return FileDoor::renameOver(a.at(1), a.at(2), reason);
     if (operation == "addName")
