@@ -233,6 +233,15 @@ std::unique_ptr<FileLock> FileLock::publishHeld(const std::string& lockFilePath,
         ::unlinkat(folder, passingName.c_str(), 0);
         return nullptr;
     }
+    // What the rename put at the lock file's name must be the file locked:
+    // another entry put at the passing name since it was made (a link)
+    // goes back, and nothing is published.
+    struct stat own {};
+    if (::fstat(descriptor, &own) != 0 || !isFile(folder, lock->m_name.c_str(), own.st_dev, own.st_ino)) {
+        ::close(descriptor);
+        renameToFree(folder, lock->m_name.c_str(), passingName.c_str());
+        return nullptr;
+    }
     // Released without removing the lock file: the folder is not needed.
     lock->m_folder.reset();
     lock->m_descriptor = descriptor;

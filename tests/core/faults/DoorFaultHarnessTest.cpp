@@ -1567,6 +1567,37 @@ TEST_F(DoorFaultHarness, AFileExchangedForALinkBeforeItIsPlacedNeverReachesTheTa
     }
 }
 
+// A lock published held is found held at its lock file's name: the
+// passing file exchanged for a link right before any step of the publishing
+// never becomes the lock file, which is the file locked or nothing.
+TEST_F(DoorFaultHarness, APublishedLockFileIsTheFileLockedAtAnyStep)
+{
+    const Shape shape = shapeOf(1);
+    Case c{};
+    c.name = "published lock";
+    c.setup = [](const Scene& s) { writeAll(s.at("elsewhere/intruder"), s.outside); };
+    c.arguments = [](const Scene& s) { return std::vector<std::string>{"publishHeld", s.at("d/run.lock"), s.at("d/run.lock.new")}; };
+    c.struck = [](const Scene&, bool) {};
+    // Released without removing it, the lock file stays, empty.
+    c.settled = [](const Scene&) { return std::map<std::string, std::string>{{"run.lock", ""}}; };
+    const std::vector<std::string> names = steps(c, shape, 1);
+    ASSERT_FALSE(names.empty());
+    for (std::size_t at = 1; at <= names.size(); ++at) {
+        SCOPED_TRACE("swapped before step " + std::to_string(at) + " (" + names[at - 1] + ")");
+        const Scene scene = freshScene(c, shape, 1);
+        std::map<std::string, std::string> values = settings(scene, shape);
+        values["KESTRUNE_FAULT_AT"] = std::to_string(at);
+        values["KESTRUNE_FAULT_STRIKE"] = "swap";
+        values["KESTRUNE_FAULT_SWAP"] = scene.at("d/run.lock.new");
+        values["KESTRUNE_FAULT_SWAP_TO"] = scene.at("elsewhere/intruder");
+        const Outcome outcome = run(c.arguments(scene), values);
+        ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+        const fs::file_status lockFile = fs::symlink_status(scene.root / "d/run.lock");
+        EXPECT_FALSE(fs::is_symlink(lockFile)) << "the lock file is a link: " << outcome.output;
+        EXPECT_EQ(outcome.ended == Outcome::Ended::Ok, fs::is_regular_file(lockFile)) << outcome.output;
+    }
+}
+
 // A move takes a file or a link, never a folder: a folder put at the
 // source's name right before any step of a move (by its path or below a
 // folder) is not moved to the target, and a move that answered true put the

@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <iostream>
@@ -185,6 +186,13 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
             return true;
         reason = "cannot list " + a.at(1);
         return false;
+    }
+    if (operation == "publishHeld") {
+        // A lock no one can be waiting for, on a new lock file made at the
+        // passing path; kept until the end of the run.
+        static std::unique_ptr<FileLock> published;
+        published = FileLock::publishHeld(a.at(1), a.at(2));
+        return published || (reason = "the lock was not published", false);
     }
     if (operation == "lock") {
         // With a second argument, the file the lock guards; "waited" is
