@@ -981,7 +981,7 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
     // Put where nothing was, the entry moved must be a regular file, as
     // the source looked at was: one put at the source's name since (a link,
     // a FIFO), which would lead later saves elsewhere, goes back.
-    const auto placedIsSource = [&] {
+    const auto placedIsFile = [&] {
         if (!FileDoorPaths::isOtherThanFileAt(folder, leaf))
             return true;
         if (::renameat2(folder, leaf.c_str(), fromAt, from.c_str(), RENAME_NOREPLACE) != 0)
@@ -996,7 +996,7 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
             return failed(errno);
         // Nothing there: whatever appears meanwhile stays.
         if (::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_NOREPLACE) == 0)
-            return placedIsSource();
+            return placedIsFile();
         if (errno == EEXIST) {
             reason = replaced;
             return false;
@@ -1055,7 +1055,7 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
         && errno == ENOENT) {
         // Taken away meanwhile: nothing that appears is replaced.
         if (::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_NOREPLACE) == 0)
-            return placedIsSource();
+            return placedIsFile();
         return errno == EEXIST ? (reason = replaced, false) : failed(errno);
     }
     if (!itself && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
