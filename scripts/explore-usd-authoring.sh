@@ -6,8 +6,9 @@
 # stage composing otherwise than a fresh one, a prim composed whole where
 # the step does not reach or on the stepped road, the stepped road's nodes
 # over their bound) with what broke, and the first step of a seed whose
-# composition work went over its bound (which ends no seed), then the seeds
-# and steps explored; exit 1 when a seed failed.
+# composition work went over its bound (which ends no seed), then the steps
+# over that bound grouped by authoring call and road (how many, and the
+# worst), then the seeds and steps explored; exit 1 when a seed failed.
 #
 # Usage: scripts/explore-usd-authoring.sh [seconds] [first-seed] [steps]
 #   (defaults: 600 seconds, seed 1000, 400 steps)

@@ -74,7 +74,7 @@ PrimNode PrimComposer::arcNode(const PrimEntry& entry, uint32_t from, const UsdA
     return node;
 }
 
-uint32_t PrimComposer::expandArcs(uint32_t index, PrimEntry& entry, ReachedNodes& reached) const
+uint32_t PrimComposer::expandArcs(uint32_t index, PrimEntry& entry) const
 {
     const UsdArcDependencies::Arcs* arcs = arcsOf(entry, index);
     if (!arcs)
@@ -87,13 +87,14 @@ uint32_t PrimComposer::expandArcs(uint32_t index, PrimEntry& entry, ReachedNodes
             continue;
         // A place reached already is held by the node that reached it first.
         PrimNode made = arcNode(entry, index, arc);
-        made.inert = !reached.insert(NodeKey{arc.stack->root(), arc.target}).second;
+        made.inert = entry.reached.count(NodeKey{arc.stack->root(), arc.target}) > 0;
         const uint32_t id = entry.appendNode(std::move(made));
+        entry.noteReach(id);
         if (entry.nodes[id].inert)
             continue;
         ++added;
         // As deep as the arc depth limit, which bounds the recursion.
-        expandArcs(id, entry, reached);
+        expandArcs(id, entry);
     }
     return added;
 }
@@ -192,7 +193,11 @@ void PrimComposer::compose(PrimEntry& child, PrimEntry& parent)
     if (kept == parent.childSources.end())
         return;
     const std::vector<uint32_t> sources = kept->second;
-    ReachedNodes reached;
+    // The places the nodes reach are noted as the nodes are made; a prim
+    // whose arcs made nodes keeps them (with the node of each arc), so that
+    // an arc edit of it costs what it changes rather than a pass over its
+    // nodes, and one without lets them go.
+    size_t carriedNodes = 0;
     for (const uint32_t index : sources) {
         const PrimNode& parentNode = parent.nodes[index];
         if (parentNode.passive())
@@ -200,9 +205,14 @@ void PrimComposer::compose(PrimEntry& child, PrimEntry& parent)
         const uint32_t carried = child.appendNode(PrimNode{parentNode.stack, parentNode.path.AppendChild(name),
                                                            parentNode.sourceRoot, parentNode.targetRoot,
                                                            parentNode.range});
-        reached.insert(child.keyOf(carried));
-        child.directArcs += expandArcs(carried, child, reached);
+        ++carriedNodes;
+        child.noteReach(carried);
+        child.directArcs += expandArcs(carried, child);
     }
+    if (child.nodes.size() > carriedNodes)
+        child.reachKept = true;
+    else
+        child.reached = {};
     child.exists = !child.nodes.empty();
     if (!child.exists)
         return;

@@ -30,9 +30,10 @@ public:
     void compose(PrimEntry& child, PrimEntry& parent);
     /// Adds the nodes of the arcs the bookkeeping follows from the node of
     /// that id, and theirs in turn (as deep as the arc depth limit), each
-    /// inert when its place was reached already; answers how many nodes
-    /// holding opinions its own arcs made.
-    uint32_t expandArcs(uint32_t node, PrimEntry& entry, ReachedNodes& reached) const;
+    /// inert when its place was reached already (the entry's `reached`
+    /// notes the places); answers how many nodes holding opinions its own
+    /// arcs made.
+    uint32_t expandArcs(uint32_t node, PrimEntry& entry) const;
     /// The arcs the bookkeeping follows from the node of that id, or null;
     /// notes whether the node's records author payloads (the prim's too).
     const UsdArcDependencies::Arcs* arcsOf(PrimEntry& entry, uint32_t node) const;

@@ -183,16 +183,20 @@ void PrimEntry::keepReach()
     reachKept = true;
     countCompositionWork(nodes.size());
     for (uint32_t i = firstNode; i != PrimNode::none; i = nodes[i].next) {
-        const PrimNode& node = nodes[i];
-        if (node.removed())
-            continue;
-        Reach& reach = reached.try_emplace(keyOf(i), this).first->second;
-        reach.nodes.insert(i);
-        if (!node.inert && node.madeBy >= 0)
-            reach.holder = i;
-        if (node.arc != 0)
-            nodeOfArc[node.arc] = i;
+        if (!nodes[i].removed())
+            noteReach(i);
     }
+}
+
+void PrimEntry::noteReach(uint32_t id)
+{
+    const PrimNode& node = nodes[id];
+    Reach& reach = reached.try_emplace(keyOf(id), this).first->second;
+    reach.nodes.insert(id);
+    if (!node.inert && node.madeBy >= 0)
+        reach.holder = id;
+    if (node.arc != 0)
+        nodeOfArc[node.arc] = id;
 }
 
 void PrimEntry::indexNodes()

@@ -33,8 +33,6 @@ struct NodeKeyHash
 {
     size_t operator()(const NodeKey& key) const;
 };
-/// The places a prim's nodes reached.
-using ReachedNodes = std::unordered_set<NodeKey, NodeKeyHash>;
 
 struct PrimEntry;
 /// Orders the nodes of a prim by strength, strongest first.
@@ -208,6 +206,9 @@ struct PrimEntry
     void indexNodes();
     /// Makes `reached` and `nodeOfArc` from the nodes, once.
     void keepReach();
+    /// Notes in `reached` and `nodeOfArc` the place the node reaches and
+    /// the node of its arc.
+    void noteReach(uint32_t node);
     /// The place a node reaches.
     NodeKey keyOf(uint32_t node) const { return NodeKey{nodes[node].stack->root(), nodes[node].path}; }
     /// The nodes holding opinions whose stacks hold the layer at the path,

@@ -647,8 +647,15 @@ const std::vector<Operation>& operations()
         {"SdfLayer::CopyPrimSpec", 1,
          [](World& w, Step& step) {
              step.cost = Cost::Prims;
+             // The copy edits the records at and below the destination (the
+             // source is only read), drawn before the source.
              SdfLayer& from = w.layer();
-             w.layer().CopyPrimSpec(from, w.path(), w.path().AppendChild(TfToken("Copy")));
+             SdfLayer& to = w.layer();
+             const SdfPath destination = w.path().AppendChild(TfToken("Copy"));
+             const SdfPath source = w.path();
+             step.layer = &to;
+             step.path = destination;
+             to.CopyPrimSpec(from, source, destination);
          }},
         {"SdfLayer::SetPrimSpecifier", 1,
          [](World& w, Step& step) {
@@ -1717,6 +1724,9 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
         // a prim authors where the layer has none) are composed as records
         // that came or went, whatever the call set out to edit.
         const std::vector<std::pair<const SdfLayer*, SdfPath>> records = recordsChanged(world, recordsBefore);
+        // An arc edit whose call made records on the way still takes the
+        // holders of the edited arcs on the stepped road.
+        const bool arcsEdited = step.cost == Cost::Arcs || step.cost == Cost::ArcLists;
         if (!records.empty() || world.defined)
             step.cost = std::max(step.cost, Cost::Prims);
         const std::vector<UsdStageRefPtr> held = heldStages();
@@ -1828,6 +1838,21 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
                                                    : std::set<std::string>();
             const bool arcs = step.cost == Cost::Arcs || step.cost == Cost::ArcLists;
             uint64_t changed = allowedWork(was, now, arcs ? holders : std::set<std::string>());
+            if (arcsEdited) {
+                // The holders the stepped road took: those it stepped (no
+                // prim composed whole) and those it gave up.
+                const SdfLayer* root = held[s]->GetRootLayer().get();
+                std::set<std::string> taken = holders;
+                for (const Detail::PrimRoadEvent& event : events) {
+                    if (event.rootLayer == root && !event.gaveUp)
+                        taken.erase(event.path.GetString());
+                }
+                for (const Detail::PrimRoadEvent& event : events) {
+                    if (event.rootLayer == root && event.gaveUp && holders.count(event.path.GetString()))
+                        taken.insert(event.path.GetString());
+                }
+                holdersChanged += nodesChanged(was, now, taken);
+            }
             // Records and states of prims are taken by composing the prims
             // holding them again, with what lies below them; so are those
             // holding records that came.
@@ -1929,7 +1954,6 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
                             bound.subtree(holder);
                     }
                 }
-                holdersChanged += nodesChanged(was, now, holders);
             }
             if (const std::string failure = composedOutOfBound(s, bound, was, now); !failure.empty())
                 return fail(failure);
@@ -1938,8 +1962,12 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
         // The stepped road's nodes: what its holders gained and lost, and
         // the places each prim it stepped (or gave up) settles.
         uint64_t givenUp = 0;
-        for (const Detail::PrimRoadEvent& event : events)
+        for (const Detail::PrimRoadEvent& event : events) {
             givenUp += event.gaveUp ? 1 : 0;
+            if (event.gaveUp && std::getenv("USD_AUTHORING_DEBUG"))
+                std::fprintf(stderr, "gave up %s of %s: %s\n", event.path.GetString().c_str(),
+                             event.rootLayer->GetIdentifier().c_str(), event.gaveUp);
+        }
         const uint64_t nodesAllowed = 4 * holdersChanged + 16 * (steppedPrims + givenUp);
         run.worstSteppedShare = std::max(run.worstSteppedShare, double(steppedNodes) / double(std::max<uint64_t>(nodesAllowed, 1)));
         if (steppedNodes > nodesAllowed)
@@ -1952,6 +1980,22 @@ AuthoringRun runAuthoringSeed(unsigned seed, size_t steps)
                          (unsigned long long)allowed);
         if (work > allowed) {
             ++run.stepsOverWork;
+            // The road the step took: the reasons the stepped road gave
+            // prims up, else whether prims were composed whole or stepped.
+            std::set<std::string> reasons;
+            size_t whole = 0;
+            for (const Detail::PrimRoadEvent& event : events) {
+                if (event.gaveUp)
+                    reasons.insert(event.gaveUp);
+                else
+                    ++whole;
+            }
+            std::string road;
+            for (const std::string& reason : reasons)
+                road += (road.empty() ? "gave up: " : "; ") + reason;
+            if (road.empty())
+                road = whole > 0 ? "prims composed whole" : steppedPrims > 0 ? "stepped in place" : "bookkeeping alone";
+            run.overWorkShapes.push_back(OverWork{operation->name, road, double(work) / double(allowed), what});
             if (run.overWork.empty())
                 run.overWork = what + ": " + std::to_string(work) + " units of composition work, "
                     + std::to_string(allowed) + " allowed for what it changed";

@@ -17,19 +17,33 @@
 
 namespace UsdTest {
 
+/// A step whose composition work went over its bound: the authoring call,
+/// the road it took (why the stepped road gave prims up, or whether prims
+/// were composed whole, stepped in place or neither), the work against the
+/// bound, and which seed, step and stage.
+struct OverWork
+{
+    std::string operation;
+    std::string road;
+    double share = 0;
+    std::string where;
+};
+
 /// What one seed did: the failure (empty when none: a stage composing
 /// otherwise than a fresh one, a prim composed whole where the step does not
 /// reach or on the stepped road, the stepped road's nodes over their bound),
 /// the steps made, the first step whose composition work went over its
 /// bound and how many did (which end no seed: the bound counts what the
-/// fresh stages show, not the arc bookkeeping), and the most the work of a
-/// step, and the stepped road's nodes, came to against their bounds.
+/// fresh stages show, not the arc bookkeeping), each of them, and the most
+/// the work of a step, and the stepped road's nodes, came to against their
+/// bounds.
 struct AuthoringRun
 {
     std::string failure;
     size_t steps = 0;
     std::string overWork;
     size_t stepsOverWork = 0;
+    std::vector<OverWork> overWorkShapes;
     double worstShareOfBound = 0;
     double worstSteppedShare = 0;
 };

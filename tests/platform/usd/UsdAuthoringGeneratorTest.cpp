@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinItsCost)
 {
@@ -36,7 +40,13 @@ TEST(UsdAuthoringGeneratorTest, EveryAuthoringCallComposesAsAFreshStageWithinIts
 // after a weaker node that gives the prim's type (step 289); seed 1201360
 // adds a payload that a weaker record of the stack lists at the same place
 // (step 309). Some steps' work of seeds 300704, 300087, 200165 and 1201360
-// goes over its bound before. Seeds 1201302 (step 345) and 100160 (step
+// goes over its bound before. Seeds 1500911 (step 343) and 1501521 (step
+// 344) add a reference through a call that authors the holder's record on
+// the way, and the stepped road gives the holder up as the new arc changes
+// its type: the nodes it put in before are what the holder gained (the
+// work of both goes over its bound before). Seed 1501547 copies a record
+// over one that a prim of another stage holds, with a child the copy has
+// not (step 202). Seeds 1201302 (step 345) and 100160 (step
 // 389) edit the arcs of records that the nodes of instance proxies hold,
 // which the comparison used to pass over; they take seconds and minutes,
 // and the stepped road's test of an arc edit below an instance stands for
@@ -51,7 +61,8 @@ TEST(UsdAuthoringGeneratorTest, TheSeedsOfFallbacksFoundKeepTheStepsInPlace)
     };
     const Seed seeds[] = {{98u, 100, true}, {200352u, 160, true}, {300704u, 242, false},
                           {300087u, 362, false}, {200165u, 356, false}, {1100466u, 290, true},
-                          {1201360u, 310, false}};
+                          {1201360u, 310, false}, {1500911u, 344, false}, {1501521u, 345, false},
+                          {1501547u, 203, true}};
     for (const Seed& seed : seeds) {
         SCOPED_TRACE(seed.seed);
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed.seed, seed.steps);
@@ -90,6 +101,15 @@ TEST(UsdAuthoringGeneratorTest, Explore)
     size_t stepsOverWork = 0;
     double worst = 0;
     double worstStepped = 0;
+    // The steps over the work bound by call and road: how many, and the
+    // worst of them.
+    struct Shape
+    {
+        size_t steps = 0;
+        double worst = 0;
+        std::string where;
+    };
+    std::map<std::pair<std::string, std::string>, Shape> shapes;
     for (unsigned seed = first;
          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds; ++seed) {
         const UsdTest::AuthoringRun run = UsdTest::runAuthoringSeed(seed, steps);
@@ -97,6 +117,14 @@ TEST(UsdAuthoringGeneratorTest, Explore)
         made += run.steps;
         worst = std::max(worst, run.worstShareOfBound);
         worstStepped = std::max(worstStepped, run.worstSteppedShare);
+        for (const UsdTest::OverWork& over : run.overWorkShapes) {
+            Shape& shape = shapes[{over.operation, over.road}];
+            ++shape.steps;
+            if (over.share > shape.worst) {
+                shape.worst = over.share;
+                shape.where = over.where;
+            }
+        }
         if (!run.overWork.empty()) {
             ++overWork;
             stepsOverWork += run.stepsOverWork;
@@ -108,6 +136,12 @@ TEST(UsdAuthoringGeneratorTest, Explore)
             std::printf("failing seed %u\n", seed);
         }
     }
+    std::vector<std::pair<std::pair<std::string, std::string>, Shape>> byCount(shapes.begin(), shapes.end());
+    std::stable_sort(byCount.begin(), byCount.end(),
+                     [](const auto& a, const auto& b) { return a.second.steps > b.second.steps; });
+    for (const auto& [key, shape] : byCount)
+        std::printf("over the work bound by call and road: %s, %s: %zu steps, the worst %.2f of its bound (%s)\n",
+                    key.first.c_str(), key.second.c_str(), shape.steps, shape.worst, shape.where.c_str());
     std::printf("explored %zu seeds (%u to %u), %zu steps, %zu failing; the most work of a step was %.2f of its bound "
                 "(%zu steps of %zu seeds over it), the most nodes the stepped road took in a step %.2f of theirs\n",
                 seeds, first, first + unsigned(seeds) - 1, made, failed, worst, stepsOverWork, overWork, worstStepped);

@@ -1012,3 +1012,37 @@ TEST(UsdPrimArcStepsTest, ARecordNoNodeOfAPrimReadsLeavesThePrimAsItWas)
         EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P"))) << c.name;
     }
 }
+
+TEST(UsdPrimArcStepsTest, AnArcEditOfAPrimComposedWholeAgainCostsWhatItChanges)
+{
+    // A prim of N arcs (references to one prim at N layer offsets), unloaded
+    // and loaded again so that it is composed whole before each arc edit:
+    // each edit takes the arc in place at a cost that does not grow with N,
+    // the places its nodes reach being kept from the composition on.
+    const UsdStageRefPtr source = modelStage("recomposed-source", {"Part"});
+    std::map<size_t, uint64_t> most;
+    for (const size_t count : {size_t(40), size_t(400)}) {
+        SCOPED_TRACE(count);
+        UsdStageRefPtr stage = UsdStage::CreateInMemory("recomposed-holder");
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        std::vector<SdfReference> references;
+        for (size_t i = 0; i < count; ++i)
+            references.emplace_back(layerName(source), SdfPath(), SdfLayerOffset(double(i)));
+        holder.GetReferences().SetReferences(references);
+        // A first edit makes what the bookkeeping keeps of the record's lists.
+        holder.GetReferences().AddReference(layerName(source), SdfLayerOffset(-1.0));
+        SteppedStage stepped(stage, 64);
+        for (size_t round = 0; round < 4; ++round) {
+            stage->Unload(SdfPath("/Holder"));
+            stage->Load(SdfPath("/Holder"));
+            UsdTest::describeStage(stage);
+            stepped.step("added " + std::to_string(round), [&] {
+                holder.GetReferences().AddReference(layerName(source), SdfLayerOffset(double(count + round)),
+                                                    round % 2 == 0 ? UsdListPositionBackOfAppendList
+                                                                   : UsdListPositionFrontOfPrependList);
+            });
+        }
+        most[count] = stepped.mostWork();
+    }
+    EXPECT_LE(most[400], most[40] + 16);
+}
