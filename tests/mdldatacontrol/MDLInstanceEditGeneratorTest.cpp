@@ -18,11 +18,13 @@
 // followed; seed 5 (at step 59) an input made
 // connectable that kept its parameter and got no bridging; seed 6000422
 // (at step 50) a graph renamed to the path's name, unheard because the
-// watch of the graphs' list had been dropped while the path named none.
+// watch of the graphs' list had been dropped while the path named none;
+// seed 900000 (at step 54) the last constants of the instanced MDL graph
+// removed, whose instance node kept a connector per argument.
 TEST(MDLInstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
     TestSupport::expectSeedsHold(MDLInstanceEditTest::editTester().runSeed,
-                                 {{1, 60}, {2, 60}, {3, 60}, {4, 60}, {5, 60}, {6000422, 51}});
+                                 {{1, 60}, {2, 60}, {3, 60}, {4, 60}, {5, 60}, {6000422, 51}, {900000, 60}});
 }
 
 TEST(MDLInstanceEditGeneratorTest, TheTableNamesEachEditOnce)
