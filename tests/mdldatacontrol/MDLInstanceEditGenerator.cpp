@@ -19,6 +19,7 @@
 #include "mdldata/content/MDLGraphNodeImplementationPassthrough.h"
 #include "mdldata/content/MDLIO.h"
 #include "mdldata/content/Parameter.h"
+#include "mdldata/content/ParameterValue.h"
 #include "mdldatacontrol/MDLGraphNodeControllerMVXGraphInstance.h"
 #include "mdldatacontrol/MDLNodeImplementations.h"
 #include "mdldatacontrol/SyncMDLMvxInstance.h"
@@ -198,6 +199,21 @@ InputBridging* newInputBridging(World& world)
     return bridging;
 }
 
+/// A base parameter of the free instance: mostly "$uvw" (one input of
+/// that name per such parameter holding a value), now and then without a
+/// value or of another name.
+Parameter* newBaseParameter(World& world)
+{
+    auto* parameter = new Parameter();
+    parameter->name.setValueNoHistory(world.pick(4) == 0 ? world.name("$p") : std::string("$uvw"));
+    if (world.pick(4) != 0) {
+        auto* value = new ValueFloat1();
+        value->setValueNoHistory(Ptv::Data::Vec<float, 1>(0.0F));
+        parameter->value.setNoHistory(value);
+    }
+    return parameter;
+}
+
 OutputBridging* newOutputBridging(World& world)
 {
     auto* bridging = new OutputBridging();
@@ -264,7 +280,7 @@ MDLOperandBase* newArgument(World& world)
 }
 
 /// The lists edited: the instanced graph's outputs and inputs, the
-/// package's content, the free instance's bridgings, the nodes' links, the
+/// package's content, the free instance's base parameters and bridgings, the nodes' links, the
 /// graph instance's arguments and the instanced MDL graph's nodes.
 const std::vector<ListTarget<World>>& mdlListTargets()
 {
@@ -278,6 +294,10 @@ const std::vector<ListTarget<World>>& mdlListTargets()
              [](World& w) -> ContainerListBase* { return w.unsynced() ? &w.unsynced()->inputBridgings : nullptr; },
              [](World&) -> ContainerListBase* { return nullptr; },
              [](World& w) -> BaseObject* { return newInputBridging(w); }},
+            {"MDLGraphNodeImplementationMVXInstance::parameters",
+             [](World& w) -> ContainerListBase* { return w.unsynced() ? &w.unsynced()->parameters : nullptr; },
+             [](World&) -> ContainerListBase* { return nullptr; },
+             [](World& w) -> BaseObject* { return newBaseParameter(w); }},
             {"MDLGraphNodeImplementationMVXInstance::outputBridgings",
              [](World& w) -> ContainerListBase* { return w.unsynced() ? &w.unsynced()->outputBridgings : nullptr; },
              [](World&) -> ContainerListBase* { return nullptr; },
