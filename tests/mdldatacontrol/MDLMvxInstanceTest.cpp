@@ -187,6 +187,26 @@ class MvxInstanceWithRenderer : public MDLRendererTest
 {
 };
 
+/// What a controller built afresh on the graph shows of the node of the
+/// uid, by `shown`.
+std::string shownAfresh(MDLGraphWorld& world, std::uint32_t uid,
+                        const std::function<std::string(const Ptv::MVXDataControl::NodeController&)>& shown)
+{
+    MDLGraphController fresh(MDLGraphController::GraphBox(world.graph));
+    fresh.initializeNodeControllers();
+    const auto* built = fresh.findNodeController(uid);
+    return built ? shown(*built) : std::string("no controller");
+}
+
+/// The node's input identifiers in their order (new ones come last on the
+/// node, whatever their bridgings' places).
+std::string sortedInputs(const Ptv::MVXDataControl::NodeController& node)
+{
+    QStringList inputs = inputIdentifiers(node);
+    inputs.sort();
+    return inputs.join(QStringLiteral(" ")).toStdString();
+}
+
 } // namespace
 
 // ---- The behaviour --------------------------------------------------------------
@@ -439,15 +459,7 @@ TEST_F(MvxInstanceTest, InputConnectorsFollowTheirBridgingsLocalIdentifiers)
     ASSERT_TRUE(mvx.controller);
     const auto expectAsFresh = [&](const std::string& step) {
         SCOPED_TRACE(step);
-        MDLGraphController fresh(MDLGraphController::GraphBox(world.graph));
-        fresh.initializeNodeControllers();
-        const auto* built = fresh.findNodeController(mvx.node->uid.value());
-        ASSERT_TRUE(built);
-        QStringList live = inputIdentifiers(*mvx.controller);
-        QStringList made = inputIdentifiers(*built);
-        live.sort();
-        made.sort();
-        EXPECT_EQ(live, made);
+        EXPECT_EQ(sortedInputs(*mvx.controller), shownAfresh(world, mvx.node->uid.value(), sortedInputs));
     };
     const qsizetype mark = world.mark();
     mvx.edit([&](Ptv::Data::ModificationContext& context) {
@@ -1086,9 +1098,7 @@ namespace {
 /// with their labels.
 std::string connectorsShown(const Ptv::MVXDataControl::NodeController& node)
 {
-    QStringList inputs = inputIdentifiers(node);
-    inputs.sort();
-    std::string text = "in " + inputs.join(QStringLiteral(" ")).toStdString() + "\n";
+    std::string text = "in " + sortedInputs(node) + "\n";
     for (const auto* output : node.getOutputConnectorControllers())
         text += "out " + output->getIdentifier() + " [" + output->getLabel().toStdString() + "]\n";
     return text;
@@ -1162,11 +1172,7 @@ TEST_P(MvxInstanceShownEdits, TheControllerShowsWhatOneBuiltAfreshShows)
     mvx.edit([&](Ptv::Data::ModificationContext& context) { world.package->content.pushBack(context, other); });
     const auto expectAsFresh = [&](const std::string& step) {
         SCOPED_TRACE(step);
-        MDLGraphController fresh(MDLGraphController::GraphBox(world.graph));
-        fresh.initializeNodeControllers();
-        const auto* built = fresh.findNodeController(mvx.node->uid.value());
-        ASSERT_TRUE(built);
-        EXPECT_EQ(connectorsShown(*mvx.controller), connectorsShown(*built));
+        EXPECT_EQ(connectorsShown(*mvx.controller), shownAfresh(world, mvx.node->uid.value(), connectorsShown));
     };
     expectAsFresh("at the start");
     const qsizetype mark = world.mark();
