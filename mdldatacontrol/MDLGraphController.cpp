@@ -330,16 +330,19 @@ Zel::ModuleDataControl::IdentifierSuffixHints* MDLGraphController::exposedConsta
 
 bool MDLGraphController::hasConstantNodes() const
 {
-    findConstantByParameterName(std::string());
-    for (const auto& entry : m_constantIndex) {
-        if (!entry.second) {
-            // A constant went: the index is made again.
-            m_constantIndexValid = false;
-            findConstantByParameterName(std::string());
-            break;
+    // Asked whenever the graph's nodes change by the instances that show
+    // inputs only for a graph with constants: one constant that stays
+    // answers without a walk over the nodes.
+    if (m_someConstant && holdsNodeController(m_someConstant.data()))
+        return true;
+    m_someConstant.clear();
+    for (Ptv::MVXDataControl::NodeController* node : getNodeControllers()) {
+        if (auto* constant = dynamic_cast<MDLGraphNodeControllerConstant*>(node)) {
+            m_someConstant = constant;
+            return true;
         }
     }
-    return !m_constantIndex.empty();
+    return false;
 }
 
 MDLGraphNodeControllerConstant* MDLGraphController::findConstantByParameterName(const std::string& name) const
@@ -350,7 +353,7 @@ MDLGraphNodeControllerConstant* MDLGraphController::findConstantByParameterName(
             return nullptr;
         // An entry whose node went, or was renamed meanwhile, asks for a
         // new index.
-        if (found->second && found->second->getParameterName() == name)
+        if (found->second && holdsNodeController(found->second.data()) && found->second->getParameterName() == name)
             return found->second.data();
     }
     m_constantIndex.clear();

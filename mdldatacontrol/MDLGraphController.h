@@ -138,9 +138,12 @@ public:
     Zel::ModuleDataControl::IdentifierSuffixHints* exposedConstantSuffixHints() const;
     /// The first constant node, in node order, whose parameter has the
     /// name; null when none has. Found through an index of the constants'
-    /// names, rebuilt after nodes or names changed.
+    /// names, rebuilt after nodes or names changed; a constant taken out of
+    /// the graph is not answered, also while its controller waits for its
+    /// deletion.
     MDLGraphNodeControllerConstant* findConstantByParameterName(const std::string& name) const;
-    /// Whether the graph has a constant node.
+    /// Whether the graph has a constant node: a constant found before that
+    /// still stands answers at once, else the nodes are looked through.
     bool hasConstantNodes() const;
     /// Marks the index of the constants' names stale.
     void invalidateConstantIndex() { m_constantIndexValid = false; }
@@ -203,6 +206,8 @@ private:
     int m_addingNodes = 0;
     mutable std::unordered_map<std::string, QPointer<MDLGraphNodeControllerConstant>> m_constantIndex;
     mutable bool m_constantIndexValid = false;
+    /// A constant of the graph, found by the last `hasConstantNodes`.
+    mutable QPointer<MDLGraphNodeControllerConstant> m_someConstant;
 };
 
 } // namespace Zel::MDLDataControl

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include "core/LifeGuard.h"
 #include "core/Log.h"
 #include "data/ChildChangeSequence.h"
 #include "data/DataMessage.h"
@@ -65,18 +66,26 @@ MDLGraphNodeControllerMDLGraphInstance::MDLGraphNodeControllerMDLGraphInstance(
     MDLGraphNodeImplementationMDLGraphInstance* instance = implementation();
     if (!instance)
         return;
+    // The mirror is empty: whether the arguments get connectors is only
+    // learnt.
+    m_showsInputs = showsInputs();
+    followInstancedGraph();
     for (const MDLOperandBase* operand : instance->operands.items())
         insertArgument(m_mirror.size(), operand);
     m_operandsListener.connect(this, &MDLGraphNodeControllerMDLGraphInstance::onOperandsChanged);
     instance->operands.addListener(m_operandsListener);
     m_argumentNamesListener.connect(this, &MDLGraphNodeControllerMDLGraphInstance::onArgumentsRenamed);
     instance->operands.addListener(m_argumentNamesListener);
+    m_pathListener.connect([this](const Ptv::Data::DataMessage&) { followInstancedGraph(); });
+    instance->path.addListener(m_pathListener);
     if (MDLGraphController* instanced = findInstancedGraphController())
         m_annotations = instanced->getAnnotationListController();
 }
 
 MDLGraphNodeControllerMDLGraphInstance::~MDLGraphNodeControllerMDLGraphInstance()
 {
+    m_namedWatch.clear();
+    m_followedNodes.clear();
     m_mirror.clear();
     m_connectorOfArgument.clear();
     m_mirrorConnectors = 0;
@@ -196,14 +205,92 @@ int MDLGraphNodeControllerMDLGraphInstance::connectorPositionOf(std::size_t mirr
 Ptv::MVXDataControl::InputConnectorController*
 MDLGraphNodeControllerMDLGraphInstance::makeInputConnector(const MDLOperandBase& operand)
 {
-    if (const MDLGraphController* instanced = findInstancedGraphController()) {
-        if (!instanced->hasConstantNodes())
-            return nullptr;
-    } else {
+    if (!m_showsInputs)
+        return nullptr;
+    if (!findInstancedGraphController())
         Ptv::Core::Log::warning(QString::fromStdString(Zel::MDLData::MDLAnnotationNames::logCategoryMDL()),
                                 QStringLiteral("Referenced MDL Graph not found"));
-    }
     return new Ptv::MVXDataControl::InputConnectorController(this, operand.name.value());
+}
+
+bool MDLGraphNodeControllerMDLGraphInstance::showsInputs() const
+{
+    const MDLGraphController* instanced = findInstancedGraphController();
+    return !instanced || instanced->hasConstantNodes();
+}
+
+void MDLGraphNodeControllerMDLGraphInstance::followInstancedGraph()
+{
+    MDLGraphController* instanced = findInstancedGraphController();
+    if (instanced != m_followed.data()) {
+        m_followedNodes.clear();
+        m_followed = instanced;
+        if (instanced) {
+            // A constant coming matters only to a node that shows no
+            // inputs, a node going only to one that does.
+            m_followedNodes.emplace_back(instanced->nodeInserted.connect([this](std::uint32_t position) {
+                const MDLGraphController* graph = m_followed.data();
+                const auto& nodes = graph ? graph->getNodeControllers() : QList<Ptv::MVXDataControl::NodeController*>();
+                if (!m_showsInputs && position < std::uint32_t(nodes.size())
+                    && dynamic_cast<const MDLGraphNodeControllerConstant*>(nodes.at(qsizetype(position))))
+                    updateShownInputs();
+            }));
+            m_followedNodes.emplace_back(instanced->nodeRemoved.connect([this](std::uint32_t) {
+                if (m_showsInputs)
+                    updateShownInputs();
+            }));
+        }
+    }
+    if (instanced)
+        m_namedWatch.watch(instanced->getGraph());
+    updateShownInputs();
+}
+
+bool MDLGraphNodeControllerMDLGraphInstance::mirrorInStep() const
+{
+    const MDLGraphNodeImplementationMDLGraphInstance* instance = implementation();
+    if (!instance || instance->operands.size() != m_mirror.size())
+        return false;
+    std::size_t position = 0;
+    for (const MDLOperandBase* operand : instance->operands.items()) {
+        if (m_mirror[position++].argument != operand)
+            return false;
+    }
+    return true;
+}
+
+void MDLGraphNodeControllerMDLGraphInstance::updateShownInputs()
+{
+    const Ptv::Core::LifeGuard alive(this);
+    while (alive) {
+        const bool shows = showsInputs();
+        if (shows == m_showsInputs) {
+            m_shownInputsPending = false;
+            return;
+        }
+        MDLGraphNodeImplementationMDLGraphInstance* instance = implementation();
+        const Ptv::MVXDataControl::GraphController* graph = getGraphController();
+        // A node taken out of its graph shows nothing any more: its
+        // controller ends with the running modification.
+        if (!instance || (graph && !graph->holdsNodeController(this)))
+            return;
+        // A replay under way, or a change of the arguments still to come,
+        // would meet entries the whole list's replay had already replaced.
+        if (m_sequence.isReplaying() || !mirrorInStep()) {
+            m_shownInputsPending = true;
+            return;
+        }
+        m_showsInputs = shows;
+        m_shownInputsPending = false;
+        const auto count = std::int64_t(m_mirror.size());
+        if (count == 0)
+            return;
+        Ptv::Data::ChildChangeList everyArgument;
+        everyArgument.markRemoved(0, count);
+        everyArgument.markInserted(0, count);
+        if (m_sequence.replay(instance->operands, everyArgument) != Ptv::Data::ChildChangeSequence::Replayed)
+            return;
+    }
 }
 
 void MDLGraphNodeControllerMDLGraphInstance::insertArgument(std::size_t at, const MDLOperandBase* operand)
@@ -259,7 +346,9 @@ void MDLGraphNodeControllerMDLGraphInstance::onOperandsChanged(const Ptv::Data::
     MDLGraphNodeImplementationMDLGraphInstance* instance = implementation();
     if (!instance || message.object.get() != &instance->operands)
         return;
-    m_sequence.replay(instance->operands, message.changes);
+    if (m_sequence.replay(instance->operands, message.changes) == Ptv::Data::ChildChangeSequence::Replayed
+        && m_shownInputsPending)
+        updateShownInputs();
 }
 
 void MDLGraphNodeControllerMDLGraphInstance::onArgumentsRenamed(const Ptv::Data::DataMessage& message)

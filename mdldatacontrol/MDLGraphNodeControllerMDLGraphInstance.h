@@ -7,12 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include <QPointer>
+#include <boost/signals2/connection.hpp>
+
 #include "data/ChildChangeSequence.h"
 #include "data/DataMessage.h"
 #include "data/ListenerBridge.h"
 #include "mdldata/content/MDLGraph.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
 #include "mdldatacontrol/MDLGraphNodeController.h"
+#include "mvxdatacontrol/behavior/NamedObjectWatch.h"
 
 namespace Zel::MDLDataControl {
 
@@ -25,7 +29,9 @@ class MDLAnnotationListController;
 /// the instanced graph and its constants, which are looked up again (once
 /// per committed change) by every operation. Connectors follow the
 /// argument list in its order and are named after the arguments, renames
-/// included.
+/// included; a graph without constants gives the node no input connectors,
+/// so they go with the instanced graph's last constant and come back with
+/// its first one, or when the path names another graph or none.
 class MDLGraphNodeControllerMDLGraphInstance : public MDLGraphNodeController
 {
 public:
@@ -77,9 +83,23 @@ private:
                                            Zel::ModuleDataControl::ModuleGraphController* graphController);
 
     Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance* implementation() const;
-    /// A new connector for the argument; null (and nothing made) when the
-    /// instanced graph has no constant at all.
+    /// A new connector for the argument; null (and nothing made) while the
+    /// node shows no input connectors.
     Ptv::MVXDataControl::InputConnectorController* makeInputConnector(const Zel::MDLData::Content::MDLOperandBase& operand);
+    /// Whether the node shows input connectors: when the path names no MDL
+    /// graph, or one with a constant.
+    bool showsInputs() const;
+    /// Hears the nodes of the graph the path names now (no longer those of
+    /// the one heard before) and the list holding it, then brings the
+    /// connectors in line with `showsInputs`.
+    void followInstancedGraph();
+    /// Makes or drops the connectors of every argument when `showsInputs`
+    /// changed: as a replay of the whole argument list (its slots' edits
+    /// follow it), once the mirror is in step with the list; a change of
+    /// the arguments still to be replayed brings them in line after it.
+    void updateShownInputs();
+    /// Whether each mirror entry stands for the argument at its place.
+    bool mirrorInStep() const;
     /// Puts the entry of a new argument at the mirror position and its
     /// connector, if any, at the argument's place among the connectors;
     /// the connector is announced last.
@@ -121,6 +141,21 @@ private:
     mutable std::uint64_t m_instancedModification = 0;
     mutable bool m_instancedKnown = false;
     mutable bool m_instancedFound = false;
+    /// Whether the connectors of the arguments are made (`showsInputs` as
+    /// last brought in line), and whether that waits for the arguments'
+    /// change still to be replayed.
+    bool m_showsInputs = true;
+    bool m_shownInputsPending = false;
+    /// The instanced graph's controller whose nodes are heard.
+    QPointer<MDLGraphController> m_followed;
+    std::vector<boost::signals2::scoped_connection> m_followedNodes;
+    /// The path: another graph, or none, may be named.
+    Ptv::Data::ListenerBridge<8, Ptv::Data::MessageKind::ValueChanged> m_pathListener;
+    /// The path names the first graph of its name: one of that name
+    /// arriving before it, it leaving or being renamed makes another (or
+    /// none) the named one. It stays on the list heard while the path names
+    /// none.
+    Ptv::MVXDataControl::Behavior::NamedObjectWatch m_namedWatch{[this] { followInstancedGraph(); }, 8};
 };
 
 } // namespace Zel::MDLDataControl

@@ -150,13 +150,11 @@ MDLGraphNodeControllerMVXGraphInstance::MDLGraphNodeControllerMVXGraphInstance(
     MDLGraphNodeImplementationMVXInstance* instance = implementation();
     if (!instance)
         return;
-    for (const Zel::MDLData::Content::Parameter* parameter : instance->parameters.items()) {
-        if (parameter->value.child() && parameter->name.value() == "$uvw") {
-            auto* uvw = new Ptv::MVXDataControl::InputConnectorController(this, "$uvw");
-            uvw->setLabel(QCoreApplication::translate("QObject", "UVW"));
-            insertInputConnectorController(uvw, -1);
-        }
-    }
+    onParametersChanged();
+    m_parametersListener.connect([this](const Ptv::Data::DataMessage&) { onParametersChanged(); });
+    instance->parameters.addListener(m_parametersListener);
+    m_pathListener.connect([this](const Ptv::Data::DataMessage&) { onPathChanged(); });
+    instance->path.addListener(m_pathListener);
     onInputBridgingsChanged(Ptv::Data::DataMessage());
     m_inputsListener.connect(this, &MDLGraphNodeControllerMVXGraphInstance::onInputBridgingsChanged);
     instance->inputBridgings.addListener(m_inputsListener);
@@ -176,6 +174,7 @@ MDLGraphNodeControllerMVXGraphInstance::~MDLGraphNodeControllerMVXGraphInstance(
     m_outputRelays.clear();
     m_outputConnectors.clear();
     m_inputConnectors.clear();
+    m_uvwConnectors.clear();
     m_inputBridgings.clear();
     m_connectorOfInputBridging.clear();
 }
@@ -221,6 +220,44 @@ Ptv::MVXData::Content::Graph* MDLGraphNodeControllerMVXGraphInstance::namedGraph
     return graph && graph->isAttachedToRoot() ? graph : nullptr;
 }
 
+void MDLGraphNodeControllerMVXGraphInstance::onParametersChanged()
+{
+    // Each connector placed or dropped is announced: a slot may edit the
+    // parameters again (counted anew here) or close the graph.
+    const Ptv::Core::LifeGuard alive(this);
+    while (alive) {
+        const MDLGraphNodeImplementationMVXInstance* instance = implementation();
+        std::size_t wanted = 0;
+        if (instance) {
+            for (const Zel::MDLData::Content::Parameter* parameter : instance->parameters.items()) {
+                if (parameter->value.child() && parameter->name.value() == "$uvw")
+                    ++wanted;
+            }
+        }
+        if (wanted == m_uvwConnectors.size())
+            return;
+        if (wanted > m_uvwConnectors.size()) {
+            auto* uvw = new Ptv::MVXDataControl::InputConnectorController(this, "$uvw");
+            uvw->setLabel(QCoreApplication::translate("QObject", "UVW"));
+            const int place = int(m_uvwConnectors.size());
+            m_uvwConnectors.push_back(uvw);
+            insertInputConnectorController(uvw, place < int(getInputConnectorControllers().size()) ? place : -1);
+        } else {
+            Ptv::MVXDataControl::InputConnectorController* uvw = m_uvwConnectors.back();
+            m_uvwConnectors.pop_back();
+            deleteInputConnectorController(uvw);
+        }
+    }
+}
+
+void MDLGraphNodeControllerMVXGraphInstance::onPathChanged()
+{
+    const Ptv::Core::LifeGuard alive(this);
+    followNamedGraph();
+    if (alive)
+        Q_EMIT signalOutputsChanged();
+}
+
 void MDLGraphNodeControllerMVXGraphInstance::followNamedGraph()
 {
     Ptv::MVXData::Content::Graph* graph = namedGraph();
@@ -231,6 +268,19 @@ void MDLGraphNodeControllerMVXGraphInstance::followNamedGraph()
         this, instance ? Ptv::MVXDataControl::Behavior::ReferenceArrivals::keyOfUrl(QString::fromStdString(instance->path.value()))
                        : QString());
     m_outputRelays.clear();
+    // Labelled as a new connector is: by the outputs of the graph followed
+    // now only. A label's announcement may drop connectors or end this
+    // node.
+    const Ptv::Core::LifeGuard alive(this);
+    const QList<Ptv::MVXDataControl::OutputConnectorController*> labelled = getOutputConnectorControllers();
+    for (qsizetype i = 0; i < labelled.size() && alive; ++i) {
+        const auto& now = getOutputConnectorControllers();
+        const bool held = (i < now.size() && now.at(i) == labelled.at(i)) || now.contains(labelled.at(i));
+        if (held && !labelled.at(i)->getLabel().isEmpty())
+            labelled.at(i)->setLabel(QString());
+    }
+    if (!alive)
+        return;
     const Ptv::MVXDataControl::CompGraphController* subGraph = getSubGraphController();
     const int outputs = subGraph ? int(subGraph->getOutputControllers().size()) : 0;
     for (int i = 0; i < outputs; ++i)

@@ -37,8 +37,9 @@ namespace Zel::MDLDataControl {
 /// the sub-graph's outputs; `signalOutputsChanged` tells of every change of
 /// the outputs.
 /// The sub-graph is resolved again by every operation; the relays follow
-/// the graph the path names (another of its name becoming the named one, a
-/// graph arriving later). The bridgings
+/// the graph the path names (the path changed, another of its name becoming
+/// the named one, a graph arriving later), and "$uvw" the base parameters.
+/// The bridgings
 /// themselves are kept in step with the sub-graph by
 /// `Behavior::SyncMDLMvxInstance`.
 class MDLGraphNodeControllerMVXGraphInstance : public MDLGraphNodeController,
@@ -121,6 +122,12 @@ private:
     void onSubGraphOutputChanged(const Ptv::MVXDataControl::OutputController* output);
     void updateOutputConnectorLabel(const Ptv::MVXDataControl::OutputController* output);
     Ptv::IRay::Type::SPtr findRendererType(const char* name) const;
+    /// One "$uvw" input per base parameter of that name holding a value,
+    /// first on the node: made and dropped as the base parameters change.
+    void onParametersChanged();
+    /// The path changed: the outputs of the graph it names now (or none)
+    /// label the output connectors.
+    void onPathChanged();
     /// The compositing graph the path names now (also a detached one), or
     /// null.
     Ptv::MVXData::Content::Graph* resolvedGraph() const;
@@ -130,7 +137,8 @@ private:
     /// another live one than the graph followed.
     void onNamedGraphChanged();
     /// Relays the outputs of the graph the path names now to the output
-    /// connectors, and watches that graph's list and its arrivals.
+    /// connectors, which it labels afresh, and watches that graph's list
+    /// and its arrivals.
     void followNamedGraph();
     /// A graph of the path's name entered the live tree (its package loaded
     /// later, or brought back by an undo with output controllers of its
@@ -139,6 +147,8 @@ private:
 
     std::vector<Ptv::MVXDataControl::OutputConnectorController*> m_outputConnectors;
     std::vector<Ptv::MVXDataControl::InputConnectorController*> m_inputConnectors;
+    /// The "$uvw" inputs, first on the node.
+    std::vector<Ptv::MVXDataControl::InputConnectorController*> m_uvwConnectors;
     /// The input bridging of each entry of `m_inputConnectors` (never read
     /// through), and the connector of each that has one.
     std::vector<const Ptv::Data::BaseObject*> m_inputBridgings;
@@ -153,6 +163,9 @@ private:
     /// The input bridgings' own changes: a connector's identifier is its
     /// bridging's local identifier.
     Ptv::Data::ListenerBridge<8, Ptv::Data::MessageKind::DescendantChanged> m_inputNamesListener;
+    /// The base parameters (their list, names and values) and the path.
+    Ptv::Data::ListenerBridge<8, Ptv::Data::MessageKind::ChildChanges> m_parametersListener;
+    Ptv::Data::ListenerBridge<8, Ptv::Data::MessageKind::ValueChanged> m_pathListener;
     /// The relays of each followed sub-graph output.
     std::unordered_map<const Ptv::MVXDataControl::OutputController*, std::vector<boost::signals2::scoped_connection>>
         m_outputRelays;

@@ -57,12 +57,14 @@ function_data = ["Function::paramInputs", "FuncNode::connections", "Package::con
 # inputs (their lists and attributes), the package holding it and its
 # identifier, the instance's path; the controller also the instance's
 # bridgings (the input bridgings' local identifiers name its input
-# connectors) and the links of the nodes.
+# connectors), its base parameters ("$uvw" is an input) and the links of
+# the nodes.
 mdl_compositing_data = ["Graph::graphOutputs", "Graph::paramInputs", "Package::content", "GraphOutput::identifier",
                         "ParamInput::identifier", "ParamInput::type", "ParamInput::isConnectable", "Graph::identifier",
                         "MDLGraphNodeImplementationMVXInstance::path"]
 mdl_compositing_controller_data = mdl_compositing_data + [
     "MDLGraphNodeImplementationMVXInstance::inputBridgings", "MDLGraphNodeImplementationMVXInstance::outputBridgings",
+    "MDLGraphNodeImplementationMVXInstance::parameters",
     "InputBridging::localIdentifier", "MDLGraphNode::connections", "Connection::identifier", "Connection::connRef",
     "Connection::connRefOutput"]
 # What an MDL graph's instance of another MDL graph follows: its arguments

@@ -125,6 +125,31 @@ TEST_F(GraphInstances, InputsStandForTheInstancedConstants)
     EXPECT_TRUE(instance->findInstancedConstantNode("gloss"));
 }
 
+// A constant taken out of the graph is no longer found while the delivery
+// of its removal runs, though its controller lives until the modification
+// ends.
+TEST_F(GraphInstances, ARemovedConstantIsNotFoundDuringTheDeliveryOfItsRemoval)
+{
+    MDLGraphController* innerController = MDLGraphController::getController(MDLGraphController::GraphBox(inner));
+    ASSERT_TRUE(innerController->findConstantByParameterName("gloss"));
+    ASSERT_TRUE(innerController->hasConstantNodes());
+    std::vector<std::string> heard;
+    const boost::signals2::scoped_connection removed = innerController->nodeRemoved.connect([&](std::uint32_t) {
+        heard.push_back(std::string(innerController->findConstantByParameterName("gloss") ? "gloss" : "-") + " "
+                        + (innerController->findConstantByParameterName("roughness") ? "roughness" : "-") + " "
+                        + (innerController->hasConstantNodes() ? "constants" : "none"));
+    });
+    for (const std::size_t at : {1, 0}) {
+        ASSERT_TRUE(Ptv::MVXDataControl::GraphEdits::run(
+            [&](Ptv::Data::ModificationContext& context) {
+                inner->nodes.eraseRange(context, at, 1);
+                return true;
+            },
+            QStringLiteral("Remove")));
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"- roughness constants", "- - none"}));
+}
+
 TEST_F(GraphInstances, DefaultValuesFollowTheInstancedConstantsOnAnEditingRoadOnly)
 {
     // Reading the package changes nothing.
@@ -183,6 +208,18 @@ TEST_F(GraphInstances, NewInstancesCopyTheInputsAsDefaults)
 
 namespace {
 
+/// A new exposed constant node of the uid and parameter name.
+MDLGraphNode* newGraphConstant(std::uint32_t uid, const char* name)
+{
+    auto* constant = new Zel::MDLData::Content::MDLGraphNodeImplementationConstant();
+    constant->operands.pushBackNoHistory(valueOperand(name, "mdl::float", "0").release());
+    constant->isExposed.setValueNoHistory(true);
+    auto* node = new MDLGraphNode();
+    node->uid.setValueNoHistory(uid);
+    node->implementation.setNoHistory(constant);
+    return node;
+}
+
 class GraphInstanceSlots : public GraphInstances, public testing::WithParamInterface<std::size_t>
 {
 protected:
@@ -200,17 +237,86 @@ protected:
         return nullptr;
     }
 
-    /// One connector per argument, in argument order.
+    /// Whether the instanced graph holds a constant.
+    bool innerHasConstant() const
+    {
+        return std::any_of(inner->nodes.begin(), inner->nodes.end(), [](const auto* held) {
+            const auto* node = dynamic_cast<const MDLGraphNode*>(held);
+            return node && node->implementation.template childAs<Zel::MDLData::Content::MDLGraphNodeImplementationConstant>();
+        });
+    }
+
+    /// One connector per argument, in argument order, while the instanced
+    /// graph has a constant; none without.
     void expectInStep(const char* step) const
     {
         SCOPED_TRACE(step);
+        const bool constants = innerHasConstant();
         std::vector<std::string> names;
-        for (const auto* operand : arguments()->operands.items())
-            names.push_back(operand->name.value());
+        for (const auto* operand : arguments()->operands.items()) {
+            if (constants)
+                names.push_back(operand->name.value());
+        }
         std::vector<std::string> connectors;
         for (const auto* connector : node()->getInputConnectorControllers())
             connectors.push_back(connector->getIdentifier());
         EXPECT_EQ(connectors, names);
+    }
+
+    /// Runs the case's slot on the first announcement of a connector whose
+    /// identifier `triggers` takes during `step` (one command), its undo
+    /// and its redo: the slot edits the arguments.
+    void runSlotCase(const std::function<bool(const std::string&)>& triggers,
+                     const std::function<void(Ptv::Data::ModificationContext&)>& step)
+    {
+        const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorListenerActions().at(GetParam());
+        SCOPED_TRACE(test.name);
+        MDLGraphNodeControllerMDLGraphInstance* instance = node();
+        ASSERT_TRUE(instance);
+        bool fired = false;
+        int made = 0;
+        const auto act = [&](const std::string& name) {
+            if (fired || !triggers(name))
+                return;
+            fired = true;
+            const auto again = [&] {
+                Ptv::MVXDataControl::GraphEdits::run(
+                    [this](Ptv::Data::ModificationContext& context) {
+                        arguments()->operands.insert(context, 1, valueOperand("n3", "mdl::float", "0").release());
+                        return true;
+                    },
+                    QStringLiteral("Again"));
+            };
+            TestSupport::mirrorSlotAct(test, again, [&] {
+                Ptv::MVXDataControl::GraphEdits::run(
+                    [&](Ptv::Data::ModificationContext& context) {
+                        test.edit(arguments()->operands, context, argumentNamed(name), [&made] {
+                            return valueOperand("x" + std::to_string(++made), "mdl::float", "0").release();
+                        });
+                        return true;
+                    },
+                    QStringLiteral("Slot edit"));
+            });
+        };
+        if (test.onRemoval) {
+            instance->inputConnectorAboutToBeRemoved.connect([&](Ptv::MVXDataControl::NodeController::Index index) {
+                act(instance->getInputConnectorControllers().at(qsizetype(index))->getIdentifier());
+            });
+        } else {
+            instance->inputConnectorInserted.connect([&](Ptv::MVXDataControl::NodeController::Index index) {
+                act(instance->getInputConnectorControllers().at(qsizetype(index))->getIdentifier());
+            });
+        }
+        TestSupport::runMirrorStep(test, [&] {
+            ASSERT_TRUE(Ptv::MVXDataControl::GraphEdits::run(
+                [&](Ptv::Data::ModificationContext& context) {
+                    step(context);
+                    return true;
+                },
+                QStringLiteral("Step")));
+        });
+        TestSupport::expectInStepThroughUndoAndRedo(world->services.commandsNamed(QStringLiteral("Step")), test, fired,
+                                                    [this](const char* step) { expectInStep(step); });
     }
 };
 
@@ -221,55 +327,31 @@ protected:
 // redo.
 TEST_P(GraphInstanceSlots, TheConnectorsFollowEditsOfSlotsDuringTheReplay)
 {
-    const TestSupport::MirrorSlotEdit& test = TestSupport::mirrorListenerActions().at(GetParam());
-    SCOPED_TRACE(test.name);
-    MDLGraphNodeControllerMDLGraphInstance* instance = node();
-    ASSERT_TRUE(instance);
-    bool fired = false;
-    int made = 0;
-    const auto act = [&](const std::string& name) {
-        if (fired || name.empty() || name.front() != 'n')
-            return;
-        fired = true;
-        const auto again = [&] {
-            Ptv::MVXDataControl::GraphEdits::run(
+    runSlotCase([](const std::string& name) { return !name.empty() && name.front() == 'n'; },
                 [this](Ptv::Data::ModificationContext& context) {
-                    arguments()->operands.insert(context, 1, valueOperand("n3", "mdl::float", "0").release());
-                    return true;
-                },
-                QStringLiteral("Again"));
-        };
-        TestSupport::mirrorSlotAct(test, again, [&] {
-            Ptv::MVXDataControl::GraphEdits::run(
-                [&](Ptv::Data::ModificationContext& context) {
-                    test.edit(arguments()->operands, context, argumentNamed(name), [&made] {
-                        return valueOperand("x" + std::to_string(++made), "mdl::float", "0").release();
-                    });
-                    return true;
-                },
-                QStringLiteral("Slot edit"));
-        });
-    };
-    if (test.onRemoval) {
-        instance->inputConnectorAboutToBeRemoved.connect([&](Ptv::MVXDataControl::NodeController::Index index) {
-            act(instance->getInputConnectorControllers().at(qsizetype(index))->getIdentifier());
-        });
-    } else {
-        instance->inputConnectorInserted.connect([&](Ptv::MVXDataControl::NodeController::Index index) {
-            act(instance->getInputConnectorControllers().at(qsizetype(index))->getIdentifier());
-        });
-    }
-    TestSupport::runMirrorStep(test, [&] {
-        ASSERT_TRUE(Ptv::MVXDataControl::GraphEdits::run(
-            [this](Ptv::Data::ModificationContext& context) {
-                arguments()->operands.insert(context, 1, valueOperand("n1", "mdl::float", "0").release());
-                arguments()->operands.insert(context, 2, valueOperand("n2", "mdl::float", "0").release());
-                return true;
-            },
-            QStringLiteral("Step")));
-    });
-    TestSupport::expectInStepThroughUndoAndRedo(world->services.commandsNamed(QStringLiteral("Step")), test, fired,
-                                                [this](const char* step) { expectInStep(step); });
+                    arguments()->operands.insert(context, 1, valueOperand("n1", "mdl::float", "0").release());
+                    arguments()->operands.insert(context, 2, valueOperand("n2", "mdl::float", "0").release());
+                });
+}
+
+// The instanced graph's first constant comes with one command (after its
+// constants went): every argument's connector comes, and a slot of the
+// first one's announcement edits the arguments, during the command, its
+// undo (the connectors go again) and its redo. A slot of insertions acts
+// while the graph has a constant: an argument that the undo brings back
+// may be announced before the connectors go.
+TEST_P(GraphInstanceSlots, TheConnectorsThatComeWithTheFirstConstantFollowEditsOfSlots)
+{
+    ASSERT_TRUE(Ptv::MVXDataControl::GraphEdits::run(
+        [this](Ptv::Data::ModificationContext& context) {
+            inner->nodes.eraseRange(context, 0, 2);
+            return true;
+        },
+        QStringLiteral("Before")));
+    expectInStep("without constants");
+    const bool onRemoval = TestSupport::mirrorListenerActions().at(GetParam()).onRemoval;
+    runSlotCase([this, onRemoval](const std::string&) { return onRemoval || innerHasConstant(); },
+                [this](Ptv::Data::ModificationContext& context) { inner->nodes.pushBack(context, newGraphConstant(14, "shine")); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, GraphInstanceSlots,
@@ -296,14 +378,24 @@ std::string argumentsShown(const MDLGraphNodeController& node)
 }
 
 /// An edit of the instance's arguments or of the instanced graph's
-/// constants, made in one modification.
+/// constants, made in one modification; some start from a state of their
+/// own, made by an edit before (null: the fixture's).
 struct InterfaceEdit
 {
+    using Run = std::function<void(Ptv::Data::ModificationContext&, Zel::MDLData::Content::MDLOperandList& arguments,
+                                   std::vector<Zel::MDLData::Content::MDLOperandBase*>& constants, MDLGraph& instanced)>;
     const char* name;
-    std::function<void(Ptv::Data::ModificationContext&, Zel::MDLData::Content::MDLOperandList& arguments,
-                       std::vector<Zel::MDLData::Content::MDLOperandBase*>& constants, MDLGraph& instanced)>
-        run;
+    Run run;
+    Run before = nullptr;
 };
+
+/// The instanced graph loses both its constants (the Dot and the scale
+/// stay): a graph without constants gives its instances no inputs.
+void removeTheConstants(Ptv::Data::ModificationContext& c, Zel::MDLData::Content::MDLOperandList&,
+                        std::vector<Zel::MDLData::Content::MDLOperandBase*>&, MDLGraph& g)
+{
+    g.nodes.eraseRange(c, 0, 2);
+}
 
 const std::vector<InterfaceEdit>& interfaceEdits()
 {
@@ -360,18 +452,36 @@ const std::vector<InterfaceEdit>& interfaceEdits()
         // moved.
         {"ConstantAdded",
          [](ModificationContext& c, MDLOperandList&, Constants&, MDLGraph& g) {
-             auto* constant = new Zel::MDLData::Content::MDLGraphNodeImplementationConstant();
-             constant->operands.pushBackNoHistory(valueOperand("shine", "mdl::float", "0").release());
-             constant->isExposed.setValueNoHistory(true);
-             auto* added = new MDLGraphNode();
-             added->uid.setValueNoHistory(14);
-             added->implementation.setNoHistory(constant);
-             g.nodes.insert(c, 0, added);
+             g.nodes.insert(c, 0, newGraphConstant(14, "shine"));
          }},
         {"ConstantRemoved",
          [](ModificationContext& c, MDLOperandList&, Constants&, MDLGraph& g) { g.nodes.eraseRange(c, 1, 1); }},
         {"ConstantMoved",
          [](ModificationContext& c, MDLOperandList&, Constants&, MDLGraph& g) { g.nodes.move(c, 0, 1); }},
+        // The graph's last constants go, or its first one comes: the inputs
+        // go and come with them.
+        {"EveryConstantRemoved", removeTheConstants},
+        {"EveryNodeRemoved", [](ModificationContext& c, MDLOperandList&, Constants&, MDLGraph& g) { g.nodes.clear(c); }},
+        {"FirstConstantAdded",
+         [](ModificationContext& c, MDLOperandList&, Constants&, MDLGraph& g) {
+             g.nodes.insert(c, 1, newGraphConstant(14, "shine"));
+         },
+         removeTheConstants},
+        {"EveryConstantRemovedThenOneAdded",
+         [](ModificationContext& c, MDLOperandList& a, Constants& k, MDLGraph& g) {
+             removeTheConstants(c, a, k, g);
+             g.nodes.pushBack(c, newGraphConstant(14, "roughness"));
+         }},
+        // A path naming no graph shows every argument, as one naming a graph
+        // with constants does.
+        {"PathNamesNoGraph",
+         [](ModificationContext& c, MDLOperandList& a, Constants&, MDLGraph&) {
+             dynamic_cast<MDLGraphNodeImplementationMDLGraphInstance*>(a.parent())->path.setValue(c, "pkg:///nothing");
+         },
+         removeTheConstants},
+        {"InstancedGraphRenamed",
+         [](ModificationContext& c, MDLOperandList&, Constants&, MDLGraph& g) { g.identifier.setValue(c, "renamed"); },
+         removeTheConstants},
     };
     return edits;
 }
@@ -410,6 +520,15 @@ TEST_P(GraphInstanceInterfaceEdits, TheControllerShowsWhatOneBuiltAfreshShows)
             constants.push_back(constant->operands.itemAt(0));
     }
     ASSERT_EQ(constants.size(), 2u);
+    if (edit.before) {
+        ASSERT_TRUE(Ptv::MVXDataControl::GraphEdits::run(
+            [&](ModificationContext& context) {
+                edit.before(context, arguments, constants, *inner);
+                return true;
+            },
+            QStringLiteral("Before")));
+        expectAsFresh("before the edit");
+    }
     // The graphs (the outer edits of the nested frames mark the package).
     const auto text = [this] {
         QString written;

@@ -16,8 +16,10 @@
 #include "mdldata/content/MDLGraphNodeImplementationConstant.h"
 #include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
 #include "mdldata/content/MDLGraphNodeImplementationMVXInstance.h"
+#include "mdldata/content/MDLGraphNodeImplementationPassthrough.h"
 #include "mdldata/content/MDLIO.h"
 #include "mdldata/content/Parameter.h"
+#include "mdldata/content/ParameterValue.h"
 #include "mdldatacontrol/MDLGraphNodeControllerMVXGraphInstance.h"
 #include "mdldatacontrol/MDLNodeImplementations.h"
 #include "mdldatacontrol/SyncMDLMvxInstance.h"
@@ -135,12 +137,6 @@ struct World : InstanceEditDraws::Draws
     bool inStep = true;
     /// The second instance's synchronisation.
     std::unique_ptr<SyncMDLMvxInstance> secondSync;
-    /// Whether the MDL graph the graph instance names had no constant after
-    /// a step: its controller makes a connector for each argument only when
-    /// the graph has a constant, so that its connectors are those of the
-    /// arguments it met then, where a fresh build makes them by the graph's
-    /// constants now; they are no longer compared.
-    bool constantsMissed = false;
     /// A connectable input may become a value input.
     static constexpr bool connectableInputsHoldValues = true;
 };
@@ -156,6 +152,18 @@ MDLGraphNode* newConstant(World& world, const std::string& name)
     constant->operands.pushBackNoHistory(operand.release());
     constant->isExposed.setValueNoHistory(true);
     node->implementation.setNoHistory(constant);
+    return node;
+}
+
+/// A node of an instanced MDL graph: an exposed constant, now and then a
+/// Dot (a graph may hold nodes and no constant).
+MDLGraphNode* newInnerNode(World& world)
+{
+    if (world.pick(4) != 0)
+        return newConstant(world, world.name("k"));
+    auto* node = new MDLGraphNode();
+    node->uid.setValueNoHistory(world.nextUid++);
+    node->implementation.setNoHistory(new Zel::MDLData::Content::MDLGraphNodeImplementationPassthrough());
     return node;
 }
 
@@ -189,6 +197,21 @@ InputBridging* newInputBridging(World& world)
                                                      : nullptr;
     bridging->identifier.setValueNoHistory(input ? input->identifier.value() : world.name("x"));
     return bridging;
+}
+
+/// A base parameter of the free instance: mostly "$uvw" (one input of
+/// that name per such parameter holding a value), now and then without a
+/// value or of another name.
+Parameter* newBaseParameter(World& world)
+{
+    auto* parameter = new Parameter();
+    parameter->name.setValueNoHistory(world.pick(4) == 0 ? world.name("$p") : std::string("$uvw"));
+    if (world.pick(4) != 0) {
+        auto* value = new ValueFloat1();
+        value->setValueNoHistory(Ptv::Data::Vec<float, 1>(0.0F));
+        parameter->value.setNoHistory(value);
+    }
+    return parameter;
 }
 
 OutputBridging* newOutputBridging(World& world)
@@ -257,7 +280,7 @@ MDLOperandBase* newArgument(World& world)
 }
 
 /// The lists edited: the instanced graph's outputs and inputs, the
-/// package's content, the free instance's bridgings, the nodes' links, the
+/// package's content, the free instance's base parameters and bridgings, the nodes' links, the
 /// graph instance's arguments and the instanced MDL graph's nodes.
 const std::vector<ListTarget<World>>& mdlListTargets()
 {
@@ -271,6 +294,10 @@ const std::vector<ListTarget<World>>& mdlListTargets()
              [](World& w) -> ContainerListBase* { return w.unsynced() ? &w.unsynced()->inputBridgings : nullptr; },
              [](World&) -> ContainerListBase* { return nullptr; },
              [](World& w) -> BaseObject* { return newInputBridging(w); }},
+            {"MDLGraphNodeImplementationMVXInstance::parameters",
+             [](World& w) -> ContainerListBase* { return w.unsynced() ? &w.unsynced()->parameters : nullptr; },
+             [](World&) -> ContainerListBase* { return nullptr; },
+             [](World& w) -> BaseObject* { return newBaseParameter(w); }},
             {"MDLGraphNodeImplementationMVXInstance::outputBridgings",
              [](World& w) -> ContainerListBase* { return w.unsynced() ? &w.unsynced()->outputBridgings : nullptr; },
              [](World&) -> ContainerListBase* { return nullptr; },
@@ -281,11 +308,12 @@ const std::vector<ListTarget<World>>& mdlListTargets()
              [](World& w) -> ContainerListBase* { return w.graphInstance() ? &w.graphInstance()->operands : nullptr; },
              [](World&) -> ContainerListBase* { return nullptr; },
              [](World& w) -> BaseObject* { return newArgument(w); }},
-            // The instanced MDL graph's constants, moved to the spare MDL graph
-            // and back.
+            // The instanced MDL graph's nodes (its constants), moved to the
+            // spare MDL graph and back: every constant may go, and one come
+            // to a graph that had none.
             {"MDLGraph::nodes", [](World& w) -> ContainerListBase* { return w.inner() ? &w.inner()->nodes : nullptr; },
              [](World& w) -> ContainerListBase* { return w.spareMdl() ? &w.spareMdl()->nodes : nullptr; },
-             [](World& w) -> BaseObject* { return newConstant(w, w.name("k")); }}});
+             [](World& w) -> BaseObject* { return newInnerNode(w); }}});
         return lists;
     }();
     return targets;
@@ -467,7 +495,7 @@ std::string syncedBroken(World& world)
 
 /// What a node controller shows: names, its input connectors (identifier,
 /// label, description) and output connectors (identifier, uid, label).
-std::string controllerText(const Ptv::MVXDataControl::NodeController& controller, bool inputs = true)
+std::string controllerText(const Ptv::MVXDataControl::NodeController& controller)
 {
     std::ostringstream text;
     text << controller.getIdentifier().toStdString() << " / " << controller.getLabel().toStdString() << " / "
@@ -482,10 +510,8 @@ std::string controllerText(const Ptv::MVXDataControl::NodeController& controller
                          + input->getDescription().toStdString() + "\n");
     if (dynamic_cast<const Zel::MDLDataControl::MDLGraphNodeControllerMVXGraphInstance*>(&controller))
         std::sort(connectors.begin(), connectors.end());
-    for (const std::string& input : connectors) {
-        if (inputs)
-            text << input;
-    }
+    for (const std::string& input : connectors)
+        text << input;
     for (const auto* output : controller.getOutputConnectorControllers())
         text << " out " << output->getIdentifier() << " " << output->getOutputUid() << " "
              << output->getLabel().toStdString() << "\n";
@@ -507,9 +533,8 @@ std::string controllersBroken(World& world)
         const auto* now = fresh->findNodeController(uid);
         if (!was && !now)
             continue;
-        const bool inputs = uid != world.graphInstanceUid || !world.constantsMissed;
-        const std::string liveText = was ? controllerText(*was, inputs) : "none\n";
-        const std::string freshText = now ? controllerText(*now, inputs) : "none\n";
+        const std::string liveText = was ? controllerText(*was) : "none\n";
+        const std::string freshText = now ? controllerText(*now) : "none\n";
         if (liveText != freshText)
             broken << "the controller of node " << uid << " shows\n" << liveText << "where one built afresh shows\n"
                    << freshText;
@@ -668,24 +693,6 @@ void build(World& world)
     services.executed.clear();
 }
 
-/// Whether the MDL graph the graph instance's path names holds a constant.
-bool hasConstant(const World& world)
-{
-    MDLGraphNodeImplementationMDLGraphInstance* instance = world.graphInstance();
-    auto* graph = instance ? dynamic_cast<MDLGraph*>(
-                                 Ptv::MVXDataControl::UrlTools::getBoxesFromUrl(
-                                     world.mdl.services.packages->getRoot().get(), QString::fromStdString(instance->path.value()))
-                                     .get())
-                           : nullptr;
-    if (!graph)
-        return false;
-    for (const MDLGraphNode* node : graph->nodes.items()) {
-        if (node->implementation.childAs<Zel::MDLData::Content::MDLGraphNodeImplementationConstant>())
-            return true;
-    }
-    return false;
-}
-
 TestSupport::SeedRun runEditSeed(unsigned seed, std::size_t steps)
 {
     World world(seed);
@@ -696,8 +703,6 @@ TestSupport::SeedRun runEditSeed(unsigned seed, std::size_t steps)
             if (MDLGraphNodeImplementationMVXInstance* synced = world.synced();
                 !synced || namedGraph(world, synced->path.value()) != world.first.get())
                 world.inStep = false;
-            if (!hasConstant(world))
-                world.constantsMissed = true;
             const std::string broken = syncedBroken(world);
             return broken.empty() ? followingBroken(world) : broken;
         },

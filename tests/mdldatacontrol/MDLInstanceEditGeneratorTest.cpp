@@ -18,11 +18,15 @@
 // followed; seed 5 (at step 59) an input made
 // connectable that kept its parameter and got no bridging; seed 6000422
 // (at step 50) a graph renamed to the path's name, unheard because the
-// watch of the graphs' list had been dropped while the path named none.
+// watch of the graphs' list had been dropped while the path named none;
+// seed 900003 (at step 4) an MDL graph instance's path set to a graph
+// without constants, whose node kept a connector per argument; seed 900001
+// (at step 36) a compositing-graph instance's "$uvw" parameter removed,
+// whose input stayed.
 TEST(MDLInstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
-    TestSupport::expectSeedsHold(MDLInstanceEditTest::editTester().runSeed,
-                                 {{1, 60}, {2, 60}, {3, 60}, {4, 60}, {5, 60}, {6000422, 51}});
+    TestSupport::expectSeedsHold(MDLInstanceEditTest::editTester().runSeed, {{1, 60}, {2, 60}, {3, 60}, {4, 60}, {5, 60},
+                                                                             {6000422, 51}, {900001, 40}, {900003, 10}});
 }
 
 TEST(MDLInstanceEditGeneratorTest, TheTableNamesEachEditOnce)

@@ -187,6 +187,26 @@ class MvxInstanceWithRenderer : public MDLRendererTest
 {
 };
 
+/// What a controller built afresh on the graph shows of the node of the
+/// uid, by `shown`.
+std::string shownAfresh(MDLGraphWorld& world, std::uint32_t uid,
+                        const std::function<std::string(const Ptv::MVXDataControl::NodeController&)>& shown)
+{
+    MDLGraphController fresh(MDLGraphController::GraphBox(world.graph));
+    fresh.initializeNodeControllers();
+    const auto* built = fresh.findNodeController(uid);
+    return built ? shown(*built) : std::string("no controller");
+}
+
+/// The node's input identifiers in their order (new ones come last on the
+/// node, whatever their bridgings' places).
+std::string sortedInputs(const Ptv::MVXDataControl::NodeController& node)
+{
+    QStringList inputs = inputIdentifiers(node);
+    inputs.sort();
+    return inputs.join(QStringLiteral(" ")).toStdString();
+}
+
 } // namespace
 
 // ---- The behaviour --------------------------------------------------------------
@@ -439,15 +459,7 @@ TEST_F(MvxInstanceTest, InputConnectorsFollowTheirBridgingsLocalIdentifiers)
     ASSERT_TRUE(mvx.controller);
     const auto expectAsFresh = [&](const std::string& step) {
         SCOPED_TRACE(step);
-        MDLGraphController fresh(MDLGraphController::GraphBox(world.graph));
-        fresh.initializeNodeControllers();
-        const auto* built = fresh.findNodeController(mvx.node->uid.value());
-        ASSERT_TRUE(built);
-        QStringList live = inputIdentifiers(*mvx.controller);
-        QStringList made = inputIdentifiers(*built);
-        live.sort();
-        made.sort();
-        EXPECT_EQ(live, made);
+        EXPECT_EQ(sortedInputs(*mvx.controller), shownAfresh(world, mvx.node->uid.value(), sortedInputs));
     };
     const qsizetype mark = world.mark();
     mvx.edit([&](Ptv::Data::ModificationContext& context) {
@@ -1078,3 +1090,103 @@ TEST_F(MvxInstanceTest, AGraphArrivingAfterTheInstanceIsTakenUp)
     EXPECT_TRUE(added(late));
     EXPECT_FALSE(added(mvx.comp));
 }
+
+namespace {
+
+/// What the node shows: its input connectors (in the order of their
+/// identifiers: new ones come last on the node) and its output connectors
+/// with their labels.
+std::string connectorsShown(const Ptv::MVXDataControl::NodeController& node)
+{
+    std::string text = "in " + sortedInputs(node) + "\n";
+    for (const auto* output : node.getOutputConnectorControllers())
+        text += "out " + output->getIdentifier() + " [" + output->getLabel().toStdString() + "]\n";
+    return text;
+}
+
+/// An edit of what the compositing-graph instance's controller shows.
+struct ShownEdit
+{
+    const char* name;
+    std::function<void(Ptv::Data::ModificationContext&, MvxInstanceWorld&, Ptv::MVXData::Content::Graph& other)> run;
+};
+
+const std::vector<ShownEdit>& shownEdits()
+{
+    using Ptv::Data::ModificationContext;
+    using Ptv::MVXData::Content::Graph;
+    static const std::vector<ShownEdit> edits{
+        {"UvwParameterRemoved",
+         [](ModificationContext& c, MvxInstanceWorld& w, Graph&) {
+             auto& parameters = w.instance->parameters;
+             for (std::size_t i = 0; i < parameters.size(); ++i) {
+                 if (parameters.itemAt(i)->name.value() == "$uvw") {
+                     parameters.eraseRange(c, i, 1);
+                     return;
+                 }
+             }
+         }},
+        {"PathNamesAnotherGraph",
+         [](ModificationContext& c, MvxInstanceWorld& w, Graph& other) {
+             w.instance->path.setValue(c, MDLGraphWorld::urlOf(&other));
+         }},
+        {"OutputLabelled",
+         [](ModificationContext& c, MvxInstanceWorld& w, Graph&) {
+             w.comp->graphOutputs.itemAt(1)->attributes.label.setValue(c, "Mask");
+         }},
+        {"OutputAddedThenLabelled",
+         [](ModificationContext& c, MvxInstanceWorld& w, Graph&) {
+             auto* output = new Ptv::MVXData::Content::GraphOutput();
+             output->identifier.setValueNoHistory("extra");
+             output->uid.setValueNoHistory(42);
+             w.comp->graphOutputs.insert(c, 0, output);
+         }},
+    };
+    return edits;
+}
+
+class MvxInstanceShownEdits : public MvxInstanceTest, public testing::WithParamInterface<std::size_t>
+{
+};
+
+} // namespace
+
+// Each edit of what the instance's controller shows (its base parameters,
+// the graph its path names, the labels of that graph's outputs), then its
+// undo and its redo, leaves it showing what one built afresh shows.
+TEST_P(MvxInstanceShownEdits, TheControllerShowsWhatOneBuiltAfreshShows)
+{
+    const ShownEdit& edit = shownEdits().at(GetParam());
+    ASSERT_TRUE(mvx.controller);
+    // Another graph whose outputs bear the same identifiers, labelled.
+    auto* other = new Ptv::MVXData::Content::Graph();
+    other->identifier.setValueNoHistory("Other");
+    other->uid.setValueNoHistory(21);
+    for (const auto& [identifier, uid] : {std::pair<const char*, unsigned int>{"out", 50}, {"mask", 51}}) {
+        auto* output = new Ptv::MVXData::Content::GraphOutput();
+        output->identifier.setValueNoHistory(identifier);
+        output->uid.setValueNoHistory(uid);
+        output->attributes.label.setValueNoHistory(std::string("Other ") + identifier);
+        other->graphOutputs.pushBackNoHistory(output);
+    }
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { world.package->content.pushBack(context, other); });
+    const auto expectAsFresh = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(connectorsShown(*mvx.controller), shownAfresh(world, mvx.node->uid.value(), connectorsShown));
+    };
+    expectAsFresh("at the start");
+    const qsizetype mark = world.mark();
+    mvx.edit([&](Ptv::Data::ModificationContext& context) { edit.run(context, mvx, *other); });
+    if (std::string(edit.name) == "OutputAddedThenLabelled")
+        mvx.edit([&](Ptv::Data::ModificationContext& context) {
+            mvx.comp->graphOutputs.itemAt(0)->attributes.label.setValue(context, "Extra");
+        });
+    expectAsFresh("after the edit");
+    world.undoSince(mark);
+    expectAsFresh("undone");
+    world.redoUndone();
+    expectAsFresh("redone");
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, MvxInstanceShownEdits, testing::Range<std::size_t>(0, shownEdits().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) { return shownEdits().at(info.param).name; });
