@@ -147,8 +147,10 @@ bool copyFileBelow(const std::string& from, const std::string& folder, const std
 
 /// What a removal or a move below a folder found: it was done; nothing was
 /// to be done (nothing or a folder stands at the name); a link (or no
-/// folder) stands on the way, and nothing was done; it failed, saying why.
-enum class Below { Done, NothingThere, ThroughLink, Failed };
+/// folder) stands on the way, and nothing was done; it failed, saying why;
+/// another entry than the file asked for stands at the name, and was left
+/// (`removeFileBelowIf`).
+enum class Below { Done, NothingThere, ThroughLink, Failed, Another };
 
 /// Removes the entry `relative` names below the folder (a link itself,
 /// never what it names; a folder is left), never through a link: the
@@ -223,6 +225,19 @@ private:
 /// forms above taking a folder's path, the way from the held folder down
 /// opened through no link.
 Below removeFileBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string& reason);
+/// Removes the regular file `relative` names below the held folder only
+/// while it is still the file `written` (as a save's `BeforePlacing` gave
+/// it): for a take-back of what an operation wrote, which must not take a
+/// file another put at its name since. The entry is looked at in its
+/// folder, opened from the held one through no link, and unlinked there
+/// right after, only when its whole identity (see FileIdentity) is the
+/// one given; anything else there (another file, the file written since
+/// changed, a link, a folder) is left, and the answer is `Below::Another`.
+/// What remains is the instant between that look and the unlink: a file
+/// renamed onto the name within it is removed in the written file's place
+/// (the system has no removal conditional on the file).
+Below removeFileBelowIf(const Folder& folder, const std::string& shown, const std::string& relative,
+                        const FileIdentity& written, std::string& reason);
 Below moveFileBelow(const Folder& folder, const std::string& shown, const std::string& from, const std::string& to,
                     std::string& reason);
 bool copyFileBelow(const std::string& from, const Folder& folder, const std::string& shown, const std::string& relative,

@@ -514,6 +514,26 @@ TEST(ExportFolder, AKilledFirstExportTakenBackLeavesNoExport)
     EXPECT_EQ(exportFolderContent(folder), (QMap<QString, QByteArray>{}));
 }
 
+// A file the export wrote and another process replaced since (a file of
+// its own renamed onto the name) stays when the export is taken back.
+TEST(ExportFolder, ARollBackLeavesAFileReplacedAtANameItWrote)
+{
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    writeAll(real + "/source.png", "new");
+    QString error;
+    ExportFolder failing(folder);
+    ASSERT_TRUE(failing.prepare({"a.png", "b.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(failing.copyFileInto(real + "/source.png", folder + "/a.png", &error)) << error.toStdString();
+    ASSERT_TRUE(failing.copyFileInto(real + "/source.png", folder + "/b.png", &error)) << error.toStdString();
+    writeAll(folder + "/.theirs", "theirs");
+    ASSERT_EQ(::rename(QFile::encodeName(folder + "/.theirs").constData(), QFile::encodeName(folder + "/a.png").constData()),
+              0);
+    ASSERT_TRUE(failing.rollBack({"a.png", "b.png"}, &error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder), (QMap<QString, QByteArray>{{"a.png", "theirs"}}));
+}
+
 TEST(ExportFolder, AFileMadeWhereAKilledExportsFileWasRemovedIsTheUsers)
 {
     // An export killed once it had written v.png; the user removes it and

@@ -292,6 +292,54 @@ TEST_F(StandInSaverTest, AFailedExportLeavesWhatAnotherPutIntoWhatItMade)
     }
 }
 
+// A resource the failing export wrote where nothing was, and that another
+// process replaced since (a file of its own renamed onto the name), stays:
+// the export takes back the file it wrote, never another at its name.
+TEST_F(StandInSaverTest, AFailedExportLeavesAFileReplacedAtANameItWrote)
+{
+    const rsdk::Handle<rsdk::IExport_api> api(
+        static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
+    ASSERT_TRUE(api);
+    m_folder.write("replaced/tex/a.png", "A");
+    m_folder.write("replaced/tex/b.png", "B");
+    ASSERT_TRUE(importModule("replaced/m.mdl", "mdl 1.7;\nimport ::tex::*;\n"
+                                               "export float f(texture_2d t = texture_2d(\"tex/a.png\")) = 0.0;\n"
+                                               "export float g(texture_2d t = texture_2d(\"tex/b.png\")) = 0.0;\n"))
+        << ::testing::PrintToString(m_sink->texts());
+    m_transaction->commit();
+    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    QTemporaryDir folder;
+    const QDir target(folder.path());
+    ASSERT_TRUE(target.mkpath("out"));
+    const std::string written = target.filePath("out/tex/a.png").toStdString();
+    // Once the first resource is written, the other process renames its
+    // file onto it, and the copy of the second fails.
+    bool replaced = false;
+    TestSupport::OpenPause pause;
+    std::string why;
+    if (!pause.start(m_folder.filePath("replaced/tex/b.png"),
+                     [&] {
+                         SaverTest::writeFile(target.filePath("out/tex/theirs"), "theirs");
+                         replaced = ::rename(target.filePath("out/tex/theirs").toLocal8Bit().constData(),
+                                             written.c_str()) == 0;
+                         return false;
+                     },
+                     why))
+        GTEST_SKIP() << why;
+    const rsdk::Handle<const rsdk::IString> uri(
+        api->convert_filename_to_uri(target.filePath("out/m.mdl").toStdString().c_str()));
+    auto list = create<rsdk::IDynamic_array>("String[1]");
+    list->set_element(0, text("mdl::replaced::m").get());
+    const rsdk::Handle<const rsdk::IExport_result> result(
+        api->export_elements(m_transaction.get(), uri->get_c_str(), list.get(), nullptr));
+    ASSERT_EQ(pause.paused(), 1);
+    ASSERT_TRUE(replaced);
+    EXPECT_TRUE(result && result->get_error_number() == 4);
+    EXPECT_EQ(SaverTest::readAll(target.filePath("out/tex/a.png")), "theirs") << "the file put at its name went";
+    EXPECT_EQ(QDir(target.filePath("out/tex")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"a.png"});
+}
+
 // A resource path that stays inside the module's folder is carried however
 // it is spelled: the file is copied to where the path leads, and the
 // folders the path passes through are made beside the exported module, so
