@@ -21,8 +21,12 @@
 // fails. The target's folder is held from the start of the save to its
 // end: the file goes into the folder the save began in, whatever is put at
 // that folder's name meanwhile. A failed write leaves the target whole and
-// nothing beside it; the temporary files of killed saves go at the next
-// save into their folder.
+// nothing beside it (where the removal of its temporary file fails as
+// well, that file stays until the next save into the folder); the
+// temporary files of killed saves go at the next save into their folder.
+// A save, a copy and an append answer true only once their bytes are
+// flushed to disk, a new file's before it takes its name (the folder's
+// record of the name is left to the file system's own writing).
 //
 // Failures come back as false with a reason, a short English text naming
 // the path.

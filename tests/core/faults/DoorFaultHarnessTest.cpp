@@ -19,7 +19,10 @@
 // the next operation, run without a fault, leaves exactly what it should
 // (nothing of the struck one beside it). A failed export is looked at
 // right after it ended too, before the next: it left the earlier export
-// whole and nothing of its own, or said what it left for the next.
+// whole and nothing of its own, or said what it left for the next; so are
+// a failed save or copy (its target whole, nothing beside it) and a failed
+// tree copy (what it made taken back). What answers true was flushed to
+// disk before it took its name (the order of the steps says so).
 //
 // A seed draws the shape of each case (the size of the new contents, named
 // or unnamed temporary files, the error a failing call returns, the step a
@@ -1512,6 +1515,35 @@ TEST_F(DoorFaultHarness, TheReadsOfTheRulesASaveKeepsAreStruck)
         return;
     }
     FAIL() << "the table has no save";
+}
+
+// A save, a copy, a tree copy and an append answer true only once their
+// bytes are on disk: the new file is flushed (fsync or fdatasync) before it
+// is put at its name; an append flushes its record. Of named and unnamed
+// temporary files alike.
+TEST_F(DoorFaultHarness, WhatAnswersTrueIsOnDiskFirst)
+{
+    const auto isFlush = [](const std::string& call) { return call == "fsync" || call == "fdatasync"; };
+    const auto isPlacing = [](const std::string& call) {
+        return call == "rename" || call == "renameat" || call == "renameat2" || call == "linkat";
+    };
+    for (const bool named : {false, true}) {
+        const Shape shape{5000, named, EIO};
+        for (const Case& c : cases()) {
+            const std::string name = c.name;
+            if (name != "save" && name != "save new" && name != "copy" && name != "tree copy" && name != "append")
+                continue;
+            SCOPED_TRACE(name + (named ? ", named temporary files" : ", unnamed temporary files"));
+            const std::vector<std::string> names = steps(c, shape, 1);
+            const auto placing = std::find_if(names.rbegin(), names.rend(), isPlacing);
+            if (name == "append") {
+                EXPECT_TRUE(std::any_of(names.begin(), names.end(), isFlush)) << "the record is not flushed";
+                continue;
+            }
+            ASSERT_NE(placing, names.rend()) << "no step puts the file at its name";
+            EXPECT_TRUE(std::any_of(placing, names.rend(), isFlush)) << "the file is placed before it is flushed";
+        }
+    }
 }
 
 // The swaps of the table put a link or a folder at a folder's name; this

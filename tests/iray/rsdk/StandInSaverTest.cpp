@@ -77,6 +77,21 @@ protected:
         return array;
     }
 
+    /// Imports the module `<folder>/m.mdl`, whose functions name the
+    /// textures "tex/a.png" (holding "A") and "tex/b.png" ("B") beside it,
+    /// and begins a new transaction.
+    void importModuleOfTwoTextures(const std::string& folder)
+    {
+        m_folder.write(folder + "/tex/a.png", "A");
+        m_folder.write(folder + "/tex/b.png", "B");
+        ASSERT_TRUE(importModule(folder + "/m.mdl", "mdl 1.7;\nimport ::tex::*;\n"
+                                                  "export float f(texture_2d t = texture_2d(\"tex/a.png\")) = 0.0;\n"
+                                                  "export float g(texture_2d t = texture_2d(\"tex/b.png\")) = 0.0;\n"))
+            << ::testing::PrintToString(m_sink->texts());
+        m_transaction->commit();
+        m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    }
+
     rsdk::Handle<rsdk::ITransaction> m_transaction;
 };
 
@@ -199,14 +214,7 @@ TEST_F(StandInSaverTest, AFailedExportTakesBackOnlyWhatItMadeInItsFolder)
     const rsdk::Handle<rsdk::IExport_api> api(
         static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
     ASSERT_TRUE(api);
-    m_folder.write("swap/tex/a.png", "A");
-    m_folder.write("swap/tex/b.png", "B");
-    ASSERT_TRUE(importModule("swap/m.mdl", "mdl 1.7;\nimport ::tex::*;\n"
-                                           "export float f(texture_2d t = texture_2d(\"tex/a.png\")) = 0.0;\n"
-                                           "export float g(texture_2d t = texture_2d(\"tex/b.png\")) = 0.0;\n"))
-        << ::testing::PrintToString(m_sink->texts());
-    m_transaction->commit();
-    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    ASSERT_NO_FATAL_FAILURE(importModuleOfTwoTextures("swap"));
     QTemporaryDir folder;
     const QDir target(folder.path());
     ASSERT_TRUE(target.mkpath("out") && target.mkpath("elsewhere/tex"));
@@ -300,14 +308,7 @@ TEST_F(StandInSaverTest, AFailedExportLeavesAFileReplacedAtANameItWrote)
     const rsdk::Handle<rsdk::IExport_api> api(
         static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
     ASSERT_TRUE(api);
-    m_folder.write("replaced/tex/a.png", "A");
-    m_folder.write("replaced/tex/b.png", "B");
-    ASSERT_TRUE(importModule("replaced/m.mdl", "mdl 1.7;\nimport ::tex::*;\n"
-                                               "export float f(texture_2d t = texture_2d(\"tex/a.png\")) = 0.0;\n"
-                                               "export float g(texture_2d t = texture_2d(\"tex/b.png\")) = 0.0;\n"))
-        << ::testing::PrintToString(m_sink->texts());
-    m_transaction->commit();
-    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    ASSERT_NO_FATAL_FAILURE(importModuleOfTwoTextures("replaced"));
     QTemporaryDir folder;
     const QDir target(folder.path());
     ASSERT_TRUE(target.mkpath("out"));
