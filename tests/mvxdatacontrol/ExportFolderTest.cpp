@@ -519,18 +519,19 @@ TEST(ExportFolder, AKilledFirstExportTakenBackLeavesNoExport)
 TEST(ExportFolder, ARollBackLeavesAFileReplacedAtANameItWrote)
 {
     QTemporaryDir dir;
-    const QString real = QFileInfo(dir.path()).canonicalFilePath();
-    const QString folder = real + "/export";
-    writeAll(real + "/source.png", "new");
-    QString error;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath() + "/export";
+    const QString source = dir.filePath("source.png");
+    writeAll(source, "new");
+    const QStringList planned{"a.png", "b.png"};
     ExportFolder failing(folder);
-    ASSERT_TRUE(failing.prepare({"a.png", "b.png"}, &error)) << error.toStdString();
-    ASSERT_TRUE(failing.copyFileInto(real + "/source.png", folder + "/a.png", &error)) << error.toStdString();
-    ASSERT_TRUE(failing.copyFileInto(real + "/source.png", folder + "/b.png", &error)) << error.toStdString();
+    QString error;
+    ASSERT_TRUE(failing.prepare(planned, &error)) << error.toStdString();
+    for (const QString& name : planned)
+        ASSERT_TRUE(failing.copyFileInto(source, folder + "/" + name, &error)) << error.toStdString();
     writeAll(folder + "/.theirs", "theirs");
     ASSERT_EQ(::rename(QFile::encodeName(folder + "/.theirs").constData(), QFile::encodeName(folder + "/a.png").constData()),
               0);
-    ASSERT_TRUE(failing.rollBack({"a.png", "b.png"}, &error)) << error.toStdString();
+    ASSERT_TRUE(failing.rollBack(planned, &error)) << error.toStdString();
     EXPECT_EQ(exportFolderContent(folder), (QMap<QString, QByteArray>{{"a.png", "theirs"}}));
 }
 
