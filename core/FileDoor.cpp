@@ -822,6 +822,46 @@ bool identityIn(int folder, const std::string& name, FileIdentity& identity)
     return folder >= 0 && !name.empty() && identityAt(folder, name.c_str(), 0, identity);
 }
 
+Below removeFileBelowIf(const Folder& folder, const std::string& shown, const std::string& relative,
+                        const FileIdentity& written, std::string& reason)
+{
+    if (!folder.isOpen()) {
+        reason = FileDoorPaths::quoted(shown) + " is not open";
+        return Below::Failed;
+    }
+    std::vector<std::string> parts;
+    if (!partsBelow(shown, relative, parts, reason))
+        return Below::Failed;
+    const int at = folderOfEntryBelow(folder.descriptor(), parts, false);
+    if (at < 0)
+        return belowFailure(errno, shown + "/" + relative, reason);
+    const char* leaf = parts.back().c_str();
+    Below outcome = Below::Done;
+    FileIdentity standing;
+    errno = 0;
+    if (!identityAt(at, leaf, 0, standing)) {
+        // Nothing there, or no regular file: a link, a folder, a FIFO put
+        // at the name is none of the file written.
+        struct stat status {};
+        if (errno == 0 || ::fstatat(at, leaf, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            outcome = Below::Another;
+        } else if (errno == ENOENT) {
+            outcome = Below::NothingThere;
+        } else {
+            outcome = Below::Failed;
+            reason = "cannot look at " + FileDoorPaths::quoted(shown + "/" + relative) + ": " + std::strerror(errno);
+        }
+    } else if (!(standing == written)) {
+        outcome = Below::Another;
+    } else if (::unlinkat(at, leaf, 0) != 0) {
+        outcome = errno == ENOENT ? Below::NothingThere : Below::Failed;
+        if (outcome == Below::Failed)
+            reason = "cannot remove " + FileDoorPaths::quoted(shown + "/" + relative) + ": " + std::strerror(errno);
+    }
+    ::close(at);
+    return outcome;
+}
+
 namespace {
 
 /// Moves a regular file to another file system: a copy with the source's

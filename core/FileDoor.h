@@ -21,8 +21,12 @@
 // fails. The target's folder is held from the start of the save to its
 // end: the file goes into the folder the save began in, whatever is put at
 // that folder's name meanwhile. A failed write leaves the target whole and
-// nothing beside it; the temporary files of killed saves go at the next
-// save into their folder.
+// nothing beside it (where the removal of its temporary file fails as
+// well, that file stays until the next save into the folder); the
+// temporary files of killed saves go at the next save into their folder.
+// A save, a copy and an append answer true only once their bytes are
+// flushed to disk, a new file's before it takes its name (the folder's
+// record of the name is left to the file system's own writing).
 //
 // Failures come back as false with a reason, a short English text naming
 // the path.
@@ -147,8 +151,10 @@ bool copyFileBelow(const std::string& from, const std::string& folder, const std
 
 /// What a removal or a move below a folder found: it was done; nothing was
 /// to be done (nothing or a folder stands at the name); a link (or no
-/// folder) stands on the way, and nothing was done; it failed, saying why.
-enum class Below { Done, NothingThere, ThroughLink, Failed };
+/// folder) stands on the way, and nothing was done; it failed, saying why;
+/// another entry than the file asked for stands at the name, and was left
+/// (`removeFileBelowIf`).
+enum class Below { Done, NothingThere, ThroughLink, Failed, Another };
 
 /// Removes the entry `relative` names below the folder (a link itself,
 /// never what it names; a folder is left), never through a link: the
@@ -223,6 +229,19 @@ private:
 /// forms above taking a folder's path, the way from the held folder down
 /// opened through no link.
 Below removeFileBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string& reason);
+/// Removes the regular file `relative` names below the held folder only
+/// while it is still the file `written` (as a save's `BeforePlacing` gave
+/// it): for a take-back of what an operation wrote, which must not take a
+/// file another put at its name since. The entry is looked at in its
+/// folder, opened from the held one through no link, and unlinked there
+/// right after, only when its whole identity (see FileIdentity) is the
+/// one given; anything else there (another file, the file written since
+/// changed, a link, a folder) is left, and the answer is `Below::Another`.
+/// What remains is the instant between that look and the unlink: a file
+/// renamed onto the name within it is removed in the written file's place
+/// (the system has no removal conditional on the file).
+Below removeFileBelowIf(const Folder& folder, const std::string& shown, const std::string& relative,
+                        const FileIdentity& written, std::string& reason);
 Below moveFileBelow(const Folder& folder, const std::string& shown, const std::string& from, const std::string& to,
                     std::string& reason);
 bool copyFileBelow(const std::string& from, const Folder& folder, const std::string& shown, const std::string& relative,

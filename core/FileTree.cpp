@@ -936,11 +936,29 @@ private:
         const bool made = ::mkdirat(holder, name, 0777) == 0;
         if (!made && errno != EEXIST)
             return cannot(std::strerror(errno));
+        // The folder made, by its identity: taken back here, once empty and
+        // while it is still that folder, where it cannot be opened or noted
+        // in the record of what the copy made (whose take-back takes it
+        // from there on).
+        struct stat madeStatus {};
+        const bool known = made && m_made && ::fstatat(holder, name, &madeStatus, AT_SYMLINK_NOFOLLOW) == 0;
+        const auto takeBackMade = [&] {
+            if (known)
+                MadeFolder{holder, level.name, treeId(madeStatus)}.removeIfStill(treeId(madeStatus));
+        };
         const int fd = ::openat(holder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return cannot(errno == ELOOP || errno == ENOTDIR ? std::string("something that is not a folder is there")
-                                                            : std::string(std::strerror(errno)));
-        return opened(at, fd, made, reason);
+        if (fd < 0) {
+            const int error = errno;
+            takeBackMade();
+            return cannot(error == ELOOP || error == ENOTDIR ? std::string("something that is not a folder is there")
+                                                            : std::string(std::strerror(error)));
+        }
+        const std::size_t noted = m_made ? m_made->size() : 0;
+        if (opened(at, fd, made, reason))
+            return true;
+        if (m_made && m_made->size() == noted)
+            takeBackMade();
+        return false;
     }
 
     /// Takes the folder opened at the depth, noted for taking it back, once

@@ -38,7 +38,9 @@ class HeldFolder;
 /// began: another file put there meanwhile (or, where there was none, any
 /// file that appeared) is left, and the commit fails naming the path. Until
 /// the commit succeeds the target is left whole; a failed or abandoned save
-/// leaves nothing beside it (but see `finish` for a folder moved away).
+/// leaves nothing beside it (but see `finish` for a folder moved away; a
+/// temporary file whose removal fails too stays until the next save into
+/// the folder).
 ///
 /// Writes are buffered; the first failure (a full disk, a file-size limit)
 /// sticks: every later write and the commit fail with its reason.

@@ -280,6 +280,7 @@ bool makeTrustedFolder(const QString& path)
 
 TempFiles::TempFiles(const QString& applicationTempDir)
     : applicationDir(QDir::cleanPath(QFileInfo(applicationTempDir).absoluteFilePath()))
+    , ownerProcess(static_cast<long long>(::getpid()))
 {
     // The folder is made and locked under a claim on the application
     // folder (see `MakingClaim`), let go before the others are swept.
@@ -299,6 +300,12 @@ TempFiles::TempFiles(const QString& applicationTempDir)
 
 TempFiles::~TempFiles()
 {
+    // Ended in a process forked from the one that made it (which shares
+    // its lock): the run's folder and its lock stay that process's.
+    if (static_cast<long long>(::getpid()) != ownerProcess) {
+        static_cast<void>(runLock.release());
+        return;
+    }
     if (!defaultDir.isEmpty() && currentDir == defaultDir) {
 #ifdef Q_OS_UNIX
         // Its lock file last, while its lock is still held.

@@ -83,6 +83,8 @@ private:
     QString applicationDir;
     QString defaultDir;
     QString currentDir;
+    /// The process that made the run's folder, which alone removes it.
+    long long ownerProcess = 0;
     std::unique_ptr<FileLock> runLock;
 };
 

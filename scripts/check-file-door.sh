@@ -20,6 +20,16 @@
 # excuses one use of each kind its reason lists: a second one put on it
 # fails as well.
 #
+# QSettings writes the file it is made on (its default one, the user's
+# settings, when made on none) by its own means, never through the door:
+# a QSettings made (on a path, on none, as a temporary, through a pointer
+# made for it, or as the base of a class) counts, and so does a write
+# through a name the source gives a QSettings or a class of its own derived
+# from one (its setValue, remove, clear, sync, beginWriteArray or
+# setArrayIndex), by value, pointer, reference or smart pointer. The
+# settings classes of core/ are allowed theirs: the working copy they give
+# QSettings is their own, and the door saves it over the file.
+#
 # A source is read as the compiler reads it: a line continued by a
 # backslash inside a name or a comment's end is joined, comments, strings
 # and #include lines are no uses, and a call split over lines
@@ -73,6 +83,8 @@ core/FileTree.cpp|folder listing|fdopendir readdir|2|the walk lists the folders 
 core/FileTree.cpp|open|open openat|15|the walk holds each folder open (O_DIRECTORY, never through a link below the root) relative to the one above, and climbs back by ".."; the copy makes and holds the destination'"'"'s folders the same way and takes back the ones it made; where a link leads is asked through an O_PATH descriptor
 core/FileTree.cpp|access|access faccessat|2|whether the user may read an entry of the walk, asked in the folder that listed it while the walk holds it open (its path is not resolved again), by its path only for the root
 core/FileDoorQt.cpp|path removal|FileDoor|4|the Qt face hands the door'"'"'s moves, second names, renames and removals by path on, the names turned into their bytes
+core/DefaultSettings.cpp|QSettings|QSettings CheckedQSettings|10|the settings class gives QSettings a private working copy of the file (the door saves it over the file once QSettings wrote it), reads the file and the copy written to compare them, asks QSettings where its default store lies, and leaves a store that is no file to QSettings
+core/DefaultSettings.cpp|settings write|setValue remove sync beginWriteArray setArrayIndex|7|the settings class'"'"'s writes go to QSettings'"'"' private working copy, which the door saves over the file
 core/FileTree.cpp|link|unlinkat|6|the removal takes each entry of the folder it holds, relative to it; the copy takes away a link that stands where a folder or a file goes, and what a failed copy made where nothing was
 '
 
@@ -114,7 +126,8 @@ FreeImage_ archive_ QDirIterator QDirListing removeRecursively directory_iterato
 opendir readdir scandir getdents entryList entryInfoList File_Open InFile_Open OutFile_Open CFileInStream
 CFileOutStream CFileSeqInStream FileInStream_CreateVTable FileOutStream_CreateVTable FileSeqInStream_CreateVTable
 access euidaccess eaccess faccessat removeFile renameOver moveFile addName FileTree::remove removeDirectoryRecursively
-removeDirRecursively removeRecursively mkdir rmdir mkpath rmpath create_director FolderPath::make'
+removeDirRecursively removeRecursively mkdir rmdir mkpath rmpath create_director FolderPath::make QSettings setValue sync
+clear beginWriteArray setArrayIndex'
 
 # kind|expression of a use in a macro's definition only: the common names
 # a macro can hand on without calling them.
@@ -218,7 +231,9 @@ find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
     # The name of the call a use matched (`::openat` is openat).
     sub callName {
         my ($text) = @_;
-        $text =~ s/^(?:[\s&=(,{?:]|\breturn\b)*//;
+        # A member called (`settings->setValue(`): its name.
+        return $1 if $text =~ /(?:\.|->)\s*(\w+)\s*\($/;
+        $text =~ s/^(?:[\s&=(,{?:<]|\b(?:return|public|protected|private|virtual|const)\b)*//;
         $text =~ s/^(?:std::|fs::)//;
         return $text =~ /^(\w+)/ ? $1 : "";
     }
@@ -373,17 +388,42 @@ find "${folders[@]}" -type f \( "${source_names[@]}" \) | sort |
             last unless $joined;
         }
 
+        # The names this source gives QSettings objects (of QSettings or of
+        # a class it derives from it), by value, pointer, reference or
+        # smart pointer: their writes are settings written outside the door.
+        my @settingsTypes = ("QSettings");
+        while ($code =~ /\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*(?:(?:public|protected|private|virtual)\s+)*QSettings\b(?!\s*::)/g) {
+            push @settingsTypes, $1;
+        }
+        my $settingsType = join "|", @settingsTypes;
+        my %settingsNames;
+        while ($code =~ /\b(?:$settingsType)\b(?!\s*::)\s*(?:>\s*)*(?:[*&]+\s*|const\b\s*)*(\w+)\s*[;=({,)\]]/g) {
+            $settingsNames{$1} = 1 unless $1 =~ $keyword;
+        }
+        # (`auto` given one made.)
+        while ($code =~ /(\w+)\s*[={]\s*(?:new\s+|(?:std::)?make_(?:unique|shared)\s*<\s*)(?:$settingsType)\b(?!\s*::)/g) {
+            $settingsNames{$1} = 1;
+        }
+        # A QSettings made (on a path, on none, as a temporary or through a
+        # pointer made for it) or derived from.
+        my @filePatterns = (@patterns, ["QSettings", qr/\b(?:$settingsType)\s+\w+\s*[({;]|(?<![\w:])(?:$settingsType)\s*[({]|<\s*(?:const\s+)?(?:$settingsType)\s*>\s*[({]|(?<!:):\s*(?:(?:public|protected|private|virtual)\s+)*QSettings\b(?!\s*::)/]);
+        my $fileWords = @settingsTypes > 1 ? qr/$words|@{[join "|", map { quotemeta } @settingsTypes]}/ : $words;
+        if (%settingsNames) {
+            my $names = join "|", map { quotemeta } sort keys %settingsNames;
+            push @filePatterns, ["settings write", qr/(?<!\w)(?:$names)\s*(?:\.|->)\s*(?:setValue|remove|clear|sync|beginWriteArray|setArrayIndex)\s*\(/];
+        }
+
         # Each statement that holds one of the words is matched against
         # every expression.
         my $joinedStarts = lineMap($code);
         my %seen;
-        while ($code =~ /$words/g) {
+        while ($code =~ /$fileWords/g) {
             my $at = $-[0];
             my $from = 1 + max(rindex($code, ";", $at), rindex($code, "{", $at), rindex($code, "}", $at));
             next if $seen{$from}++;
             my @ends = grep { $_ >= 0 } map { index($code, $_, $at) } (";", "{", "}");
             my $statement = substr($code, $from, (@ends ? min(@ends) + 1 : length($code)) - $from);
-            for my $p (@patterns) {
+            for my $p (@filePatterns) {
                 while ($statement =~ /$p->[1]/g) {
                     my $line = lineAt($joinedStarts, $from + $-[0]);
                     $found{$line}{$p->[0]} //= "";

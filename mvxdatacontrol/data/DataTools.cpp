@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -72,7 +74,8 @@ QString temporaryResourcesFolder()
 /// The temporary resources folder of packages without a file, held from
 /// its first use, and the files copied into it: they are copied into the
 /// folder held and removed there when the process ends, whatever is put at
-/// its name meanwhile (a link to another folder keeps that folder's files).
+/// its name meanwhile (a link to another folder keeps that folder's files),
+/// each only while it is still the file copied last under its name.
 class TemporaryCopies
 {
 public:
@@ -88,8 +91,8 @@ public:
     ~TemporaryCopies()
     {
         std::string reason;
-        for (const std::string& name : m_names)
-            Ptv::Core::FileDoor::removeFileBelow(m_folder, m_shown, name, reason);
+        for (const auto& [name, written] : m_names)
+            Ptv::Core::FileDoor::removeFileBelowIf(m_folder, m_shown, name, written, reason);
     }
     /// Copies the file into the folder held under the name; false with the
     /// reason otherwise.
@@ -98,10 +101,19 @@ public:
         std::string why;
         const std::string leaf = Ptv::Core::FileDoorQt::encodedPath(name);
         const std::lock_guard<std::mutex> guard(m_mutex);
+        Ptv::Core::FileDoor::FileIdentity written;
+        const auto note = [&written](const Ptv::Core::FileDoor::FileIdentity& identity, std::string&) {
+            written = identity;
+            return true;
+        };
         if (Ptv::Core::FileDoor::copyFileBelow(Ptv::Core::FileDoorQt::encodedPath(source), m_folder, m_shown, leaf,
-                                                existing, why)) {
-            if (std::find(m_names.begin(), m_names.end(), leaf) == m_names.end())
-                m_names.push_back(leaf);
+                                                existing, why, note)) {
+            const auto named = std::find_if(m_names.begin(), m_names.end(),
+                                            [&leaf](const auto& copied) { return copied.first == leaf; });
+            if (named == m_names.end())
+                m_names.emplace_back(leaf, written);
+            else
+                named->second = written;
             return true;
         }
         reason = Ptv::Core::FileDoorQt::decodedPath(why);
@@ -111,7 +123,7 @@ public:
 private:
     Ptv::Core::FileDoor::Folder m_folder;
     std::string m_shown;
-    std::vector<std::string> m_names;
+    std::vector<std::pair<std::string, Ptv::Core::FileDoor::FileIdentity>> m_names;
     std::mutex m_mutex;
 };
 

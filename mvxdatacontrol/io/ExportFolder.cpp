@@ -28,6 +28,15 @@
 
 namespace Ptv::MVXDataControl {
 
+/// What the journal's notes of this process said, for the export's own
+/// take-back: a note is added once it is on disk, from any thread a save
+/// of the export runs on.
+struct ExportFolder::Noted
+{
+    std::mutex lock;
+    QHash<QString, Ptv::Core::FileDoor::FileIdentity> files;
+};
+
 namespace {
 
 // First line of a marker. A marker of the first version holds one name a
@@ -715,6 +724,7 @@ bool ExportFolder::commit(QString* error, QString* leftOver)
     m_createdFolders.clear();
     // Nothing more is noted: the descriptors close.
     m_journal.reset();
+    m_noted.reset();
     // (A marker that still names the earlier export's files once they are
     // gone says as much as one without them.)
     QString reason;
@@ -770,7 +780,7 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
             if (planned.contains(file))
                 own.append(file);
         }
-        if (!removeListed(own, &reason))
+        if (!removeWritten(own, &reason))
             failed(reason);
         // The folders made for planned files go too, when left empty.
         removeEmptyFoldersOf(m_planned);
@@ -825,6 +835,7 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
     // journal left names what may still stand, read again by the next
     // export).
     m_journal.reset();
+    m_noted.reset();
     removeCreatedFolders();
     m_earlier.clear();
     m_folder.close();
@@ -881,14 +892,17 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
             if (Ptv::Core::FileDoor::identityBelow(m_folder, encoded(file), identity))
                 standing.insert(file, identity);
         }
+        // Each removed only while it is still the file noted.
         const QSet<QString> noted = notedInJournal(standing);
         QStringList own;
         for (const QString& file : std::as_const(plain)) {
-            if (noted.contains(file))
+            if (noted.contains(file)) {
                 own.append(file);
+                if (!removeIfStill(file, standing.value(file), error))
+                    return false;
+            }
         }
-        if (!removeListed(own, error))
-            return false;
+        removeEmptyFoldersOf(own);
         // Marker and journal stay as they are until every file is back. A
         // file at the place of one set aside that is not the killed
         // export's was put there since: the earlier export stays aside.
@@ -1129,8 +1143,11 @@ Ptv::Core::FileDoor::BeforePlacing ExportFolder::journalOf(const QString& filePa
     // call this: each note is on disk before its file is placed.
     std::shared_ptr<Ptv::Core::JournalFile> journal = m_journal;
     const QString path = m_path + QLatin1Char('/') + journalFileName();
-    return [journal, relative, path](const Ptv::Core::FileDoor::FileIdentity& identity, std::string& reason) {
-        if (!journal) {
+    std::shared_ptr<Noted> noted = m_noted;
+    const QString written = QDir(m_path).relativeFilePath(QDir::cleanPath(filePath));
+    return [journal, noted, written, relative, path](const Ptv::Core::FileDoor::FileIdentity& identity,
+                                                     std::string& reason) {
+        if (!journal || !noted) {
             reason = QStringLiteral("no export is under way in the folder of %1").arg(path).toStdString();
             return false;
         }
@@ -1138,8 +1155,11 @@ Ptv::Core::FileDoor::BeforePlacing ExportFolder::journalOf(const QString& filePa
             + std::to_string(identity.size) + ' ' + std::to_string(identity.modifiedSeconds) + ' '
             + std::to_string(identity.modifiedNanoseconds) + ' ' + std::to_string(identity.bornSeconds) + ' '
             + std::to_string(identity.bornNanoseconds) + ' ' + relative + '\n';
-        if (journal->append(line, reason))
+        if (journal->append(line, reason)) {
+            const std::lock_guard<std::mutex> guard(noted->lock);
+            noted->files.insert(written, identity);
             return true;
+        }
         if (journal->wasReplaced())
             reason = QStringLiteral("the export journal %1 was replaced while the export ran; it is not written "
                                     "through, and the export is taken back")
@@ -1191,9 +1211,11 @@ bool ExportFolder::resetJournal(QString* error)
                                                             (exportJournalSignature() + '\n').toStdString());
     if (journal->isOpen()) {
         m_journal = std::move(journal);
+        m_noted = std::make_shared<Noted>();
         return true;
     }
     m_journal.reset();
+    m_noted.reset();
     if (error)
         *error = QStringLiteral("Fail to write file %1: %2").arg(path, Ptv::Core::PathNames::text(journal->errorText()));
     return false;
@@ -1453,6 +1475,40 @@ bool ExportFolder::removeListed(const QStringList& listed, QString* error) const
     return true;
 }
 
+bool ExportFolder::removeIfStill(const QString& relative, const Ptv::Core::FileDoor::FileIdentity& identity,
+                                 QString* error) const
+{
+    std::string reason;
+    if (Ptv::Core::FileDoor::removeFileBelowIf(m_folder, encoded(m_path), encoded(relative), identity, reason)
+        != Below::Failed)
+        return true;
+    if (error)
+        *error = QStringLiteral("Fail to remove %1 of an export: %2")
+                     .arg(m_path + QLatin1Char('/') + relative, Ptv::Core::PathNames::text(reason));
+    return false;
+}
+
+bool ExportFolder::removeWritten(const QStringList& written, QString* error) const
+{
+    QStringList unnoted;
+    for (const QString& file : written) {
+        Ptv::Core::FileDoor::FileIdentity identity;
+        bool noted = false;
+        if (m_noted) {
+            const std::lock_guard<std::mutex> guard(m_noted->lock);
+            const auto found = m_noted->files.constFind(file);
+            noted = found != m_noted->files.constEnd();
+            if (noted)
+                identity = found.value();
+        }
+        if (!noted)
+            unnoted.append(file);
+        else if (!removeIfStill(file, identity, error))
+            return false;
+    }
+    return removeListed(unnoted, error);
+}
+
 bool ExportFolder::moveListed(const QString& from, const QString& to, bool* moved, QString* error) const
 {
     *moved = false;
@@ -1467,6 +1523,7 @@ bool ExportFolder::moveListed(const QString& from, const QString& to, bool* move
         return true;
     case Below::NothingThere:
     case Below::ThroughLink:
+    case Below::Another:
         return true;
     case Below::Failed:
         break;

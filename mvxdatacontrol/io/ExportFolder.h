@@ -179,7 +179,9 @@ public:
     bool rollBack(QString* error);
     /// The same for an export that knows what it wrote: of the planned
     /// files only those written (relative paths) are removed, so that a
-    /// failed export never takes away a file it did not write.
+    /// failed export never takes away a file it did not write; one its
+    /// journal noted only while it is still the file noted (another put at
+    /// its name since stays, see FileDoor::removeFileBelowIf).
     bool rollBack(const QStringList& written, QString* error);
 
     /// Whether a file may be written at the absolute path: it lies below the
@@ -282,6 +284,15 @@ private:
     /// Removes the listed files that are safely inside the folder, then the
     /// folders left empty; false when a file stays.
     bool removeListed(const QStringList& listed, QString* error) const;
+    /// Removes the file at the relative path only while it is still the
+    /// file of that identity (see FileDoor::removeFileBelowIf): another put
+    /// at its name stays. False with `error` set when the removal failed.
+    bool removeIfStill(const QString& relative, const Ptv::Core::FileDoor::FileIdentity& identity, QString* error) const;
+    /// Removes the files this export wrote (relative paths): each one its
+    /// journal noted only while it is still the file noted, one written
+    /// without a note by its name (see `removeListed`). False when one
+    /// stays.
+    bool removeWritten(const QStringList& written, QString* error) const;
     /// Moves a listed file from `from` to `to` (both relative); true when
     /// there was nothing to move, false when the move failed. Files reached
     /// through a link are left alone.
@@ -342,8 +353,11 @@ private:
     QStringList m_planned;
     QStringList m_createdFolders;
     /// The journal of the export under way, made by `prepare`, closed by
-    /// `commit` and `rollBack`.
+    /// `commit` and `rollBack`, and what its notes of this process said:
+    /// each file's identity, by its relative path.
     std::shared_ptr<Ptv::Core::JournalFile> m_journal;
+    struct Noted;
+    std::shared_ptr<Noted> m_noted;
     /// The folder's lock, held from `prepare` to the export's end, and the
     /// folders made for its lock file.
     std::unique_ptr<Ptv::Core::AdvisoryLock> m_lock;

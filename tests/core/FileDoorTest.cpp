@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1000,6 +1001,70 @@ TEST_F(FileDoorTest, RemovalsAndMovesBelowAFolderGoThroughNoLink)
 // A folder held: opened through no link, and every form below it acts in
 // the folder opened, once it is moved away and another folder is put at
 // its name; the path then no longer names it.
+// A removal of the file written removes it only while its name still
+// names it: another file put there since (renamed onto the name, or made
+// anew at it), a link or a folder stays; nothing there is nothing to do.
+TEST_F(FileDoorTest, ARemovalOfTheFileWrittenLeavesAnotherAtItsName)
+{
+    using FileDoor::Below;
+    const std::string top = QFileInfo(m_dir.path()).canonicalFilePath().toStdString() + "/top";
+    ASSERT_EQ(::mkdir(top.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((top + "/sub").c_str(), 0700), 0);
+    put("source", "written");
+    std::string reason;
+    FileDoor::Folder folder;
+    ASSERT_TRUE(folder.open(top, reason)) << reason;
+    FileDoor::FileIdentity written;
+    const auto note = [&written](const FileDoor::FileIdentity& identity, std::string&) {
+        written = identity;
+        return true;
+    };
+    struct Row
+    {
+        const char* what;
+        std::function<void()> since;
+        Below outcome;
+        const char* left;
+    };
+    const Row rows[] = {
+        {"nothing since", [] {}, Below::Done, nullptr},
+        {"a file renamed onto it",
+         [&] {
+             put("top/theirs", "theirs");
+             ASSERT_EQ(::rename(path("top/theirs").c_str(), path("top/sub/w.txt").c_str()), 0);
+         },
+         Below::Another, "theirs"},
+        {"a file made anew at it",
+         [&] {
+             ASSERT_EQ(::unlink(path("top/sub/w.txt").c_str()), 0);
+             put("top/sub/w.txt", "written");
+         },
+         Below::Another, "written"},
+        {"a link put at it",
+         [&] {
+             ASSERT_EQ(::unlink(path("top/sub/w.txt").c_str()), 0);
+             link(path("top/sub/x"), "top/sub/w.txt");
+         },
+         Below::Another, nullptr},
+        {"nothing left", [&] { ASSERT_EQ(::unlink(path("top/sub/w.txt").c_str()), 0); }, Below::NothingThere, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(FileDoor::copyFileBelow(path("source"), folder, top, "sub/w.txt", FileDoor::Existing::Keep, reason,
+                                            note))
+            << reason;
+        r.since();
+        EXPECT_EQ(FileDoor::removeFileBelowIf(folder, top, "sub/w.txt", written, reason), r.outcome) << reason;
+        if (r.left)
+            EXPECT_EQ(bytesOf("top/sub/w.txt"), r.left);
+        else if (r.outcome != Below::Done && r.outcome != Below::NothingThere)
+            EXPECT_TRUE(QFileInfo(qpath("top/sub/w.txt")).isSymLink());
+        else
+            EXPECT_FALSE(QFileInfo::exists(qpath("top/sub/w.txt")) || QFileInfo(qpath("top/sub/w.txt")).isSymLink());
+        ::unlink(path("top/sub/w.txt").c_str());
+    }
+}
+
 TEST_F(FileDoorTest, FormsBelowAHeldFolderActInItWhateverStandsAtItsName)
 {
     using FileDoor::Below;

@@ -191,6 +191,32 @@ TEST_F(TempFilesTest, ReadOnlyFolderIsRefused)
               QStringList({"Can't set a non writable directory as temporary directory ('" + readOnly + "')"}));
 }
 
+// A process forked from the run (one that ends without running another
+// program) leaves the run's folder and its lock as they are when it ends:
+// the run goes on working there, and a later run does not take it for an
+// ended one.
+TEST_F(TempFilesTest, AForkedProcessLeavesTheRunsFolderAtItsEnd)
+{
+    auto files = std::make_unique<TempFiles>(appDir());
+    const QString privateDir = files->processTempDirPath();
+    ASSERT_FALSE(privateDir.isEmpty());
+    ASSERT_TRUE(TestSupport::writeFile(QDir(files->createTempDir("x")).filePath("f.txt"), "1"));
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            files.reset();
+            TestSupport::exitChild(QFileInfo(privateDir).isDir() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(TestSupport::readFile(QDir(privateDir).filePath("x/f.txt")), "1");
+    {
+        const TempFiles later(appDir());
+        EXPECT_TRUE(QFileInfo(privateDir).isDir()) << "a later run took the run's folder for an ended one";
+    }
+    files.reset();
+    EXPECT_FALSE(QFileInfo::exists(privateDir));
+}
+
 TEST_F(TempFilesTest, ClientFolderIsLeftAtExit)
 {
     QTemporaryDir elsewhere;

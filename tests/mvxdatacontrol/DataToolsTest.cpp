@@ -19,6 +19,7 @@
 #include "mvxdata/content/Package.h"
 #include "mvxdata/content/Resource.h"
 #include "mvxdata/content/UidGenerator.h"
+#include "core/TempFiles.h"
 #include "mvxdatacontrol/data/DataTools.h"
 
 #include "PackagesListFixture.h"
@@ -571,6 +572,33 @@ TEST(DataToolsResources, TemporaryCopiesGoFromTheirOwnFolderOnly)
     // copies, this one's among them, from it).
     ::unlink(temporary.c_str());
     ::rename(held.c_str(), temporary.c_str());
+}
+
+// A copy that another process replaced since (a file of its own renamed
+// onto the copy's name) stays when the process that copied ends: only the
+// file it copied goes.
+TEST(DataToolsResources, TemporaryCopiesReplacedSinceStay)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(writeFile(folder.filePath("twig.png"), "twig"));
+    const QString first = DataTools::copyToResourcesFolder(QString(), folder.filePath("twig.png"), true);
+    ASSERT_FALSE(first.isEmpty());
+    const QString temporary = QFileInfo(first).absolutePath();
+    const QString theirs = temporary + "/.theirs";
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            const QString copied = DataTools::copyToResourcesFolder(QString(), folder.filePath("twig.png"), true);
+            const bool replaced = !copied.isEmpty() && writeFile(theirs, "theirs")
+                                  && ::rename(theirs.toLocal8Bit().constData(), copied.toLocal8Bit().constData()) == 0;
+            // Its temporary folder put elsewhere, so that its end leaves
+            // the run's folder, which it shares with this process.
+            const bool moved = Ptv::Core::TempFiles::instance().setTempDir(folder.path());
+            TestSupport::exitChild(replaced && moved ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(first), QByteArray("theirs")) << "the file put at the copy's name went";
+    QFile::remove(first);
 }
 
 TEST(DataToolsData, CompressionAndCopies)

@@ -514,6 +514,27 @@ TEST(ExportFolder, AKilledFirstExportTakenBackLeavesNoExport)
     EXPECT_EQ(exportFolderContent(folder), (QMap<QString, QByteArray>{}));
 }
 
+// A file the export wrote and another process replaced since (a file of
+// its own renamed onto the name) stays when the export is taken back.
+TEST(ExportFolder, ARollBackLeavesAFileReplacedAtANameItWrote)
+{
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath() + "/export";
+    const QString source = dir.filePath("source.png");
+    writeAll(source, "new");
+    const QStringList planned{"a.png", "b.png"};
+    ExportFolder failing(folder);
+    QString error;
+    ASSERT_TRUE(failing.prepare(planned, &error)) << error.toStdString();
+    for (const QString& name : planned)
+        ASSERT_TRUE(failing.copyFileInto(source, folder + "/" + name, &error)) << error.toStdString();
+    writeAll(folder + "/.theirs", "theirs");
+    ASSERT_EQ(::rename(QFile::encodeName(folder + "/.theirs").constData(), QFile::encodeName(folder + "/a.png").constData()),
+              0);
+    ASSERT_TRUE(failing.rollBack(planned, &error)) << error.toStdString();
+    EXPECT_EQ(exportFolderContent(folder), (QMap<QString, QByteArray>{{"a.png", "theirs"}}));
+}
+
 TEST(ExportFolder, AFileMadeWhereAKilledExportsFileWasRemovedIsTheUsers)
 {
     // An export killed once it had written v.png; the user removes it and

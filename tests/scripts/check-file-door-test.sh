@@ -11,7 +11,8 @@
 # mark naming no reason or another file's, a mark that excuses nothing and
 # a marked line copied. Calls split over lines, names forwarded by macros
 # or pasted together in them are found; the same words in comments,
-# strings and members are not.
+# strings and members are not. QSettings made or written outside core/'s
+# settings classes is found.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 check="$root/scripts/check-file-door.sh"
@@ -420,6 +421,58 @@ printf '%s\n' \
   '    QDirIterator::IteratorFlags flags;' \
   '}' > "$work/othermembers/app/NotStray.cpp"
 expect othermembers 0
+
+# QSettings writes its file by its own means: one made outside core/'s
+# settings classes (on a path, on none, as a temporary, through a pointer
+# made for it, or as the base of a class of its own) is found, and so is a
+# write through a name given one (by value, pointer or smart pointer, or an
+# object of the class derived); the project's own settings (ISettings),
+# QSettings' formats and pointers handed in are no uses.
+fresh settings
+cat > "$work/settings/app/StraySettings.cpp" <<'CODE'
+void straySettings(const QString& path)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("k"), 1);
+    auto* other = new QSettings(path, QSettings::IniFormat);
+    other->sync();
+    const std::unique_ptr<QSettings> held = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    held->remove(QStringLiteral("k"));
+    QSettings().clear();
+}
+class OwnStore : public QSettings
+{
+    using QSettings::QSettings;
+};
+void strayOwn(const QString& path)
+{
+    OwnStore store(path, QSettings::IniFormat);
+    store.beginWriteArray(QStringLiteral("a"));
+}
+void notStray(Ptv::Core::ISettings& preferences, QSettings::Format format, QSettings* given)
+{
+    preferences.setValue(QStringLiteral("k"), int(format));
+    preferences.sync();
+}
+CODE
+expect settings 1 \
+  "app/StraySettings.cpp:3: direct use of a file API (QSettings)" \
+  "app/StraySettings.cpp:4: direct use of a file API (settings write)" \
+  "app/StraySettings.cpp:5: direct use of a file API (QSettings)" \
+  "app/StraySettings.cpp:6: direct use of a file API (settings write)" \
+  "app/StraySettings.cpp:7: direct use of a file API (QSettings)" \
+  "app/StraySettings.cpp:8: direct use of a file API (settings write)" \
+  "app/StraySettings.cpp:9: direct use of a file API (QSettings)" \
+  "app/StraySettings.cpp:11: direct use of a file API (QSettings)" \
+  "app/StraySettings.cpp:17: direct use of a file API (QSettings)" \
+  "app/StraySettings.cpp:18: direct use of a file API (settings write)"
+grep -q "StraySettings.cpp:\(13\|22\|23\):" "$work/settings.out" \
+  && fail "settings: a use of the project's settings or of QSettings' names was found: $(cat "$work/settings.out")"
+# A new QSettings in core/'s settings class outruns its allowance.
+fresh settingsclass
+printf '%s\n' 'void straySettingsProbe() { QSettings another(QStringLiteral("x"), QSettings::IniFormat); }' \
+  >> "$work/settingsclass/core/DefaultSettings.cpp"
+expect settingsclass 1 "core/DefaultSettings.cpp: the allowance of CheckedQSettings QSettings (QSettings) matches 11 use(s)"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"

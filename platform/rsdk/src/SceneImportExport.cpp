@@ -263,12 +263,13 @@ bool readModuleSource(const std::string& fileName, std::string& text)
 using Ptv::Core::FileDoor::Folder;
 
 /// What an export made that was not there before (files it put where
-/// nothing was, and the folders it made, each noted where it was made),
-/// below the folder it exports into, held from the export's start: removed
-/// again there when the export fails (a folder only once empty), so that a
-/// failed export adds nothing, takes nothing another process put there
-/// meanwhile, and nothing of what stands at the folder's name if it was
-/// exchanged.
+/// nothing was, each with the identity it was placed with, and the folders
+/// it made, each noted where it was made), below the folder it exports
+/// into, held from the export's start: removed again there when the export
+/// fails (a file only while it is still the file written, a folder only
+/// once empty), so that a failed export adds nothing, takes nothing another
+/// process put there meanwhile, not even at a name it wrote, and nothing of
+/// what stands at the folder's name if it was exchanged.
 class ExportLeftovers
 {
 public:
@@ -285,14 +286,17 @@ public:
             return;
         std::string reason;
         for (auto file = m_files.rbegin(); file != m_files.rend(); ++file)
-            Ptv::Core::FileDoor::removeFileBelow(m_folder, m_shown, *file, reason);
+            Ptv::Core::FileDoor::removeFileBelowIf(m_folder, m_shown, file->first, file->second, reason);
         for (auto folder = m_folders.rbegin(); folder != m_folders.rend(); ++folder)
             Ptv::Core::FileDoor::removeMadeFoldersBelow(m_folder, folder->first, folder->second);
     }
     /// The export went through: what it made stays.
     void keep() { m_kept = true; }
-    /// The paths below the folder.
-    void addFile(std::string relative) { m_files.push_back(std::move(relative)); }
+    /// A file put below the folder, at its path there, with its identity.
+    void addFile(std::string relative, const Ptv::Core::FileDoor::FileIdentity& written)
+    {
+        m_files.emplace_back(std::move(relative), written);
+    }
     /// The outermost folder made for the folder `relative`.
     void addFolder(std::string relative, std::string made)
     {
@@ -304,7 +308,7 @@ public:
 private:
     const Folder& m_folder;
     const std::string m_shown;
-    std::vector<std::string> m_files;
+    std::vector<std::pair<std::string, Ptv::Core::FileDoor::FileIdentity>> m_files;
     std::vector<std::pair<std::string, std::string>> m_folders;
     bool m_kept = false;
 };
@@ -403,9 +407,14 @@ bool exportResources(const std::string& source, const std::string& moduleFile, E
             return Ptv::Core::FileDoor::kindBelow(made.folder(), to) == Ptv::Core::FileDoor::Kind::Missing;
         };
         if (missing()) {
+            Ptv::Core::FileDoor::FileIdentity written;
+            const auto note = [&written](const Ptv::Core::FileDoor::FileIdentity& identity, std::string&) {
+                written = identity;
+                return true;
+            };
             if (Ptv::Core::FileDoor::copyFileBelow(from.string(), made.folder(), made.shown(), to,
-                                                   Ptv::Core::FileDoor::Existing::Keep, reason)) {
-                made.addFile(to);
+                                                   Ptv::Core::FileDoor::Existing::Keep, reason, note)) {
+                made.addFile(to, written);
                 continue;
             }
             if (missing())

@@ -19,7 +19,10 @@
 // the next operation, run without a fault, leaves exactly what it should
 // (nothing of the struck one beside it). A failed export is looked at
 // right after it ended too, before the next: it left the earlier export
-// whole and nothing of its own, or said what it left for the next.
+// whole and nothing of its own, or said what it left for the next; so are
+// a failed save or copy (its target whole, nothing beside it) and a failed
+// tree copy (what it made taken back). What answers true was flushed to
+// disk before it took its name (the order of the steps says so).
 //
 // A seed draws the shape of each case (the size of the new contents, named
 // or unnamed temporary files, the error a failing call returns, the step a
@@ -272,8 +275,9 @@ struct Case
     std::function<void(const Scene&, bool ok)> away = nullptr;
     /// Checks the state right after a run that failed (not killed) under a
     /// failing call or the limit of open files, before the next run takes
-    /// anything away, given what the run answered (when set).
-    std::function<void(const Scene&, const std::string& output)> failed = nullptr;
+    /// anything away, given what the run answered and whether a second
+    /// strike may have hit what the failure took back (when set).
+    std::function<void(const Scene&, const std::string& output, bool takeBackStruck)> failed = nullptr;
     /// Struck at every step by the table's sweep; else only at the fixed
     /// steps of the test of strikes that once went wrong.
     bool swept = true;
@@ -413,6 +417,30 @@ std::vector<Case> cases()
         EXPECT_TRUE(left == (std::map<std::string, std::string>{{"t.txt", s.fresh}})
                     || left == (std::map<std::string, std::string>{{"t.txt", s.old}}));
     };
+    // A failed save or copy (not killed) leaves the target whole and
+    // nothing beside it, right away: only where a second strike hit the
+    // removal of its temporary file does that file stay, for the next save
+    // into the folder to take (which the settled state checks).
+    const auto nothingBeside = [](const char* target, bool existed) {
+        return [target, existed](const Scene& s, const std::string& output, bool takeBackStruck) {
+            std::map<std::string, std::string> left = snapshot(s.root / "d");
+            for (auto entry = left.begin(); entry != left.end();) {
+                const bool doorFile = entry->first.find(".kestrune-save-") != std::string::npos
+                                      || entry->first.find(".kestrune-swap-") != std::string::npos;
+                entry = takeBackStruck && doorFile ? left.erase(entry) : std::next(entry);
+            }
+            std::map<std::string, std::string> expected;
+            if (existed)
+                expected[target] = s.old;
+            EXPECT_EQ(left, expected) << "a failed save left beside its target\n" << shown(left) << "it answered " << output;
+        };
+    };
+    for (Case& c : table) {
+        if (std::string(c.name) == "save" || std::string(c.name) == "copy")
+            c.failed = nothingBeside("t.txt", true);
+        else if (std::string(c.name) == "save new")
+            c.failed = nothingBeside("t.txt", false);
+    }
     table.push_back({"add a name", [](const Scene& s) { writeAll(s.at("d/t.txt"), s.fresh); },
                      [](const Scene& s) { return std::vector<std::string>{"addName", s.at("d/t.txt"), s.at("d/u.txt")}; },
                      [](const Scene& s, bool ok) {
@@ -455,6 +483,23 @@ std::vector<Case> cases()
                              EXPECT_TRUE(bytes == "/" || bytes == s.fresh || bytes.rfind("-> ", 0) == 0) << name << " is damaged";
                      },
                      [](const Scene&) { return std::map<std::string, std::string>{}; }, "d/tree/sub", false, nullptr, {}, {}, {}, {}, nullptr});
+    // A tree copy that stopped at its failure took back what it made (the
+    // file it put where nothing was, the folder it made for it) and left
+    // none of its temporary files; a file it replaced may hold the new
+    // contents. Only where a second strike hit the take-back may more stay.
+    const auto row = [&table](const char* name) -> Case& {
+        return *std::find_if(table.begin(), table.end(), [name](const Case& c) { return std::string(c.name) == name; });
+    };
+    row("tree copy").failed = [](const Scene& s, const std::string& output, bool takeBackStruck) {
+        if (takeBackStruck)
+            return;
+        const std::map<std::string, std::string> left = snapshot(s.root / "d");
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : left)
+            names.insert(name);
+        EXPECT_EQ(names, (std::set<std::string>{"out", "out/a.txt", "out/sub", "out/sub/b.txt"}))
+            << "a tree copy that failed left what it made\n" << shown(left) << "it answered " << output;
+    };
     table.push_back({"tree listing", [](const Scene& s) { makeTree(s, "d/tree", s.fresh); },
                      [](const Scene& s) { return std::vector<std::string>{"treeList", s.at("d/tree")}; },
                      [](const Scene& s, bool) { EXPECT_EQ(snapshot(s.root / "d"), treeEntries("tree", s.fresh)); },
@@ -719,7 +764,7 @@ std::vector<Case> cases()
     // Failed, it left the earlier export whole in its place and nothing of
     // its own (no journal, no emptied folder of the earlier export, no
     // marker of its own), unless it said what it left for the next.
-    exporting.failed = [](const Scene& s, const std::string& output) {
+    exporting.failed = [](const Scene& s, const std::string& output, bool) {
         if (output.find(LeftForNext) != std::string::npos)
             return;
         const std::map<std::string, std::string> left = snapshot(s.root / "d/exp");
@@ -848,7 +893,7 @@ std::vector<Case> cases()
                 },
                 [](const Scene&) { return std::map<std::string, std::string>{}; }, nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
     append.settledCheck = appending.settledCheck;
-    append.failed = [earlierRecords](const Scene& s, const std::string& output) {
+    append.failed = [earlierRecords](const Scene& s, const std::string& output, bool) {
         std::string log;
         readAll(s.root / "d/log.txt", log);
         EXPECT_TRUE(log == earlierRecords || output.find("could not be cut back") != std::string::npos)
@@ -1240,7 +1285,7 @@ protected:
                 if (c.failed && outcome.ended == Outcome::Ended::Failed && outcome.output.rfind("failed\n", 0) == 0
                     && (how == Strike::Fail || how == Strike::Limit || isFailThen(how))) {
                     SCOPED_TRACE("right after the failed run");
-                    c.failed(scene, outcome.output);
+                    c.failed(scene, outcome.output, isFailThen(how));
                 }
             }
             // The next operation, without a fault, leaves what it should
@@ -1392,7 +1437,7 @@ TEST_F(DoorFaultHarness, AnExportThatCannotRemoveWhatItMadeSaysSo)
 // good, struck again in every part's first share (a few runs): a tree copy
 // whose look at a file of its destination failed took that file for one it
 // put where nothing was, and a failure after it took it away with what the
-// copy made; an append whose close failed after the record was written
+// copy made; one that could not open a folder it had made left it; an append whose close failed after the record was written
 // answered false, so that a caller trying again wrote it twice; a settings
 // save whose QSettings write failed put an empty file in place and
 // answered saved, one killed while QSettings wrote left the file's second
@@ -1417,6 +1462,9 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
     };
     const Row rows[] = {
         {"tree copy", 42002, "fstatat", 3, Strike::FailThenFail},
+        // The folder a tree copy made (its only one), which it then could
+        // not open under the limit of open files: the failed copy left it.
+        {"tree copy", 1, "mkdirat", 0, Strike::Limit},
         {"append", 1, "close", 0, Strike::Fail},
         // QSettings' own write of its working copy (once of the file
         // itself), and the rename that puts it in place (seed 1 has named
@@ -1467,6 +1515,35 @@ TEST_F(DoorFaultHarness, TheReadsOfTheRulesASaveKeepsAreStruck)
         return;
     }
     FAIL() << "the table has no save";
+}
+
+// A save, a copy, a tree copy and an append answer true only once their
+// bytes are on disk: the new file is flushed (fsync or fdatasync) before it
+// is put at its name; an append flushes its record. Of named and unnamed
+// temporary files alike.
+TEST_F(DoorFaultHarness, WhatAnswersTrueIsOnDiskFirst)
+{
+    const auto isFlush = [](const std::string& call) { return call == "fsync" || call == "fdatasync"; };
+    const auto isPlacing = [](const std::string& call) {
+        return call == "rename" || call == "renameat" || call == "renameat2" || call == "linkat";
+    };
+    for (const bool named : {false, true}) {
+        const Shape shape{5000, named, EIO};
+        for (const Case& c : cases()) {
+            const std::string name = c.name;
+            if (name != "save" && name != "save new" && name != "copy" && name != "tree copy" && name != "append")
+                continue;
+            SCOPED_TRACE(name + (named ? ", named temporary files" : ", unnamed temporary files"));
+            const std::vector<std::string> names = steps(c, shape, 1);
+            const auto placing = std::find_if(names.rbegin(), names.rend(), isPlacing);
+            if (name == "append") {
+                EXPECT_TRUE(std::any_of(names.begin(), names.end(), isFlush)) << "the record is not flushed";
+                continue;
+            }
+            ASSERT_NE(placing, names.rend()) << "no step puts the file at its name";
+            EXPECT_TRUE(std::any_of(placing, names.rend(), isFlush)) << "the file is placed before it is flushed";
+        }
+    }
 }
 
 // The swaps of the table put a link or a folder at a folder's name; this
@@ -1660,6 +1737,9 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         // What the export folder does through them, its folder held.
         {"copyFileBelow", {"export", "export with its folder exchanged for a link"}},
         {"removeFileBelow", {"export", "export with its folder exchanged for another folder"}},
+        // The take-back of what an export wrote (its failure and the
+        // recovery of a killed one).
+        {"removeFileBelowIf", {"export", "export taken back with its folder exchanged for a link"}},
         {"moveFileBelow", {"export", "export taken back with its folder exchanged for a link"}},
         {"writeFileBelow", {"export", "export taken back with its folder exchanged for another folder"}},
         {"removeEmptyFolderBelow", {"export"}},

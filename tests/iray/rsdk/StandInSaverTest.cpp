@@ -77,6 +77,21 @@ protected:
         return array;
     }
 
+    /// Imports the module `<folder>/m.mdl`, whose functions name the
+    /// textures "tex/a.png" (holding "A") and "tex/b.png" ("B") beside it,
+    /// and begins a new transaction.
+    void importModuleOfTwoTextures(const std::string& folder)
+    {
+        m_folder.write(folder + "/tex/a.png", "A");
+        m_folder.write(folder + "/tex/b.png", "B");
+        ASSERT_TRUE(importModule(folder + "/m.mdl", "mdl 1.7;\nimport ::tex::*;\n"
+                                                  "export float f(texture_2d t = texture_2d(\"tex/a.png\")) = 0.0;\n"
+                                                  "export float g(texture_2d t = texture_2d(\"tex/b.png\")) = 0.0;\n"))
+            << ::testing::PrintToString(m_sink->texts());
+        m_transaction->commit();
+        m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    }
+
     rsdk::Handle<rsdk::ITransaction> m_transaction;
 };
 
@@ -199,14 +214,7 @@ TEST_F(StandInSaverTest, AFailedExportTakesBackOnlyWhatItMadeInItsFolder)
     const rsdk::Handle<rsdk::IExport_api> api(
         static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
     ASSERT_TRUE(api);
-    m_folder.write("swap/tex/a.png", "A");
-    m_folder.write("swap/tex/b.png", "B");
-    ASSERT_TRUE(importModule("swap/m.mdl", "mdl 1.7;\nimport ::tex::*;\n"
-                                           "export float f(texture_2d t = texture_2d(\"tex/a.png\")) = 0.0;\n"
-                                           "export float g(texture_2d t = texture_2d(\"tex/b.png\")) = 0.0;\n"))
-        << ::testing::PrintToString(m_sink->texts());
-    m_transaction->commit();
-    m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
+    ASSERT_NO_FATAL_FAILURE(importModuleOfTwoTextures("swap"));
     QTemporaryDir folder;
     const QDir target(folder.path());
     ASSERT_TRUE(target.mkpath("out") && target.mkpath("elsewhere/tex"));
@@ -290,6 +298,47 @@ TEST_F(StandInSaverTest, AFailedExportLeavesWhatAnotherPutIntoWhatItMade)
         EXPECT_EQ(QDir(target.filePath("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{"tex"});
     }
+}
+
+// A resource the failing export wrote where nothing was, and that another
+// process replaced since (a file of its own renamed onto the name), stays:
+// the export takes back the file it wrote, never another at its name.
+TEST_F(StandInSaverTest, AFailedExportLeavesAFileReplacedAtANameItWrote)
+{
+    const rsdk::Handle<rsdk::IExport_api> api(
+        static_cast<rsdk::IExport_api*>(context().getNeuray()->get_api_component(rsdk::Iid::ExportApi)));
+    ASSERT_TRUE(api);
+    ASSERT_NO_FATAL_FAILURE(importModuleOfTwoTextures("replaced"));
+    QTemporaryDir folder;
+    const QDir target(folder.path());
+    ASSERT_TRUE(target.mkpath("out"));
+    const std::string written = target.filePath("out/tex/a.png").toStdString();
+    // Once the first resource is written, the other process renames its
+    // file onto it, and the copy of the second fails.
+    bool replaced = false;
+    TestSupport::OpenPause pause;
+    std::string why;
+    if (!pause.start(m_folder.filePath("replaced/tex/b.png"),
+                     [&] {
+                         SaverTest::writeFile(target.filePath("out/tex/theirs"), "theirs");
+                         replaced = ::rename(target.filePath("out/tex/theirs").toLocal8Bit().constData(),
+                                             written.c_str()) == 0;
+                         return false;
+                     },
+                     why))
+        GTEST_SKIP() << why;
+    const rsdk::Handle<const rsdk::IString> uri(
+        api->convert_filename_to_uri(target.filePath("out/m.mdl").toStdString().c_str()));
+    auto list = create<rsdk::IDynamic_array>("String[1]");
+    list->set_element(0, text("mdl::replaced::m").get());
+    const rsdk::Handle<const rsdk::IExport_result> result(
+        api->export_elements(m_transaction.get(), uri->get_c_str(), list.get(), nullptr));
+    ASSERT_EQ(pause.paused(), 1);
+    ASSERT_TRUE(replaced);
+    EXPECT_TRUE(result && result->get_error_number() == 4);
+    EXPECT_EQ(SaverTest::readAll(target.filePath("out/tex/a.png")), "theirs") << "the file put at its name went";
+    EXPECT_EQ(QDir(target.filePath("out/tex")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"a.png"});
 }
 
 // A resource path that stays inside the module's folder is carried however
