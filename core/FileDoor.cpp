@@ -772,9 +772,13 @@ namespace {
 bool identityAt(int folder, const char* path, int flags, FileIdentity& identity)
 {
     struct statx status {};
-    if (::statx(folder, path, flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &status) != 0
-        || !(status.stx_mask & STATX_TYPE) || !S_ISREG(status.stx_mode))
+    if (::statx(folder, path, flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &status) != 0)
         return false;
+    // Something else than a regular file: no failed look.
+    if (!(status.stx_mask & STATX_TYPE) || !S_ISREG(status.stx_mode)) {
+        errno = 0;
+        return false;
+    }
     identity = {};
     identity.device = std::uint64_t(makedev(status.stx_dev_major, status.stx_dev_minor));
     identity.inode = std::uint64_t(status.stx_ino);

@@ -108,7 +108,8 @@ struct FileIdentity
 };
 
 /// The identity of the regular file at the path itself (a link is not
-/// followed); false for anything else or nothing.
+/// followed); false for anything else (errno 0) or nothing, or where the
+/// look failed (errno tells why).
 bool identityOf(const std::string& path, FileIdentity& identity);
 /// The identity of the regular file open at the descriptor.
 bool identityOfOpened(int descriptor, FileIdentity& identity);
