@@ -1470,6 +1470,8 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
         const char* name;
         std::function<void()> setup;
         std::vector<std::string> arguments;
+        /// Checks what an operation that answered true did.
+        std::function<void(const Outcome&)> whole;
     };
     std::vector<std::string> saves{"limited", "24", "saves", payload.string()};
     // The last ones go to a folder of their own, which no finished file
@@ -1483,6 +1485,15 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
         writeAll(root / "in/t/sub/b.txt", "b");
         writeAll(root / "in/t/sub/deeper/c.txt", "c");
     };
+    // An entry that could not be looked at is not passed over as missing.
+    const auto copied = [&](const Outcome&) {
+        for (const char* file : {"d/t/a.txt", "d/t/sub/b.txt", "d/t/sub/deeper/c.txt"})
+            EXPECT_TRUE(fs::is_regular_file(root / file)) << file << " was not copied";
+    };
+    const auto listed = [](const Outcome& outcome) {
+        for (const char* file : {"/a.txt\n", "/b.txt\n", "/c.txt\n"})
+            EXPECT_NE(outcome.output.find(file), std::string::npos) << file << " was not listed: " << outcome.output;
+    };
     const Row rows[] = {
         {"saves past the bound of finished files kept",
          [&] {
@@ -1490,15 +1501,22 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
              for (int i = 0; i < 10; i += 2)
                  writeAll(root / saved(i), "old");
          },
-         saves},
-        {"tree copy", tree, {"treeCopy", at("in/t"), at("d/t")}},
+         saves, [&](const Outcome&) {
+             for (int i = 0; i < 10; ++i) {
+                 std::string bytes;
+                 EXPECT_TRUE(readAll(root / saved(i), bytes) && bytes == "new contents") << saved(i) << " was not saved";
+             }
+         }},
+        {"tree copy", tree, {"treeCopy", at("in/t"), at("d/t")}, copied},
         {"tree copy over a tree", [&] {
              tree();
              fs::create_directories(root / "d/t/sub");
              writeAll(root / "d/t/sub/b.txt", "old");
-         }, {"treeCopy", at("in/t"), at("d/t")}},
-        {"tree listing", tree, {"treeList", at("in/t")}},
-        {"tree removal", tree, {"treeRemove", at("in/t")}},
+         }, {"treeCopy", at("in/t"), at("d/t")}, copied},
+        {"tree listing", tree, {"treeList", at("in/t")}, listed},
+        {"tree removal", tree, {"treeRemove", at("in/t")}, [&](const Outcome&) {
+             EXPECT_FALSE(fs::exists(fs::symlink_status(root / "in/t"))) << "the tree is still there";
+         }},
     };
     const std::set<std::string> looks{"stat", "lstat", "stat64", "lstat64", "fstat", "fstat64", "fstatat", "fstatat64",
                                       "statx", "open", "open64", "openat", "openat64"};
@@ -1534,6 +1552,8 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
                 ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
                 for (const char* claim : {"moved", "changed while", "replaced", "removed or", "made by another"})
                     EXPECT_EQ(outcome.output.find(claim), std::string::npos) << outcome.output;
+                if (outcome.ended == Outcome::Ended::Ok)
+                    r.whole(outcome);
             }
         }
         EXPECT_GT(struck, std::size_t(0)) << "no look was struck";
