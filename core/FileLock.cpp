@@ -124,8 +124,11 @@ bool renameToFree(int folder, const char* from, const char* to)
 bool isFile(int folder, const char* name, std::uint64_t device, std::uint64_t inode)
 {
     struct stat named {};
-    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && std::uint64_t(named.st_dev) == device
-        && std::uint64_t(named.st_ino) == inode;
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    // Another file there: no failed look.
+    errno = 0;
+    return std::uint64_t(named.st_dev) == device && std::uint64_t(named.st_ino) == inode;
 }
 
 /// FNV-1a, 64 bits.
@@ -405,7 +408,12 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
             return Outcome::Failed;
         }
         struct stat opened {};
-        if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        if (::fstat(descriptor, &opened) != 0) {
+            m_error = "the lock file cannot be looked at: " + std::string(std::strerror(errno));
+            ::close(descriptor);
+            return Outcome::Failed;
+        }
+        if (!S_ISREG(opened.st_mode)) {
             ::close(descriptor);
             m_error = "the lock file is not a regular file";
             return Outcome::Failed;
@@ -426,7 +434,14 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
             m_inode = std::uint64_t(opened.st_ino);
             return Outcome::Held;
         }
+        // A name that cannot be looked at may still name the file locked:
+        // no try again (for ever, on a failing disk), a failure.
+        const std::string cannotLook = FileDoor::lookFailure(errno);
         ::close(descriptor);
+        if (!cannotLook.empty()) {
+            m_error = "the lock file cannot be looked at: " + cannotLook;
+            return Outcome::Failed;
+        }
     }
 }
 
@@ -438,14 +453,20 @@ FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const 
             // Out of descriptors, the file is not guarded: a failure. Nothing
             // there (or nothing this user may read or write): the lock file
             // alone guards it.
-            if (errno == EMFILE || errno == ENFILE) {
+            // A failing disk, no memory left: not known to be nothing.
+            if (errno == EMFILE || errno == ENFILE || errno == EIO || errno == ENOMEM) {
                 m_error = openErrorText(errno);
                 return Outcome::Failed;
             }
             return Outcome::Held;
         }
         struct stat opened {};
-        if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        if (::fstat(descriptor, &opened) != 0) {
+            m_error = "the file it guards cannot be looked at: " + std::string(std::strerror(errno));
+            ::close(descriptor);
+            return Outcome::Failed;
+        }
+        if (!S_ISREG(opened.st_mode)) {
             ::close(descriptor);
             return Outcome::Held;
         }
@@ -470,8 +491,13 @@ FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const 
         // The holder before us may have saved over the name meanwhile: the
         // file there now is the one to lock.
         struct stat named {};
-        if (::stat(path.c_str(), &named) != 0 || std::uint64_t(named.st_dev) != device
-            || std::uint64_t(named.st_ino) != inode) {
+        const bool looked = ::stat(path.c_str(), &named) == 0;
+        if (const std::string cannotLook = looked ? std::string() : FileDoor::lookFailure(errno); !cannotLook.empty()) {
+            m_error = "the file it guards cannot be looked at: " + cannotLook;
+            ::close(descriptor);
+            return Outcome::Failed;
+        }
+        if (!looked || std::uint64_t(named.st_dev) != device || std::uint64_t(named.st_ino) != inode) {
             ::close(descriptor);
             continue;
         }
@@ -522,8 +548,16 @@ void FileLock::removeLockFile() const
 
 bool FileLock::heldFile(std::uint64_t& device, std::uint64_t& inode) const
 {
+    if (m_descriptor < 0)
+        return false;
+    // Known since the lock was taken: no look that may fail.
+    if (m_inode != 0) {
+        device = m_device;
+        inode = m_inode;
+        return true;
+    }
     struct stat status {};
-    if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0)
+    if (::fstat(m_descriptor, &status) != 0)
         return false;
     device = status.st_dev;
     inode = status.st_ino;

@@ -1235,7 +1235,12 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
         reason = "no source or no destination";
         return false;
     }
-    const FileDoor::Kind kind = FileDoor::kindOf(source);
+    std::string cannotLook;
+    const FileDoor::Kind kind = FileDoor::kindOf(source, &cannotLook);
+    if (!cannotLook.empty()) {
+        reason = "cannot look at " + FileDoorPaths::quoted(source) + ": " + cannotLook;
+        return false;
+    }
     if (kind == FileDoor::Kind::Missing) {
         reason = FileDoorPaths::quoted(source) + " does not exist";
         return false;

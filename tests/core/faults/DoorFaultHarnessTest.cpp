@@ -1451,12 +1451,14 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
 // A look that fails (a failing disk, no memory or descriptor left) tells
 // nothing of what is there: struck at each of its looks and openings, with
 // nothing moved, an operation says that it could not look, never that
-// something moved, changed, was replaced or removed. The saves are more
+// something moved, changed, was replaced or removed, is missing or is of
+// another kind. The saves are more
 // than the bound of descriptors finished files keep (a quarter of the
 // limit of open files), so that the commits of the later ones look at
 // their closed files and their targets, and open again a folder no
 // finished file keeps held; the
-// trees are copied, listed and removed.
+// trees are copied, listed and removed; a file is saved through a link,
+// moved and appended to.
 TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
 {
     if (partOf().first != 0)
@@ -1517,6 +1519,20 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
         {"tree removal", tree, {"treeRemove", at("in/t")}, [&](const Outcome&) {
              EXPECT_FALSE(fs::exists(fs::symlink_status(root / "in/t"))) << "the tree is still there";
          }},
+        {"save through a link", [&] {
+             writeAll(root / "d/real.txt", "old");
+             fs::create_symlink("real.txt", root / "d/link.txt");
+         }, {"save", at("d/link.txt"), payload.string()}, [&](const Outcome&) {
+             std::string bytes;
+             EXPECT_TRUE(readAll(root / "d/real.txt", bytes) && bytes == "new contents") << "the file linked was not saved";
+         }},
+        {"move", [&] { writeAll(root / "in-file.txt", "moved"); }, {"move", at("in-file.txt"), at("d/moved.txt")},
+         [&](const Outcome&) { EXPECT_TRUE(fs::is_regular_file(root / "d/moved.txt")) << "nothing was moved"; }},
+        {"append", [&] { writeAll(root / "d/log.txt", "first\n"); }, {"append", at("d/log.txt"), "second"},
+         [&](const Outcome&) {
+             std::string bytes;
+             EXPECT_TRUE(readAll(root / "d/log.txt", bytes) && bytes == "first\nsecond") << bytes;
+         }},
     };
     const std::set<std::string> looks{"stat", "lstat", "stat64", "lstat64", "fstat", "fstat64", "fstatat", "fstatat64",
                                       "statx", "open", "open64", "openat", "openat64"};
@@ -1550,7 +1566,8 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
                                                           {"KESTRUNE_FAULT_ERRNO", std::to_string(error)}});
                 ++struck;
                 ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
-                for (const char* claim : {"moved", "changed while", "replaced", "removed or", "made by another"})
+                for (const char* claim : {"moved", "changed while", "replaced", "removed or", "made by another", "not a regular file",
+                                          "not a folder", "does not exist"})
                     EXPECT_EQ(outcome.output.find(claim), std::string::npos) << outcome.output;
                 if (outcome.ended == Outcome::Ended::Ok)
                     r.whole(outcome);
