@@ -60,13 +60,22 @@ std::string lookFailure(int error)
     return error != 0 && error != ENOENT && error != ELOOP && error != ENOTDIR ? std::strerror(error) : std::string();
 }
 
-Kind kindOf(const std::string& path)
+Kind kindOf(const std::string& path, std::string* cannotLook)
 {
+    if (cannotLook)
+        cannotLook->clear();
     struct stat status {};
     if (path.empty())
         return Kind::Missing;
-    if (::stat(path.c_str(), &status) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? Kind::Missing : Kind::Other;
+    if (::stat(path.c_str(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return Kind::Missing;
+        if (cannotLook)
+            *cannotLook = lookFailure(error);
+        errno = error;
+        return Kind::Other;
+    }
     if (S_ISREG(status.st_mode))
         return Kind::Regular;
     return S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
@@ -81,7 +90,15 @@ bool resolveSaveTarget(const std::string& path, std::string& resolved, std::stri
     std::string current = FileDoorPaths::absolute(path);
     for (int hop = 0;; ++hop) {
         struct stat status {};
-        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        if (::lstat(current.c_str(), &status) != 0) {
+            // A link that cannot be looked at is not known to be none.
+            if (const std::string cannotLook = lookFailure(errno); !cannotLook.empty()) {
+                reason = "cannot look at " + FileDoorPaths::quoted(current) + ": " + cannotLook;
+                return false;
+            }
+            break;
+        }
+        if (!S_ISLNK(status.st_mode))
             break;
         std::string target;
         if (hop == DoorMaxLinks || !doorReadLink(current, target)) {
@@ -160,7 +177,12 @@ bool appendFile(const std::string& path, std::string_view bytes, std::string& re
         return false;
     }
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(descriptor, &status) != 0) {
+        reason = "cannot write " + FileDoorPaths::quoted(path) + ": it cannot be looked at: " + std::strerror(errno);
+        ::close(descriptor);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
         ::close(descriptor);
         reason = FileDoorPaths::quoted(path) + " is not a regular file";
         return false;
@@ -789,9 +811,13 @@ namespace {
 bool identityAt(int folder, const char* path, int flags, FileIdentity& identity)
 {
     struct statx status {};
-    if (::statx(folder, path, flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &status) != 0
-        || !(status.stx_mask & STATX_TYPE) || !S_ISREG(status.stx_mode))
+    if (::statx(folder, path, flags | AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &status) != 0)
         return false;
+    // Something else than a regular file: no failed look.
+    if (!(status.stx_mask & STATX_TYPE) || !S_ISREG(status.stx_mode)) {
+        errno = 0;
+        return false;
+    }
     identity = {};
     identity.device = std::uint64_t(makedev(status.stx_dev_major, status.stx_dev_minor));
     identity.inode = std::uint64_t(status.stx_ino);
@@ -936,7 +962,9 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
 {
     struct stat status {};
     if (::lstat(from.c_str(), &status) != 0) {
-        reason = FileDoorPaths::quoted(from) + " does not exist";
+        const std::string cannotLook = lookFailure(errno);
+        reason = cannotLook.empty() ? FileDoorPaths::quoted(from) + " does not exist"
+                                    : "cannot move " + FileDoorPaths::quoted(from) + ": it cannot be looked at: " + cannotLook;
         return false;
     }
     if (S_ISDIR(status.st_mode)) {

@@ -50,8 +50,12 @@ enum class Kind { Missing, Regular, Folder, Other };
 std::string lookFailure(int error);
 
 /// What the path names, links followed; `Missing` also for a link to
-/// nothing and a path that cannot be examined.
-Kind kindOf(const std::string& path);
+/// nothing. Where the look itself failed (a failing disk, no memory or
+/// descriptor left, a folder on the way that may not be searched):
+/// `Other`, and `cannotLook` (when given) the system's reason, which is
+/// emptied otherwise (see lookFailure; a loop of links is `Other` without
+/// one).
+Kind kindOf(const std::string& path, std::string* cannotLook = nullptr);
 
 /// The file a save to the path replaces or makes: the path made absolute,
 /// its last part's links followed (a link to nothing names the place the
@@ -112,7 +116,8 @@ struct FileIdentity
 };
 
 /// The identity of the regular file at the path itself (a link is not
-/// followed); false for anything else or nothing.
+/// followed); false for anything else (errno 0) or nothing, or where the
+/// look failed (errno tells why).
 bool identityOf(const std::string& path, FileIdentity& identity);
 /// The identity of the regular file open at the descriptor.
 bool identityOfOpened(int descriptor, FileIdentity& identity);

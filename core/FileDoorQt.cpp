@@ -190,9 +190,13 @@ QString lookFailure(int error)
     return QString::fromLocal8Bit(FileDoor::lookFailure(error));
 }
 
-FileDoor::Kind kindOf(const QString& path)
+FileDoor::Kind kindOf(const QString& path, QString* cannotLook)
 {
-    return FileDoor::kindOf(encodedPath(path));
+    std::string reason;
+    const FileDoor::Kind kind = FileDoor::kindOf(encodedPath(path), cannotLook ? &reason : nullptr);
+    if (cannotLook)
+        *cannotLook = QString::fromLocal8Bit(reason);
+    return kind;
 }
 
 bool isSaveTarget(const QString& path)

@@ -32,8 +32,9 @@ QString readFailureOf(const QIODevice* device);
 /// The system's reason where a look failed with the error, empty where it
 /// tells only what stands there (see FileDoor::lookFailure).
 QString lookFailure(int error);
-/// What the path names, links resolved.
-FileDoor::Kind kindOf(const QString& path);
+/// What the path names, links resolved; where the look failed, `Other`
+/// and `cannotLook` (when given) the reason (see FileDoor::kindOf).
+FileDoor::Kind kindOf(const QString& path, QString* cannotLook = nullptr);
 /// Whether a save may put a file at the path: what it names, links
 /// resolved, is a regular file or nothing.
 bool isSaveTarget(const QString& path);

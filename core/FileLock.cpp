@@ -124,8 +124,11 @@ bool renameToFree(int folder, const char* from, const char* to)
 bool isFile(int folder, const char* name, std::uint64_t device, std::uint64_t inode)
 {
     struct stat named {};
-    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && std::uint64_t(named.st_dev) == device
-        && std::uint64_t(named.st_ino) == inode;
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    // Another file there: no failed look.
+    errno = 0;
+    return std::uint64_t(named.st_dev) == device && std::uint64_t(named.st_ino) == inode;
 }
 
 /// FNV-1a, 64 bits.
@@ -414,7 +417,12 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
             return Outcome::Failed;
         }
         struct stat opened {};
-        if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        if (::fstat(descriptor, &opened) != 0) {
+            m_error = "the lock file cannot be looked at: " + std::string(std::strerror(errno));
+            ::close(descriptor);
+            return Outcome::Failed;
+        }
+        if (!S_ISREG(opened.st_mode)) {
             ::close(descriptor);
             m_error = "the lock file is not a regular file";
             return Outcome::Failed;
@@ -435,7 +443,14 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
             m_inode = std::uint64_t(opened.st_ino);
             return Outcome::Held;
         }
+        // A name that cannot be looked at may still name the file locked:
+        // no try again (for ever, on a failing disk), a failure.
+        const std::string cannotLook = FileDoor::lookFailure(errno);
         ::close(descriptor);
+        if (!cannotLook.empty()) {
+            m_error = "the lock file cannot be looked at: " + cannotLook;
+            return Outcome::Failed;
+        }
     }
 }
 
@@ -531,8 +546,16 @@ void FileLock::removeLockFile() const
 
 bool FileLock::heldFile(std::uint64_t& device, std::uint64_t& inode) const
 {
+    if (m_descriptor < 0)
+        return false;
+    // Known since the lock was taken: no look that may fail.
+    if (m_inode != 0) {
+        device = m_device;
+        inode = m_inode;
+        return true;
+    }
     struct stat status {};
-    if (m_descriptor < 0 || ::fstat(m_descriptor, &status) != 0)
+    if (::fstat(m_descriptor, &status) != 0)
         return false;
     device = status.st_dev;
     inode = status.st_ino;

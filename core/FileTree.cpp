@@ -90,6 +90,9 @@ struct Examined
     Kind kind = Kind::Missing;
     bool link = false;
     FolderId id{};
+    /// The error of a look that failed for another cause than what stands
+    /// there (see FileDoor::lookFailure): nothing is known of the entry.
+    int lookError = 0;
 };
 
 /// What the entry named in the folder (AT_FDCWD: a path) is, examined from
@@ -98,11 +101,16 @@ Examined treeExamineIn(int folder, const char* name)
 {
     Examined what;
     struct stat status {};
-    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+    const auto failed = [&what] {
+        if (!FileDoor::lookFailure(errno).empty())
+            what.lookError = errno;
         return what;
+    };
+    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return failed();
     what.link = S_ISLNK(status.st_mode);
     if (what.link && ::fstatat(folder, name, &status, 0) != 0)
-        return what;
+        return failed();
     what.kind = S_ISREG(status.st_mode) ? Kind::File : S_ISDIR(status.st_mode) ? Kind::Folder : Kind::Other;
     what.id = treeId(status);
     return what;
@@ -385,9 +393,11 @@ private:
             const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (m_options.followLinks ? 0 : O_NOFOLLOW);
             const int fd = holder < 0 ? ::open(entry.path.c_str(), flags) : ::openat(holder, entry.name.c_str(), flags);
             struct stat opened {};
-            if (fd < 0 || ::fstat(fd, &opened) != 0 || treeId(opened) != what.id) {
+            const bool looked = fd >= 0 && ::fstat(fd, &opened) == 0;
+            if (!looked || treeId(opened) != what.id) {
                 const std::string why = fd < 0 ? "cannot open the folder " + FileDoorPaths::quoted(entry.path) + ": " + std::strerror(errno)
-                                               : FileDoorPaths::quoted(entry.path) + " changed while it was walked";
+                    : !looked ? "cannot look at the folder " + FileDoorPaths::quoted(entry.path) + ": " + std::strerror(errno)
+                              : FileDoorPaths::quoted(entry.path) + " changed while it was walked";
                 if (fd >= 0)
                     ::close(fd);
                 if (!unlisted(entry, why))
@@ -397,6 +407,21 @@ private:
                 if (!treeList(fd, level.listed)) {
                     const std::string why = "cannot list the folder " + FileDoorPaths::quoted(entry.path) + ": " + std::strerror(errno);
                     level.listed.clear();
+                    if (!unlisted(entry, why)) {
+                        ::close(fd);
+                        return false;
+                    }
+                }
+                // An entry that cannot be looked at is not known to be
+                // anything: not given, and the folder is not walked whole.
+                const auto unseen = std::find_if(level.listed.begin(), level.listed.end(),
+                                                 [](const Listed& item) { return item.what.lookError != 0; });
+                if (unseen != level.listed.end()) {
+                    const std::string why = "cannot look at " + FileDoorPaths::quoted(entry.path + "/" + unseen->name) + ": "
+                        + std::strerror(unseen->what.lookError);
+                    level.listed.erase(std::remove_if(level.listed.begin(), level.listed.end(),
+                                                      [](const Listed& item) { return item.what.lookError != 0; }),
+                                       level.listed.end());
                     if (!unlisted(entry, why)) {
                         ::close(fd);
                         return false;
@@ -511,9 +536,15 @@ private:
     bool reopen(Level& level, std::size_t depth, int below)
     {
         const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (m_options.followLinks ? 0 : O_NOFOLLOW);
-        const auto check = [](int fd, const FolderId& id) {
+        // A folder that cannot be opened or looked at for another cause than
+        // what stands there is not known to have moved.
+        std::string cannotLook;
+        const auto check = [&cannotLook](int fd, const FolderId& id) {
             struct stat opened {};
-            if (fd >= 0 && (::fstat(fd, &opened) != 0 || treeId(opened) != id)) {
+            const bool looked = fd >= 0 && ::fstat(fd, &opened) == 0;
+            if (!looked && cannotLook.empty())
+                cannotLook = FileDoor::lookFailure(errno);
+            if (fd >= 0 && (!looked || treeId(opened) != id)) {
                 ::close(fd);
                 return -1;
             }
@@ -540,7 +571,8 @@ private:
         m_position.back(depth);
         Entry& entry = present(depth, level.name, Kind::Folder, level.link);
         entry.entries = level.entries;
-        return unlisted(entry, FileDoorPaths::quoted(path) + " moved while it was walked");
+        return unlisted(entry, cannotLook.empty() ? FileDoorPaths::quoted(path) + " moved while it was walked"
+                                                  : "cannot open " + FileDoorPaths::quoted(path) + " again: " + cannotLook);
     }
 
     bool drain()
@@ -705,7 +737,9 @@ public:
             if (!openRoot(reason))
                 return -1;
         } else if (m_levels[from].fd < 0) {
-            reason = FileDoorPaths::quoted(pathAt(from)) + " moved while it was copied";
+            const std::string& cannotLook = m_levels[from].cannotLook;
+            reason = cannotLook.empty() ? FileDoorPaths::quoted(pathAt(from)) + " moved while it was copied"
+                                        : "cannot open " + FileDoorPaths::quoted(pathAt(from)) + " again: " + cannotLook;
             return -1;
         }
         for (std::size_t at = from + 1; at < m_levels.size(); ++at) {
@@ -783,8 +817,10 @@ private:
         int fd = -1;
         /// Made and opened once (and then closed while far above, or lost).
         bool opened = false;
-        /// Could not be opened again: it moved.
+        /// Could not be opened again: it moved, or (`cannotLook` the reason)
+        /// it could not be opened or looked at.
         bool lost = false;
+        std::string cannotLook;
         FolderId id{};
         std::size_t record = treeNone;
     };
@@ -859,7 +895,15 @@ private:
             return -1;
         }
         struct stat status {};
-        if (made && (::fstat(fd, &status) != 0 || treeId(status) != id)) {
+        if (made && ::fstat(fd, &status) != 0) {
+            // Not known to be another folder: the one made goes where it
+            // can be told by a look of its own.
+            reason = "cannot look at the folder " + FileDoorPaths::quoted(name) + " it made: " + std::strerror(errno);
+            ::close(fd);
+            MadeFolder{holder, name, id}.removeIfStill(id);
+            return -1;
+        }
+        if (made && treeId(status) != id) {
             reason = "the folder " + FileDoorPaths::quoted(name) + " it made was replaced while it was copied";
             ::close(fd);
             MadeFolder{holder, name, id}.removeIfStill(id);
@@ -984,6 +1028,7 @@ private:
         level.fd = fd;
         level.opened = true;
         level.lost = false;
+        level.cannotLook.clear();
         const std::size_t chainOpenFolders = treeOpenFolders(chainOpenFoldersMost);
         if (at >= chainOpenFolders) {
             Level& far = m_levels[at - chainOpenFolders];
@@ -1014,10 +1059,12 @@ private:
     {
         const int fd = ::openat(below, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat status {};
-        if (fd >= 0 && ::fstat(fd, &status) == 0 && treeId(status) == level.id) {
+        const bool looked = fd >= 0 && ::fstat(fd, &status) == 0;
+        if (looked && treeId(status) == level.id) {
             level.fd = fd;
             return;
         }
+        level.cannotLook = looked ? std::string() : FileDoor::lookFailure(errno);
         if (fd >= 0)
             ::close(fd);
         level.lost = true;
@@ -1206,7 +1253,12 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
         reason = "no source or no destination";
         return false;
     }
-    const FileDoor::Kind kind = FileDoor::kindOf(source);
+    std::string cannotLook;
+    const FileDoor::Kind kind = FileDoor::kindOf(source, &cannotLook);
+    if (!cannotLook.empty()) {
+        reason = "cannot look at " + FileDoorPaths::quoted(source) + ": " + cannotLook;
+        return false;
+    }
     if (kind == FileDoor::Kind::Missing) {
         reason = FileDoorPaths::quoted(source) + " does not exist";
         return false;
@@ -1451,7 +1503,12 @@ bool treeRemoveIn(int parent, const std::string& rootName, const std::string& fo
             return false;
         }
         struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || treeId(opened) != treeId(listed)) {
+        if (::fstat(fd, &opened) != 0) {
+            failed("cannot look at the folder " + FileDoorPaths::quoted(position.pathAt(depth)) + ": " + std::strerror(errno));
+            ::close(fd);
+            return false;
+        }
+        if (treeId(opened) != treeId(listed)) {
             ::close(fd);
             failed(FileDoorPaths::quoted(position.pathAt(depth)) + " changed while it was being removed");
             return false;
@@ -1513,11 +1570,14 @@ bool treeRemoveIn(int parent, const std::string& rootName, const std::string& fo
             if (up.fd < 0) {
                 up.fd = ::openat(done.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                 struct stat again {};
-                if (up.fd < 0 || ::fstat(up.fd, &again) != 0 || treeId(again) != up.id) {
+                const bool looked = up.fd >= 0 && ::fstat(up.fd, &again) == 0;
+                if (!looked || treeId(again) != up.id) {
+                    const std::string cannotLook = looked ? std::string() : FileDoor::lookFailure(errno);
                     if (up.fd >= 0)
                         ::close(up.fd);
                     up.fd = -1;
-                    failed(FileDoorPaths::quoted(position.pathAt(depth - 1)) + " moved while it was being removed");
+                    failed(cannotLook.empty() ? FileDoorPaths::quoted(position.pathAt(depth - 1)) + " moved while it was being removed"
+                                              : "cannot open " + FileDoorPaths::quoted(position.pathAt(depth - 1)) + " again: " + cannotLook);
                     lost = true;
                 }
             }

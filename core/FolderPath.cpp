@@ -32,23 +32,29 @@ QStringList FolderPath::missing(const QString& path)
 bool FolderPath::make(const QString& path, QString* reason)
 {
     const QStringList folders = missing(path);
-    const auto isFolder = [](const QString& folder) {
-        return FileDoor::kindOf(PathNames::bytes(folder)) == FileDoor::Kind::Folder;
-    };
     for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
         if (::mkdir(PathNames::bytes(*folder).c_str(), 0777) == 0) // file door: folder-path
             continue;
         const int error = errno;
-        if (isFolder(*folder))
+        // One there already is as good; one that cannot be looked at is
+        // not known to be one.
+        std::string cannotLook;
+        if (FileDoor::kindOf(PathNames::bytes(*folder), &cannotLook) == FileDoor::Kind::Folder)
             continue;
         if (reason)
-            *reason = QStringLiteral("cannot create folder %1: %2").arg(*folder, QString::fromLocal8Bit(std::strerror(error)));
+            *reason = QStringLiteral("cannot create folder %1: %2")
+                          .arg(*folder, cannotLook.empty() || error != EEXIST
+                                            ? QString::fromLocal8Bit(std::strerror(error))
+                                            : QStringLiteral("it cannot be looked at: ") + QString::fromLocal8Bit(cannotLook));
         return false;
     }
-    if (isFolder(path))
+    std::string cannotLook;
+    if (FileDoor::kindOf(PathNames::bytes(path), &cannotLook) == FileDoor::Kind::Folder)
         return true;
     if (reason)
-        *reason = QStringLiteral("cannot create folder %1: a file is in its way").arg(path);
+        *reason = cannotLook.empty() ? QStringLiteral("cannot create folder %1: a file is in its way").arg(path)
+                                     : QStringLiteral("cannot create folder %1: it cannot be looked at: %2")
+                                           .arg(path, QString::fromLocal8Bit(cannotLook));
     return false;
 }
 

@@ -69,7 +69,12 @@ bool InputFile::openAt(int folder, const std::string& name, const std::string& s
         return false;
     }
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(descriptor, &status) != 0) {
+        reason = FileDoorPaths::quoted(shown) + " cannot be looked at: " + std::strerror(errno);
+        ::close(descriptor);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
         reason = FileDoorPaths::quoted(shown) + " is not a regular file";
         ::close(descriptor);
         return false;

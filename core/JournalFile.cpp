@@ -97,7 +97,11 @@ JournalFile::JournalFile(int folderHeld, const std::string& path, std::string_vi
         return;
     }
     struct stat status {};
-    if (::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(m_descriptor, &status) != 0) {
+        fail("it cannot be looked at: " + std::string(std::strerror(errno)));
+        return;
+    }
+    if (!S_ISREG(status.st_mode)) {
         fail("it is not a regular file");
         return;
     }

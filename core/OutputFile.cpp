@@ -158,11 +158,14 @@ bool renameWhereNothingIs(int folder, const std::string& from, const std::string
     if (errno == EEXIST)
         return false;
     // Nor second names: looked at just before the rename.
+    // A look that fails tells nothing of what is there: no rename.
     struct stat status {};
     if (::fstatat(folder, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
+    if (errno != ENOENT)
+        return false;
     return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
 }
 
@@ -534,7 +537,16 @@ bool OutputFile::openHeld(std::shared_ptr<HeldFolder> folder, const std::string&
     if (existed) {
         m_targetDevice = std::uint64_t(status.st_dev);
         m_targetInode = std::uint64_t(status.st_ino);
-        m_targetBirth = birthOf(held);
+        // A look that fails is no file system without births: the commit
+        // could not tell the file found from one given its number since.
+        int birthError = 0;
+        m_targetBirth = birthOf(held, &birthError);
+        if (!FileDoor::lookFailure(birthError).empty()) {
+            fail("write", birthError);
+            reason = m_failure;
+            discard();
+            return false;
+        }
         // The owner and group of the file replaced.
         takeOwner(unsigned(status.st_uid), unsigned(status.st_gid));
         // The extended attributes (the access control list among them)
@@ -745,6 +757,13 @@ bool OutputFile::holdFolderAgain(std::string& reason)
     if (m_folder)
         return true;
     std::shared_ptr<HeldFolder> folder = HeldFolder::hold(m_folderPath);
+    // A folder that cannot be opened or looked at (a failing disk, no
+    // descriptor left) may still be the one the save began in.
+    if (const std::string cannotLook = folder ? std::string() : FileDoor::lookFailure(errno); !cannotLook.empty()) {
+        reason = "cannot write " + FileDoorPaths::quoted(m_name) + ": its folder cannot be opened again: " + cannotLook
+            + "; nothing was put there";
+        return false;
+    }
     if (!folder || folder->device() != m_folderDevice || folder->inode() != m_folderInode) {
         reason = "the folder of " + FileDoorPaths::quoted(m_name) + " was moved or replaced while it was saved; nothing was put there";
         return false;
@@ -753,19 +772,26 @@ bool OutputFile::holdFolderAgain(std::string& reason)
     return true;
 }
 
-bool OutputFile::isOwnTemporary() const
+bool OutputFile::isOwnTemporary(std::string* cannotLook) const
 {
     if (m_temporaryLeaf.empty() || !m_folder)
         return false;
+    const auto failedLook = [cannotLook] {
+        if (cannotLook)
+            *cannotLook = FileDoor::lookFailure(errno);
+        return false;
+    };
     if (m_descriptor < 0) {
         FileDoor::FileIdentity named;
-        return FileDoor::identityIn(m_folder->descriptor(), m_temporaryLeaf, named) && named == m_closedIdentity;
+        if (!FileDoor::identityIn(m_folder->descriptor(), m_temporaryLeaf, named))
+            return failedLook();
+        return named == m_closedIdentity;
     }
     struct stat opened {};
     struct stat named {};
-    return ::fstat(m_descriptor, &opened) == 0
-        && ::fstatat(m_folder->descriptor(), m_temporaryLeaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-        && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    if (::fstat(m_descriptor, &opened) != 0 || ::fstatat(m_folder->descriptor(), m_temporaryLeaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return failedLook();
+    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
 bool OutputFile::ownFileWasPlaced(std::string& reason)
@@ -819,12 +845,14 @@ bool OutputFile::placeWhereNothingIs(std::string& reason)
     return renameWhereNothingIs(folder, m_temporaryLeaf, m_leaf) ? ownFileWasPlaced(reason) : refuse(errno);
 }
 
-OutputFile::FileBirth OutputFile::birthOf(int descriptor)
+OutputFile::FileBirth OutputFile::birthOf(int descriptor, int* error)
 {
     FileBirth birth;
     struct statx status {};
-    if (descriptor >= 0 && ::statx(descriptor, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BTIME, &status) == 0
-        && (status.stx_mask & STATX_BTIME)) {
+    const bool looked = descriptor >= 0 && ::statx(descriptor, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_BTIME, &status) == 0;
+    if (error)
+        *error = looked ? 0 : errno;
+    if (looked && (status.stx_mask & STATX_BTIME)) {
         birth.seconds = status.stx_btime.tv_sec;
         birth.nanoseconds = status.stx_btime.tv_nsec;
         birth.known = true;
@@ -832,21 +860,27 @@ OutputFile::FileBirth OutputFile::birthOf(int descriptor)
     return birth;
 }
 
-bool OutputFile::isOpenedFile(const std::string& name) const
+bool OutputFile::isOpenedFile(const std::string& name, std::string& cannotLook) const
 {
+    cannotLook.clear();
     const int folder = m_folder->descriptor();
     struct stat status {};
-    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)
-        || std::uint64_t(status.st_dev) != m_targetDevice || std::uint64_t(status.st_ino) != m_targetInode)
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        cannotLook = FileDoor::lookFailure(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode) || std::uint64_t(status.st_dev) != m_targetDevice || std::uint64_t(status.st_ino) != m_targetInode)
         return false;
     // Held, the file keeps its number to itself; else only its time of
     // birth tells it from a file given that number since.
     if (m_targetHold >= 0 || !m_targetBirth.known)
         return true;
     const int descriptor = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    const FileBirth birth = birthOf(descriptor);
+    int error = descriptor < 0 ? errno : 0;
+    const FileBirth birth = descriptor < 0 ? FileBirth() : birthOf(descriptor, &error);
     if (descriptor >= 0)
         ::close(descriptor);
+    cannotLook = FileDoor::lookFailure(error);
     return birth.known && birth.seconds == m_targetBirth.seconds && birth.nanoseconds == m_targetBirth.nanoseconds;
 }
 
@@ -878,14 +912,26 @@ bool OutputFile::placeOverOpened(std::string& reason)
 {
     const int folder = m_folder->descriptor();
     const std::string replaced = FileDoorPaths::quoted(m_name) + " was replaced by another writer while it was saved; that file is left as it is";
-    // Another file there now is left without being touched.
+    // What cannot be looked at is not known to be the file found: it is
+    // left as it is.
+    const auto unseen = [this](const std::string& cannotLook) {
+        return "cannot write " + FileDoorPaths::quoted(m_name) + ": the file at its place cannot be looked at: " + cannotLook
+            + "; that file is left as it is";
+    };
+    // Whether the file found at the open stands at the target: another
+    // file there now is left without being touched.
+    const auto foundStands = [&]() {
+        std::string cannotLook;
+        if (isOpenedFile(m_leaf, cannotLook))
+            return true;
+        reason = cannotLook.empty() ? replaced : unseen(cannotLook);
+        return false;
+    };
     struct stat status {};
     if (::fstatat(folder, m_leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
         return placeWhereNothingIs(reason);
-    if (!isOpenedFile(m_leaf)) {
-        reason = replaced;
+    if (!foundStands())
         return false;
-    }
     // Under a name no sweep takes: what comes out of the exchange stands
     // there, until it goes or is put back.
     if (!moveAside(reason))
@@ -907,8 +953,10 @@ bool OutputFile::placeOverOpened(std::string& reason)
             m_temporaryLeaf.clear();
             return false;
         }
-        // What came out is the file found at the open, or another writer's.
-        const bool found = isOpenedFile(m_temporaryLeaf);
+        // What came out is the file found at the open, or another writer's
+        // (or, where it cannot be looked at, not known to be the first).
+        std::string cannotLook;
+        const bool found = isOpenedFile(m_temporaryLeaf, cannotLook);
         // What came out and is no regular file (a link put at the target or
         // at that name meanwhile) does not go back to the target, where it
         // would lead later saves elsewhere: the new file stays.
@@ -943,13 +991,15 @@ bool OutputFile::placeOverOpened(std::string& reason)
                 m_temporaryLeaf.clear();
                 return true;
             }
-            reason = FileDoorPaths::quoted(m_name) + " was replaced by another writer while it was saved; that file is now "
-                + FileDoorPaths::quoted(m_temporary);
+            reason = cannotLook.empty() ? FileDoorPaths::quoted(m_name) + " was replaced by another writer while it was saved; that file is now "
+                    + FileDoorPaths::quoted(m_temporary)
+                                        : "cannot write " + FileDoorPaths::quoted(m_name) + ": the file it took the place of cannot be looked at: "
+                    + cannotLook + "; that file is now " + FileDoorPaths::quoted(m_temporary);
             m_temporary.clear();
             m_temporaryLeaf.clear();
             return false;
         }
-        reason = found ? unremovable : replaced;
+        reason = found ? unremovable : cannotLook.empty() ? replaced : unseen(cannotLook);
         return false;
     }
     if (errno == ENOENT) {
@@ -966,10 +1016,8 @@ bool OutputFile::placeOverOpened(std::string& reason)
     // rename.
     if (::fstatat(folder, m_leaf.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
         return placeWhereNothingIs(reason);
-    if (!isOpenedFile(m_leaf)) {
-        reason = replaced;
+    if (!foundStands())
         return false;
-    }
     if (::renameat(folder, m_temporaryLeaf.c_str(), folder, m_leaf.c_str()) != 0) {
         reason = "cannot write " + FileDoorPaths::quoted(m_name) + ": " + outputErrorText(errno);
         return false;
@@ -990,7 +1038,16 @@ bool OutputFile::commit(std::string& reason)
         discard();
         return false;
     }
-    if (m_descriptor < 0 && !isOwnTemporary()) {
+    std::string cannotLook;
+    if (m_descriptor < 0 && !isOwnTemporary(&cannotLook)) {
+        // Not known to be another's: the discard takes it when it can tell
+        // it is the save's own.
+        if (!cannotLook.empty()) {
+            reason = "cannot write " + FileDoorPaths::quoted(m_name) + ": its new file cannot be looked at: " + cannotLook
+                + "; nothing was put there";
+            discard();
+            return false;
+        }
         reason = "the new file of " + FileDoorPaths::quoted(m_name) + " was removed or replaced while it was saved";
         m_temporary.clear();
         m_temporaryLeaf.clear();

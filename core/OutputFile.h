@@ -180,7 +180,8 @@ private:
         std::uint32_t nanoseconds = 0;
         bool known = false;
     };
-    static FileBirth birthOf(int descriptor);
+    /// `error` (when given): the error of a look that failed, else 0.
+    static FileBirth birthOf(int descriptor, int* error = nullptr);
     /// Gives the new file the owner and group, where the user may.
     void takeOwner(unsigned user, unsigned group);
     /// Finished: keeps the descriptors until the commit, or, past the
@@ -189,14 +190,18 @@ private:
     /// Holds the folder again when a finished file let it go; false with a
     /// reason unless it is the folder the save was begun in.
     bool holdFolderAgain(std::string& reason);
-    /// Whether the temporary file's name still names the save's own file.
-    bool isOwnTemporary() const;
+    /// Whether the temporary file's name still names the save's own file;
+    /// false too where it cannot be looked at, `cannotLook` (when given)
+    /// then the system's reason (see FileDoor::lookFailure).
+    bool isOwnTemporary(std::string* cannotLook = nullptr) const;
     /// Whether what a rename put at the target is a regular file, as the
     /// save's own is; else it goes back, and false with a reason.
     bool ownFileWasPlaced(std::string& reason);
     bool nameUnnamed(std::string& reason, std::string_view mark);
     bool moveAside(std::string& reason);
-    bool isOpenedFile(const std::string& name) const;
+    /// Whether the file found at the open stands at the name; false too
+    /// where it cannot be looked at, `cannotLook` then the reason.
+    bool isOpenedFile(const std::string& name, std::string& cannotLook) const;
     bool placeWhereNothingIs(std::string& reason);
     bool placeOverOpened(std::string& reason);
 

@@ -9,8 +9,8 @@
 #include "app/Services.h"
 #include "app/edit/EditJournal.h"
 #include "core/ComponentsTable.h"
+#include "core/FileDoorQt.h"
 #include "core/ICommandManager.h"
-#include "core/PathStatus.h"
 #include "data/AttachedListener.h"
 #include "data/BranchWalk.h"
 #include "mvxdata/content/CompInstance.h"
@@ -63,6 +63,19 @@ namespace {
 
 const QPointF firstOutputNodePosition(156., 0.);
 const QPointF firstInputNodePosition(-156., 0.);
+
+/// Whether something is at the output's path to merge into. A look that
+/// fails (a failing disk, no descriptor left) is no missing output, which a
+/// package lacking its content would replace: the input is given up.
+bool outputStands(const QString& outputPath)
+{
+    QString cannotLook;
+    const Ptv::Core::FileDoor::Kind kind = Ptv::Core::FileDoorQt::kindOf(outputPath, &cannotLook);
+    if (!cannotLook.isEmpty())
+        throw KestruneSingleProcessingError(
+            QStringLiteral("Output file \"%1\" cannot be looked at: %2; it is left as it is.").arg(outputPath, cannotLook));
+    return kind != Ptv::Core::FileDoor::Kind::Missing;
+}
 
 } // namespace
 
@@ -563,7 +576,7 @@ Editor_Impl::PackageBox Editor_Impl::mergeEditedGraph(const PackageBox& input, c
         return input;
     // A missing output is the first input's edited package: the later
     // inputs merge into it in memory, and it is written once after them.
-    if (!held && !Ptv::Core::PathStatus(outputPath).exists())
+    if (!held && !outputStands(outputPath))
         return makeOutputBase(input, outputPath);
 
     Ptv::MVXDataControl::PackagesListManager& packagesList = *services()->packagesList();
@@ -867,7 +880,7 @@ Editor_Impl::PackageBox Editor_Impl::prepareOutputPackage(const PackageBox&, con
         return held;
     // The run holds the output's lock from before its first read (see
     // `outputUse`): no other run saves there until this one is done.
-    if (flag(QStringLiteral("output-merge")) && Ptv::Core::PathStatus(outputPath).exists()) {
+    if (flag(QStringLiteral("output-merge")) && outputStands(outputPath)) {
         // A file that is there but cannot be read is never replaced by a
         // package that lacks its content; nor is one put there once read.
         noteReadFile(outputPath);

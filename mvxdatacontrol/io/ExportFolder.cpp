@@ -511,9 +511,16 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
         return fail(QStringLiteral("Export folder %1 cannot be opened: %2; it is left untouched")
                         .arg(m_path, Ptv::Core::PathNames::text(reason)));
     };
+    // A look that fails (a failing disk, no descriptor left) tells nothing
+    // of what is there: neither that the folder is missing, to be made
+    // anew as if no earlier export were there, nor what else stands there.
+    QString cannotLook;
+    const Kind kind = Ptv::Core::FileDoorQt::kindOf(m_path, &cannotLook);
+    if (!cannotLook.isEmpty())
+        return fail(QStringLiteral("Export folder %1 cannot be looked at: %2; it is left untouched").arg(m_path, cannotLook));
     QStringList listed;
-    if (info.exists()) {
-        if (!info.isDir())
+    if (kind != Kind::Missing) {
+        if (kind != Kind::Folder)
             return fail(QStringLiteral("Export folder %1 exists and is not a folder").arg(m_path));
         if (!hold())
             return false;
@@ -1346,12 +1353,14 @@ bool ExportFolder::copyFile(const QString& from, const QString& to, QString* err
 
 bool ExportFolder::checkSource(const QString& from, QString* error)
 {
-    const Ptv::Core::PathStatus source(from);
-    if (source.exists() && source.isFile())
+    QString cannotLook;
+    const Kind kind = Ptv::Core::FileDoorQt::kindOf(from, &cannotLook);
+    if (kind == Kind::Regular)
         return true;
     if (error)
-        *error = source.exists() ? QStringLiteral("%1 is not a regular file").arg(from)
-                                 : QStringLiteral("%1 does not exist").arg(from);
+        *error = !cannotLook.isEmpty() ? QStringLiteral("%1 cannot be looked at: %2").arg(from, cannotLook)
+            : kind == Kind::Missing   ? QStringLiteral("%1 does not exist").arg(from)
+                                      : QStringLiteral("%1 is not a regular file").arg(from);
     return false;
 }
 

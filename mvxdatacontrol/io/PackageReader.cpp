@@ -218,7 +218,12 @@ Package* PackageReader::Impl::read(const QUrl& url, const QSharedPointer<Msg>& m
         // A FIFO, socket or device under a package name would block the
         // reading for ever or never end: only regular files are opened.
         if (const QString fileName = Ptv::Core::FileDoorQt::fileNameOf(device.get()); !fileName.isEmpty()) {
-            const Ptv::Core::FileDoor::Kind kind = Ptv::Core::FileDoorQt::kindOf(fileName);
+            QString cannotLook;
+            const Ptv::Core::FileDoor::Kind kind = Ptv::Core::FileDoorQt::kindOf(fileName, &cannotLook);
+            if (!cannotLook.isEmpty()) {
+                report(msg, tr("Failed to open \"%1\": %2").arg(url.toString(), cannotLook), Msg::Error);
+                return nullptr;
+            }
             if (kind != Ptv::Core::FileDoor::Kind::Missing && kind != Ptv::Core::FileDoor::Kind::Regular) {
                 report(msg, tr("Failed to open \"%1\": not a regular file").arg(url.toString()), Msg::Error);
                 return nullptr;

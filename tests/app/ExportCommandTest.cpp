@@ -381,8 +381,9 @@ TEST_F(ExportCommand, ARunStoppedWhileItRemovedARunFolderLeavesNothingForGood)
 // every one after it, is said to be one that could not be made, with its
 // reason: the lock's look at its folder once it is taken, the archive's
 // once it is placed (the last opening there), the export's at its marker
-// and at its lock file. Nothing was moved, and no run says that anything
-// was, nor that the earlier export is none, nor waits for its own lock.
+// and at its lock file; a look failing alone, the export's first at its
+// folder. Nothing was moved, and no run says that anything was, nor that
+// the earlier export is none, nor waits for its own lock.
 TEST_F(ExportCommand, AFailedLookIsNotTakenForAMoveOrAnAbsence)
 {
     struct Case
@@ -392,6 +393,8 @@ TEST_F(ExportCommand, AFailedLookIsNotTakenForAMoveOrAnAbsence)
         QString failingFolder;
         QString failing;
         QStringList said;
+        /// How many looks fail from the Nth on (0: every one).
+        const char* many = "0";
     };
     const QStringList archive{"export", "in/material.mvx", "--output-path", "sub/out", "--build-archive"};
     const QStringList folder{"export", "in/material.mvx", "--output-path", "sub/out"};
@@ -403,6 +406,10 @@ TEST_F(ExportCommand, AFailedLookIsNotTakenForAMoveOrAnAbsence)
         {"archive, looks", archive, "sub", "KESTRUNE_FAIL_LOOK", {archiveSaid.first()}},
         {"folder, openings", folder, "sub/out", "KESTRUNE_FAIL_READ", {folderSaid.first()}},
         {"folder, looks", folder, "sub/out", "KESTRUNE_FAIL_LOOK", folderSaid},
+        // One look failing alone, the next seeing the folder: the first
+        // look at the export folder is not taken for its absence.
+        {"folder, one look", folder, "sub/out", "KESTRUNE_FAIL_LOOK",
+         {"cannot be looked at: Input/output error; it is left untouched"}, "1"},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -413,7 +420,10 @@ TEST_F(ExportCommand, AFailedLookIsNotTakenForAMoveOrAnAbsence)
         const QString failingFolder = QFileInfo(path(each.failingFolder)).canonicalFilePath();
         QStringList said;
         bool ranToItsEnd = false;
-        for (int number = 1; number <= 60 && !ranToItsEnd && said.size() < each.said.size(); ++number) {
+        // (A look failing alone: later ones may still fail where a run
+        // with the first ran to its end.)
+        const bool alone = std::string(each.many) != "0";
+        for (int number = 1; number <= 60 && (!ranToItsEnd || alone) && said.size() < each.said.size(); ++number) {
             SCOPED_TRACE(number);
             const ProgramRun result =
                 runKestruneWithEnvironment(each.arguments, dir.path(),
@@ -422,11 +432,12 @@ TEST_F(ExportCommand, AFailedLookIsNotTakenForAMoveOrAnAbsence)
                                             {"KESTRUNE_FAIL_FOLDER", failingFolder},
                                             {"KESTRUNE_COUNT_CALL", each.failing == "KESTRUNE_FAIL_READ" ? "openat" : ""},
                                             {each.failing, QString::number(number)},
-                                            {each.failing + "S", "0"},
+                                            {each.failing + "S", each.many},
                                             {"KESTRUNE_FAIL_ERRNO", "EIO"}});
             ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1) << ::testing::PrintToString(result);
             ranToItsEnd = result.exitCode == 0 && !result.err.contains(QStringLiteral("Input/output error"));
-            for (const char* claim : {"moved or replaced", "was replaced", "was not written by an export"})
+            for (const char* claim : {"moved or replaced", "was replaced", "was not written by an export", "which no earlier export wrote",
+                                      "Fail to create directory", "is not a regular file"})
                 EXPECT_FALSE(result.err.contains(QLatin1String(claim))) << ::testing::PrintToString(result);
             for (const QString& look : each.said)
                 if (result.err.contains(look) && !said.contains(look))

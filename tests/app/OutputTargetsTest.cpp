@@ -224,3 +224,39 @@ TEST_F(OutputTargets, ConcurrentMergesIntoOneFileKeepEveryGraph)
         EXPECT_FALSE(QFileInfo::exists(path(".merged.mvx.lock")));
     }
 }
+
+// A look in the output's folder that fails alone (a failing disk), at each
+// of the run's looks there in turn: a merge never takes the output for
+// missing and replaces it by a package without its graphs. It merges into
+// it, or fails and leaves it as it was.
+TEST_F(OutputTargets, AFailedLookAtAnOutputToMergeIntoNeverReplacesIt)
+{
+    ASSERT_TRUE(writeText(path("alpha.mvx"), packageXml("alpha")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out")));
+    const QString failingFolder = QFileInfo(path("out")).canonicalFilePath();
+    const QStringList into{"--output-path", "out", "--output-name", "merged", "--output-merge"};
+    const QStringList commands[] = {QStringList{"instantiate", "alpha.mvx"} + into, QStringList{"edit", "alpha.mvx"} + into};
+    for (const QStringList& arguments : commands) {
+        SCOPED_TRACE(arguments.first().toStdString());
+        int failed = 0;
+        for (int number = 1; number <= 30; ++number) {
+            SCOPED_TRACE(number);
+            ASSERT_TRUE(writeText(path("out/merged.mvx"), packageXml("base")));
+            const ProgramRun result = runKestruneWithEnvironment(arguments, dir.path(),
+                                                                 {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                                                  {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                                  {"KESTRUNE_FAIL_FOLDER", failingFolder},
+                                                                  {"KESTRUNE_FAIL_LOOK", QString::number(number)},
+                                                                  {"KESTRUNE_FAIL_LOOKS", "1"},
+                                                                  {"KESTRUNE_FAIL_ERRNO", "EIO"}});
+            ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1) << ::testing::PrintToString(result);
+            failed += result.exitCode == 0 ? 0 : 1;
+            const QStringList identifiers = values(readText(path("out/merged.mvx")), "identifier");
+            EXPECT_TRUE(identifiers.contains(QStringLiteral("base")))
+                << identifiers.join(", ").toStdString() << ::testing::PrintToString(result);
+            if (result.exitCode == 0)
+                EXPECT_TRUE(identifiers.contains(QStringLiteral("alpha"))) << identifiers.join(", ").toStdString();
+        }
+        EXPECT_GT(failed, 0) << "no look in the output's folder was struck";
+    }
+}

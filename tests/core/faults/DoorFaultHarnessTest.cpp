@@ -1496,6 +1496,135 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
     }
 }
 
+// A look that fails (a failing disk, no memory or descriptor left) tells
+// nothing of what is there: struck at each of its looks and openings, with
+// nothing moved, an operation says that it could not look, never that
+// something moved, changed, was replaced or removed, is missing or is of
+// another kind. The saves are more
+// than the bound of descriptors finished files keep (a quarter of the
+// limit of open files), so that the commits of the later ones look at
+// their closed files and their targets, and open again a folder no
+// finished file keeps held; the
+// trees are copied, listed and removed; a file is saved through a link,
+// moved and appended to.
+TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
+{
+    if (partOf().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "looks";
+    const fs::path payload = m_base / "looks-payload";
+    writeAll(payload, "new contents");
+    const auto at = [&root](const std::string& relative) { return (root / relative).string(); };
+    struct Row
+    {
+        const char* name;
+        std::function<void()> setup;
+        std::vector<std::string> arguments;
+        /// Checks what an operation that answered true did.
+        std::function<void(const Outcome&)> whole;
+    };
+    std::vector<std::string> saves{"limited", "24", "saves", payload.string()};
+    // The last ones go to a folder of their own, which no finished file
+    // keeps held: their commits open it again.
+    const auto saved = [](int i) { return std::string(i < 6 ? "d" : "e") + "/f" + std::to_string(i) + ".txt"; };
+    for (int i = 0; i < 10; ++i)
+        saves.push_back(at(saved(i)));
+    const auto tree = [&] {
+        fs::create_directories(root / "in/t/sub/deeper");
+        writeAll(root / "in/t/a.txt", "a");
+        writeAll(root / "in/t/sub/b.txt", "b");
+        writeAll(root / "in/t/sub/deeper/c.txt", "c");
+    };
+    // An entry that could not be looked at is not passed over as missing.
+    const auto copied = [&](const Outcome&) {
+        for (const char* file : {"d/t/a.txt", "d/t/sub/b.txt", "d/t/sub/deeper/c.txt"})
+            EXPECT_TRUE(fs::is_regular_file(root / file)) << file << " was not copied";
+    };
+    const auto listed = [](const Outcome& outcome) {
+        for (const char* file : {"/a.txt\n", "/b.txt\n", "/c.txt\n"})
+            EXPECT_NE(outcome.output.find(file), std::string::npos) << file << " was not listed: " << outcome.output;
+    };
+    const Row rows[] = {
+        {"saves past the bound of finished files kept",
+         [&] {
+             // Half of them replace a file, half make one.
+             for (int i = 0; i < 10; i += 2)
+                 writeAll(root / saved(i), "old");
+         },
+         saves, [&](const Outcome&) {
+             for (int i = 0; i < 10; ++i) {
+                 std::string bytes;
+                 EXPECT_TRUE(readAll(root / saved(i), bytes) && bytes == "new contents") << saved(i) << " was not saved";
+             }
+         }},
+        {"tree copy", tree, {"treeCopy", at("in/t"), at("d/t")}, copied},
+        {"tree copy over a tree", [&] {
+             tree();
+             fs::create_directories(root / "d/t/sub");
+             writeAll(root / "d/t/sub/b.txt", "old");
+         }, {"treeCopy", at("in/t"), at("d/t")}, copied},
+        {"tree listing", tree, {"treeList", at("in/t")}, listed},
+        {"tree removal", tree, {"treeRemove", at("in/t")}, [&](const Outcome&) {
+             EXPECT_FALSE(fs::exists(fs::symlink_status(root / "in/t"))) << "the tree is still there";
+         }},
+        {"save through a link", [&] {
+             writeAll(root / "d/real.txt", "old");
+             fs::create_symlink("real.txt", root / "d/link.txt");
+         }, {"save", at("d/link.txt"), payload.string()}, [&](const Outcome&) {
+             std::string bytes;
+             EXPECT_TRUE(readAll(root / "d/real.txt", bytes) && bytes == "new contents") << "the file linked was not saved";
+         }},
+        {"move", [&] { writeAll(root / "in-file.txt", "moved"); }, {"move", at("in-file.txt"), at("d/moved.txt")},
+         [&](const Outcome&) { EXPECT_TRUE(fs::is_regular_file(root / "d/moved.txt")) << "nothing was moved"; }},
+        {"append", [&] { writeAll(root / "d/log.txt", "first\n"); }, {"append", at("d/log.txt"), "second"},
+         [&](const Outcome&) {
+             std::string bytes;
+             EXPECT_TRUE(readAll(root / "d/log.txt", bytes) && bytes == "first\nsecond") << bytes;
+         }},
+    };
+    const std::set<std::string> looks{"stat", "lstat", "stat64", "lstat64", "fstat", "fstat64", "fstatat", "fstatat64",
+                                      "statx", "open", "open64", "openat", "openat64"};
+    const auto fresh = [&](const Row& r) {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::create_directories(root / "d");
+        fs::create_directories(root / "e");
+        r.setup();
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        fresh(r);
+        const fs::path stepsFile = m_base / "looks-steps";
+        const Outcome plain = run(r.arguments, {{"KESTRUNE_FAULT_FOLDER", root.string()}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}});
+        ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+        std::vector<std::string> names;
+        std::ifstream in(stepsFile);
+        for (std::string line; std::getline(in, line);)
+            names.push_back(line);
+        std::size_t struck = 0;
+        for (const int error : {EIO, ENOMEM}) {
+            for (std::size_t step = 1; step <= names.size(); ++step) {
+                if (!looks.count(names[step - 1]))
+                    continue;
+                SCOPED_TRACE("error " + std::to_string(error) + " at step " + std::to_string(step) + " (" + names[step - 1] + ")");
+                fresh(r);
+                const Outcome outcome = run(r.arguments, {{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                                          {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                          {"KESTRUNE_FAULT_STRIKE", "fail"},
+                                                          {"KESTRUNE_FAULT_ERRNO", std::to_string(error)}});
+                ++struck;
+                ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+                for (const char* claim : {"moved", "changed while", "replaced", "removed or", "made by another", "not a regular file",
+                                          "not a folder", "does not exist"})
+                    EXPECT_EQ(outcome.output.find(claim), std::string::npos) << outcome.output;
+                if (outcome.ended == Outcome::Ended::Ok)
+                    r.whole(outcome);
+            }
+        }
+        EXPECT_GT(struck, std::size_t(0)) << "no look was struck";
+    }
+}
+
 // A save over a file reads the rules it keeps (its extended attributes,
 // the access control list among them) through the file's entry in /proc:
 // those reads are steps of the table's save, struck as every other.
