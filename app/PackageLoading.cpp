@@ -11,9 +11,7 @@
 #include "mvxdatacontrol/package/CanonicalPathCache.h"
 #include "mvxdatacontrol/package/PackagesListManager.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QQueue>
 #include <QSet>
 
@@ -85,15 +83,9 @@ int loadPackage(PackageToLoad& item, PackagesListManager& packagesList, const Lo
     }
 
     // One converter for every alias, each URL's alias found by its name.
-    QHash<QString, QDir> folders;
-    for (const QString& name : aliases.getAliasNames()) {
-        const QString folder = aliases.getAliasPath(name);
-        if (!folder.isEmpty())
-            folders.insert(name, QDir(QDir(folder).absolutePath()));
-    }
     PackagesListManager::ConverterList converters;
-    if (!folders.isEmpty())
-        converters.append(QSharedPointer<Ptv::Core::XmlValueConverterURLPrefixReplacement>::create(folders));
+    if (!aliases.isEmpty())
+        converters.append(QSharedPointer<Ptv::Core::XmlValueConverterURLPrefixReplacement>::create(aliases));
 
     const auto report = std::make_shared<Ptv::Core::Msg>();
     bool failed = false;

@@ -1,5 +1,6 @@
 #include "core/XmlValueConverterURLPrefixReplacement.h"
 
+#include "core/UrlAliases.h"
 #include "core/UrlUtils.h"
 
 namespace Ptv::Core {
@@ -14,6 +15,15 @@ XmlValueConverterURLPrefixReplacement::XmlValueConverterURLPrefixReplacement(con
 XmlValueConverterURLPrefixReplacement::XmlValueConverterURLPrefixReplacement(const QHash<QString, QDir>& folders)
     : folders(folders)
 {
+}
+
+XmlValueConverterURLPrefixReplacement::XmlValueConverterURLPrefixReplacement(const UrlAliases& aliases)
+{
+    for (const QString& name : aliases.getAliasNames()) {
+        const QString folder = aliases.getAliasPath(name);
+        if (!folder.isEmpty())
+            folders.insert(name, QDir(QDir(folder).absolutePath()));
+    }
 }
 
 bool XmlValueConverterURLPrefixReplacement::convert(const QString& input, QString& output)

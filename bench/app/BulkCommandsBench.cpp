@@ -44,9 +44,13 @@
 //      linked to the instance;
 //    - insert-preset-files: `edit --insert-mvxprs` of N presets files, each
 //      holding one preset of one of the N value inputs of a graph;
-//    - update-inputs: `update` of N packages named as inputs;
-//  - aliases: `update` of a package of N bitmap resources, each in a folder
-//    of its own named by an `--alias` of its own;
+//    - update-inputs, edit-inputs, export-inputs, info-inputs: `update`,
+//      `edit`, `export` and `info` of N packages named as inputs;
+//    - aliases: `update` of a package of N bitmap resources, each in a
+//      folder of its own named by an `--alias` of its own;
+//    - preserve-aliases: `export` of a package of N bitmap files, each in a
+//      folder of its own named by an `--alias` of its own, every alias
+//      kept by a `--preserve-alias` of its own;
 //  - merge-instances: `instantiate --output-merge` of N packages into one
 //    new output, every input's graph of one name (each merged graph takes a
 //    name of its own among the N before it);
@@ -546,8 +550,9 @@ void insertPresetFiles(int n, Naming naming)
         std::exit(1);
 }
 
-/// n packages updated, each named as an input.
-void updateInputs(int n, Naming naming)
+/// n packages given to one command (`update`, `edit`, `export` or `info`),
+/// each named as an input.
+void commandInputs(int n, Naming naming, const QString& command)
 {
     QTemporaryDir folder;
     for (int i = 0; i < n; ++i) {
@@ -556,29 +561,40 @@ void updateInputs(int n, Naming naming)
         Ptv::Bench::writeFile(folder.filePath(QStringLiteral("in/p%1.mvx").arg(i)),
                               packageXml("p" + number(i), {}, graph));
     }
-    QStringList arguments{QStringLiteral("update")};
+    QStringList arguments{command};
     for (const int i : namingOrder(n, naming))
         arguments << QStringLiteral("in/p%1.mvx").arg(i);
-    arguments << QStringLiteral("--output-path") << QStringLiteral("out");
+    // `info` writes nothing; the others write into one output folder.
+    if (command != QLatin1String("info"))
+        arguments << QStringLiteral("--output-path") << QStringLiteral("out");
     if (!runCommand(folder.path(), arguments))
         std::exit(1);
 }
 
 /// A package of n bitmap resources, each in a folder of its own that an
-/// alias of its own names, updated: each path read and written is looked
-/// for among the n aliases.
-void aliases(int n)
+/// alias of its own names (the aliases given in the naming's order), updated
+/// (each path read and written is looked for among the n aliases) or
+/// exported with every alias preserved by an option of its own (each file
+/// is looked for among the n preserved folders).
+void aliases(int n, Naming naming, bool exported)
 {
     QTemporaryDir folder;
     QByteArray resources;
-    QStringList arguments{QStringLiteral("update"), QStringLiteral("material.mvx")};
     for (int i = 0; i < n; ++i) {
         resources += "<resource><identifier v=\"image" + number(i) + "\"/><uid v=\"" + number(1000 + i) +
                      "\"/><type v=\"bitmap\"/><format v=\"png\"/><filepath v=\"library" + number(i) +
                      "/image.png\"/></resource>";
-        arguments << QStringLiteral("--alias")
-                  << QStringLiteral("library%1://%2").arg(i).arg(folder.filePath(QStringLiteral("library%1").arg(i)));
+        if (exported)
+            Ptv::Bench::writeFile(folder.filePath(QStringLiteral("library%1/image.png").arg(i)), number(i));
     }
+    QStringList arguments{exported ? QStringLiteral("export") : QStringLiteral("update"),
+                          QStringLiteral("material.mvx")};
+    appendNamed(arguments, QStringLiteral("--alias"), n, naming, [&folder](int i) {
+        return QStringLiteral("library%1://%2").arg(i).arg(folder.filePath(QStringLiteral("library%1").arg(i)));
+    });
+    if (exported)
+        appendNamed(arguments, QStringLiteral("--preserve-alias"), n, naming,
+                    [](int i) { return QStringLiteral("library%1").arg(i); });
     const QByteArray graph = "<graph><identifier v=\"material\"/><uid v=\"100\"/><graphOutputs/><compNodes/>"
                              "<baseParameters/><root/></graph>";
     Ptv::Bench::writeFile(folder.filePath(QStringLiteral("material.mvx")), packageXml("material", {}, graph + resources));
@@ -666,7 +682,6 @@ std::vector<std::pair<std::string, std::function<void(int)>>> makeBulkCases()
         {"merge-instances", mergeInstances},
         {"merge-edits", mergeEdits},
         {"remove-outputs-shuffled", [](int n) { removeOutputs(n, Naming::Shuffled); }},
-        {"aliases", aliases},
     };
     addNamingCases(cases, "set-default-values", setDefaultValues);
     addNamingCases(cases, "remove-outputs", [](int n, Naming naming) { removeOutputs(n, naming); });
@@ -679,7 +694,12 @@ std::vector<std::pair<std::string, std::function<void(int)>>> makeBulkCases()
     addNamingCases(cases, "connect-images", [](int n, Naming naming) { connectImages(n, naming, false); });
     addNamingCases(cases, "connect-images-instanced", [](int n, Naming naming) { connectImages(n, naming, true); });
     addNamingCases(cases, "insert-preset-files", insertPresetFiles);
-    addNamingCases(cases, "update-inputs", updateInputs);
+    for (const char* command : {"update", "edit", "export", "info"})
+        addNamingCases(cases, std::string(command) + "-inputs", [command](int n, Naming naming) {
+            commandInputs(n, naming, QString::fromLatin1(command));
+        });
+    addNamingCases(cases, "aliases", [](int n, Naming naming) { aliases(n, naming, false); });
+    addNamingCases(cases, "preserve-aliases", [](int n, Naming naming) { aliases(n, naming, true); });
     return cases;
 }
 
@@ -742,14 +762,16 @@ int main(int argc, char** argv)
     bulkSummary("merge-instances", 100);
     bulkSummary("merge-edits", 100);
     bulkSummary("remove-outputs-shuffled", 1000);
-    bulkSummary("aliases", 300);
     for (const auto& [name, n] : {std::pair{"set-default-values", 4000}, std::pair{"remove-outputs", 1000},
                                   std::pair{"switch-to-constants", 1000}, std::pair{"connect-inputs", 1000},
                                   std::pair{"hide-parameters", 1000}, std::pair{"remove-presets", 1000},
                                   std::pair{"remove-outputs-instanced", 1000},
                                   std::pair{"remove-presets-instanced", 1000},
                                   std::pair{"connect-images", 300}, std::pair{"connect-images-instanced", 300},
-                                  std::pair{"insert-preset-files", 300}, std::pair{"update-inputs", 300}}) {
+                                  std::pair{"insert-preset-files", 300}, std::pair{"update-inputs", 300},
+                                  std::pair{"edit-inputs", 300}, std::pair{"export-inputs", 300},
+                                  std::pair{"info-inputs", 300}, std::pair{"aliases", 300},
+                                  std::pair{"preserve-aliases", 300}}) {
         for (const char* suffix : {"-front", "-back", "-middle"})
             bulkSummary(std::string(name) + suffix, n);
     }

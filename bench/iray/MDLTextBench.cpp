@@ -1,9 +1,10 @@
-// Text forms of MDL arrays: printing and parsing an array of N floats and
-// an array of N float3 vectors, N = 100,000 against N = 1,000,000. Printing
-// appends every element's text into one buffer and parsing splits the text
-// by position, so the time for 1,000,000 should stay within 12 times the
-// time for 100,000 (each parsed element still gets a new type object of
-// its own, as element defaults do).
+// Text forms of MDL arrays: printing and parsing an array of N floats,
+// N = 100,000 against N = 1,000,000, and an array of N float3 vectors,
+// N = 30,000 against N = 300,000 (an array holds at most 2^20 values).
+// Printing appends every element's text into one buffer and parsing splits
+// the text by position, so the time for 10N should stay within 12 times the
+// time for N (each parsed element still gets a new type object of its own,
+// as element defaults do).
 //
 // Run: bench_mdl_text                 (Google Benchmark runs, then a summary)
 //      bench_mdl_text --summary-only  (the summary alone)
@@ -35,7 +36,10 @@ using Ptv::IRay::Type;
 std::shared_ptr<MDLArray> filledArray(const Type::SPtr& element, int n)
 {
     auto array = MDLArray::create(DataFactory(), MDLTypeArray::create(element));
-    array->resize(static_cast<std::uint64_t>(n));
+    if (!array->resize(static_cast<std::uint64_t>(n))) {
+        std::fprintf(stderr, "an array of %d elements was refused\n", n);
+        std::exit(1);
+    }
     for (int i = 0; i < n; ++i) {
         const float value = static_cast<float>(i) / 8.0f;
         auto& item = array->getElements()[static_cast<std::size_t>(i)];
@@ -124,20 +128,20 @@ void BM_PrintFloat3(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, printFloat3);
 }
-BENCHMARK(BM_PrintFloat3)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintFloat3)->Arg(30000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ParseFloat3(benchmark::State& state)
 {
     Ptv::Bench::runTimedItems(state, parseFloat3);
 }
-BENCHMARK(BM_ParseFloat3)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParseFloat3)->Arg(30000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// Best of three runs at both sizes, and their ratio.
-void textSummary(const char* name, const std::function<double(int)>& run)
+void textSummary(const char* name, int n, const std::function<double(int)>& run)
 {
-    const double small = Ptv::Bench::leastOf(3, [&run] { return run(100000); });
-    const double large = Ptv::Bench::leastOf(3, [&run] { return run(1000000); });
-    std::printf("%-16s N=100000: %8.2f ms   N=1000000: %8.2f ms   ratio %.1f (limit 12)\n", name, small * 1000,
+    const double small = Ptv::Bench::leastOf(3, [&run, n] { return run(n); });
+    const double large = Ptv::Bench::leastOf(3, [&run, n] { return run(10 * n); });
+    std::printf("%-16s N=%d: %8.2f ms   N=%d: %8.2f ms   ratio %.1f (limit 12)\n", name, n, small * 1000, 10 * n,
                 large * 1000, large / small);
 }
 
@@ -152,10 +156,10 @@ int main(int argc, char** argv)
                                     {"parse-float3", [](int n) { parseFloat3(n); }}}))
         return 0;
     Ptv::Bench::runBenchmarksUnlessSummaryOnly(argc, argv);
-    textSummary("print floats", printFloats);
-    textSummary("parse floats", parseFloats);
-    textSummary("print float3", printFloat3);
-    textSummary("parse float3", parseFloat3);
+    textSummary("print floats", 100000, printFloats);
+    textSummary("parse floats", 100000, parseFloats);
+    textSummary("print float3", 30000, printFloat3);
+    textSummary("parse float3", 30000, parseFloat3);
     Ptv::Bench::MachineBaseline(100000, sizeof(Ptv::IRay::MDLFloat)).print();
     return 0;
 }

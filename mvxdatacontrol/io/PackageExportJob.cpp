@@ -50,13 +50,9 @@ PackageExportJob::PackageExportJob(const Ptv::Core::UrlAliases& aliases,
     , m_filePathMgr(std::move(filePathMgr))
     , m_progressTask(progressTask)
 {
-    for (const QString& name : m_aliases.getAliasNames()) {
-        const QString folder = m_aliases.getAliasPath(name);
-        if (folder.isEmpty())
-            continue;
-        m_aliasConverters.push_back(std::make_shared<Ptv::Core::XmlValueConverterURLPrefixReplacement>(
-            name, QList<QDir>{QDir(QDir(folder).absolutePath())}));
-    }
+    // One converter for every alias, each URL's alias found by its name.
+    if (!m_aliases.isEmpty())
+        m_aliasConverters.push_back(std::make_shared<Ptv::Core::XmlValueConverterURLPrefixReplacement>(m_aliases));
     if (m_progressTask)
         m_savedMessage = m_progressTask->message();
 }
@@ -97,6 +93,16 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     m_fileKeys.clear();
     m_takenFiles.clear();
     m_takenFolders.clear();
+    m_nextFolderNumber.clear();
+    m_preserved = Ptv::Core::UrlAliases();
+    for (const QString& name : preservedAliases) {
+        const QString aliasFolder = m_aliases.getAliasPath(name);
+        if (!aliasFolder.isEmpty())
+            m_preserved.setAlias(name, aliasFolder);
+    }
+    // Made once: each path's preserved folder is then found from the path's
+    // own folders, whatever the number of aliases.
+    m_preservedFolders.emplace(m_preserved);
     m_problems.clear();
     m_problemCauses.clear();
     m_problemSet.clear();
@@ -133,13 +139,13 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
 
     const QList<ExportEntry::SPtr> ordered = orderEntries(root);
     for (const ExportEntry::SPtr& entry : std::as_const(ordered)) {
-        if (entry != root && !isUnderPreservedAlias(entry->sourceFilePath(), preservedAliases)
+        if (entry != root && !isUnderPreservedAlias(entry->sourceFilePath())
             && sourceInside(entry->sourceFilePath()))
             return false;
         // Tiles are found by file name in one folder: a copy would lose the
         // variable of a folder name, and the copied package would name one
         // file where it named a set.
-        if (!isUnderPreservedAlias(entry->sourceFilePath(), preservedAliases)
+        if (!isUnderPreservedAlias(entry->sourceFilePath())
             && QFileInfo(entry->sourceFilePath()).path().contains(udimVariable)) {
             Ptv::Core::Log::error(exporterCategory,
                                   QStringLiteral("Cannot export %1: \"%2\" in a folder name is not supported")
@@ -155,7 +161,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
 
     ExportFolder target(folder);
     QString refusal;
-    if (!target.prepare(plannedFiles(ordered, root, preservedAliases, folder), &refusal)) {
+    if (!target.prepare(plannedFiles(ordered, root, folder), &refusal)) {
         Ptv::Core::Log::error(exporterCategory, refusal);
         // A prepare that could not take itself back leaves its journal (and
         // what it swapped out) to the next export, as a failure after it
@@ -169,13 +175,13 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     int copied = 0;
     bool rootCopied = false;
     for (const ExportEntry::SPtr& entry : std::as_const(ordered)) {
-        if (isUnderPreservedAlias(entry->sourceFilePath(), preservedAliases))
+        if (isUnderPreservedAlias(entry->sourceFilePath()))
             continue;
         setProgressMessage(QStringLiteral("Copy file '%1'").arg(entry->sourceFileName()));
         setProgressValue(copied);
         // A failed copy has logged its reason and noted the problem; the
         // export goes on.
-        copyEntry(*entry, preservedAliases, target);
+        copyEntry(*entry, target);
         ++copied;
         if (entry == root)
             rootCopied = true;
@@ -186,7 +192,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     if (!rootCopied) {
         setProgressMessage(QStringLiteral("Copy file '%1'").arg(root->sourceFileName()));
         setProgressValue(copied);
-        copyEntry(*root, preservedAliases, target);
+        copyEntry(*root, target);
     }
 
     m_collected.clear();
@@ -233,7 +239,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
 }
 
 QStringList PackageExportJob::plannedFiles(const QList<ExportEntry::SPtr>& ordered, const ExportEntry::SPtr& root,
-                                           const QStringList& preservedAliases, const QString& folder)
+                                           const QString& folder)
 {
     const QDir base(folder);
     QStringList files;
@@ -246,7 +252,7 @@ QStringList PackageExportJob::plannedFiles(const QList<ExportEntry::SPtr>& order
         }
     };
     for (const ExportEntry::SPtr& entry : ordered) {
-        if (entry != root && isUnderPreservedAlias(entry->sourceFilePath(), preservedAliases))
+        if (entry != root && isUnderPreservedAlias(entry->sourceFilePath()))
             continue;
         if (entry == root) {
             add(entry->destinationFilePath());
@@ -440,9 +446,19 @@ void PackageExportJob::assignOneDestination(ExportEntry* entry, const QString& t
         QString folderName = entry->sourceBaseName();
         folderName.replace(getPathVariableRegex(), QStringLiteral("[\\1]"));
         const QString target = QDir(targetFolder).absolutePath() + QLatin1Char('/');
-        candidate = target + folderName + QLatin1Char('/') + fileName;
-        for (int counter = 1; findDestinationClash(sourcePath, candidate); ++counter)
-            candidate = target + folderName + QLatin1Char('_') + QString::number(counter) + QLatin1Char('/') + fileName;
+        const auto numbered = [&](int number) {
+            return target + folderName + (number > 0 ? QLatin1Char('_') + QString::number(number) : QString())
+                + QLatin1Char('/') + fileName;
+        };
+        // Files of one name (and of one set of tiles) go into the folders
+        // numbered in turn: the search starts after the folder the last of
+        // them took.
+        const QString key = destinationFiles(sourcePath, numbered(0)).join(QLatin1Char('\n'));
+        int number = m_nextFolderNumber.value(key, 0);
+        candidate = numbered(number);
+        while (findDestinationClash(sourcePath, candidate))
+            candidate = numbered(++number);
+        m_nextFolderNumber.insert(key, number + 1);
     }
 
     entry->destination = candidate;
@@ -489,8 +505,7 @@ QStringList PackageExportJob::destinationFiles(const QString& source, const QStr
     return files;
 }
 
-bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& preservedAliases,
-                                 const ExportFolder& folder)
+bool PackageExportJob::copyEntry(const ExportEntry& entry, const ExportFolder& folder)
 {
     const QString sourcePath = entry.sourceFilePath();
     const QString destinationPath = entry.destinationFilePath();
@@ -529,7 +544,7 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
             if (!isFileReference(text))
                 continue;
             const QString path = ExportEntry::absoluteCleaned(text);
-            if (isUnderPreservedAlias(path, preservedAliases))
+            if (isUnderPreservedAlias(path))
                 continue;
             const ExportEntry::SPtr target = findEntry(path);
             if (!target || target->destination.isEmpty())
@@ -550,13 +565,7 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const QStringList& pr
                 dependency->filename.setValueNoHistory(Ptv::MVXData::Content::Dependency::selfFileName());
         }
 
-        Ptv::Core::UrlAliases preserved;
-        for (const QString& name : preservedAliases) {
-            const QString aliasFolder = m_aliases.getAliasPath(name);
-            if (!aliasFolder.isEmpty())
-                preserved.setAlias(name, aliasFolder);
-        }
-        const bool written = makeTargetFolder() && writePackage(*package, destinationPath, preserved, m_filePathMgr,
+        const bool written = makeTargetFolder() && writePackage(*package, destinationPath, m_preserved, m_filePathMgr,
                                                                    folder.journalOf(destinationPath));
         if (written)
             addWritten(destinationPath);
@@ -630,20 +639,13 @@ std::unique_ptr<Ptv::MVXData::Content::Package> PackageExportJob::takePackage(co
     return std::unique_ptr<Ptv::MVXData::Content::Package>(readPackage(path));
 }
 
-bool PackageExportJob::isUnderPreservedAlias(const QString& path, const QStringList& preservedAliases) const
+bool PackageExportJob::isUnderPreservedAlias(const QString& path) const
 {
-    if (preservedAliases.isEmpty())
+    if (m_preserved.isEmpty())
         return false;
-    const QString absolute = ExportEntry::absoluteCleaned(path);
-    for (const QString& name : preservedAliases) {
-        const QString folder = m_aliases.getAliasPath(name);
-        if (folder.isEmpty())
-            continue;
-        const QString absoluteFolder = QDir::cleanPath(QDir(folder).absolutePath());
-        if (absolute == absoluteFolder || absolute.startsWith(absoluteFolder + QLatin1Char('/')))
-            return true;
-    }
-    return false;
+    QString name;
+    QString folder;
+    return m_preservedFolders->find(ExportEntry::absoluteCleaned(path), name, folder);
 }
 
 void PackageExportJob::addWritten(const QString& file)

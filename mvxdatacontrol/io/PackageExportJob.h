@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -124,11 +125,11 @@ private:
     static bool isInResourcesFolder(const ExportEntry& entry);
     bool findDestinationClash(const QString& source, const QString& candidate);
     QStringList destinationFiles(const QString& source, const QString& destination);
-    bool copyEntry(const ExportEntry& entry, const QStringList& preservedAliases, const ExportFolder& folder);
+    bool copyEntry(const ExportEntry& entry, const ExportFolder& folder);
     /// The files the copy of each entry creates, relative to the export
     /// folder.
     QStringList plannedFiles(const QList<ExportEntry::SPtr>& ordered, const ExportEntry::SPtr& root,
-                             const QStringList& preservedAliases, const QString& folder);
+                             const QString& folder);
     /// Reads the package from its file; a failure is logged with the
     /// reader's report.
     Ptv::MVXData::Content::Package* readPackage(const QString& path) const;
@@ -137,7 +138,9 @@ private:
     static bool isFileReference(const QString& value);
     /// The package read while collecting, handed over once; else read again.
     std::unique_ptr<Ptv::MVXData::Content::Package> takePackage(const QString& path);
-    bool isUnderPreservedAlias(const QString& path, const QStringList& preservedAliases) const;
+    /// Whether the path lies in (or is) the folder of a preserved alias of
+    /// this export.
+    bool isUnderPreservedAlias(const QString& path) const;
     void addProblem(const QString& text, const QString& cause = QString());
     void addWritten(const QString& file);
     /// Drops the entries of the last export and the links between them.
@@ -165,6 +168,13 @@ private:
     QHash<QString, QString> m_fileKeys;
     QHash<QString, QString> m_takenFiles;
     QSet<QString> m_takenFolders;
+    // The next numbered folder to try for a clashing file, by the files the
+    // first of its folders would hold: every numbered folder before it was
+    // taken, and taken names stay taken.
+    QHash<QString, int> m_nextFolderNumber;
+    // The preserved aliases of this export and their folders.
+    Ptv::Core::UrlAliases m_preserved;
+    std::optional<Ptv::Core::UrlAliases::Folders> m_preservedFolders;
     QStringList m_problems;
     QSet<QString> m_problemSet;
     QHash<QString, QString> m_problemCauses;

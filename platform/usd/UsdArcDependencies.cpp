@@ -1285,10 +1285,25 @@ std::vector<LayerMapping> UsdArcDependencies::mappingsAt(const SdfLayer* layer, 
             found.push_back(LayerMapping{holding->sourceRoot, holding->targetRoot});
         }
     };
-    // The path and its ancestors, up to the pseudo-root.
-    for (SdfPath at = path; !at.IsEmpty(); at = at.GetParentPath()) {
-        if (const auto filed = bySource.find(at); filed != bySource.end())
+    // The path and its ancestors filed, the nearest first, found without a
+    // step per level of a deep path: the last source not after a path is
+    // the path, an ancestor of it, or a descendant of their common prefix
+    // (a path's descendants follow it), whose filed ancestors are the ones
+    // left to find.
+    for (SdfPath at = path; !at.IsEmpty();) {
+        auto filed = bySource.upper_bound(at);
+        if (filed == bySource.begin())
+            break;
+        --filed;
+        if (at.HasPrefix(filed->first)) {
             add(filed->second);
+            at = filed->first.GetParentPath();
+            continue;
+        }
+        SdfPath common = at.GetCommonPrefix(filed->first);
+        if (common == at)
+            break;
+        at = std::move(common);
     }
     if (below) {
         for (auto filed = bySource.upper_bound(path); filed != bySource.end() && filed->first.HasPrefix(path); ++filed)

@@ -745,6 +745,79 @@ TEST_F(ExportCommand, ClashingTiledTexturesMoveIntoAFolderOfTheirOwn)
     EXPECT_TRUE(filepaths.contains("dependencies/wood_$(udim).png"));
 }
 
+// Files of one name take the numbered folders in turn, each set of tiles
+// by the tiles it holds: a set whose tiles are free in a folder another set
+// took goes there, and the references name each copy.
+TEST_F(ExportCommand, FilesOfOneNameTakeTheNumberedFoldersInTurn)
+{
+    const QList<QPair<QString, QStringList>> sources{
+        {"a/wood.png", {}},          {"b/wood.png", {}},          {"c/wood.png", {}},
+        {"d/wood.png", {}},          {"e/t_$(udim).png", {"1001", "1002"}},
+        {"f/t_$(udim).png", {"1001"}}, {"g/t_$(udim).png", {"1002"}}, {"h/t_$(udim).png", {"1001", "1002"}},
+        {"i/wood.jpg", {}},          {"j/wood.jpg", {}},          {"k/t_$(udim).png", {"1001"}},
+    };
+    QList<Resource> resources;
+    for (const auto& [source, tiles] : sources) {
+        resources.append({QStringLiteral("r%1").arg(resources.size()), path("same/" + source), ""});
+        for (const QString& tile : tiles.isEmpty() ? QStringList{QString()} : tiles) {
+            const QString file = tiles.isEmpty() ? source : QString(source).replace("$(udim)", tile);
+            write("same/" + file, file);
+        }
+    }
+    write("same/in/top.mvx", packageXml("top", {}, resources));
+
+    const ProgramRun result = run({"export", "same/in/top.mvx", "--output-path", "same/out"});
+    ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+    const QString exported = path("same/out/top");
+    EXPECT_EQ(values(readText(exported + "/top.mvx"), "filepath"),
+              QStringList({"dependencies/wood.png", "dependencies/wood/wood.png", "dependencies/wood_1/wood.png",
+                           "dependencies/wood_2/wood.png", "dependencies/t_$(udim).png",
+                           "dependencies/t_[udim]/t_$(udim).png", "dependencies/t_[udim]/t_$(udim).png",
+                           "dependencies/t_[udim]_1/t_$(udim).png", "dependencies/wood.jpg",
+                           "dependencies/wood/wood.jpg", "dependencies/t_[udim]_2/t_$(udim).png"}));
+    EXPECT_EQ(TestSupport::readFile(exported + "/dependencies/wood_2/wood.png"), "d/wood.png");
+    EXPECT_EQ(TestSupport::readFile(exported + "/dependencies/t_[udim]/t_1002.png"), "g/t_1002.png");
+    EXPECT_EQ(TestSupport::readFile(exported + "/dependencies/t_[udim]_1/t_1001.png"), "h/t_1001.png");
+    EXPECT_EQ(TestSupport::readFile(exported + "/dependencies/t_[udim]_2/t_1001.png"), "k/t_1001.png");
+}
+
+// Each preserved alias keeps what lies in its own folder, among many and
+// whatever their order: a folder whose name only begins with an alias's
+// folder is no part of it.
+TEST_F(ExportCommand, EachPreservedAliasKeepsItsOwnFolder)
+{
+    QStringList aliases;
+    QList<Resource> resources;
+    for (const QString name : {"lib", "lib2", "lib3"}) {
+        write("kept/" + name + "/image.png", name);
+        aliases << "--alias" << name + "://" + path("kept/" + name);
+        // One named through its alias, the others by their paths.
+        resources.append({name, name == "lib2" ? name + "://image.png" : path("kept/" + name + "/image.png"), ""});
+    }
+    write("kept/in/top.mvx", packageXml("top", {}, resources));
+
+    struct Case
+    {
+        QStringList preserved;
+        QStringList filepaths;
+    };
+    const QList<Case> cases{
+        // A preserved file still holds the name it would be copied to.
+        {{"lib3", "lib"}, {"lib://image.png", "dependencies/image/image.png", "lib3://image.png"}},
+        {{"lib2"}, {"dependencies/image.png", "lib2://image.png", "dependencies/image_1/image.png"}},
+        {{"lib3", "lib2", "lib"}, {"lib://image.png", "lib2://image.png", "lib3://image.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preserved.join(", ").toStdString());
+        QStringList arguments = QStringList{"export", "kept/in/top.mvx", "--output-path", "kept/out"} + aliases;
+        for (const QString& name : c.preserved)
+            arguments << "--preserve-alias" << name;
+        const ProgramRun result = run(arguments);
+        ASSERT_EQ(result.exitCode, 0) << ::testing::PrintToString(result);
+        EXPECT_EQ(values(readText(path("kept/out/top/top.mvx")), "filepath"), c.filepaths);
+    }
+}
+
 // The names the export hands out under dependencies/ are files and folders
 // alike: a file whose plain name is that of a folder the export makes for
 // another file of a taken name (or the other way round, nested, tiled)

@@ -359,6 +359,46 @@ TEST(UsdArcDependenciesTest, ManyEditsInRandomOrderComposeAsAFreshStage)
     }
 }
 
+TEST(UsdArcDependenciesTest, RecordsEditedAboveBesideAndBelowArcsLandingAtManyDepthsComposeAsAFreshStage)
+{
+    // References land from prims of one library at several depths and in
+    // sibling branches, some whose names begin alike; records are made and
+    // given values at the sources, above, below and beside them, deep down
+    // and between them, each reaching just the references landing from it
+    // or from above it.
+    UsdStageRefPtr library = UsdStage::CreateInMemory("deep-library");
+    for (const char* path : {"/Lib/X/Y", "/Lib/X/Z", "/Lib/X/Yb", "/Lib/W/V", "/Lib2"})
+        library->DefinePrim(SdfPath(path));
+    UsdStageRefPtr stage = UsdStage::CreateInMemory("deep-stage");
+    const std::vector<std::pair<const char*, const char*>> arcs{
+        {"/A", "/Lib"},         {"/P", "/Lib/X/Y"}, {"/Q", "/Lib/X/Z"}, {"/R", "/Lib/W/V"},
+        {"/S/T/U", "/Lib/X/Y"}, {"/L2", "/Lib2"},   {"/Yb", "/Lib/X/Yb"},
+    };
+    for (const auto& [at, target] : arcs)
+        stage->DefinePrim(SdfPath(at)).GetReferences().AddReference(identifier(library), SdfPath(target));
+
+    static const TfToken v("v");
+    const std::vector<std::string> edited{
+        "/Lib/X/Y/a/b/c/d/e",  "/Lib/X/Z/a/b/c",  "/Lib/X/Y",          "/Lib/X/Ya/q",   "/Lib/X/Yb/q/r",
+        "/Lib/X/m/n/o",        "/Lib/W/V/s/t",    "/Lib/W/U/s",        "/Lib/X",        "/Lib",
+        "/Lib2/x/y/z",         "/Lib3/x",         "/Lib/X/Y/a/b/c/d/f", "/Lib/W/V",     "/Lib/X/Z/a",
+    };
+    int value = 0;
+    for (const std::string& path : edited) {
+        SCOPED_TRACE(path);
+        library->DefinePrim(SdfPath(path)).CreateAttribute(v, SdfValueTypeNames->Float).Set(float(++value));
+        const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+        ASSERT_EQ(describe(stage), describe(fresh));
+    }
+    // Taken out again from the deepest up.
+    for (auto path = edited.rbegin(); path != edited.rend(); ++path) {
+        SCOPED_TRACE("removed " + *path);
+        library->RemovePrim(SdfPath(*path));
+        const UsdStageRefPtr fresh = UsdStage::Open(stage->GetRootLayer());
+        ASSERT_EQ(describe(stage), describe(fresh));
+    }
+}
+
 TEST(UsdArcDependenciesTest, LoadingBelowAnUnloadedPrimLoadsItsPayloads)
 {
     UsdStageRefPtr asset = UsdStage::CreateInMemory("asset");
