@@ -100,12 +100,13 @@ TEST_P(StandInWorkerWaitTest, AWaitForATaskThatWaitsForTheWaiterIsRefused)
     auto waiterReturned = std::make_shared<std::promise<bool>>();
     std::future<bool> waiterDone = waiterReturned->get_future();
     std::atomic<bool> callMarked{false};
+    std::atomic<bool> posted{false};
     // The waiting thread: marks its call, lets the task wait for it, then
-    // drains or destroys the worker.
+    // drains or destroys the worker (once the post has returned).
     std::thread waiter([&, waiterReturned] {
         const Ptv::Core::CallsUnderWay::Running running(&subject);
         callMarked = true;
-        while (!taskWaiting)
+        while (!taskWaiting || !posted)
             std::this_thread::yield();
         if (way == "drain") {
             waiterReturned->set_value(worker->drain());
@@ -120,6 +121,7 @@ TEST_P(StandInWorkerWaitTest, AWaitForATaskThatWaitsForTheWaiterIsRefused)
         taskWaiting = true;
         taskReturned->set_value(Ptv::Core::CallsUnderWay::waitForOthers(&subject));
     });
+    posted = true;
     // A wait that closes the cycle unseen never returns: the bound only
     // turns that into a failure instead of a hang.
     const bool returned = waiterDone.wait_for(std::chrono::seconds(30)) == std::future_status::ready &&
