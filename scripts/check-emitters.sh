@@ -2,7 +2,8 @@
 # Every emitter of the product, in every layer (a class that declares Qt
 # signals - a Q_SIGNALS part or a one-line Q_SIGNAL -, holds a signal
 # member - Signal, LazySignal, a plain boost::signals2::signal or an alias
-# of one, its name on the same line or the next -, or keeps a list of
+# of one, its name on the same line or the next, also one held by a
+# pointer to an alias of a library signal type -, or keeps a list of
 # listeners, sinks, observers, delegates, watches, watchers, handlers or
 # subscribers that it calls, filled by add/set/register/install/push,
 # subscribe or a setOn... setter, or a callback kept by a setter - set...,
@@ -61,13 +62,28 @@ found="$(find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xar
   }
   my $alias = join "|", sort keys %aliases;
   $alias = "(?!)" if $alias eq "";
+  # The aliases of a library signal type (boost::signals2::signal) or of a
+  # signal type of ours: a member of one, or held by a pointer, is a signal
+  # member (a signal type built on a library signal, as LazySignal is).
+  my %signalAliases;
+  for my $file (@ARGV) {
+    open my $fh, "<", $file or next;
+    local $/;
+    my $text = <$fh>;
+    $signalAliases{$1} = 1
+      while $text =~ /\busing\s+(\w+)\s*=\s*(?:typename\s+)?(?:[\w:]*::)?(?:signals2::signal|\w*Signal)\s*</g;
+    $signalAliases{$1} = 1
+      while $text =~ /\btypedef\s+(?:typename\s+)?(?:[\w:]*::)?(?:signals2::signal|\w*Signal)\s*<[^;]*>\s*(\w+)\s*;/g;
+  }
+  my $signalAlias = join "|", sort keys %signalAliases;
+  $signalAlias = "(?!)" if $signalAlias eq "";
   for my $file (@ARGV) {
     open my $fh, "<", $file or next;
     my (@stack, %seen, $pending);
     my $depth = 0;
     while (my $line = <$fh>) {
       $line =~ s{//.*}{};
-      if ($line =~ /^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(?:[A-Z][A-Z0-9_]*\s+)?(\w+(?:::\w+)*)(?:\s+final)?\s*(?::[^;{]*)?(?:\{.*)?$/
+      if ($line =~ /^\s*(?:template\s*<[^>]*>\s*)?(?:class|struct)\s+(?:\[\[[^\]]*\]\]\s*)?(?:[A-Z][A-Z0-9_]*\s+)?(\w+(?:::\w+)*)(?:<[^;{]*>)?(?:\s+final)?\s*(?::[^;{]*)?(?:\{.*)?$/
           && $line !~ /;\s*$/) {
         $pending = $1;
       }
@@ -81,7 +97,9 @@ found="$(find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xar
                && $line !~ /^\s*(?:using|typedef|return)\b/) { $kind = "signal"; }
         elsif ($line =~ /^\s*(?:(?:mutable|static|inline|const)\s+)*(?:std::(?:unique|shared)_ptr<\s*)?(?:[\w:]+::)?\w*Signal</i
                && $line !~ /;/ && ($line =~ tr/<//) > ($line =~ tr/>//)) { $kind = "signal"; }
-        elsif ($line =~ /\b(?:add|push|set|register|install)\w*(?:Listener|Sink|Observer|Delegate|Watcher|Watch|Handler|Callback|Subscriber)s?\s*\(/i
+        elsif ($line =~ /^\s*(?:(?:mutable|static|inline|const)\s+)*(?:std::(?:unique|shared)_ptr<\s*)?(?:const\s+)?(?:typename\s+)?(?:[\w:]+::)?(?:$signalAlias)\s*>?\s*[&*]*\s*(?!operator\b)\w+\s*(?:[;={]|$)/
+               && $line !~ /^\s*(?:using|typedef|return)\b/) { $kind = "signal"; }
+        elsif ($line =~ /\b(?:add|push|set|register|install)\w*(?:Listener|Sink|Observer|Delegate|Watcher|Watch|Handler|Callback|Subscriber|Provider)s?\s*\(/i
                || $line =~ /\b(?:subscribe\w*|setOn[A-Z]\w*)\s*\(/
                || $line =~ /\b(?:on|set|add|push|register|install)[A-Z]\w*\s*\(\s*(?:const\s+)?std::function\b/
                || $line =~ /\b(?:(?:set|add|push|register|install|subscribe)[A-Z]\w*|connect)\s*\((?:[^;{()]*,)?\s*(?:const\s+)?(?:std::function\b|(?:\w+::)*(?:$alias)\b\s*[&*]?\s*\w*\s*[,)=])/
@@ -89,7 +107,7 @@ found="$(find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xar
                    && $1 eq ($stack[-1][0] =~ s/.*:://r)
                    && "$2 $line" =~ /^(?:on[A-Z]\w*|\w*(?:[Cc]hanged|[Cc]allback|[Ll]istener|[Ss]ink|[Hh]andler|[Oo]bserver|[Nn]otif\w*)) |\b(?:Callback|Sink|Listener|Handler|Observer)\s+\w+\s*[,)=]/)
                || $line =~ /\b(?:set|add|push|register|install|subscribe)[A-Z]\w*\s*\(\s*[\w:<>\s]+\(\s*\*\s*\w*\s*\)\s*\(/
-               || $line =~ /\b(?:add|push|set|register|install|insert)\w*\s*\([^)]*\b\w*(?:Listener|Sink|Observer|Delegate|Handler)\b/
+               || $line =~ /\b(?:add|push|set|register|install|insert)\w*\s*\([^)]*\b\w*(?:Listener|Sink|Observer|Delegate|Handler|Provider)\b/
                || $line =~ /\bstatic\s+\w+\s+Register\s*\(/) { $kind = "listeners"; }
       }
       # A source file calls the setters of others (`source->addListener(this)`):
@@ -219,4 +237,80 @@ while read -r file class rest; do
     fi
   done
 done < "$list"
+
+# Each delivery point of a met emitter (scripts/emitter-delivery-points.pl:
+# each function through which it calls its listeners; a record Foo::Data
+# or FooData counts for Foo) is met by a row of a table of listener
+# actions - a line of scripts/delivery-points.txt names the point, the test
+# and the row ("Class::function test row name"), the test's code holds the
+# row's name as a string, names the class and runs a full table - or is
+# listed unmet with why ("Class::function unmet: why"). An emitter listed
+# unmet, keeping none or owner-only has no points to meet; a listed point
+# that is no point any more fails.
+pointsList="$root/scripts/delivery-points.txt"
+declare -A metEmitter pointListed
+while read -r file class rest; do
+  case "$file" in ''|'#'*) continue ;; esac
+  case "$rest" in ''|unmet|unmet:*|keeps-none:*|owner-only:*) continue ;; esac
+  metEmitter["$class"]="$rest"
+done < "$list"
+points="$(find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xargs perl "$root/scripts/emitter-delivery-points.pl")"
+declare -A foundPoint
+while IFS=$'\t' read -r file line class function how; do
+  [ -n "$file" ] || continue
+  foundPoint["$class::$function"]=1
+done <<< "$points"
+if [ -f "$pointsList" ]; then
+  while read -r point rest; do
+    case "$point" in ''|'#'*) continue ;; esac
+    pointListed["$point"]=1
+    if [ -z "${foundPoint["$point"]+found}" ]; then
+      echo "scripts/delivery-points.txt: $point is no delivery point any more"
+      status=1
+    fi
+    case "$rest" in
+      unmet:*)
+        why="${rest#unmet:}"
+        [ -n "${why// /}" ] || { echo "scripts/delivery-points.txt: $point: unmet says no why"; status=1; }
+        continue ;;
+    esac
+    test="${rest%% *}"
+    row="${rest#* }"
+    if [ -z "$rest" ] || [ "$test" = "$rest" ]; then
+      echo "scripts/delivery-points.txt: $point names no test and row, and is not marked unmet with why"
+      status=1
+      continue
+    fi
+    if [ ! -f "$test" ]; then
+      echo "scripts/delivery-points.txt: $point: no test file $test"
+      status=1
+      continue
+    fi
+    codeOf "$test"
+    class="${point%::*}"
+    if ! grep -qF -- "\"$row\"" <<< "$code"; then
+      echo "scripts/delivery-points.txt: $point: $test has no row \"$row\""
+      status=1
+    elif ! grep -qwE "$class|${class%Data}|${class%%::*}" <<< "$code" || ! grep -qE "$fullTables" <<< "$code"; then
+      echo "scripts/delivery-points.txt: $point: $test does not run it against every listener action"
+      status=1
+    fi
+  done < "$pointsList"
+fi
+while IFS=$'\t' read -r file line class function how; do
+  [ -n "$file" ] || continue
+  outer="${class%%::*}"
+  emitter=""
+  for candidate in "$class" "$outer" "${outer%Data}"; do
+    if [ -n "${metEmitter["$candidate"]+met}" ]; then
+      emitter="$candidate"
+      break
+    fi
+  done
+  [ -n "$emitter" ] || continue
+  if [ -z "${pointListed["$class::$function"]+listed}" ]; then
+    echo "$file:$line: delivery point '$class::$function' ($how) of the met emitter '$emitter' is in no line of scripts/delivery-points.txt"
+    status=1
+  fi
+done <<< "$points"
 exit $status

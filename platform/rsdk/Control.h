@@ -79,7 +79,10 @@ public:
     /// cluster reserved, 8 cluster ready with the flag.
     virtual bool send_cluster_notification(std::int32_t slot, bool flag) = 0;
     /// Waits until the stand-in's threads have run everything queued
-    /// (notifications, session callbacks, asynchronous renders).
+    /// (notifications, session callbacks, asynchronous renders). False when
+    /// there is no instance, or when a wait would have been for a task that
+    /// waits for the calling thread (`Ptv::Core::CallsUnderWay`): that task
+    /// then runs on after the caller's own call returns.
     virtual bool wait_for_threads() = 0;
 
     /// While held, an asynchronous render that the render thread takes up

@@ -379,17 +379,17 @@ std::shared_ptr<SceneHandler> SceneMgr::getSceneHandler(const SceneId& sceneId)
     return m_handlers.value(sceneId);
 }
 
+// The handler is asked with the registry free: it may wait for a thread
+// that uses the registry.
 std::uint64_t SceneMgr::getSceneContentHash(const SceneId& sceneId)
 {
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
+    const std::shared_ptr<SceneHandler> handler = getSceneHandler(sceneId);
     return handler ? handler->computeContentHash() : 0;
 }
 
 bool SceneMgr::isSceneHandlerValid(const SceneId& sceneId)
 {
-    const std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    const std::shared_ptr<SceneHandler> handler = m_handlers.value(sceneId);
+    const std::shared_ptr<SceneHandler> handler = getSceneHandler(sceneId);
     return handler && handler->isValid();
 }
 
@@ -403,9 +403,9 @@ void SceneMgr::addSceneHandlerProvider(std::shared_ptr<SceneHandlerProvider> pro
     m_providerMgr->addProvider(std::move(provider));
 }
 
-void SceneMgr::removeSceneHandlerProvider(const std::shared_ptr<SceneHandlerProvider>& provider)
+bool SceneMgr::removeSceneHandlerProvider(const std::shared_ptr<SceneHandlerProvider>& provider)
 {
-    m_providerMgr->removeProvider(provider);
+    return m_providerMgr->removeProvider(provider);
 }
 
 void SceneMgr::forEachSceneHandlerProvider(

@@ -143,7 +143,9 @@ public:
     /// The first handler a provider makes for the URL, or null.
     std::shared_ptr<SceneHandler> createSceneHandler(const std::string& url);
     void addSceneHandlerProvider(std::shared_ptr<SceneHandlerProvider> provider);
-    void removeSceneHandlerProvider(const std::shared_ptr<SceneHandlerProvider>& provider);
+    /// As `SceneHandlerProviderMgr::removeProvider`: false when a call of
+    /// the provider on a thread waiting for this one may still run.
+    bool removeSceneHandlerProvider(const std::shared_ptr<SceneHandlerProvider>& provider);
     void forEachSceneHandlerProvider(const std::function<bool(const std::shared_ptr<SceneHandlerProvider>&)>& fn);
 
     Ptv::SceneGraph::Options getOptions();

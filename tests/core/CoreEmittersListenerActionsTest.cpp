@@ -22,6 +22,7 @@
 #include "core/FileStatusWatcher.h"
 #include "core/FileSystemWatcher.h"
 #include "core/FileSystemWatcherMgr.h"
+#include "core/LazySignal.h"
 #include "core/Log.h"
 #include "core/Logger.h"
 #include "core/MetadataDict.h"
@@ -470,6 +471,22 @@ std::unique_ptr<Emitter> fresh()
     return std::make_unique<Emitter>();
 }
 
+/// A lazy signal stands on its own: its world is empty.
+struct NoWorld
+{
+};
+using IntLazySignal = Ptv::Core::LazySignal<void(int)>;
+
+TestSupport::EmitterRow lazySignalRow()
+{
+    return TestSupport::ownedSignalRow<NoWorld, IntLazySignal>(
+        "LazySignal emission", fresh<NoWorld>, [](NoWorld&) { return std::make_unique<IntLazySignal>(); },
+        [](IntLazySignal& signal, std::function<void()> heard) {
+            return signal.connect([heard](int) { heard(); });
+        },
+        [](NoWorld&, IntLazySignal& signal, int n) { signal(n); });
+}
+
 const std::vector<TestSupport::EmitterRow>& coreEmitterRows()
 {
     using TestSupport::qtSignalRow;
@@ -550,6 +567,7 @@ const std::vector<TestSupport::EmitterRow>& coreEmitterRows()
                 display.manager->endStep();
             },
             progressOnOtherThread),
+        lazySignalRow(),
         {"Logger stream", [] { return std::make_unique<LoggerPoint>(); }},
         {"Qt message handler", [] { return std::make_unique<QtMessagePoint>(); }},
         {"FileSystemWatcherMgr file", [] { return std::make_unique<WatcherPoint>(false, false); }},

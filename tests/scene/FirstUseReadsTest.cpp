@@ -11,10 +11,12 @@
 #include "scene/SceneGraph/VertexColorMaterialDefinition.h"
 #include "scene/SceneGraph/WireframeMaterialDefinition.h"
 #include "scene/SceneLoad/SceneLoader.h"
+#include "scene/SceneLoad/SceneHandlerProviderMgr.h"
 #include "scene/SceneLoad/SceneLoaderMgr.h"
 #include "scene/SceneLoad/SceneMgr.h"
 #include "scene/SceneLoad/SceneReader.h"
 #include "scene/SceneLoad/UrlSceneHandler.h"
+#include "scene/SceneLoad/UrlSceneHandlerProvider.h"
 #include "scene/entities/CameraComponent.h"
 #include "scene/entities/EnvironmentDisplayComponent.h"
 #include "scene/entities/LightingComponent.h"
@@ -158,6 +160,13 @@ struct Registry
     }
     QSharedPointer<SceneLoad::SceneMgr> registry;
     std::shared_ptr<SceneLoad::SceneRegistrationToken> token;
+};
+
+/// A list of providers holding the URL provider.
+struct Providers
+{
+    Providers() { list->addProvider(std::make_shared<SceneLoad::UrlSceneHandlerProvider>()); }
+    std::shared_ptr<SceneLoad::SceneHandlerProviderMgr> list = std::make_shared<SceneLoad::SceneHandlerProviderMgr>(nullptr);
 };
 
 /// A file of a few bytes, and a handler of it.
@@ -441,6 +450,16 @@ std::vector<TestSupport::FirstUseRead> moreRows()
         onFresh("SceneMgr::createSceneHandler", std::make_shared<Registry>,
                 [](const Registry& registry) {
                     return flag(registry.registry->createSceneHandler("file:///no/such/scene.usda") != nullptr);
+                }),
+        onFresh("SceneHandlerProviderMgr::createSceneHandler", std::make_shared<Providers>,
+                [](const Providers& providers) {
+                    return flag(providers.list->createSceneHandler("file:///no/such/scene.usda") != nullptr);
+                }),
+        onFresh("SceneHandlerProviderMgr::forEachProvider", std::make_shared<Providers>,
+                [](const Providers& providers) {
+                    int count = 0;
+                    providers.list->forEachProvider([&count](const auto&) { return ++count > 0; });
+                    return std::to_string(count);
                 }),
         onFresh("SceneMgr::forEachSceneHandlerProvider", std::make_shared<Registry>,
                 [](const Registry& registry) {

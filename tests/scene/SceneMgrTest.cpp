@@ -12,6 +12,7 @@
 #include "scene/SceneLoad/UrlSceneHandler.h"
 #include "scene/UsdFixtureBuilder.h"
 #include "scene/sync/USDStageSettings.h"
+#include "support/AnnouncementSlotEdits.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,43 @@ protected:
 };
 
 } // namespace
+
+/// A handler whose questions run `duringQuestion`.
+class AskedSceneHandler : public CountingSceneHandler
+{
+public:
+    std::uint64_t computeContentHash() const override
+    {
+        duringQuestion();
+        return 7;
+    }
+    bool isValid() override
+    {
+        duringQuestion();
+        return true;
+    }
+
+    std::function<void()> duringQuestion;
+};
+
+// A handler asked for its hash or its validity may wait for another thread
+// that uses the registry: the registry's lock is not held across the
+// question (a lock held fails the wait after a while instead of hanging).
+TEST_F(SceneMgrTest, AHandlerAskedMayWaitForAnotherThreadThatUsesTheRegistry)
+{
+    auto handler = std::make_shared<AskedSceneHandler>();
+    auto token = registry.registerScene("a", handler);
+    int otherFound = 0;
+    auto wait = std::make_shared<TestSupport::OtherThreadWait>();
+    handler->duringQuestion = [&] {
+        TestSupport::waitForOtherThread(wait, [&] { otherFound += registry.getSceneHandler("a") == handler; })();
+    };
+    EXPECT_EQ(registry.getSceneContentHash("a"), 7u);
+    wait->join();
+    EXPECT_TRUE(registry.isSceneHandlerValid("a"));
+    wait->join();
+    EXPECT_EQ(otherFound, 2) << "the other thread found the handler while the question waited for it";
+}
 
 TEST_F(SceneMgrTest, RegistrationLastsAsLongAsItsToken)
 {

@@ -15,7 +15,11 @@
 # so does a shared table of listener actions that lacks throwing,
 # announcing again or waiting for another thread; a listener's own
 # declarations outside a class body, a forward declaration, a class keeping
-# none with its why and a test running the full table pass.
+# none with its why and a test running the full table pass. A signal type
+# held by a pointer to an alias of a library signal is an emitter; each
+# delivery point of a met emitter (a new function reaching the listeners,
+# which the check of classes let pass) must be named by a row or listed
+# unmet with why, and a listed point that went fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="$(mktemp -d)"
@@ -250,6 +254,47 @@ fresh ownerwhy
 printf 'struct Job\n{\n    void setAsked(std::function<bool()> asked);\n};\n' > "$work/ownerwhy/core/Job.h"
 printf 'core/Job.h Job owner-only:\n' >> "$work/ownerwhy/scripts/emitters.txt"
 expect ownerwhy 1 "scripts/emitters.txt: core/Job.h Job: owner-only says no why"
+
+# A signal type built on a library signal, held by a pointer to an alias
+# of it (as LazySignal holds its boost signal), is an emitter.
+fresh libraryAlias
+printf 'template <typename Signature>\nclass Lazy;\ntemplate <typename R>\nclass Lazy<R()>\n{\n    using signal_type = boost::signals2::signal<R()>;\n    std::shared_ptr<signal_type> m_signal;\n};\n' \
+  > "$work/libraryAlias/core/Lazy.h"
+expect libraryAlias 1 "core/Lazy.h:7: emitter 'Lazy' (signal)"
+
+# Each delivery point of a met emitter is met, not only the class: a new
+# function of the log manager that reaches its sinks (which the check of
+# classes alone let pass, the class being met) fails until a row names it.
+fresh newPoint
+printf '\nnamespace Ptv::IRay {\nvoid LogMgr::logTwice(const char* text)\n{\n    log(text, nullptr, 0);\n    log(text, nullptr, 0);\n}\n}\n' \
+  >> "$work/newPoint/iray/runtime/LogMgr.cpp"
+expect newPoint 1 "delivery point 'LogMgr::logTwice' (through log) of the met emitter 'LogMgr' is in no line of scripts/delivery-points.txt"
+cp -a "$work/newPoint" "$work/newPointMet"
+printf 'LogMgr::logTwice tests/iray/runtime/LogMgrTest.cpp program log\n' >> "$work/newPointMet/scripts/delivery-points.txt"
+expect newPointMet 0
+cp -a "$work/newPoint" "$work/newPointNoRow"
+printf 'LogMgr::logTwice tests/iray/runtime/LogMgrTest.cpp logs twice\n' >> "$work/newPointNoRow/scripts/delivery-points.txt"
+expect newPointNoRow 1 'scripts/delivery-points.txt: LogMgr::logTwice: tests/iray/runtime/LogMgrTest.cpp has no row "logs twice"'
+cp -a "$work/newPoint" "$work/newPointNoWhy"
+printf 'LogMgr::logTwice unmet:\n' >> "$work/newPointNoWhy/scripts/delivery-points.txt"
+expect newPointNoWhy 1 "scripts/delivery-points.txt: LogMgr::logTwice: unmet says no why"
+cp -a "$work/newPoint" "$work/newPointUnmet"
+printf 'LogMgr::logTwice unmet: no row logs twice yet\n' >> "$work/newPointUnmet/scripts/delivery-points.txt"
+expect newPointUnmet 0
+
+# A point of a Qt emitter (a function emitting its signal), and a walk of a
+# list of listeners in a record of a met class, are points too; a listed
+# point that went fails.
+fresh qtPoint
+printf '\nvoid ProgressTask::announceTwice()\n{\n    Q_EMIT messageChanged(QString());\n}\n' >> "$work/qtPoint/core/ProgressTask.cpp"
+expect qtPoint 1 "delivery point 'ProgressTask::announceTwice' (emits messageChanged) of the met emitter 'ProgressTask'"
+fresh walkPoint
+printf '\nvoid SceneHandlerProviderMgr::askAll()\n{\n    for (const auto& each : m_listeners)\n        each->ask();\n}\n' \
+  >> "$work/walkPoint/scene/SceneLoad/SceneHandlerProviderMgr.cpp"
+expect walkPoint 1 "delivery point 'SceneHandlerProviderMgr::askAll' (walks m_listeners)"
+fresh gonePoint
+printf 'LogMgr::logNowhere unmet: a point that went\n' >> "$work/gonePoint/scripts/delivery-points.txt"
+expect gonePoint 1 "scripts/delivery-points.txt: LogMgr::logNowhere is no delivery point any more"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"

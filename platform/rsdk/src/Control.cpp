@@ -102,11 +102,13 @@ public:
     }
     bool wait_for_threads() override
     {
-        return withScene([](SceneState& scene) {
-            scene.notifications.drain();
-            scene.sessions.drain();
-            scene.renders.drain();
+        bool waited = true;
+        const bool live = withScene([&waited](SceneState& scene) {
+            waited = scene.notifications.drain() && waited;
+            waited = scene.sessions.drain() && waited;
+            waited = scene.renders.drain() && waited;
         });
+        return live && waited;
     }
 
     bool hold_renders(bool hold, bool cancelEnds) override

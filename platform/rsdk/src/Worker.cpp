@@ -60,8 +60,11 @@ Worker::~Worker()
     dropped.clear();
     if (!m_thread.joinable())
         return;
-    if (onWorkerThread())
-        leftThreads().leave(std::move(m_thread)); // the last holder let go from a task: the thread ends once it returns
+    // The running task ends before the join, but for one of this thread's
+    // own (the last holder let go from a task) or one that waits for a call
+    // under way here: the thread then ends by itself once it returns.
+    if (onWorkerThread() || !Ptv::Core::CallsUnderWay::waitForOthers(m_state.get()))
+        leftThreads().leave(std::move(m_thread));
     else
         m_thread.join();
 }
@@ -107,12 +110,25 @@ bool Worker::cancel(const void* owner)
     return waited;
 }
 
-void Worker::drain()
+bool Worker::drain()
 {
-    std::unique_lock lock(m_state->mutex);
     if (onWorkerThread())
-        return;
-    m_state->changed.wait(lock, [&] { return m_state->tasks.empty() && !m_state->busy; });
+        return true;
+    std::unique_lock lock(m_state->mutex);
+    while (!m_state->tasks.empty() || m_state->busy) {
+        if (!m_state->busy) {
+            // A queued task is taken up without anything of this thread's.
+            m_state->changed.wait(lock, [&] { return m_state->busy || m_state->tasks.empty(); });
+            continue;
+        }
+        // A running task is marked while busy is set: the wait is seen by
+        // the record, and refused where it would close a cycle.
+        lock.unlock();
+        if (!Ptv::Core::CallsUnderWay::waitForOthers(m_state.get()))
+            return false;
+        lock.lock();
+    }
+    return true;
 }
 
 void Worker::loop(const std::shared_ptr<State>& state)
@@ -120,13 +136,16 @@ void Worker::loop(const std::shared_ptr<State>& state)
     std::unique_lock lock(state->mutex);
     while (true) {
         state->changed.wait(lock, [&] { return state->stopping || !state->tasks.empty(); });
-        if (state->tasks.empty())
-            return; // stopping
+        if (state->stopping)
+            return; // what is queued now goes with the state
         Task task = std::move(state->tasks.front());
         state->tasks.pop_front();
         state->busy = true;
         const FailureReport report = state->report;
         std::string failure;
+        // Marked before a drain or a destructor can look, and ended once
+        // busy is reset under the lock.
+        const Ptv::Core::CallsUnderWay::Running runningTask(state.get());
         {
             const Ptv::Core::CallsUnderWay::Running running(task.owner); // marked before a cancel can look
             lock.unlock();

@@ -23,9 +23,14 @@ public:
     Worker();
     Worker(const Worker&) = delete;
     Worker& operator=(const Worker&) = delete;
-    /// Drops what is queued, lets the running task end and joins the
-    /// thread; from a task of its own (a callback that let go of the last
-    /// holder) it lets the thread end by itself, to be joined later.
+    /// Drops what is queued, waits for the running task through the record
+    /// of calls under way (`Ptv::Core::CallsUnderWay`) and joins the
+    /// thread. From a task of its own (a callback that let go of the last
+    /// holder), and where the wait would close a cycle (the running task
+    /// waits for a call under way on the destroying thread), it does not
+    /// wait: the thread ends by itself once its task returns, to be joined
+    /// later, and the task must not need what the destroying caller ends
+    /// meanwhile.
     ~Worker();
 
     /// Where the exception of a task goes: a task is a callback of the
@@ -43,8 +48,14 @@ public:
     /// task then goes on, and must not need the owner once it is gone (the
     /// owner leaves it a flag, or a record of its own, to look at).
     bool cancel(const void* owner);
-    /// Waits until nothing is queued or running.
-    void drain();
+    /// Waits until nothing is queued or running, through the record of
+    /// calls under way; from a task of its own it does not wait (the task
+    /// ends on the caller's own stack). False when it returned without
+    /// waiting as the wait would have been for a task that waits for this
+    /// thread (a task waiting for a call under way here): that task, and
+    /// those queued after it, then run after the caller's own call returns,
+    /// and the caller must not end what they need before.
+    [[nodiscard]] bool drain();
     bool onWorkerThread() const { return std::this_thread::get_id() == m_state->threadId; }
 
 private:
@@ -55,6 +66,9 @@ private:
     };
     /// What the thread works on: shared with it, so that the thread ends
     /// cleanly when the worker is destroyed from one of its tasks.
+    /// Its address is the subject under which the running task (and the
+    /// report of its failure) is marked in the record of calls under way
+    /// while `busy` is set.
     struct State
     {
         std::mutex mutex;

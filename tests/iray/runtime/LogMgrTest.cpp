@@ -168,13 +168,42 @@ bool contains(const std::vector<std::string>& texts, const std::string& text)
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-/// The log manager under every listener action of a sink, on the program's
-/// road (a log call) and on the SDK's (a message its thread delivers).
+/// The roads by which a message reaches the sinks: each delivery point of
+/// the log manager.
+enum class Road
+{
+    Log,
+    Contained,
+    ContextMessages,
+    Sdk,
+};
+
+struct RoadRow
+{
+    const char* name;
+    Road road;
+};
+
+const std::vector<RoadRow>& roads()
+{
+    static const std::vector<RoadRow> rows = {
+        {"program log", Road::Log},
+        {"contained log", Road::Contained},
+        {"execution context messages", Road::ContextMessages},
+        {"SDK message", Road::Sdk},
+    };
+    return rows;
+}
+
+/// The log manager under every listener action of a sink, on each road: a
+/// log call of the program (thrown through, or contained), the messages of
+/// an execution context, and a message the SDK's thread delivers.
 class LogMgrListenerActionsTest : public RendererTest::RendererFixture,
-                                  public ::testing::WithParamInterface<std::tuple<bool, std::size_t>>
+                                  public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>>
 {
 protected:
-    bool fromSdk() const { return std::get<0>(GetParam()); }
+    Road road() const { return roads().at(std::get<0>(GetParam())).road; }
+    bool fromSdk() const { return road() == Road::Sdk; }
     const TestSupport::AnnouncementSlotEdit& action() const
     {
         return TestSupport::listenerActions().at(std::get<1>(GetParam()));
@@ -234,11 +263,25 @@ TEST_P(LogMgrListenerActionsTest, SinksActingFromInsideAMessage)
             ASSERT_TRUE(control()->deliver_log_message(rsdk::Message_severity::Error, "DB", "first", true));
             return;
         }
-        if (edit.throwsOut) {
-            EXPECT_THROW(logMgr->log("first", nullptr, 1), std::runtime_error);
+        const auto deliver = [&] {
+            if (road() == Road::Contained) {
+                logMgr->logContained("first", nullptr, 1);
+            } else if (road() == Road::ContextMessages) {
+                rsdk::Handle<rsdk::IMdl_execution_context> messages(
+                    context().getMdlFactory()->create_execution_context());
+                ASSERT_TRUE(
+                    control()->add_context_message(messages.get(), 4, rsdk::Message_severity::Error, "first"));
+                logMgr->logMessages(messages.get());
+            } else {
+                logMgr->log("first", nullptr, 1);
+            }
+        };
+        // A contained log stops a sink's exception at the sink.
+        if (edit.throwsOut && road() != Road::Contained) {
+            EXPECT_THROW(deliver(), std::runtime_error);
             return;
         }
-        logMgr->log("first", nullptr, 1);
+        EXPECT_NO_THROW(deliver());
     };
     if (!returnsWithin(deliverFirst)) {
         new auto(std::make_tuple(own, world, before, acting, after, added)); // kept for the stuck thread
@@ -279,12 +322,12 @@ TEST_P(LogMgrListenerActionsTest, SinksActingFromInsideAMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, LogMgrListenerActionsTest,
-                         ::testing::Combine(::testing::Bool(),
+                         ::testing::Combine(::testing::Range<std::size_t>(0, roads().size()),
                                             ::testing::Range<std::size_t>(0, TestSupport::listenerActions().size())),
-                         [](const ::testing::TestParamInfo<std::tuple<bool, std::size_t>>& info) {
-                             return std::string(std::get<0>(info.param) ? "Sdk_" : "Program_")
-                                    + TestSupport::tableCaseName(
-                                        TestSupport::listenerActions().at(std::get<1>(info.param)).name);
+                         [](const ::testing::TestParamInfo<std::tuple<std::size_t, std::size_t>>& info) {
+                             return TestSupport::tableCaseName(
+                                 std::string(roads().at(std::get<0>(info.param)).name) + " "
+                                 + TestSupport::listenerActions().at(std::get<1>(info.param)).name);
                          });
 
 // The messages of an execution context are delivered one by one: a sink

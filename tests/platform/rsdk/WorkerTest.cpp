@@ -1,11 +1,15 @@
 #include "platform/rsdk/src/Worker.h"
 
+#include "core/CallsUnderWay.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -73,6 +77,91 @@ TEST(StandInWorkerTest, CancelWaitsForTheRunningTaskExceptFromItself)
     EXPECT_TRUE(ended);
     releaser.join();
     EXPECT_TRUE(fromItself.get_future().get());
+}
+
+// The thread that drains (or destroys) a worker runs a call that the
+// worker's running task waits for through the record of calls under way (a
+// task removing a listener this thread is calling): the drain, and the
+// destructor's join, wait through the record too, so one of the two waits
+// is refused and both return.
+class StandInWorkerWaitTest : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(StandInWorkerWaitTest, AWaitForATaskThatWaitsForTheWaiterIsRefused)
+{
+    const std::string way = GetParam();
+    auto worker = std::make_unique<rsdk::impl::Worker>();
+    int owner = 0;
+    int subject = 0;
+    std::atomic<bool> taskWaiting{false};
+    auto taskReturned = std::make_shared<std::promise<bool>>();
+    std::future<bool> taskDone = taskReturned->get_future();
+    auto waiterReturned = std::make_shared<std::promise<bool>>();
+    std::future<bool> waiterDone = waiterReturned->get_future();
+    std::atomic<bool> callMarked{false};
+    std::atomic<bool> posted{false};
+    // The waiting thread: marks its call, lets the task wait for it, then
+    // drains or destroys the worker (once the post has returned).
+    std::thread waiter([&, waiterReturned] {
+        const Ptv::Core::CallsUnderWay::Running running(&subject);
+        callMarked = true;
+        while (!taskWaiting || !posted)
+            std::this_thread::yield();
+        if (way == "drain") {
+            waiterReturned->set_value(worker->drain());
+        } else {
+            worker.reset();
+            waiterReturned->set_value(true);
+        }
+    });
+    while (!callMarked)
+        std::this_thread::yield();
+    worker->post(&owner, [&, taskReturned] {
+        taskWaiting = true;
+        taskReturned->set_value(Ptv::Core::CallsUnderWay::waitForOthers(&subject));
+    });
+    posted = true;
+    // A wait that closes the cycle unseen never returns: the bound only
+    // turns that into a failure instead of a hang.
+    const bool returned = waiterDone.wait_for(std::chrono::seconds(30)) == std::future_status::ready &&
+                          taskDone.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!returned) {
+        // The worker's thread and the waiter wait for each other for ever.
+        waiter.detach();
+        (void)worker.release();
+        FAIL() << "the " << way << " and the task waited for each other";
+    }
+    waiter.join();
+    const bool waiterWaited = waiterDone.get();
+    const bool taskWaited = taskDone.get();
+    if (way == "drain") {
+        EXPECT_NE(waiterWaited, taskWaited) << "one of the two waits was refused, the other ended";
+        EXPECT_TRUE(worker->drain()) << "the worker drains once the task ended";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StandInWorkerWaitTest, testing::Values("drain", "destructor"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A drain waits for what is queued and running; from a task of its own it
+// returns at once.
+TEST(StandInWorkerTest, DrainWaitsForEveryTaskButNotFromOne)
+{
+    rsdk::impl::Worker worker;
+    int owner = 0;
+    std::atomic<int> ran{0};
+    std::promise<bool> fromTask;
+    worker.post(&owner, [&] {
+        fromTask.set_value(worker.drain());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++ran;
+    });
+    for (int task = 0; task < 5; ++task)
+        worker.post(&owner, [&] { ++ran; });
+    EXPECT_TRUE(worker.drain());
+    EXPECT_EQ(ran, 6);
+    EXPECT_TRUE(fromTask.get_future().get());
 }
 
 } // namespace
