@@ -35,6 +35,8 @@
 // owner, group and attributes, names as bytes, the cost of a sweep) is
 // held by the door's own tests (tests/core) and benches, not here.
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1283,26 +1285,11 @@ std::size_t strideOf()
     return text && *text ? std::max<std::size_t>(1, std::stoul(text)) : 2;
 }
 
-/// The share of the cases this run takes: KESTRUNE_TEST_PART "i/n" (ctest
-/// runs the harness as n tests) takes every n-th case from the i-th on;
-/// without it, every case.
-std::pair<std::size_t, std::size_t> partOf()
-{
-    const char* text = std::getenv("KESTRUNE_TEST_PART");
-    if (!text || !*text)
-        return {0, 1};
-    const std::string part = text;
-    const std::size_t slash = part.find('/');
-    const std::size_t parts = slash == std::string::npos ? 1 : std::max<std::size_t>(1, std::stoul(part.substr(slash + 1)));
-    const std::size_t index = std::stoul(part.substr(0, slash));
-    return {std::min(parts, std::max<std::size_t>(1, index)) - 1, parts};
-}
-
 TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
 {
     const auto [first, last] = seedRange();
     const std::size_t stride = strideOf();
-    const auto [part, parts] = partOf();
+    const auto [part, parts] = TestSupport::testPart();
     std::size_t runs = 0;
     std::set<unsigned> broken;
     for (unsigned seed = first; seed <= last; ++seed) {
@@ -1363,7 +1350,7 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
 // Cheap enough to run in every part's first share: a few struck runs.
 TEST_F(DoorFaultHarness, AnExportThatCannotRemoveWhatItMadeSaysSo)
 {
-    if (partOf().first != 0)
+    if (TestSupport::testPart().first != 0)
         GTEST_SKIP() << "run in the first part";
     struct Row
     {
@@ -1404,7 +1391,7 @@ TEST_F(DoorFaultHarness, AnExportThatCannotRemoveWhatItMadeSaysSo)
 // passing it.
 TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
 {
-    if (partOf().first != 0)
+    if (TestSupport::testPart().first != 0)
         GTEST_SKIP() << "run in the first part";
     struct Row
     {
