@@ -27,8 +27,9 @@
 // KESTRUNE_DOOR_FAULT_SEEDS ("first-last", default 1), every case or the
 // one KESTRUNE_DOOR_FAULT_CASE names, every KESTRUNE_DOOR_FAULT_STRIDE-th
 // step (default 2) or the one struck run KESTRUNE_DOOR_FAULT_RUN_ONLY names
-// ("blink:105"), of the cases every one or the share KESTRUNE_TEST_PART
-// ("i/n": every n-th from the i-th, as ctest runs it in parts) names;
+// ("blink:105"), of those struck runs every one or the share
+// KESTRUNE_TEST_PART ("i/n": every n-th from the i-th, as ctest runs it in
+// parts) names;
 // scripts/door-faults.sh explores more, every step.
 //
 // What the headers promise beyond this (a replaced file's permissions,
@@ -1291,6 +1292,9 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
     const std::size_t stride = strideOf();
     const auto [part, parts] = TestSupport::testPart();
     std::size_t runs = 0;
+    // The struck runs are dealt out to the parts one by one, so that a case
+    // of many steps is shared among them too.
+    std::size_t dealt = 0;
     std::set<unsigned> broken;
     for (unsigned seed = first; seed <= last; ++seed) {
         const Shape shape = shapeOf(seed);
@@ -1298,8 +1302,6 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
         const std::vector<Case> table = cases();
         for (std::size_t index = 0; index < table.size(); ++index) {
             const Case& c = table[index];
-            if (index % parts != part)
-                continue;
             if (only && *only && only != std::string(c.name))
                 continue;
             if (!c.swept)
@@ -1329,6 +1331,8 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
                     // every fourth step of the others', across the seeds.
                     const std::size_t every = stride * c.sparse * (isFailThen(strikes[kind]) ? 4 : 1);
                     if (alone && *alone ? named != alone : (at + seed + kind) % every != 0)
+                        continue;
+                    if (dealt++ % parts != part)
                         continue;
                     ++runs;
                     if (!strike(c, shape, seed, strikes[kind], at, names))
