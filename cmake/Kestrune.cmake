@@ -116,6 +116,8 @@ function(kestrune_library name)
 endfunction()
 
 # kestrune_tests(<name> [DIR <subfolder>] [GUI] [SHARDS <n> | PARTS <n>]
+#                [ALONE <test>...] [PARTED <test> <n>...] [OPTIMISED <source>...]
+#                [COST <seconds>]
 #                [EXCLUDE <regex>...] DEPENDS <targets...>)
 # One test executable from every .cpp below the calling folder (or below the
 # given subfolder of it, leaving out the paths matching EXCLUDE), with the
@@ -127,8 +129,23 @@ endfunction()
 # does the same for a program whose one test is long: each of the n ctest
 # tests runs the whole program with KESTRUNE_TEST_PART=<i>/<n> set, and the
 # test takes its i-th share of its cases.
+# ALONE names GoogleTest tests ("Suite.Name") long enough to be ctest tests
+# of their own, <name>_<Suite.Name>; the shards (or the one program test)
+# leave them out, so that no shard waits on one of them beside its share.
+# PARTED does the same for a test whose cases are long, as n ctest tests
+# <name>_<Suite.Name>_<i>of<n>, each with KESTRUNE_TEST_PART=<i>/<n> set,
+# the share of the cases the test takes (TestSupport::inTestPart).
+# OPTIMISED names sources (relative to the calling folder) whose code runs
+# long loops, the random testers and what they compare: in the build with
+# AddressSanitizer, whose tests are otherwise compiled unoptimised, they
+# are optimised like the product, each compiled on its own and without the
+# precompiled header (which is built unoptimised).
+# COST is the seconds the program's longest ctest test takes under the
+# sanitizer on one processor: ctest starts the costliest tests first, so
+# that a long one does not start last on a machine with few processors
+# (a run's own timings, kept in the build folder, replace it from then on).
 function(kestrune_tests name)
-  cmake_parse_arguments(ARG "GUI" "DIR;SHARDS;PARTS" "DEPENDS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR;SHARDS;PARTS;COST" "DEPENDS;EXCLUDE;ALONE;PARTED;OPTIMISED" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
   if(ARG_DIR)
     set(dir "${dir}/${ARG_DIR}")
@@ -151,29 +168,75 @@ function(kestrune_tests name)
   target_compile_definitions(${name} PRIVATE
     KESTRUNE_TEST_CORPUS_DIR="${CMAKE_SOURCE_DIR}/tests/corpus"
     KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(KESTRUNE_FUZZ AND ARG_OPTIMISED)
+    list(TRANSFORM ARG_OPTIMISED PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+    set_source_files_properties(${ARG_OPTIMISED} TARGET_DIRECTORY ${name} PROPERTIES
+      COMPILE_OPTIONS -O1 SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+  set(apart ${ARG_ALONE})
+  set(parted "")
+  while(ARG_PARTED)
+    list(POP_FRONT ARG_PARTED test parts)
+    list(APPEND apart ${test})
+    list(APPEND parted "${test}=${parts}")
+  endwhile()
+  set(filter "")
+  if(apart)
+    string(JOIN ":" filter ${apart})
+    set(filter "--gtest_filter=-${filter}")
+  endif()
+  set(tests "")
   if(ARG_PARTS AND ARG_PARTS GREATER 1)
     # The program splits its own work (a test whose cases are many): a test
     # for each part, told which by KESTRUNE_TEST_PART ("index/parts").
     foreach(number RANGE 1 ${ARG_PARTS})
       set(test "${name}_${number}of${ARG_PARTS}")
-      add_test(NAME ${test} COMMAND ${name})
+      add_test(NAME ${test} COMMAND ${name} ${filter})
       set_tests_properties(${test} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_PART=${number}/${ARG_PARTS}"
         TIMEOUT ${_kestrune_timeout})
+      list(APPEND tests ${test})
     endforeach()
   elseif(ARG_SHARDS AND ARG_SHARDS GREATER 1)
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(index RANGE ${last})
       math(EXPR number "${index} + 1")
       set(test "${name}_${number}of${ARG_SHARDS}")
-      add_test(NAME ${test} COMMAND ${name})
+      add_test(NAME ${test} COMMAND ${name} ${filter})
       set_tests_properties(${test} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
         TIMEOUT ${_kestrune_timeout})
+      list(APPEND tests ${test})
     endforeach()
   else()
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${name} ${filter})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${_kestrune_timeout})
+    list(APPEND tests ${name})
+  endif()
+  foreach(alone IN LISTS ARG_ALONE)
+    set(test "${name}_${alone}")
+    add_test(NAME ${test} COMMAND ${name} --gtest_filter=${alone})
+    # A name that no longer names a test runs nothing: that fails.
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${_kestrune_timeout}
+      FAIL_REGULAR_EXPRESSION "Running 0 tests from")
+    list(APPEND tests ${test})
+  endforeach()
+  foreach(entry IN LISTS parted)
+    string(REPLACE "=" ";" entry "${entry}")
+    list(GET entry 0 alone)
+    list(GET entry 1 parts)
+    foreach(number RANGE 1 ${parts})
+      set(test "${name}_${alone}_${number}of${parts}")
+      add_test(NAME ${test} COMMAND ${name} --gtest_filter=${alone})
+      set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRUNE_TEST_PART=${number}/${parts}"
+        TIMEOUT ${_kestrune_timeout} FAIL_REGULAR_EXPRESSION "Running 0 tests from")
+      list(APPEND tests ${test})
+    endforeach()
+  endforeach()
+  if(ARG_COST)
+    set_tests_properties(${tests} PROPERTIES COST ${ARG_COST})
   endif()
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "core/Sanitizers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
@@ -125,6 +126,24 @@ QByteArray be16(std::uint16_t value)
 QByteArray be32(std::uint32_t value)
 {
     return bigEndian(value);
+}
+
+std::pair<std::size_t, std::size_t> testPart()
+{
+    const char* text = std::getenv("KESTRUNE_TEST_PART");
+    if (!text || !*text)
+        return {0, 1};
+    const std::string part = text;
+    const std::size_t slash = part.find('/');
+    const std::size_t parts = slash == std::string::npos ? 1 : std::max<std::size_t>(1, std::stoul(part.substr(slash + 1)));
+    const std::size_t index = std::stoul(part.substr(0, slash));
+    return {std::min(parts, std::max<std::size_t>(1, index)) - 1, parts};
+}
+
+bool inTestPart(std::size_t index)
+{
+    const auto [part, parts] = testPart();
+    return index % parts == part;
 }
 
 } // namespace TestSupport

@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace TestSupport {
 
@@ -45,6 +47,15 @@ bool waitUntil(const std::function<bool()>& condition, int milliseconds = 60000)
 // sanitizer build: the threads the parent had are gone in the child, and
 // what they held would be counted as leaks.
 [[noreturn]] void exitChild(int code);
+
+// The share of a long test's cases this run takes, as {index, parts} from
+// 0: KESTRUNE_TEST_PART "i/n" (ctest runs such a test as n tests, see
+// kestrune_tests) takes every n-th case from the i-th on; without it,
+// every case ({0, 1}).
+std::pair<std::size_t, std::size_t> testPart();
+
+// Whether the case of this index is in this run's share (testPart).
+bool inTestPart(std::size_t index);
 
 // The value as little-endian bytes.
 QByteArray le16(std::uint16_t value);

@@ -30,13 +30,16 @@
 // KESTRUNE_DOOR_FAULT_SEEDS ("first-last", default 1), every case or the
 // one KESTRUNE_DOOR_FAULT_CASE names, every KESTRUNE_DOOR_FAULT_STRIDE-th
 // step (default 2) or the one struck run KESTRUNE_DOOR_FAULT_RUN_ONLY names
-// ("blink:105"), of the cases every one or the share KESTRUNE_TEST_PART
-// ("i/n": every n-th from the i-th, as ctest runs it in parts) names;
+// ("blink:105"), of those struck runs every one or the share
+// KESTRUNE_TEST_PART ("i/n": every n-th from the i-th, as ctest runs it in
+// parts) names;
 // scripts/door-faults.sh explores more, every step.
 //
 // What the headers promise beyond this (a replaced file's permissions,
 // owner, group and attributes, names as bytes, the cost of a sweep) is
 // held by the door's own tests (tests/core) and benches, not here.
+
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -1328,27 +1331,15 @@ std::size_t strideOf()
     return text && *text ? std::max<std::size_t>(1, std::stoul(text)) : 2;
 }
 
-/// The share of the cases this run takes: KESTRUNE_TEST_PART "i/n" (ctest
-/// runs the harness as n tests) takes every n-th case from the i-th on;
-/// without it, every case.
-std::pair<std::size_t, std::size_t> partOf()
-{
-    const char* text = std::getenv("KESTRUNE_TEST_PART");
-    if (!text || !*text)
-        return {0, 1};
-    const std::string part = text;
-    const std::size_t slash = part.find('/');
-    const std::size_t parts = slash == std::string::npos ? 1 : std::max<std::size_t>(1, std::stoul(part.substr(slash + 1)));
-    const std::size_t index = std::stoul(part.substr(0, slash));
-    return {std::min(parts, std::max<std::size_t>(1, index)) - 1, parts};
-}
-
 TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
 {
     const auto [first, last] = seedRange();
     const std::size_t stride = strideOf();
-    const auto [part, parts] = partOf();
+    const auto [part, parts] = TestSupport::testPart();
     std::size_t runs = 0;
+    // The struck runs are dealt out to the parts one by one, so that a case
+    // of many steps is shared among them too.
+    std::size_t dealt = 0;
     std::set<unsigned> broken;
     for (unsigned seed = first; seed <= last; ++seed) {
         const Shape shape = shapeOf(seed);
@@ -1356,8 +1347,6 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
         const std::vector<Case> table = cases();
         for (std::size_t index = 0; index < table.size(); ++index) {
             const Case& c = table[index];
-            if (index % parts != part)
-                continue;
             if (only && *only && only != std::string(c.name))
                 continue;
             if (!c.swept)
@@ -1388,6 +1377,8 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
                     const std::size_t every = stride * c.sparse * (isFailThen(strikes[kind]) ? 4 : 1);
                     if (alone && *alone ? named != alone : (at + seed + kind) % every != 0)
                         continue;
+                    if (dealt++ % parts != part)
+                        continue;
                     ++runs;
                     if (!strike(c, shape, seed, strikes[kind], at, names))
                         broken.insert(seed);
@@ -1408,7 +1399,7 @@ TEST_F(DoorFaultHarness, EveryOperationKeepsItsPromisesWhereverItIsStruck)
 // Cheap enough to run in every part's first share: a few struck runs.
 TEST_F(DoorFaultHarness, AnExportThatCannotRemoveWhatItMadeSaysSo)
 {
-    if (partOf().first != 0)
+    if (TestSupport::testPart().first != 0)
         GTEST_SKIP() << "run in the first part";
     struct Row
     {
@@ -1449,7 +1440,7 @@ TEST_F(DoorFaultHarness, AnExportThatCannotRemoveWhatItMadeSaysSo)
 // passing it.
 TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
 {
-    if (partOf().first != 0)
+    if (TestSupport::testPart().first != 0)
         GTEST_SKIP() << "run in the first part";
     struct Row
     {

@@ -24,11 +24,13 @@
 #include "platform/usd/UsdPrim.h"
 #include "platform/usd/UsdReferences.h"
 #include "platform/usd/UsdStage.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <cstddef>
 #include <memory>
 #include <random>
@@ -1456,9 +1458,13 @@ TEST(UsdArcDependenciesTest, LongSublayerListsEditedInTheMiddleAndAtRandomCompos
             lines.push_back(name.GetString());
         return lines;
     };
-    for (const Run& run : {Run{"middle, nested", Place::Middle, true, 600, false},
-                           Run{"random, nested, edited while told", Place::Random, true, 600, true},
-                           Run{"random", Place::Random, false, 800, false}}) {
+    const Run runs[] = {Run{"middle, nested", Place::Middle, true, 600, false},
+                        Run{"random, nested, edited while told", Place::Random, true, 600, true},
+                        Run{"random", Place::Random, false, 800, false}};
+    for (size_t index = 0; index < std::size(runs); ++index) {
+        if (!TestSupport::inTestPart(index))
+            continue;
+        const Run& run = runs[index];
         SCOPED_TRACE(run.name);
         std::mt19937 random(29);
         const LongSublayerParts parts(run.count, run.nested, random);
@@ -1624,15 +1630,19 @@ TEST(UsdArcDependenciesTest, LongSublayerListsNamingIdentifiersThatOpenNoLayerCo
             lines.push_back(name.GetString());
         return lines;
     };
-    for (const Run& run : {Run{"front, middle", Place::Middle, Missing::Front, false, false, false},
-                           Run{"spread, middle", Place::Middle, Missing::Spread, false, false, false},
-                           Run{"spread, random, edited while told", Place::Random, Missing::Spread, false, true, true},
-                           Run{"repeated, random", Place::Random, Missing::Repeated, false, false, false},
-                           Run{"nested list, front, random", Place::Random, Missing::Front, true, true, false},
-                           Run{"nested list, spread, random, edited while told", Place::Random, Missing::Spread, true,
-                               false, true},
-                           Run{"again, random, edited while told", Place::Random, Missing::Again, false, true, true},
-                           Run{"nested list, again, middle", Place::Middle, Missing::Again, true, false, false}}) {
+    const Run runs[] = {Run{"front, middle", Place::Middle, Missing::Front, false, false, false},
+                        Run{"spread, middle", Place::Middle, Missing::Spread, false, false, false},
+                        Run{"spread, random, edited while told", Place::Random, Missing::Spread, false, true, true},
+                        Run{"repeated, random", Place::Random, Missing::Repeated, false, false, false},
+                        Run{"nested list, front, random", Place::Random, Missing::Front, true, true, false},
+                        Run{"nested list, spread, random, edited while told", Place::Random, Missing::Spread, true,
+                            false, true},
+                        Run{"again, random, edited while told", Place::Random, Missing::Again, false, true, true},
+                        Run{"nested list, again, middle", Place::Middle, Missing::Again, true, false, false}};
+    for (size_t index = 0; index < std::size(runs); ++index) {
+        if (!TestSupport::inTestPart(index))
+            continue;
+        const Run& run = runs[index];
         SCOPED_TRACE(run.name);
         std::mt19937 random(31);
         const LongSublayerParts parts(600, run.nestedParts, random);
@@ -2243,10 +2253,12 @@ TEST(UsdArcDependenciesTest, LongArcListsEditedInTheMiddleComposeAsAFreshStage)
         {"at random places, out in a random order", false, false, false},
         {"in the middle after references", true, true, true},
     };
+    size_t index = 0;
     for (const LongListRun& run : runs) {
-        if (!run.referencesFirst)
+        if (!run.referencesFirst && TestSupport::inTestPart(index++))
             longListsComposeAsAFreshStage<ReferenceEdits>(sources, others, run);
-        longListsComposeAsAFreshStage<PayloadEdits>(sources, others, run);
+        if (TestSupport::inTestPart(index++))
+            longListsComposeAsAFreshStage<PayloadEdits>(sources, others, run);
     }
 }
 
@@ -2709,9 +2721,12 @@ TEST(UsdArcDependenciesTest, ArcsPutInAmongManyOthersKeepTheStrengthOrderOfAFres
             sources.back()->GetPrimAtPath(SdfPath("/Model")).GetReferences().AddReference(identifier(inner.back()));
         }
     }
+    size_t index = 0;
     for (const SharedPlace where : {SharedPlace::Middle, SharedPlace::Front, SharedPlace::Random}) {
-        sharedChildrenComposeAsAFreshStage<ReferenceEdits>(sources, where);
-        sharedChildrenComposeAsAFreshStage<PayloadEdits>(sources, where);
+        if (TestSupport::inTestPart(index++))
+            sharedChildrenComposeAsAFreshStage<ReferenceEdits>(sources, where);
+        if (TestSupport::inTestPart(index++))
+            sharedChildrenComposeAsAFreshStage<PayloadEdits>(sources, where);
     }
 }
 
