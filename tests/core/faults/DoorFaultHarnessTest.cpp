@@ -1500,7 +1500,7 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
 // moved and appended to.
 TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
 {
-    if (partOf().first != 0)
+    if (TestSupport::testPart().first != 0)
         GTEST_SKIP() << "run in the first part";
     const fs::path root = m_base / "looks";
     const fs::path payload = m_base / "looks-payload";
