@@ -453,20 +453,14 @@ FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const 
             // Out of descriptors, the file is not guarded: a failure. Nothing
             // there (or nothing this user may read or write): the lock file
             // alone guards it.
-            // A failing disk, no memory left: not known to be nothing.
-            if (errno == EMFILE || errno == ENFILE || errno == EIO || errno == ENOMEM) {
+            if (errno == EMFILE || errno == ENFILE) {
                 m_error = openErrorText(errno);
                 return Outcome::Failed;
             }
             return Outcome::Held;
         }
         struct stat opened {};
-        if (::fstat(descriptor, &opened) != 0) {
-            m_error = "the file it guards cannot be looked at: " + std::string(std::strerror(errno));
-            ::close(descriptor);
-            return Outcome::Failed;
-        }
-        if (!S_ISREG(opened.st_mode)) {
+        if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             ::close(descriptor);
             return Outcome::Held;
         }
@@ -491,13 +485,8 @@ FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const 
         // The holder before us may have saved over the name meanwhile: the
         // file there now is the one to lock.
         struct stat named {};
-        const bool looked = ::stat(path.c_str(), &named) == 0;
-        if (const std::string cannotLook = looked ? std::string() : FileDoor::lookFailure(errno); !cannotLook.empty()) {
-            m_error = "the file it guards cannot be looked at: " + cannotLook;
-            ::close(descriptor);
-            return Outcome::Failed;
-        }
-        if (!looked || std::uint64_t(named.st_dev) != device || std::uint64_t(named.st_ino) != inode) {
+        if (::stat(path.c_str(), &named) != 0 || std::uint64_t(named.st_dev) != device
+            || std::uint64_t(named.st_ino) != inode) {
             ::close(descriptor);
             continue;
         }

@@ -437,7 +437,7 @@ TEST_F(ExportCommand, AFailedLookIsNotTakenForAMoveOrAnAbsence)
             ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1) << ::testing::PrintToString(result);
             ranToItsEnd = result.exitCode == 0 && !result.err.contains(QStringLiteral("Input/output error"));
             for (const char* claim : {"moved or replaced", "was replaced", "was not written by an export", "which no earlier export wrote",
-                                      "Fail to create directory"})
+                                      "Fail to create directory", "is not a regular file"})
                 EXPECT_FALSE(result.err.contains(QLatin1String(claim))) << ::testing::PrintToString(result);
             for (const QString& look : each.said)
                 if (result.err.contains(look) && !said.contains(look))
