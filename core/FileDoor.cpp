@@ -677,13 +677,17 @@ Kind kindBelow(const Folder& folder, const std::string& relative)
         return errno == ENOENT ? Kind::Missing : Kind::Other;
     struct stat status {};
     Kind kind = Kind::Other;
-    if (::fstatat(at, parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        kind = errno == ENOENT ? Kind::Missing : Kind::Other;
-    else if (S_ISREG(status.st_mode))
+    int error = 0;
+    if (::fstatat(at, parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno == ENOENT ? 0 : errno;
+        kind = error == 0 ? Kind::Missing : Kind::Other;
+    } else if (S_ISREG(status.st_mode)) {
         kind = Kind::Regular;
-    else if (S_ISDIR(status.st_mode))
+    } else if (S_ISDIR(status.st_mode)) {
         kind = Kind::Folder;
+    }
     ::close(at);
+    errno = error;
     return kind;
 }
 
@@ -694,34 +698,52 @@ bool identityBelow(const Folder& folder, const std::string& relative, FileIdenti
     if (at < 0)
         return false;
     const bool found = identityIn(at, parts.back(), identity);
+    const int error = found ? 0 : errno;
     ::close(at);
+    errno = error;
     return found;
 }
 
 bool namesBelow(const Folder& folder, const std::string& relative, std::vector<std::string>& names)
 {
     names.clear();
-    if (!folder.isOpen())
+    if (!folder.isOpen()) {
+        errno = EBADF;
         return false;
+    }
     const int at = FileDoorPaths::openFolderBelow(folder.descriptor(), FileDoorPaths::partsOf(relative));
     if (at < 0)
         return false;
     // Listed through a descriptor of its own that reads it.
     const int listed = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = listed < 0 ? errno : 0;
     ::close(at);
     DIR* entries = listed < 0 ? nullptr : ::fdopendir(listed);
     if (!entries) {
-        if (listed >= 0)
+        if (listed >= 0) {
+            error = errno;
             ::close(listed);
+        }
+        errno = error;
         return false;
     }
-    while (const dirent* entry = ::readdir(entries)) {
+    for (;;) {
+        // A listing cut short by a failing read is no listing.
+        errno = 0;
+        const dirent* entry = ::readdir(entries);
+        if (!entry) {
+            error = errno;
+            break;
+        }
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             names.push_back(name);
     }
     ::closedir(entries);
-    return true;
+    if (error != 0)
+        names.clear();
+    errno = error;
+    return error == 0;
 }
 
 bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string& made,

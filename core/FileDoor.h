@@ -268,14 +268,20 @@ bool readFileBelow(const Folder& folder, const std::string& shown, const std::st
                    std::string& bytes, std::string& reason);
 /// What the entry `relative` names below the held folder is itself: a link
 /// (never followed) is `Kind::Other`, and so is an entry whose way holds a
-/// link or cannot be opened; `Missing` only when nothing is there.
+/// link or cannot be opened; `Missing` only when nothing is there. The
+/// look's failure is left in errno (0 for an answer that tells what is
+/// there; see lookFailure): a failed look is `Other` with errno telling why.
+/// The same holds for identityBelow and namesBelow where they answer false.
 Kind kindBelow(const Folder& folder, const std::string& relative);
 /// The identity of the regular file `relative` names below the held folder
-/// (no link followed); false for anything else or nothing.
+/// (no link followed); false for anything else or nothing (errno 0, or a
+/// link's ELOOP or ENOTDIR on the way), or where the look failed (errno
+/// tells why; see lookFailure).
 bool identityBelow(const Folder& folder, const std::string& relative, FileIdentity& identity);
 /// The names in the folder `relative` names below the held folder (empty:
 /// the held folder itself), "." and ".." left out; false when it cannot be
-/// opened through no link or listed.
+/// opened through no link or listed, errno telling why (see lookFailure:
+/// a failed look or listing, not a missing folder or a link on the way).
 bool namesBelow(const Folder& folder, const std::string& relative, std::vector<std::string>& names);
 /// Makes the folder `relative` names below the held folder with the
 /// folders of its way that are missing, never through a link; `made` gets

@@ -536,15 +536,21 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             // An export killed while it wrote its first marker leaves only
             // its journal and the temporary of that marker: the folder is
             // still its own.
-            const auto entries = [this] {
+            // A listing that failed is no empty folder.
+            QString cannotList;
+            const auto entries = [this, &cannotList] {
                 std::vector<std::string> names;
-                Ptv::Core::FileDoor::namesBelow(m_folder, std::string(), names);
+                if (!Ptv::Core::FileDoor::namesBelow(m_folder, std::string(), names) && cannotList.isEmpty())
+                    cannotList = Ptv::Core::FileDoorQt::lookFailure(errno);
                 QStringList found;
                 for (const std::string& name : names)
                     found.append(Ptv::Core::FileDoorQt::decodedPath(name));
                 return found;
             };
             const QStringList found = entries();
+            if (!cannotList.isEmpty())
+                return fail(QStringLiteral("Export folder %1 cannot be looked at: %2; it is left untouched")
+                                .arg(m_path, cannotList));
             const auto killedFirst = [](const QString& entry) {
                 return isStaleMarkerTemporary(entry) || isOwnDoorFile(entry) || entry == journalFileName();
             };
@@ -557,6 +563,9 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
                     removeJournal(&removalError);
             }
             const QStringList left = entries();
+            if (!cannotList.isEmpty())
+                return fail(QStringLiteral("Export folder %1 cannot be looked at: %2; it is left untouched")
+                                .arg(m_path, cannotList));
             if (!left.isEmpty()) {
                 // The folder is still the killed export's: what stops this
                 // one is the removal, and its reason is the failure's.
@@ -590,7 +599,10 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             return false;
         }
         // An interrupted first export taken back leaves no export.
-        m_hadMarker = Ptv::Core::FileDoor::kindBelow(m_folder, encoded(markerFileName())) != Kind::Missing;
+        if (!looksBelow(markerFileName(), m_hadMarker, error)) {
+            removeCreatedFolders();
+            return false;
+        }
     }
     m_earlier = listed;
 
@@ -741,7 +753,11 @@ bool ExportFolder::commit(QString* error, QString* leftOver)
                                        "folder")
                             .arg(reason, m_path + QLatin1Char('/') + earlierExportFolderName()));
         } else {
-            if (Ptv::Core::FileDoor::kindBelow(m_folder, encoded(earlierExportFolderName())) != Kind::Missing)
+            bool stands = false;
+            QString cannotLook;
+            if (!looksBelow(earlierExportFolderName(), stands, &cannotLook))
+                left.append(cannotLook);
+            else if (stands)
                 left.append(QStringLiteral("%1 is left").arg(m_path + QLatin1Char('/') + earlierExportFolderName()));
             if (!writeMarker(m_planned, &reason, false, &left))
                 left.append(QStringLiteral("the marker still names the earlier export's files: %1").arg(reason));
@@ -896,8 +912,15 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
         QHash<QString, Ptv::Core::FileDoor::FileIdentity> standing;
         for (const QString& file : std::as_const(plain)) {
             Ptv::Core::FileDoor::FileIdentity identity;
-            if (Ptv::Core::FileDoor::identityBelow(m_folder, encoded(file), identity))
+            errno = 0;
+            if (Ptv::Core::FileDoor::identityBelow(m_folder, encoded(file), identity)) {
                 standing.insert(file, identity);
+            } else if (const QString cannotLook = Ptv::Core::FileDoorQt::lookFailure(errno); !cannotLook.isEmpty()) {
+                // Neither the killed export's file nor one put there since.
+                if (error)
+                    *error = QStringLiteral("cannot look at %1: %2").arg(m_path + QLatin1Char('/') + file, cannotLook);
+                return false;
+            }
         }
         // Each removed only while it is still the file noted.
         const QSet<QString> noted = notedInJournal(standing);
@@ -914,7 +937,11 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
         // file at the place of one set aside that is not the killed
         // export's was put there since: the earlier export stays aside.
         for (const QString& file : std::as_const(setAside)) {
-            if (standsBelow(setAsidePath(file)) && standsBelow(file)) {
+            bool asideStands = false;
+            bool placeStands = false;
+            if (!looksBelow(setAsidePath(file), asideStands, error) || (asideStands && !looksBelow(file, placeStands, error)))
+                return false;
+            if (asideStands && placeStands) {
                 if (error)
                     *error = QStringLiteral("Export folder %1 holds %2, which no earlier export wrote; the folder is "
                                             "left untouched")
@@ -950,7 +977,10 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
     const QSet<QString> earlier(setAside.cbegin(), setAside.cend());
     QStringList own;
     for (const QString& file : std::as_const(plain)) {
-        if (!earlier.contains(file) || standsBelow(setAsidePath(file)))
+        bool asideStands = false;
+        if (earlier.contains(file) && !looksBelow(setAsidePath(file), asideStands, error))
+            return false;
+        if (!earlier.contains(file) || asideStands)
             own.append(file);
     }
     if (!removeListed(own, error))
@@ -989,22 +1019,34 @@ bool ExportFolder::isOwnDoorFile(const QString& entry)
 bool ExportFolder::tidiedAtTop(QString* reason) const
 {
     QStringList left;
+    QStringList cannotLook;
     for (const QString& name : {journalFileName(), earlierExportFolderName()}) {
-        if (Ptv::Core::FileDoor::kindBelow(m_folder, encoded(name)) != Kind::Missing)
+        bool stands = false;
+        QString failure;
+        if (!looksBelow(name, stands, &failure))
+            cannotLook.append(failure);
+        else if (stands)
             left.append(m_path + QLatin1Char('/') + name);
     }
     std::vector<std::string> names;
-    Ptv::Core::FileDoor::namesBelow(m_folder, std::string(), names);
+    if (!Ptv::Core::FileDoor::namesBelow(m_folder, std::string(), names)) {
+        if (const QString failure = Ptv::Core::FileDoorQt::lookFailure(errno); !failure.isEmpty())
+            cannotLook.append(QStringLiteral("cannot look at %1: %2").arg(m_path, failure));
+    }
     for (const std::string& name : names) {
         const QString entry = Ptv::Core::FileDoorQt::decodedPath(name);
         if (isOwnDoorFile(entry))
             left.append(m_path + QLatin1Char('/') + entry);
     }
-    if (left.isEmpty())
+    if (left.isEmpty() && cannotLook.isEmpty())
         return true;
-    if (reason)
-        *reason = QStringLiteral("%1 could not be removed; it is removed at the next export into the folder")
-                      .arg(left.join(QStringLiteral(", ")));
+    if (reason) {
+        QStringList said = cannotLook;
+        if (!left.isEmpty())
+            said.append(QStringLiteral("%1 could not be removed; it is removed at the next export into the folder")
+                            .arg(left.join(QStringLiteral(", "))));
+        *reason = said.join(QStringLiteral("; "));
+    }
     return false;
 }
 
@@ -1194,7 +1236,10 @@ bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString*
         return false;
     }
     const QString relative = QDir(m_path).relativeFilePath(cleaned);
-    if (Ptv::Core::FileDoor::kindBelow(m_folder, encoded(relative)) != Kind::Missing) {
+    bool stands = false;
+    if (!looksBelow(relative, stands, error))
+        return false;
+    if (stands) {
         if (error)
             *error = QStringLiteral("%1 exists already").arg(to);
         return false;
@@ -1253,9 +1298,18 @@ bool ExportFolder::removeTop(const QString& name, QString* reason) const
     return false;
 }
 
-bool ExportFolder::standsBelow(const QString& relative) const
+bool ExportFolder::looksBelow(const QString& relative, bool& stands, QString* error) const
 {
-    return Ptv::Core::FileDoor::kindBelow(m_folder, encoded(relative)) != Kind::Missing;
+    errno = 0;
+    const Kind kind = Ptv::Core::FileDoor::kindBelow(m_folder, encoded(relative));
+    const QString cannotLook = kind == Kind::Other ? Ptv::Core::FileDoorQt::lookFailure(errno) : QString();
+    stands = kind != Kind::Missing;
+    if (cannotLook.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("cannot look at %1: %2").arg(relative.isEmpty() ? m_path : m_path + QLatin1Char('/') + relative,
+                                                             cannotLook);
+    return false;
 }
 
 void ExportFolder::removeCreatedFolders()

@@ -273,8 +273,10 @@ private:
     /// held; false with the reason when it stays.
     bool removeTop(const QString& name, QString* reason) const;
     /// Whether anything (a link included) stands at the relative path in
-    /// the folder held.
-    bool standsBelow(const QString& relative) const;
+    /// the folder held: `stands` tells it. False where the look failed (a
+    /// failing disk, no descriptor left), with `error` saying it cannot look
+    /// there: a look that failed says nothing of what stands there.
+    bool looksBelow(const QString& relative, bool& stands, QString* error) const;
     /// Removes the folders `prepare` created, when left empty: the folder
     /// itself only while it is the one held.
     void removeCreatedFolders();

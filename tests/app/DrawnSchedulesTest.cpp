@@ -1496,9 +1496,10 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 // at a reading of x.mvx and a failing write of an export past its tenth;
 // 9000316, 9000414 and 9000476 archives killed, and the runs after them
 // killed or their removals failing while they swept the archives'
-// temporary folders.
-const std::vector<std::uint32_t> fixedSeeds{2,  3,  4,   6,   7,   10,  15,  31,      40,      42,     75,
-                                            85, 99, 119, 314, 438, 732, 831, 9000316, 9000414, 9000476};
+// temporary folders; 16001988 an export of a tiled set whose look at a
+// bitmap's place fails, which must say it cannot look there.
+const std::vector<std::uint32_t> fixedSeeds{2,  3,  4,   6,   7,   10,  15,  31,      40,      42,      75,
+                                            85, 99, 119, 314, 438, 732, 831, 9000316, 9000414, 9000476, 16001988};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.

@@ -13,6 +13,7 @@
 #include "platform/rsdk/src/SceneKinds.h"
 #include "platform/rsdk/src/Transaction.h"
 
+#include <cerrno>
 #include <deque>
 #include <filesystem>
 #include <locale>
@@ -402,9 +403,20 @@ bool exportResources(const std::string& source, const std::string& moduleFile, E
         // Where nothing is, put only where nothing appears meanwhile, and
         // then the export's own; else replaced whole (a file another
         // process put there meanwhile too), never through a FIFO or a
-        // device at the target. Into the folder held through no link.
-        const auto missing = [&made, &to] {
-            return Ptv::Core::FileDoor::kindBelow(made.folder(), to) == Ptv::Core::FileDoor::Kind::Missing;
+        // device at the target. Into the folder held through no link. A
+        // look that failed tells nothing of what stands there: the export
+        // fails saying so.
+        bool cannotLook = false;
+        const auto missing = [&made, &to, &reason, &cannotLook] {
+            errno = 0;
+            const Ptv::Core::FileDoor::Kind kind = Ptv::Core::FileDoor::kindBelow(made.folder(), to);
+            const std::string failure = kind == Ptv::Core::FileDoor::Kind::Other ? Ptv::Core::FileDoor::lookFailure(errno)
+                                                                                 : std::string();
+            if (!failure.empty()) {
+                reason = "cannot look at " + made.shown() + "/" + to + ": " + failure;
+                cannotLook = true;
+            }
+            return kind == Ptv::Core::FileDoor::Kind::Missing;
         };
         if (missing()) {
             Ptv::Core::FileDoor::FileIdentity written;
@@ -417,9 +429,11 @@ bool exportResources(const std::string& source, const std::string& moduleFile, E
                 made.addFile(to, written);
                 continue;
             }
-            if (missing())
+            if (missing() || cannotLook)
                 return false;
         }
+        if (cannotLook)
+            return false;
         if (!Ptv::Core::FileDoor::copyFileBelow(from.string(), made.folder(), made.shown(), to,
                                                 Ptv::Core::FileDoor::Existing::Replace, reason))
             return false;

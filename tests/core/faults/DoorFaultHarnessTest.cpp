@@ -1616,6 +1616,49 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
     }
 }
 
+// The looks below a held folder (kind, identity, names) answer what is
+// there or say that they could not look, whichever of their looks fails:
+// never a kind, an absence or a listing made of a failed look.
+TEST_F(DoorFaultHarness, TheLooksBelowAHeldFolderTellAFailedLookFromWhatIsThere)
+{
+    if (partOf().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "below";
+    std::error_code error;
+    fs::remove_all(root, error);
+    fs::create_directories(root / "sub/deeper");
+    writeAll(root / "sub/a.txt", "a");
+    writeAll(root / "sub/b.txt", "b");
+    fs::create_symlink("sub/a.txt", root / "link");
+    const std::vector<std::string> arguments{"looksBelow", root.string(), "sub/a.txt", "sub", "none", "sub/none/x", "link"};
+    const fs::path stepsFile = m_base / "below-steps";
+    const Outcome plain = run(arguments, {{"KESTRUNE_FAULT_FOLDER", root.string()}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}});
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    for (const char* answer : {"sub/a.txt kind 1 identified\n", "sub kind 2 names a.txt b.txt deeper\n", "none kind 0\n",
+                               "sub/none/x kind 0\n", "link kind 3\n"})
+        EXPECT_NE(plain.output.find(answer), std::string::npos) << answer << " was not answered: " << plain.output;
+    std::vector<std::string> names;
+    std::ifstream in(stepsFile);
+    for (std::string line; std::getline(in, line);)
+        names.push_back(line);
+    std::size_t struck = 0;
+    for (const int failure : {EIO, ENOMEM}) {
+        for (std::size_t step = 1; step <= names.size(); ++step) {
+            SCOPED_TRACE("error " + std::to_string(failure) + " at step " + std::to_string(step) + " (" + names[step - 1] + ")");
+            const Outcome outcome = run(arguments, {{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                                    {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                    {"KESTRUNE_FAULT_STRIKE", "fail"},
+                                                    {"KESTRUNE_FAULT_ERRNO", std::to_string(failure)}});
+            ++struck;
+            ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+            if (outcome.ended == Outcome::Ended::Ok) {
+                EXPECT_EQ(outcome.output, plain.output) << "a failed look was taken for an answer";
+            }
+        }
+    }
+    EXPECT_GT(struck, std::size_t(0)) << "no look was struck";
+}
+
 // A save over a file reads the rules it keeps (its extended attributes,
 // the access control list among them) through the file's entry in /proc:
 // those reads are steps of the table's save, struck as every other.

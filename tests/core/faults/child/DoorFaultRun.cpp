@@ -159,6 +159,44 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
         reason = "the settings were not saved";
         return false;
     }
+    if (operation == "looksBelow") {
+        // The looks below a held folder at each relative path: what each
+        // answered, or the look that failed, as its errno tells. Each asks
+        // with errno as an earlier failure left it.
+        FileDoor::Folder folder;
+        if (!folder.open(a.at(1), reason))
+            return false;
+        const auto failed = [&](const std::string& look, const std::string& relative) {
+            const std::string cannotLook = FileDoor::lookFailure(errno);
+            if (!cannotLook.empty())
+                reason = "cannot look at " + relative + " (" + look + "): " + cannotLook;
+            return !cannotLook.empty();
+        };
+        for (std::size_t i = 2; i < a.size(); ++i) {
+            const std::string& relative = a[i];
+            errno = EIO;
+            const FileDoor::Kind kind = FileDoor::kindBelow(folder, relative);
+            if (kind == FileDoor::Kind::Other && failed("kind", relative))
+                return false;
+            errno = EIO;
+            FileDoor::FileIdentity identity;
+            const bool identified = FileDoor::identityBelow(folder, relative, identity);
+            if (!identified && failed("identity", relative))
+                return false;
+            errno = EIO;
+            std::vector<std::string> names;
+            const bool named = FileDoor::namesBelow(folder, relative, names);
+            if (!named && failed("names", relative))
+                return false;
+            std::sort(names.begin(), names.end());
+            std::string line = relative + " kind " + std::to_string(int(kind)) + (identified ? " identified" : "")
+                               + (named ? " names" : "");
+            for (const std::string& name : names)
+                line += " " + name;
+            listed.push_back(line);
+        }
+        return true;
+    }
     if (operation == "move")
         return FileDoor::moveFile(a.at(1), a.at(2), reason);
     if (operation == "moveBelow") {
