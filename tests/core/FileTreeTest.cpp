@@ -750,8 +750,9 @@ TEST_F(FileTreeTest, ACopyWhoseCallbackThrowsTakesBackWhatItMade)
                                   {"failed goes on", true, false}};
     for (const Case& test : cases) {
         ::unlink(path("s/sub/pipe").c_str());
-        if (test.failing)
+        if (test.failing) {
             ASSERT_EQ(::mkfifo(path("s/sub/pipe").c_str(), 0600), 0);
+        }
         FileTree::CopyOptions options;
         options.stopAtFailure = test.stopAtFailure;
         int calls = 0;
@@ -772,8 +773,9 @@ TEST_F(FileTreeTest, ACopyWhoseCallbackThrowsTakesBackWhatItMade)
         EXPECT_EQ(FileTree::copy(path("s"), path("d/new/deeper"), options, reason), !test.failing) << test.name;
         const int total = calls;
         ASSERT_GT(total, 0) << test.name;
-        if (QFileInfo::exists(QString::fromStdString(path("d/new"))))
+        if (QFileInfo::exists(QString::fromStdString(path("d/new")))) {
             ASSERT_TRUE(FileTree::remove(path("d/new"), reason)) << reason;
+        }
         ASSERT_EQ(entries("d"), std::vector<std::string>{"keep.txt"}) << test.name;
         for (throwAt = 1; throwAt <= total; ++throwAt) {
             SCOPED_TRACE(std::string(test.name) + ", throwing at call " + std::to_string(throwAt));
