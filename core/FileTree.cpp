@@ -1288,8 +1288,9 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
     TreeWalker* running = nullptr;
     std::vector<Made> made;
     DestinationChain folders(destination);
-    if (options.stopAtFailure)
-        folders.m_made = &made;
+    // Kept in every copy: one a callback throws out of takes back what it
+    // made before the exception goes on.
+    folders.m_made = &made;
     folders.m_source = resolveThroughExisting(source);
     folders.m_sourceAsGiven = source;
     folders.replaceLinks = options.existing == FileDoor::Existing::Replace;
@@ -1369,7 +1370,14 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
         const std::string target = entry.depth == 0 ? destination : treeJoin(destination, entry.relative);
         return fail(CopyFailure::What::Folder, entry.path, target, why) != Step::Stop;
     };
-    if (!walker.run(source) && complete) {
+    bool walked = false;
+    try {
+        walked = walker.run(source);
+    } catch (...) {
+        folders.takeBack();
+        throw;
+    }
+    if (!walked && complete) {
         // The walk ended without a failure of the copy's own: the source
         // could not be examined (or was gone), and nothing was copied.
         complete = false;

@@ -56,6 +56,13 @@ bool copyFile(const std::string& source, const std::string& target)
     return isRegularFile(source) && Ptv::Module::copyFile(source, target);
 }
 
+bool copyFileOver(const std::string& source, const std::string& target)
+{
+    std::string reason;
+    return isRegularFile(source) && !target.empty()
+        && Ptv::Core::FileDoor::copyFile(source, target, Ptv::Core::FileDoor::Existing::Replace, reason);
+}
+
 bool copyRecursively(const std::string& source, const std::string& target)
 {
     return Ptv::Module::copyRecursively(source, target);

@@ -18,6 +18,10 @@ bool fileExists(const std::string& path);
 bool dirExists(const std::string& path);
 /// Fails when the target exists or the source is no regular file.
 bool copyFile(const std::string& source, const std::string& target);
+/// The same over a file at the target, which stays as it was until the copy
+/// is whole (a copy that fails leaves it); false for a source that is no
+/// regular file or a target the door does not replace (read-only).
+bool copyFileOver(const std::string& source, const std::string& target);
 /// The module layer's copy (module/ModulePaths.h): a folder is copied
 /// entry by entry (an empty one creates nothing), a regular file over the
 /// target; false for a missing source or for an entry that is neither. The

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <string>
 #include <vector>
@@ -724,6 +726,65 @@ TEST_F(FileTreeTest, ACopyThatStopsTakesBackWhatItMade)
     EXPECT_FALSE(FileTree::copy(path("s"), path("g"), options, reason));
     EXPECT_EQ(read("g/top.txt"), "top");
     EXPECT_EQ(read("g/made/a/b.txt"), "b");
+}
+
+// A copy whose `take` or `failed` throws, at any of its calls, in a copy
+// that stops at a failure or goes on, takes back the files and folders it
+// made before the exception reaches the caller; what stood in the
+// destination's folder before stays.
+TEST_F(FileTreeTest, ACopyWhoseCallbackThrowsTakesBackWhatItMade)
+{
+    write("s/a.txt", "a");
+    write("s/sub/b.txt", "b");
+    write("s/sub/deeper/c.txt", "c");
+    write("d/keep.txt", "kept");
+    struct Case
+    {
+        const char* name;
+        bool failing; // a FIFO in the source, and `failed` throws
+        bool stopAtFailure;
+    };
+    const std::vector<Case> cases{{"take stops", false, true},
+                                  {"take goes on", false, false},
+                                  {"failed stops", true, true},
+                                  {"failed goes on", true, false}};
+    for (const Case& test : cases) {
+        ::unlink(path("s/sub/pipe").c_str());
+        if (test.failing) {
+            ASSERT_EQ(::mkfifo(path("s/sub/pipe").c_str(), 0600), 0);
+        }
+        FileTree::CopyOptions options;
+        options.stopAtFailure = test.stopAtFailure;
+        int calls = 0;
+        int throwAt = 0;
+        const auto call = [&] {
+            if (++calls == throwAt)
+                throw std::runtime_error("thrown");
+        };
+        if (test.failing)
+            options.failed = [&](const FileTree::CopyFailure&) { call(); };
+        else
+            options.take = [&](const FileTree::Entry&) {
+                call();
+                return true;
+            };
+        // The calls a copy makes, the copy then taken away.
+        std::string reason;
+        EXPECT_EQ(FileTree::copy(path("s"), path("d/new/deeper"), options, reason), !test.failing) << test.name;
+        const int total = calls;
+        ASSERT_GT(total, 0) << test.name;
+        if (QFileInfo::exists(QString::fromStdString(path("d/new")))) {
+            ASSERT_TRUE(FileTree::remove(path("d/new"), reason)) << reason;
+        }
+        ASSERT_EQ(entries("d"), std::vector<std::string>{"keep.txt"}) << test.name;
+        for (throwAt = 1; throwAt <= total; ++throwAt) {
+            SCOPED_TRACE(std::string(test.name) + ", throwing at call " + std::to_string(throwAt));
+            calls = 0;
+            EXPECT_THROW(FileTree::copy(path("s"), path("d/new/deeper"), options, reason), std::runtime_error);
+            EXPECT_EQ(entries("d"), std::vector<std::string>{"keep.txt"});
+            EXPECT_EQ(read("d/keep.txt"), "kept");
+        }
+    }
 }
 
 // The folders a copy makes on the way to its destination are made and

@@ -328,9 +328,9 @@ private:
             return std::string();
         const std::string targetPath = target.toStdString();
         if (targetPath != source) {
-            if (fileExists(targetPath))
-                removeFile(targetPath); // file door: texture-pass
-            if (!copyFile(source, targetPath))
+            // A file at the name is replaced only once the copy is whole: a
+            // copy that fails leaves it, and the reference names the source.
+            if (!copyFileOver(source, targetPath))
                 return std::string();
             // Files outside the working folder belong to the user: copied,
             // never removed.

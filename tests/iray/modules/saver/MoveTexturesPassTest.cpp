@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../../SaverTestFiles.h"
+#include "support/FileDoorTools.h"
 
 using namespace Ptv::IRay;
 using SaverTest::readAll;
@@ -44,6 +45,29 @@ TEST_F(MoveTexturesPass, MovesTexturesIntoTheModulesFolder)
     EXPECT_EQ(run("mat.mdl", {"t = texture_2d(\"tex/b.png\")"}), Lines{"t = texture_2d(\"./mat/b.png\")"});
     EXPECT_EQ(readAll(path("mat/b.png")), "B");
     EXPECT_FALSE(QFile::exists(path("tex/b.png")));
+}
+
+// A file no reference names at a texture's name in the folder is replaced
+// only by the whole copy: a copy whose write fails (here past a file-size
+// limit, as on a full disk) leaves that file and the source, and the
+// reference keeps naming the source; without the limit the copy replaces it.
+TEST_F(MoveTexturesPass, AFailedCopyLeavesTheFileAtItsName)
+{
+    const std::string texture(64 * 1024, 'T');
+    writeFile(path("tex/a.png"), texture);
+    writeFile(path("mat/a.png"), "OLD");
+    const Lines lines{"t = texture_2d(\"tex/a.png\")"};
+    {
+        const TestSupport::FileSizeLimit limit(16 * 1024);
+        EXPECT_EQ(run("mat.mdl", lines), lines);
+    }
+    EXPECT_EQ(readAll(path("mat/a.png")), "OLD");
+    EXPECT_EQ(readAll(path("tex/a.png")).size(), texture.size());
+    EXPECT_EQ(QDir(path("mat")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"a.png"});
+    EXPECT_EQ(run("mat.mdl", lines), Lines{"t = texture_2d(\"./mat/a.png\")"});
+    EXPECT_EQ(readAll(path("mat/a.png")).size(), texture.size());
+    EXPECT_FALSE(QFile::exists(path("tex/a.png")));
 }
 
 // A reference whose parts stand on lines of their own, or apart by blanks
