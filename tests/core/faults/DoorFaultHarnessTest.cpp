@@ -1621,7 +1621,7 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
 // never a kind, an absence or a listing made of a failed look.
 TEST_F(DoorFaultHarness, TheLooksBelowAHeldFolderTellAFailedLookFromWhatIsThere)
 {
-    if (partOf().first != 0)
+    if (TestSupport::testPart().first != 0)
         GTEST_SKIP() << "run in the first part";
     const fs::path root = m_base / "below";
     std::error_code error;
