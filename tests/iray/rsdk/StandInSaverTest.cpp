@@ -315,7 +315,7 @@ TEST_F(StandInSaverTest, AFailedExportLeavesAFileReplacedAtANameItWrote)
     const std::string written = target.filePath("out/tex/a.png").toStdString();
     // Once the first resource is written, the other process renames its
     // file onto it, and the copy of the second fails.
-    bool replaced = false;
+    std::atomic<bool> replaced = false;
     TestSupport::OpenPause pause;
     std::string why;
     if (!pause.start(m_folder.filePath("replaced/tex/b.png"),
