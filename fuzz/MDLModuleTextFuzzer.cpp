@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Lines lines = modules.front().second;
     for (const auto& pass : {Passes::makeNotExportableAnnotations(), Passes::makeCleanAnnotations(),
                              Passes::makeRemoveEmptyAnnotationsBlock(), Passes::makeEmbedImports(resolver, "mdl::ptv")})
-        lines = pass->run(modulePath, lines);
+        lines = pass->run(modulePath, lines).lines;
     mdlTextScan(lines, false);
 
     for (const auto& [name, resolved] : resolvable)

@@ -212,7 +212,7 @@ double embedSeconds(const PackageFolder& folder, const std::vector<std::string>&
     const auto pass = SaverPasses::makeEmbedImports(folder.resolver(), "mdl::ptv");
     ::sync();
     Ptv::Bench::TimedRegion region;
-    out = pass->run("root.mdl", root);
+    out = pass->run("root.mdl", root).lines;
     return region.seconds();
 }
 
@@ -275,7 +275,7 @@ double moveSameNames(int n)
     const std::string module = QDir(folder.path()).filePath("m.mdl").toStdString();
     ::sync();
     Ptv::Bench::TimedRegion region;
-    const std::vector<std::string> out = pass->run(module, lines);
+    const std::vector<std::string> out = pass->run(module, lines).lines;
     const double seconds = region.seconds();
     const std::string last = "texture_2d(\"./m/a_" + std::to_string(n - 1) + ".png\")";
     if (out.size() != lines.size() || out.back().find(last) == std::string::npos

@@ -39,6 +39,23 @@ bool isWritableAsFile(const std::string& path)
     return info.isFile() || (!info.exists() && !info.isSymLink());
 }
 
+/// The copy of a regular file through the door; false with the reason in
+/// `failure` (when given) otherwise.
+bool copyRegularFile(const std::string& source, const std::string& target, Ptv::Core::FileDoor::Existing existing,
+                     std::string* failure)
+{
+    std::string reason;
+    if (!isRegularFile(source))
+        reason = "'" + source + "' is no regular file";
+    else if (target.empty())
+        reason = "no target";
+    else if (Ptv::Core::FileDoor::copyFile(source, target, existing, reason))
+        return true;
+    if (failure)
+        *failure = reason;
+    return false;
+}
+
 } // namespace
 
 bool fileExists(const std::string& path)
@@ -51,16 +68,14 @@ bool dirExists(const std::string& path)
     return Ptv::Module::dirExists(path);
 }
 
-bool copyFile(const std::string& source, const std::string& target)
+bool copyFile(const std::string& source, const std::string& target, std::string* failure)
 {
-    return isRegularFile(source) && Ptv::Module::copyFile(source, target);
+    return copyRegularFile(source, target, Ptv::Core::FileDoor::Existing::Keep, failure);
 }
 
-bool copyFileOver(const std::string& source, const std::string& target)
+bool copyFileOver(const std::string& source, const std::string& target, std::string* failure)
 {
-    std::string reason;
-    return isRegularFile(source) && !target.empty()
-        && Ptv::Core::FileDoor::copyFile(source, target, Ptv::Core::FileDoor::Existing::Replace, reason);
+    return copyRegularFile(source, target, Ptv::Core::FileDoor::Existing::Replace, failure);
 }
 
 bool copyRecursively(const std::string& source, const std::string& target)

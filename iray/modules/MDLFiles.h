@@ -16,12 +16,13 @@ namespace Ptv::IRay {
 
 bool fileExists(const std::string& path);
 bool dirExists(const std::string& path);
-/// Fails when the target exists or the source is no regular file.
-bool copyFile(const std::string& source, const std::string& target);
+/// Fails when the target exists or the source is no regular file;
+/// `failure`, when given, receives why it failed.
+bool copyFile(const std::string& source, const std::string& target, std::string* failure = nullptr);
 /// The same over a file at the target, which stays as it was until the copy
-/// is whole (a copy that fails leaves it); false for a source that is no
-/// regular file or a target the door does not replace (read-only).
-bool copyFileOver(const std::string& source, const std::string& target);
+/// is whole (a copy that fails leaves it); false also for a target the door
+/// does not replace (read-only).
+bool copyFileOver(const std::string& source, const std::string& target, std::string* failure = nullptr);
 /// The module layer's copy (module/ModulePaths.h): a folder is copied
 /// entry by entry (an empty one creates nothing), a regular file over the
 /// target; false for a missing source or for an entry that is neither. The
@@ -29,7 +30,8 @@ bool copyFileOver(const std::string& source, const std::string& target);
 /// source, lies inside it or holds it (links resolved through its nearest
 /// existing folder) is refused; a folder reached twice through links is
 /// copied once, a link back to a folder the copy is in is left out, and a
-/// copy that fails takes back what it made.
+/// copy that fails takes back what it made (a file it replaced keeps the
+/// new content).
 bool copyRecursively(const std::string& source, const std::string& target);
 bool removeRecursively(const std::string& folder);
 bool removeFile(const std::string& path);

@@ -96,8 +96,11 @@ public:
     /// Has the renderer export the module (with "recurse") to the file,
     /// then gives it the light-profile and BSDF-measurement files it uses
     /// that it does not find beside it: copied into the file's folder under
-    /// distinct names, its references rewritten to them. False when the
-    /// export fails or the references cannot be rewritten.
+    /// distinct names, its references rewritten to them. False (the reason
+    /// logged) when the export fails, such a file that is there cannot be
+    /// copied (the copies made and the exported file stay: the module
+    /// saver saves into a working folder of its own) or the references
+    /// cannot be rewritten.
     bool save(const std::string& path);
     /// Walks the expression trees of the module's materials and its resource
     /// list, calling the visitor's hooks (see `VisitorBase`).

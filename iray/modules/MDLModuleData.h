@@ -58,7 +58,8 @@ public:
     /// light-profile and BSDF-measurement files it uses: those it does not
     /// find beside it are copied there under distinct names and its
     /// references rewritten to the copies (files present stay). False when
-    /// the module file cannot be rewritten.
+    /// such a file that is there cannot be copied (logged) or the module
+    /// file cannot be rewritten.
     bool _FABLON5492Patch(const std::string& path) const;
     void readImports();
     void loadMaterialDefinitions();

@@ -73,6 +73,10 @@ public:
             place(MdlReferences::Kind::BsdfMeasurement, element->get_original_filename(), element->get_filename());
     }
 
+    /// Why a file the module uses could not be copied beside it (the
+    /// first such file); empty when every copy was made.
+    const std::string& failure() const { return m_failure; }
+
     /// Rewrites the references of the module file to the copies; false
     /// when the file cannot be read or written.
     bool rewriteReferences(const std::string& moduleFile) const
@@ -118,9 +122,17 @@ private:
             const std::string name =
                 makeDistinctFileName(QFileInfo(QString::fromStdString(source)).fileName().toStdString(), taken, m_tried);
             // A source that is no longer a regular file (a FIFO would block
-            // the copy for good) is not copied.
-            if (!copyFile(source, directory.filePath(QString::fromStdString(name)).toStdString()))
-                return; // the reference stays as it was
+            // the copy for good) is not copied: the reference stays as it
+            // was. One that is and cannot be copied fails the save.
+            if (!QFileInfo(QString::fromStdString(source)).isFile())
+                return;
+            const std::string target = directory.filePath(QString::fromStdString(name)).toStdString();
+            std::string reason;
+            if (!copyFile(source, target, &reason)) {
+                if (m_failure.empty())
+                    m_failure = "cannot copy '" + source + "' to '" + target + "': " + reason;
+                return;
+            }
             m_names.insert(name);
             copied = m_copies.emplace(source, name).first;
         }
@@ -142,6 +154,7 @@ private:
     std::unordered_map<std::string, int> m_tried;         // file name to the next number to try
     /// The first path each reference (rewriteKey) is given.
     std::unordered_map<std::string, std::string> m_rewrites;
+    std::string m_failure;
 };
 
 /// The textures the saved module names beside itself (a relative
@@ -396,7 +409,14 @@ bool MDLModule::Data::_FABLON5492Patch(const std::string& path) const
     visitor.visitLightProfiles = true;
     visitor.visitBsdfMeasurements = true;
     visitResources(databaseName, visitor);
-    // A module that still names files where they are not is no save.
+    // A module that still names files where they are not is no save, nor
+    // one whose files could not come along.
+    if (!visitor.failure().empty()) {
+        if (context->getLogMgr())
+            context->getLogMgr()->log(("Fail to save the module '" + path + "': " + visitor.failure()).c_str(), nullptr,
+                                      1);
+        return false;
+    }
     return visitor.rewriteReferences(path);
 }
 

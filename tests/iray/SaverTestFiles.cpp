@@ -25,3 +25,14 @@ void writeFile(const QString& path, const std::string& content)
 }
 
 } // namespace SaverTest
+
+namespace Ptv::IRay {
+
+void PrintTo(const MDLModuleSaver::PostProcess::Result& result, std::ostream* out)
+{
+    *out << ::testing::PrintToString(result.lines);
+    if (result.failure)
+        *out << " failed: " << *result.failure;
+}
+
+} // namespace Ptv::IRay

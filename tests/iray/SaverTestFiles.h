@@ -1,8 +1,11 @@
 // File helpers of the module saver's tests.
 #pragma once
 
+#include "iray/modules/saver/MDLModuleSaver.h"
+
 #include <QString>
 
+#include <ostream>
 #include <string>
 
 namespace SaverTest {
@@ -13,3 +16,11 @@ std::string readAll(const QString& path);
 void writeFile(const QString& path, const std::string& content);
 
 } // namespace SaverTest
+
+namespace Ptv::IRay {
+
+/// A pass's result as a failed expectation shows it: its lines, then its
+/// failure.
+void PrintTo(const MDLModuleSaver::PostProcess::Result& result, std::ostream* out);
+
+} // namespace Ptv::IRay

@@ -183,7 +183,8 @@ std::shared_ptr<NameTranslationTable> ImportedMDLModule::makeTranslationTable() 
 }
 
 bool ImportedMDLModule::collectEmbeddedText(std::vector<std::string>& out, std::unordered_set<std::string>& visited,
-                                            ImportRegistry& registry, const std::string& package)
+                                            ImportRegistry& registry, const std::string& package,
+                                            std::string* failure)
 {
     if (!parser)
         return false;
@@ -220,6 +221,13 @@ bool ImportedMDLModule::collectEmbeddedText(std::vector<std::string>& out, std::
             if (!child || visited.count(importName))
                 continue;
             visited.insert(importName);
+            // A source that could not be read would merge in as an empty
+            // block, and the names it defines would be used undefined.
+            if (child->parser && !child->parser->readFailure().empty()) {
+                if (failure)
+                    *failure = "cannot read the imported module '" + child->name + "': " + child->parser->readFailure();
+                return false;
+            }
             out.push_back(separatorLine);
             out.push_back("// Import of " + child->name);
             if (!child->parser) {
@@ -265,11 +273,12 @@ bool ImportedMDLModule::collectEmbeddedText(std::vector<std::string>& out, std::
     return true;
 }
 
-bool ImportedMDLModule::embed(std::vector<std::string>& out, ImportRegistry& registry, const std::string& package)
+bool ImportedMDLModule::embed(std::vector<std::string>& out, ImportRegistry& registry, const std::string& package,
+                              std::string* failure)
 {
     std::vector<std::string> collected;
     std::unordered_set<std::string> visited;
-    if (!collectEmbeddedText(collected, visited, registry, package))
+    if (!collectEmbeddedText(collected, visited, registry, package, failure))
         return false;
     collected = mergeVersionStatements(collected);
     collected = gatherImports(collected);

@@ -38,13 +38,17 @@ public:
     /// Appends the node's text with the package modules it imports merged
     /// in, each at its first import met depth first, its block nested in
     /// the text of the module importing it; false (nothing added) for a
-    /// node without scanner. The walk keeps its own stack: a chain of
-    /// imports costs no call per level.
+    /// node without scanner, and false with `failure` (when given) saying
+    /// why when a module to merge in has a source file that could not be
+    /// read (what was added then is no text to use). The walk keeps its own
+    /// stack: a chain of imports costs no call per level.
     bool collectEmbeddedText(std::vector<std::string>& out, std::unordered_set<std::string>& visited,
-                             ImportRegistry& registry, const std::string& package);
+                             ImportRegistry& registry, const std::string& package, std::string* failure = nullptr);
     /// The collected text of a root, with merged version lines, gathered
-    /// imports, unused embedded definitions dropped and the others hidden.
-    bool embed(std::vector<std::string>& out, ImportRegistry& registry, const std::string& package);
+    /// imports, unused embedded definitions dropped and the others hidden;
+    /// false as `collectEmbeddedText` is (out untouched).
+    bool embed(std::vector<std::string>& out, ImportRegistry& registry, const std::string& package,
+               std::string* failure = nullptr);
 
     std::string name;
     std::vector<SPtr> children;

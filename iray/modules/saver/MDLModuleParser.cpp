@@ -41,6 +41,7 @@ public:
     std::vector<std::shared_ptr<MDLVersionDesc>> versions;
     std::vector<std::shared_ptr<ImportDesc>> imports;
     std::vector<std::shared_ptr<DefinitionDesc>> definitions;
+    std::string readFailure;
 };
 
 bool MDLModuleParser::Desc::setLines(const std::vector<std::string>& table, std::uint64_t first, std::uint64_t last)
@@ -236,8 +237,10 @@ MDLModuleParser::MDLModuleParser(const std::string& path)
     // for good and a device would never end.
     std::string text;
     std::string reason;
-    if (!Ptv::Core::FileDoor::readFile(path, MaxParsedModuleBytes, text, reason))
+    if (!Ptv::Core::FileDoor::readFile(path, MaxParsedModuleBytes, text, reason)) {
+        m_data->readFailure = reason.empty() ? "cannot read '" + path + "'" : reason;
         return;
+    }
     // Lines as a stream reads them: a final line feed ends the last line.
     m_data->lines.reserve(1000);
     for (std::size_t start = 0; start < text.size();) {
@@ -294,6 +297,7 @@ bool MDLModuleParser::parse()
 }
 
 const std::vector<std::string>& MDLModuleParser::lines() const { return m_data->lines; }
+const std::string& MDLModuleParser::readFailure() const { return m_data->readFailure; }
 const std::vector<std::shared_ptr<MDLModuleParser::MDLVersionDesc>>& MDLModuleParser::versions() const
 {
     return m_data->versions;

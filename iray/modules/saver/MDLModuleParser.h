@@ -96,6 +96,9 @@ public:
     bool parse();
 
     const std::vector<std::string>& lines() const;
+    /// Why the file of a scanner made from a path could not be read (its
+    /// lines then none); empty when it was read or for given lines.
+    const std::string& readFailure() const;
     const std::vector<std::shared_ptr<MDLVersionDesc>>& versions() const;
     const std::vector<std::shared_ptr<ImportDesc>>& imports() const;
     const std::vector<std::shared_ptr<DefinitionDesc>>& definitions() const;

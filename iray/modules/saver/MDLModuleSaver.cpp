@@ -169,8 +169,9 @@ bool MDLModuleSaver::save(const std::shared_ptr<MDLModule>& module, const std::s
     leftovers.setWorkingFolder(tempFolder);
     if (!module->save(tempFile))
         return false;
-    if (!processWorkingCopy(tempFile)) {
-        log("Fail to process the exported module: " + path, 1);
+    std::string processFailure;
+    if (!processWorkingCopy(tempFile, &processFailure)) {
+        log("Fail to process the exported module: " + path + ": " + processFailure, 1);
         return false;
     }
     // A working folder exchanged during the save (its folder replaced by
@@ -188,19 +189,47 @@ bool MDLModuleSaver::save(const std::shared_ptr<MDLModule>& module, const std::s
     return false;
 }
 
-bool MDLModuleSaver::processWorkingCopy(const std::string& workingFile) const
+MDLModuleSaver::PostProcess::Result MDLModuleSaver::PostProcess::Result::failed(std::vector<std::string> output,
+                                                                               std::string reason)
 {
+    Result result(std::move(output));
+    result.failure = std::move(reason);
+    return result;
+}
+
+bool MDLModuleSaver::processWorkingCopy(const std::string& workingFile, std::string* failure) const
+{
+    const auto fail = [failure](const std::string& why) {
+        if (failure)
+            *failure = why;
+        return false;
+    };
     ModuleTextFile file(workingFile);
     // An unreadable copy or a version line that cannot be read would end as
     // a broken module over the target: refused before any pass runs.
-    if (!file.isRead() || hasMalformedVersionLine(file.lines)) {
+    if (!file.isRead()) {
         file.write();
-        return false;
+        return fail("cannot read the working copy '" + workingFile + "'");
     }
-    for (const PassList& list : m_passes)
-        for (const auto& pass : list)
-            file.lines = pass->run(workingFile, file.lines);
-    return file.write();
+    if (hasMalformedVersionLine(file.lines)) {
+        file.write();
+        return fail("the version line of '" + workingFile + "' cannot be read");
+    }
+    for (const PassList& list : m_passes) {
+        for (const auto& pass : list) {
+            PostProcess::Result result = pass->run(workingFile, file.lines);
+            file.lines = std::move(result.lines);
+            // The text as far as the pass got stays in the working copy,
+            // which the failed save then takes back.
+            if (!result.done()) {
+                file.write();
+                return fail(pass->name() + ": " + *result.failure);
+            }
+        }
+    }
+    if (!file.write())
+        return fail("cannot write the working copy '" + workingFile + "'");
+    return true;
 }
 
 std::string MDLModuleSaver::makeTemporaryFilePath(const std::string& path)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,33 @@ class MDLModuleSaver
 {
 public:
     /// One rewrite of the module text: the path of the working copy and its
-    /// lines in, the new lines out. Passes keep no state between runs.
+    /// lines in, the new lines out, or why the pass failed. Passes keep no
+    /// state between runs.
     class PostProcess
     {
     public:
+        /// What a run gives: the new lines, and for a pass that failed the
+        /// reason. A failed pass's lines are the text as far as it got,
+        /// matching the files it touched; the save fails with the reason.
+        struct Result
+        {
+            /// The lines of a pass that went through.
+            Result(std::vector<std::string> output)
+                : lines(std::move(output))
+            {
+            }
+            static Result failed(std::vector<std::string> output, std::string reason);
+
+            bool done() const { return !failure.has_value(); }
+
+            std::vector<std::string> lines;
+            std::optional<std::string> failure;
+
+            friend bool operator==(const Result&, const Result&) = default;
+        };
+
         virtual ~PostProcess() = default;
-        virtual std::vector<std::string> run(const std::string& modulePath, const std::vector<std::string>& lines) = 0;
+        virtual Result run(const std::string& modulePath, const std::vector<std::string>& lines) = 0;
         virtual std::string name() const = 0;
     };
     using PassList = std::vector<std::shared_ptr<PostProcess>>;
@@ -69,8 +91,9 @@ public:
     /// Exports the module into a fresh working folder beside the target,
     /// runs the passes and moves the result over the target folder. False
     /// for an empty module, a working folder that cannot be made, a failed
-    /// export, an unreadable, malformed or unwritable working copy, or a
-    /// failed transfer. The working folder goes however the save ends (also
+    /// export, an unreadable, malformed or unwritable working copy, a pass
+    /// that fails (a texture that cannot be copied, an imported module that
+    /// cannot be read) or a failed transfer, each logged with its reason. The working folder goes however the save ends (also
     /// when a pass throws); a failed save also removes the folders it made
     /// for the target, those it leaves empty (what another process put into
     /// one meanwhile stays, and so does a folder it made at one of their
@@ -78,8 +101,9 @@ public:
     bool save(const std::shared_ptr<MDLModule>& module, const std::string& path);
     /// Runs both pass lists over the working copy at `workingFile` and
     /// writes the result back; false when it cannot be read, has a
-    /// malformed version line or cannot be written.
-    bool processWorkingCopy(const std::string& workingFile) const;
+    /// malformed version line, a pass fails (the passes after it do not
+    /// run) or it cannot be written. `failure`, when given, receives why.
+    bool processWorkingCopy(const std::string& workingFile, std::string* failure = nullptr) const;
 
     const std::array<PassList, 2>& passes() const { return m_passes; }
     /// Replaces the pass lists (tests and tools that resolve imports

@@ -83,7 +83,7 @@ void cutBlockPair(std::string& open, std::string& close)
 class PostProcessNotExportableAnnotations final : public MDLModuleSaver::PostProcess
 {
 public:
-    std::vector<std::string> run(const std::string&, const std::vector<std::string>& lines) override
+    Result run(const std::string&, const std::vector<std::string>& lines) override
     {
         std::vector<std::string> out;
         out.reserve(lines.size());
@@ -143,7 +143,7 @@ public:
 class PostProcessCleanAnnotations final : public MDLModuleSaver::PostProcess
 {
 public:
-    std::vector<std::string> run(const std::string&, const std::vector<std::string>& lines) override
+    Result run(const std::string&, const std::vector<std::string>& lines) override
     {
         static const char* const empty[] = {
             "::anno::in_group(\"\")",        "::anno::in_group(\"\",\"\")", "::anno::in_group(\"\",\"\",\"\")",
@@ -217,7 +217,7 @@ private:
 class PostProcessMoveTextures final : public MDLModuleSaver::PostProcess
 {
 public:
-    std::vector<std::string> run(const std::string& modulePath, const std::vector<std::string>& lines) override
+    Result run(const std::string& modulePath, const std::vector<std::string>& lines) override
     {
         std::string moduleDir;
         std::string base;
@@ -264,9 +264,12 @@ public:
             if (!moves(reference))
                 sources.kept.insert(source);
         }
+        // A texture that cannot be copied fails the pass: no further one is
+        // moved, and the text names the files where they are.
+        std::string failure;
         const std::string rewritten = References::rewrite(
             text, [&](const References::Reference& reference) -> std::optional<std::string> {
-                if (!moves(reference))
+                if (!moves(reference) || !failure.empty())
                     return std::nullopt;
                 const std::string source = sourceOf(reference);
                 if (source.empty())
@@ -276,13 +279,15 @@ public:
                 if (known != moved.end()) {
                     file = known->second;
                 } else {
-                    file = moveTexture(source, textureFolder, workingFolder, sources, taken, tried);
+                    file = moveTexture(source, textureFolder, workingFolder, sources, taken, tried, failure);
                     if (file.empty())
                         return std::nullopt;
                     moved.emplace(source, file);
                 }
                 return "./" + base + "/" + file;
             });
+        if (!failure.empty())
+            return Result::failed(splitLines(rewritten), failure);
         return splitLines(rewritten);
     }
     std::string name() const override { return "MoveTextures"; }
@@ -299,11 +304,16 @@ private:
     /// Copies the source into the texture folder under a name not taken
     /// yet nor naming another file a reference names, and removes it when
     /// it lies in the working folder and is not to be kept; the name, or
-    /// empty when nothing was copied.
+    /// empty when nothing was copied. A source that is no regular file
+    /// (none is there) is left, its reference kept; a copy of one that
+    /// fails gives `failure` its reason.
     static std::string moveTexture(const std::string& source, const QString& textureFolder,
                                    const QString& workingFolder, const Sources& sources,
-                                   std::unordered_set<std::string>& taken, std::unordered_map<std::string, int>& tried)
+                                   std::unordered_set<std::string>& taken, std::unordered_map<std::string, int>& tried,
+                                   std::string& failure)
     {
+        if (!QFileInfo(QString::fromStdString(source)).isFile())
+            return std::string();
         const QFileInfo info(QString::fromStdString(source));
         const QString fileName = info.fileName();
         if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
@@ -330,8 +340,11 @@ private:
         if (targetPath != source) {
             // A file at the name is replaced only once the copy is whole: a
             // copy that fails leaves it, and the reference names the source.
-            if (!copyFileOver(source, targetPath))
+            std::string reason;
+            if (!copyFileOver(source, targetPath, &reason)) {
+                failure = "cannot copy the texture '" + source + "' to '" + targetPath + "': " + reason;
                 return std::string();
+            }
             // Files outside the working folder belong to the user: copied,
             // never removed.
             if (liesInside(source, workingFolder.toStdString()) && sources.kept.count(source) == 0)
@@ -347,7 +360,7 @@ private:
 class PostProcessRemoveEmptyAnnotationsBlock final : public MDLModuleSaver::PostProcess
 {
 public:
-    std::vector<std::string> run(const std::string&, const std::vector<std::string>& lines) override
+    Result run(const std::string&, const std::vector<std::string>& lines) override
     {
         std::vector<std::string> out;
         out.reserve(lines.size());
@@ -375,7 +388,7 @@ public:
         : m_resolver(std::move(resolver)), m_rootPackage(std::move(rootPackage))
     {
     }
-    std::vector<std::string> run(const std::string&, const std::vector<std::string>& lines) override
+    Result run(const std::string&, const std::vector<std::string>& lines) override
     {
         auto parser = std::make_shared<MDLModuleParser>(lines);
         ImportRegistry registry(m_resolver);
@@ -383,8 +396,9 @@ public:
         if (!root)
             return lines;
         std::vector<std::string> out;
-        if (!root->embed(out, registry, m_rootPackage))
-            return lines;
+        std::string failure;
+        if (!root->embed(out, registry, m_rootPackage, &failure))
+            return failure.empty() ? Result(lines) : Result::failed(lines, failure);
         return out;
     }
     std::string name() const override { return "EmbedImports"; }

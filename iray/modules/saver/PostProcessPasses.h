@@ -18,11 +18,14 @@ using PassPtr = std::shared_ptr<MDLModuleSaver::PostProcess>;
 PassPtr makeNotExportableAnnotations();
 /// Drops empty annotations and the blocks they leave empty.
 PassPtr makeCleanAnnotations();
-/// Moves the textures into a folder named after the module.
+/// Moves the textures into a folder named after the module; a texture that
+/// is there and cannot be copied fails the pass with the reason (a
+/// reference to no file stays as it is).
 PassPtr makeMoveTextures();
 PassPtr makeRemoveEmptyAnnotationsBlock();
 /// Merges the package modules that the text imports (resolved by
-/// `resolver`) into the text.
+/// `resolver`) into the text; one whose source file cannot be read fails
+/// the pass with the reason (one without source file merges in empty).
 PassPtr makeEmbedImports(ImportResolver resolver, std::string rootPackage);
 
 /// Whether the trimmed line is at least two characters long and its first

@@ -17,9 +17,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <stdexcept>
@@ -187,6 +191,87 @@ TEST_F(MDLModuleSaverTest, AModuleWhoseTextureCannotBeCopiedIsNotSaved)
     ASSERT_TRUE(MDLModuleSaver(&context(), true).save(module, out("out/m.mdl").toStdString()));
     EXPECT_NE(readAll(out("out/m.mdl")).find("texture_2d(\"./m/a.png\""), std::string::npos);
     EXPECT_EQ(readAll(out("out/m/a.png")), texture);
+}
+
+// A step past the export that cannot be done fails the save with its
+// reason, and the module saved before stays with its files: a texture from
+// outside the module's folder that the texture pass cannot copy, a light
+// profile from outside that the export cannot copy beside the module (each
+// past a file-size limit, as on a full disk), a package module to embed
+// whose source went or became a folder since it was loaded.
+TEST_F(MDLModuleSaverTest, AStepThatCannotBeDoneFailsTheSaveAndKeepsTheModuleSavedBefore)
+{
+    const std::string big(64 * 1024, 'B');
+    const std::string outside = m_folder.filePath("outside");
+    m_folder.write("outside/big.png", big);
+    m_folder.write("outside/big.ies", big);
+    const auto writePackage = [this] { m_folder.write("ptv/pkg.mdl", "mdl 1.7;\nexport float f(float x)\n= x;\n"); };
+    writePackage();
+    const std::string package = m_folder.filePath("ptv/pkg.mdl");
+    struct Case
+    {
+        const char* name;
+        std::string source;
+        bool embed;
+        bool limit;
+        std::function<void()> breakIt;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"texture", "mdl 1.7;\nexport float tint(texture_2d t = texture_2d(\"" + outside + "/big.png\")) = 0.0;\n",
+         false, true, [] {}, "MoveTextures: cannot copy the texture '" + outside + "/big.png'"},
+        {"profile",
+         "mdl 1.7;\nexport material lit(light_profile p = light_profile(\"../outside/big.ies\")) = material();\n",
+         false, true, [] {}, "cannot copy '" + outside + "/big.ies'"},
+        {"package_removed", "mdl 1.7;\nimport ::ptv::pkg::*;\nexport float g(float v = 1.0)\n= ::ptv::pkg::f(v);\n",
+         true, false, [&package] { ASSERT_TRUE(QFile::remove(QString::fromStdString(package))); },
+         "EmbedImports: cannot read the imported module 'mdl::ptv::pkg'"},
+        {"package_folder", "mdl 1.7;\nimport ::ptv::pkg::*;\nexport float g(float v = 1.0)\n= ::ptv::pkg::f(v);\n",
+         true, false,
+         [&package] {
+             ASSERT_TRUE(QFile::remove(QString::fromStdString(package)));
+             ASSERT_TRUE(QDir().mkpath(QString::fromStdString(package)));
+         },
+         "EmbedImports: cannot read the imported module 'mdl::ptv::pkg'"},
+    };
+    // Every entry below the folder with the bytes of each file.
+    const auto snapshot = [](const QString& folder) {
+        std::map<std::string, std::string> entries;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            entries[QDir(folder).relativeFilePath(path).toStdString()] =
+                QFileInfo(path).isFile() ? readAll(path) : std::string("<folder>");
+        }
+        return entries;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!QFileInfo(QString::fromStdString(package)).isFile())
+            writePackage();
+        const auto module = importModule(std::string("failing_") + c.name + "/m.mdl", c.source);
+        ASSERT_TRUE(module) << ::testing::PrintToString(m_sink->texts());
+        const QString target = out(QString::fromLatin1(c.name) + "/m.mdl");
+        ASSERT_TRUE(MDLModuleSaver(&context(), c.embed).save(module, target.toStdString()))
+            << ::testing::PrintToString(m_sink->texts());
+        const auto before = snapshot(out(c.name));
+        ASSERT_EQ(before.count("m.mdl"), 1u);
+        c.breakIt();
+        m_sink->clear();
+        bool saved = true;
+        {
+            std::optional<TestSupport::FileSizeLimit> limit;
+            if (c.limit)
+                limit.emplace(16 * 1024);
+            saved = MDLModuleSaver(&context(), c.embed).save(module, target.toStdString());
+        }
+        EXPECT_FALSE(saved);
+        const auto texts = m_sink->texts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                [&c](const std::string& text) { return text.find(c.reason) != std::string::npos; }))
+            << ::testing::PrintToString(texts);
+        EXPECT_EQ(snapshot(out(c.name)), before);
+    }
 }
 
 // However the source spaces a texture's constructor, its parenthesis and
@@ -642,7 +727,7 @@ TEST_F(MDLModuleSaverTest, AFailedSaveLeavesNothingBesideTheTarget)
     ASSERT_TRUE(big && module);
     struct Throwing final : MDLModuleSaver::PostProcess
     {
-        std::vector<std::string> run(const std::string&, const std::vector<std::string>&) override
+        Result run(const std::string&, const std::vector<std::string>&) override
         {
             throw std::runtime_error("pass failed");
         }
@@ -681,7 +766,7 @@ TEST_F(MDLModuleSaverTest, ASaveWhoseFolderIsExchangedForALinkRemovesNothingTher
         QString folder;
         QString other;
         bool throws = false;
-        std::vector<std::string> run(const std::string&, const std::vector<std::string>& lines) override
+        Result run(const std::string&, const std::vector<std::string>& lines) override
         {
             QDir().rename(folder, folder + ".moved");
             QFile::link(other, folder);

@@ -51,7 +51,9 @@ protected:
     }
     Lines embed(const Lines& root)
     {
-        return SaverPasses::makeEmbedImports(resolver(), "mdl::ptv")->run("m.mdl", root);
+        const auto result = SaverPasses::makeEmbedImports(resolver(), "mdl::ptv")->run("m.mdl", root);
+        EXPECT_TRUE(result.done()) << *result.failure;
+        return result.lines;
     }
 
     QTemporaryDir m_folder;

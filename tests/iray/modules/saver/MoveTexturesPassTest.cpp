@@ -23,7 +23,7 @@ class MoveTexturesPass : public ::testing::Test
 {
 protected:
     QString path(const QString& relative) const { return QDir(m_folder.path()).filePath(relative); }
-    Lines run(const QString& module, const Lines& lines) const
+    MDLModuleSaver::PostProcess::Result run(const QString& module, const Lines& lines) const
     {
         return SaverPasses::makeMoveTextures()->run(path(module).toStdString(), lines);
     }
@@ -34,7 +34,7 @@ protected:
 TEST_F(MoveTexturesPass, MovesTexturesIntoTheModulesFolder)
 {
     writeFile(path("tex/a.png"), "A");
-    const Lines output = run("mat.mdl", {"t = texture_2d(\"tex/a.png\", gamma),", "u = texture_2d(\"tex/a.png\")",
+    const auto output = run("mat.mdl", {"t = texture_2d(\"tex/a.png\", gamma),", "u = texture_2d(\"tex/a.png\")",
                                          "l = light_profile(\"tex/a.ies\")", "v = texture_3d(\"tex/a.png\")"});
     EXPECT_EQ(output, (Lines{"t = texture_2d(\"./mat/a.png\", gamma),", "u = texture_2d(\"./mat/a.png\")",
                              "l = light_profile(\"tex/a.ies\")", "v = texture_3d(\"tex/a.png\")"}));
@@ -49,8 +49,9 @@ TEST_F(MoveTexturesPass, MovesTexturesIntoTheModulesFolder)
 
 // A file no reference names at a texture's name in the folder is replaced
 // only by the whole copy: a copy whose write fails (here past a file-size
-// limit, as on a full disk) leaves that file and the source, and the
-// reference keeps naming the source; without the limit the copy replaces it.
+// limit, as on a full disk) fails the pass with its reason and leaves that
+// file and the source, and the reference keeps naming the source; without
+// the limit the copy replaces it.
 TEST_F(MoveTexturesPass, AFailedCopyLeavesTheFileAtItsName)
 {
     const std::string texture(64 * 1024, 'T');
@@ -59,7 +60,12 @@ TEST_F(MoveTexturesPass, AFailedCopyLeavesTheFileAtItsName)
     const Lines lines{"t = texture_2d(\"tex/a.png\")"};
     {
         const TestSupport::FileSizeLimit limit(16 * 1024);
-        EXPECT_EQ(run("mat.mdl", lines), lines);
+        const auto failed = run("mat.mdl", lines);
+        EXPECT_FALSE(failed.done());
+        EXPECT_EQ(failed.lines, lines);
+        EXPECT_NE(failed.failure.value_or("").find("cannot copy the texture '" + path("tex/a.png").toStdString()),
+                  std::string::npos)
+            << failed.failure.value_or("");
     }
     EXPECT_EQ(readAll(path("mat/a.png")), "OLD");
     EXPECT_EQ(readAll(path("tex/a.png")).size(), texture.size());
@@ -77,7 +83,7 @@ TEST_F(MoveTexturesPass, FindsReferencesAcrossLinesBlanksAndComments)
 {
     writeFile(path("tex/a.png"), "A");
     writeFile(path("tex/b.png"), "B");
-    const Lines output = run("mat.mdl", {"t = texture_2d(", "    \"tex/a.png\", gamma),",
+    const auto output = run("mat.mdl", {"t = texture_2d(", "    \"tex/a.png\", gamma),",
                                          "u = texture_2d /* plain */ (\t\"tex/a.png\"),",
                                          "// v = texture_2d(\"tex/b.png\")", "w = texture_2d", "(", "\"tex/b.png\")"});
     EXPECT_EQ(output, (Lines{"t = texture_2d(", "    \"./mat/a.png\", gamma),",
@@ -99,7 +105,7 @@ TEST_F(MoveTexturesPass, LeavesEveryFileAReferenceNames)
     writeFile(path("m/a.png"), "INNER");
     writeFile(path("m/a_1.png"), "INNER1");
     writeFile(path("tex/v.png"), "V");
-    const Lines output = run("m.mdl", {"t = texture_2d(\"a.png\")", "u = texture_2d(\"m/a.png\")",
+    const auto output = run("m.mdl", {"t = texture_2d(\"a.png\")", "u = texture_2d(\"m/a.png\")",
                                        "w = texture_2d(\"m/a_1.png\")", "v = texture_2d(\"tex/v.png\")",
                                        "c = texture_cube(\"tex/v.png\")"});
     EXPECT_EQ(output, (Lines{"t = texture_2d(\"./m/a_2.png\")", "u = texture_2d(\"./m/a.png\")",
@@ -131,7 +137,7 @@ TEST_F(MoveTexturesPass, KeepsFilesOutsideTheWorkingFolderAndDistinctFilesDistin
     writeFile(userFile, "USER");
     writeFile(path("work/x/a.png"), "X");
     writeFile(path("up.png"), "UP");
-    const Lines output = SaverPasses::makeMoveTextures()->run(
+    const auto output = SaverPasses::makeMoveTextures()->run(
         path("work/m.mdl").toStdString(),
         {"texture_2d(\"" + userFile.toStdString() + "\")", "texture_2d(\"x/a.png\")", "texture_2d(\"../up.png\")"});
     EXPECT_EQ(output, (Lines{"texture_2d(\"./m/a.png\")", "texture_2d(\"./m/a_1.png\")", "texture_2d(\"./m/up.png\")"}));

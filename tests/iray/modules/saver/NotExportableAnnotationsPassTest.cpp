@@ -35,7 +35,7 @@ TEST(NotExportableAnnotationsPass, RestoresMarkersAndImportsTheirModulesAfterThe
         "]]",
         "= material();",
     };
-    const Lines output = pass->run("unused.mdl", input);
+    const auto output = pass->run("unused.mdl", input);
     const Lines expected = {
         "mdl 1.7;",
         "",
@@ -103,7 +103,7 @@ TEST(NotExportableAnnotationsPass, WrappedAnnotationsComeBackThroughThePass)
     ASSERT_EQ(wrapped[1].arguments.size(), 1u);
     EXPECT_EQ(wrapped[1].arguments[0].name, "description");
     const std::string text = MDLModuleSaver::annotationToMDLText(wrapped[1]);
-    const Lines restored = SaverPasses::makeNotExportableAnnotations()->run("m.mdl", {"mdl 1.7;", text});
+    const auto restored = SaverPasses::makeNotExportableAnnotations()->run("m.mdl", {"mdl 1.7;", text});
     EXPECT_EQ(restored,
               (Lines{"mdl 1.7;", "", "import ::ptv::base::annotations::*;",
                      "::ptv::base::annotations::label(\"a \\\"b\\\"\")"}));
