@@ -812,6 +812,46 @@ TEST_F(MDLModuleSaverTest, UnreadableOrMalformedWorkingCopiesAreRefused)
     writeFile(out("w/one.mdl"), "mdl 1.7;\nmdl 1;\nfloat f() = 0.0;\n");
     EXPECT_TRUE(saver.processWorkingCopy(out("w/one.mdl").toStdString()));
     EXPECT_EQ(readAll(out("w/one.mdl")), "mdl 1.7;\nmdl 1;\nfloat f() = 0.0;\n");
+    std::string why;
+    EXPECT_FALSE(saver.processWorkingCopy(out("w/m.mdl").toStdString(), &why));
+    EXPECT_EQ(why, "the version line of '" + out("w/m.mdl").toStdString() + "' cannot be read");
+}
+
+// A pass that fails ends the processing with its name and reason: the
+// passes after it do not run, and the working copy holds the text as far as
+// the failed pass got.
+TEST_F(MDLModuleSaverTest, APassThatFailsEndsTheProcessingWithItsReason)
+{
+    struct Appending final : MDLModuleSaver::PostProcess
+    {
+        std::string line;
+        bool fails = false;
+        int runs = 0;
+        Result run(const std::string&, const std::vector<std::string>& lines) override
+        {
+            ++runs;
+            std::vector<std::string> out = lines;
+            out.back() = line;
+            out.emplace_back();
+            return fails ? Result::failed(out, "no room left") : Result(out);
+        }
+        std::string name() const override { return "Appending"; }
+    };
+    auto first = std::make_shared<Appending>();
+    first->line = "// first";
+    auto failing = std::make_shared<Appending>();
+    failing->line = "// failing";
+    failing->fails = true;
+    auto after = std::make_shared<Appending>();
+    after->line = "// after";
+    MDLModuleSaver saver(&context(), false);
+    saver.setPasses({MDLModuleSaver::PassList{first, failing}, MDLModuleSaver::PassList{after}});
+    writeFile(out("p/m.mdl"), "mdl 1.7;\n");
+    std::string why;
+    EXPECT_FALSE(saver.processWorkingCopy(out("p/m.mdl").toStdString(), &why));
+    EXPECT_EQ(why, "Appending: no room left");
+    EXPECT_EQ(readAll(out("p/m.mdl")), "mdl 1.7;\n// first\n// failing\n");
+    EXPECT_EQ(after->runs, 0);
 }
 
 TEST_F(MDLModuleSaverTest, TransferReplacesFilesWholeAndTheModuleLast)
