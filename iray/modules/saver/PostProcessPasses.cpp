@@ -312,9 +312,9 @@ private:
                                    std::unordered_set<std::string>& taken, std::unordered_map<std::string, int>& tried,
                                    std::string& failure)
     {
-        if (!QFileInfo(QString::fromStdString(source)).isFile())
-            return std::string();
         const QFileInfo info(QString::fromStdString(source));
+        if (!info.isFile())
+            return std::string();
         const QString fileName = info.fileName();
         if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String(".."))
             return std::string();
@@ -349,8 +349,6 @@ private:
             // never removed.
             if (liesInside(source, workingFolder.toStdString()) && sources.kept.count(source) == 0)
                 removeFile(source); // file door: texture-pass
-        } else if (!fileExists(targetPath)) {
-            return std::string();
         }
         taken.insert(candidate.toStdString());
         return candidate.toStdString();
