@@ -1032,12 +1032,15 @@ bool addNameAt(int from, const std::string& file, int to, const std::string& nam
 }
 
 /// Whether the entry `name` in the folder open at `at` is itself the file
-/// of that status (by device and number).
+/// of that status (by device and number). A look that fails (no memory, a
+/// passing error of the device) is made once more: it decides whether a
+/// rename that is done stays or must be put back.
 bool entryIs(int at, const std::string& name, const struct stat& file)
 {
     struct stat status {};
-    return ::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == file.st_dev
-           && status.st_ino == file.st_ino;
+    const auto look = [&] { return ::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW); };
+    const bool looked = look() == 0 || (errno != ENOENT && look() == 0);
+    return looked && status.st_dev == file.st_dev && status.st_ino == file.st_ino;
 }
 
 /// Renames `from` (in the folder open at `fromAt`) over `leaf` in the

@@ -956,7 +956,13 @@ bool OutputFile::placeOverOpened(std::string& reason)
         // What came out is the file found at the open, or another writer's
         // (or, where it cannot be looked at, not known to be the first).
         std::string cannotLook;
-        const bool found = isOpenedFile(m_temporaryLeaf, cannotLook);
+        bool found = isOpenedFile(m_temporaryLeaf, cannotLook);
+        // A look that failed (no memory, a passing error of the device) is
+        // made once more: it alone stands between a save done and one
+        // that must put the file back, and a putting back that fails too
+        // would leave the new file at the target of a save answering false.
+        if (!found && !cannotLook.empty())
+            found = isOpenedFile(m_temporaryLeaf, cannotLook);
         // What came out and is no regular file (a link put at the target or
         // at that name meanwhile) does not go back to the target, where it
         // would lead later saves elsewhere: the new file stays.

@@ -1469,6 +1469,10 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         // The look at the lock file moved to its released name, then the
         // move back.
         {"lock", 60000, "fstatat", 3, Strike::FailThenFail},
+        // The look at what came out of a copy's exchange over the file it
+        // found, then the exchange back: the failed copy left the new file
+        // at the target and the file it replaced beside it.
+        {"copy", 49011, "fstatat", 4, Strike::FailThenFail},
     };
     const std::vector<Case> table = cases();
     for (const Row& r : rows) {
