@@ -3,6 +3,7 @@
 #include "core/FileDoorPaths.h"
 #include "core/InputFile.h"
 #include "core/OutputFile.h"
+#include "core/OwnedDescriptor.h"
 #include "core/SaveTemporaries.h"
 
 #include <algorithm>
@@ -313,21 +314,20 @@ Below removeBelowAt(int top, const std::string& folder, const std::string& relat
     if (!partsBelow(folder, relative, parts, reason))
         return Below::Failed;
     const std::string shown = folder + "/" + relative;
-    const int at = folderOfEntryBelow(top, parts, false);
-    if (at < 0)
+    const OwnedDescriptor at(folderOfEntryBelow(top, parts, false));
+    if (!at.isOpen())
         return belowFailure(errno, shown, reason);
     struct stat status {};
     Below outcome = Below::Done;
-    if (::fstatat(at, parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(at.get(), parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         outcome = errno == ENOENT ? Below::NothingThere : Below::Failed;
         reason = std::strerror(errno);
     } else if (S_ISDIR(status.st_mode)) {
         outcome = Below::NothingThere;
-    } else if (::unlinkat(at, parts.back().c_str(), 0) != 0 && errno != ENOENT) {
+    } else if (::unlinkat(at.get(), parts.back().c_str(), 0) != 0 && errno != ENOENT) {
         outcome = Below::Failed;
         reason = std::strerror(errno);
     }
-    ::close(at);
     return outcome;
 }
 
@@ -353,23 +353,23 @@ Below moveBelowAt(int top, const std::string& folder, const std::string& from, c
     std::vector<std::string> target;
     if (!partsBelow(folder, from, source, reason) || !partsBelow(folder, to, target, reason))
         return Below::Failed;
-    const int sourceFolder = folderOfEntryBelow(top, source, false);
+    const OwnedDescriptor sourceHeld(folderOfEntryBelow(top, source, false));
+    const int sourceFolder = sourceHeld.get();
     if (sourceFolder < 0)
         return belowFailure(errno, folder + "/" + from, reason);
     struct stat status {};
     if (::fstatat(sourceFolder, source.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(status.st_mode)) {
         const int error = errno;
-        ::close(sourceFolder);
         if (!S_ISDIR(status.st_mode) && error != ENOENT) {
             reason = std::strerror(error);
             return Below::Failed;
         }
         return Below::NothingThere;
     }
-    const int targetFolder = folderOfEntryBelow(top, target, true);
+    const OwnedDescriptor targetHeld(folderOfEntryBelow(top, target, true));
+    const int targetFolder = targetHeld.get();
     if (targetFolder < 0) {
         const int error = errno;
-        ::close(sourceFolder);
         reason = error == ELOOP || error == ENOTDIR ? "the place lies through a link"
                                                     : "cannot make the folder of " + FileDoorPaths::quoted(folder + "/" + to)
                                                           + ": " + std::strerror(error);
@@ -387,8 +387,6 @@ Below moveBelowAt(int top, const std::string& folder, const std::string& from, c
     }
     const int error = errno;
     const bool noFolder = moved != 0 || movedNoFolder(sourceFolder, leaf, targetFolder, place, folder + "/" + from, reason);
-    ::close(sourceFolder);
-    ::close(targetFolder);
     if (moved == 0)
         return noFolder ? Below::Done : Below::Failed;
     reason = error == EEXIST ? std::string("the place is taken") : std::string(std::strerror(error));
@@ -415,15 +413,14 @@ bool copyOpenedBelowAt(InputFile& in, int top, const std::string& folder, const 
                        std::string& reason, const BeforePlacing& beforePlacing)
 {
     std::vector<std::string> parts;
-    const int at = saveFolderBelow(top, folder, relative, parts, reason);
-    if (at < 0)
+    // Closed also when the call before placing throws.
+    const OwnedDescriptor at(saveFolderBelow(top, folder, relative, parts, reason));
+    if (!at.isOpen())
         return false;
     OutputFile out;
     out.setBeforePlacing(beforePlacing);
-    const bool copied = out.openIn(at, parts.back(), folder + "/" + relative, reason, existing) && out.writeFrom(in, reason)
-                        && out.commit(reason);
-    ::close(at);
-    return copied;
+    return out.openIn(at.get(), parts.back(), folder + "/" + relative, reason, existing) && out.writeFrom(in, reason)
+           && out.commit(reason);
 }
 
 bool copyBelowAt(const std::string& from, int top, const std::string& folder, const std::string& relative, Existing existing,
@@ -450,36 +447,30 @@ int entryFolderBelow(const Folder& folder, const std::string& relative, std::vec
 
 Below removeFileBelow(const std::string& folder, const std::string& relative, std::string& reason)
 {
-    const int top = openedThroughNoLink(folder);
-    if (top < 0)
+    const OwnedDescriptor top(openedThroughNoLink(folder));
+    if (!top.isOpen())
         return belowFailure(errno, folder, reason);
-    const Below outcome = removeBelowAt(top, folder, relative, reason);
-    ::close(top);
-    return outcome;
+    return removeBelowAt(top.get(), folder, relative, reason);
 }
 
 Below moveFileBelow(const std::string& folder, const std::string& from, const std::string& to, std::string& reason)
 {
-    const int top = openedThroughNoLink(folder);
-    if (top < 0)
+    const OwnedDescriptor top(openedThroughNoLink(folder));
+    if (!top.isOpen())
         return belowFailure(errno, folder + "/" + from, reason);
-    const Below outcome = moveBelowAt(top, folder, from, to, reason);
-    ::close(top);
-    return outcome;
+    return moveBelowAt(top.get(), folder, from, to, reason);
 }
 
 bool copyFileBelow(const std::string& from, const std::string& folder, const std::string& relative, Existing existing,
                    std::string& reason, const BeforePlacing& beforePlacing)
 {
     // The folder itself by its path, links and all.
-    const int top = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0) {
+    const OwnedDescriptor top(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!top.isOpen()) {
         reason = "cannot write " + FileDoorPaths::quoted(folder + "/" + relative) + ": " + std::strerror(errno);
         return false;
     }
-    const bool copied = copyBelowAt(from, top, folder, relative, existing, reason, beforePlacing);
-    ::close(top);
-    return copied;
+    return copyBelowAt(from, top.get(), folder, relative, existing, reason, beforePlacing);
 }
 
 Folder::Folder(Folder&& other) noexcept
@@ -622,13 +613,13 @@ bool writeFileBelow(const Folder& folder, const std::string& shown, const std::s
     if (notice)
         notice->clear();
     std::vector<std::string> parts;
-    const int at = saveFolderBelow(folder.descriptor(), shown, relative, parts, reason);
-    if (at < 0)
+    const OwnedDescriptor at(saveFolderBelow(folder.descriptor(), shown, relative, parts, reason));
+    if (!at.isOpen())
         return false;
     OutputFile out;
     if (notice)
         out.tellNoticeItself();
-    bool written = out.openIn(at, parts.back(), shown + "/" + relative, reason);
+    bool written = out.openIn(at.get(), parts.back(), shown + "/" + relative, reason);
     if (written && !out.write(bytes)) {
         reason = out.failure();
         written = false;
@@ -636,7 +627,6 @@ bool writeFileBelow(const Folder& folder, const std::string& shown, const std::s
     written = written && out.commit(reason);
     if (written && notice)
         *notice = out.notice();
-    ::close(at);
     return written;
 }
 
@@ -1201,14 +1191,12 @@ bool renameOver(const std::string& from, const std::string& to, std::string& rea
     // The check and the rename in the one folder held.
     const std::size_t slash = resolved.rfind('/');
     const std::string leaf = resolved.substr(slash + 1);
-    const int folder = ::open(resolved.substr(0, slash + 1).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
+    const OwnedDescriptor folder(::open(resolved.substr(0, slash + 1).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
         reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         return false;
     }
-    const bool renamed = renameOverAt(AT_FDCWD, from, folder, leaf, resolved, from, to, reason);
-    ::close(folder);
-    return renamed;
+    return renameOverAt(AT_FDCWD, from, folder.get(), leaf, resolved, from, to, reason);
 }
 
 bool renameOver(const Folder& folder, const std::string& shown, const std::string& from, const std::string& to,

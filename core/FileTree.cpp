@@ -1,6 +1,7 @@
 #include "core/FileTree.h"
 
 #include "core/FileDoorPaths.h"
+#include "core/OwnedDescriptor.h"
 #include "core/InputFile.h"
 #include "core/OutputFile.h"
 
@@ -439,7 +440,11 @@ private:
         const std::size_t at = m_record.size();
         if (recording())
             record(entry);
+        // The folder's descriptor is no level of the walk yet: a visit that
+        // throws must not leave it open.
+        OwnedDescriptor visited(std::exchange(level.fd, -1));
         const Step step = m_visit(entry);
+        level.fd = visited.release();
         if (step == Step::Stop || step == Step::Skip) {
             if (level.fd >= 0)
                 ::close(level.fd);
