@@ -297,6 +297,23 @@ int openedThroughNoLink(const std::string& folder)
     return FileDoorPaths::openFolderBelow("/", FileDoorPaths::partsOf(FileDoorPaths::absolute(folder)));
 }
 
+/// Flushes the folder of the path's last part (the path's folder as it is
+/// named, links and all): 0, else the error (see FileDoorPaths::flushFolder).
+int flushFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const OwnedDescriptor held(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return held.isOpen() ? FileDoorPaths::flushFolder(held.get()) : errno;
+}
+
+/// The reason of a call whose name was given but whose folder could not
+/// be flushed.
+std::string unflushedReason(const std::string& shown, int error)
+{
+    return "the folder of " + FileDoorPaths::quoted(shown) + " cannot be flushed to disk: " + std::strerror(error);
+}
+
 /// What a folder of the way that could not be opened means.
 Below belowFailure(int error, const std::string& shown, std::string& reason)
 {
@@ -387,8 +404,18 @@ Below moveBelowAt(int top, const std::string& folder, const std::string& from, c
     }
     const int error = errno;
     const bool noFolder = moved != 0 || movedNoFolder(sourceFolder, leaf, targetFolder, place, folder + "/" + from, reason);
+    if (moved == 0 && noFolder) {
+        // Done once on disk; else the file goes back, and the move fails.
+        const int unflushed = FileDoorPaths::flushFolder(targetFolder);
+        if (unflushed == 0)
+            return Below::Done;
+        reason = unflushedReason(folder + "/" + to, unflushed);
+        if (::renameat2(targetFolder, place, sourceFolder, leaf, RENAME_NOREPLACE) != 0)
+            reason += "; the file stands there, not known to be on disk";
+        return Below::Failed;
+    }
     if (moved == 0)
-        return noFolder ? Below::Done : Below::Failed;
+        return Below::Failed;
     reason = error == EEXIST ? std::string("the place is taken") : std::string(std::strerror(error));
     return Below::Failed;
 }
@@ -991,8 +1018,18 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
         if (moved == 0)
             ::unlink(from.c_str());
     }
-    if (moved == 0)
-        return movedNoFolder(AT_FDCWD, from, AT_FDCWD, to, from, reason);
+    if (moved == 0) {
+        if (!movedNoFolder(AT_FDCWD, from, AT_FDCWD, to, from, reason))
+            return false;
+        // Done once on disk; else the file goes back, and the move fails.
+        const int unflushed = flushFolderOf(to);
+        if (unflushed == 0)
+            return true;
+        reason = unflushedReason(to, unflushed);
+        if (::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, from.c_str(), RENAME_NOREPLACE) != 0)
+            reason += "; the file stands there, not known to be on disk";
+        return false;
+    }
     if (errno == EEXIST) {
         reason = FileDoorPaths::quoted(to) + " exists already";
         return false;
@@ -1012,8 +1049,20 @@ namespace {
 bool addNameAt(int from, const std::string& file, int to, const std::string& name, const std::string& shownName,
                std::string& reason, const std::function<bool()>& copy)
 {
-    if (::linkat(from, file.c_str(), to, name.c_str(), 0) == 0)
-        return true;
+    if (::linkat(from, file.c_str(), to, name.c_str(), 0) == 0) {
+        // Given once on disk; else the name goes again, and the call fails.
+        const int unflushed = to == AT_FDCWD ? flushFolderOf(name) : FileDoorPaths::flushFolder(to);
+        if (unflushed == 0)
+            return true;
+        reason = unflushedReason(shownName, unflushed);
+        struct stat named {};
+        struct stat given {};
+        if (::fstatat(from, file.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0
+            || ::fstatat(to, name.c_str(), &given, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != given.st_dev
+            || named.st_ino != given.st_ino || ::unlinkat(to, name.c_str(), 0) != 0)
+            reason += "; the name stands, not known to be on disk";
+        return false;
+    }
     if (errno == EEXIST) {
         reason = FileDoorPaths::quoted(shownName) + " exists already";
         return false;
@@ -1051,6 +1100,18 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
     };
     const std::string replaced = FileDoorPaths::quoted(shownTo) + " was replaced while it was moved over; that file is left";
     const std::string sourceReplaced = FileDoorPaths::quoted(shownFrom) + " was replaced while it was moved; what stands at its name is left there";
+    // Done once the folder's record is on disk: where nothing was, the file
+    // goes back where the folder cannot be flushed, and the call fails.
+    const auto flushedOrBack = [&](bool back) {
+        const int unflushed = FileDoorPaths::flushFolder(folder);
+        if (unflushed == 0)
+            return true;
+        reason = "cannot move " + FileDoorPaths::quoted(shownFrom) + " to " + FileDoorPaths::quoted(shownTo) + ": "
+            + unflushedReason(shownTo, unflushed);
+        if (!back || ::renameat2(folder, leaf.c_str(), fromAt, from.c_str(), RENAME_NOREPLACE) != 0)
+            reason += "; the file stands at " + FileDoorPaths::quoted(shownTo) + ", not known to be on disk";
+        return false;
+    };
     // Only a regular file goes to a save target: a link put there would
     // lead every later save of the name elsewhere, a FIFO or a device
     // would take what is written to it.
@@ -1079,7 +1140,7 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
             return failed(errno);
         // Nothing there: whatever appears meanwhile stays.
         if (::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_NOREPLACE) == 0)
-            return placedIsFile();
+            return placedIsFile() && flushedOrBack(true);
         if (errno == EEXIST) {
             reason = replaced;
             return false;
@@ -1087,7 +1148,7 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
             return failed(errno);
         // A file system without that rename: looked at just before it.
-        return ::renameat(fromAt, from.c_str(), folder, leaf.c_str()) == 0 || failed(errno);
+        return ::renameat(fromAt, from.c_str(), folder, leaf.c_str()) == 0 ? flushedOrBack(true) : failed(errno);
     }
     // Another name of the file itself: nothing is replaced.
     const bool itself = source.st_dev == status.st_dev && source.st_ino == status.st_ino;
@@ -1112,12 +1173,22 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
             return false;
         }
         // What came out must be the file looked at; another goes back.
+        // It goes once the exchange is on disk: where the folder cannot be
+        // flushed, the two are exchanged back and the call fails.
         if (entryIs(fromAt, from, status)) {
-            if (::unlinkat(fromAt, from.c_str(), 0) == 0)
+            const int unflushed = FileDoorPaths::flushFolder(folder);
+            if (unflushed == 0 && ::unlinkat(fromAt, from.c_str(), 0) == 0)
                 return true;
             const int error = errno;
-            ::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_EXCHANGE);
-            return failed(error);
+            const bool back = ::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_EXCHANGE) == 0;
+            if (unflushed == 0)
+                return failed(error);
+            reason = "cannot move " + FileDoorPaths::quoted(shownFrom) + " to " + FileDoorPaths::quoted(shownTo) + ": "
+                + unflushedReason(shownTo, unflushed)
+                + (back ? std::string("; both are left as they were")
+                        : "; the file moved stands at " + FileDoorPaths::quoted(shownTo) + ", not known to be on disk, the file it replaced at "
+                            + FileDoorPaths::quoted(shownFrom));
+            return false;
         }
         // Unless it is no regular file (a link put at the target or at the
         // source's name meanwhile), which at the target would lead later
@@ -1138,14 +1209,14 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
         && errno == ENOENT) {
         // Taken away meanwhile: nothing that appears is replaced.
         if (::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_NOREPLACE) == 0)
-            return placedIsFile();
+            return placedIsFile() && flushedOrBack(true);
         return errno == EEXIST ? (reason = replaced, false) : failed(errno);
     }
     if (!itself && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return failed(errno);
     // A file system without that exchange, or two names of one file:
-    // looked at just before the rename.
-    return ::renameat(fromAt, from.c_str(), folder, leaf.c_str()) == 0 || failed(errno);
+    // looked at just before the rename (the file replaced is gone then).
+    return ::renameat(fromAt, from.c_str(), folder, leaf.c_str()) == 0 ? flushedOrBack(false) : failed(errno);
 }
 
 /// The single name `name` of an entry of a held folder; false with a
