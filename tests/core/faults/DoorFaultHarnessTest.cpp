@@ -1506,6 +1506,12 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         // found, then the exchange back: the failed copy left the new file
         // at the target and the file it replaced beside it.
         {"copy", 49011, "fstatat", 4, Strike::FailThenFail},
+        // The flush of the folder once the file took its name (the file's
+        // own is an fdatasync): the failed save leaves what stood there,
+        // and nothing beside it.
+        {"save", 1, "fsync", 0, Strike::Fail},
+        {"save new", 1, "fsync", 0, Strike::Fail},
+        {"rename over", 1, "fsync", 0, Strike::Fail},
     };
     const std::vector<Case> table = cases();
     for (const Row& r : rows) {
