@@ -22,7 +22,8 @@
 // whole and nothing of its own, or said what it left for the next; so are
 // a failed save or copy (its target whole, nothing beside it) and a failed
 // tree copy (what it made taken back). What answers true was flushed to
-// disk before it took its name (the order of the steps says so).
+// disk before it took its name, and its folder after (the order of the
+// steps says so).
 //
 // A seed draws the shape of each case (the size of the new contents, named
 // or unnamed temporary files, the error a failing call returns, the step a
