@@ -3,6 +3,7 @@
 #include "core/FileDoorPaths.h"
 #include "core/InputFile.h"
 #include "core/OutputFile.h"
+#include "core/OwnedDescriptor.h"
 #include "core/SaveTemporaries.h"
 
 #include <algorithm>
@@ -296,6 +297,23 @@ int openedThroughNoLink(const std::string& folder)
     return FileDoorPaths::openFolderBelow("/", FileDoorPaths::partsOf(FileDoorPaths::absolute(folder)));
 }
 
+/// Flushes the folder of the path's last part (the path's folder as it is
+/// named, links and all): 0, else the error (see FileDoorPaths::flushFolder).
+int flushFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const OwnedDescriptor held(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return held.isOpen() ? FileDoorPaths::flushFolder(held.get()) : errno;
+}
+
+/// The reason of a call whose name was given but whose folder could not
+/// be flushed.
+std::string unflushedReason(const std::string& shown, int error)
+{
+    return "the folder of " + FileDoorPaths::quoted(shown) + " cannot be flushed to disk: " + std::strerror(error);
+}
+
 /// What a folder of the way that could not be opened means.
 Below belowFailure(int error, const std::string& shown, std::string& reason)
 {
@@ -313,21 +331,20 @@ Below removeBelowAt(int top, const std::string& folder, const std::string& relat
     if (!partsBelow(folder, relative, parts, reason))
         return Below::Failed;
     const std::string shown = folder + "/" + relative;
-    const int at = folderOfEntryBelow(top, parts, false);
-    if (at < 0)
+    const OwnedDescriptor at(folderOfEntryBelow(top, parts, false));
+    if (!at.isOpen())
         return belowFailure(errno, shown, reason);
     struct stat status {};
     Below outcome = Below::Done;
-    if (::fstatat(at, parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(at.get(), parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         outcome = errno == ENOENT ? Below::NothingThere : Below::Failed;
         reason = std::strerror(errno);
     } else if (S_ISDIR(status.st_mode)) {
         outcome = Below::NothingThere;
-    } else if (::unlinkat(at, parts.back().c_str(), 0) != 0 && errno != ENOENT) {
+    } else if (::unlinkat(at.get(), parts.back().c_str(), 0) != 0 && errno != ENOENT) {
         outcome = Below::Failed;
         reason = std::strerror(errno);
     }
-    ::close(at);
     return outcome;
 }
 
@@ -353,23 +370,23 @@ Below moveBelowAt(int top, const std::string& folder, const std::string& from, c
     std::vector<std::string> target;
     if (!partsBelow(folder, from, source, reason) || !partsBelow(folder, to, target, reason))
         return Below::Failed;
-    const int sourceFolder = folderOfEntryBelow(top, source, false);
+    const OwnedDescriptor sourceHeld(folderOfEntryBelow(top, source, false));
+    const int sourceFolder = sourceHeld.get();
     if (sourceFolder < 0)
         return belowFailure(errno, folder + "/" + from, reason);
     struct stat status {};
     if (::fstatat(sourceFolder, source.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(status.st_mode)) {
         const int error = errno;
-        ::close(sourceFolder);
         if (!S_ISDIR(status.st_mode) && error != ENOENT) {
             reason = std::strerror(error);
             return Below::Failed;
         }
         return Below::NothingThere;
     }
-    const int targetFolder = folderOfEntryBelow(top, target, true);
+    const OwnedDescriptor targetHeld(folderOfEntryBelow(top, target, true));
+    const int targetFolder = targetHeld.get();
     if (targetFolder < 0) {
         const int error = errno;
-        ::close(sourceFolder);
         reason = error == ELOOP || error == ENOTDIR ? "the place lies through a link"
                                                     : "cannot make the folder of " + FileDoorPaths::quoted(folder + "/" + to)
                                                           + ": " + std::strerror(error);
@@ -387,10 +404,18 @@ Below moveBelowAt(int top, const std::string& folder, const std::string& from, c
     }
     const int error = errno;
     const bool noFolder = moved != 0 || movedNoFolder(sourceFolder, leaf, targetFolder, place, folder + "/" + from, reason);
-    ::close(sourceFolder);
-    ::close(targetFolder);
+    if (moved == 0 && noFolder) {
+        // Done once on disk; else the file goes back, and the move fails.
+        const int unflushed = FileDoorPaths::flushFolder(targetFolder);
+        if (unflushed == 0)
+            return Below::Done;
+        reason = unflushedReason(folder + "/" + to, unflushed);
+        if (::renameat2(targetFolder, place, sourceFolder, leaf, RENAME_NOREPLACE) != 0)
+            reason += "; the file stands there, not known to be on disk";
+        return Below::Failed;
+    }
     if (moved == 0)
-        return noFolder ? Below::Done : Below::Failed;
+        return Below::Failed;
     reason = error == EEXIST ? std::string("the place is taken") : std::string(std::strerror(error));
     return Below::Failed;
 }
@@ -415,15 +440,14 @@ bool copyOpenedBelowAt(InputFile& in, int top, const std::string& folder, const 
                        std::string& reason, const BeforePlacing& beforePlacing)
 {
     std::vector<std::string> parts;
-    const int at = saveFolderBelow(top, folder, relative, parts, reason);
-    if (at < 0)
+    // Closed also when the call before placing throws.
+    const OwnedDescriptor at(saveFolderBelow(top, folder, relative, parts, reason));
+    if (!at.isOpen())
         return false;
     OutputFile out;
     out.setBeforePlacing(beforePlacing);
-    const bool copied = out.openIn(at, parts.back(), folder + "/" + relative, reason, existing) && out.writeFrom(in, reason)
-                        && out.commit(reason);
-    ::close(at);
-    return copied;
+    return out.openIn(at.get(), parts.back(), folder + "/" + relative, reason, existing) && out.writeFrom(in, reason)
+           && out.commit(reason);
 }
 
 bool copyBelowAt(const std::string& from, int top, const std::string& folder, const std::string& relative, Existing existing,
@@ -450,36 +474,30 @@ int entryFolderBelow(const Folder& folder, const std::string& relative, std::vec
 
 Below removeFileBelow(const std::string& folder, const std::string& relative, std::string& reason)
 {
-    const int top = openedThroughNoLink(folder);
-    if (top < 0)
+    const OwnedDescriptor top(openedThroughNoLink(folder));
+    if (!top.isOpen())
         return belowFailure(errno, folder, reason);
-    const Below outcome = removeBelowAt(top, folder, relative, reason);
-    ::close(top);
-    return outcome;
+    return removeBelowAt(top.get(), folder, relative, reason);
 }
 
 Below moveFileBelow(const std::string& folder, const std::string& from, const std::string& to, std::string& reason)
 {
-    const int top = openedThroughNoLink(folder);
-    if (top < 0)
+    const OwnedDescriptor top(openedThroughNoLink(folder));
+    if (!top.isOpen())
         return belowFailure(errno, folder + "/" + from, reason);
-    const Below outcome = moveBelowAt(top, folder, from, to, reason);
-    ::close(top);
-    return outcome;
+    return moveBelowAt(top.get(), folder, from, to, reason);
 }
 
 bool copyFileBelow(const std::string& from, const std::string& folder, const std::string& relative, Existing existing,
                    std::string& reason, const BeforePlacing& beforePlacing)
 {
     // The folder itself by its path, links and all.
-    const int top = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0) {
+    const OwnedDescriptor top(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!top.isOpen()) {
         reason = "cannot write " + FileDoorPaths::quoted(folder + "/" + relative) + ": " + std::strerror(errno);
         return false;
     }
-    const bool copied = copyBelowAt(from, top, folder, relative, existing, reason, beforePlacing);
-    ::close(top);
-    return copied;
+    return copyBelowAt(from, top.get(), folder, relative, existing, reason, beforePlacing);
 }
 
 Folder::Folder(Folder&& other) noexcept
@@ -622,13 +640,13 @@ bool writeFileBelow(const Folder& folder, const std::string& shown, const std::s
     if (notice)
         notice->clear();
     std::vector<std::string> parts;
-    const int at = saveFolderBelow(folder.descriptor(), shown, relative, parts, reason);
-    if (at < 0)
+    const OwnedDescriptor at(saveFolderBelow(folder.descriptor(), shown, relative, parts, reason));
+    if (!at.isOpen())
         return false;
     OutputFile out;
     if (notice)
         out.tellNoticeItself();
-    bool written = out.openIn(at, parts.back(), shown + "/" + relative, reason);
+    bool written = out.openIn(at.get(), parts.back(), shown + "/" + relative, reason);
     if (written && !out.write(bytes)) {
         reason = out.failure();
         written = false;
@@ -636,7 +654,6 @@ bool writeFileBelow(const Folder& folder, const std::string& shown, const std::s
     written = written && out.commit(reason);
     if (written && notice)
         *notice = out.notice();
-    ::close(at);
     return written;
 }
 
@@ -1001,8 +1018,18 @@ bool moveFile(const std::string& from, const std::string& to, std::string& reaso
         if (moved == 0)
             ::unlink(from.c_str());
     }
-    if (moved == 0)
-        return movedNoFolder(AT_FDCWD, from, AT_FDCWD, to, from, reason);
+    if (moved == 0) {
+        if (!movedNoFolder(AT_FDCWD, from, AT_FDCWD, to, from, reason))
+            return false;
+        // Done once on disk; else the file goes back, and the move fails.
+        const int unflushed = flushFolderOf(to);
+        if (unflushed == 0)
+            return true;
+        reason = unflushedReason(to, unflushed);
+        if (::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, from.c_str(), RENAME_NOREPLACE) != 0)
+            reason += "; the file stands there, not known to be on disk";
+        return false;
+    }
     if (errno == EEXIST) {
         reason = FileDoorPaths::quoted(to) + " exists already";
         return false;
@@ -1022,8 +1049,20 @@ namespace {
 bool addNameAt(int from, const std::string& file, int to, const std::string& name, const std::string& shownName,
                std::string& reason, const std::function<bool()>& copy)
 {
-    if (::linkat(from, file.c_str(), to, name.c_str(), 0) == 0)
-        return true;
+    if (::linkat(from, file.c_str(), to, name.c_str(), 0) == 0) {
+        // Given once on disk; else the name goes again, and the call fails.
+        const int unflushed = to == AT_FDCWD ? flushFolderOf(name) : FileDoorPaths::flushFolder(to);
+        if (unflushed == 0)
+            return true;
+        reason = unflushedReason(shownName, unflushed);
+        struct stat named {};
+        struct stat given {};
+        if (::fstatat(from, file.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0
+            || ::fstatat(to, name.c_str(), &given, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != given.st_dev
+            || named.st_ino != given.st_ino || ::unlinkat(to, name.c_str(), 0) != 0)
+            reason += "; the name stands, not known to be on disk";
+        return false;
+    }
     if (errno == EEXIST) {
         reason = FileDoorPaths::quoted(shownName) + " exists already";
         return false;
@@ -1032,12 +1071,15 @@ bool addNameAt(int from, const std::string& file, int to, const std::string& nam
 }
 
 /// Whether the entry `name` in the folder open at `at` is itself the file
-/// of that status (by device and number).
+/// of that status (by device and number). A look that fails (no memory, a
+/// passing error of the device) is made once more: it decides whether a
+/// rename that is done stays or must be put back.
 bool entryIs(int at, const std::string& name, const struct stat& file)
 {
     struct stat status {};
-    return ::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == file.st_dev
-           && status.st_ino == file.st_ino;
+    const auto look = [&] { return ::fstatat(at, name.c_str(), &status, AT_SYMLINK_NOFOLLOW); };
+    const bool looked = look() == 0 || (errno != ENOENT && look() == 0);
+    return looked && status.st_dev == file.st_dev && status.st_ino == file.st_ino;
 }
 
 /// Renames `from` (in the folder open at `fromAt`) over `leaf` in the
@@ -1058,6 +1100,18 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
     };
     const std::string replaced = FileDoorPaths::quoted(shownTo) + " was replaced while it was moved over; that file is left";
     const std::string sourceReplaced = FileDoorPaths::quoted(shownFrom) + " was replaced while it was moved; what stands at its name is left there";
+    // Done once the folder's record is on disk: where nothing was, the file
+    // goes back where the folder cannot be flushed, and the call fails.
+    const auto flushedOrBack = [&](bool back) {
+        const int unflushed = FileDoorPaths::flushFolder(folder);
+        if (unflushed == 0)
+            return true;
+        reason = "cannot move " + FileDoorPaths::quoted(shownFrom) + " to " + FileDoorPaths::quoted(shownTo) + ": "
+            + unflushedReason(shownTo, unflushed);
+        if (!back || ::renameat2(folder, leaf.c_str(), fromAt, from.c_str(), RENAME_NOREPLACE) != 0)
+            reason += "; the file stands at " + FileDoorPaths::quoted(shownTo) + ", not known to be on disk";
+        return false;
+    };
     // Only a regular file goes to a save target: a link put there would
     // lead every later save of the name elsewhere, a FIFO or a device
     // would take what is written to it.
@@ -1086,7 +1140,7 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
             return failed(errno);
         // Nothing there: whatever appears meanwhile stays.
         if (::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_NOREPLACE) == 0)
-            return placedIsFile();
+            return placedIsFile() && flushedOrBack(true);
         if (errno == EEXIST) {
             reason = replaced;
             return false;
@@ -1094,7 +1148,7 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
             return failed(errno);
         // A file system without that rename: looked at just before it.
-        return ::renameat(fromAt, from.c_str(), folder, leaf.c_str()) == 0 || failed(errno);
+        return ::renameat(fromAt, from.c_str(), folder, leaf.c_str()) == 0 ? flushedOrBack(true) : failed(errno);
     }
     // Another name of the file itself: nothing is replaced.
     const bool itself = source.st_dev == status.st_dev && source.st_ino == status.st_ino;
@@ -1119,12 +1173,22 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
             return false;
         }
         // What came out must be the file looked at; another goes back.
+        // It goes once the exchange is on disk: where the folder cannot be
+        // flushed, the two are exchanged back and the call fails.
         if (entryIs(fromAt, from, status)) {
-            if (::unlinkat(fromAt, from.c_str(), 0) == 0)
+            const int unflushed = FileDoorPaths::flushFolder(folder);
+            if (unflushed == 0 && ::unlinkat(fromAt, from.c_str(), 0) == 0)
                 return true;
             const int error = errno;
-            ::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_EXCHANGE);
-            return failed(error);
+            const bool back = ::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_EXCHANGE) == 0;
+            if (unflushed == 0)
+                return failed(error);
+            reason = "cannot move " + FileDoorPaths::quoted(shownFrom) + " to " + FileDoorPaths::quoted(shownTo) + ": "
+                + unflushedReason(shownTo, unflushed)
+                + (back ? std::string("; both are left as they were")
+                        : "; the file moved stands at " + FileDoorPaths::quoted(shownTo) + ", not known to be on disk, the file it replaced at "
+                            + FileDoorPaths::quoted(shownFrom));
+            return false;
         }
         // Unless it is no regular file (a link put at the target or at the
         // source's name meanwhile), which at the target would lead later
@@ -1145,14 +1209,14 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
         && errno == ENOENT) {
         // Taken away meanwhile: nothing that appears is replaced.
         if (::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_NOREPLACE) == 0)
-            return placedIsFile();
+            return placedIsFile() && flushedOrBack(true);
         return errno == EEXIST ? (reason = replaced, false) : failed(errno);
     }
     if (!itself && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         return failed(errno);
     // A file system without that exchange, or two names of one file:
-    // looked at just before the rename.
-    return ::renameat(fromAt, from.c_str(), folder, leaf.c_str()) == 0 || failed(errno);
+    // looked at just before the rename (the file replaced is gone then).
+    return ::renameat(fromAt, from.c_str(), folder, leaf.c_str()) == 0 ? flushedOrBack(false) : failed(errno);
 }
 
 /// The single name `name` of an entry of a held folder; false with a
@@ -1198,14 +1262,12 @@ bool renameOver(const std::string& from, const std::string& to, std::string& rea
     // The check and the rename in the one folder held.
     const std::size_t slash = resolved.rfind('/');
     const std::string leaf = resolved.substr(slash + 1);
-    const int folder = ::open(resolved.substr(0, slash + 1).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
+    const OwnedDescriptor folder(::open(resolved.substr(0, slash + 1).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
         reason = "cannot move " + FileDoorPaths::quoted(from) + " to " + FileDoorPaths::quoted(to) + ": " + std::strerror(errno);
         return false;
     }
-    const bool renamed = renameOverAt(AT_FDCWD, from, folder, leaf, resolved, from, to, reason);
-    ::close(folder);
-    return renamed;
+    return renameOverAt(AT_FDCWD, from, folder.get(), leaf, resolved, from, to, reason);
 }
 
 bool renameOver(const Folder& folder, const std::string& shown, const std::string& from, const std::string& to,

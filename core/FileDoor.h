@@ -25,8 +25,13 @@
 // well, that file stays until the next save into the folder); the
 // temporary files of killed saves go at the next save into their folder.
 // A save, a copy and an append answer true only once their bytes are
-// flushed to disk, a new file's before it takes its name (the folder's
-// record of the name is left to the file system's own writing).
+// flushed to disk, a new file's before it takes its name; a save, a copy,
+// a rename over a file, a move and a second name answer true only once
+// the folder's record of the name is on disk too (the folder is flushed
+// after the name is given; a folder the process may not read gives no
+// way to, and is not). Where that flush fails the name is taken back (a
+// save puts back the file it replaced), and the call fails; where it
+// cannot be taken back either, the reason says what stands where.
 //
 // Failures come back as false with a reason, a short English text naming
 // the path.

@@ -110,6 +110,13 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
                 *firstMade = i;
             if (made || errno == EEXIST)
                 below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            // A folder made is on disk in the one holding it before
+            // anything is put into it; else the way fails there.
+            if (const int unflushed = made && below >= 0 ? flushFolder(at) : 0; unflushed != 0) {
+                ::close(below);
+                below = -1;
+                errno = unflushed;
+            }
         }
         const int error = errno;
         ::close(at);
@@ -137,6 +144,21 @@ bool isOtherThanFileAt(int folder, const std::string& name)
 {
     struct stat status {};
     return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode);
+}
+
+int flushFolder(int folder)
+{
+    // The folder may be held through a descriptor that only names it,
+    // which cannot be flushed: one that reads it is opened for the flush.
+    const int readable = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable < 0)
+        return errno == EACCES || errno == EPERM ? 0 : errno;
+    int flushed = 0;
+    while ((flushed = ::fsync(readable)) != 0 && errno == EINTR) {
+    }
+    const int error = flushed == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+    ::close(readable);
+    return error;
 }
 
 } // namespace Ptv::Core::FileDoorPaths

@@ -60,5 +60,11 @@ int openToLock(int folder, const std::string& name, int flags);
 /// (a link is not followed): what a rename put at a save target must never
 /// be, since it would lead later saves elsewhere.
 bool isOtherThanFileAt(int folder, const std::string& name);
+/// Puts the entries of the folder open at the descriptor (which may only
+/// name it) on disk: what a rename or a new name did there is not done
+/// until then. 0 when done, else the error; a folder the process may not
+/// read (no way to flush it is given then) and a file system that keeps
+/// nothing to flush count as done.
+int flushFolder(int folder);
 
 } // namespace Ptv::Core::FileDoorPaths

@@ -1,6 +1,7 @@
 #include "core/FileTree.h"
 
 #include "core/FileDoorPaths.h"
+#include "core/OwnedDescriptor.h"
 #include "core/InputFile.h"
 #include "core/OutputFile.h"
 
@@ -439,7 +440,11 @@ private:
         const std::size_t at = m_record.size();
         if (recording())
             record(entry);
+        // The folder's descriptor is no level of the walk yet: a visit that
+        // throws must not leave it open.
+        OwnedDescriptor visited(std::exchange(level.fd, -1));
         const Step step = m_visit(entry);
+        level.fd = visited.release();
         if (step == Step::Stop || step == Step::Skip) {
             if (level.fd >= 0)
                 ::close(level.fd);
@@ -909,6 +914,14 @@ private:
             MadeFolder{holder, name, id}.removeIfStill(id);
             return -1;
         }
+        // The folder made is on disk in the one holding it before anything
+        // goes into it.
+        if (const int unflushed = made ? FileDoorPaths::flushFolder(holder) : 0; unflushed != 0) {
+            reason = "the folder holding " + FileDoorPaths::quoted(name) + " cannot be flushed to disk: " + std::strerror(unflushed);
+            ::close(fd);
+            MadeFolder{holder, name, id}.removeIfStill(id);
+            return -1;
+        }
         return fd;
     }
 
@@ -996,6 +1009,13 @@ private:
             takeBackMade();
             return cannot(error == ELOOP || error == ENOTDIR ? std::string("something that is not a folder is there")
                                                             : std::string(std::strerror(error)));
+        }
+        // The folder made is on disk in the one holding it before anything
+        // goes into it.
+        if (const int unflushed = made ? FileDoorPaths::flushFolder(holder) : 0; unflushed != 0) {
+            ::close(fd);
+            takeBackMade();
+            return cannot("the folder holding it cannot be flushed to disk: " + std::string(std::strerror(unflushed)));
         }
         const std::size_t noted = m_made ? m_made->size() : 0;
         if (opened(at, fd, made, reason))

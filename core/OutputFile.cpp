@@ -840,9 +840,39 @@ bool OutputFile::placeWhereNothingIs(std::string& reason)
         return false;
     };
     // A name given where one is fails when the target exists.
-    if (m_unnamed)
-        return linkDescriptor(m_descriptor, folder, m_leaf) || refuse(errno);
-    return renameWhereNothingIs(folder, m_temporaryLeaf, m_leaf) ? ownFileWasPlaced(reason) : refuse(errno);
+    const bool placed = m_unnamed ? linkDescriptor(m_descriptor, folder, m_leaf) || refuse(errno)
+                                  : renameWhereNothingIs(folder, m_temporaryLeaf, m_leaf) ? ownFileWasPlaced(reason)
+                                                                                          : refuse(errno);
+    if (!placed)
+        return false;
+    const int unflushed = FileDoorPaths::flushFolder(folder);
+    if (unflushed == 0)
+        return true;
+    // Not on disk: the name goes again while it is still the new file's,
+    // and the save fails.
+    reason = unflushedText(unflushed);
+    FileDoor::FileIdentity written = m_closedIdentity;
+    FileDoor::FileIdentity standing;
+    const bool ours = (m_descriptor < 0 || FileDoor::identityOfOpened(m_descriptor, written))
+        && FileDoor::identityIn(folder, m_leaf, standing) && standing == written;
+    if (ours && (m_unnamed ? ::unlinkat(folder, m_leaf.c_str(), 0) == 0 : renameWhereNothingIs(folder, m_leaf, m_temporaryLeaf))) {
+        reason += "; nothing was put there";
+        return false;
+    }
+    reason += "; " + newFileStands();
+    m_temporary.clear();
+    m_temporaryLeaf.clear();
+    return false;
+}
+
+std::string OutputFile::unflushedText(int error) const
+{
+    return "cannot write " + FileDoorPaths::quoted(m_name) + ": its folder cannot be flushed to disk: " + outputErrorText(error);
+}
+
+std::string OutputFile::newFileStands() const
+{
+    return "the new file stands at " + FileDoorPaths::quoted(m_name) + ", not known to be on disk";
 }
 
 OutputFile::FileBirth OutputFile::birthOf(int descriptor, int* error)
@@ -956,7 +986,13 @@ bool OutputFile::placeOverOpened(std::string& reason)
         // What came out is the file found at the open, or another writer's
         // (or, where it cannot be looked at, not known to be the first).
         std::string cannotLook;
-        const bool found = isOpenedFile(m_temporaryLeaf, cannotLook);
+        bool found = isOpenedFile(m_temporaryLeaf, cannotLook);
+        // A look that failed (no memory, a passing error of the device) is
+        // made once more: it alone stands between a save done and one
+        // that must put the file back, and a putting back that fails too
+        // would leave the new file at the target of a save answering false.
+        if (!found && !cannotLook.empty())
+            found = isOpenedFile(m_temporaryLeaf, cannotLook);
         // What came out and is no regular file (a link put at the target or
         // at that name meanwhile) does not go back to the target, where it
         // would lead later saves elsewhere: the new file stays.
@@ -967,7 +1003,10 @@ bool OutputFile::placeOverOpened(std::string& reason)
             m_temporaryLeaf.clear();
             return false;
         }
-        if (found && ::unlinkat(folder, m_temporaryLeaf.c_str(), 0) == 0) {
+        // The exchange is on disk before the file found goes: where the
+        // folder cannot be flushed, that file goes back and the save fails.
+        const int unflushed = found ? FileDoorPaths::flushFolder(folder) : 0;
+        if (found && unflushed == 0 && ::unlinkat(folder, m_temporaryLeaf.c_str(), 0) == 0) {
             m_temporary.clear();
             m_temporaryLeaf.clear();
             return true;
@@ -975,14 +1014,29 @@ bool OutputFile::placeOverOpened(std::string& reason)
         const int removeError = errno;
         // The file found cannot be removed (a failing device): the save
         // fails with that reason, and the file goes back to its place.
-        const std::string unremovable = found ? "cannot write " + FileDoorPaths::quoted(m_name)
-                + ": the file it replaces cannot be removed: " + outputErrorText(removeError)
-                                               : std::string();
-        if (::renameat2(folder, m_temporaryLeaf.c_str(), folder, m_leaf.c_str(), RENAME_EXCHANGE) != 0) {
+        const std::string unremovable = !found       ? std::string()
+            : unflushed != 0 ? unflushedText(unflushed) + "; the file it replaces is left as it is"
+                             : "cannot write " + FileDoorPaths::quoted(m_name) + ": the file it replaces cannot be removed: "
+                + outputErrorText(removeError);
+        // Put back, tried once more when it fails (a passing failure): a
+        // failed save leaves the new file at the target only when neither
+        // try could.
+        const auto putBack = [&] {
+            return ::renameat2(folder, m_temporaryLeaf.c_str(), folder, m_leaf.c_str(), RENAME_EXCHANGE) == 0;
+        };
+        if (!putBack() && !putBack()) {
+            if (found && unflushed != 0) {
+                reason = unflushedText(unflushed) + ", nor can the file it replaces be put back; " + newFileStands()
+                    + ", the file it replaced at " + FileDoorPaths::quoted(m_temporary);
+                m_temporary.clear();
+                m_temporaryLeaf.clear();
+                return false;
+            }
             // Nothing can be put back: ours stays at the target, the other
             // beside it. The file found at the open was to go: the save is
-            // done, and says where that file is left. Another writer's is
-            // not ours to displace: the save fails saying where it is.
+            // done (on disk), and says where that file is left. Another
+            // writer's is not ours to displace: the save fails saying where
+            // it is.
             if (found) {
                 m_notice = FileDoorPaths::quoted(m_name) + " is saved, but the file it replaces cannot be removed: "
                     + outputErrorText(removeError) + "; it is left as " + FileDoorPaths::quoted(m_temporary)
@@ -1024,6 +1078,12 @@ bool OutputFile::placeOverOpened(std::string& reason)
     }
     m_temporary.clear();
     m_temporaryLeaf.clear();
+    // Without the exchange the file replaced is gone already: nothing can
+    // go back.
+    if (const int unflushed = FileDoorPaths::flushFolder(folder); unflushed != 0) {
+        reason = unflushedText(unflushed) + "; " + newFileStands();
+        return false;
+    }
     return true;
 }
 

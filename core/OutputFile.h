@@ -141,7 +141,13 @@ public:
     bool finish(std::string& reason);
     /// Finishes the file when not done yet and puts it at the target: over
     /// the file found there at `open` (which must still be there), or where
-    /// nothing was (where nothing must still be).
+    /// nothing was (where nothing must still be). True once the file and
+    /// then its folder's record of its name are on disk (the folder is
+    /// flushed before the file replaced goes). Where the folder cannot be
+    /// flushed, what stood at the target goes back and the commit fails;
+    /// where that cannot go back either (twice tried; or a file system
+    /// without an exchange of two names, where the file replaced is gone
+    /// by then), the reason says that the new file stands at the target.
     bool commit(std::string& reason);
     /// Abandons the save: the temporary file goes, the target stays.
     void discard();
@@ -204,6 +210,10 @@ private:
     bool isOpenedFile(const std::string& name, std::string& cannotLook) const;
     bool placeWhereNothingIs(std::string& reason);
     bool placeOverOpened(std::string& reason);
+    /// The reason of a save whose folder could not be flushed once its
+    /// file took its name, and what it says when that name stays.
+    std::string unflushedText(int error) const;
+    std::string newFileStands() const;
 
     int m_descriptor = -1;
     std::string m_name;

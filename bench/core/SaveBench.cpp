@@ -8,6 +8,10 @@
 // the disk's. "named" saves through named temporary files, as where the
 // file system makes no file without a name.
 //
+// Saves on disk: 200 saves of small files one after the other in a folder
+// of the disk (the system's temporary folder), each flushing its file and
+// then its folder: what a save costs where flushing is not free.
+//
 // Run: bench_core_saves                (Google Benchmark runs, then a summary)
 //      bench_core_saves --summary-only (the summary alone)
 //      bench_core_saves --once=save-into-full-folder:N (one run, for instruction counts)
@@ -57,6 +61,25 @@ double saveIntoFullFolder(int n, bool named)
     return seconds;
 }
 
+/// Times n saves of a small file on the disk (each a file of its own, saved
+/// again); answers the milliseconds of one save.
+double saveOnDisk(int n)
+{
+    QTemporaryDir dir;
+    const std::string folder = QDir(dir.path()).absolutePath().toStdString() + "/";
+    std::string reason;
+    for (int i = 0; i < n; ++i) {
+        if (!FileDoor::writeFile(folder + "file" + std::to_string(i % 10) + ".mvx", "first", reason))
+            Ptv::Bench::failAt("saving on disk", n);
+    }
+    Ptv::Bench::TimedRegion saves;
+    for (int i = 0; i < n; ++i) {
+        if (!FileDoor::writeFile(folder + "file" + std::to_string(i % 10) + ".mvx", "second", reason))
+            Ptv::Bench::failAt("saving on disk", n);
+    }
+    return saves.seconds() * 1000 / n;
+}
+
 void BM_SaveIntoFullFolder(benchmark::State& state)
 {
     for (auto _ : state)
@@ -78,6 +101,10 @@ void summary()
                     named ? "saves into a full folder (named)" : "saves into a full folder", small * 1000,
                     large * 1000, large / small);
     }
+    double onDisk = 1e9;
+    for (int i = 0; i < 3; ++i)
+        onDisk = std::min(onDisk, saveOnDisk(200));
+    std::printf("%-30s %8.3f ms a save\n", "saves on disk", onDisk);
 }
 
 } // namespace

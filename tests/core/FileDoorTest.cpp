@@ -29,6 +29,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -1062,6 +1063,51 @@ TEST_F(FileDoorTest, ARemovalOfTheFileWrittenLeavesAnotherAtItsName)
         else
             EXPECT_FALSE(QFileInfo::exists(qpath("top/sub/w.txt")) || QFileInfo(qpath("top/sub/w.txt")).isSymLink());
         ::unlink(path("top/sub/w.txt").c_str());
+    }
+}
+
+// A copy whose call before placing throws leaves no descriptor open, in
+// every form, and nothing at its target: the exception goes on to the
+// caller.
+TEST_F(FileDoorTest, ACopyWhoseCallBeforePlacingThrowsLeavesNoDescriptorOpen)
+{
+    put("source", "copied");
+    ASSERT_TRUE(QDir().mkpath(qpath("top/sub")));
+    std::string reason;
+    FileDoor::Folder folder;
+    ASSERT_TRUE(folder.open(path("top"), reason)) << reason;
+    const FileDoor::BeforePlacing throwing = [](const FileDoor::FileIdentity&, std::string&) -> bool {
+        throw std::runtime_error("thrown");
+    };
+    struct Row
+    {
+        const char* form;
+        std::function<void()> copy;
+    };
+    const Row rows[] = {
+        {"copyFile", [&] { FileDoor::copyFile(path("source"), path("top/sub/c.txt"), FileDoor::Existing::Replace, reason, throwing); }},
+        {"copyFileBelow a path",
+         [&] {
+             FileDoor::copyFileBelow(path("source"), path("top"), "sub/c.txt", FileDoor::Existing::Replace, reason, throwing);
+         }},
+        {"copyFileBelow a held folder",
+         [&] {
+             FileDoor::copyFileBelow(path("source"), folder, path("top"), "sub/c.txt", FileDoor::Existing::Replace, reason,
+                                     throwing);
+         }},
+    };
+    // A first save opens what the door keeps for the process (the watch of
+    // the folders saved into).
+    ASSERT_TRUE(FileDoor::copyFile(path("source"), path("top/first.txt"), FileDoor::Existing::Replace, reason)) << reason;
+    ASSERT_EQ(::unlink(path("top/first.txt").c_str()), 0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.form);
+        const int before = TestSupport::openDescriptors();
+        ASSERT_GT(before, 0);
+        EXPECT_THROW(r.copy(), std::runtime_error);
+        EXPECT_EQ(TestSupport::openDescriptors(), before) << "a descriptor stayed open";
+        EXPECT_EQ(QDir(qpath("top/sub")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList());
     }
 }
 

@@ -30,7 +30,6 @@
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -43,20 +42,7 @@ using Ptv::Core::FileLock;
 
 namespace {
 
-/// The descriptors the process has open.
-int openDescriptors()
-{
-    DIR* listing = ::opendir("/proc/self/fd");
-    if (!listing)
-        return -1;
-    int count = 0;
-    while (const dirent* entry = ::readdir(listing))
-        if (entry->d_name[0] != '.')
-            ++count;
-    ::closedir(listing);
-    // The listing's own.
-    return count - 1;
-}
+using TestSupport::openDescriptors;
 
 class FileLockTest : public ::testing::Test
 {

@@ -33,6 +33,7 @@
 
 #include "core/FileTree.h"
 #include "core/OutputFile.h"
+#include "support/FileDoorTools.h"
 #include "support/RunOnStack.h"
 #include "core/Sanitizers.h"
 #include "support/TestSupport.h"
@@ -780,7 +781,9 @@ TEST_F(FileTreeTest, ACopyWhoseCallbackThrowsTakesBackWhatItMade)
         for (throwAt = 1; throwAt <= total; ++throwAt) {
             SCOPED_TRACE(std::string(test.name) + ", throwing at call " + std::to_string(throwAt));
             calls = 0;
+            const int before = TestSupport::openDescriptors();
             EXPECT_THROW(FileTree::copy(path("s"), path("d/new/deeper"), options, reason), std::runtime_error);
+            EXPECT_EQ(TestSupport::openDescriptors(), before) << "a descriptor stayed open";
             EXPECT_EQ(entries("d"), std::vector<std::string>{"keep.txt"});
             EXPECT_EQ(read("d/keep.txt"), "kept");
         }

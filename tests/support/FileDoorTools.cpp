@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/fanotify.h>
@@ -17,6 +18,20 @@
 #include <unistd.h>
 
 namespace TestSupport {
+
+int openDescriptors()
+{
+    DIR* listing = ::opendir("/proc/self/fd");
+    if (!listing)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = ::readdir(listing))
+        if (entry->d_name[0] != '.')
+            ++count;
+    ::closedir(listing);
+    // The listing's own.
+    return count - 1;
+}
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes)
 {

@@ -40,6 +40,10 @@ bool isFifo(const std::string& path);
 bool returnsWithin(const std::function<void()>& call, std::chrono::milliseconds limit,
                    const std::function<void()>& release);
 
+// The descriptors the process has open (from /proc/self/fd; -1 where it
+// cannot be listed).
+int openDescriptors();
+
 // Releases a call that blocks on the FIFO at the path: opens each of its
 // ends without blocking and drains what was written into it.
 void releaseFifo(const std::string& path);

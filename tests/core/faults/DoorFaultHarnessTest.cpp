@@ -22,7 +22,8 @@
 // whole and nothing of its own, or said what it left for the next; so are
 // a failed save or copy (its target whole, nothing beside it) and a failed
 // tree copy (what it made taken back). What answers true was flushed to
-// disk before it took its name (the order of the steps says so).
+// disk before it took its name, and its folder after (the order of the
+// steps says so).
 //
 // A seed draws the shape of each case (the size of the new contents, named
 // or unnamed temporary files, the error a failing call returns, the step a
@@ -423,9 +424,16 @@ std::vector<Case> cases()
     // A failed save or copy (not killed) leaves the target whole and
     // nothing beside it, right away: only where a second strike hit the
     // removal of its temporary file does that file stay, for the next save
-    // into the folder to take (which the settled state checks).
+    // into the folder to take (which the settled state checks), and only
+    // where it hit the putting back of the file replaced after the folder
+    // could not be flushed does the new file stand at the target, as the
+    // reason then says.
     const auto nothingBeside = [](const char* target, bool existed) {
         return [target, existed](const Scene& s, const std::string& output, bool takeBackStruck) {
+            std::string bytes;
+            if (takeBackStruck && output.find("the new file stands at") != std::string::npos
+                && readAll(s.root / "d" / target, bytes) && bytes == s.fresh)
+                return;
             std::map<std::string, std::string> left = snapshot(s.root / "d");
             for (auto entry = left.begin(); entry != left.end();) {
                 const bool doorFile = entry->first.find(".kestrune-save-") != std::string::npos
@@ -1175,6 +1183,32 @@ protected:
         return !elsewhere.empty();
     }
 
+    /// Runs the case's operation (seed 1's scene) once for each of its
+    /// steps, the entry `swapped` (relative to the scene) exchanged right
+    /// before that step for a link to `swapTo` (with `withFolder`, for
+    /// `swapTo` itself), and checks each run that ended with an answer.
+    void swapBeforeEachStep(const Case& c, const Shape& shape, const std::string& swapped, const std::string& swapTo,
+                            bool withFolder, const std::function<void(const Scene&, const Outcome&)>& check)
+    {
+        const std::vector<std::string> names = steps(c, shape, 1);
+        ASSERT_FALSE(names.empty()) << c.name;
+        for (std::size_t at = 1; at <= names.size(); ++at) {
+            const Scene scene = freshScene(c, shape, 1);
+            SCOPED_TRACE(std::string(c.name) + " (" + c.arguments(scene).at(0) + "), swapped before step " + std::to_string(at)
+                         + " (" + names[at - 1] + ")");
+            std::map<std::string, std::string> values = settings(scene, shape);
+            values["KESTRUNE_FAULT_AT"] = std::to_string(at);
+            values["KESTRUNE_FAULT_STRIKE"] = "swap";
+            values["KESTRUNE_FAULT_SWAP"] = scene.at(swapped);
+            values["KESTRUNE_FAULT_SWAP_TO"] = scene.at(swapTo);
+            if (withFolder)
+                values["KESTRUNE_FAULT_SWAP_FOLDER"] = "1";
+            const Outcome outcome = run(c.arguments(scene), values);
+            ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+            check(scene, outcome);
+        }
+    }
+
     /// Strikes the case's operation at the step; true when every promise
     /// held.
     bool strike(const Case& c, const Shape& shape, unsigned seed, Strike how, std::size_t at,
@@ -1469,6 +1503,16 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         // The look at the lock file moved to its released name, then the
         // move back.
         {"lock", 60000, "fstatat", 3, Strike::FailThenFail},
+        // The look at what came out of a copy's exchange over the file it
+        // found, then the exchange back: the failed copy left the new file
+        // at the target and the file it replaced beside it.
+        {"copy", 49011, "fstatat", 4, Strike::FailThenFail},
+        // The flush of the folder once the file took its name (the file's
+        // own is an fdatasync): the failed save leaves what stood there,
+        // and nothing beside it.
+        {"save", 1, "fsync", 0, Strike::Fail},
+        {"save new", 1, "fsync", 0, Strike::Fail},
+        {"rename over", 1, "fsync", 0, Strike::Fail},
     };
     const std::vector<Case> table = cases();
     for (const Row& r : rows) {
@@ -1565,8 +1609,9 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
              std::string bytes;
              EXPECT_TRUE(readAll(root / "d/real.txt", bytes) && bytes == "new contents") << "the file linked was not saved";
          }},
-        {"move", [&] { writeAll(root / "in-file.txt", "moved"); }, {"move", at("in-file.txt"), at("d/moved.txt")},
-         [&](const Outcome&) { EXPECT_TRUE(fs::is_regular_file(root / "d/moved.txt")) << "nothing was moved"; }},
+        // (The target's name says nothing the reasons are checked for.)
+        {"move", [&] { writeAll(root / "in-file.txt", "moved"); }, {"move", at("in-file.txt"), at("d/placed.txt")},
+         [&](const Outcome&) { EXPECT_TRUE(fs::is_regular_file(root / "d/placed.txt")) << "nothing was moved"; }},
         {"append", [&] { writeAll(root / "d/log.txt", "first\n"); }, {"append", at("d/log.txt"), "second"},
          [&](const Outcome&) {
              std::string bytes;
@@ -1682,19 +1727,23 @@ TEST_F(DoorFaultHarness, TheReadsOfTheRulesASaveKeepsAreStruck)
 
 // A save, a copy, a tree copy and an append answer true only once their
 // bytes are on disk: the new file is flushed (fsync or fdatasync) before it
-// is put at its name; an append flushes its record. Of named and unnamed
-// temporary files alike.
+// is put at its name; an append flushes its record. What puts a file at a
+// name (those, a rename over a file, a move, a second name) flushes the
+// folder after its last rename or link, before it answers: the name is on
+// disk too. Of named and unnamed temporary files alike.
 TEST_F(DoorFaultHarness, WhatAnswersTrueIsOnDiskFirst)
 {
     const auto isFlush = [](const std::string& call) { return call == "fsync" || call == "fdatasync"; };
     const auto isPlacing = [](const std::string& call) {
         return call == "rename" || call == "renameat" || call == "renameat2" || call == "linkat";
     };
+    const std::set<std::string> bytesFirst{"save", "save new", "copy", "tree copy"};
+    const std::set<std::string> namesAfter{"save", "save new", "copy", "tree copy", "rename over", "move", "add a name"};
     for (const bool named : {false, true}) {
         const Shape shape{5000, named, EIO};
         for (const Case& c : cases()) {
             const std::string name = c.name;
-            if (name != "save" && name != "save new" && name != "copy" && name != "tree copy" && name != "append")
+            if (!namesAfter.count(name) && name != "append")
                 continue;
             SCOPED_TRACE(name + (named ? ", named temporary files" : ", unnamed temporary files"));
             const std::vector<std::string> names = steps(c, shape, 1);
@@ -1704,7 +1753,9 @@ TEST_F(DoorFaultHarness, WhatAnswersTrueIsOnDiskFirst)
                 continue;
             }
             ASSERT_NE(placing, names.rend()) << "no step puts the file at its name";
-            EXPECT_TRUE(std::any_of(placing, names.rend(), isFlush)) << "the file is placed before it is flushed";
+            if (bytesFirst.count(name))
+                EXPECT_TRUE(std::any_of(placing, names.rend(), isFlush)) << "the file is placed before it is flushed";
+            EXPECT_TRUE(std::any_of(names.rbegin(), placing, isFlush)) << "the folder is not flushed after the last placing step";
         }
     }
 }
@@ -1728,19 +1779,7 @@ TEST_F(DoorFaultHarness, ARenameOverLeavesAFilePutAtItsTargetAtAnyStep)
     c.arguments = [](const Scene& s) { return std::vector<std::string>{"renameOver", s.at("in/s.bin"), s.at("d/t.txt")}; };
     c.struck = [](const Scene&, bool) {};
     c.settled = [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; };
-    const std::vector<std::string> names = steps(c, shape, 1);
-    ASSERT_FALSE(names.empty());
-    for (std::size_t at = 1; at <= names.size(); ++at) {
-        SCOPED_TRACE("swapped before step " + std::to_string(at) + " (" + names[at - 1] + ")");
-        const Scene scene = freshScene(c, shape, 1);
-        std::map<std::string, std::string> values = settings(scene, shape);
-        values["KESTRUNE_FAULT_AT"] = std::to_string(at);
-        values["KESTRUNE_FAULT_STRIKE"] = "swap";
-        values["KESTRUNE_FAULT_SWAP"] = scene.at("d/t.txt");
-        values["KESTRUNE_FAULT_SWAP_TO"] = scene.at("elsewhere/intruder");
-        values["KESTRUNE_FAULT_SWAP_FOLDER"] = "1";
-        const Outcome outcome = run(c.arguments(scene), values);
-        ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+    swapBeforeEachStep(c, shape, "d/t.txt", "elsewhere/intruder", true, [](const Scene& scene, const Outcome& outcome) {
         std::string bytes;
         struct stat status {};
         EXPECT_TRUE(readAll(scene.root / "d/t.txt", bytes) && bytes == scene.outside
@@ -1750,7 +1789,7 @@ TEST_F(DoorFaultHarness, ARenameOverLeavesAFilePutAtItsTargetAtAnyStep)
         const bool moved = readAll(scene.root / "d/t.txt.away", bytes) && bytes == scene.fresh;
         EXPECT_TRUE(moved || (readAll(scene.root / "in/s.bin", bytes) && bytes == scene.fresh)) << outcome.output;
         EXPECT_EQ(outcome.ended == Outcome::Ended::Ok, moved) << outcome.output;
-    }
+    });
 }
 
 // The swaps of the table exchange a folder; these exchange the file an
@@ -1787,23 +1826,12 @@ TEST_F(DoorFaultHarness, AFileExchangedForALinkBeforeItIsPlacedNeverReachesTheTa
         c.arguments = p.arguments;
         c.struck = [](const Scene&, bool) {};
         c.settled = [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; };
-        const std::vector<std::string> names = steps(c, shape, 1);
-        ASSERT_FALSE(names.empty()) << p.name;
-        for (std::size_t at = 1; at <= names.size(); ++at) {
-            SCOPED_TRACE(std::string(p.name) + ", swapped before step " + std::to_string(at) + " (" + names[at - 1] + ")");
-            const Scene scene = freshScene(c, shape, 1);
-            std::map<std::string, std::string> values = settings(scene, shape);
-            values["KESTRUNE_FAULT_AT"] = std::to_string(at);
-            values["KESTRUNE_FAULT_STRIKE"] = "swap";
-            values["KESTRUNE_FAULT_SWAP"] = scene.at(p.swapped);
-            values["KESTRUNE_FAULT_SWAP_TO"] = scene.at("elsewhere/intruder");
-            const Outcome outcome = run(c.arguments(scene), values);
-            ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+        swapBeforeEachStep(c, shape, p.swapped, "elsewhere/intruder", false, [](const Scene& scene, const Outcome& outcome) {
             EXPECT_FALSE(fs::is_symlink(scene.root / "d/t.txt")) << "a link was put at the target: " << outcome.output;
             expectOldOrNew(scene, "d/t.txt", outcome.ended == Outcome::Ended::Ok, false);
             std::string bytes;
             EXPECT_TRUE(readAll(scene.root / "elsewhere/intruder", bytes) && bytes == scene.outside) << outcome.output;
-        }
+        });
     }
 }
 
@@ -1820,22 +1848,11 @@ TEST_F(DoorFaultHarness, APublishedLockFileIsTheFileLockedAtAnyStep)
     c.struck = [](const Scene&, bool) {};
     // Released without removing it, the lock file stays, empty.
     c.settled = [](const Scene&) { return std::map<std::string, std::string>{{"run.lock", ""}}; };
-    const std::vector<std::string> names = steps(c, shape, 1);
-    ASSERT_FALSE(names.empty());
-    for (std::size_t at = 1; at <= names.size(); ++at) {
-        SCOPED_TRACE("swapped before step " + std::to_string(at) + " (" + names[at - 1] + ")");
-        const Scene scene = freshScene(c, shape, 1);
-        std::map<std::string, std::string> values = settings(scene, shape);
-        values["KESTRUNE_FAULT_AT"] = std::to_string(at);
-        values["KESTRUNE_FAULT_STRIKE"] = "swap";
-        values["KESTRUNE_FAULT_SWAP"] = scene.at("d/run.lock.new");
-        values["KESTRUNE_FAULT_SWAP_TO"] = scene.at("elsewhere/intruder");
-        const Outcome outcome = run(c.arguments(scene), values);
-        ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+    swapBeforeEachStep(c, shape, "d/run.lock.new", "elsewhere/intruder", false, [](const Scene& scene, const Outcome& outcome) {
         const fs::file_status lockFile = fs::symlink_status(scene.root / "d/run.lock");
         EXPECT_FALSE(fs::is_symlink(lockFile)) << "the lock file is a link: " << outcome.output;
         EXPECT_EQ(outcome.ended == Outcome::Ended::Ok, fs::is_regular_file(lockFile)) << outcome.output;
-    }
+    });
 }
 
 // A move takes a file or a link, never a folder: a folder put at the
@@ -1860,23 +1877,11 @@ TEST_F(DoorFaultHarness, AFolderPutAtTheSourceOfAMoveIsLeft)
         c.arguments = [arguments](const Scene& s) { return arguments(s); };
         c.struck = [](const Scene&, bool) {};
         c.settled = [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; };
-        const std::vector<std::string> names = steps(c, shape, 1);
-        ASSERT_FALSE(names.empty());
-        for (std::size_t at = 1; at <= names.size(); ++at) {
-            const Scene scene = freshScene(c, shape, 1);
-            SCOPED_TRACE(c.arguments(scene).at(0) + ", swapped before step " + std::to_string(at) + " (" + names[at - 1] + ")");
-            std::map<std::string, std::string> values = settings(scene, shape);
-            values["KESTRUNE_FAULT_AT"] = std::to_string(at);
-            values["KESTRUNE_FAULT_STRIKE"] = "swap";
-            values["KESTRUNE_FAULT_SWAP"] = scene.at("in/s.bin");
-            values["KESTRUNE_FAULT_SWAP_TO"] = scene.at("elsewhere/folder");
-            values["KESTRUNE_FAULT_SWAP_FOLDER"] = "1";
-            const Outcome outcome = run(c.arguments(scene), values);
-            ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+        swapBeforeEachStep(c, shape, "in/s.bin", "elsewhere/folder", true, [](const Scene& scene, const Outcome& outcome) {
             EXPECT_FALSE(fs::is_directory(fs::symlink_status(scene.root / "d/t.txt"))) << "the folder was moved: " << outcome.output;
             if (outcome.ended == Outcome::Ended::Ok)
                 expectOldOrNew(scene, "d/t.txt", true, false);
-        }
+        });
     }
 }
 
