@@ -66,8 +66,16 @@ enum class RunKind
     MergeInstance,
     Instantiate,
     MergeQIntoP,
-    MergePIntoQ
+    MergePIntoQ,
+    // Drawn after the rest (see `draw`): the other names of `edit` and
+    // `instantiate`, and `info`.
+    EditEmptyByOtherName,
+    Specialize,
+    Info
 };
+
+// The kinds drawn first; those after them come of the later draws.
+constexpr std::size_t FirstKinds = 10;
 
 struct RunKindRow
 {
@@ -100,6 +108,12 @@ const std::vector<RunKindRow>& runKinds()
          {"instantiate", "q.mvx", "--output-path", ".", "--output-name", "p", "--output-merge"}},
         {RunKind::MergePIntoQ, "instantiate p into q",
          {"instantiate", "p.mvx", "--output-path", ".", "--output-name", "q", "--output-merge"}},
+        {RunKind::EditEmptyByOtherName, "graph-parameters-editor y x -Empty",
+         QStringList{"graph-parameters-editor", "y.mvx", "x.mvx", "--remove-preset", "Empty"} + inPlace()},
+        {RunKind::Specialize, "specialization x", {"specialization", "x.mvx", "--output-path", ".", "--output-name", "special"}},
+        // A reader: it locks nothing and writes nothing, and meets the
+        // saves in place of the files it reads.
+        {RunKind::Info, "info x y", {"info", "x.mvx", "y.mvx"}},
     };
     return rows;
 }
@@ -141,12 +155,12 @@ bool isExport(RunKind kind)
 // run takes fewer, so that some strike no step).
 int changesOf(RunKind kind)
 {
-    static const int changes[] = {16, 16, 16, 60, 60, 16, 16, 16, 16, 16};
+    static const int changes[] = {16, 16, 16, 60, 60, 16, 16, 16, 16, 16, 16, 16, 16};
     return changes[int(kind)];
 }
 int writesOf(RunKind kind)
 {
-    static const int writes[] = {10, 10, 10, 32, 40, 10, 10, 10, 10, 10};
+    static const int writes[] = {10, 10, 10, 32, 40, 10, 10, 10, 10, 10, 10, 10, 10};
     return writes[int(kind)];
 }
 // The readings below the folder (openings for reading and reads) a failing
@@ -270,7 +284,7 @@ Drawn draw(std::uint32_t seed)
     const int count = 2 + below(2);
     const auto drawRun = [&below] {
         DrawnRun run;
-        run.kind = runKinds()[std::size_t(below(runKinds().size()))].kind;
+        run.kind = runKinds()[std::size_t(below(FirstKinds))].kind;
         run.fault = Fault(below(FirstFaults));
         run.file = below(std::size(sharedFiles));
         run.error = below(ChangeErrors);
@@ -317,6 +331,26 @@ Drawn draw(std::uint32_t seed)
     if (below(4) == 0) {
         drawn.runs.push_back(drawRun());
         widen(drawn.runs.back());
+        const int place = below(drawn.resumeOrder.size() + 1);
+        drawn.resumeOrder.insert(drawn.resumeOrder.begin() + place, int(drawn.runs.size()) - 1);
+    }
+    // Drawn after those: a run in four of a kind that has a command by
+    // another name takes that name, and a fifth of the schedules take an
+    // `info` run more (followed by no save: the saves between starts stay
+    // where the seed drew them), resumed at a drawn place of the order.
+    for (DrawnRun& run : drawn.runs) {
+        const bool otherName = below(4) == 0;
+        if (otherName && run.kind == RunKind::EditEmpty)
+            run.kind = RunKind::EditEmptyByOtherName;
+        if (otherName && run.kind == RunKind::Instantiate)
+            run.kind = RunKind::Specialize;
+    }
+    if (below(5) == 0) {
+        DrawnRun info = drawRun();
+        info.kind = RunKind::Info;
+        info.saveAfter = -1;
+        widen(info);
+        drawn.runs.push_back(info);
         const int place = below(drawn.resumeOrder.size() + 1);
         drawn.resumeOrder.insert(drawn.resumeOrder.begin() + place, int(drawn.runs.size()) - 1);
     }
@@ -508,7 +542,7 @@ std::string seedName(std::uint32_t seed)
 QStringList argumentsOf(const DrawnRun& run, std::size_t number)
 {
     QStringList arguments = rowOf(run.kind).arguments;
-    if (run.kind == RunKind::Instantiate)
+    if (run.kind == RunKind::Instantiate || run.kind == RunKind::Specialize)
         arguments.last() += QString::number(number);
     return arguments;
 }
@@ -1087,7 +1121,8 @@ protected:
             known.append(QString::fromUtf8(bitmap));
         if (!isUtf8(naming().out))
             known.append(QStringLiteral("outlink"));
-        return known.contains(name) || (name.startsWith(QStringLiteral("made")) && name.endsWith(QStringLiteral(".mvx")));
+        return known.contains(name) || ((name.startsWith(QStringLiteral("made")) || name.startsWith(QStringLiteral("special")))
+                                       && name.endsWith(QStringLiteral(".mvx")));
     }
     bool isKnownExportFile(const QString& name) const
     {
@@ -1277,6 +1312,12 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         if (isMergeAcross(drawnRun.kind) && run.exitCode == 1 && run.err.contains(refusedAcross())) {
             continue;
         }
+        // A reader that exited 0 described both files whole, whatever
+        // version of each it read.
+        if (drawnRun.kind == RunKind::Info && run.exitCode == 0) {
+            EXPECT_EQ(run.out.count(QStringLiteral("GRAPH-URL pkg:///noise\n")), 2)
+                << "an info run that exited 0 did not describe both graphs";
+        }
         // Runs without a failing call go through; a failure names its cause.
         if (drawnRun.fault == Fault::None || drawnRun.fault == Fault::Stop || drawnRun.fault == Fault::StopAtStep) {
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -1340,7 +1381,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
             if (drawn.runs[i].kind == RunKind::EditPlain) {
                 EXPECT_FALSE(labels.contains(QStringLiteral("Plain"))) << file << ", run " << i;
             }
-            if (drawn.runs[i].kind == RunKind::EditEmpty) {
+            if (drawn.runs[i].kind == RunKind::EditEmpty || drawn.runs[i].kind == RunKind::EditEmptyByOtherName) {
                 EXPECT_FALSE(labels.contains(QStringLiteral("Empty"))) << file << ", run " << i;
             }
         }
@@ -1356,7 +1397,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         << "shared.mvx holds " << shared.instances << " merged instances after " << merged.instances
         << " merge(s) exited 0";
     for (std::size_t i = 0; i < played.runs.size(); ++i) {
-        if (drawn.runs[i].kind != RunKind::Instantiate)
+        if (drawn.runs[i].kind != RunKind::Instantiate && drawn.runs[i].kind != RunKind::Specialize)
             continue;
         const QString made = folder.path(argumentsOf(drawn.runs[i], i).last() + ".mvx");
         AddedGraphs instance;
@@ -1497,9 +1538,12 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 // 9000316, 9000414 and 9000476 archives killed, and the runs after them
 // killed or their removals failing while they swept the archives'
 // temporary folders; 16001988 an export of a tiled set whose look at a
-// bitmap's place fails, which must say it cannot look there.
-const std::vector<std::uint32_t> fixedSeeds{2,  3,  4,   6,   7,   10,  15,  31,      40,      42,      75,
-                                            85, 99, 119, 314, 438, 732, 831, 9000316, 9000414, 9000476, 16001988};
+// bitmap's place fails, which must say it cannot look there; 400 the edit by
+// its other name stopped among its steps beside an edit in place and an
+// info run stopped at a reading of y.mvx, 1388 the other names of both and
+// an info run killed.
+const std::vector<std::uint32_t> fixedSeeds{2,   3,   4,   6,   7,   10,  15,      31,      40,      42,       75,  85,
+                                            99,  119, 314, 400, 438, 732, 831, 1388, 9000316, 9000414, 9000476, 16001988};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.
@@ -1573,6 +1617,34 @@ TEST_F(DrawnSchedules, TheSchedulesThatFoundFaultsKeepEveryPromise)
             break;
         }
     }
+}
+
+// Every command the program offers (as its help lists them, other names
+// included) is the command of a kind of run the schedules draw, so that a
+// command added later meets the others in the schedules too.
+TEST(DrawnScheduleTable, EveryCommandOfTheProgramIsDrawn)
+{
+    const ProgramRun help = runKestrune({"--help"}, QDir::tempPath());
+    ASSERT_EQ(help.exitCode, 0) << ::testing::PrintToString(help);
+    const QStringList lines = help.out.split('\n');
+    const auto first = std::find_if(lines.begin(), lines.end(),
+                                    [](const QString& line) { return line.startsWith(QStringLiteral("Available commands")); });
+    ASSERT_NE(first, lines.end()) << help.out.toStdString();
+    // A command is a line of one word indented by six spaces, up to the
+    // next heading.
+    const QRegularExpression commandLine(QStringLiteral("^      ([a-z][a-z-]*)$"));
+    QStringList commands;
+    for (auto line = first + 1; line != lines.end() && !line->endsWith(':'); ++line) {
+        const QRegularExpressionMatch match = commandLine.match(*line);
+        if (match.hasMatch())
+            commands.append(match.captured(1));
+    }
+    EXPECT_GE(commands.size(), 4) << help.out.toStdString();
+    QSet<QString> drawn;
+    for (const RunKindRow& row : runKinds())
+        drawn.insert(row.arguments.value(0));
+    for (const QString& command : commands)
+        EXPECT_TRUE(drawn.contains(command)) << "no kind of run draws `" << command.toStdString() << "`";
 }
 
 // Every kind of run, of fault and of failing call, every shared file
