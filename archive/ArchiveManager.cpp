@@ -3,15 +3,19 @@
 #include "core/FirstFailure.h"
 #include "core/LifeGuard.h"
 
+#include <future>
 #include <optional>
+#include <thread>
 
 #include <QFileInfo>
+#include <QHash>
 #include <QIODevice>
 #include <QList>
 #include <QMap>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 #include "archive/ArchiveProvider.h"
@@ -90,19 +94,31 @@ public:
     }
 
     /// Registers the archive a provider makes over the path inside the
-    /// parent; true when registered, pending or present already.
+    /// parent; true when registered, pending on this thread or present
+    /// already (`made`, when given, tells whether this call registered it).
+    /// The providers are asked without the lock: one may read its file,
+    /// throw, wait for a thread that asks the manager, or add a provider.
+    /// A thread that asks for a URL another thread is opening waits for
+    /// that opening's answer.
     bool registerUrl(const std::optional<QString>& parentUrl, const QString& path,
-                     const std::optional<QRegularExpression>& filter, const QStringList& suffixes, int flags)
+                     const std::optional<QRegularExpression>& filter, const QStringList& suffixes, int flags,
+                     bool* made = nullptr)
     {
-        QMutexLocker locker(&lock);
+        if (made)
+            *made = false;
         std::shared_ptr<IArchive> parent;
-        if (parentUrl) {
-            const auto found = registry.constFind(*parentUrl);
-            if (found != registry.constEnd())
-                parent = found.value().archive;
+        QList<std::shared_ptr<ArchiveProvider>> asked;
+        {
+            QMutexLocker locker(&lock);
+            if (parentUrl) {
+                const auto found = registry.constFind(*parentUrl);
+                if (found != registry.constEnd())
+                    parent = found.value().archive;
+            }
+            asked = providers;
         }
         std::shared_ptr<ArchiveProvider> chosen;
-        for (const std::shared_ptr<ArchiveProvider>& provider : std::as_const(providers)) {
+        for (const std::shared_ptr<ArchiveProvider>& provider : std::as_const(asked)) {
             if (provider && provider->canOpen(parent, path)) {
                 chosen = provider;
                 break;
@@ -111,16 +127,43 @@ public:
         if (!chosen)
             return false;
         const QString key = ArchiveUrls::joinUrl(parentUrl.value_or(QString()), path);
-        if (pending.contains(key) || registry.contains(key))
-            return true;
-        pending.insert(key);
+        std::promise<bool> answer;
+        {
+            QMutexLocker locker(&lock);
+            if (registry.contains(key))
+                return true;
+            const auto opening = pending.constFind(key);
+            if (opening != pending.constEnd()) {
+                // Asked again from inside its own opening: it is under way.
+                if (opening->thread == std::this_thread::get_id())
+                    return true;
+                const std::shared_future<bool> opened = opening->opened;
+                locker.unlock();
+                return opened.get();
+            }
+            pending.insert(key, Opening{std::this_thread::get_id(), answer.get_future().share()});
+        }
+        bool registered = false;
+        // The opening ends whatever the provider does, and the threads
+        // waiting for it hear how.
+        const auto settle = qScopeGuard([&] {
+            {
+                QMutexLocker locker(&lock);
+                pending.remove(key);
+            }
+            answer.set_value(registered);
+        });
         const std::shared_ptr<IArchive> archive = chosen->open(parent, path, key, flags);
-        pending.remove(key);
         if (!archive)
             return false; // the provider made nothing: nothing is registered
         archive->setListener(this);
-        if (!registry.contains(key))
+        QMutexLocker locker(&lock);
+        if (!registry.contains(key)) {
             registry.insert(key, Record{archive, filter, suffixes});
+            if (made)
+                *made = true;
+        }
+        registered = true;
         return true;
     }
 
@@ -285,7 +328,14 @@ public:
 
     ArchiveManager* owner;
     Registry registry;
-    QSet<QString> pending;
+    /// A URL being opened: the opening thread, and the answer the others
+    /// asking for it wait for.
+    struct Opening
+    {
+        std::thread::id thread;
+        std::shared_future<bool> opened;
+    };
+    QHash<QString, Opening> pending;
     QList<std::shared_ptr<ArchiveProvider>> providers;
     QRegularExpression excluded;
     QSet<QString> allowedSuffixes;
@@ -374,21 +424,28 @@ bool ArchiveManager::exists(const QString& url, int flags)
 
 bool ArchiveManager::addUrl(const QString& url, const QString& wildcard, const QStringList& suffixes, int flags)
 {
-    QMutexLocker locker(&d->lock);
     const QString normalized = ArchiveUrls::normalizeUrl(url);
-    if (d->registry.contains(normalized))
-        return true;
+    {
+        QMutexLocker locker(&d->lock);
+        if (d->registry.contains(normalized))
+            return true;
+    }
     std::optional<QRegularExpression> filter;
     if (!wildcard.isEmpty()) {
         filter = QRegularExpression(QRegularExpression::wildcardToRegularExpression(wildcard),
                                     QRegularExpression::CaseInsensitiveOption);
     }
-    if (!d->registerUrl(std::nullopt, normalized, filter, suffixes, flags))
+    bool made = false;
+    if (!d->registerUrl(std::nullopt, normalized, filter, suffixes, flags, &made))
         return false;
-    d->addedUrls.append(normalized);
+    if (!made)
+        return true; // registered by another call
+    {
+        QMutexLocker locker(&d->lock);
+        d->addedUrls.append(normalized);
+    }
     // Announced outside the lock: a slot may wait for a thread that asks
     // the manager.
-    locker.unlock();
     Q_EMIT urlAdded(normalized);
     return true;
 }

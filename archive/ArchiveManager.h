@@ -21,8 +21,9 @@ class ArchiveProvider;
 /// registered on the way through the providers); the empty URL always holds
 /// the archive of local files, which answers every other URL when the flag
 /// `ServeLocalFiles` is given. Thread-safe: one recursive lock guards the
-/// registry; archives are called without it, and the signals are emitted
-/// without it (a slot may end the manager).
+/// registry; providers and archives are called without it (a provider may
+/// throw, add a provider, or wait for a thread that asks the manager), and
+/// the signals are emitted without it (a slot may end the manager).
 class ArchiveManager : public QObject
 {
     Q_OBJECT

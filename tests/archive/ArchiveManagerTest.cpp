@@ -18,9 +18,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 using namespace Ptv::Archive;
 
@@ -302,4 +306,141 @@ TEST_F(ArchiveManagerTest, ASlotMayWaitForAThreadAskingTheManager)
         shared->other.join();
     }
     EXPECT_TRUE(shared->manager.getUrls().isEmpty());
+}
+
+namespace {
+
+/// A provider of "mem://" archives that does one thing when asked, once:
+/// throws, waits for another thread that asks the manager, or adds a
+/// provider to the manager; afterwards it opens as `MemoryProvider` does.
+class ActingProvider final : public MemoryProvider
+{
+public:
+    enum class When { CanOpen, Open };
+    ActingProvider(ArchiveManager& manager, When when, std::function<void(ArchiveManager&)> act)
+        : m_manager(manager), m_when(when), m_act(std::move(act))
+    {
+    }
+    bool canOpen(const std::shared_ptr<IArchive>& parent, const QString& path) override
+    {
+        if (m_when == When::CanOpen)
+            actOnce();
+        return MemoryProvider::canOpen(parent, path);
+    }
+    std::shared_ptr<IArchive> open(const std::shared_ptr<IArchive>& parent, const QString& path,
+                                   const QString& url, int flags) override
+    {
+        if (m_when == When::Open)
+            actOnce();
+        return MemoryProvider::open(parent, path, url, flags);
+    }
+
+private:
+    void actOnce()
+    {
+        if (auto act = std::exchange(m_act, nullptr))
+            act(m_manager);
+    }
+    ArchiveManager& m_manager;
+    When m_when;
+    std::function<void(ArchiveManager&)> m_act;
+};
+
+/// Whether a provider's wait for another thread closed a cycle, which
+/// leaves that thread stuck (with the manager it asks) for good.
+std::atomic<bool> providerWaitStuck{false};
+
+/// Runs `ask` on another thread and waits for it, bounded: a provider
+/// called under the manager's lock waits for a thread that waits for that
+/// lock, and fails here instead of hanging (the thread is then left, and
+/// its test leaves the manager to it).
+void askOnAnotherThread(ArchiveManager& manager, std::function<void(ArchiveManager&)> ask)
+{
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    std::thread other([&manager, ask = std::move(ask), returned] {
+        ask(manager);
+        *returned = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!*returned && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    if (*returned) {
+        other.join();
+        return;
+    }
+    ADD_FAILURE() << "a provider's wait for a thread asking the manager closed a cycle";
+    providerWaitStuck = true;
+    other.detach();
+}
+
+} // namespace
+
+// The providers are the manager's callbacks: each is asked without the
+// manager's lock, whatever it does, and the manager stays whole: a provider
+// that throws leaves no opening behind (the URL registers at the next
+// try), one that waits for a thread asking the manager is not waited for
+// by that thread, and one that adds a provider while the providers are
+// asked does not disturb the asking.
+TEST_F(ArchiveManagerTest, AProviderMayThrowWaitOrAddProviders)
+{
+    struct Case
+    {
+        const char* name;
+        ActingProvider::When when;
+        std::function<void(ArchiveManager&)> act;
+        bool throwsOut;
+    };
+    const auto fail = [](ArchiveManager&) { throw std::runtime_error("provider failed"); };
+    const auto waitForAsker = [](ArchiveManager& manager) {
+        askOnAnotherThread(manager, [](ArchiveManager& asked) {
+            EXPECT_TRUE(asked.getUrls().isEmpty());
+            EXPECT_EQ(asked.getArchive(QStringLiteral("mem://other/a.txt"), 0), nullptr);
+        });
+    };
+    const auto waitForAdder = [](ArchiveManager& manager) {
+        askOnAnotherThread(manager, [](ArchiveManager& asked) {
+            EXPECT_TRUE(asked.addUrl(QStringLiteral("mem://other"), QString(), {}, 0));
+        });
+    };
+    const auto addProviders = [](ArchiveManager& manager) {
+        for (int i = 0; i < 64; ++i)
+            manager.addProvider(std::make_shared<MemoryProvider>());
+    };
+    const std::vector<Case> cases = {
+        {"throws when asked whether it opens", ActingProvider::When::CanOpen, fail, true},
+        {"throws when opening", ActingProvider::When::Open, fail, true},
+        {"waits for a thread asking the manager, asked whether it opens", ActingProvider::When::CanOpen,
+         waitForAsker, false},
+        {"waits for a thread asking the manager, opening", ActingProvider::When::Open, waitForAsker, false},
+        {"waits for a thread adding another URL, opening", ActingProvider::When::Open, waitForAdder, false},
+        {"adds providers when asked whether it opens", ActingProvider::When::CanOpen, addProviders, false},
+        {"adds providers when opening", ActingProvider::When::Open, addProviders, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owned = std::make_unique<ArchiveManager>();
+        ArchiveManager& manager = *owned;
+        QStringList added;
+        QObject::connect(&manager, &ArchiveManager::urlAdded, [&](const QString& url) { added.append(url); });
+        manager.addProvider(std::make_shared<ActingProvider>(manager, c.when, c.act));
+        const QString box = QStringLiteral("mem://box");
+        if (c.throwsOut) {
+            EXPECT_THROW(manager.addUrl(box, QString(), {}, 0), std::runtime_error);
+            EXPECT_TRUE(added.isEmpty());
+            EXPECT_TRUE(manager.getUrls().isEmpty());
+        }
+        // Registered now, or at the try after the failure: listed, answering,
+        // announced once.
+        EXPECT_TRUE(manager.addUrl(box, QString(), {}, 0));
+        EXPECT_TRUE(manager.getFileList(QString(), 0).contains(box));
+        EXPECT_NE(manager.getArchive(QStringLiteral("mem://box/a.txt"), 0), nullptr);
+        EXPECT_EQ(added.count(box), 1);
+        EXPECT_EQ(manager.getUrls().count(box), 1);
+        manager.removeUrl(box);
+        EXPECT_FALSE(manager.getFileList(QString(), 0).contains(box));
+        if (providerWaitStuck) {
+            (void)owned.release(); // asked by the stuck thread
+            return;
+        }
+    }
 }

@@ -84,6 +84,10 @@ struct Draws
     bool afterFailure = false;
     bool heardFailure = false;
     ModificationContext* nestedContext = nullptr;
+    /// Whether an undone or redone edit is taken back after another edit
+    /// that was cancelled after its delivery (drawn apart from `random`, and
+    /// with its draws put back, so that the seeds' steps stay as they were).
+    bool undoneAfterCancelled = false;
 };
 
 /// The items of a list, to draw one of.
@@ -289,9 +293,12 @@ Step<World> drawStep(World& world, const std::vector<Operation<World>>& table, L
     const Frame frame = frames[world.pick(std::size(frames))];
     listener.follow();
     world.listenerArmed = world.pick(3) == 0;
+    world.undoneAfterCancelled = (frame == Frame::Undone || frame == Frame::Redone)
+        && ((seed * 2654435761u) ^ (unsigned(number) * 2246822519u)) % 3 == 0;
     return {operation, frame,
             "seed " + std::to_string(seed) + " step " + std::to_string(number) + ": " + operation.name + " ("
-                + frameName(frame) + (world.listenerArmed ? ", a listener editing" : "") + ")"};
+                + frameName(frame) + (world.undoneAfterCancelled ? " after an edit cancelled after its delivery" : "")
+                + (world.listenerArmed ? ", a listener editing" : "") + ")"};
 }
 
 /// Runs the edit in the frame through the services' modifier and command
@@ -328,6 +335,20 @@ std::string runInFrame(Services& services, Draws& world, Frame frame,
             },
             QStringLiteral("Nested")));
     };
+    // The outer edit and the edit nested in it, delivered, then cancelled.
+    const auto cancelledAfterDelivery = [&] {
+        services.modifier->executeModification(
+            [&](ModificationContext& context) {
+                outer(context);
+                services.commands->execute(nested(true));
+                world.listenerArmed = false;
+                if (betweenParts)
+                    betweenParts();
+                context.cancel();
+                return false;
+            },
+            QStringLiteral("Cancelled"));
+    };
     services.executed.clear();
     switch (frame) {
     case Frame::Plain:
@@ -351,17 +372,7 @@ std::string runInFrame(Services& services, Draws& world, Frame frame,
                 + before;
         return {};
     case Frame::CancelledAfterDelivery:
-        services.modifier->executeModification(
-            [&](ModificationContext& context) {
-                outer(context);
-                services.commands->execute(nested(true));
-                world.listenerArmed = false;
-                if (betweenParts)
-                    betweenParts();
-                context.cancel();
-                return false;
-            },
-            QStringLiteral("Cancelled"));
+        cancelledAfterDelivery();
         world.listenerArmed = false;
         if (dataText() != before)
             return "the edit cancelled after delivery left the data otherwise than before it:\n" + dataText()
@@ -377,6 +388,19 @@ std::string runInFrame(Services& services, Draws& world, Frame frame,
                                         : services.executed.last().template dynamicCast<Ptv::Core::IUndoableCommand>();
         if (!command)
             return {};
+        // Another edit of the row, cancelled after its delivery, before the
+        // edit is taken back: the undo then follows a rollback.
+        if (std::exchange(world.undoneAfterCancelled, false)) {
+            const std::mt19937 draws = world.random;
+            const unsigned names = world.names;
+            cancelledAfterDelivery();
+            world.random = draws;
+            world.names = names;
+            if (dataText() != made)
+                return "an edit cancelled after its delivery left the data otherwise than the edit before it made "
+                       "it:\n"
+                    + dataText() + "against\n" + made;
+        }
         // The undo, then in the redone frame the redo, each after a call of
         // betweenParts.
         for (const bool redo : {false, true}) {

@@ -759,7 +759,8 @@ std::size_t changedLines(const std::map<std::uint32_t, std::vector<std::string>>
 /// its redo), and a part of what changed in what they show. A refresh that
 /// builds the whole description for an edit of one item costs the state's
 /// size and goes over, as a divergence fails.
-constexpr std::uint64_t kWorkPerController = 9;
+constexpr std::uint64_t kWorkPerRefresh = 3;
+constexpr std::uint64_t kWorkPerController = 3 * kWorkPerRefresh;
 constexpr std::uint64_t kWorkPerChangedLine = 1;
 
 /// Whether the node controllers may follow the edit by a whole build of
@@ -1088,6 +1089,10 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
             shownLast = std::move(shown);
         };
         const std::uint64_t wholeBefore = wholeBuildWork(world);
+        // An undo after an edit cancelled after its delivery: two refreshes
+        // more, the cancelled edit's delivery and its rollback.
+        const std::uint64_t workPerController =
+            kWorkPerController + (world.undoneAfterCancelled ? 2 * kWorkPerRefresh : 0);
         const std::uint64_t workBefore = Ptv::MVXDataControl::Detail::instanceRefreshWork();
         std::string broken =
             runInFrame(world, step.frame, [&](ModificationContext& context) { operation->run(world, context); });
@@ -1110,7 +1115,7 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
             const auto shownAfter = controllerLines(world);
             const std::uint64_t controllers = std::max(shownBefore.size(), shownAfter.size());
             const std::uint64_t allowed =
-                kWorkPerController * controllers
+                workPerController * controllers
                 + kWorkPerChangedLine * (changedBetween + changedLines(shownLast, shownAfter))
                 + (followedByWholeBuilds(operation->name)
                        ? 3 * controllers * std::max(wholeBefore, wholeBuildWork(world))
