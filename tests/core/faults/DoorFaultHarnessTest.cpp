@@ -1753,8 +1753,9 @@ TEST_F(DoorFaultHarness, WhatAnswersTrueIsOnDiskFirst)
                 continue;
             }
             ASSERT_NE(placing, names.rend()) << "no step puts the file at its name";
-            if (bytesFirst.count(name))
+            if (bytesFirst.count(name)) {
                 EXPECT_TRUE(std::any_of(placing, names.rend(), isFlush)) << "the file is placed before it is flushed";
+            }
             EXPECT_TRUE(std::any_of(names.rbegin(), placing, isFlush)) << "the folder is not flushed after the last placing step";
         }
     }
