@@ -1659,6 +1659,60 @@ TEST_F(DoorFaultHarness, TheLooksBelowAHeldFolderTellAFailedLookFromWhatIsThere)
     EXPECT_GT(struck, std::size_t(0)) << "no look was struck";
 }
 
+// A lock given the file it guards locks that file, so that another name
+// of it (a hard link) shares the lock, or is not taken, saying why: struck
+// with EIO and ENOMEM at each of its looks and openings, a lock taken
+// without locking the file would let a taker through the other name in. A
+// file this user may read, and one it may only write (opened for writing
+// after a look).
+TEST_F(DoorFaultHarness, ALockThatCannotLookAtTheFileItGuardsIsNotTaken)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    for (const mode_t mode : {mode_t(0644), mode_t(0200)}) {
+        SCOPED_TRACE(mode == 0644 ? "a file this user may read" : "a file this user may only write");
+        const fs::path root = m_base / "guard";
+        const std::vector<std::string> arguments{"lockGuarded", (root / ".t.txt.lock").string(), (root / "t.txt").string(),
+                                                 (root / "u.txt").string()};
+        const auto fresh = [&root, mode] {
+            std::error_code error;
+            fs::remove_all(root, error);
+            fs::create_directories(root);
+            writeAll(root / "t.txt", "guarded");
+            fs::create_hard_link(root / "t.txt", root / "u.txt");
+            ::chmod((root / "t.txt").c_str(), mode);
+        };
+        fresh();
+        const fs::path stepsFile = m_base / "guard-steps";
+        const Outcome plain = run(arguments, {{"KESTRUNE_FAULT_FOLDER", root.string()}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}});
+        ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+        ASSERT_EQ(plain.output.find("unguarded"), std::string::npos) << plain.output;
+        std::vector<std::string> names;
+        std::ifstream in(stepsFile);
+        for (std::string line; std::getline(in, line);)
+            names.push_back(line);
+        const std::set<std::string> looks{"stat", "stat64", "fstat", "fstat64", "fstatat", "fstatat64", "statx",
+                                          "open", "open64", "openat", "openat64"};
+        std::size_t struck = 0;
+        for (const int failure : {EIO, ENOMEM}) {
+            for (std::size_t step = 1; step <= names.size(); ++step) {
+                if (!looks.count(names[step - 1]))
+                    continue;
+                SCOPED_TRACE("error " + std::to_string(failure) + " at step " + std::to_string(step) + " (" + names[step - 1] + ")");
+                fresh();
+                const Outcome outcome = run(arguments, {{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                                        {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                        {"KESTRUNE_FAULT_STRIKE", "fail"},
+                                                        {"KESTRUNE_FAULT_ERRNO", std::to_string(failure)}});
+                ++struck;
+                ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+                EXPECT_EQ(outcome.output.find("unguarded"), std::string::npos) << "the lock was taken without the file it guards";
+            }
+        }
+        EXPECT_GT(struck, std::size_t(0)) << "no look was struck";
+    }
+}
+
 // A save over a file reads the rules it keeps (its extended attributes,
 // the access control list among them) through the file's entry in /proc:
 // those reads are steps of the table's save, struck as every other.
