@@ -24,8 +24,6 @@ PathStatus::PathStatus(const QString& path)
     if (m_link && ::stat(bytes.c_str(), &status) != 0) {
         // A link to nothing (or into a loop of links) names nothing.
         m_cannotLook = QString::fromLocal8Bit(FileDoor::lookFailure(errno));
-        if (!m_cannotLook.isEmpty())
-            m_link = false;
         return;
     }
     m_exists = true;

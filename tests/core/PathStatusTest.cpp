@@ -41,7 +41,7 @@ TEST(PathStatusTest, AFailedLookIsToldFromNothingThere)
             {"dangling", false, false, true, false},
             // A folder that may not be searched: nothing is known there.
             {"shut/file", false, false, false, true},
-            {"into-shut", false, false, false, true},
+            {"into-shut", false, false, true, true},
         };
         for (const Row& row : rows) {
             const PathStatus status(path(row.path));
