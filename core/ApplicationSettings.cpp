@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "core/ApplicationSettingsDefaultDelegate.h"
+#include "core/FileDoorQt.h"
 #include "core/FolderPath.h"
 #include "core/ISettings.h"
 #include "core/Log.h"
@@ -163,21 +164,38 @@ QList<QDir> ApplicationSettings::getSearchDirectories(const QString&)
 
 QString ApplicationSettings::lookupFile(const QString& fileName)
 {
-    const QList<QDir> directories = getSearchDirectories(fileName);
-    for (const QDir& directory : directories) {
-        const QString path = directory.absoluteFilePath(fileName);
-        if (Ptv::Core::PathStatus(path).exists())
-            return QDir::cleanPath(path);
-    }
-    return QString();
+    QString cannotLook;
+    const QString path = searchFile(fileName, cannotLook);
+    if (!cannotLook.isEmpty())
+        Log::warning(category, cannotLook);
+    return path;
 }
 
 QString ApplicationSettings::findFile(const QString& fileName)
 {
-    const QString path = lookupFile(fileName);
-    if (path.isEmpty())
+    QString cannotLook;
+    const QString path = searchFile(fileName, cannotLook);
+    if (!cannotLook.isEmpty())
+        Log::warning(category, cannotLook);
+    else if (path.isEmpty())
         Log::warning(category, QStringLiteral("File not found: %1").arg(fileName));
     return path;
+}
+
+QString ApplicationSettings::searchFile(const QString& fileName, QString& cannotLook)
+{
+    const QList<QDir> directories = getSearchDirectories(fileName);
+    for (const QDir& directory : directories) {
+        const QString path = directory.absoluteFilePath(fileName);
+        const Ptv::Core::PathStatus status(path);
+        if (status.exists())
+            return QDir::cleanPath(path);
+        if (!status.cannotLook().isEmpty()) {
+            cannotLook = Ptv::Core::FileDoorQt::cannotLookAt(path, status.cannotLook());
+            return QString();
+        }
+    }
+    return QString();
 }
 
 QString ApplicationSettings::findExecutable(const QString& name)

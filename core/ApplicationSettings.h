@@ -68,8 +68,11 @@ public:
     /// executable's folder when it differs.
     QList<QDir> getSearchDirectories(const QString& fileName);
     /// Clean absolute path of the first match; empty with a warning.
+    /// Where a folder's look fails (a failing disk, a folder that may not
+    /// be searched) the search stops there, empty, with a warning that says
+    /// why: a match in a later folder would be another file.
     QString findFile(const QString& fileName);
-    /// findFile without the warning.
+    /// findFile without the warning of no match (a failed look warns).
     QString lookupFile(const QString& fileName);
     /// findFile of the name followed by ".exe".
     QString findExecutable(const QString& name);
@@ -90,6 +93,9 @@ public:
 
 private:
     ApplicationSettings();
+    /// The first match in the folders searched; empty where there is none,
+    /// or where a look failed, `cannotLook` then saying why.
+    QString searchFile(const QString& fileName, QString& cannotLook);
 
     struct Impl;
     std::unique_ptr<Impl> d;

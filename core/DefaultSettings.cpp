@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -68,13 +69,12 @@ struct SettingsFolder
     std::string shown;
 
     /// Holds the folder of the file (an absolute path) when it is not held
-    /// yet; false when it cannot be opened.
-    bool hold(const QString& file)
+    /// yet; false with the reason when it cannot be opened.
+    bool hold(const QString& file, std::string& reason)
     {
         if (folder.isOpen())
             return true;
         shown = FileTree::resolveThroughExisting(FileDoorQt::encodedPath(QFileInfo(file).absolutePath()));
-        std::string reason;
         return folder.open(shown, reason);
     }
     static std::string nameOf(const QString& file) { return FileDoorQt::encodedPath(QFileInfo(file).fileName()); }
@@ -89,25 +89,30 @@ std::string keptMark(const QString& file)
 
 /// Puts back the earlier contents a killed save of an earlier build kept
 /// (its process ended): what QSettings wrote then was never checked, and
-/// may be cut short.
-void restoreKilledSave(const SettingsFolder& held, const QString& file)
+/// may be cut short. False with the reason where the folder cannot be
+/// listed or the contents cannot be put back: a later save would put them
+/// back over this one.
+bool restoreKilledSave(const SettingsFolder& held, const QString& file, std::string& reason)
 {
     std::vector<std::string> names;
-    if (!FileDoor::namesBelow(held.folder, std::string(), names))
-        return;
+    if (!FileDoor::namesBelow(held.folder, std::string(), names)) {
+        reason = FileDoor::cannotLookAt(held.shown, std::strerror(errno));
+        return false;
+    }
     const std::string prefix = "." + keptMark(file) + std::string(SaveTemporaries::SwapMark);
     for (const std::string& name : names) {
         const long process = name.rfind(prefix, 0) == 0 ? SaveTemporaries::processOf(name) : 0;
         if (process <= 0 || process == long(::getpid()) || ::kill(pid_t(process), 0) == 0 || errno != ESRCH)
             continue;
-        std::string reason;
-        if (FileDoor::renameOver(held.folder, held.shown, name, SettingsFolder::nameOf(file), reason)) {
-            Log::warning(QStringLiteral("DefaultSettings"),
-                         QStringLiteral("The settings file '%1' was put back as it was before a save that was cut short")
-                             .arg(file));
-            return;
-        }
+        // Not put back, it would be by a later save, over this one.
+        if (!FileDoor::renameOver(held.folder, held.shown, name, SettingsFolder::nameOf(file), reason))
+            return false;
+        Log::warning(QStringLiteral("DefaultSettings"),
+                     QStringLiteral("The settings file '%1' was put back as it was before a save that was cut short")
+                         .arg(file));
+        return true;
     }
+    return true;
 }
 
 /// What a save reads of the settings file and of what QSettings wrote, at
@@ -430,13 +435,23 @@ bool DefaultSettings::Impl::saveChanges(const PendingSettings& intended, std::st
         return false;
     }
     const std::string file = FileDoorQt::encodedPath(target);
-    const QString canonical = Ptv::Core::PathStatus(target).exists() ? Ptv::Core::PathNames::canonical(target) : target;
     // A save of an earlier build killed before it checked what QSettings
     // wrote left the earlier contents beside the file: they are put back
-    // first.
+    // first. A file or a folder that cannot be looked at may hold them.
+    const PathStatus status(target);
+    const QString canonical = status.exists() ? Ptv::Core::PathNames::canonical(target) : target;
+    if (canonical.isEmpty()) {
+        reason = FileDoor::cannotLookAt(file, std::strerror(errno));
+        return false;
+    }
+    const PathStatus found = status.exists() ? PathStatus(canonical) : status;
+    if (!found.cannotLook().isEmpty()) {
+        reason = FileDoor::cannotLookAt(FileDoorQt::encodedPath(canonical), FileDoorQt::encodedPath(found.cannotLook()));
+        return false;
+    }
     SettingsFolder held;
-    if (QFileInfo(canonical).isFile() && held.hold(canonical))
-        restoreKilledSave(held, canonical);
+    if (found.isFile() && (!held.hold(canonical, reason) || !restoreKilledSave(held, canonical, reason)))
+        return false;
 
     // The folder of a new file is made (and taken back when the save
     // fails).

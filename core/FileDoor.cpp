@@ -61,6 +61,11 @@ std::string lookFailure(int error)
     return error != 0 && error != ENOENT && error != ELOOP && error != ENOTDIR ? std::strerror(error) : std::string();
 }
 
+std::string cannotLookAt(const std::string& path, const std::string& failure)
+{
+    return "cannot look at " + FileDoorPaths::quoted(path) + ": " + failure;
+}
+
 Kind kindOf(const std::string& path, std::string* cannotLook)
 {
     if (cannotLook)
@@ -94,7 +99,7 @@ bool resolveSaveTarget(const std::string& path, std::string& resolved, std::stri
         if (::lstat(current.c_str(), &status) != 0) {
             // A link that cannot be looked at is not known to be none.
             if (const std::string cannotLook = lookFailure(errno); !cannotLook.empty()) {
-                reason = "cannot look at " + FileDoorPaths::quoted(current) + ": " + cannotLook;
+                reason = cannotLookAt(current, cannotLook);
                 return false;
             }
             break;
@@ -676,7 +681,7 @@ bool readFileBelow(const Folder& folder, const std::string& shown, const std::st
             ::close(at);
         const std::string cannotLook = lookFailure(error);
         reason = cannotLook.empty() ? FileDoorPaths::quoted(path) + " is not a regular file"
-                                    : "cannot look at " + FileDoorPaths::quoted(path) + ": " + cannotLook;
+                                    : cannotLookAt(path, cannotLook);
         errno = error;
         return false;
     }
@@ -914,7 +919,7 @@ Below removeFileBelowIf(const Folder& folder, const std::string& shown, const st
             outcome = Below::NothingThere;
         } else {
             outcome = Below::Failed;
-            reason = "cannot look at " + FileDoorPaths::quoted(shown + "/" + relative) + ": " + std::strerror(errno);
+            reason = cannotLookAt(shown + "/" + relative, std::strerror(errno));
         }
     } else if (!(standing == written)) {
         outcome = Below::Another;

@@ -53,6 +53,9 @@ enum class Kind { Missing, Regular, Folder, Other };
 /// or is none. A look that failed says nothing of what is there: neither
 /// that it moved, was replaced or is missing.
 std::string lookFailure(int error);
+/// The message of a failed look at the path: "cannot look at '<path>':
+/// <failure>" (the path shown as the door's messages show it).
+std::string cannotLookAt(const std::string& path, const std::string& failure);
 
 /// What the path names, links followed; `Missing` also for a link to
 /// nothing. Where the look itself failed (a failing disk, no memory or

@@ -131,9 +131,12 @@ int openToLock(int folder, const std::string& name, int flags)
     const int descriptor = ::openat(folder, name.c_str(), O_RDONLY | flags);
     if (descriptor >= 0 || errno != EACCES)
         return descriptor;
+    // A look that fails keeps its own reason: it tells nothing of the
+    // file's permissions.
     struct stat status {};
-    if (::fstatat(folder, name.c_str(), &status, (flags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0) != 0
-        || !S_ISREG(status.st_mode)) {
+    if (::fstatat(folder, name.c_str(), &status, (flags & O_NOFOLLOW) ? AT_SYMLINK_NOFOLLOW : 0) != 0)
+        return -1;
+    if (!S_ISREG(status.st_mode)) {
         errno = EACCES;
         return -1;
     }

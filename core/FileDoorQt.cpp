@@ -190,6 +190,11 @@ QString lookFailure(int error)
     return QString::fromLocal8Bit(FileDoor::lookFailure(error));
 }
 
+QString cannotLookAt(const QString& path, const QString& failure)
+{
+    return QStringLiteral("cannot look at %1: %2").arg(path, failure);
+}
+
 FileDoor::Kind kindOf(const QString& path, QString* cannotLook)
 {
     std::string reason;

@@ -32,6 +32,9 @@ QString readFailureOf(const QIODevice* device);
 /// The system's reason where a look failed with the error, empty where it
 /// tells only what stands there (see FileDoor::lookFailure).
 QString lookFailure(int error);
+/// The message of a failed look at the path: "cannot look at <path>:
+/// <failure>".
+QString cannotLookAt(const QString& path, const QString& failure);
 /// What the path names, links resolved; where the look failed, `Other`
 /// and `cannotLook` (when given) the reason (see FileDoor::kindOf).
 FileDoor::Kind kindOf(const QString& path, QString* cannotLook = nullptr);

@@ -459,17 +459,23 @@ FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const 
     while (true) {
         const int descriptor = FileDoorPaths::openToLock(AT_FDCWD, path, O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (descriptor < 0) {
-            // Out of descriptors, the file is not guarded: a failure. Nothing
-            // there (or nothing this user may read or write): the lock file
-            // alone guards it.
-            if (errno == EMFILE || errno == ENFILE) {
-                m_error = openErrorText(errno);
-                return Outcome::Failed;
-            }
-            return Outcome::Held;
+            // Nothing there (or nothing this user may read or write): the
+            // lock file alone guards it. Out of descriptors, or a look that
+            // failed, the file is not guarded: a failure.
+            const int error = errno;
+            if (error == EACCES || FileDoor::lookFailure(error).empty())
+                return Outcome::Held;
+            m_error = error == EMFILE || error == ENFILE ? openErrorText(error)
+                                                         : "the file cannot be looked at: " + FileDoor::lookFailure(error);
+            return Outcome::Failed;
         }
         struct stat opened {};
-        if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        if (::fstat(descriptor, &opened) != 0) {
+            m_error = "the file cannot be looked at: " + std::string(std::strerror(errno));
+            ::close(descriptor);
+            return Outcome::Failed;
+        }
+        if (!S_ISREG(opened.st_mode)) {
             ::close(descriptor);
             return Outcome::Held;
         }
@@ -494,9 +500,16 @@ FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const 
         // The holder before us may have saved over the name meanwhile: the
         // file there now is the one to lock.
         struct stat named {};
-        if (::stat(path.c_str(), &named) != 0 || std::uint64_t(named.st_dev) != device
-            || std::uint64_t(named.st_ino) != inode) {
+        const bool looked = ::stat(path.c_str(), &named) == 0;
+        if (!looked || std::uint64_t(named.st_dev) != device || std::uint64_t(named.st_ino) != inode) {
+            // A name that cannot be looked at may still name the file
+            // locked: no try again (for ever, on a failing disk), a failure.
+            const std::string cannotLook = looked ? std::string() : FileDoor::lookFailure(errno);
             ::close(descriptor);
+            if (!cannotLook.empty()) {
+                m_error = "the file cannot be looked at: " + cannotLook;
+                return Outcome::Failed;
+            }
             continue;
         }
         m_guard = std::make_shared<Guard>(descriptor, device, inode);

@@ -83,7 +83,10 @@ public:
     /// `isLocked` tells whether that worked. `onWait` (when given) is called
     /// once before waiting for another holder. With `guardedFile`, the
     /// regular file there (links followed) is locked as well, when it
-    /// exists.
+    /// exists; where the file cannot be opened or looked at for another
+    /// reason than its permissions or its absence (a failing disk, no
+    /// memory or descriptor left), the lock is not taken, `errorText`
+    /// saying why.
     explicit FileLock(const std::string& lockFilePath, const std::function<void()>& onWait = {},
                       const std::string& guardedFile = {});
 

@@ -418,8 +418,8 @@ private:
                 const auto unseen = std::find_if(level.listed.begin(), level.listed.end(),
                                                  [](const Listed& item) { return item.what.lookError != 0; });
                 if (unseen != level.listed.end()) {
-                    const std::string why = "cannot look at " + FileDoorPaths::quoted(entry.path + "/" + unseen->name) + ": "
-                        + std::strerror(unseen->what.lookError);
+                    const std::string why
+                        = FileDoor::cannotLookAt(entry.path + "/" + unseen->name, std::strerror(unseen->what.lookError));
                     level.listed.erase(std::remove_if(level.listed.begin(), level.listed.end(),
                                                       [](const Listed& item) { return item.what.lookError != 0; }),
                                        level.listed.end());
@@ -1276,7 +1276,7 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
     std::string cannotLook;
     const FileDoor::Kind kind = FileDoor::kindOf(source, &cannotLook);
     if (!cannotLook.empty()) {
-        reason = "cannot look at " + FileDoorPaths::quoted(source) + ": " + cannotLook;
+        reason = FileDoor::cannotLookAt(source, cannotLook);
         return false;
     }
     if (kind == FileDoor::Kind::Missing) {

@@ -174,7 +174,7 @@ bool JournalFile::append(std::string_view bytes, std::string& reason)
         // A look that failed tells nothing of a replacement: the next
         // append looks again.
         if (!m_replaced && !cannotLook.empty()) {
-            reason = "cannot look at " + FileDoorPaths::quoted(m_path) + ": " + cannotLook + "; it is not written through";
+            reason = FileDoor::cannotLookAt(m_path, cannotLook) + "; it is not written through";
             return false;
         }
         m_replaced = true;

@@ -21,8 +21,15 @@ public:
     bool isDir() const { return m_folder; }
     /// Whether the path itself is a symbolic link.
     bool isSymLink() const { return m_link; }
+    /// The system's reason where the look itself failed (a failing disk, no
+    /// memory left, a folder on the way that may not be searched): nothing
+    /// is known of what is there (or of what a link there leads to), and
+    /// `exists`, `isFile` and `isDir` are false. Empty where the look told
+    /// what is there, nothing included (see FileDoor::lookFailure).
+    const QString& cannotLook() const { return m_cannotLook; }
 
 private:
+    QString m_cannotLook;
     bool m_exists = false;
     bool m_file = false;
     bool m_folder = false;

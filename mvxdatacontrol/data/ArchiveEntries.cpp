@@ -20,9 +20,11 @@ constexpr qint64 MaxArchiveEntryBytes = qint64(1) << 32;
 
 bool listFilesRecursively(QStringList& files, const QString& folder)
 {
-    // A folder that is not there holds no file: its list is whole.
-    if (!Ptv::Core::PathStatus(folder).exists())
-        return true;
+    // A folder that is not there holds no file: its list is whole. One
+    // that cannot be looked at may hold any.
+    const Ptv::Core::PathStatus status(folder);
+    if (!status.exists())
+        return status.cannotLook().isEmpty();
     // System: links to missing files are listed too (then reported as
     // unreadable); FIFOs, sockets and devices are passed over.
     return Ptv::Core::System::forEachEntryBelow(folder, QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot,

@@ -22,7 +22,8 @@ using ArchiveEntries = Ptv::Archive::SevenZipWriter::SourceFiles;
 /// fails). A folder that cannot be listed adds nothing, and a link back to
 /// a folder being listed is not followed again, so that a cycle of links
 /// ends. A folder that does not exist lists nothing, and that list is
-/// whole. False when the list is not whole: a folder could not be listed, or
+/// whole. False when the list is not whole: a folder could not be looked at
+/// or listed, or
 /// links lead to folders again past the walk's bound (see
 /// Ptv::Core::System::forEachEntryBelow).
 bool listFilesRecursively(QStringList& files, const QString& folder);

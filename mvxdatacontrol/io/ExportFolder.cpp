@@ -918,7 +918,7 @@ bool ExportFolder::recoverInterrupted(QStringList& listed, QString* error) const
             } else if (const QString cannotLook = Ptv::Core::FileDoorQt::lookFailure(errno); !cannotLook.isEmpty()) {
                 // Neither the killed export's file nor one put there since.
                 if (error)
-                    *error = QStringLiteral("cannot look at %1: %2").arg(m_path + QLatin1Char('/') + file, cannotLook);
+                    *error = Ptv::Core::FileDoorQt::cannotLookAt(m_path + QLatin1Char('/') + file, cannotLook);
                 return false;
             }
         }
@@ -1031,7 +1031,7 @@ bool ExportFolder::tidiedAtTop(QString* reason) const
     std::vector<std::string> names;
     if (!Ptv::Core::FileDoor::namesBelow(m_folder, std::string(), names)) {
         if (const QString failure = Ptv::Core::FileDoorQt::lookFailure(errno); !failure.isEmpty())
-            cannotLook.append(QStringLiteral("cannot look at %1: %2").arg(m_path, failure));
+            cannotLook.append(Ptv::Core::FileDoorQt::cannotLookAt(m_path, failure));
     }
     for (const std::string& name : names) {
         const QString entry = Ptv::Core::FileDoorQt::decodedPath(name);
@@ -1307,8 +1307,8 @@ bool ExportFolder::looksBelow(const QString& relative, bool& stands, QString* er
     if (cannotLook.isEmpty())
         return true;
     if (error)
-        *error = QStringLiteral("cannot look at %1: %2").arg(relative.isEmpty() ? m_path : m_path + QLatin1Char('/') + relative,
-                                                             cannotLook);
+        *error = Ptv::Core::FileDoorQt::cannotLookAt(relative.isEmpty() ? m_path : m_path + QLatin1Char('/') + relative,
+                                                     cannotLook);
     return false;
 }
 

@@ -2,8 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "CoreTestSupport.h"
 #include "core/ApplicationSettings.h"
@@ -181,6 +185,28 @@ TEST_F(ApplicationSettingsTest, FindingFiles)
     EXPECT_EQ(capture.lines()[0].level, 1);
     EXPECT_EQ(capture.lines()[0].category, "ApplicationSettings");
     EXPECT_EQ(capture.lines()[0].text, "File not found: nowhere.txt");
+}
+
+// A folder searched whose look fails (one on its way may not be searched)
+// may hold the file: the search stops there, saying why, rather than
+// finding another file of the name in a later folder.
+TEST_F(ApplicationSettingsTest, AFailedLookStopsTheSearchAndSaysWhy)
+{
+    QTemporaryDir install;
+    TestSupport::writeFile(QDir(install.path()).filePath("shut/data/file.txt"), "x");
+    ApplicationSettings& settings = ApplicationSettings::instance();
+    settings.setDelegate(QSharedPointer<ApplicationSettings::IDelegate>(new InstallDirDelegate(install.path())));
+    const QString shut = QDir(install.path()).filePath("shut");
+    ASSERT_EQ(::chmod(QFile::encodeName(shut).constData(), 0), 0);
+    const bool answered = TestSupport::runHonouringPermissions([&] {
+        CoreTest::LogCapture capture;
+        const QString found = settings.findFile("shut/data/file.txt");
+        if (!found.isEmpty() || capture.lines().size() != 1
+            || !capture.lines()[0].text.startsWith(QStringLiteral("cannot look at %1/data/file.txt: ").arg(shut)))
+            ::_exit(10);
+    });
+    ::chmod(QFile::encodeName(shut).constData(), 0700);
+    EXPECT_TRUE(answered) << "a failed look was taken for no file there";
 }
 
 TEST_F(ApplicationSettingsTest, ResourcesFolder)

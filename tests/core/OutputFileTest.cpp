@@ -35,7 +35,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <linux/fs.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -50,30 +49,6 @@
 using namespace Ptv::Core;
 
 namespace {
-
-/// Runs `work` in a process of its own for which permissions count as for
-/// any user (the super-user gives up its leave to read and write whatever
-/// they refuse); true when it ended well.
-bool runHonouringPermissions(const std::function<void()>& work)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0) {
-            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-            __user_cap_data_struct data[2] = {};
-            if (::syscall(SYS_capget, &header, data) != 0)
-                ::_exit(2);
-            for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-                data[capability / 32].effective &= ~(1u << (capability % 32));
-            if (::syscall(SYS_capset, &header, data) != 0)
-                ::_exit(2);
-        }
-        work();
-        ::_exit(0);
-    }
-    int status = -1;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 /// The value of a file's extended attribute; empty when it has none.
 std::string attributeOf(const std::string& path, const char* name)
@@ -587,7 +562,7 @@ TEST_P(OutputFileTest, ASweepRemovesOnlyTheDoorsOwnFilesOfEndedProcesses)
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(path("in/" + foreign).c_str(), 65534, 65534), 0);
     }
-    ASSERT_TRUE(runHonouringPermissions([this] { OutputFile::removeStaleTemporaries(path("in")); }));
+    ASSERT_TRUE(TestSupport::runHonouringPermissions([this] { OutputFile::removeStaleTemporaries(path("in")); }));
     for (const Case& c : cases)
         EXPECT_EQ(QFileInfo::exists(qpath("in/" + c.name)), !c.goes) << c.name;
     if (::geteuid() == 0) {

@@ -1,6 +1,7 @@
 #include "mvxdatacontrol/data/ArchiveEntries.h"
 
 #include "core/ProgressTask.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Ptv::MVXDataControl;
 
@@ -69,6 +71,20 @@ TEST_F(ArchiveEntriesTest, ListsVisibleFilesOfAllSubfolders)
     listFilesRecursively(none, path(QStringLiteral("out/c.txt"))); // a file, not a folder
     listFilesRecursively(none, path(QStringLiteral("missing")));
     EXPECT_TRUE(none.isEmpty());
+}
+
+// A folder that cannot be looked at (one on its way may not be searched)
+// may hold any file: its empty list is not whole, as a missing folder's is.
+TEST_F(ArchiveEntriesTest, AFolderThatCannotBeLookedAtIsNoWholeList)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("out"))).constData(), 0), 0);
+    const bool answered = TestSupport::runHonouringPermissions([this] {
+        QStringList files;
+        if (listFilesRecursively(files, path(QStringLiteral("out/a"))) || !files.isEmpty())
+            ::_exit(10);
+    });
+    ::chmod(QFile::encodeName(path(QStringLiteral("out"))).constData(), 0700);
+    EXPECT_TRUE(answered) << "the list of a folder that could not be looked at was taken for whole";
 }
 
 TEST_F(ArchiveEntriesTest, LinkBackToAParentDoesNotLoop)

@@ -7,6 +7,11 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -85,6 +90,55 @@ void exitChild(int code)
 {
     leakCheckOff = true;
     std::exit(code);
+}
+
+namespace {
+
+/// Sets or clears the leave to read and write whatever permissions refuse
+/// in the calling thread's effective capabilities.
+bool setPermissionOverride(bool on)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        if (on)
+            data[capability / 32].effective |= 1u << (capability % 32);
+        else
+            data[capability / 32].effective &= ~(1u << (capability % 32));
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+PermissionsHonoured::PermissionsHonoured()
+{
+    if (::geteuid() == 0) {
+        m_honoured = setPermissionOverride(false);
+        m_dropped = m_honoured;
+    }
+}
+
+PermissionsHonoured::~PermissionsHonoured()
+{
+    if (m_dropped)
+        setPermissionOverride(true);
+}
+
+bool runHonouringPermissions(const std::function<void()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const PermissionsHonoured honoured;
+        if (!honoured.isHonoured())
+            ::_exit(2);
+        work();
+        ::_exit(0);
+    }
+    int status = -1;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 

@@ -48,6 +48,29 @@ bool waitUntil(const std::function<bool()>& condition, int milliseconds = 60000)
 // what they held would be counted as leaks.
 [[noreturn]] void exitChild(int code);
 
+// While it lives, permissions count for the calling thread as for any user:
+// the super-user's thread gives up its leave to read and write whatever
+// they refuse (taken back at the end). `isHonoured` tells whether that
+// worked.
+class PermissionsHonoured
+{
+public:
+    PermissionsHonoured();
+    ~PermissionsHonoured();
+    PermissionsHonoured(const PermissionsHonoured&) = delete;
+    PermissionsHonoured& operator=(const PermissionsHonoured&) = delete;
+    bool isHonoured() const { return m_honoured; }
+
+private:
+    bool m_honoured = true;
+    bool m_dropped = false;
+};
+
+// Runs `work` in a process of its own for which permissions count as for
+// any user (the super-user gives up its leave to read and write whatever
+// they refuse); true when it ended well (`work` returned, or exited 0).
+bool runHonouringPermissions(const std::function<void()>& work);
+
 // The share of a long test's cases this run takes, as {index, parts} from
 // 0: KESTRUNE_TEST_PART "i/n" (ctest runs such a test as n tests, see
 // kestrune_tests) takes every n-th case from the i-th on; without it,

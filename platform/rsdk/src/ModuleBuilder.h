@@ -71,9 +71,10 @@ private:
     /// The function definitions a call name may mean.
     std::vector<const DefinitionDesc*> functionsNamed(const std::string& name) const;
     const std::shared_ptr<const DefinitionDesc>& sharedDefinition(const DefinitionDesc& definition) const;
-    /// A resource path of the module: "/a.png" below a search path, any
-    /// other beside the module's file; unchanged when not found.
-    std::string resolveFile(const std::string& file) const;
+    /// A resource path of the module: "/a.png" below the first search path
+    /// that holds it, any other beside the module's file; unchanged when
+    /// not found. A look that fails refuses the line, saying why.
+    std::string resolveFile(const std::string& file, int line) const;
 
     // Declarations.
     std::string ownName(const std::string& simple) const { return m_module->mdlName + "::" + simple; }

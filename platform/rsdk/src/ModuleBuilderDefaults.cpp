@@ -466,7 +466,7 @@ Handle<const IExpression> ModuleBuilder::resource(const Expression& expression, 
     if (type->kind == IType::TK_TEXTURE) {
         auto texture = std::make_shared<TextureElement>();
         texture->hasImage = true;
-        texture->image = resolveFile(text->get_value());
+        texture->image = resolveFile(text->get_value(), expression.line);
         if (bound[1]) {
             const Handle<IValue> gamma = valueOfConstant(evaluate(*bound[1], predefinedEnum(0), path));
             const auto mode = gamma.as<IValue_enum>();
@@ -478,7 +478,7 @@ Handle<const IExpression> ModuleBuilder::resource(const Expression& expression, 
     } else {
         // Found beside the module or below a search path: resolved into
         // another path.
-        const std::string resolved = resolveFile(text->get_value());
+        const std::string resolved = resolveFile(text->get_value(), expression.line);
         std::error_code error;
         const bool found = resolved != text->get_value() && std::filesystem::is_regular_file(resolved, error);
         element = makeFileResourceElement(type->kind == IType::TK_LIGHT_PROFILE, text->get_value(),

@@ -1,5 +1,7 @@
 #include "platform/rsdk/src/ModuleBuilder.h"
 
+#include "core/FileDoor.h"
+
 #include "platform/rsdk/src/ModuleNames.h"
 #include "platform/rsdk/src/Transaction.h"
 
@@ -124,18 +126,27 @@ const std::shared_ptr<const DefinitionDesc>& ModuleBuilder::sharedDefinition(con
     return list[index.at(definition.name)];
 }
 
-std::string ModuleBuilder::resolveFile(const std::string& file) const
+std::string ModuleBuilder::resolveFile(const std::string& file, int line) const
 {
-    std::error_code error;
+    // A place whose look fails may hold the file: a later search path's
+    // file of the name would be another one.
+    const auto found = [line](const std::filesystem::path& candidate) {
+        std::error_code error;
+        if (std::filesystem::exists(candidate, error))
+            return true;
+        if (const std::string failure = Ptv::Core::FileDoor::lookFailure(error.value()); error && !failure.empty())
+            refuse(line, Ptv::Core::FileDoor::cannotLookAt(candidate.string(), failure));
+        return false;
+    };
     if (!file.empty() && file.front() == '/') {
         for (const std::string& root : m_transaction.storeRecord()->state()->mdlPathsCopy()) {
             const std::filesystem::path candidate = std::filesystem::path(root) / file.substr(1);
-            if (std::filesystem::exists(candidate, error))
+            if (found(candidate))
                 return candidate.lexically_normal().string();
         }
     } else if (!m_module->fileName.empty()) {
         const std::filesystem::path candidate = std::filesystem::path(m_module->fileName).parent_path() / file;
-        if (std::filesystem::exists(candidate, error))
+        if (found(candidate))
             return candidate.lexically_normal().string();
     }
     return file;

@@ -413,7 +413,7 @@ bool exportResources(const std::string& source, const std::string& moduleFile, E
             const std::string failure = kind == Ptv::Core::FileDoor::Kind::Other ? Ptv::Core::FileDoor::lookFailure(errno)
                                                                                  : std::string();
             if (!failure.empty()) {
-                reason = "cannot look at " + made.shown() + "/" + to + ": " + failure;
+                reason = Ptv::Core::FileDoor::cannotLookAt(made.shown() + "/" + to, failure);
                 cannotLook = true;
             }
             return kind == Ptv::Core::FileDoor::Kind::Missing;

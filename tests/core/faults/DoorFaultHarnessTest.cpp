@@ -1058,6 +1058,29 @@ protected:
         return server;
     }
 
+    /// The calls (their names, in turn) a plain run of the operation
+    /// makes below the folder; the run's outcome in `plain`.
+    std::vector<std::string> plainSteps(const std::vector<std::string>& arguments, const fs::path& folder, Outcome& plain)
+    {
+        const fs::path stepsFile = m_base / "plain-steps";
+        plain = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folder.string()}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}});
+        std::vector<std::string> names;
+        std::ifstream in(stepsFile);
+        for (std::string line; std::getline(in, line);)
+            names.push_back(line);
+        return names;
+    }
+
+    /// The operation run with its call `step` below the folder failing
+    /// with the error.
+    Outcome runFailingAt(const std::vector<std::string>& arguments, const fs::path& folder, std::size_t step, int error)
+    {
+        return run(arguments, {{"KESTRUNE_FAULT_FOLDER", folder.string()},
+                               {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                               {"KESTRUNE_FAULT_STRIKE", "fail"},
+                               {"KESTRUNE_FAULT_ERRNO", std::to_string(error)}});
+    }
+
     /// Runs the operation with the shim preloaded.
     Outcome run(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& settings,
                 const char* program = nullptr)
@@ -1630,13 +1653,9 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         fresh(r);
-        const fs::path stepsFile = m_base / "looks-steps";
-        const Outcome plain = run(r.arguments, {{"KESTRUNE_FAULT_FOLDER", root.string()}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}});
+        Outcome plain;
+        const std::vector<std::string> names = plainSteps(r.arguments, root, plain);
         ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
-        std::vector<std::string> names;
-        std::ifstream in(stepsFile);
-        for (std::string line; std::getline(in, line);)
-            names.push_back(line);
         std::size_t struck = 0;
         for (const int error : {EIO, ENOMEM}) {
             for (std::size_t step = 1; step <= names.size(); ++step) {
@@ -1644,10 +1663,7 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
                     continue;
                 SCOPED_TRACE("error " + std::to_string(error) + " at step " + std::to_string(step) + " (" + names[step - 1] + ")");
                 fresh(r);
-                const Outcome outcome = run(r.arguments, {{"KESTRUNE_FAULT_FOLDER", root.string()},
-                                                          {"KESTRUNE_FAULT_AT", std::to_string(step)},
-                                                          {"KESTRUNE_FAULT_STRIKE", "fail"},
-                                                          {"KESTRUNE_FAULT_ERRNO", std::to_string(error)}});
+                const Outcome outcome = runFailingAt(r.arguments, root, step, error);
                 ++struck;
                 ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
                 for (const char* claim : {"moved", "changed while", "replaced", "removed or", "made by another", "not a regular file",
@@ -1676,24 +1692,17 @@ TEST_F(DoorFaultHarness, TheLooksBelowAHeldFolderTellAFailedLookFromWhatIsThere)
     writeAll(root / "sub/b.txt", "b");
     fs::create_symlink("sub/a.txt", root / "link");
     const std::vector<std::string> arguments{"looksBelow", root.string(), "sub/a.txt", "sub", "none", "sub/none/x", "link"};
-    const fs::path stepsFile = m_base / "below-steps";
-    const Outcome plain = run(arguments, {{"KESTRUNE_FAULT_FOLDER", root.string()}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}});
+    Outcome plain;
+    const std::vector<std::string> names = plainSteps(arguments, root, plain);
     ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
     for (const char* answer : {"sub/a.txt kind 1 identified\n", "sub kind 2 names a.txt b.txt deeper\n", "none kind 0\n",
                                "sub/none/x kind 0\n", "link kind 3\n"})
         EXPECT_NE(plain.output.find(answer), std::string::npos) << answer << " was not answered: " << plain.output;
-    std::vector<std::string> names;
-    std::ifstream in(stepsFile);
-    for (std::string line; std::getline(in, line);)
-        names.push_back(line);
     std::size_t struck = 0;
     for (const int failure : {EIO, ENOMEM}) {
         for (std::size_t step = 1; step <= names.size(); ++step) {
             SCOPED_TRACE("error " + std::to_string(failure) + " at step " + std::to_string(step) + " (" + names[step - 1] + ")");
-            const Outcome outcome = run(arguments, {{"KESTRUNE_FAULT_FOLDER", root.string()},
-                                                    {"KESTRUNE_FAULT_AT", std::to_string(step)},
-                                                    {"KESTRUNE_FAULT_STRIKE", "fail"},
-                                                    {"KESTRUNE_FAULT_ERRNO", std::to_string(failure)}});
+            const Outcome outcome = runFailingAt(arguments, root, step, failure);
             ++struck;
             ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
             if (outcome.ended == Outcome::Ended::Ok) {
@@ -1702,6 +1711,106 @@ TEST_F(DoorFaultHarness, TheLooksBelowAHeldFolderTellAFailedLookFromWhatIsThere)
         }
     }
     EXPECT_GT(struck, std::size_t(0)) << "no look was struck";
+}
+
+// A lock given the file it guards locks that file, so that another name
+// of it (a hard link) shares the lock, or is not taken, saying why: struck
+// with EIO and ENOMEM at each of its looks and openings, a lock taken
+// without locking the file would let a taker through the other name in. A
+// file this user may read, and one it may only write (opened for writing
+// after a look).
+TEST_F(DoorFaultHarness, ALockThatCannotLookAtTheFileItGuardsIsNotTaken)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    for (const mode_t mode : {mode_t(0644), mode_t(0200)}) {
+        SCOPED_TRACE(mode == 0644 ? "a file this user may read" : "a file this user may only write");
+        const fs::path root = m_base / "guard";
+        const std::vector<std::string> arguments{"lockGuarded", (root / ".t.txt.lock").string(), (root / "t.txt").string(),
+                                                 (root / "u.txt").string()};
+        const auto fresh = [&root, mode] {
+            std::error_code error;
+            fs::remove_all(root, error);
+            fs::create_directories(root);
+            writeAll(root / "t.txt", "guarded");
+            fs::create_hard_link(root / "t.txt", root / "u.txt");
+            ::chmod((root / "t.txt").c_str(), mode);
+        };
+        fresh();
+        Outcome plain;
+        const std::vector<std::string> names = plainSteps(arguments, root, plain);
+        ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+        ASSERT_EQ(plain.output.find("unguarded"), std::string::npos) << plain.output;
+        const std::set<std::string> looks{"stat", "stat64", "fstat", "fstat64", "fstatat", "fstatat64", "statx",
+                                          "open", "open64", "openat", "openat64"};
+        std::size_t struck = 0;
+        for (const int failure : {EIO, ENOMEM}) {
+            for (std::size_t step = 1; step <= names.size(); ++step) {
+                if (!looks.count(names[step - 1]))
+                    continue;
+                SCOPED_TRACE("error " + std::to_string(failure) + " at step " + std::to_string(step) + " (" + names[step - 1] + ")");
+                fresh();
+                const Outcome outcome = runFailingAt(arguments, root, step, failure);
+                ++struck;
+                ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+                EXPECT_EQ(outcome.output.find("unguarded"), std::string::npos) << "the lock was taken without the file it guards";
+            }
+        }
+        EXPECT_GT(struck, std::size_t(0)) << "no look was struck";
+    }
+}
+
+// What a killed settings save of an earlier build kept beside the file
+// (its earlier contents, under a name of its ended process) is put back
+// before the next save merges into the file; a save that cannot list the
+// folder to look for it fails: once saved, a later save would put those
+// contents back over it. Each step of the save struck with EIO in turn.
+TEST_F(DoorFaultHarness, ASettingsSaveThatCannotLookForAKilledSavesFileFails)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "kept";
+    const fs::path temporary = m_base / "kept-tmp";
+    // The number of a process that has ended.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const fs::path kept = root / (".s.ini.keep.kestrune-swap-" + std::to_string(ended) + "-abc123.tmp");
+    const auto fresh = [&] {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::create_directories(root);
+        fs::create_directories(temporary);
+        writeAll(root / "s.ini", "[General]\nk=cut\n");
+        writeAll(kept, "[General]\nk=earlier\nother=kept\n");
+    };
+    const std::vector<std::string> arguments{"settings", (root / "s.ini").string(), "new", temporary.string()};
+    fresh();
+    Outcome plain;
+    const std::vector<std::string> names = plainSteps(arguments, root, plain);
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    const auto restored = [&] {
+        std::string bytes;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(kept))) << "the killed save's file was not put back";
+        EXPECT_TRUE(readAll(root / "s.ini", bytes) && bytes.find("other=kept") != std::string::npos
+                    && bytes.find("k=new") != std::string::npos)
+            << bytes;
+    };
+    restored();
+    std::size_t failed = 0;
+    for (std::size_t step = 1; step <= names.size(); ++step) {
+        SCOPED_TRACE("step " + std::to_string(step) + " (" + names[step - 1] + ")");
+        fresh();
+        const Outcome outcome = runFailingAt(arguments, root, step, EIO);
+        ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+        if (outcome.ended == Outcome::Ended::Ok)
+            restored();
+        else
+            ++failed;
+    }
+    EXPECT_GT(failed, std::size_t(0)) << "no step failed the save";
 }
 
 // A save over a file reads the rules it keeps (its extended attributes,
@@ -1929,7 +2038,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         "kindOf", "resolveSaveTarget", "isSaveTarget", "identityOf", "identityOfOpened", "identityIn", "isReadable",
         "resolveThroughExisting", "isWithin", "separate",
         // The words of a failed look's error, which touch no file.
-        "lookFailure",
+        "lookFailure", "cannotLookAt",
         // A read, and the walk the tree operations of the table are made of.
         "readFile", "walk"};
     std::set<std::string> named;

@@ -4,10 +4,13 @@
 // codes.
 #include "../MDLFixtures.h"
 #include "../RendererTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "platform/rsdk/Data.h"
 #include "platform/rsdk/Scene.h"
 #include "tests/module/NumericLocale.h"
+
+#include <sys/stat.h>
 
 using namespace Ptv::IRay;
 
@@ -278,6 +281,35 @@ TEST_F(StandInModulesTest, DefaultsMakeTexturesAndCalls)
                             .as<const rsdk::IExpression_constant>();
     EXPECT_TRUE(folded); // a constructor of constants is a constant
     transaction->commit();
+}
+
+// A texture "/a.png" is the first search path's that holds it: where the
+// look in an earlier search path fails (a folder there may not be
+// searched), the module is refused, saying why, rather than given a later
+// search path's file of the name.
+TEST_F(StandInModulesTest, AFailedLookAtATextureInASearchPathRefusesTheModule)
+{
+    RendererTest::MDLSearchFolder first;
+    first.write("tx/img/a.png", "the first search path's");
+    m_folder.write("tx/m.mdl", "mdl 1.7;\n"
+                               "import ::tex::*;\n"
+                               "export float f(uniform texture_2d map = texture_2d(\"/tx/img/a.png\", ::tex::gamma_linear)) = 0.0;\n");
+    m_folder.write("tx/img/a.png", "the second search path's");
+    ASSERT_EQ(context().getMdlConfiguration()->add_mdl_path(first.path().c_str()), 0);
+    ASSERT_EQ(context().getMdlConfiguration()->add_mdl_path(m_folder.path().c_str()), 0);
+    ASSERT_EQ(::chmod(first.filePath("tx/img").c_str(), 0), 0);
+    std::vector<std::string> messages;
+    std::int32_t loaded = 0;
+    {
+        const TestSupport::PermissionsHonoured honoured;
+        ASSERT_TRUE(honoured.isHonoured());
+        loaded = load("::tx::m", &messages);
+    }
+    ::chmod(first.filePath("tx/img").c_str(), 0700);
+    EXPECT_EQ(loaded, -2) << "a later search path's texture was taken";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(":3: cannot look at '" + first.filePath("tx/img/a.png") + "': "), std::string::npos)
+        << messages[0];
 }
 
 // A resource constructor's arguments are bound by name or by position, as a

@@ -51,6 +51,7 @@
 #include <linux/capability.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -250,6 +251,35 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
             return true;
         reason = lock.errorText();
         return false;
+    }
+    if (operation == "lockGuarded") {
+        // The lock of the file a.at(2), then a look (not counted by the
+        // shim) whether the file is locked, through its other name a.at(3):
+        // "unguarded" is listed when the lock was taken without it. The
+        // file's permissions count as for another user's.
+        if (!honourPermissions()) {
+            reason = "cannot give up the leave to read any file";
+            return false;
+        }
+        const FileLock lock(a.at(1), {}, a.at(2));
+        if (!lock.isLocked()) {
+            reason = lock.errorText();
+            return false;
+        }
+        auto quiet = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_DEFAULT, "kestrune_fault_quiet"));
+        if (quiet)
+            quiet(1);
+        int other = ::open(a.at(3).c_str(), O_RDONLY | O_CLOEXEC);
+        if (other < 0)
+            other = ::open(a.at(3).c_str(), O_WRONLY | O_CLOEXEC);
+        const bool free = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) == 0;
+        if (other >= 0)
+            ::close(other);
+        if (quiet)
+            quiet(0);
+        if (free)
+            listed.push_back("unguarded");
+        return true;
     }
     if (operation == "lockWriteOnly") {
         // The lock of a file this process may write but not read, through
