@@ -11,10 +11,15 @@
 #include "app/edit/Specializator.h"
 #include "program/StdOutput.h"
 
+#include <csignal>
+
 int main(int argc, char** argv)
 {
     // Before anything opens a file that would take the free descriptor.
     Ptv::Program::guardClosedStdout();
+    // A write past the file-size limit (ulimit -f) fails with its reason,
+    // as on a full disk, instead of ending the run wherever it is.
+    std::signal(SIGXFSZ, SIG_IGN);
     int result = 1;
     {
         KestruneApplication application(argc, argv);

@@ -294,6 +294,16 @@ std::vector<std::unique_ptr<FileLock>> FileLock::takeTogether(const std::vector<
         costs.push_back(descriptorsPerLock + (folders.insert(absolute.substr(0, absolute.rfind('/') + 1)).second ? 1 : 0));
         needed += costs.back();
     }
+    // The reserve is kept as far as the hard limit allows: at most a
+    // quarter of what it leaves beside the descriptors open, so that under
+    // a low limit (64) a run still takes a few locks, which the rest of its
+    // work has room beside.
+    const OpenFileLimit limit = openFileLimit();
+    if (limit.hard != RLIM_INFINITY) {
+        const std::size_t open = openDescriptors();
+        const std::size_t left = limit.hard > open ? std::size_t(limit.hard) - open : 0;
+        reserve = std::min(reserve, left / 4);
+    }
     // What the limit of open files leaves room for, beside the reserve.
     const std::size_t room = makeRoomFor(needed + reserve);
     std::size_t fitting = 0;

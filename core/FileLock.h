@@ -113,8 +113,10 @@ public:
     /// raised, as far as its hard limit allows, so that the locks
     /// (`descriptorsPerLock` each, and one for each folder of their lock
     /// files) fit beside the descriptors open now and
-    /// `reserve` more; the locks past what the limit leaves room for are not
-    /// taken, their error naming the limit.
+    /// `reserve` more (at most a quarter of what the hard limit leaves
+    /// beside those open, so that a low limit still takes a few locks); the
+    /// locks past what the limit leaves room for are not taken, their error
+    /// naming the limit.
     static std::vector<std::unique_ptr<FileLock>> takeTogether(const std::vector<Wanted>& wanted,
                                                                const std::function<void(std::size_t)>& onWait = {},
                                                                std::size_t reserve = 0);

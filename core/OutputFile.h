@@ -43,7 +43,9 @@ class HeldFolder;
 /// the folder).
 ///
 /// Writes are buffered; the first failure (a full disk, a file-size limit)
-/// sticks: every later write and the commit fail with its reason.
+/// sticks: every later write and the commit fail with its reason. (Past a
+/// file-size limit the system ends a process that does not ignore SIGXFSZ,
+/// as the program does, before the write can fail.)
 class OutputFile
 {
 public:

@@ -105,6 +105,7 @@ patterns=(
   "open|(?<![\w:])(?:::|std::)(?:open|open64|openat|openat2|creat|creat64)\b(?!::)|${q}(?:open64|openat|openat2|creat|creat64|open_by_handle_at|posix_spawn_file_actions_addopen)\b(?!::)|${q}open\b(?!::)[^;{}]*\bO_(?:RDONLY|WRONLY|RDWR|CREAT)\b|(?:[=(,{?:]|\breturn)\s*&\s*(?:open|creat)\b(?!\s*::)|\b(?:SYS|__NR)_(?:open|openat|openat2|creat)\b"
   "rename|(?<![\w:])(?:::|std::|std::filesystem::|fs::)(?:rename|renameat|renameat2)\b(?!::)|${q}(?:renameat|renameat2)\b(?!::)|(?:[=(,{?:]|\breturn)\s*&\s*rename\b(?!\s*::)|\b(?:SYS|__NR)_(?:rename|renameat|renameat2)\b"
   "link|(?<![\w:])(?:::|std::filesystem::|fs::)(?:link|linkat|unlink|unlinkat|remove|create_hard_link)\b(?!::)|(?<![\w:])std::remove\s*\((?:[^(),;{}]|\((?:[^()]|\([^()]*\))*\))*\)|${q}(?:linkat|unlinkat)\b(?!::)|(?:[=(,{?:]|\breturn)\s*&\s*(?:link|unlink|remove)\b(?!\s*::)|\b(?:SYS|__NR)_(?:link|linkat|unlink|unlinkat)\b"
+  "special entry|${q}(?:::)?(?:symlink|symlinkat|mkfifo|mkfifoat|mknod|mknodat)\b(?!::)|\b(?:std::filesystem::|fs::)?create_(?:directory_)?symlink\s*\(|\b(?:SYS|__NR)_(?:symlink|symlinkat|mknod|mknodat)\b"
   "copy_file|\b(?:std::filesystem::|fs::)?copy_file\s*\(|\b(?:std::filesystem::|fs::)(?:copy_file|copy)\b(?!::)"
   "QLockFile|\bQLockFile\b"
   "filesystem namespace|\busing\s+namespace\s+(?:::)?(?:std::)?(?:experimental::)?filesystem\b"
@@ -113,7 +114,7 @@ patterns=(
   "tree walk|\bQDirIterator::Subdirectories\b|\bQDirListing::IteratorFlag::Recursive\b|(?:\.|->)removeRecursively\s*\(\s*\)|\brecursive_directory_iterator\b|\bremove_all\s*\(|\b(?:std::filesystem::|fs::)remove_all\b|\bcopy_options::recursive\b|${q}(?:::)?(?:nftw|nftw64|ftw|ftw64|fts_open)\b"
   "folder listing|\bQDirIterator\b(?!::)|\bQDirListing\b(?!::)|\bentry(?:Info)?List\s*\(|\bdirectory_iterator\b|${q}(?:::)?(?:opendir|fdopendir|readdir|readdir64|readdir_r|scandir|scandirat|getdents|getdents64)\b|\b(?:SYS|__NR)_getdents(?:64)?\b"
   "access|(?<![\w:])::(?:access|euidaccess|eaccess)\s*\(|\b(?:faccessat|faccessat2)\s*\("
-  "path removal|\b(?:FileDoor|FileDoorQt)::removeFile\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\bFileTree::remove\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\b(?:FileDoor|FileDoorQt)::(?:renameOver|moveFile|addName)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*(?:,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*)?\)|\bSystem::removeDirectoryRecursively\s*\(|\bModule::(?:removeFile|removeDirRecursively)\s*\(|(?<![\w.>:~])(?<!bool )(?:removeFile|removeRecursively)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)"
+  "path removal|\b(?:FileDoor|FileDoorQt)::removeFile\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\bFileTree::remove\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)|\b(?:FileDoor|FileDoorQt)::(?:renameOver|moveFile|addName)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*(?:,(?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*)?\)|\bSystem::removeDirectoryRecursively\s*\(|\bQDir\s*\((?:[^()]|\([^()]*\))*\)\s*\.\s*(?:remove|rename)\s*\(|\bModule::(?:removeFile|removeDirRecursively)\s*\(|(?<![\w.>:~])(?<!bool )(?:removeFile|removeRecursively)\s*\((?:[^(),;{}]|\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\))*\)"
   "folder by path|(?<!bool )\bFolderPath::make\s*\(|\b(?:mkpath|rmpath)\s*\(|(?<![\w:])(?:::|std::filesystem::|fs::)?(?:mkdir|rmdir)\s*\(|(?:\.|->)(?:mkdir|rmdir)\s*\(|\b(?:std::filesystem::|fs::)?create_director(?:y|ies)\s*\("
   "LZMA SDK|\b(?:File_Open|InFile_Open|InFile_OpenW|OutFile_Open|OutFile_OpenW|CFileInStream|CFileOutStream|CFileSeqInStream|FileInStream_CreateVTable|FileOutStream_CreateVTable|FileSeqInStream_CreateVTable)\b"
 )
@@ -127,7 +128,7 @@ opendir readdir scandir getdents entryList entryInfoList File_Open InFile_Open O
 CFileOutStream CFileSeqInStream FileInStream_CreateVTable FileOutStream_CreateVTable FileSeqInStream_CreateVTable
 access euidaccess eaccess faccessat removeFile renameOver moveFile addName FileTree::remove removeDirectoryRecursively
 removeDirRecursively removeRecursively mkdir rmdir mkpath rmpath create_director FolderPath::make QSettings setValue sync
-clear beginWriteArray setArrayIndex'
+clear beginWriteArray setArrayIndex symlink mkfifo mknod'
 
 # kind|expression of a use in a macro's definition only: the common names
 # a macro can hand on without calling them.
@@ -148,7 +149,7 @@ directory_iterator recursive_directory_iterator FreeImage_Load FreeImage_LoadU F
 FreeImage_GetFileType FreeImage_GetFileTypeU archive_read_open_filename archive_read_open_filename_w
 archive_read_open_filenames archive_read_open_file archive_read_open_FILE archive_write_open_filename
 archive_write_open_filename_w archive_write_open_file archive_write_open_FILE File_Open InFile_Open InFile_OpenW
-OutFile_Open OutFile_OpenW'
+OutFile_Open OutFile_OpenW symlink symlinkat create_symlink create_directory_symlink mkfifo mkfifoat mknod mknodat'
 
 # reason|file|kinds (comma-separated)|lines marked|why the door cannot take
 # these uses.

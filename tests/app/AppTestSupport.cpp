@@ -346,10 +346,11 @@ ProgramRun runKestruneWithFileSizeLimit(const QStringList& arguments, const QStr
                                         qint64 fileSizeLimit)
 {
     // Runs in the child between fork and exec: async-signal-safe calls only.
-    // An ignored signal stays ignored across exec.
+    // SIGXFSZ at its default, as a shell leaves it: the program itself
+    // makes a write past the limit fail instead of ending the run.
     const rlim_t limit = static_cast<rlim_t>(fileSizeLimit);
     return runProgram(arguments, workingFolder, kestruneProgram(), [limit] {
-        ::signal(SIGXFSZ, SIG_IGN);
+        ::signal(SIGXFSZ, SIG_DFL);
         struct rlimit value;
         value.rlim_cur = limit;
         value.rlim_max = limit;

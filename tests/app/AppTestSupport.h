@@ -94,8 +94,9 @@ ProgramRun finishKestrune(QProcess& process, int seconds);
 // waited for, so that they run at the same time; in argument list order.
 QList<ProgramRun> runKestruneTogether(const QList<QStringList>& argumentLists, const QString& workingFolder);
 
-// The same under a file-size limit (RLIMIT_FSIZE, in bytes) with SIGXFSZ
-// ignored: a write that would make a file larger fails as on a full disk.
+// The same under a file-size limit (RLIMIT_FSIZE, in bytes), SIGXFSZ at its
+// default as a shell leaves it: a write that would make a file larger fails
+// as on a full disk, the program ignoring the signal.
 ProgramRun runKestruneWithFileSizeLimit(const QStringList& arguments, const QString& workingFolder,
                                         qint64 fileSizeLimit);
 

@@ -46,9 +46,10 @@ OutputRun runWithStdout(const QStringList& arguments, const QString& folder, Bro
         process.setStandardOutputFile(outFile);
     if (broken == Broken::FileSizeLimit) {
         // Runs in the child between fork and exec: async-signal-safe calls
-        // only; an ignored signal stays ignored across exec.
+        // only. SIGXFSZ at its default, as a shell leaves it: the program
+        // itself makes a write past the limit fail instead of ending it.
         process.setChildProcessModifier([] {
-            ::signal(SIGXFSZ, SIG_IGN);
+            ::signal(SIGXFSZ, SIG_DFL);
             struct rlimit limit;
             limit.rlim_cur = 4096;
             limit.rlim_max = 4096;

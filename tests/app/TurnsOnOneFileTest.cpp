@@ -330,3 +330,40 @@ TEST(TurnsOnOneFile, AnInPlaceRunOfManyFilesFitsTheLimitOfOpenFiles)
         }
     }
 }
+
+// Under a low limit of open files (a hard limit of 64 or 32, which the run
+// cannot raise) the locks of a few files still fit beside what the rest of
+// the run needs: an in-place `update` of two packages and an export of a
+// package with a dependency each lock their files, exit 0 and leave their
+// work in place.
+TEST(TurnsOnOneFile, ARunUnderALowLimitOfOpenFilesTakesItsFewLocks)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        const char* written;
+    };
+    const QList<Case> cases{
+        {"in-place update", {"update", "a.mvx", "b.mvx", "--output-path", ".", "--output-name", "{inputName}"}, "b.mvx"},
+        {"export", {"export", "material.mvx", "--output-path", "out"}, "out/material/dependencies/noise.mvx"},
+    };
+    for (const qint64 limit : {64, 32}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " under " + std::to_string(limit));
+            EditTest::EditFolder folder;
+            ASSERT_TRUE(folder.write("a.mvx", packageXml("a")));
+            ASSERT_TRUE(folder.write("b.mvx", packageXml("b")));
+            ASSERT_TRUE(folder.write("lib/noise.mvx", packageXml("noise")));
+            ASSERT_TRUE(folder.write("material.mvx", packageXml("material", {{"lib/noise.mvx", 7}})));
+            const QByteArray before = folder.bytes("b.mvx");
+            const ProgramRun run = runKestruneWithOpenFileLimit(c.arguments, folder.path(""), limit, limit);
+            EXPECT_EQ(run.exitCode, 0) << ::testing::PrintToString(run);
+            EXPECT_FALSE(run.err.contains(QStringLiteral("cannot be locked"))) << ::testing::PrintToString(run);
+            EXPECT_TRUE(folder.exists(c.written));
+            if (c.arguments.first() == QStringLiteral("update")) {
+                EXPECT_NE(folder.bytes("b.mvx"), before);
+            }
+        }
+    }
+}

@@ -89,6 +89,31 @@ expect bypath 1 "platform/rsdk/src/Leftovers.cpp:3: direct use of a file API (pa
   "platform/rsdk/src/Leftovers.cpp:11: direct use of a file API (path removal)"
 grep -q "Leftovers.cpp:[789]:\|Leftovers.cpp:10:" "$work/bypath.out" && fail "bypath: a form taking a held folder was found: $(cat "$work/bypath.out")"
 
+# Entries made by path that are no regular file (a link, a FIFO, a
+# device) and a QDir's removal or rename by path are found; members of
+# the same names are not.
+fresh specials
+cat > "$work/specials/mvxdatacontrol/StraySpecials.cpp" <<'CODE'
+void straySpecials(QString& text, Node* node)
+{
+    ::symlink("a", "b");
+    symlinkat("a", 3, "b");
+    ::mkfifo("x", 0600);
+    std::filesystem::create_symlink("a", "b");
+    QDir(QStringLiteral("x")).rename("a", "b");
+    QDir().remove("a");
+    text.remove("a");
+    node->rename("x");
+}
+CODE
+expect specials 1 "mvxdatacontrol/StraySpecials.cpp:3: direct use of a file API (special entry)" \
+  "mvxdatacontrol/StraySpecials.cpp:4: direct use of a file API (special entry)" \
+  "mvxdatacontrol/StraySpecials.cpp:5: direct use of a file API (special entry)" \
+  "mvxdatacontrol/StraySpecials.cpp:6: direct use of a file API (special entry)" \
+  "mvxdatacontrol/StraySpecials.cpp:7: direct use of a file API (path removal)" \
+  "mvxdatacontrol/StraySpecials.cpp:8: direct use of a file API (path removal)"
+grep -q "StraySpecials.cpp:9:\|StraySpecials.cpp:10:" "$work/specials.out" && fail "specials: a member was found: $(cat "$work/specials.out")"
+
 # Folders made or removed by path, in every layer: the held form (a
 # folder made from "/" through no link, or below a held folder) passes.
 fresh folderpath

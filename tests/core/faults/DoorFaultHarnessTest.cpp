@@ -637,8 +637,18 @@ std::vector<Case> cases()
             if (versions.empty())
                 versions.insert(s.old);
             expectOneOf(s, "d/t.txt", versions, false);
+            // A save begun once the first had found its target (the
+            // first's last opening comes after that look): the first never
+            // puts its file over the rival's, which either came after its
+            // placing or made its commit fail.
+            if (ok && rival.ok && rival.startedAfter) {
+                std::string bytes;
+                EXPECT_TRUE(readAll(s.root / "d/t.txt", bytes) && bytes == s.rivalFresh)
+                    << "the first save replaced a file saved at its target after it had begun";
+            }
         },
         [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }));
+    table.back().mustWaitAfter = "openat";
     table.push_back(pair(
         "a save and a tree copy",
         [](const Scene& s) {
