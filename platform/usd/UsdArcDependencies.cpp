@@ -857,11 +857,13 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     // The payloads are not followed while unloaded: no arc changes.
     const bool followed = !payload || site.loaded;
     const size_t base = payload && followed ? payloadsFrom() : 0;
-    // An arc taken out whose copy in another record may come to show at its
-    // place within the step (the strongest record listing it ceased to): it
-    // is set aside, still linked, for the copy to take it back with its
-    // serial, resolution and range, so that the nodes it made stay. Let go
-    // of before any other arc comes or goes, and when the steps end.
+    // An arc taken out that may come back at its place, within the step (a
+    // copy in another record shows as the strongest record listing it
+    // ceased to) or by a later step (an item added where it stands is
+    // taken out and put in again): it is set aside, still linked, for the
+    // arc coming back to take it with its serial, resolution and range, so
+    // that the nodes it made stay. Let go of before any other arc comes or
+    // goes, and when the steps end.
     std::optional<Arc> aside;
     size_t asideAt = 0;
     const auto letGoAside = [&]() {
@@ -888,14 +890,21 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
         if (at > arcs.size() || (!payload && at > 0 && arcs[at - 1].payload))
             return false;
         Arc arc = Arc::authored(payload, item.GetAssetPath(), item.GetPrimPath());
-        if (aside && asideAt == at && aside->sameArc(arc)) {
-            // The arc set aside is back where it was.
-            const auto erased = std::find(edit.erasedArcs.begin(), edit.erasedArcs.end(), aside->serial);
-            if (erased != edit.erasedArcs.end())
-                edit.erasedArcs.erase(erased);
+        if (aside && aside->sameArc(arc)) {
+            // The arc set aside is back: where it was, it was not edited; at
+            // another place it moved, told as taken out and put in with its
+            // serial.
+            const bool back = asideAt == at;
+            if (back) {
+                const auto erased = std::find(edit.erasedArcs.begin(), edit.erasedArcs.end(), aside->serial);
+                if (erased != edit.erasedArcs.end())
+                    edit.erasedArcs.erase(erased);
+            }
             arcs.insert(at, std::move(*aside));
             aside.reset();
             shiftInserted(at, true);
+            if (!back)
+                edit.insertedAt.push_back(at);
             return true;
         }
         letGoAside();
@@ -927,8 +936,12 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
                 return true;
             }
         }
-        edit.erasedArcs.push_back(arcs[at].serial);
+        // An arc put in within the edit that moved there is told as taken
+        // out already.
         const auto again = std::find(edit.insertedAt.begin(), edit.insertedAt.end(), at);
+        if (again == edit.insertedAt.end()
+            || std::find(edit.erasedArcs.begin(), edit.erasedArcs.end(), arcs[at].serial) == edit.erasedArcs.end())
+            edit.erasedArcs.push_back(arcs[at].serial);
         if (again != edit.insertedAt.end()) {
             edit.insertedAt.erase(again);
             release(owner, path, arcs[at]);
@@ -1027,8 +1040,8 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
                     return false;
             }
         }
-        letGoAside();
     }
+    letGoAside();
     // The arcs of the kind edited are as many as the records compose; a
     // site whose last payload went (its arcs with it, while loaded) has
     // payloads no longer.

@@ -147,7 +147,9 @@ public:
                      const std::vector<ListOpStep<SdfPayload>>* payloadSteps = nullptr);
     /// What the last `arcsChanged` did to a site, taken step by step or
     /// worked over whole: the serials of the arcs taken out, and where the
-    /// arcs put in are now.
+    /// arcs put in are now. An arc that moved among the site's arcs (an item
+    /// added where another record's copy or its own stood) keeps its serial
+    /// and its range, and shows in both.
     struct SiteEdit
     {
         std::vector<uint64_t> erasedArcs;
