@@ -119,8 +119,55 @@ size_t UsdArcDependencies::RangeKeyHash::operator()(const RangeKey& key) const
         + key.depth;
 }
 
+/// The arc lists of the stacks' records at paths, composed once per change.
+struct UsdArcDependencies::ComposedLists
+{
+    struct Lists
+    {
+        /// Held, so that no other stack takes its address meanwhile.
+        LayerStackPtr stack;
+        std::vector<SdfReference> references;
+        std::vector<SdfPayload> payloads;
+    };
+    struct Key
+    {
+        const LayerStack* stack = nullptr;
+        SdfPath path;
+        friend bool operator==(const Key& a, const Key& b) { return a.stack == b.stack && a.path == b.path; }
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const { return std::hash<const void*>()(key.stack) * 31 + key.path.GetHash(); }
+    };
+    std::unordered_map<Key, Lists, KeyHash> lists;
+};
+
+/// Shares the composed arc lists while a change is worked through: the
+/// outermost scope forgets them at its start and at its end.
+class UsdArcDependencies::ChangeScope
+{
+public:
+    explicit ChangeScope(UsdArcDependencies& dependencies)
+        : m_dependencies(dependencies)
+    {
+        if (m_dependencies.m_changeDepth++ == 0)
+            m_dependencies.m_composedLists->lists.clear();
+    }
+    ~ChangeScope()
+    {
+        if (--m_dependencies.m_changeDepth == 0)
+            m_dependencies.m_composedLists->lists.clear();
+    }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+
+private:
+    UsdArcDependencies& m_dependencies;
+};
+
 UsdArcDependencies::UsdArcDependencies(PrimCache& cache)
     : m_cache(cache)
+    , m_composedLists(std::make_unique<ComposedLists>())
 {
 }
 
@@ -188,6 +235,7 @@ void UsdArcDependencies::releaseDefaultPrimSite(const SdfLayer* layer, const Sit
 
 void UsdArcDependencies::rebuild()
 {
+    const ChangeScope scope(*this);
     for (const auto& [layer, use] : m_layers)
         m_changedLayers.push_back(layer);
     m_layers.clear();
@@ -493,10 +541,27 @@ UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, co
                                                           Arcs* kept)
 {
     Arcs arcs;
-    countCompositionWork(owner.stack->layers.size());
-    for (const SdfReference& reference : owner.stack->composedListOp(path, &PrimSpecData::references))
+    // Ranges of one stack read its lists at the path once while a change
+    // is worked through.
+    ComposedLists::Lists made;
+    const ComposedLists::Lists* lists = &made;
+    const ComposedLists::Key key{owner.stack.get(), path};
+    const auto composed = m_changeDepth > 0 ? m_composedLists->lists.find(key) : m_composedLists->lists.end();
+    if (composed != m_composedLists->lists.end()) {
+        countCompositionWork();
+        lists = &composed->second;
+    } else {
+        countCompositionWork(owner.stack->layers.size());
+        made.references = owner.stack->composedListOp(path, &PrimSpecData::references);
+        made.payloads = owner.stack->composedListOp(path, &PrimSpecData::payloads);
+        if (m_changeDepth > 0) {
+            made.stack = owner.stack;
+            lists = &m_composedLists->lists.emplace(key, std::move(made)).first->second;
+        }
+    }
+    for (const SdfReference& reference : lists->references)
         arcs.push_back(Arc::authored(false, reference.GetAssetPath(), reference.GetPrimPath()));
-    const std::vector<SdfPayload> payloads = owner.stack->composedListOp(path, &PrimSpecData::payloads);
+    const std::vector<SdfPayload>& payloads = lists->payloads;
     site.payloads = !payloads.empty();
     site.loaded = site.payloads && m_cache.isIncluded(site.stagePath);
     if (site.loaded) {
@@ -722,6 +787,7 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
                                      const std::vector<ListOpStep<SdfReference>>* referenceSteps,
                                      const std::vector<ListOpStep<SdfPayload>>* payloadSteps)
 {
+    const ChangeScope scope(*this);
     m_siteEdits.clear();
     m_chainSites.clear();
     m_chainSiteAt.clear();
@@ -1065,6 +1131,7 @@ const UsdArcDependencies::SiteEdit* UsdArcDependencies::siteEdit(uint64_t id, co
 
 void UsdArcDependencies::recordsChanged(const SdfLayer* layer, const SdfPath& path)
 {
+    const ChangeScope scope(*this);
     for (uint64_t id : rangesHolding(layer)) {
         Range* owner = range(id);
         if (!owner)
@@ -1096,6 +1163,7 @@ void UsdArcDependencies::recordsChanged(const SdfLayer* layer, const SdfPath& pa
 
 void UsdArcDependencies::loadChanged(const SdfPath& stagePath, const std::vector<SdfPath>& paths)
 {
+    const ChangeScope scope(*this);
     // A snapshot: working a site over drops the sites below it.
     std::vector<std::pair<SdfPath, uint64_t>> sites;
     for (auto it = m_payloadSites.lower_bound({stagePath, 0}); it != m_payloadSites.end() && it->first.HasPrefix(stagePath);
@@ -1134,6 +1202,7 @@ std::vector<SdfPath> UsdArcDependencies::reworkSites(const std::vector<SiteKey>&
 
 std::vector<SdfPath> UsdArcDependencies::defaultPrimChanged(const SdfLayer* layer)
 {
+    const ChangeScope scope(*this);
     const auto found = m_layers.find(layer);
     if (found == m_layers.end())
         return {};
@@ -1145,6 +1214,7 @@ std::vector<SdfPath> UsdArcDependencies::defaultPrimChanged(const SdfLayer* laye
 
 std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)
 {
+    const ChangeScope scope(*this);
     const auto found = m_layers.find(layer);
     if (found == m_layers.end())
         return {};
@@ -1200,6 +1270,7 @@ bool UsdArcDependencies::rootRangeAloneHolds(const SdfLayer* layer, const LayerS
 void UsdArcDependencies::rootLayersChanged(const std::vector<const SdfLayer*>& came,
                                            const std::vector<const SdfLayer*>& went)
 {
+    const ChangeScope scope(*this);
     const SdfPath& rootSource = SdfPath::AbsoluteRootPath();
     for (const SdfLayer* layer : came)
         use(layer).hold(m_rootRange, rootSource);
@@ -1238,6 +1309,7 @@ void UsdArcDependencies::stackLayersChanged(const std::vector<uint64_t>& ranges,
                                             const std::vector<const SdfLayer*>& came,
                                             const std::vector<const SdfLayer*>& went)
 {
+    const ChangeScope scope(*this);
     for (uint64_t id : ranges) {
         const Range* held = range(id);
         if (!held)

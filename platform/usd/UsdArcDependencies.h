@@ -411,6 +411,14 @@ private:
     std::vector<ChainSite> m_chainSites;
     std::unordered_map<SiteKey, size_t, SiteKeyHash> m_chainSiteAt;
     std::vector<uint64_t> m_rangesDropped;
+    /// While a change is worked through (the layers stand still): the arc
+    /// lists each stack composes at each path read so far, shared by the
+    /// ranges of one stack. Kept from the outermost change's start to its
+    /// end.
+    struct ComposedLists;
+    class ChangeScope;
+    std::unique_ptr<ComposedLists> m_composedLists;
+    unsigned m_changeDepth = 0;
 };
 
 } // namespace Detail
