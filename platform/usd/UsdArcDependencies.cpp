@@ -119,8 +119,55 @@ size_t UsdArcDependencies::RangeKeyHash::operator()(const RangeKey& key) const
         + key.depth;
 }
 
+/// The arc lists of the stacks' records at paths, composed once per change.
+struct UsdArcDependencies::ComposedLists
+{
+    struct Lists
+    {
+        /// Held, so that no other stack takes its address meanwhile.
+        LayerStackPtr stack;
+        std::vector<SdfReference> references;
+        std::vector<SdfPayload> payloads;
+    };
+    struct Key
+    {
+        const LayerStack* stack = nullptr;
+        SdfPath path;
+        friend bool operator==(const Key& a, const Key& b) { return a.stack == b.stack && a.path == b.path; }
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const { return std::hash<const void*>()(key.stack) * 31 + key.path.GetHash(); }
+    };
+    std::unordered_map<Key, Lists, KeyHash> lists;
+};
+
+/// Shares the composed arc lists while a change is worked through: the
+/// outermost scope forgets them at its start and at its end.
+class UsdArcDependencies::ChangeScope
+{
+public:
+    explicit ChangeScope(UsdArcDependencies& dependencies)
+        : m_dependencies(dependencies)
+    {
+        if (m_dependencies.m_changeDepth++ == 0)
+            m_dependencies.m_composedLists->lists.clear();
+    }
+    ~ChangeScope()
+    {
+        if (--m_dependencies.m_changeDepth == 0)
+            m_dependencies.m_composedLists->lists.clear();
+    }
+    ChangeScope(const ChangeScope&) = delete;
+    ChangeScope& operator=(const ChangeScope&) = delete;
+
+private:
+    UsdArcDependencies& m_dependencies;
+};
+
 UsdArcDependencies::UsdArcDependencies(PrimCache& cache)
     : m_cache(cache)
+    , m_composedLists(std::make_unique<ComposedLists>())
 {
 }
 
@@ -188,6 +235,7 @@ void UsdArcDependencies::releaseDefaultPrimSite(const SdfLayer* layer, const Sit
 
 void UsdArcDependencies::rebuild()
 {
+    const ChangeScope scope(*this);
     for (const auto& [layer, use] : m_layers)
         m_changedLayers.push_back(layer);
     m_layers.clear();
@@ -493,10 +541,27 @@ UsdArcDependencies::Arcs UsdArcDependencies::authoredArcs(const Range& owner, co
                                                           Arcs* kept)
 {
     Arcs arcs;
-    countCompositionWork(owner.stack->layers.size());
-    for (const SdfReference& reference : owner.stack->composedListOp(path, &PrimSpecData::references))
+    // Ranges of one stack read its lists at the path once while a change
+    // is worked through.
+    ComposedLists::Lists made;
+    const ComposedLists::Lists* lists = &made;
+    const ComposedLists::Key key{owner.stack.get(), path};
+    const auto composed = m_changeDepth > 0 ? m_composedLists->lists.find(key) : m_composedLists->lists.end();
+    if (composed != m_composedLists->lists.end()) {
+        countCompositionWork();
+        lists = &composed->second;
+    } else {
+        countCompositionWork(owner.stack->layers.size());
+        made.references = owner.stack->composedListOp(path, &PrimSpecData::references);
+        made.payloads = owner.stack->composedListOp(path, &PrimSpecData::payloads);
+        if (m_changeDepth > 0) {
+            made.stack = owner.stack;
+            lists = &m_composedLists->lists.emplace(key, std::move(made)).first->second;
+        }
+    }
+    for (const SdfReference& reference : lists->references)
         arcs.push_back(Arc::authored(false, reference.GetAssetPath(), reference.GetPrimPath()));
-    const std::vector<SdfPayload> payloads = owner.stack->composedListOp(path, &PrimSpecData::payloads);
+    const std::vector<SdfPayload>& payloads = lists->payloads;
     site.payloads = !payloads.empty();
     site.loaded = site.payloads && m_cache.isIncluded(site.stagePath);
     if (site.loaded) {
@@ -722,6 +787,7 @@ void UsdArcDependencies::arcsChanged(const SdfLayer* layer, const SdfPath& path,
                                      const std::vector<ListOpStep<SdfReference>>* referenceSteps,
                                      const std::vector<ListOpStep<SdfPayload>>* payloadSteps)
 {
+    const ChangeScope scope(*this);
     m_siteEdits.clear();
     m_chainSites.clear();
     m_chainSiteAt.clear();
@@ -857,11 +923,13 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
     // The payloads are not followed while unloaded: no arc changes.
     const bool followed = !payload || site.loaded;
     const size_t base = payload && followed ? payloadsFrom() : 0;
-    // An arc taken out whose copy in another record may come to show at its
-    // place within the step (the strongest record listing it ceased to): it
-    // is set aside, still linked, for the copy to take it back with its
-    // serial, resolution and range, so that the nodes it made stay. Let go
-    // of before any other arc comes or goes, and when the steps end.
+    // An arc taken out that may come back at its place, within the step (a
+    // copy in another record shows as the strongest record listing it
+    // ceased to) or by a later step (an item added where it stands is
+    // taken out and put in again): it is set aside, still linked, for the
+    // arc coming back to take it with its serial, resolution and range, so
+    // that the nodes it made stay. Let go of before any other arc comes or
+    // goes, and when the steps end.
     std::optional<Arc> aside;
     size_t asideAt = 0;
     const auto letGoAside = [&]() {
@@ -888,14 +956,21 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
         if (at > arcs.size() || (!payload && at > 0 && arcs[at - 1].payload))
             return false;
         Arc arc = Arc::authored(payload, item.GetAssetPath(), item.GetPrimPath());
-        if (aside && asideAt == at && aside->sameArc(arc)) {
-            // The arc set aside is back where it was.
-            const auto erased = std::find(edit.erasedArcs.begin(), edit.erasedArcs.end(), aside->serial);
-            if (erased != edit.erasedArcs.end())
-                edit.erasedArcs.erase(erased);
+        if (aside && aside->sameArc(arc)) {
+            // The arc set aside is back: where it was, it was not edited; at
+            // another place it moved, told as taken out and put in with its
+            // serial.
+            const bool back = asideAt == at;
+            if (back) {
+                const auto erased = std::find(edit.erasedArcs.begin(), edit.erasedArcs.end(), aside->serial);
+                if (erased != edit.erasedArcs.end())
+                    edit.erasedArcs.erase(erased);
+            }
             arcs.insert(at, std::move(*aside));
             aside.reset();
             shiftInserted(at, true);
+            if (!back)
+                edit.insertedAt.push_back(at);
             return true;
         }
         letGoAside();
@@ -927,8 +1002,12 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
                 return true;
             }
         }
-        edit.erasedArcs.push_back(arcs[at].serial);
+        // An arc put in within the edit that moved there is told as taken
+        // out already.
         const auto again = std::find(edit.insertedAt.begin(), edit.insertedAt.end(), at);
+        if (again == edit.insertedAt.end()
+            || std::find(edit.erasedArcs.begin(), edit.erasedArcs.end(), arcs[at].serial) == edit.erasedArcs.end())
+            edit.erasedArcs.push_back(arcs[at].serial);
         if (again != edit.insertedAt.end()) {
             edit.insertedAt.erase(again);
             release(owner, path, arcs[at]);
@@ -1027,8 +1106,8 @@ bool UsdArcDependencies::stepSite(Range& owner, const SdfPath& path, const SdfLa
                     return false;
             }
         }
-        letGoAside();
     }
+    letGoAside();
     // The arcs of the kind edited are as many as the records compose; a
     // site whose last payload went (its arcs with it, while loaded) has
     // payloads no longer.
@@ -1052,6 +1131,7 @@ const UsdArcDependencies::SiteEdit* UsdArcDependencies::siteEdit(uint64_t id, co
 
 void UsdArcDependencies::recordsChanged(const SdfLayer* layer, const SdfPath& path)
 {
+    const ChangeScope scope(*this);
     for (uint64_t id : rangesHolding(layer)) {
         Range* owner = range(id);
         if (!owner)
@@ -1083,6 +1163,7 @@ void UsdArcDependencies::recordsChanged(const SdfLayer* layer, const SdfPath& pa
 
 void UsdArcDependencies::loadChanged(const SdfPath& stagePath, const std::vector<SdfPath>& paths)
 {
+    const ChangeScope scope(*this);
     // A snapshot: working a site over drops the sites below it.
     std::vector<std::pair<SdfPath, uint64_t>> sites;
     for (auto it = m_payloadSites.lower_bound({stagePath, 0}); it != m_payloadSites.end() && it->first.HasPrefix(stagePath);
@@ -1121,6 +1202,7 @@ std::vector<SdfPath> UsdArcDependencies::reworkSites(const std::vector<SiteKey>&
 
 std::vector<SdfPath> UsdArcDependencies::defaultPrimChanged(const SdfLayer* layer)
 {
+    const ChangeScope scope(*this);
     const auto found = m_layers.find(layer);
     if (found == m_layers.end())
         return {};
@@ -1132,6 +1214,7 @@ std::vector<SdfPath> UsdArcDependencies::defaultPrimChanged(const SdfLayer* laye
 
 std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)
 {
+    const ChangeScope scope(*this);
     const auto found = m_layers.find(layer);
     if (found == m_layers.end())
         return {};
@@ -1187,6 +1270,7 @@ bool UsdArcDependencies::rootRangeAloneHolds(const SdfLayer* layer, const LayerS
 void UsdArcDependencies::rootLayersChanged(const std::vector<const SdfLayer*>& came,
                                            const std::vector<const SdfLayer*>& went)
 {
+    const ChangeScope scope(*this);
     const SdfPath& rootSource = SdfPath::AbsoluteRootPath();
     for (const SdfLayer* layer : came)
         use(layer).hold(m_rootRange, rootSource);
@@ -1225,6 +1309,7 @@ void UsdArcDependencies::stackLayersChanged(const std::vector<uint64_t>& ranges,
                                             const std::vector<const SdfLayer*>& came,
                                             const std::vector<const SdfLayer*>& went)
 {
+    const ChangeScope scope(*this);
     for (uint64_t id : ranges) {
         const Range* held = range(id);
         if (!held)

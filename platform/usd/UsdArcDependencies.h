@@ -147,7 +147,9 @@ public:
                      const std::vector<ListOpStep<SdfPayload>>* payloadSteps = nullptr);
     /// What the last `arcsChanged` did to a site, taken step by step or
     /// worked over whole: the serials of the arcs taken out, and where the
-    /// arcs put in are now.
+    /// arcs put in are now. An arc that moved among the site's arcs (an item
+    /// added where another record's copy or its own stood) keeps its serial
+    /// and its range, and shows in both.
     struct SiteEdit
     {
         std::vector<uint64_t> erasedArcs;
@@ -409,6 +411,14 @@ private:
     std::vector<ChainSite> m_chainSites;
     std::unordered_map<SiteKey, size_t, SiteKeyHash> m_chainSiteAt;
     std::vector<uint64_t> m_rangesDropped;
+    /// While a change is worked through (the layers stand still): the arc
+    /// lists each stack composes at each path read so far, shared by the
+    /// ranges of one stack. Kept from the outermost change's start to its
+    /// end.
+    struct ComposedLists;
+    class ChangeScope;
+    std::unique_ptr<ComposedLists> m_composedLists;
+    unsigned m_changeDepth = 0;
 };
 
 } // namespace Detail

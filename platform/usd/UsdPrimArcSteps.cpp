@@ -88,15 +88,97 @@ public:
         }
     }
 
+    /// The node of an arc that moved among its holder's arcs goes, with the
+    /// nodes its arcs made, after the node `after` (not among them); when
+    /// the nodes it passes are fewer, those go the other way instead. The
+    /// places the nodes moved reach are settled again.
+    void move(uint32_t node, uint32_t after)
+    {
+        const uint32_t end = m_entry.arcsEnd(node);
+        if (after == m_entry.nodes[node].previous)
+            return;
+        std::vector<uint32_t> block;
+        for (uint32_t i = node; i != end; i = m_entry.nodes[i].next)
+            block.push_back(i);
+        // The nodes passed: from after the node `after` up to the node, or
+        // from the end of the block up to the node `after`, counted up to
+        // the block's size.
+        const bool stronger = m_entry.stronger(after, node);
+        std::vector<uint32_t> passed;
+        bool complete = false;
+        for (uint32_t i = stronger ? m_entry.nodes[after].next : end; i != PrimNode::none && passed.size() < block.size();
+             i = m_entry.nodes[i].next) {
+            if (stronger && i == node) {
+                complete = true;
+                break;
+            }
+            passed.push_back(i);
+            if (!stronger && i == after) {
+                complete = true;
+                break;
+            }
+        }
+        const auto holds = [this](const std::vector<uint32_t>& nodes) {
+            return std::any_of(nodes.begin(), nodes.end(), [this](uint32_t i) { return !m_entry.nodes[i].passive(); });
+        };
+        // The first node of the two runs once they swapped places.
+        const uint32_t from = stronger ? node : end;
+        const bool movePassed = complete && passed.size() < block.size();
+        const std::vector<uint32_t>& moving = movePassed ? passed : block;
+        // Nodes holding opinions on both sides change their order: the
+        // opinions are read again from where the runs begin, and the names
+        // the moving ones list are ordered again.
+        if (holds(moving) && (!complete || holds(movePassed ? block : passed))) {
+            if (movedFrom == PrimNode::none || m_entry.stronger(from, movedFrom))
+                movedFrom = from;
+            for (const uint32_t i : moving) {
+                if (!m_entry.nodes[i].passive())
+                    reordered.push_back(i);
+            }
+        }
+        uint32_t previous = movePassed ? (stronger ? block.back() : m_entry.nodes[node].previous) : after;
+        for (const uint32_t i : moving) {
+            moveOne(i, previous);
+            previous = i;
+        }
+    }
+
     /// The nodes that came to hold opinions, and the names the nodes that
     /// ceased to listed.
     std::vector<uint32_t> holding;
     std::vector<TfToken> namesGone;
+    /// The nodes holding opinions that moved past others holding some, and
+    /// the strongest place where such nodes changed their order (none for
+    /// no such move).
+    std::vector<uint32_t> reordered;
+    uint32_t movedFrom = PrimNode::none;
     /// The warnings of arcs left out as cycles, told once the edit is kept
     /// (a prim composed afresh tells them itself).
     std::vector<std::string> cycles;
 
 private:
+    /// Moves one node after the node `after`, keeping its place among the
+    /// nodes reaching its place: a place whose strongest node changed is
+    /// due.
+    void moveOne(uint32_t node, uint32_t after)
+    {
+        ++primRoadWorkDone.arcNodesStepped;
+        const auto reach = m_entry.nodes[node].removed() ? m_entry.reached.end() : m_entry.reached.find(m_entry.keyOf(node));
+        if (reach == m_entry.reached.end()) {
+            m_entry.moveNodeAfter(node, after);
+            return;
+        }
+        NodeSet& nodes = reach->second.nodes;
+        const uint32_t strongest = *nodes.begin();
+        const bool due = m_due.erase(node) > 0;
+        nodes.erase(node);
+        m_entry.moveNodeAfter(node, after);
+        nodes.insert(node);
+        if (due)
+            m_due.insert(node);
+        if (*nodes.begin() != strongest)
+            m_due.insert(*nodes.begin());
+    }
     /// Gives the place to its strongest node, which holds it unless it was
     /// carried down (a node carried down holds opinions whatever reaches it).
     void hold(PrimEntry::Reach& reach, uint32_t strongest)
@@ -394,6 +476,9 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
         const UsdArcDependencies::Arcs* arcs;
         std::vector<size_t> inserted;
         std::vector<uint64_t> gone;
+        /// The place of an arc that moved among the holder's arcs, whose
+        /// node moves with the nodes its arcs made (SIZE_MAX for none).
+        size_t moved = SIZE_MAX;
     };
     std::vector<HolderEdit> holderEdits;
     // Holders in ranges the edit let go lie among the nodes the arcs that
@@ -429,6 +514,27 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
                 return madeElsewhere;
             holderEdit.gone.push_back(serial);
         }
+        // An arc taken out and put in again (it moved) keeps its node, which
+        // moves; more than one such arc of a holder go and come.
+        if (holderEdit.gone.empty() || holderEdit.inserted.empty())
+            continue;
+        std::unordered_map<uint64_t, size_t> gone;
+        for (size_t i = 0; i < holderEdit.gone.size(); ++i)
+            gone.emplace(holderEdit.gone[i], i);
+        size_t moves = 0;
+        size_t movedAt = 0;
+        for (size_t i = 0; i < holderEdit.inserted.size(); ++i) {
+            if (gone.count((*holderEdit.arcs)[holderEdit.inserted[i]].serial) > 0) {
+                ++moves;
+                movedAt = i;
+            }
+        }
+        if (moves != 1)
+            continue;
+        holderEdit.moved = holderEdit.inserted[movedAt];
+        holderEdit.inserted.erase(holderEdit.inserted.begin() + std::ptrdiff_t(movedAt));
+        const size_t at = gone.at((*holderEdit.arcs)[holderEdit.moved].serial);
+        holderEdit.gone.erase(holderEdit.gone.begin() + std::ptrdiff_t(at));
     }
     Edit edit(entry, m_composer, m_dependencies);
     // A holder may lie among the nodes a stronger one's arcs made: taken
@@ -486,6 +592,10 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
             return rangeGone;
     }
     for (const HolderEdit& holderEdit : holderEdits) {
+        if (holderEdit.moved != SIZE_MAX && !entry.nodes[holderEdit.holder].removed())
+            moveArc(entry, edit, holderEdit.holder, *holderEdit.arcs, holderEdit.moved);
+    }
+    for (const HolderEdit& holderEdit : holderEdits) {
         if (!entry.nodes[holderEdit.holder].removed())
             putInArcs(entry, edit, holderEdit.holder, *holderEdit.arcs, holderEdit.inserted);
     }
@@ -511,14 +621,28 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
         from = -1;
         return true;
     };
+    // Nodes holding opinions that changed their order may change which of
+    // them gives an opinion, from where they did on.
+    const auto movedPast = [&entry, &readFrom, &edit](int32_t& from) {
+        if (from < 0 || edit.movedFrom == PrimNode::none || entry.stronger(uint32_t(from), edit.movedFrom))
+            return false;
+        if (readFrom == PrimNode::none || entry.stronger(edit.movedFrom, readFrom))
+            readFrom = edit.movedFrom;
+        from = -1;
+        return true;
+    };
+    const auto readAgain = [&passive, &movedPast](int32_t& from) {
+        const bool taken = passive(from);
+        return movedPast(from) || taken;
+    };
     OpinionSet reset{false, false, false, false};
-    if ((reset.specifier = passive(entry.specifierFrom)))
+    if ((reset.specifier = readAgain(entry.specifierFrom)))
         entry.specifier = SdfSpecifierOver;
-    if ((reset.type = passive(entry.typeFrom)))
+    if ((reset.type = readAgain(entry.typeFrom)))
         entry.typeName = TfToken();
-    if ((reset.active = passive(entry.activeFrom)))
+    if ((reset.active = readAgain(entry.activeFrom)))
         entry.activeOwn = true;
-    if ((reset.instanceable = passive(entry.instanceableFrom)))
+    if ((reset.instanceable = readAgain(entry.instanceableFrom)))
         entry.instanceable = false;
     std::vector<uint32_t> holding;
     for (const uint32_t taking : edit.holding) {
@@ -554,7 +678,7 @@ const char* PrimArcSteps::update(PrimEntry& entry, const SdfLayer* layer, const 
         return stateChanged;
     // An inactive prim has no children, whatever its nodes list.
     if (entry.activeOwn)
-        updateChildren(entry, edit.namesGone, holding);
+        updateChildren(entry, edit.namesGone, holding, edit.reordered);
     // Nodes taken out are closed up by composing afresh once they outnumber
     // the others.
     if (entry.removedNodes > entry.nodes.size() / 2 + 8)
@@ -599,8 +723,48 @@ void PrimArcSteps::putInArcs(PrimEntry& entry, Edit& edit, uint32_t holder, cons
     }
 }
 
+void PrimArcSteps::moveArc(PrimEntry& entry, Edit& edit, uint32_t holder, const UsdArcDependencies::Arcs& arcs,
+                           size_t moved)
+{
+    const auto made = entry.nodeOfArc.find(arcs[moved].serial);
+    if (made == entry.nodeOfArc.end() || entry.nodes[made->second].removed())
+        return;
+    const uint32_t node = made->second;
+    // Right before the node of the next arc of the holder that has one, or
+    // after the nodes of the holder's last arc before it that has some (the
+    // holder's last arcs, carried down, go last).
+    const auto nodeOf = [&entry, holder, &arcs](size_t i) {
+        const auto found = entry.nodeOfArc.find(arcs[i].serial);
+        return found != entry.nodeOfArc.end() && entry.nodes[found->second].madeBy == int32_t(holder)
+                && !entry.nodes[found->second].removed()
+            ? found->second
+            : PrimNode::none;
+    };
+    for (size_t later = moved + 1; later < arcs.size(); ++later) {
+        if (const uint32_t next = nodeOf(later); next != PrimNode::none) {
+            if (next != entry.arcsEnd(node))
+                edit.move(node, entry.nodes[next].previous);
+            return;
+        }
+    }
+    if (holder == entry.lastCarried) {
+        if (entry.arcsEnd(node) != PrimNode::none)
+            edit.move(node, entry.lastNode);
+        return;
+    }
+    uint32_t last = PrimNode::none;
+    for (size_t earlier = moved; earlier-- > 0 && last == PrimNode::none;)
+        last = nodeOf(earlier);
+    uint32_t after = holder;
+    if (last != PrimNode::none) {
+        const uint32_t end = entry.arcsEnd(last);
+        after = end == PrimNode::none ? entry.lastNode : entry.nodes[end].previous;
+    }
+    edit.move(node, after);
+}
+
 void PrimArcSteps::updateChildren(PrimEntry& entry, const std::vector<TfToken>& namesGone,
-                                  const std::vector<uint32_t>& holding)
+                                  const std::vector<uint32_t>& holding, const std::vector<uint32_t>& reordered)
 {
     // The children whose nodes changed are composed again; the child names
     // follow the nodes that list them.
@@ -631,12 +795,32 @@ void PrimArcSteps::updateChildren(PrimEntry& entry, const std::vector<TfToken>& 
             entry.childOrderValid = false;
         }
     }
+    // The names that nodes which moved past others list may go elsewhere in
+    // the order; those whose listings changed their order are sorted again,
+    // and the children they name, whose nodes follow the listings, are
+    // composed again.
+    const auto stronger = [&entry](uint32_t a, uint32_t b) { return entry.stronger(a, b); };
+    for (const uint32_t node : reordered) {
+        if (entry.nodes[node].passive())
+            continue;
+        for (const TfToken& name : PrimChildNames::nodeChildNames(entry.nodes[node])) {
+            if (!entry.childrenValid) {
+                dropChild(name);
+                continue;
+            }
+            entry.childOrderValid = false;
+            const auto kept = entry.childSources.find(name);
+            if (kept == entry.childSources.end() || std::is_sorted(kept->second.begin(), kept->second.end(), stronger))
+                continue;
+            std::sort(kept->second.begin(), kept->second.end(), stronger);
+            dropChild(name);
+        }
+    }
     // The nodes that came to hold opinions, strongest first: a name of its
     // own that a node weaker than the strongest listing of every name
     // lists goes last; a node that comes to list a name first, or to list
     // a new name before a weaker node's, makes the order be worked out
     // again when asked for.
-    const auto stronger = [&entry](uint32_t a, uint32_t b) { return entry.stronger(a, b); };
     for (const uint32_t node : holding) {
         for (const TfToken& name : PrimChildNames::nodeChildNames(entry.nodes[node])) {
             dropChild(name);

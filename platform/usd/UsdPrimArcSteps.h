@@ -69,11 +69,18 @@ private:
     static void putInArcs(PrimEntry& entry, Edit& edit, uint32_t holder, const UsdArcDependencies::Arcs& arcs,
                           const std::vector<size_t>& inserted);
 
+    /// Moves the node of the holder's arc at the place given, which moved
+    /// among the holder's arcs, with the nodes its arcs made, to its place
+    /// among the holder's arc nodes.
+    static void moveArc(PrimEntry& entry, Edit& edit, uint32_t holder, const UsdArcDependencies::Arcs& arcs,
+                        size_t moved);
+
     /// Drops the children whose nodes changed, and brings the names up to
-    /// date: the names the nodes that ceased to hold opinions listed, and
-    /// those of the nodes that came to (strongest first).
+    /// date: the names the nodes that ceased to hold opinions listed, those
+    /// of the nodes that came to (strongest first), and those of the nodes
+    /// that moved past others.
     void updateChildren(PrimEntry& entry, const std::vector<TfToken>& namesGone,
-                        const std::vector<uint32_t>& holding);
+                        const std::vector<uint32_t>& holding, const std::vector<uint32_t>& reordered);
 
     UsdArcDependencies& m_dependencies;
     PrimComposer& m_composer;

@@ -19,6 +19,7 @@
 #include "platform/usd/TfWeakBase.h"
 #include "platform/usd/TfWeakPtr.h"
 #include "platform/usd/UsdAttribute.h"
+#include "platform/usd/UsdCompositionWork.h"
 #include "platform/usd/UsdNotice.h"
 #include "platform/usd/UsdPayloads.h"
 #include "platform/usd/UsdPrim.h"
@@ -32,6 +33,7 @@
 #include <functional>
 #include <iterator>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -3049,4 +3051,45 @@ TEST(UsdArcDependenciesTest, ALayerListedAgainNextToItsListingTakesItsPlaceAsInA
             compare("taken out " + std::to_string(i));
         }
     }
+}
+
+TEST(UsdArcDependenciesTest, RangesOfOneStackReadItsArcListsOnceWhenItsSublayersChange)
+{
+    // P prims each reference a library whose stack holds S sublayers and
+    // whose default prim references a model: a sublayer put into the
+    // library's stack, authoring an arc there too, works the P ranges' arc
+    // sites over, which read the
+    // stack's lists at the site once between them, so that the edit costs
+    // in proportion to S + P, not S x P.
+    constexpr size_t prims = 30;
+    const auto editCost = [](size_t sublayers) {
+        const UsdStageRefPtr model = UsdStage::CreateInMemory("shared-lists-model");
+        model->SetDefaultPrim(model->DefinePrim(SdfPath("/M")));
+        const UsdStageRefPtr library = UsdStage::CreateInMemory("shared-lists-library");
+        library->SetDefaultPrim(library->DefinePrim(SdfPath("/M")));
+        library->GetDefaultPrim().GetReferences().AddReference(model->GetRootLayer()->GetIdentifier());
+        std::vector<SdfLayerRefPtr> layers;
+        for (size_t i = 0; i < sublayers; ++i) {
+            layers.push_back(SdfLayer::CreateAnonymous("shared-lists-sublayer"));
+            library->GetRootLayer()->GetSubLayerPaths().push_back(layers.back()->GetIdentifier());
+        }
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory("shared-lists-stage");
+        for (size_t i = 0; i < prims; ++i) {
+            stage->DefinePrim(SdfPath("/P" + std::to_string(i)))
+                .GetReferences()
+                .AddReference(library->GetRootLayer()->GetIdentifier());
+        }
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P0")));
+        // The layer put in authors an arc at the site.
+        const UsdStageRefPtr added = UsdStage::CreateInMemory("shared-lists-added");
+        added->OverridePrim(SdfPath("/M")).GetReferences().AddReference(model->GetRootLayer()->GetIdentifier(),
+                                                                        SdfLayerOffset(1.0));
+        const uint64_t before = Detail::compositionWork();
+        library->GetRootLayer()->GetSubLayerPaths().push_back(added->GetRootLayer()->GetIdentifier());
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P" + std::to_string(prims - 1))));
+        return Detail::compositionWork() - before;
+    };
+    const uint64_t few = editCost(4);
+    const uint64_t many = editCost(64);
+    EXPECT_LT(many - std::min(many, few), 8 * 60 + prims * 8) << few << " with 4 sublayers, " << many << " with 64";
 }

@@ -927,6 +927,62 @@ TEST(UsdPrimArcStepsTest, AnArcAStrongerRecordComesToListOrCeasesToKeepsItsNodes
     }
 }
 
+TEST(UsdPrimArcStepsTest, AnArcAddedAgainMovesWithItsNodesOrTheFewerNodesItPasses)
+{
+    // The holder appends an arc to a library of N parts (N + 1 nodes) and
+    // another arc: to a model, or to the library at another layer offset
+    // (its node holds nothing while the first holds the place). Adding the
+    // library's arc again where it stands changes nothing; adding it last
+    // or first of the appended arcs moves it past the other, whose node (or
+    // the model's) goes the other way, taking the place over or giving it
+    // back; adding the other arc last or first moves it past the library's
+    // nodes. None of them makes the library's nodes again (2N + 2).
+    constexpr size_t count = 40;
+    const UsdStageRefPtr library = libraryOfMany("moved-library", count);
+    const UsdStageRefPtr model = modelStage("moved-model", {"Model"});
+    const SdfReference toLibrary(layerName(library), SdfPath(), SdfLayerOffset(1.0));
+    struct Case
+    {
+        const char* name;
+        SdfReference other;
+        /// The arc added again, and where it goes first and then back.
+        bool library;
+        UsdListPosition first;
+        UsdListPosition back;
+    };
+    const SdfReference toModel(layerName(model));
+    const SdfReference toLibraryLater(layerName(library), SdfPath(), SdfLayerOffset(2.0));
+    const Case cases[] = {
+        {"the library where it stands", toModel, true, UsdListPositionFrontOfAppendList, UsdListPositionFrontOfAppendList},
+        {"the library past a model", toModel, true, UsdListPositionBackOfAppendList, UsdListPositionFrontOfAppendList},
+        {"the library past its own place", toLibraryLater, true, UsdListPositionBackOfAppendList,
+         UsdListPositionFrontOfAppendList},
+        {"a model past the library", toModel, false, UsdListPositionFrontOfAppendList, UsdListPositionBackOfAppendList},
+        {"the library's place past the library", toLibraryLater, false, UsdListPositionFrontOfAppendList,
+         UsdListPositionBackOfAppendList},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory(std::string("moved-holder-") + c.name);
+        const UsdPrim holder = stage->DefinePrim(SdfPath("/Holder"));
+        holder.GetReferences().AddReference(toLibrary, UsdListPositionBackOfAppendList);
+        holder.GetReferences().AddReference(c.other, UsdListPositionBackOfAppendList);
+        SteppedStage stepped(stage, UINT64_MAX);
+        ASSERT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
+        const SdfReference& added = c.library ? toLibrary : c.other;
+        for (int round = 0; round < 2; ++round) {
+            for (const UsdListPosition position : {c.first, c.back}) {
+                const std::string what = "round " + std::to_string(round) + (position == c.first ? ", first" : ", back");
+                const uint64_t before = nodesStepped();
+                stepped.step(what, [&] { holder.GetReferences().AddReference(added, position); });
+                EXPECT_LE(nodesStepped() - before, 4u) << what;
+                EXPECT_EQ(composedWholeBut(stepped, {}), std::vector<std::string>()) << what;
+            }
+        }
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/Holder/Part0")));
+    }
+}
+
 TEST(UsdPrimArcStepsTest, AnArcEditBelowAnInstanceComposesItsProxiesAsAFreshStage)
 {
     // An instance's children are instance proxies, which a traversal of all
