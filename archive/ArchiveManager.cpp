@@ -102,7 +102,11 @@ public:
                 parent = found.value().archive;
         }
         std::shared_ptr<ArchiveProvider> chosen;
-        for (const std::shared_ptr<ArchiveProvider>& provider : std::as_const(providers)) {
+        // A provider may add another from inside its call: the providers
+        // there were when the search began are asked (a shared copy, which
+        // an addition does not touch).
+        const QList<std::shared_ptr<ArchiveProvider>> candidates = providers;
+        for (const std::shared_ptr<ArchiveProvider>& provider : candidates) {
             if (provider && provider->canOpen(parent, path)) {
                 chosen = provider;
                 break;
