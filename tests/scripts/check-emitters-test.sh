@@ -73,6 +73,7 @@ cp -a "$root/scripts" "$work/pristine/"
     "$root/scripts/emitters.txt"
   awk '!/^#/ && NF > 2 && $2 !~ /^unmet:/ { print $2 }' "$root/scripts/delivery-points.txt"
 } | sort -u | copyFiles
+(cd "$work/pristine" && find . -type f | LC_ALL=C sort | xargs md5sum) > "$work/pristine.sums"
 "$work/pristine/scripts/check-emitters.sh" --list "$work/pristine" > "$work/emitters.small"
 "$work/pristine/scripts/check-emitters.sh" --points "$work/pristine" > "$work/points.small"
 cmp -s "$work/emitters.tree" "$work/emitters.small" ||
@@ -121,8 +122,19 @@ judge() {
     done
   } < "$work/$name.expect"
 }
+# A case's tree links the small tree's files (cheap to make and remove):
+# a case writes new files or replaces one (sed -i, perl -pi), and the files
+# cases append to are copies of their own. `fresh NAME [FROM]` makes it
+# from the small tree, or from another case's. That the small tree is left
+# as it was is checked at the end.
+appended="scripts/emitters.txt scripts/delivery-points.txt iray/runtime/LogMgr.cpp core/ProgressTask.cpp
+  scene/SceneLoad/SceneHandlerProviderMgr.cpp"
 fresh() {
-  cp -a "$work/pristine" "$work/$1"
+  local from="$work/${2:-pristine}" file
+  cp -al "$from" "$work/$1"
+  for file in $appended; do
+    cp --remove-destination "$from/$file" "$work/$1/$file"
+  done
 }
 
 fresh copy
@@ -332,16 +344,16 @@ fresh newPoint
 printf '\nnamespace Ptv::IRay {\nvoid LogMgr::logTwice(const char* text)\n{\n    log(text, nullptr, 0);\n    log(text, nullptr, 0);\n}\n}\n' \
   >> "$work/newPoint/iray/runtime/LogMgr.cpp"
 expect newPoint 1 "delivery point 'LogMgr::logTwice' (through log) of the met emitter 'LogMgr' is in no line of scripts/delivery-points.txt"
-cp -a "$work/newPoint" "$work/newPointMet"
+fresh newPointMet newPoint
 printf 'LogMgr::logTwice tests/iray/runtime/LogMgrTest.cpp program log\n' >> "$work/newPointMet/scripts/delivery-points.txt"
 expect newPointMet 0
-cp -a "$work/newPoint" "$work/newPointNoRow"
+fresh newPointNoRow newPoint
 printf 'LogMgr::logTwice tests/iray/runtime/LogMgrTest.cpp logs twice\n' >> "$work/newPointNoRow/scripts/delivery-points.txt"
 expect newPointNoRow 1 'scripts/delivery-points.txt: LogMgr::logTwice: tests/iray/runtime/LogMgrTest.cpp has no row "logs twice"'
-cp -a "$work/newPoint" "$work/newPointNoWhy"
+fresh newPointNoWhy newPoint
 printf 'LogMgr::logTwice unmet:\n' >> "$work/newPointNoWhy/scripts/delivery-points.txt"
 expect newPointNoWhy 1 "scripts/delivery-points.txt: LogMgr::logTwice: unmet says no why"
-cp -a "$work/newPoint" "$work/newPointUnmet"
+fresh newPointUnmet newPoint
 printf 'LogMgr::logTwice unmet: no row logs twice yet\n' >> "$work/newPointUnmet/scripts/delivery-points.txt"
 expect newPointUnmet 0
 
@@ -363,6 +375,8 @@ wait
 for name in "${cases[@]}"; do
   judge "$name"
 done
+(cd "$work/pristine" && md5sum --quiet -c "$work/pristine.sums") > "$work/pristine.changed" 2>&1 ||
+  fail "a case changed the small tree's files, which its tree links: $(cat "$work/pristine.changed")"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"
