@@ -118,6 +118,8 @@ public:
             asked = providers;
         }
         std::shared_ptr<ArchiveProvider> chosen;
+        // A provider may add another from inside its call: the providers
+        // there were when the search began are asked (the copy taken above).
         for (const std::shared_ptr<ArchiveProvider>& provider : std::as_const(asked)) {
             if (provider && provider->canOpen(parent, path)) {
                 chosen = provider;

@@ -65,7 +65,9 @@ public:
     void setExcludedPatterns(const QStringList& patterns);
     /// Suffixes (any case) that `ApplySuffixRules` lets through.
     void addAllowedSuffixes(const QStringList& suffixes);
-    /// Appends a provider; earlier ones are asked first.
+    /// Appends a provider; earlier ones are asked first. A provider may add
+    /// one from inside its call: the search under way asks the providers
+    /// there were when it began.
     void addProvider(const std::shared_ptr<ArchiveProvider>& provider);
     /// The URLs registered through `addUrl`, in order.
     QStringList getUrls() const;

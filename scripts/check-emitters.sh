@@ -29,12 +29,15 @@
 #
 #   scripts/check-emitters.sh [root]          (default: this checkout)
 #   scripts/check-emitters.sh --list [root]   prints "file class kind" of each emitter
+#   scripts/check-emitters.sh --points [root] prints each delivery point of
+#                                             every class, as the finder does
 set -euo pipefail
 listOnly=0
-if [ "${1:-}" = "--list" ]; then
-  listOnly=1
-  shift
-fi
+pointsOnly=0
+case "${1:-}" in
+  --list) listOnly=1; shift ;;
+  --points) pointsOnly=1; shift ;;
+esac
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 list="$root/scripts/emitters.txt"
 cd "$root"
@@ -44,6 +47,14 @@ existing=""
 for layer in $layers; do
   [ -d "$layer" ] && existing="$existing $layer"
 done
+
+findPoints() {
+  find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xargs perl "$root/scripts/emitter-delivery-points.pl"
+}
+if [ "$pointsOnly" = 1 ]; then
+  findPoints
+  exit 0
+fi
 
 # file, line, class and kind (by tabs: a class defined in a source file may
 # be nested, Outer::Impl) for the first declaration of each kind in a class
@@ -77,6 +88,7 @@ found="$(find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xar
   }
   my $signalAlias = join "|", sort keys %signalAliases;
   $signalAlias = "(?!)" if $signalAlias eq "";
+  my $mayDeclare = qr/signal|add|push|set|regist|install|subscri|connect|insert|function|$alias|$signalAlias/i;
   for my $file (@ARGV) {
     open my $fh, "<", $file or next;
     my (@stack, %seen, $pending);
@@ -88,7 +100,9 @@ found="$(find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xar
         $pending = $1;
       }
       my ($kind, $name);
-      if (!@stack && $file =~ /\.h$/ && $line =~ /^\s*[\w:<>*&\s]*?\b(\w*?(?:add|push|set|register|install)\w*(?:Listener|Sink|Observer|Delegate|Handler|Callback))\s*\(/i
+      # A line with none of the words any kind needs declares none.
+      if ($line !~ $mayDeclare) {
+      } elsif (!@stack && $file =~ /\.h$/ && $line =~ /^\s*[\w:<>*&\s]*?\b(\w*?(?:add|push|set|register|install)\w*(?:Listener|Sink|Observer|Delegate|Handler|Callback))\s*\(/i
           && $line !~ /^\s*(?:return|#)/) {
         ($kind, $name) = ("listeners", $1);
       } elsif (@stack) {
@@ -118,7 +132,7 @@ found="$(find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xar
         my $class = defined $name ? $name : $stack[-1][0];
         print "$file\t$.\t$class\t$kind\n" unless $seen{"$class $kind"}++;
       }
-      for my $ch (split //, $line) {
+      for my $ch ($line =~ /[{};]/g) {
         if ($ch eq "{") { $depth++; if (defined $pending) { push @stack, [$pending, $depth]; undef $pending; } }
         elsif ($ch eq "}") { pop @stack if @stack && $stack[-1][1] == $depth; $depth--; }
         elsif ($ch eq ";") { undef $pending; }
@@ -167,13 +181,51 @@ while IFS=: read -r tableFile tableName fullness; do
   fi
 done <<< "$sharedTables"
 # A test file's code, its comments dropped, into $code (read once per
-# file: most test files meet several emitters).
+# file: most test files meet several emitters). The tests the lists name
+# are read at once, by one program.
 declare -A codeOfFile
+stripComments='
+  for my $file (@ARGV) {
+    open my $fh, "<", $file or next;
+    local $/;
+    my $text = <$fh>;
+    $text =~ s{/\*.*?\*/}{}gs;
+    $text =~ s{//[^\n]*}{}g;
+    $text =~ s/\n+\z//;
+    print "$file\0$text\0";
+  }'
 codeOf() {
   if [ -z "${codeOfFile[$1]+read}" ]; then
     codeOfFile[$1]="$(perl -0777 -pe 's{/\*.*?\*/}{}gs; s{//[^\n]*}{}g' "$1")"
   fi
   code="${codeOfFile[$1]}"
+}
+while IFS= read -r -d '' file && IFS= read -r -d '' text; do
+  codeOfFile[$file]="$text"
+done < <(
+  {
+    awk '!/^#/ && NF > 2 && $3 !~ /^(unmet|keeps-none|owner-only)/ { for (i = 3; i <= NF; ++i) print $i }' "$list"
+    [ -f "$root/scripts/delivery-points.txt" ] && awk '!/^#/ && NF > 2 && $2 !~ /^unmet/ { print $2 }' "$root/scripts/delivery-points.txt"
+  } | LC_ALL=C sort -u | while read -r test; do [ -f "$test" ] && printf '%s\0' "$test"; done | xargs -0r perl -e "$stripComments"
+)
+# Whether a test file's code names a class (a class FooData may be met
+# through Foo, a record Foo::Impl through Foo) and runs a full table,
+# asked once per file and class.
+declare -A fullTest namesClass
+runsEveryAction() {
+  local test="$1" class="$2"
+  codeOf "$test"
+  if [ -z "${fullTest[$test]+asked}" ]; then
+    fullTest[$test]=0
+    [[ "$code" =~ $fullTables ]] && fullTest[$test]=1
+  fi
+  [ "${fullTest[$test]}" = 1 ] || return 1
+  if [ -z "${namesClass["$test $class"]+asked}" ]; then
+    namesClass["$test $class"]=0
+    local word="(^|[^[:alnum:]_])($class|${class%Data}|${class%%::*})([^[:alnum:]_]|\$)"
+    [[ "$code" =~ $word ]] && namesClass["$test $class"]=1
+  fi
+  [ "${namesClass["$test $class"]}" = 1 ]
 }
 # The emitters each line of the list names ("file class", looked up in
 # one table rather than by a search of the list per emitter), and the
@@ -229,8 +281,7 @@ while read -r file class rest; do
       echo "scripts/emitters.txt: $file $class: no test file $test"
       status=1
     else
-      codeOf "$test"
-      if ! grep -qwE "$class|${class%Data}|${class%%::*}" <<< "$code" || ! grep -qE "$fullTables" <<< "$code"; then
+      if ! runsEveryAction "$test" "$class"; then
         echo "scripts/emitters.txt: $file $class: $test does not run it against every listener action"
         status=1
       fi
@@ -254,7 +305,7 @@ while read -r file class rest; do
   case "$rest" in ''|unmet|unmet:*|keeps-none:*|owner-only:*) continue ;; esac
   metEmitter["$class"]="$rest"
 done < "$list"
-points="$(find $existing \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | xargs perl "$root/scripts/emitter-delivery-points.pl")"
+points="$(findPoints)"
 declare -A foundPoint
 while IFS=$'\t' read -r file line class function how; do
   [ -n "$file" ] || continue
@@ -288,10 +339,10 @@ if [ -f "$pointsList" ]; then
     fi
     codeOf "$test"
     class="${point%::*}"
-    if ! grep -qF -- "\"$row\"" <<< "$code"; then
+    if [[ "$code" != *"\"$row\""* ]]; then
       echo "scripts/delivery-points.txt: $point: $test has no row \"$row\""
       status=1
-    elif ! grep -qwE "$class|${class%Data}|${class%%::*}" <<< "$code" || ! grep -qE "$fullTables" <<< "$code"; then
+    elif ! runsEveryAction "$test" "$class"; then
       echo "scripts/delivery-points.txt: $point: $test does not run it against every listener action"
       status=1
     fi

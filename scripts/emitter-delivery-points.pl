@@ -110,6 +110,19 @@ sub signalNames {
     return sort keys %names;
 }
 
+# One pattern per class for the calls of its signal members (a call, an
+# .emit call, or a call through a pointer), built once.
+my %signalCalls;
+sub signalCallsOf {
+    my ($class) = @_;
+    return $signalCalls{$class} if exists $signalCalls{$class};
+    my @names = signalNames($class);
+    my $names = join "|", map { quotemeta } @names;
+    return $signalCalls{$class} = @names
+        ? qr/(?<![\w.>:])(?:this->)?($names)\s*(?:\(|\.emit\s*\()|\(\s*\*\s*($names)\s*\)\s*\(/
+        : undef;
+}
+
 my $container = qr/\w*(?:[Ll]isteners|[Ss]inks|[Oo]bservers|[Cc]allbacks|[Hh]andlers|[Ww]atchers|[Ss]ubscribers|[Dd]elegates|[Pp]roviders|[Ss]lots)\w*/;
 my $kept = qr/m_\w*(?:[Cc]allback|[Hh]andler|[Ss]ink|[Ll]istener|[Oo]bserver|onWait|OnWait|[Cc]hanged|[Rr]elay|[Nn]otifier|[Nn]otify)/;
 my $called = qr/\w*(?:[Ss]ink|[Ll]istener|[Oo]bserver|[Pp]rovider|[Dd]elegate|[Ww]atcher|[Ss]ubscriber|[Cc]allback)/;
@@ -127,34 +140,44 @@ for my $fn (@functions) {
         $how = "calls $1";
     } elsif ($body =~ /(?<![\w.>:])($called)(?<!s)\s*(?:\.|->)\s*(?!reset\b|get\b|lock\b)\w+\s*\(/) {
         $how = "calls $1";
-    } else {
-        for my $name (signalNames($fn->{class})) {
-            if ($body =~ /(?<![\w.>:])(?:this->)?\Q$name\E\s*(?:\(|\.emit\s*\()/ || $body =~ /\(\s*\*\s*\Q$name\E\s*\)\s*\(/) {
-                $how = "emits $name";
-                last;
-            }
-        }
+    } elsif (my $re = signalCallsOf($fn->{class})) {
+        # The first signal, by name, that the body calls.
+        my %hit;
+        $hit{$1 // $2} = 1 while $body =~ /$re/g;
+        my ($name) = sort keys %hit;
+        $how = "emits $name" if defined $name;
     }
     $fn->{how} = $how;
     $delivers{$fn->{file}}{$fn->{name}} = $how if defined $how;
 }
 
-# The functions of a file that call a delivering one deliver through it.
+# The functions of a file that call a delivering one deliver through it
+# (the first such callee by name). One pattern per file for the calls of
+# its delivering functions, built again when one more delivers.
+my %callsOf;
+sub deliveringCallsOf {
+    my ($file) = @_;
+    return $callsOf{$file} if exists $callsOf{$file};
+    my @names = grep { !/^~/ } sort keys %{$delivers{$file} || {}};
+    my $names = join "|", map { quotemeta } @names;
+    return $callsOf{$file} = @names ? qr/(?<![\w:])($names)\s*\(/ : undef;
+}
 my $grown = 1;
 while ($grown) {
     $grown = 0;
     for my $fn (@functions) {
         next if defined $fn->{how};
         my $file = $fn->{file};
-        for my $name (sort keys %{$delivers{$file} || {}}) {
-            next if $name eq $fn->{name} || $name =~ /^~/;
-            if ($fn->{body} =~ /(?<![\w:])\Q$name\E\s*\(/) {
-                $fn->{how} = "through $name";
-                $delivers{$file}{$fn->{name}} = $fn->{how};
-                $grown = 1;
-                last;
-            }
-        }
+        my $re = deliveringCallsOf($file) or next;
+        my %hit;
+        $hit{$1} = 1 while $fn->{body} =~ /$re/g;
+        delete $hit{$fn->{name}};
+        my ($name) = sort keys %hit;
+        next unless defined $name;
+        $fn->{how} = "through $name";
+        $delivers{$file}{$fn->{name}} = $fn->{how};
+        delete $callsOf{$file};
+        $grown = 1;
     }
 }
 

@@ -45,10 +45,16 @@ public:
     /// its call under way there has ended (what the sink reaches may go),
     /// unless that thread waits for this one (`Ptv::Core::CallsUnderWay`:
     /// a sink removed from a callback that the sink's thread is waiting
-    /// for): that call ends after this thread's callback returns, its
-    /// delivery holding the sink, and the caller keeps what the sink
-    /// reaches alive until then. A sink removing itself from inside its own
-    /// call does not wait for itself.
+    /// for): the wait is refused, and the answer is 1 all the same - the
+    /// 1/0 answer does not tell the refusal. That call ends after this
+    /// thread's callback returns, its delivery holding the sink (so the
+    /// sink itself stays alive). So a caller that may run inside such a
+    /// callback (a listener, a slot, another sink) does not end what the
+    /// sink reaches before that callback has returned: it hands the end to
+    /// after the callback (a queued call, the next message), or keeps it
+    /// alive from the sink (a `std::shared_ptr` the sink holds). A sink
+    /// removing itself from inside its own call does not wait for itself;
+    /// the call under way goes on to its end.
     int removeSink(LogSink* sink);
     /// Delivers the message to every sink; no filtering by level.
     void log(const char* text, const char* category, int level);

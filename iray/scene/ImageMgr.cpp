@@ -50,7 +50,10 @@ std::shared_ptr<Image> ImageMgr::Data::get(const std::string& key, bool file)
     if (file) {
         image->setFile(key);
     } else {
-        for (const auto& source : imageSources) {
+        // A source may add another from inside its call: this search asks
+        // the sources there were when it began.
+        const std::vector<std::shared_ptr<ImageProvider>> sources = imageSources;
+        for (const auto& source : sources) {
             if (auto canvas = source ? source->getCanvas(key) : nullptr) {
                 image->setCanvas(canvas);
                 break;

@@ -33,7 +33,8 @@ public:
     void invalidate(const std::string& key);
     /// Whether the key's image is alive.
     bool hasImage(const std::string& key) const;
-    /// Appends a source of buffers.
+    /// Appends a source of buffers, also from inside a source's call: the
+    /// search under way asks the sources there were when it began.
     void addImageProvider(std::shared_ptr<ImageProvider> provider);
 
     class Data;

@@ -12,7 +12,9 @@ class GraphAtomic;
 class GraphAtomicProvider;
 
 /// The process-wide list of node-kind providers, asked in the order they
-/// were added. Main thread only.
+/// were added. Main thread only. A provider may add another from inside
+/// its call: the call under way asks the providers there were when it
+/// began, the next call asks the new one too.
 class GraphAtomicRegistry
 {
 public:
@@ -27,6 +29,10 @@ public:
 private:
     GraphAtomicRegistry();
     ~GraphAtomicRegistry();
+
+    /// The providers as they stand, for a walk that a provider's call may
+    /// not disturb (the providers are never removed, so each stays).
+    std::vector<const GraphAtomicProvider*> providers() const;
 
     std::vector<std::unique_ptr<GraphAtomicProvider>> m_providers;
 };

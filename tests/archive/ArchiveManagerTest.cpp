@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -246,6 +247,58 @@ TEST_F(ArchiveManagerTest, ArchivesRegisteredThroughProvidersAnswerTheirUrls)
     EXPECT_EQ(removed, QStringList{QStringLiteral("mem://box")});
     EXPECT_TRUE(manager.getUrls().isEmpty());
     EXPECT_EQ(manager.getArchive(QStringLiteral("mem://box/a.txt"), 0), nullptr);
+}
+
+// A provider that adds providers from inside its call (enough that the
+// manager's list moves) does not break the search under way: the provider
+// after it still opens the archive, and the added ones are not asked in it.
+TEST_F(ArchiveManagerTest, AProviderAddedFromInsideASearchLeavesTheSearchWhole)
+{
+    ArchiveManager manager;
+    struct AddingProvider final : ArchiveProvider
+    {
+        bool canOpen(const std::shared_ptr<IArchive>&, const QString&) override
+        {
+            if (!target)
+                return false;
+            for (auto& each : added) {
+                each = std::make_shared<MemoryProvider>();
+                target->addProvider(each);
+            }
+            target = nullptr;
+            // The memory the list was moved out of is handed out again,
+            // cleared: a walk that went on over it would find no provider.
+            for (std::size_t size = 16; size <= 256; size *= 2) {
+                for (int i = 0; i < 8; ++i)
+                    scrub.push_back(std::make_unique<char[]>(size));
+            }
+            return false;
+        }
+        std::shared_ptr<IArchive> open(const std::shared_ptr<IArchive>&, const QString&, const QString&, int) override
+        {
+            return nullptr;
+        }
+        ArchiveManager* target = nullptr;
+        std::vector<std::shared_ptr<MemoryProvider>> added = std::vector<std::shared_ptr<MemoryProvider>>(64);
+        std::vector<std::unique_ptr<char[]>> scrub;
+    };
+    auto adding = std::make_shared<AddingProvider>();
+    adding->target = &manager;
+    auto follower = std::make_shared<MemoryProvider>();
+    manager.addProvider(adding);
+    manager.addProvider(follower);
+
+    EXPECT_TRUE(manager.addUrl(QStringLiteral("mem://first"), QString(), {}, 0));
+    EXPECT_NE(follower->last, nullptr);
+    for (const auto& each : adding->added) {
+        ASSERT_NE(each, nullptr);
+        EXPECT_EQ(each->last, nullptr);
+    }
+    // The next search: the follower still comes first among those that can
+    // open the URL.
+    follower->last.reset();
+    EXPECT_TRUE(manager.addUrl(QStringLiteral("mem://second"), QString(), {}, 0));
+    EXPECT_NE(follower->last, nullptr);
 }
 
 TEST_F(ArchiveManagerTest, TheProcessHasOneManager)

@@ -371,26 +371,42 @@ private:
     std::vector<std::shared_ptr<std::function<void()>>> m_listeners;
 };
 
-/// A settings delegate that calls the chain, then answers from its own
-/// state.
+/// A settings delegate that calls the chain on every question, then
+/// answers from its own state (a folder "cache", no settings).
 class ChainDelegate final : public ApplicationSettingsDefaultDelegate
 {
 public:
     explicit ChainDelegate(const ListenerChain& chain) : m_chain(chain) { live().insert(this); }
     ~ChainDelegate() override { live().erase(this); }
-    QDir getApplicationCacheDir() override
+    QSharedPointer<ISettings> createSettings(const QString&) override { return heard(QSharedPointer<ISettings>()); }
+    QSharedPointer<ISettings> getApplicationSettings() override { return heard(QSharedPointer<ISettings>()); }
+    QSharedPointer<ISettings> getDefaultSettings() override { return heard(QSharedPointer<ISettings>()); }
+    QList<QSharedPointer<ISettings>> getAllSettings() override { return heard(QList<QSharedPointer<ISettings>>()); }
+    QDir getApplicationDir() override { return heardDir(); }
+    QDir getApplicationInstallDir() override { return heardDir(); }
+    QDir getApplicationDataDir(int, int) override { return heardDir(); }
+    QDir getApplicationDataDir() override { return heardDir(); }
+    QDir getApplicationDocumentsDir() override { return heardDir(); }
+    QDir getApplicationTempDir() override { return heardDir(); }
+    QDir getApplicationCacheDir() override { return heardDir(); }
+
+private:
+    template <typename Answer>
+    Answer heard(Answer answer)
     {
         m_chain.call();
         // Told apart without reading the object: one destroyed under its
         // call is freed memory.
-        if (live().count(this) == 0) {
+        if (live().count(this) == 0)
             ADD_FAILURE() << "the delegate was destroyed under its own call";
-            return QDir(QStringLiteral("cache"));
-        }
-        return QDir(m_answer);
+        return answer;
+    }
+    QDir heardDir()
+    {
+        const QDir answer = heard(QDir(QStringLiteral("cache")));
+        return live().count(this) == 0 ? answer : QDir(m_answer);
     }
 
-private:
     static std::set<const ChainDelegate*>& live()
     {
         static std::set<const ChainDelegate*> delegates;
@@ -406,8 +422,11 @@ private:
 class SettingsPoint final : public TestSupport::EmitterPoint
 {
 public:
-    SettingsPoint()
+    /// `ask` is the question of the settings that reaches the delegate;
+    /// by default the cache folder's.
+    explicit SettingsPoint(std::function<void()> ask = {})
         : m_saved(ApplicationSettings::instance().delegate())
+        , m_ask(std::move(ask))
     {
         install();
         drop = [this] {
@@ -419,7 +438,13 @@ public:
     }
     ~SettingsPoint() override { ApplicationSettings::instance().setDelegate(m_saved); }
     std::function<void()> listen(std::function<void()> heard) override { return m_chain.listen(std::move(heard)); }
-    void reach() override { EXPECT_EQ(ApplicationSettings::instance().getApplicationCacheDir().path(), "cache"); }
+    void reach() override
+    {
+        if (m_ask)
+            m_ask();
+        else
+            EXPECT_EQ(ApplicationSettings::instance().getApplicationCacheDir().path(), "cache");
+    }
 
 private:
     void install()
@@ -430,10 +455,18 @@ private:
     }
 
     QSharedPointer<ApplicationSettings::IDelegate> m_saved;
+    std::function<void()> m_ask;
     QWeakPointer<ChainDelegate> m_installed;
     QWeakPointer<ChainDelegate> m_dropped;
     ListenerChain m_chain;
 };
+
+/// A row of a question of the application settings that reaches the
+/// delegate.
+TestSupport::EmitterRow settingsRow(const char* name, void (*ask)(ApplicationSettings&))
+{
+    return {name, [ask] { return std::make_unique<SettingsPoint>([ask] { ask(ApplicationSettings::instance()); }); }};
+}
 
 /// The temporary directory of an own TempFiles, moved between two folders:
 /// a listener that hears the move after a listener ended the TempFiles was
@@ -575,6 +608,26 @@ const std::vector<TestSupport::EmitterRow>& coreEmitterRows()
         {"FileSystemWatcher file", [] { return std::make_unique<WatcherPoint>(true, false); }},
         {"FileSystemWatcher directory", [] { return std::make_unique<WatcherPoint>(true, true); }},
         {"ApplicationSettings delegate", [] { return std::make_unique<SettingsPoint>(); }},
+        settingsRow("ApplicationSettings getSettings", [](ApplicationSettings& s) { s.getSettings(); }),
+        settingsRow("ApplicationSettings getUserPreferences", [](ApplicationSettings& s) { s.getUserPreferences(); }),
+        settingsRow("ApplicationSettings createSettings", [](ApplicationSettings& s) { s.createSettings(QStringLiteral("x")); }),
+        settingsRow("ApplicationSettings getApplicationSettings", [](ApplicationSettings& s) { s.getApplicationSettings(); }),
+        settingsRow("ApplicationSettings getDefaultSettings", [](ApplicationSettings& s) { s.getDefaultSettings(); }),
+        settingsRow("ApplicationSettings getAllSettings", [](ApplicationSettings& s) { s.getAllSettings(); }),
+        settingsRow("ApplicationSettings getAllSettingsReversed", [](ApplicationSettings& s) { s.getAllSettingsReversed(); }),
+        settingsRow("ApplicationSettings getApplicationDir", [](ApplicationSettings& s) { s.getApplicationDir(); }),
+        settingsRow("ApplicationSettings getApplicationInstallDir", [](ApplicationSettings& s) { s.getApplicationInstallDir(); }),
+        settingsRow("ApplicationSettings getApplicationDataDir", [](ApplicationSettings& s) { s.getApplicationDataDir(1, 2); }),
+        settingsRow("ApplicationSettings getApplicationDocumentsDir", [](ApplicationSettings& s) { s.getApplicationDocumentsDir(); }),
+        settingsRow("ApplicationSettings getApplicationTempDir", [](ApplicationSettings& s) { s.getApplicationTempDir(); }),
+        settingsRow("ApplicationSettings getSearchDirectories",
+                    [](ApplicationSettings& s) { s.getSearchDirectories(QStringLiteral("x")); }),
+        settingsRow("ApplicationSettings lookupFile", [](ApplicationSettings& s) { s.lookupFile(QStringLiteral("x")); }),
+        settingsRow("ApplicationSettings findFile", [](ApplicationSettings& s) { s.findFile(QStringLiteral("x")); }),
+        settingsRow("ApplicationSettings findExecutable", [](ApplicationSettings& s) { s.findExecutable(QStringLiteral("x")); }),
+        settingsRow("ApplicationSettings getResourcesDir", [](ApplicationSettings&) { ApplicationSettings::getResourcesDir(); }),
+        settingsRow("ApplicationSettings createUniqueTempDir",
+                    [](ApplicationSettings& s) { EXPECT_EQ(s.createUniqueTempDir(QStringLiteral("x"), nullptr).path(), "cache"); }),
         {"TempFiles tempDirChanged", [] { return std::make_unique<TempDirPoint>(); }},
         {"FileStatusWatcher size", [] { return std::make_unique<FileStatusPoint>(); }},
         {"QtFileSystemWatcher file", [] { return std::make_unique<QtWatcherPoint>(); }},

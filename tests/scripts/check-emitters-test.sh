@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The check of emitters (scripts/check-emitters.sh): the tree passes; in a
-# copy of its headers and tests, a new class with Qt signals (also in the
+# small copy of its headers and tests (which finds the tree's emitters and
+# delivery points, and no other), a new class with Qt signals (also in the
 # data layer, after an export macro, or by a one-line Q_SIGNAL), a new
 # signal member (also a plain boost signal, one whose name is on the next
 # line, a mutable one, one whose template arguments span two lines, or one
@@ -26,6 +27,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 failures=0
+n=0
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
@@ -36,30 +38,103 @@ if ! "$root/scripts/check-emitters.sh" "$root" > "$work/out" 2>&1; then
   fail "the tree has an emitter in no line of scripts/emitters.txt"
 fi
 
-# The headers of the layers, the scripts and the tests the list names.
+# The cases run on a small tree rather than a copy of the whole: the files
+# of the layers in which the check finds an emitter or a delivery point, or
+# that declare an alias of std::function or of a signal type, each with the
+# header or source beside it; the scripts; the shared slot-edit tables and
+# the tests the lists name. It must find what the whole tree holds: the
+# same emitters and the same delivery points.
 mkdir "$work/pristine"
 copyFiles() {
   (cd "$root" && tar -cf - -T -) | tar -xf - -C "$work/pristine"
 }
-(cd "$root" && find app archive colormanagement core data image iray mdldata mdldatacontrol module moduledatacontrol \
-    mvxdata mvxdatacontrol platform program scene \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null) | copyFiles
+layers="app archive colormanagement core data image iray mdldata mdldatacontrol module moduledatacontrol mvxdata mvxdatacontrol
+  platform program scene"
+"$root/scripts/check-emitters.sh" --list "$root" > "$work/emitters.tree"
+"$root/scripts/check-emitters.sh" --points "$root" > "$work/points.tree"
+(
+  cd "$root"
+  {
+    awk '{print $1}' "$work/emitters.tree"
+    cut -f1 "$work/points.tree"
+    find $layers \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | LC_ALL=C sort |
+      xargs grep -lE '(using|typedef)[^;]*(std::function|signals2::signal|Signal)' || true
+  } | sort -u | while read -r file; do
+    echo "$file"
+    for beside in "${file%.*}.h" "${file%.*}.cpp"; do
+      [ -f "$beside" ] && echo "$beside"
+    done
+  done | sort -u
+) | copyFiles
 cp -a "$root/scripts" "$work/pristine/"
 (cd "$root" && find tests -name '*SlotEdits.h') | copyFiles
-awk '!/^#/ && NF > 2 && $3 !~ /^unmet:?$/ && $3 !~ /^(keeps-none|owner-only):/  { for (i = 3; i <= NF; ++i) print $i }' "$root/scripts/emitters.txt" |
-  sort -u | copyFiles
+{
+  awk '!/^#/ && NF > 2 && $3 !~ /^unmet:?$/ && $3 !~ /^(keeps-none|owner-only):/  { for (i = 3; i <= NF; ++i) print $i }' \
+    "$root/scripts/emitters.txt"
+  awk '!/^#/ && NF > 2 && $2 !~ /^unmet:/ { print $2 }' "$root/scripts/delivery-points.txt"
+} | sort -u | copyFiles
+(cd "$work/pristine" && find . -type f | LC_ALL=C sort | xargs md5sum) > "$work/pristine.sums"
+"$work/pristine/scripts/check-emitters.sh" --list "$work/pristine" > "$work/emitters.small"
+"$work/pristine/scripts/check-emitters.sh" --points "$work/pristine" > "$work/points.small"
+cmp -s "$work/emitters.tree" "$work/emitters.small" ||
+  fail "the small tree's emitters differ from the tree's: $(diff "$work/emitters.tree" "$work/emitters.small")"
+cmp -s "$work/points.tree" "$work/points.small" ||
+  fail "the small tree's delivery points differ from the tree's: $(diff "$work/points.tree" "$work/points.small")"
 
+# Each case's check runs in the background, a few side by side (each case
+# has a tree of its own, kept until the end); its exit code and output are
+# judged once all have run. A text starting with "!" must not be in the
+# output.
+running=0
+maxRunning="${CHECK_EMITTERS_JOBS:-4}"
+cases=()
 expect() {
-  local name="$1" code="$2"
-  shift 2
-  local got=0
-  "$work/$name/scripts/check-emitters.sh" "$work/$name" > "$work/$name.out" 2>&1 || got=$?
-  [ "$got" -eq "$code" ] || fail "$name: exit $got, expected $code; output: $(cat "$work/$name.out")"
-  for text in "$@"; do
-    grep -qF -- "$text" "$work/$name.out" || fail "$name: the output lacks '$text': $(cat "$work/$name.out")"
-  done
+  local name="$1"
+  [ ! -e "$work/$name.expect" ] || { fail "$name: two cases of one name"; return; }
+  printf '%s\n' "${@:2}" > "$work/$name.expect"
+  cases+=("$name")
+  if [ "$running" -ge "$maxRunning" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  (
+    got=0
+    "$work/$name/scripts/check-emitters.sh" "$work/$name" > "$work/$name.out" 2>&1 || got=$?
+    echo "$got" > "$work/$name.got"
+  ) &
+  running=$((running + 1))
 }
+judge() {
+  local name="$1" code text got
+  {
+    read -r code
+    got="$(cat "$work/$name.got" 2>/dev/null || echo none)"
+    [ "$got" = "$code" ] || fail "$name: exit $got, expected $code; output: $(cat "$work/$name.out")"
+    while IFS= read -r text; do
+      case "$text" in
+        '!'*)
+          if grep -qF -- "${text#!}" "$work/$name.out"; then
+            fail "$name: the output holds '${text#!}': $(cat "$work/$name.out")"
+          fi ;;
+        *)
+          grep -qF -- "$text" "$work/$name.out" || fail "$name: the output lacks '$text': $(cat "$work/$name.out")" ;;
+      esac
+    done
+  } < "$work/$name.expect"
+}
+# A case's tree links the small tree's files (cheap to make and remove):
+# a case writes new files or replaces one (sed -i, perl -pi), and the files
+# cases append to are copies of their own. `fresh NAME [FROM]` makes it
+# from the small tree, or from another case's. That the small tree is left
+# as it was is checked at the end.
+appended="scripts/emitters.txt scripts/delivery-points.txt iray/runtime/LogMgr.cpp core/ProgressTask.cpp
+  scene/SceneLoad/SceneHandlerProviderMgr.cpp"
 fresh() {
-  cp -a "$work/pristine" "$work/$1"
+  local from="$work/${2:-pristine}" file
+  cp -al "$from" "$work/$1"
+  for file in $appended; do
+    cp --remove-destination "$from/$file" "$work/$1/$file"
+  done
 }
 
 fresh copy
@@ -92,9 +167,9 @@ printf '#include <functional>\nclass Strategy\n{\npublic:\n    explicit Strategy
   > "$work/sources/core/Strategy.h"
 printf '#include <functional>\nclass Bridge\n{\npublic:\n    using Function = std::function<void(int)>;\n    void connect(Function function);\n};\n' \
   > "$work/sources/data/Bridge.h"
+# (Neither Client's calls nor Strategy's constructor is taken for an emitter.)
 expect sources 1 "core/Relay.cpp:4: emitter 'Relay::Impl' (qt-signals)" "core/Watch.h:5: emitter 'Watch' (listeners)" \
-  "data/Bridge.h:6: emitter 'Bridge' (listeners)"
-if grep -qE "Client|Strategy" "$work/sources.out"; then fail "sources: a call of another's setter or a constructor's strategy was taken for an emitter: $(cat "$work/sources.out")"; fi
+  "data/Bridge.h:6: emitter 'Bridge' (listeners)" '!Client' '!Strategy'
 
 fresh data
 printf 'class Announcer : public QObject\n{\n    Q_OBJECT\nQ_SIGNALS:\n    void changed();\n};\n' \
@@ -122,10 +197,10 @@ expect split 1 "module/Holder.h:4: emitter 'Holder' (signal)"
 
 for shape in 'mutable Signal<int> changed' 'Signal<void()>& changed()' 'const Ptv::Module::Signal<int>* changed() const' \
     'std::unique_ptr<Signal<void()>> m_changed'; do
-  fresh held
-  printf 'namespace Ptv {\nclass Holder\n{\npublic:\n    %s;\n};\n}\n' "$shape" > "$work/held/module/Holder.h"
-  expect held 1 "module/Holder.h:5: emitter 'Holder' (signal)"
-  rm -rf "$work/held"
+  n=$((n + 1))
+  fresh held$n
+  printf 'namespace Ptv {\nclass Holder\n{\npublic:\n    %s;\n};\n}\n' "$shape" > "$work/held$n/module/Holder.h"
+  expect held$n 1 "module/Holder.h:5: emitter 'Holder' (signal)"
 done
 
 fresh twolines
@@ -136,10 +211,10 @@ expect twolines 1 "module/Holder.h:4: emitter 'Holder' (signal)"
 for shape in 'subscribe(std::function<void()> callback)' 'setOnFinished(std::function<void()> done)' \
     'addWatcher(Watcher* watcher)' 'onChange(std::function<void()> callback)' \
     'setReadReported(std::function<void(std::uint64_t)> reported)'; do
-  fresh kept
-  printf 'namespace Ptv {\nclass Keeper\n{\npublic:\n    void %s;\n};\n}\n' "$shape" > "$work/kept/core/Keeper.h"
-  expect kept 1 "core/Keeper.h:5: emitter 'Keeper' (listeners)"
-  rm -rf "$work/kept"
+  n=$((n + 1))
+  fresh kept$n
+  printf 'namespace Ptv {\nclass Keeper\n{\npublic:\n    void %s;\n};\n}\n' "$shape" > "$work/kept$n/core/Keeper.h"
+  expect kept$n 1 "core/Keeper.h:5: emitter 'Keeper' (listeners)"
 done
 
 # A setter of a callback whose type is an alias of std::function (declared
@@ -148,7 +223,8 @@ done
 # a callback handed to a call that is no setter, does not.
 for shape in 'setReported(Reported reported)' 'setReported(const Ptv::Door::Reported& reported)' \
     'addConverter(int mask, Reported converter)' 'setHook(void (*hook)(const std::string& name))'; do
-  fresh aliased
+  n=$((n + 1))
+  fresh aliased$n
   printf 'namespace Ptv {
 class Door
 {
@@ -157,7 +233,7 @@ public:
 };
 }
 ' \
-    > "$work/aliased/core/Door.h"
+    > "$work/aliased$n/core/Door.h"
   printf 'namespace Ptv {
 class Keeper
 {
@@ -165,9 +241,8 @@ public:
     void %s;
 };
 }
-' "$shape" > "$work/aliased/core/Keeper.h"
-  expect aliased 1 "core/Keeper.h:5: emitter 'Keeper' (listeners)"
-  rm -rf "$work/aliased"
+' "$shape" > "$work/aliased$n/core/Keeper.h"
+  expect aliased$n 1 "core/Keeper.h:5: emitter 'Keeper' (listeners)"
 done
 fresh notKept
 printf 'namespace Ptv {
@@ -216,10 +291,10 @@ expect commented 1 "core/Announcer.h Announcer: tests/core/AnnouncerTest.cpp doe
 announcer editsOnly '#include "support/AnnouncementSlotEdits.h"\nTEST(AnnouncerTest, Edits)\n{\n    Announcer announcer;\n    for (const auto& edit : TestSupport::announcementSlotEdits())\n        run(announcer, edit);\n}\n// Not run against listenerActions() yet.\n'
 expect editsOnly 1 "core/Announcer.h Announcer: tests/core/AnnouncerTest.cpp does not run it against every listener action"
 for action in 'throws' 'emits again' 'waits for another thread'; do
-  fresh lacking
-  sed -i "s/\"$action\"/\"does nothing\"/" "$work/lacking/tests/support/AnnouncementSlotEdits.h"
-  expect lacking 1 "tests/support/AnnouncementSlotEdits.h: the shared listener actions lack \"$action\""
-  rm -rf "$work/lacking"
+  n=$((n + 1))
+  fresh lacking$n
+  sed -i "s/\"$action\"/\"does nothing\"/" "$work/lacking$n/tests/support/AnnouncementSlotEdits.h"
+  expect lacking$n 1 "tests/support/AnnouncementSlotEdits.h: the shared listener actions lack \"$action\""
 done
 # A shared table of slot edits named as a full one that does not add the
 # actions every table shares fails, and so do the tests that run it; a test
@@ -269,16 +344,16 @@ fresh newPoint
 printf '\nnamespace Ptv::IRay {\nvoid LogMgr::logTwice(const char* text)\n{\n    log(text, nullptr, 0);\n    log(text, nullptr, 0);\n}\n}\n' \
   >> "$work/newPoint/iray/runtime/LogMgr.cpp"
 expect newPoint 1 "delivery point 'LogMgr::logTwice' (through log) of the met emitter 'LogMgr' is in no line of scripts/delivery-points.txt"
-cp -a "$work/newPoint" "$work/newPointMet"
+fresh newPointMet newPoint
 printf 'LogMgr::logTwice tests/iray/runtime/LogMgrTest.cpp program log\n' >> "$work/newPointMet/scripts/delivery-points.txt"
 expect newPointMet 0
-cp -a "$work/newPoint" "$work/newPointNoRow"
+fresh newPointNoRow newPoint
 printf 'LogMgr::logTwice tests/iray/runtime/LogMgrTest.cpp logs twice\n' >> "$work/newPointNoRow/scripts/delivery-points.txt"
 expect newPointNoRow 1 'scripts/delivery-points.txt: LogMgr::logTwice: tests/iray/runtime/LogMgrTest.cpp has no row "logs twice"'
-cp -a "$work/newPoint" "$work/newPointNoWhy"
+fresh newPointNoWhy newPoint
 printf 'LogMgr::logTwice unmet:\n' >> "$work/newPointNoWhy/scripts/delivery-points.txt"
 expect newPointNoWhy 1 "scripts/delivery-points.txt: LogMgr::logTwice: unmet says no why"
-cp -a "$work/newPoint" "$work/newPointUnmet"
+fresh newPointUnmet newPoint
 printf 'LogMgr::logTwice unmet: no row logs twice yet\n' >> "$work/newPointUnmet/scripts/delivery-points.txt"
 expect newPointUnmet 0
 
@@ -295,6 +370,13 @@ expect walkPoint 1 "delivery point 'SceneHandlerProviderMgr::askAll' (walks m_li
 fresh gonePoint
 printf 'LogMgr::logNowhere unmet: a point that went\n' >> "$work/gonePoint/scripts/delivery-points.txt"
 expect gonePoint 1 "scripts/delivery-points.txt: LogMgr::logNowhere is no delivery point any more"
+
+wait
+for name in "${cases[@]}"; do
+  judge "$name"
+done
+(cd "$work/pristine" && md5sum --quiet -c "$work/pristine.sums") > "$work/pristine.changed" 2>&1 ||
+  fail "a case changed the small tree's files, which its tree links: $(cat "$work/pristine.changed")"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failure(s)"

@@ -82,6 +82,19 @@ Point<ClusterMgr>::Held contextsCluster(World& world)
     return {&world.cluster(), {}, {}};
 }
 
+/// A row of a setter of the rendering configuration (the call number
+/// gives a new value each time), heard through its one signal.
+TestSupport::EmitterRow configurationRow(const char* name, void (*set)(RenderingConfigurationMgr&, int))
+{
+    return row<RenderingConfigurationMgr>(
+        name, &RenderingConfigurationMgr::signalParameterChanged,
+        Point<RenderingConfigurationMgr>::Steps(
+            [](World& world) {
+                return TestSupport::heldBy<World>(std::make_shared<RenderingConfigurationMgr>(&world.context()));
+            },
+            [set](World&, RenderingConfigurationMgr& configuration, int n) { set(configuration, n); }));
+}
+
 const std::vector<TestSupport::EmitterRow>& irayEmitterRows()
 {
     static const std::vector<TestSupport::EmitterRow> rows = {
@@ -92,15 +105,20 @@ const std::vector<TestSupport::EmitterRow>& irayEmitterRows()
                 [](World& world, MaterialInstanceProxy& proxy, int n) {
                     proxy.setMaterialInstance(world.instance(n));
                 })),
-        row<RenderingConfigurationMgr>(
-            "RenderingConfigurationMgr parameter changed", &RenderingConfigurationMgr::signalParameterChanged,
-            Point<RenderingConfigurationMgr>::Steps(
-                [](World& world) {
-                    return TestSupport::heldBy<World>(std::make_shared<RenderingConfigurationMgr>(&world.context()));
-                },
-                [](World&, RenderingConfigurationMgr& configuration, int n) {
-                    configuration.setFractionValue(float(n) / 100.0f);
-                })),
+        configurationRow("RenderingConfigurationMgr parameter changed",
+                         [](RenderingConfigurationMgr& configuration, int n) {
+                             configuration.setFractionValue(float(n) / 100.0f);
+                         }),
+        configurationRow("RenderingConfigurationMgr render mode",
+                         [](RenderingConfigurationMgr& configuration, int n) { configuration.setRenderMode(n); }),
+        configurationRow("RenderingConfigurationMgr scheduler mode",
+                         [](RenderingConfigurationMgr& configuration, int) {
+                             configuration.setSchedulerMode(configuration.getSchedulerMode() == Ptv::IRay::Batch
+                                                                ? Ptv::IRay::Interactive
+                                                                : Ptv::IRay::Batch);
+                         }),
+        configurationRow("RenderingConfigurationMgr switch value",
+                         [](RenderingConfigurationMgr& configuration, int n) { configuration.setSwitchValue(n % 2 == 0); }),
         row<ClusterMgr>("ClusterMgr connection changed", &ClusterMgr::signalConnectionChanged,
                         Point<ClusterMgr>::Steps(contextsCluster, [](World& world, ClusterMgr& cluster, int) {
                             EXPECT_EQ(cluster.connect(), 0);

@@ -13,7 +13,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstddef>
 #include <map>
+#include <memory>
+#include <vector>
 
 using namespace Ptv::IRay;
 
@@ -182,6 +185,54 @@ TEST_F(ImageTest, ManagerReusesImagesWhileHeld)
     EXPECT_NE(again->getName(), oldName);
     EXPECT_FALSE(manager->hasImage("never"));
     manager->invalidate("never"); // no entry: nothing happens
+}
+
+// A source that adds sources from inside its call (enough that the
+// manager's list moves) does not break the search under way: the source
+// after it is still asked, and the added ones from the next search on.
+TEST_F(ImageTest, ASourceAddedFromInsideASearchIsAskedFromTheNextSearchOn)
+{
+    auto manager = context().getImageMgr().lock();
+    ASSERT_TRUE(manager);
+    struct AddingProvider final : ImageProvider
+    {
+        std::shared_ptr<Canvas> getCanvas(const std::string&) override
+        {
+            if (!manager)
+                return nullptr;
+            for (auto& each : added) {
+                each = std::make_shared<CountingProvider>();
+                manager->addImageProvider(each);
+            }
+            manager.reset();
+            // The memory the list was moved out of is handed out again,
+            // cleared: a walk that went on over it would find no source.
+            for (std::size_t size = 16; size <= 256; size *= 2) {
+                for (int i = 0; i < 8; ++i)
+                    scrub.push_back(std::make_unique<char[]>(size));
+            }
+            return nullptr;
+        }
+        std::shared_ptr<ImageMgr> manager;
+        std::vector<std::unique_ptr<char[]>> scrub;
+        std::vector<std::shared_ptr<CountingProvider>> added = std::vector<std::shared_ptr<CountingProvider>>(64);
+    };
+    auto adding = std::make_shared<AddingProvider>();
+    adding->manager = manager;
+    auto follower = std::make_shared<CountingProvider>();
+    manager->addImageProvider(adding);
+    manager->addImageProvider(follower);
+
+    EXPECT_FALSE(manager->getImageFromBuffer("first")->getCanvas());
+    EXPECT_EQ(follower->asked["first"], 1);
+    for (const auto& each : adding->added) {
+        ASSERT_TRUE(each);
+        EXPECT_EQ(each->asked["first"], 0);
+    }
+    EXPECT_FALSE(manager->getImageFromBuffer("second")->getCanvas());
+    EXPECT_EQ(follower->asked["second"], 1);
+    for (const auto& each : adding->added)
+        EXPECT_EQ(each->asked["second"], 1);
 }
 
 TEST_F(ImageTest, ManagerFileImages)
