@@ -10,6 +10,10 @@ set(KESTRUNE_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
 # that are unique within their library.
 option(KESTRUNE_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(KESTRUNE_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
+# Test sources are compiled unoptimised in the sanitizer's build, where
+# parsing the headers they share is most of their compile time: they go in
+# larger batches.
+set(KESTRUNE_TEST_UNITY_BATCH_SIZE 24 CACHE STRING "Test sources per unity batch")
 
 # How long one test program may run. A sanitizer's build runs the long
 # single-threaded comparisons many times slower than a plain one (the stage's
@@ -29,9 +33,13 @@ else()
 endif()
 
 function(kestrune_common_options target)
+  cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
+  if(NOT ARG_BATCH)
+    set(ARG_BATCH ${KESTRUNE_UNITY_BATCH_SIZE})
+  endif()
   if(KESTRUNE_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRUNE_UNITY_BATCH_SIZE})
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
     # A test fixture in an anonymous namespace of a batched file is reported
     # as used from another file; it is not.
     target_compile_options(${target} PRIVATE
@@ -48,20 +56,23 @@ function(kestrune_common_options target)
   endif()
 endfunction()
 
-# kestrune_add_pch(<name>): the small target that builds the precompiled
-# header once, with the compile options of the calling folder, for every
-# library, test and benchmark below it (KESTRUNE_PCH_TARGET names it).
+# kestrune_add_pch(<name> [HEADERS <header>...] [LIBRARIES <target>...]): the
+# small target that builds the precompiled header once, with the compile
+# options of the calling folder, for every library, test and benchmark below
+# it (KESTRUNE_PCH_TARGET names it); HEADERS are precompiled after
+# cmake/pch.h, with the include folders of LIBRARIES.
 function(kestrune_add_pch name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBRARIES" ${ARGN})
   set(pch_source "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
   file(WRITE "${pch_source}" "// Carrier of the shared precompiled header.\n")
   add_library(${name} OBJECT "${pch_source}")
-  target_link_libraries(${name} PUBLIC Qt6::Core)
+  target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBRARIES})
   target_compile_features(${name} PUBLIC cxx_std_20)
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   target_compile_options(${name} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
   target_precompile_headers(${name} PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:${KESTRUNE_PCH_HEADER}>")
+    "$<$<COMPILE_LANGUAGE:CXX>:${KESTRUNE_PCH_HEADER}>" ${ARG_HEADERS})
 endfunction()
 
 if(KESTRUNE_USE_PCH)
@@ -164,7 +175,7 @@ function(kestrune_tests name)
   add_executable(${name} ${sources})
   kestrune_autogen_follows_sources(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} ${support} GTest::gtest GTest::gmock)
-  kestrune_common_options(${name})
+  kestrune_common_options(${name} BATCH ${KESTRUNE_TEST_UNITY_BATCH_SIZE})
   target_compile_definitions(${name} PRIVATE
     KESTRUNE_TEST_CORPUS_DIR="${CMAKE_SOURCE_DIR}/tests/corpus"
     KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
