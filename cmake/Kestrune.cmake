@@ -10,10 +10,6 @@ set(KESTRUNE_PCH_HEADER "${CMAKE_SOURCE_DIR}/cmake/pch.h")
 # that are unique within their library.
 option(KESTRUNE_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(KESTRUNE_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
-# Test sources are compiled unoptimised in the sanitizer's build, where
-# parsing the headers they share is most of their compile time: they go in
-# larger batches.
-set(KESTRUNE_TEST_UNITY_BATCH_SIZE 24 CACHE STRING "Test sources per unity batch")
 
 # How long one test program may run. A sanitizer's build runs the long
 # single-threaded comparisons many times slower than a plain one (the stage's
@@ -33,13 +29,9 @@ else()
 endif()
 
 function(kestrune_common_options target)
-  cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
-  if(NOT ARG_BATCH)
-    set(ARG_BATCH ${KESTRUNE_UNITY_BATCH_SIZE})
-  endif()
   if(KESTRUNE_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRUNE_UNITY_BATCH_SIZE})
     # A test fixture in an anonymous namespace of a batched file is reported
     # as used from another file; it is not.
     target_compile_options(${target} PRIVATE
@@ -175,7 +167,7 @@ function(kestrune_tests name)
   add_executable(${name} ${sources})
   kestrune_autogen_follows_sources(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} ${support} GTest::gtest GTest::gmock)
-  kestrune_common_options(${name} BATCH ${KESTRUNE_TEST_UNITY_BATCH_SIZE})
+  kestrune_common_options(${name})
   target_compile_definitions(${name} PRIVATE
     KESTRUNE_TEST_CORPUS_DIR="${CMAKE_SOURCE_DIR}/tests/corpus"
     KESTRUNE_BINARY_DIR="${CMAKE_BINARY_DIR}")
