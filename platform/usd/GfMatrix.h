@@ -5,6 +5,7 @@
 #include "platform/usd/GfVec.h"
 
 #include <Eigen/Core>
+#include <Eigen/LU>
 
 #include <cmath>
 #include <limits>
