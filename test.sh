@@ -21,10 +21,16 @@
 #                             KESTRUNE_FUZZ_ variables); KESTRUNE_JOBS
 #                             targets run at a time
 #   KESTRUNE_JOBS             parallel jobs (default: all processors)
+#   KESTRUNE_TEST_JOBS        tests run at a time (default: one more than
+#                             KESTRUNE_JOBS: many tests spend part of their
+#                             time waiting on the programs they start, on
+#                             locks and on the disk, and the one more keeps
+#                             the processors busy meanwhile)
 # Arguments go to ctest.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 jobs="${KESTRUNE_JOBS:-$(nproc)}"
+test_jobs="${KESTRUNE_TEST_JOBS:-$((jobs + 1))}"
 "$root/scripts/install-deps.sh"
 # Every file of the product is read and written through the file door.
 "$root/scripts/check-file-door.sh"
@@ -54,11 +60,11 @@ if "$root/scripts/fuzz.sh" --probe; then
   cmake --build "$build" --parallel "$jobs" >&2
   # Every leak and memory error fails the test it comes from.
   export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-  (cd "$build" && ctest --output-on-failure --parallel "$jobs" "$@")
+  (cd "$build" && ctest --output-on-failure --parallel "$test_jobs" "$@")
   KESTRUNE_FUZZ_BUILD_DIR="$build" "$root/scripts/fuzz.sh"
 else
   build="${KESTRUNE_BUILD_DIR:-$root/build}"
   "$root/scripts/build.sh"
   echo "fuzz: skipped (clang's libFuzzer is not installed); tests without sanitizers"
-  (cd "$build" && ctest --output-on-failure --parallel "$jobs" "$@")
+  (cd "$build" && ctest --output-on-failure --parallel "$test_jobs" "$@")
 fi

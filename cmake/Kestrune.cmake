@@ -48,20 +48,23 @@ function(kestrune_common_options target)
   endif()
 endfunction()
 
-# kestrune_add_pch(<name>): the small target that builds the precompiled
-# header once, with the compile options of the calling folder, for every
-# library, test and benchmark below it (KESTRUNE_PCH_TARGET names it).
+# kestrune_add_pch(<name> [HEADERS <header>...] [LIBRARIES <target>...]): the
+# small target that builds the precompiled header once, with the compile
+# options of the calling folder, for every library, test and benchmark below
+# it (KESTRUNE_PCH_TARGET names it); HEADERS are precompiled after
+# cmake/pch.h, with the include folders of LIBRARIES.
 function(kestrune_add_pch name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBRARIES" ${ARGN})
   set(pch_source "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
   file(WRITE "${pch_source}" "// Carrier of the shared precompiled header.\n")
   add_library(${name} OBJECT "${pch_source}")
-  target_link_libraries(${name} PUBLIC Qt6::Core)
+  target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_LIBRARIES})
   target_compile_features(${name} PUBLIC cxx_std_20)
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   target_compile_options(${name} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra>)
   target_precompile_headers(${name} PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:${KESTRUNE_PCH_HEADER}>")
+    "$<$<COMPILE_LANGUAGE:CXX>:${KESTRUNE_PCH_HEADER}>" ${ARG_HEADERS})
 endfunction()
 
 if(KESTRUNE_USE_PCH)

@@ -12,19 +12,33 @@
 # header leaning on what cmake/pch.h includes fails too (the build with
 # KESTRUNE_USE_PCH=OFF needs that): it takes several times as long.
 #
-#   scripts/check-headers.sh [--full] <build folder> [header...]
+#   scripts/check-headers.sh [--full] [--part <i>/<n>] <build folder> [header...]
 #
 # The build folder holds compile_commands.json (any configured build of the
 # project; none needs to be built). Without headers named, every .h of the
 # project's folders, tests and benchmarks is checked; a header named by a
 # relative path is found in this checkout. KESTRUNE_JOBS
-# compilations run at a time (default: all processors).
+# compilations run at a time (default: all processors). --part i/n checks
+# the i-th share of the headers only, every n-th of them from the i-th on,
+# so that the whole check can run as n shorter ones side by side.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 full=0
 if [ "${1:-}" = "--full" ]; then
   full=1
   shift
+fi
+part=1
+parts=1
+if [ "${1:-}" = "--part" ]; then
+  if ! [[ "${2:-}" =~ ^([0-9]+)/([0-9]+)$ ]] || [ "${BASH_REMATCH[1]}" -lt 1 ] \
+    || [ "${BASH_REMATCH[1]}" -gt "${BASH_REMATCH[2]}" ]; then
+    echo "check-headers: --part takes <i>/<n> with 1 <= i <= n" >&2
+    exit 2
+  fi
+  part="${BASH_REMATCH[1]}"
+  parts="${BASH_REMATCH[2]}"
+  shift 2
 fi
 build="${1:?usage: check-headers.sh [--full] <build folder> [header...]}"
 shift
@@ -98,6 +112,10 @@ if [ "$#" -gt 0 ]; then
 else
   (cd "$root" && find . \( -path ./build -o -path './build-*' -o -path ./.git \) -prune -o \
     -name '*.h' -type f -print | sed 's|^\./||' | LC_ALL=C sort) > "$work/headers"
+fi
+if [ "$parts" -gt 1 ]; then
+  awk -v part="$part" -v parts="$parts" '(NR - part) % parts == 0' "$work/headers" > "$work/share"
+  mv "$work/share" "$work/headers"
 fi
 
 export compiler flags work root

@@ -137,15 +137,18 @@ declare -A explore_runs=(
   [fuzz_mdl_module_text]=20000
   [fuzz_rsdk_modules]=60000
 )
+# Longest first (as measured in CI mode), so that the last one to start is
+# a short one and the targets share the processors evenly to the end: the
+# image codecs take several times as long as any other.
 all_targets=(
-  fuzz_package_reader
-  fuzz_graph_controllers
-  fuzz_presets_file
-  fuzz_archive_reader
   fuzz_image_codecs
-  fuzz_module_text
-  fuzz_mdl_module_text
+  fuzz_presets_file
+  fuzz_package_reader
   fuzz_rsdk_modules
+  fuzz_graph_controllers
+  fuzz_module_text
+  fuzz_archive_reader
+  fuzz_mdl_module_text
 )
 if [ -n "${KESTRUNE_FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$KESTRUNE_FUZZ_TARGETS"

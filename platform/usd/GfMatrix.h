@@ -5,6 +5,7 @@
 #include "platform/usd/GfVec.h"
 
 #include <Eigen/Core>
+#include <Eigen/LU>
 
 #include <cmath>
 #include <limits>
@@ -191,6 +192,10 @@ using GfMatrix3f = GfMatrix<float, 3>;
 using GfMatrix4d = GfMatrix<double, 4>;
 using GfMatrix4f = GfMatrix<float, 4>;
 
-} // namespace Ptv::Usd
+// Compiled once, in GfMatrix.cpp, with the rotation members.
+extern template class GfMatrix<double, 3>;
+extern template class GfMatrix<float, 3>;
+extern template class GfMatrix<double, 4>;
+extern template class GfMatrix<float, 4>;
 
-#include "platform/usd/GfMatrixRotation.h"
+} // namespace Ptv::Usd

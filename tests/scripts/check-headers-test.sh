@@ -6,6 +6,10 @@
 # passes both ways.
 #
 #   tests/scripts/check-headers-test.sh <build folder>
+#
+# KESTRUNE_TEST_PART=i/n (as ctest sets it) checks the i-th share of the
+# tree's headers (scripts/check-headers.sh --part); the headers made here
+# are checked in the first share.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:?usage: check-headers-test.sh <build folder>}"
@@ -18,9 +22,20 @@ fail() {
   failures=$((failures + 1))
 }
 
-if ! "$root/scripts/check-headers.sh" "$build" > "$work/out" 2>&1; then
+share=()
+if [ -n "${KESTRUNE_TEST_PART:-}" ]; then
+  share=(--part "$KESTRUNE_TEST_PART")
+fi
+if ! "$root/scripts/check-headers.sh" "${share[@]}" "$build" > "$work/out" 2>&1; then
   cat "$work/out"
   fail "a header of the tree does not compile on its own"
+else
+  tail -n 1 "$work/out"
+fi
+if [ -n "${KESTRUNE_TEST_PART:-}" ] && [ "${KESTRUNE_TEST_PART%%/*}" != 1 ]; then
+  [ "$failures" -eq 0 ] || exit 1
+  echo "check-headers: share $KESTRUNE_TEST_PART passes"
+  exit 0
 fi
 
 cat > "$work/Defines.h" <<'H'

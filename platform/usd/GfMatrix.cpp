@@ -1,7 +1,6 @@
-#pragma once
-
-// Rotation members of GfMatrix, kept apart from the class body for their
-// Eigen geometry includes.
+// Rotation members of GfMatrix, compiled once here for the four matrix
+// types: the Eigen geometry and decomposition headers they need would cost
+// every source that includes GfMatrix.h a second's parsing.
 
 #include "platform/usd/GfMatrix.h"
 
@@ -54,5 +53,10 @@ bool GfMatrix<T, N>::Orthonormalize(bool)
     m_m.template topLeftCorner<3, 3>() = nearest.template cast<T>();
     return nearest.allFinite();
 }
+
+template class GfMatrix<double, 3>;
+template class GfMatrix<float, 3>;
+template class GfMatrix<double, 4>;
+template class GfMatrix<float, 4>;
 
 } // namespace Ptv::Usd
