@@ -132,14 +132,15 @@ declare -A explore_runs=(
   [fuzz_graph_controllers]=14000
   [fuzz_presets_file]=200000
   [fuzz_archive_reader]=10000
-  [fuzz_image_codecs]=40000
+  [fuzz_image_codecs]=10000
   [fuzz_module_text]=800000
   [fuzz_mdl_module_text]=20000
   [fuzz_rsdk_modules]=60000
 )
 # Longest first (as measured in CI mode), so that the last one to start is
-# a short one and the targets share the processors evenly to the end: the
-# image codecs take several times as long as any other.
+# a short one and the targets share the processors evenly to the end. The
+# image codecs decode whole images per input (about 80 inputs a second):
+# their 10,000 inputs keep them within the budget above.
 all_targets=(
   fuzz_image_codecs
   fuzz_presets_file
