@@ -12,7 +12,15 @@
 // in-place update of x.mvx or y.mvx that gives the file a number past the
 // other's (as a save renumbers a file between the starts of other runs),
 // then clean runs over what is left; half the schedules name the export
-// folder, the exported package and its bitmap oddly (`namings`). After each
+// folder, the exported package and its bitmap oddly (`namings`). Half the
+// exports and archives stopped at a step meet a swap at their resume, once
+// every run has started: the export folder out/<material> (or out) moved
+// aside and a link to an empty folder elsewhere put at its name, undone
+// once every run ended. A run that had not ended then either exits 0 with
+// its whole export in the folder it held (moved aside) or, where it had not
+// taken the folder yet, through the link, or fails saying that the folder
+// was moved, replaced or is a link; each of the two holds a whole export or
+// none of an export's files (see `Swap`). After each
 // schedule the promises a user relies on are checked (see `play`). The
 // seeds below run with the tests, and so do the schedules that found
 // faults, written out so that they replay whatever the draw comes to; the
@@ -245,6 +253,15 @@ QList<QByteArray> bitmapFiles(const Naming& naming)
     return tiles;
 }
 
+// What a swap exchanges for a link to an empty folder elsewhere, at the
+// resume of a run stopped at a step: the export folder (out/<material>) or
+// the folder it is in (out). It comes once every run has started, so that
+// no run meets the link at its start (where following it is following a
+// user's link), and is undone once every run ended, before the checks:
+// see `play`.
+enum class Swap { None, ExportFolder, Parent };
+const char* const swapNames[] = {"", "out/<material>", "out"};
+
 struct DrawnRun
 {
     RunKind kind;
@@ -260,6 +277,9 @@ struct DrawnRun
     // the kill-point shim counts more calls; null: the `at`-th change or
     // write of any call.
     const char* call = nullptr;
+    // The folder swapped for a link while the run is stopped (a stop at a
+    // step of an export or an archive; see `swapAside`).
+    Swap swap = Swap::None;
 };
 
 struct Drawn
@@ -353,6 +373,17 @@ Drawn draw(std::uint32_t seed)
         drawn.runs.push_back(info);
         const int place = below(drawn.resumeOrder.size() + 1);
         drawn.resumeOrder.insert(drawn.resumeOrder.begin() + place, int(drawn.runs.size()) - 1);
+    }
+    // Drawn after those: half the exports and archives stopped at a step
+    // get a swap at their resume, of the export folder or of its parent.
+    // One swap a schedule: the first run drawn for it.
+    bool swapDrawn = false;
+    for (DrawnRun& run : drawn.runs) {
+        const bool swapped = below(2) == 0;
+        const bool parent = below(2) == 0;
+        if (swapped && !swapDrawn && run.fault == Fault::StopAtStep && isExport(run.kind))
+            run.swap = parent ? Swap::Parent : Swap::ExportFolder;
+        swapDrawn = swapDrawn || run.swap != Swap::None;
     }
     return drawn;
 }
@@ -521,6 +552,8 @@ std::string describe(const std::string& name, const Drawn& drawn)
                          : "");
         if (run.saveAfter >= 0)
             text << ", then " << sharedFiles[run.saveAfter] << " updated in place";
+        if (run.swap != Swap::None)
+            text << ", " << swapNames[int(run.swap)] << " swapped for a link at its resume";
         text << "]";
     }
     text << " resumed in the order";
@@ -592,6 +625,15 @@ bool holdsWholeExport(const QString& folder, const QStringList& names, std::stri
         return false;
     }
     return true;
+}
+
+// Whether a failed export says that its folder, or one on the way to it,
+// was moved or replaced while it ran, or stands as a link.
+bool namesTheSwap(const ProgramRun& run)
+{
+    static const QRegularExpression swapped(
+        QStringLiteral("(was moved or replaced|was removed or replaced|was replaced) (while|since)|symbolic link"));
+    return swapped.match(run.err).hasMatch();
 }
 
 // Whether a failed export's message says that what it wrote stays for the
@@ -834,6 +876,16 @@ bool toldWaitingAsPromised(const ProgramRun& run, const std::vector<RunStep>& st
 
 // A save between the starts of runs: an in-place update of x.mvx or y.mvx,
 // the file then given a number past the other's.
+// A swap done (see `Swap`): what, the tick it came at, and whether the
+// folder was there to move aside.
+struct SwapAside
+{
+    Swap what = Swap::None;
+    int tick = 0;
+    bool moved = false;
+    std::string error;
+};
+
 struct BetweenSave
 {
     int run = 0; // its number in the schedule
@@ -885,6 +937,27 @@ bool copyWithoutLeftovers(const QString& folder, const QString& into, std::strin
         }
     }
     return true;
+}
+
+// Whether the folder holds a whole export of the names or none of its
+// files, beside what an export may leave for the next one to tidy and a
+// marker (a folder a swap took from under an export, or put a link to).
+bool holdsWholeExportOrNone(const QString& folder, const QStringList& names, bool* whole, std::string* why)
+{
+    *whole = false;
+    QStringList files;
+    for (const QString& file : filesBelow(folder))
+        if (!isLeftForTidying(file) && file != QStringLiteral(".kestrune-export"))
+            files.append(file);
+    if (files.isEmpty())
+        return true;
+    EditTest::EditFolder copy;
+    if (!copyWithoutLeftovers(folder, copy.path("export"), why))
+        return false;
+    *whole = holdsWholeExport(copy.path("export"), names, why);
+    if (!*whole)
+        *why = "part of an export: " + files.join(", ").toStdString() + " (" + *why + ")";
+    return *whole;
 }
 
 // Whether every file left below the export folder for the next export to
@@ -1155,7 +1228,9 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         runs.setTemporaryFolder(world + QStringLiteral("/tmp"));
     // Every version of x.mvx the schedule sees, as it polls its runs.
     std::vector<SeenVersion> seen;
-    runs.watch([this, &seen](int tick) {
+    int lastTick = 0;
+    runs.watch([this, &seen, &lastTick](int tick) {
+        lastTick = tick;
         const QByteArray bytes = folder.bytes("x.mvx");
         if (seen.empty() || seen.back().bytes != bytes)
             seen.push_back({tick, bytes});
@@ -1223,7 +1298,30 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
                              saves.push_back(save);
                          }});
     }
+    // The swap, at the resume of its run: the folder moved aside (where it
+    // is there yet) and a link to an empty folder outside put at its name.
+    namespace fs = std::filesystem;
+    SwapAside swapped;
+    EditTest::EditFolder swapTarget;
+    const auto swapName = [this](Swap what) {
+        return fs::path(pathOf(what == Swap::Parent ? naming().out : naming().out + "/" + naming().material));
+    };
     for (const int i : drawn.resumeOrder) {
+        if (drawn.runs[std::size_t(i)].swap != Swap::None) {
+            steps.push_back({Kind::Do, 0, {}, {}, [&, what = drawn.runs[std::size_t(i)].swap] {
+                                 std::error_code error;
+                                 swapped.what = what;
+                                 swapped.tick = lastTick;
+                                 swapped.moved = fs::exists(fs::symlink_status(swapName(what), error));
+                                 error.clear();
+                                 if (swapped.moved)
+                                     fs::rename(swapName(what), pathOf("aside"), error);
+                                 if (!error)
+                                     fs::create_directory_symlink(QFile::encodeName(swapTarget.path("")).toStdString(),
+                                                                  swapName(what), error);
+                                 swapped.error = error ? error.message() : std::string();
+                             }});
+        }
         steps.push_back({Kind::Resume, i});
         steps.push_back({Kind::Settle, i});
     }
@@ -1277,8 +1375,66 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         EXPECT_TRUE(saves[i].settled != RunSchedule::State::Ended || saves[i].renumbered)
             << "the save did not give its file a number past the other's";
     }
+    // An export killed on its way, or that cannot take itself back (its
+    // calls fail from then on) and leaves that to the next one, as it says.
     bool exportKilled = false;
     bool exportLeftForNext = false;
+    for (std::size_t i = 0; i < played.runs.size(); ++i) {
+        if (!isExport(drawn.runs[i].kind))
+            continue;
+        const bool killed = drawn.runs[i].fault == Fault::Kill;
+        exportKilled = exportKilled || (killed && played.runs[i].exitCode == -1);
+        exportLeftForNext = exportLeftForNext || (!killed && played.runs[i].exitCode == 1 && saysLeftForNext(played.runs[i]));
+    }
+    // The swap: each run that had not ended at it (`metSwap`) and exited 0
+    // has its whole export (or archive) in the folder it held, which the
+    // swap moved aside, or, where it had not taken the folder yet, through
+    // the link; nothing of an export lands split across the two (each
+    // holds a whole export or none of its files, beside a marker and what
+    // an export leaves for the next to tidy). Then the link goes and the
+    // folder comes back, for the checks below; an export that went through
+    // the link (`throughLink`) is not looked for in the folder.
+    std::vector<bool> metSwap(played.runs.size(), false);
+    bool throughLink = false;
+    int archivesThroughLink = 0;
+    if (swapped.what != Swap::None) {
+        // Not a promise of the program: the schedule did what it says.
+        EXPECT_EQ(swapped.error, std::string()) << "the swap failed";
+        for (std::size_t i = 0; i < played.runs.size(); ++i)
+            metSwap[i] = played.endTicks[i] < 0 || played.endTicks[i] > swapped.tick;
+        const bool parent = swapped.what == Swap::Parent;
+        const QString material = QString::fromUtf8(naming().material);
+        const QString aside = folder.path(parent ? "aside/" + material : QStringLiteral("aside"));
+        const QString target = parent ? swapTarget.path(material) : swapTarget.path("");
+        std::error_code error;
+        const fs::path name = swapName(swapped.what);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(name, error)))
+            << "the link put at " << swapNames[int(swapped.what)] << " was replaced";
+        bool wholeAside = false;
+        bool wholeTarget = false;
+        if (!exportKilled && !exportLeftForNext) {
+            EXPECT_TRUE(holdsWholeExportOrNone(aside, whole.wholeExport, &wholeAside, &why)) << "the folder moved aside: " << why;
+            EXPECT_TRUE(holdsWholeExportOrNone(target, whole.wholeExport, &wholeTarget, &why)) << "the link's folder: " << why;
+        }
+        throughLink = wholeTarget || !filesBelow(target).isEmpty();
+        if (parent) {
+            EXPECT_TRUE(holdsWholeArchives(swapTarget.path(""), whole.wholeArchive, &archivesThroughLink, &why))
+                << "the link's folder: " << why;
+            throughLink = throughLink || archivesThroughLink > 0;
+        }
+        for (std::size_t i = 0; i < played.runs.size() && !exportKilled && !exportLeftForNext; ++i) {
+            if (drawn.runs[i].kind == RunKind::Export && metSwap[i] && played.runs[i].exitCode == 0) {
+                EXPECT_TRUE(wholeAside || wholeTarget) << "run " << i << " exited 0 and its export is whole nowhere";
+            }
+        }
+        if (fs::is_symlink(fs::symlink_status(name, error)))
+            fs::remove(name, error);
+        else
+            fs::remove_all(name, error);
+        if (swapped.moved)
+            fs::rename(pathOf("aside"), name, error);
+        EXPECT_FALSE(error) << "the folder moved aside cannot come back: " << error.message();
+    }
     bool exported = false;
     bool archived = false;
     AddedGraphs merged;   // by merges that exited 0
@@ -1298,15 +1454,11 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
             ++graphs;
             mergedGraphs += run.exitCode == 0 ? 1 : 0;
         }
-        exported = exported || (drawnRun.kind == RunKind::Export && run.exitCode == 0);
-        archived = archived || (drawnRun.kind == RunKind::ExportArchive && run.exitCode == 0);
-        if (drawnRun.fault == Fault::Kill) {
-            exportKilled = exportKilled || (isExport(drawnRun.kind) && run.exitCode == -1);
+        // One that met a swap may have exported through the link.
+        exported = exported || (drawnRun.kind == RunKind::Export && run.exitCode == 0 && !(throughLink && metSwap[i]));
+        archived = archived || (drawnRun.kind == RunKind::ExportArchive && run.exitCode == 0 && !(throughLink && metSwap[i]));
+        if (drawnRun.fault == Fault::Kill)
             continue;
-        }
-        // An export that cannot take itself back (its calls fail from then
-        // on) leaves that to the next one, as it says.
-        exportLeftForNext = exportLeftForNext || (isExport(drawnRun.kind) && run.exitCode == 1 && saysLeftForNext(run));
         // A merge across that finds its output depending on its input (the
         // other merged first) is refused, as it says.
         if (isMergeAcross(drawnRun.kind) && run.exitCode == 1 && run.err.contains(refusedAcross())) {
@@ -1319,6 +1471,11 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
                 << "an info run that exited 0 did not describe both graphs";
         }
         // Runs without a failing call go through; a failure names its cause.
+        // An export that met a swap may fail, saying that its folder was
+        // moved or replaced.
+        if (isExport(drawnRun.kind) && metSwap[i] && run.exitCode == 1 && namesTheSwap(run)) {
+            continue;
+        }
         if (drawnRun.fault == Fault::None || drawnRun.fault == Fault::Stop || drawnRun.fault == Fault::StopAtStep) {
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         } else if (drawnRun.fault == Fault::FileLimit) {
@@ -1423,12 +1580,12 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
         if (drawn.runs[i].kind != RunKind::Export)
             continue;
         addVersionsWithin(seen, played.startTicks[i], played.endTicks[i], &anyExported);
-        if (played.runs[i].exitCode != 0)
+        if (played.runs[i].exitCode != 0 || (throughLink && metSwap[i]))
             continue;
         bool later = false;
         for (std::size_t j = 0; j < played.runs.size(); ++j)
             later = later || (drawn.runs[j].kind == RunKind::Export && played.runs[j].exitCode == 0 && played.endTicks[i] >= 0
-                              && played.startTicks[j] > played.endTicks[i]);
+                              && played.startTicks[j] > played.endTicks[i] && !(throughLink && metSwap[j]));
         if (!later)
             addVersionsWithin(seen, played.startTicks[i], played.endTicks[i], &lastExported);
     }
@@ -1459,7 +1616,7 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
     EXPECT_TRUE(archivesHoldOneOf(folder.path(outView()), exportsOf(anyArchived), &why)) << why;
     int archives = 0;
     EXPECT_TRUE(holdsWholeArchives(folder.path(outView()), whole.wholeArchive, &archives, &why)) << why;
-    EXPECT_TRUE(archives > 0 || !archived) << "an archive that exited 0 is not there";
+    EXPECT_TRUE(archives > 0 || archivesThroughLink > 0 || !archived) << "an archive that exited 0 is not there";
 
     // Clean runs recover from whatever is left.
     if (verbose)
@@ -1541,9 +1698,13 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 // bitmap's place fails, which must say it cannot look there; 400 the edit by
 // its other name stopped among its steps beside an edit in place and an
 // info run stopped at a reading of y.mvx, 1388 the other names of both and
-// an info run killed.
-const std::vector<std::uint32_t> fixedSeeds{2,   3,   4,   6,   7,   10,  15,      31,      40,      42,       75,  85,
-                                            99,  119, 314, 400, 438, 732, 831, 1388, 9000316, 9000414, 9000476, 16001988};
+// an info run killed; 75 swaps the export folder under an archive, 222
+// and 409 under an export stopped late (it holds the folder and writes on
+// into it) and mid-way (it finds the folder replaced and fails), 26 and 51
+// swap out under an export (which goes through the link) and an archive.
+const std::vector<std::uint32_t> fixedSeeds{2,   3,   4,   6,   7,   10,   15,  26,  31,      40,      42,      51,      75,
+                                            85,  99,  119, 222, 314, 400, 409, 438, 732, 831, 1388, 9000316, 9000414, 9000476,
+                                            16001988};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.
@@ -1666,6 +1827,9 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
     std::vector<bool> limits(3, false);
     bool lateStop = false;
     bool lateStrike = false;
+    // Swaps of the export folder and of its parent, under an export and
+    // under an archive.
+    std::set<std::pair<int, int>> swaps;
     std::vector<bool> names(namings().size(), false);
     std::vector<Drawn> fixed;
     for (const std::uint32_t seed : fixedSeeds)
@@ -1700,6 +1864,8 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
                 limits[limit.soft < limit.hard ? 2 : limit.soft < 256 ? 0 : 1] = true;
             }
             lateStop = lateStop || (run.fault == Fault::StopAtStep && isExport(run.kind) && run.at > StepShares / 8);
+            if (run.swap != Swap::None)
+                swaps.insert({int(run.swap), int(run.kind)});
             lateStrike = lateStrike
                 || (run.kind == RunKind::Export
                     && (((run.fault == Fault::Kill || run.fault == Fault::FailStep) && run.at > 16)
@@ -1729,6 +1895,9 @@ TEST(DrawnScheduleTable, TheFixedSchedulesDrawEveryKindAndFault)
     EXPECT_TRUE(lateStrike) << "a kill or a failing call of an export past its sixteenth change or tenth write";
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_TRUE(names[i]) << "names: " << namings()[i].what;
+    for (const Swap swap : {Swap::ExportFolder, Swap::Parent})
+        for (const RunKind kind : {RunKind::Export, RunKind::ExportArchive})
+            EXPECT_TRUE(swaps.count({int(swap), int(kind)})) << swapNames[int(swap)] << " swapped under " << rowOf(kind).name;
     // Every step of a run is a point a stop is drawn at.
     for (const int steps : {1, 6, 91, 1000}) {
         std::set<int> reached;
@@ -1814,6 +1983,42 @@ TEST(DrawnScheduleTable, TheLeftoversOfAFailedExportAreChecked)
         EXPECT_EQ(saysLeftForNext(run), row.saysLeft) << row.err.toStdString();
         EXPECT_EQ(leavesNothingOfAFailedExport(folder.path(""), &why), row.leavesNothing)
             << row.files.join(", ").toStdString() << ": " << why;
+    }
+}
+
+// The check of the folders a swap left apart takes a whole export and
+// none of one (a marker, a journal, a set-aside earlier export) for kept
+// promises, and part of an export for a broken one.
+TEST(DrawnScheduleTable, AnExportSplitByASwapIsFound)
+{
+    const QStringList names{".kestrune-export", "dependencies/x.mvx", "material.mvx"};
+    struct Row
+    {
+        QStringList files;
+        bool kept;
+        bool whole;
+    };
+    const Row rows[] = {
+        {{}, true, false},
+        {{".kestrune-export", ".kestrune-export-written", ".kestrune-export-earlier/material.mvx"}, true, false},
+        {{".kestrune-export", "dependencies/x.mvx", "material.mvx"}, true, true},
+        {{".kestrune-export", "dependencies/x.mvx", "material.mvx", ".kestrune-export-written"}, true, true},
+        {{"material.mvx"}, false, false},
+        {{".kestrune-export", ".kestrune-export-written", "dependencies/x.mvx"}, false, false},
+    };
+    for (const Row& row : rows) {
+        EditTest::EditFolder folder;
+        for (const QString& file : row.files) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(folder.path(file)).path()));
+            ASSERT_TRUE(writeBytes(folder.path(file), file == QStringLiteral("dependencies/x.mvx")
+                                                          ? EditTest::noisePackageXml().toUtf8()
+                                                          : QByteArray("complete")));
+        }
+        bool whole = false;
+        std::string why;
+        EXPECT_EQ(holdsWholeExportOrNone(folder.path(""), names, &whole, &why), row.kept)
+            << row.files.join(", ").toStdString() << ": " << why;
+        EXPECT_EQ(whole, row.whole) << row.files.join(", ").toStdString();
     }
 }
 
