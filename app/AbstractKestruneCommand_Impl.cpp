@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -230,13 +231,30 @@ void AbstractKestruneCommand_Impl::holdLoadedPackages()
     // saved one meanwhile may have made what this one found no cycle in
     // one (a package it read depending on its output).
     for (auto read = m_readFiles.cbegin(); read != m_readFiles.cend(); ++read) {
-        Ptv::Core::FileDoor::FileIdentity now;
-        if (!Ptv::Core::FileDoorQt::identityOf(read.key(), now) || now != read.value())
+        QString cannotLook;
+        if (isAsRead(read.key(), read.value(), cannotLook))
+            continue;
+        if (!cannotLook.isEmpty())
             throw KestruneProcessingError(
-                QStringLiteral("Package %1 was saved by another run while this run read it; nothing is merged, and "
-                               "the outputs are left as they are")
-                    .arg(read.key()));
+                cannotLook + QStringLiteral("; nothing is merged, and the outputs are left as they are"));
+        throw KestruneProcessingError(
+            QStringLiteral("Package %1 was saved by another run while this run read it; nothing is merged, and "
+                           "the outputs are left as they are")
+                .arg(read.key()));
     }
+}
+
+bool AbstractKestruneCommand_Impl::isAsRead(const QString& key, const Ptv::Core::FileDoor::FileIdentity& read,
+                                            QString& cannotLook)
+{
+    cannotLook.clear();
+    Ptv::Core::FileDoor::FileIdentity now;
+    errno = 0;
+    if (Ptv::Core::FileDoorQt::identityOf(key, now))
+        return now == read;
+    if (const QString failure = Ptv::Core::FileDoorQt::lookFailure(errno); !failure.isEmpty())
+        cannotLook = Ptv::Core::FileDoorQt::cannotLookAt(key, failure);
+    return false;
 }
 
 void AbstractKestruneCommand_Impl::tellWaiting(const QString& output)
@@ -512,11 +530,13 @@ void AbstractKestruneCommand_Impl::savePackage(const ProcessedPackage& package, 
     const QString key = Ptv::MVXDataControl::ExportFolder::resolvedPath(outputPath);
     const auto read = m_readFiles.find(key);
     if (read != m_readFiles.end()) {
-        Ptv::Core::FileDoor::FileIdentity now;
-        if (!Ptv::Core::FileDoorQt::identityOf(key, now) || now != read.value())
+        QString cannotLook;
+        if (!isAsRead(key, read.value(), cannotLook))
             throw KestruneSingleProcessingError(
-                QStringLiteral("Output file \"%1\" was replaced or changed since it was read; it is left as it is.")
-                    .arg(outputPath));
+                cannotLook.isEmpty()
+                    ? QStringLiteral("Output file \"%1\" was replaced or changed since it was read; it is left as it is.")
+                          .arg(outputPath)
+                    : cannotLook + QStringLiteral("; it is left as it is."));
     }
     if (!package.save(outputPath, m_aliases))
         throw KestruneSingleProcessingError(QStringLiteral("Could not save output to \"%1\"").arg(outputPath));

@@ -120,6 +120,11 @@ protected:
 
 private:
     static KestruneSingleProcessingError outputIsInputError(const QString& output, const QString& input);
+    /// Whether the file at the key is still the one read (its identity
+    /// then); where the look at it failed, false and `cannotLook` the
+    /// message that names the reason ("cannot look at <path>: <reason>"),
+    /// empty otherwise: a look that failed tells nothing of a change.
+    static bool isAsRead(const QString& key, const Ptv::Core::FileDoor::FileIdentity& read, QString& cannotLook);
     /// Takes, before anything is read, the lock of every file the run
     /// saves over after reading it (an input saved in place, an output
     /// merged into), all together.

@@ -260,3 +260,44 @@ TEST_F(OutputTargets, AFailedLookAtAnOutputToMergeIntoNeverReplacesIt)
         EXPECT_GT(failed, 0) << "no look in the output's folder was struck";
     }
 }
+
+// A look at an input that fails alone (a failing disk), at each of the run's
+// looks in the input's folder in turn, under an in-place `edit` and a merge
+// (which holds the package the input depends on too): a look that failed tells nothing of a change, so no run blames another
+// run or a change for it. One that fails names the system's reason, and
+// the input holds what it held or the whole edit.
+TEST_F(OutputTargets, AFailedLookAtAnInputNamesItsReasonAndNoOtherRun)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("in")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out")));
+    const QString failingFolder = QFileInfo(path("in")).canonicalFilePath();
+    const QStringList commands[] = {
+        {"edit", "in/alpha.mvx", "--output-path", "{inputPath}", "--output-name", "{inputName}"},
+        {"edit", "in/alpha.mvx", "--output-path", "out", "--output-name", "merged", "--output-merge"},
+    };
+    for (const QStringList& arguments : commands) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        bool lookNamed = false;
+        for (int number = 1; number <= 60; ++number) {
+            SCOPED_TRACE(number);
+            ASSERT_TRUE(writeText(path("in/alpha.mvx"), packageXml("alpha", {{"beta.mvx", 7}})));
+            ASSERT_TRUE(writeText(path("in/beta.mvx"), packageXml("beta")));
+            QFile::remove(path("out/merged.mvx"));
+            const ProgramRun result = runKestruneWithEnvironment(arguments, dir.path(),
+                                                                 {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                                                  {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                                  {"KESTRUNE_FAIL_FOLDER", failingFolder},
+                                                                  {"KESTRUNE_FAIL_LOOK", QString::number(number)},
+                                                                  {"KESTRUNE_FAIL_LOOKS", "1"},
+                                                                  {"KESTRUNE_FAIL_ERRNO", "EIO"}});
+            ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1) << ::testing::PrintToString(result);
+            EXPECT_FALSE(result.err.contains(QStringLiteral("another run"))) << ::testing::PrintToString(result);
+            EXPECT_FALSE(result.err.contains(QStringLiteral("changed since"))) << ::testing::PrintToString(result);
+            if (result.exitCode != 0)
+                EXPECT_TRUE(result.err.contains(QStringLiteral("Input/output error"))) << ::testing::PrintToString(result);
+            lookNamed = lookNamed || result.err.contains(QStringLiteral("cannot look at"));
+            EXPECT_TRUE(values(readText(path("in/alpha.mvx")), "identifier").contains(QStringLiteral("alpha")));
+        }
+        EXPECT_TRUE(lookNamed) << "no run failed at a look at its input it had read";
+    }
+}
