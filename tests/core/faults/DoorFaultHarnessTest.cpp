@@ -2156,3 +2156,35 @@ TEST_F(DoorFaultHarness, AFailedSaveDoesNotPutBackOverARivalsSave)
             EXPECT_NE(bytesOf(entry.path()), "ours") << entry.path() << " holds the failed call's new file";
     }
 }
+
+// A tree copy whose listener of failures throws closes what it opened:
+// struck at each of its steps (a folder that cannot be opened, looked at
+// or listed, an entry that cannot be looked at), the descriptors open
+// after it are those open before.
+TEST_F(DoorFaultHarness, ATreeCopyWhoseListenerThrowsClosesItsFolders)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "throwing-listener";
+    std::error_code error;
+    fs::remove_all(root, error);
+    fs::create_directories(root / "in/t/sub/deeper");
+    writeAll(root / "in/t/a.txt", "a");
+    writeAll(root / "in/t/sub/b.txt", "b");
+    writeAll(root / "in/t/sub/deeper/c.txt", "c");
+    const std::vector<std::string> arguments{"treeCopyThrowing", (root / "in/t").string(), (root / "out").string(),
+                                             (m_base / "throwing-listener-warm").string()};
+    Outcome plain;
+    const std::vector<std::string> names = plainSteps(arguments, root, plain);
+    ASSERT_FALSE(names.empty());
+    for (std::size_t step = 1; step <= names.size(); ++step) {
+        // The watch of the sweep of killed saves, kept for the whole
+        // process, is opened at the first save that can open it.
+        if (names[step - 1].rfind("inotify", 0) == 0)
+            continue;
+        SCOPED_TRACE("step " + std::to_string(step) + " (" + names[step - 1] + ")");
+        fs::remove_all(root / "out", error);
+        const Outcome outcome = runFailingAt(arguments, root, step, EIO);
+        EXPECT_EQ(outcome.output.find("descriptors open"), std::string::npos) << outcome.output;
+    }
+}
