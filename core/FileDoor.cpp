@@ -1185,6 +1185,15 @@ bool renameOverAt(int fromAt, const std::string& from, int folder, const std::st
             if (unflushed == 0 && ::unlinkat(fromAt, from.c_str(), 0) == 0)
                 return true;
             const int error = errno;
+            // Only the file moved goes back: another file saved at the
+            // target since stays there.
+            struct stat standing {};
+            if (::fstatat(folder, leaf.c_str(), &standing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(standing.st_mode)
+                && (standing.st_dev != source.st_dev || standing.st_ino != source.st_ino)) {
+                reason = FileDoorPaths::quoted(shownTo) + " was saved by another writer while it was moved over; that file stands there, the file it replaced at "
+                    + FileDoorPaths::quoted(shownFrom);
+                return false;
+            }
             const bool back = ::renameat2(fromAt, from.c_str(), folder, leaf.c_str(), RENAME_EXCHANGE) == 0;
             if (unflushed == 0)
                 return failed(error);

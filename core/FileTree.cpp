@@ -405,10 +405,20 @@ private:
                     return false;
             } else {
                 level.fd = fd;
+                // The folder is closed when a listener of the failure
+                // throws.
+                const auto unlistedOpen = [&](const std::string& why) {
+                    try {
+                        return unlisted(entry, why);
+                    } catch (...) {
+                        ::close(fd);
+                        throw;
+                    }
+                };
                 if (!treeList(fd, level.listed)) {
                     const std::string why = "cannot list the folder " + FileDoorPaths::quoted(entry.path) + ": " + std::strerror(errno);
                     level.listed.clear();
-                    if (!unlisted(entry, why)) {
+                    if (!unlistedOpen(why)) {
                         ::close(fd);
                         return false;
                     }
@@ -423,7 +433,7 @@ private:
                     level.listed.erase(std::remove_if(level.listed.begin(), level.listed.end(),
                                                       [](const Listed& item) { return item.what.lookError != 0; }),
                                        level.listed.end());
-                    if (!unlisted(entry, why)) {
+                    if (!unlistedOpen(why)) {
                         ::close(fd);
                         return false;
                     }

@@ -870,6 +870,16 @@ std::string OutputFile::unflushedText(int error) const
     return "cannot write " + FileDoorPaths::quoted(m_name) + ": its folder cannot be flushed to disk: " + outputErrorText(error);
 }
 
+bool OutputFile::targetSavedByAnother() const
+{
+    FileDoor::FileIdentity written = m_closedIdentity;
+    FileDoor::FileIdentity standing;
+    if (m_descriptor >= 0 && !FileDoor::identityOfOpened(m_descriptor, written))
+        return false;
+    // A target that cannot be looked at is taken to hold the new file.
+    return FileDoor::identityIn(m_folder->descriptor(), m_leaf, standing) && !(standing == written);
+}
+
 std::string OutputFile::newFileStands() const
 {
     return "the new file stands at " + FileDoorPaths::quoted(m_name) + ", not known to be on disk";
@@ -1024,6 +1034,17 @@ bool OutputFile::placeOverOpened(std::string& reason)
         const auto putBack = [&] {
             return ::renameat2(folder, m_temporaryLeaf.c_str(), folder, m_leaf.c_str(), RENAME_EXCHANGE) == 0;
         };
+        // Only the new file goes back: another writer's file saved at the
+        // target since the exchange stays there, and what came out stays
+        // beside it.
+        if (targetSavedByAnother()) {
+            reason = FileDoorPaths::quoted(m_name) + " was saved by another writer meanwhile; that file stands there, the file "
+                + (found ? std::string("it replaced") : std::string("that stood there before")) + " is left as "
+                + FileDoorPaths::quoted(m_temporary);
+            m_temporary.clear();
+            m_temporaryLeaf.clear();
+            return false;
+        }
         if (!putBack() && !putBack()) {
             if (found && unflushed != 0) {
                 reason = unflushedText(unflushed) + ", nor can the file it replaces be put back; " + newFileStands()

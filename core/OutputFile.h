@@ -216,6 +216,9 @@ private:
     /// file took its name, and what it says when that name stays.
     std::string unflushedText(int error) const;
     std::string newFileStands() const;
+    /// Whether another regular file than the new one stands at the target
+    /// now (one another writer saved there after the new file was placed).
+    bool targetSavedByAnother() const;
 
     int m_descriptor = -1;
     std::string m_name;

@@ -2079,3 +2079,112 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
 }
 
 } // namespace
+
+// A save (or a rename over a file) that put its new file in place by an
+// exchange and then cannot flush the folder puts the file it replaced
+// back; another writer's save of the same target that came between the
+// exchange and that putting back (and answered true) is not taken away by
+// it: its file stands at the target, the failed call says so, and nothing
+// of the failed call's new file is left.
+TEST_F(DoorFaultHarness, AFailedSaveDoesNotPutBackOverARivalsSave)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "rival-put-back";
+    const fs::path target = root / "d/t.txt";
+    const fs::path source = root / "in/s.bin";
+    const fs::path payload = m_base / "rival-put-back-payload";
+    const fs::path rivalPayload = m_base / "rival-put-back-rival";
+    const fs::path rivalOutput = m_base / "rival-put-back-output";
+    writeAll(payload, "ours");
+    writeAll(rivalPayload, "the rival's");
+    const auto bytesOf = [](const fs::path& path) {
+        std::string bytes;
+        readAll(path, bytes);
+        return bytes;
+    };
+    struct Row
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        /// A rival process's calls are counted on their own, a thread's
+        /// not at all.
+        const char* rivalKind;
+    };
+    const Row rows[] = {
+        {"save", {"save", target.string(), payload.string()}, "process"},
+        {"rename over", {"renameOver", source.string(), target.string()}, "thread"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto setup = [&] {
+            std::error_code error;
+            fs::remove_all(root, error);
+            fs::remove(rivalOutput, error);
+            fs::create_directories(root / "d");
+            fs::create_directories(root / "in");
+            writeAll(target, "old");
+            writeAll(source, "ours");
+        };
+        setup();
+        Outcome plain;
+        const std::vector<std::string> names = plainSteps(r.arguments, root, plain);
+        ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+        // The exchange (the last renameat2), the look at what came out
+        // right after it, and the flush of the folder after that.
+        const auto exchange = std::find(names.rbegin(), names.rend(), "renameat2");
+        ASSERT_NE(exchange, names.rend()) << "no exchange";
+        const std::size_t exchangeAt = std::size_t(names.rend() - exchange);
+        const auto flush = std::find(names.begin() + long(exchangeAt), names.end(), "fsync");
+        ASSERT_NE(flush, names.end()) << "the folder is not flushed after the exchange";
+        const std::size_t flushAt = std::size_t(flush - names.begin()) + 1;
+        setup();
+        std::vector<std::string> pair{"pair", r.rivalKind, rivalOutput.string()};
+        pair.insert(pair.end(), r.arguments.begin(), r.arguments.end());
+        pair.insert(pair.end(), {"::", "save", target.string(), rivalPayload.string()});
+        const Outcome outcome = run(pair, {{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                           {"KESTRUNE_FAULT_AT", std::to_string(exchangeAt + 2)},
+                                           {"KESTRUNE_FAULT_STRIKE", "rival"},
+                                           {"KESTRUNE_FAULT_THEN", "fail"},
+                                           {"KESTRUNE_FAULT_THEN_AT", std::to_string(flushAt)}});
+        ASSERT_EQ(outcome.ended, Outcome::Ended::Failed) << outcome.output;
+        const std::string rival = bytesOf(rivalOutput);
+        ASSERT_EQ(rival.rfind("ok", 0), 0u) << "the rival's save failed: " << rival;
+        EXPECT_EQ(bytesOf(target), "the rival's") << "the failed call put its replaced file back over the rival's save: " << outcome.output;
+        EXPECT_NE(outcome.output.find("another writer"), std::string::npos) << outcome.output;
+        for (const auto& entry : fs::directory_iterator(root / "d"))
+            EXPECT_NE(bytesOf(entry.path()), "ours") << entry.path() << " holds the failed call's new file";
+    }
+}
+
+// A tree copy whose listener of failures throws closes what it opened:
+// struck at each of its steps (a folder that cannot be opened, looked at
+// or listed, an entry that cannot be looked at), the descriptors open
+// after it are those open before.
+TEST_F(DoorFaultHarness, ATreeCopyWhoseListenerThrowsClosesItsFolders)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const fs::path root = m_base / "throwing-listener";
+    std::error_code error;
+    fs::remove_all(root, error);
+    fs::create_directories(root / "in/t/sub/deeper");
+    writeAll(root / "in/t/a.txt", "a");
+    writeAll(root / "in/t/sub/b.txt", "b");
+    writeAll(root / "in/t/sub/deeper/c.txt", "c");
+    const std::vector<std::string> arguments{"treeCopyThrowing", (root / "in/t").string(), (root / "out").string(),
+                                             (m_base / "throwing-listener-warm").string()};
+    Outcome plain;
+    const std::vector<std::string> names = plainSteps(arguments, root, plain);
+    ASSERT_FALSE(names.empty());
+    for (std::size_t step = 1; step <= names.size(); ++step) {
+        // The watch of the sweep of killed saves, kept for the whole
+        // process, is opened at the first save that can open it.
+        if (names[step - 1].rfind("inotify", 0) == 0)
+            continue;
+        SCOPED_TRACE("step " + std::to_string(step) + " (" + names[step - 1] + ")");
+        fs::remove_all(root / "out", error);
+        const Outcome outcome = runFailingAt(arguments, root, step, EIO);
+        EXPECT_EQ(outcome.output.find("descriptors open"), std::string::npos) << outcome.output;
+    }
+}

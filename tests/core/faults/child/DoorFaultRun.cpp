@@ -43,9 +43,11 @@
 #include <thread>
 #include <iostream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -218,6 +220,36 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
     }
     if (operation == "treeCopy")
         return FileTree::copy(a.at(1), a.at(2), FileTree::CopyOptions(), reason);
+    if (operation == "treeCopyThrowing") {
+        // A listener of the copy's failures that throws: every descriptor
+        // the copy opened is closed all the same.
+        const auto open = [] {
+            std::size_t count = 0;
+            if (DIR* listing = ::opendir("/proc/self/fd")) {
+                while (::readdir(listing))
+                    ++count;
+                ::closedir(listing);
+            }
+            return count;
+        };
+        // A save outside the folder struck first: what the door keeps open
+        // for the whole process (the watch of its sweep) is open before.
+        if (!FileDoor::writeFile(a.at(3), "warm", reason))
+            return false;
+        FileTree::CopyOptions options;
+        options.stopAtFailure = false;
+        options.failed = [](const FileTree::CopyFailure&) { throw std::runtime_error("listener"); };
+        const std::size_t before = open();
+        bool threw = false;
+        try {
+            FileTree::copy(a.at(1), a.at(2), options, reason);
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        const std::size_t after = open();
+        reason = after == before ? std::string(threw ? "threw" : "did not throw") : "left " + std::to_string(after - before) + " descriptors open";
+        return false;
+    }
     if (operation == "treeRemove")
         return FileTree::remove(a.at(1), reason);
     if (operation == "treeList") {
