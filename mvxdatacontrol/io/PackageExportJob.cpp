@@ -565,13 +565,24 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const ExportFolder& f
                 dependency->filename.setValueNoHistory(Ptv::MVXData::Content::Dependency::selfFileName());
         }
 
-        const bool written = makeTargetFolder() && writePackage(*package, destinationPath, m_preserved, m_filePathMgr,
-                                                                   folder.journalOf(destinationPath));
-        if (written)
-            addWritten(destinationPath);
-        else
+        if (!makeTargetFolder()) {
             addProblem(sourcePath);
-        return written;
+            return false;
+        }
+        const bool written =
+            writePackage(*package, destinationPath, m_preserved, m_filePathMgr, folder.journalOf(destinationPath));
+        if (written) {
+            addWritten(destinationPath);
+            return true;
+        }
+        // The package is written by its path: a folder moved, replaced or
+        // put behind a link while it was written fails the write (its
+        // journal note refuses it, or the path leads to no folder), which
+        // the write alone cannot tell from a failing disk. Said here.
+        if (QString why; !folder.isSafeTarget(destinationPath, &why))
+            Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to write %1: %2").arg(destinationPath, why));
+        addProblem(sourcePath);
+        return false;
     }
 
     const QList<Ptv::Core::UVTileCoordinate> tiles = findUdimTileFiles(sourcePath, m_listings);

@@ -1701,10 +1701,12 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 // an info run killed; 75 swaps the export folder under an archive, 222
 // and 409 under an export stopped late (it holds the folder and writes on
 // into it) and mid-way (it finds the folder replaced and fails), 26 and 51
-// swap out under an export (which goes through the link) and an archive.
-const std::vector<std::uint32_t> fixedSeeds{2,   3,   4,   6,   7,   10,   15,  26,  31,      40,      42,      51,      75,
-                                            85,  99,  119, 222, 314, 400, 409, 438, 732, 831, 1388, 9000316, 9000414, 9000476,
-                                            16001988};
+// swap out under an export (which goes through the link) and an archive;
+// 40002148 swaps out under an export writing its package file by its path,
+// which must say the folder went from under it.
+const std::vector<std::uint32_t> fixedSeeds{2,   3,   4,   6,   7,   10,  15,  26,  31,   40,      42,      51,      75,      85,
+                                            99,  119, 222, 314, 400, 409, 438, 732, 831, 1388, 9000316, 9000414, 9000476, 16001988,
+                                            40002148};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.

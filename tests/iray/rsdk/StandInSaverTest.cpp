@@ -258,7 +258,7 @@ TEST_F(StandInSaverTest, AFailedExportLeavesWhatAnotherPutIntoWhatItMade)
         << ::testing::PrintToString(m_sink->texts());
     m_transaction->commit();
     m_transaction = rsdk::Handle<rsdk::ITransaction>(context().getGlobalScope()->create_transaction());
-    for (const QString name : {QString("a.png"), QString("mine.png")}) {
+    for (const QString& name : {QString("a.png"), QString("mine.png")}) {
         SCOPED_TRACE(name.toStdString());
         QTemporaryDir folder;
         const QDir target(folder.path());
