@@ -89,6 +89,17 @@ protected:
 
     QString path(const QString& relative) const { return QDir(dir.path()).absoluteFilePath(relative); }
     ProgramRun run(const QStringList& arguments) const { return runKestrune(arguments, dir.path()); }
+    // A run whose look of that number in the folder fails alone, with EIO.
+    ProgramRun runFailingLook(const QStringList& arguments, const QString& failingFolder, int number) const
+    {
+        return runKestruneWithEnvironment(arguments, dir.path(),
+                                          {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                           {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                           {"KESTRUNE_FAIL_FOLDER", failingFolder},
+                                           {"KESTRUNE_FAIL_LOOK", QString::number(number)},
+                                           {"KESTRUNE_FAIL_LOOKS", "1"},
+                                           {"KESTRUNE_FAIL_ERRNO", "EIO"}});
+    }
 
     QTemporaryDir dir;
 };
@@ -242,13 +253,7 @@ TEST_F(OutputTargets, AFailedLookAtAnOutputToMergeIntoNeverReplacesIt)
         for (int number = 1; number <= 30; ++number) {
             SCOPED_TRACE(number);
             ASSERT_TRUE(writeText(path("out/merged.mvx"), packageXml("base")));
-            const ProgramRun result = runKestruneWithEnvironment(arguments, dir.path(),
-                                                                 {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
-                                                                  {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                                                  {"KESTRUNE_FAIL_FOLDER", failingFolder},
-                                                                  {"KESTRUNE_FAIL_LOOK", QString::number(number)},
-                                                                  {"KESTRUNE_FAIL_LOOKS", "1"},
-                                                                  {"KESTRUNE_FAIL_ERRNO", "EIO"}});
+            const ProgramRun result = runFailingLook(arguments, failingFolder, number);
             ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1) << ::testing::PrintToString(result);
             failed += result.exitCode == 0 ? 0 : 1;
             const QStringList identifiers = values(readText(path("out/merged.mvx")), "identifier");
@@ -263,8 +268,9 @@ TEST_F(OutputTargets, AFailedLookAtAnOutputToMergeIntoNeverReplacesIt)
 
 // A look at an input that fails alone (a failing disk), at each of the run's
 // looks in the input's folder in turn, under an in-place `edit` and a merge
-// (which holds the package the input depends on too): a look that failed tells nothing of a change, so no run blames another
-// run or a change for it. One that fails names the system's reason, and
+// (which holds the package the input depends on too): a look that failed
+// tells nothing of a change, so no run blames another run or a change for
+// it. One that fails names the system's reason, and
 // the input holds what it held or the whole edit.
 TEST_F(OutputTargets, AFailedLookAtAnInputNamesItsReasonAndNoOtherRun)
 {
@@ -283,13 +289,7 @@ TEST_F(OutputTargets, AFailedLookAtAnInputNamesItsReasonAndNoOtherRun)
             ASSERT_TRUE(writeText(path("in/alpha.mvx"), packageXml("alpha", {{"beta.mvx", 7}})));
             ASSERT_TRUE(writeText(path("in/beta.mvx"), packageXml("beta")));
             QFile::remove(path("out/merged.mvx"));
-            const ProgramRun result = runKestruneWithEnvironment(arguments, dir.path(),
-                                                                 {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
-                                                                  {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                                                  {"KESTRUNE_FAIL_FOLDER", failingFolder},
-                                                                  {"KESTRUNE_FAIL_LOOK", QString::number(number)},
-                                                                  {"KESTRUNE_FAIL_LOOKS", "1"},
-                                                                  {"KESTRUNE_FAIL_ERRNO", "EIO"}});
+            const ProgramRun result = runFailingLook(arguments, failingFolder, number);
             ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1) << ::testing::PrintToString(result);
             EXPECT_FALSE(result.err.contains(QStringLiteral("another run"))) << ::testing::PrintToString(result);
             EXPECT_FALSE(result.err.contains(QStringLiteral("changed since"))) << ::testing::PrintToString(result);
