@@ -422,8 +422,11 @@ void startRival()
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
+        // The second strike too: counted on the rival's own calls, it would
+        // strike whichever of them comes at that number.
         if (text.rfind("KESTRUNE_FAULT_AT=", 0) != 0 && text.rfind("KESTRUNE_FAULT_STEPS=", 0) != 0
-            && text.rfind("KESTRUNE_FAULT_STRIKE=", 0) != 0)
+            && text.rfind("KESTRUNE_FAULT_STRIKE=", 0) != 0 && text.rfind("KESTRUNE_FAULT_THEN=", 0) != 0
+            && text.rfind("KESTRUNE_FAULT_THEN_AT=", 0) != 0)
             environment.push_back(text);
     }
     std::vector<char*> envp;
