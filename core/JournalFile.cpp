@@ -119,11 +119,8 @@ JournalFile::JournalFile(int folderHeld, const std::string& path, std::string_vi
         return;
     }
     // The file's name is on disk with its folder, once.
-    int synced = 0;
-    while ((synced = ::fsync(m_folder)) != 0 && errno == EINTR) {
-    }
-    if (synced != 0 && errno != EINVAL && errno != EROFS) {
-        fail(std::strerror(errno));
+    if (const int error = FileDoorPaths::flushFolder(m_folder); error != 0) {
+        fail(std::strerror(error));
         return;
     }
 }
