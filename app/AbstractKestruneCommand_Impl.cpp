@@ -185,7 +185,7 @@ void AbstractKestruneCommand_Impl::lockOutputsReadBeforeSaved(const QStringList&
     if (use == OutputUse::MergesInto) {
         QSet<QString> read;
         for (const QString& key : std::as_const(inputKeys))
-            if (m_outputLocks.find(key) == m_outputLocks.end() && !read.contains(key) && Ptv::Core::PathStatus(key).exists()) {
+            if (m_outputLocks.find(key) == m_outputLocks.end() && !read.contains(key) && standsToRead(key)) {
                 read.insert(key);
                 keys.append(key);
             }
@@ -199,8 +199,17 @@ void AbstractKestruneCommand_Impl::takeLocks(const QStringList& keys, qsizetype 
         OutputLock::takeTogether(keys, [this](const QString& output) { tellWaiting(output); });
     for (qsizetype i = 0; i < outputs; ++i)
         m_outputLocks[keys[i]].lock = std::move(locks[std::size_t(i)]);
-    for (qsizetype i = outputs; i < keys.size(); ++i)
+    for (qsizetype i = outputs; i < keys.size(); ++i) {
+        // One whose lock file may not be made (a read-only library) is read
+        // all the same: no other run can lock it to save over it either.
+        // One whose look failed could be saved by another run meanwhile.
+        const OutputLock& lock = *locks[std::size_t(i)];
+        if (!lock.isLocked() && lock.failedToLook())
+            throw KestruneProcessingError(
+                QStringLiteral("Package %1 cannot be locked: %2; nothing is merged, and the outputs are left as they are")
+                    .arg(keys[i], lock.errorString()));
         m_readLocks.push_back(std::move(locks[std::size_t(i)]));
+    }
     m_readLockKeys = keys.mid(outputs);
 }
 
@@ -210,7 +219,7 @@ void AbstractKestruneCommand_Impl::holdLoadedPackages()
     for (auto loaded = m_loadedPackages.cbegin(); loaded != m_loadedPackages.cend(); ++loaded) {
         const QString& key = loaded.key();
         if (m_outputLocks.find(key) == m_outputLocks.end() && !m_readLockKeys.contains(key) && !added.contains(key)
-            && Ptv::Core::PathStatus(key).exists())
+            && standsToRead(key))
             added.append(key);
     }
     if (added.isEmpty())
@@ -244,17 +253,38 @@ void AbstractKestruneCommand_Impl::holdLoadedPackages()
     }
 }
 
-bool AbstractKestruneCommand_Impl::isAsRead(const QString& key, const Ptv::Core::FileDoor::FileIdentity& read,
-                                            QString& cannotLook)
+bool AbstractKestruneCommand_Impl::standsToRead(const QString& key)
 {
-    cannotLook.clear();
-    Ptv::Core::FileDoor::FileIdentity now;
+    const Ptv::Core::PathStatus status(key);
+    if (!status.cannotLook().isEmpty())
+        throw KestruneProcessingError(Ptv::Core::FileDoorQt::cannotLookAt(key, status.cannotLook())
+                                      + QStringLiteral("; nothing is merged, and the outputs are left as they are"));
+    return status.exists();
+}
+
+bool AbstractKestruneCommand_Impl::lookAtFile(const QString& key, ReadFile& file)
+{
+    file = ReadFile();
     errno = 0;
-    if (Ptv::Core::FileDoorQt::identityOf(key, now))
-        return now == read;
-    if (const QString failure = Ptv::Core::FileDoorQt::lookFailure(errno); !failure.isEmpty())
-        cannotLook = Ptv::Core::FileDoorQt::cannotLookAt(key, failure);
-    return false;
+    if (Ptv::Core::FileDoorQt::identityOf(key, file.identity))
+        return true;
+    const QString failure = Ptv::Core::FileDoorQt::lookFailure(errno);
+    if (failure.isEmpty())
+        return false;
+    file.cannotLook = Ptv::Core::FileDoorQt::cannotLookAt(key, failure);
+    return true;
+}
+
+bool AbstractKestruneCommand_Impl::isAsRead(const QString& key, const ReadFile& read, QString& cannotLook)
+{
+    cannotLook = read.cannotLook;
+    if (!cannotLook.isEmpty())
+        return false;
+    ReadFile now;
+    if (!lookAtFile(key, now))
+        return false;
+    cannotLook = now.cannotLook;
+    return cannotLook.isEmpty() && now.identity == read.identity;
 }
 
 void AbstractKestruneCommand_Impl::tellWaiting(const QString& output)
@@ -516,9 +546,14 @@ KestruneSingleProcessingError AbstractKestruneCommand_Impl::outputIsInputError(c
 void AbstractKestruneCommand_Impl::noteReadFile(const QString& path)
 {
     const QString key = Ptv::MVXDataControl::ExportFolder::resolvedPath(path);
-    Ptv::Core::FileDoor::FileIdentity identity;
-    if (!key.isEmpty() && !m_readFiles.contains(key) && Ptv::Core::FileDoorQt::identityOf(key, identity))
-        m_readFiles.insert(key, identity);
+    if (key.isEmpty() || m_readFiles.contains(key))
+        return;
+    // A file that could not be looked at is noted with the reason: what is
+    // saved over it, or merged from it, could not be checked against what
+    // was read, and is refused.
+    ReadFile file;
+    if (lookAtFile(key, file))
+        m_readFiles.insert(key, file);
 }
 
 void AbstractKestruneCommand_Impl::savePackage(const ProcessedPackage& package, const QString& outputPath)
@@ -540,8 +575,9 @@ void AbstractKestruneCommand_Impl::savePackage(const ProcessedPackage& package, 
     }
     if (!package.save(outputPath, m_aliases))
         throw KestruneSingleProcessingError(QStringLiteral("Could not save output to \"%1\"").arg(outputPath));
-    // Saved, the file is what this run holds of it.
-    if (read != m_readFiles.end() && !Ptv::Core::FileDoorQt::identityOf(key, read.value()))
+    // Saved, the file is what this run holds of it: a later save over it
+    // is checked against that, or refused where it could not be looked at.
+    if (read != m_readFiles.end() && !lookAtFile(key, read.value()))
         m_readFiles.erase(read);
     logKestruneInfo(QStringLiteral("Package Saved: %1").arg(outputPath));
 }

@@ -115,16 +115,32 @@ protected:
     /// Notes the file at the path (links followed) as this run is about to
     /// read it, unless it was noted before: a save over it is refused once
     /// another file stands there or it was changed since (see
-    /// `savePackage`).
+    /// `savePackage`), or where the look at it failed.
     void noteReadFile(const QString& path);
 
 private:
+    /// A file this run read, as it was then (or as this run saved it
+    /// since); where the look at it failed, the message that names the
+    /// reason ("cannot look at <path>: <reason>") and no identity.
+    struct ReadFile
+    {
+        Ptv::Core::FileDoor::FileIdentity identity;
+        QString cannotLook;
+    };
+
     static KestruneSingleProcessingError outputIsInputError(const QString& output, const QString& input);
-    /// Whether the file at the key is still the one read (its identity
-    /// then); where the look at it failed, false and `cannotLook` the
-    /// message that names the reason ("cannot look at <path>: <reason>"),
-    /// empty otherwise: a look that failed tells nothing of a change.
-    static bool isAsRead(const QString& key, const Ptv::Core::FileDoor::FileIdentity& read, QString& cannotLook);
+    /// Looks at the file at the key as it stands now; false where nothing
+    /// is there (a look that failed is kept in `file` with its reason).
+    static bool lookAtFile(const QString& key, ReadFile& file);
+    /// Whether the file at the key is still the one read; where either
+    /// look at it failed, false and `cannotLook` the message that names
+    /// the reason, empty otherwise: a look that failed tells nothing of a
+    /// change.
+    static bool isAsRead(const QString& key, const ReadFile& read, QString& cannotLook);
+    /// Whether a package stands at the key, whose lock a merge takes to
+    /// read it; throws `KestruneProcessingError` with the reason where the
+    /// look failed: a package taken for missing would be read unlocked.
+    static bool standsToRead(const QString& key);
     /// Takes, before anything is read, the lock of every file the run
     /// saves over after reading it (an input saved in place, an output
     /// merged into), all together.
@@ -167,7 +183,7 @@ private:
     QHash<QString, QString> m_loadedPackages;
     // The files this run read, as they were then (by resolved path), or as
     // this run saved them since.
-    QHash<QString, Ptv::Core::FileDoor::FileIdentity> m_readFiles;
+    QHash<QString, ReadFile> m_readFiles;
     QString m_currentInput;
     // The files this run said it waits for another run that saves them.
     QSet<QString> m_toldWaiting;

@@ -3,6 +3,7 @@
 #include "core/AdvisoryLock.h"
 #include "core/FileDoor.h"
 #include "core/FileDoorQt.h"
+#include "core/FileLock.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
 
 #include <QDir>
@@ -46,8 +47,10 @@ bool OutputLock::makeFolderOf(const QString& lockFile)
     // the lock, never leads the folders made elsewhere.
     m_folderPath = QFileInfo(lockFile).absolutePath();
     m_lockName = QFileInfo(lockFile).fileName();
+    errno = 0;
     if (Ptv::MVXDataControl::ExportFolder::makeFolder(m_folderPath, m_folder, m_createdFolders, m_error))
         return true;
+    m_failedToLook = Ptv::Core::FileLock::isLookFailure(errno);
     Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
     m_createdFolders.clear();
     return false;
@@ -74,6 +77,7 @@ bool OutputLock::lockedWhereMade()
         && looked([&] { return folder.standsAt(Ptv::Core::FileDoorQt::encodedPath(m_folderPath)); }))
         return true;
     m_error = notWhereMade(m_folderPath, error);
+    m_failedToLook = Ptv::Core::FileLock::isLookFailure(error);
     m_lock.reset();
     return false;
 }
@@ -84,10 +88,12 @@ OutputLock::OutputLock(const QString& outputPath, const std::function<void()>& o
     if (!makeFolderOf(path))
         return;
     m_lock = std::make_unique<Ptv::Core::AdvisoryLock>(path, onWait, outputPath);
-    if (!m_lock->isLocked())
+    if (!m_lock->isLocked()) {
         m_error = m_lock->errorString();
-    else
+        m_failedToLook = m_lock->failedToLook();
+    } else {
         lockedWhereMade();
+    }
 }
 
 std::vector<std::unique_ptr<OutputLock>> OutputLock::takeTogether(const QStringList& outputPaths,
@@ -121,10 +127,12 @@ std::vector<std::unique_ptr<OutputLock>> OutputLock::takeTogether(const QStringL
     for (std::size_t i = 0; i < held.size(); ++i) {
         OutputLock& lock = *locks[taken[i]];
         lock.m_lock = std::move(held[i]);
-        if (!lock.m_lock->isLocked())
+        if (!lock.m_lock->isLocked()) {
             lock.m_error = lock.m_lock->errorString();
-        else if (lock.m_folder.isOpen())
+            lock.m_failedToLook = lock.m_lock->failedToLook();
+        } else if (lock.m_folder.isOpen()) {
             lock.lockedWhereMade();
+        }
     }
     return locks;
 }

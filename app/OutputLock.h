@@ -59,6 +59,11 @@ public:
     bool isLocked() const;
     /// Why the lock could not be taken.
     QString errorString() const;
+    /// Whether it was not taken because a look at the file, its lock file
+    /// or their folder failed (a failing disk, no memory left): nothing
+    /// then says that another run cannot take it (as nothing can lock a
+    /// file in a folder where no lock file may be made).
+    bool failedToLook() const { return m_failedToLook; }
 
     /// The lock file of an output file.
     static QString lockFilePath(const QString& outputPath);
@@ -87,6 +92,7 @@ private:
     QString m_folderPath;
     QString m_lockName;
     QString m_error;
+    bool m_failedToLook = false;
 };
 
 } // namespace ProgramCommand

@@ -69,6 +69,11 @@ bool AdvisoryLock::isLocked() const
     return m_lock && m_lock->isLocked();
 }
 
+bool AdvisoryLock::failedToLook() const
+{
+    return m_lock && m_lock->failedToLook();
+}
+
 bool AdvisoryLock::heldFile(std::uint64_t& device, std::uint64_t& inode) const
 {
     return m_lock && m_lock->heldFile(device, inode);

@@ -63,6 +63,9 @@ public:
     const QString& lockFilePath() const { return m_path; }
     /// Why the lock could not be taken; empty when it is held.
     const QString& errorString() const { return m_error; }
+    /// Whether it was not taken because a look failed (see
+    /// FileLock::failedToLook).
+    bool failedToLook() const;
     /// The device and inode of the lock file held (see FileLock::heldFile).
     bool heldFile(std::uint64_t& device, std::uint64_t& inode) const;
 

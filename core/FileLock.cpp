@@ -396,6 +396,7 @@ bool FileLock::holdFolder()
     // its way meanwhile fails the lock rather than leading elsewhere.
     char* resolved = ::realpath(slash == 0 ? "/" : absolute.substr(0, slash).c_str(), nullptr);
     if (!resolved) {
+        m_failedToLook = isLookFailure(errno);
         m_error = "the folder of the lock file cannot be opened: " + openErrorText(errno);
         return false;
     }
@@ -405,6 +406,7 @@ bool FileLock::holdFolder()
     if (opened >= 0)
         m_folder = HeldFolder::adopt(opened);
     if (!m_folder) {
+        m_failedToLook = isLookFailure(errno);
         m_error = errno == ELOOP || errno == ENOTDIR
             ? "the folder of the lock file is reached through a symbolic link"
             : "the folder of the lock file cannot be opened: " + openErrorText(errno);
@@ -429,6 +431,7 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
         struct stat opened {};
         if (::fstat(descriptor, &opened) != 0) {
             m_error = "the lock file cannot be looked at: " + std::string(std::strerror(errno));
+            m_failedToLook = true;
             ::close(descriptor);
             return Outcome::Failed;
         }
@@ -459,6 +462,7 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
         ::close(descriptor);
         if (!cannotLook.empty()) {
             m_error = "the lock file cannot be looked at: " + cannotLook;
+            m_failedToLook = true;
             return Outcome::Failed;
         }
     }
@@ -475,6 +479,7 @@ FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const 
             const int error = errno;
             if (error == EACCES || FileDoor::lookFailure(error).empty())
                 return Outcome::Held;
+            m_failedToLook = isLookFailure(error);
             m_error = error == EMFILE || error == ENFILE ? openErrorText(error)
                                                          : "the file cannot be looked at: " + FileDoor::lookFailure(error);
             return Outcome::Failed;
@@ -482,6 +487,7 @@ FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const 
         struct stat opened {};
         if (::fstat(descriptor, &opened) != 0) {
             m_error = "the file cannot be looked at: " + std::string(std::strerror(errno));
+            m_failedToLook = true;
             ::close(descriptor);
             return Outcome::Failed;
         }
@@ -518,6 +524,7 @@ FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const 
             ::close(descriptor);
             if (!cannotLook.empty()) {
                 m_error = "the file cannot be looked at: " + cannotLook;
+                m_failedToLook = true;
                 return Outcome::Failed;
             }
             continue;
@@ -525,6 +532,12 @@ FileLock::Outcome FileLock::takeGuard(const std::string& path, bool wait, const 
         m_guard = std::make_shared<Guard>(descriptor, device, inode);
         return Outcome::Held;
     }
+}
+
+bool FileLock::isLookFailure(int error)
+{
+    return !FileDoor::lookFailure(error).empty() && error != EACCES && error != EPERM && error != EROFS
+        && error != EMFILE && error != ENFILE;
 }
 
 void FileLock::release()

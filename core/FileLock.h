@@ -131,6 +131,16 @@ public:
     const std::string& lockFilePath() const { return m_path; }
     /// Why the lock could not be taken; empty when it is held.
     const std::string& errorText() const { return m_error; }
+    /// Whether the lock was not taken because a look at its lock file or
+    /// at the file it guards failed (a failing disk, no memory left):
+    /// unlike a lock file this process may not make, nothing then says
+    /// that another process cannot take the lock.
+    bool failedToLook() const { return m_failedToLook; }
+    /// Whether a call that failed with the error failed to look at what
+    /// is there (a failing disk, no memory left): neither what stands
+    /// there, nor the rights of the process, nor its limit of open files
+    /// stopped it.
+    static bool isLookFailure(int error);
     /// The device and inode of the lock file held (whatever its path names
     /// now); false when the lock is not held.
     bool heldFile(std::uint64_t& device, std::uint64_t& inode) const;
@@ -165,6 +175,7 @@ private:
 
     std::string m_path;
     std::string m_error;
+    bool m_failedToLook = false;
     int m_descriptor = -1;
     bool m_removeAtRelease = true;
     /// The lock file's folder (O_PATH, shared by the locks and saves of

@@ -46,6 +46,11 @@ void Editor_Impl::processOutputGraphAttribute(const GraphBox& source)
     const QString path = textOption("output-graph-icon");
     // Reading a FIFO or a device would block or never end.
     const Ptv::Core::PathStatus file(path);
+    if (!file.cannotLook().isEmpty()) {
+        logKestruneWarning(QStringLiteral("Output icon \"%1\" cannot be looked at: %2; the icon is left unchanged.")
+                               .arg(path, file.cannotLook()));
+        return;
+    }
     if (file.exists() && !file.isFile()) {
         logKestruneWarning(
             QStringLiteral("Output icon \"%1\" is not a regular file; the icon is left unchanged.").arg(path));

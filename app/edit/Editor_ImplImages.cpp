@@ -210,12 +210,16 @@ ResourceListener* Editor_Impl::importImageResource(const PackageBox& package, co
     // The file the system reaches: ".." after a link goes up from where the
     // link leads.
     const QFileInfo file(Ptv::MVXDataControl::resolvedLocalFilePath(request.path));
-    const auto loadingFailed = [&] {
+    // With the system's reason where the look at the file failed.
+    const auto loadingFailed = [&](const QString& reason = QString()) {
         return KestruneConnectImageProcessingError(
             QStringLiteral("--%1 cannot connect to image input \"%2\" because loading \"%3\" failed")
-                .arg(connectImageOption, m_imageInputName, request.path));
+                .arg(connectImageOption, m_imageInputName, request.path)
+            + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
     };
     const Ptv::Core::PathStatus status(file.filePath());
+    if (!status.cannotLook().isEmpty())
+        throw loadingFailed(status.cannotLook());
     if (!status.exists())
         throw loadingFailed();
     // A FIFO or a device would block the image reading or never end.

@@ -125,8 +125,13 @@ void Editor_Impl::insertPresetsFiles()
         inputs ? std::make_optional<Ptv::MVXDataControl::InputsController::TweakIndex>(*inputs) : std::nullopt;
     for (const QString& path : listOption("insert-mvxprs")) {
         Ptv::MVXDataControl::PresetsFile file;
-        // Reading a FIFO or a device would block or never end.
-        if (!Ptv::Core::PathStatus(path).isFile() || !file.readFromFile(path))
+        // Reading a FIFO or a device would block or never end. A look that
+        // failed says why.
+        const Ptv::Core::PathStatus status(path);
+        if (!status.cannotLook().isEmpty())
+            throw KestruneSingleProcessingError(
+                QStringLiteral("Could not load presets file \"%1\": %2").arg(path, status.cannotLook()));
+        if (!status.isFile() || !file.readFromFile(path))
             throw KestruneSingleProcessingError(QStringLiteral("Could not load presets file \"%1\"").arg(path));
 
         for (const std::shared_ptr<Ptv::MVXDataControl::PresetInfo>& preset : file.presets) {

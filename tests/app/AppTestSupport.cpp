@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include "mvxdatacontrol/io/IUpdater.h"
@@ -329,6 +330,23 @@ std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QStr
 ProgramRun finishKestrune(QProcess& process, int seconds)
 {
     return finishRun(process, seconds);
+}
+
+bool stoppedItself(qint64 pid)
+{
+    for (int round = 0; round < 6000; ++round) {
+        QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = status.readAll();
+        const qsizetype end = text.lastIndexOf(')');
+        if (end >= 0 && text.mid(end + 2, 1) == "T")
+            return true;
+        if (end >= 0 && text.mid(end + 2, 1) == "Z")
+            return false;
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 QList<ProgramRun> runKestruneTogether(const QList<QStringList>& argumentLists, const QString& workingFolder)

@@ -90,6 +90,10 @@ std::unique_ptr<QProcess> startKestrune(const QStringList& arguments, const QStr
                                         const std::function<void()>& childSetUp = {});
 ProgramRun finishKestrune(QProcess& process, int seconds);
 
+// Whether the process stopped itself (its state in /proc is "T"), asked a
+// bounded number of times; false once it ended.
+bool stoppedItself(qint64 pid);
+
 // Runs of the program with each argument list, all started before any is
 // waited for, so that they run at the same time; in argument list order.
 QList<ProgramRun> runKestruneTogether(const QList<QStringList>& argumentLists, const QString& workingFolder);

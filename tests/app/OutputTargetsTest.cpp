@@ -6,6 +6,7 @@
 // test's own folder), never a device of the machine: a save that wrongly
 // replaced it would replace that node alone.
 #include "AppTestSupport.h"
+#include "support/ProcessSignals.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 
@@ -89,16 +91,23 @@ protected:
 
     QString path(const QString& relative) const { return QDir(dir.path()).absoluteFilePath(relative); }
     ProgramRun run(const QStringList& arguments) const { return runKestrune(arguments, dir.path()); }
-    // A run whose look of that number in the folder fails alone, with EIO.
-    ProgramRun runFailingLook(const QStringList& arguments, const QString& failingFolder, int number) const
+    // The environment of a run whose look of that number in the folder
+    // fails alone, with EIO, with these variables more.
+    static QList<QPair<QString, QString>> failingLook(const QString& failingFolder, int number,
+                                                      const QList<QPair<QString, QString>>& more = {})
     {
-        return runKestruneWithEnvironment(arguments, dir.path(),
-                                          {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
-                                           {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                           {"KESTRUNE_FAIL_FOLDER", failingFolder},
-                                           {"KESTRUNE_FAIL_LOOK", QString::number(number)},
-                                           {"KESTRUNE_FAIL_LOOKS", "1"},
-                                           {"KESTRUNE_FAIL_ERRNO", "EIO"}});
+        return QList<QPair<QString, QString>>{{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                              {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                              {"KESTRUNE_FAIL_FOLDER", failingFolder},
+                                              {"KESTRUNE_FAIL_LOOK", QString::number(number)},
+                                              {"KESTRUNE_FAIL_LOOKS", "1"},
+                                              {"KESTRUNE_FAIL_ERRNO", "EIO"}}
+            + more;
+    }
+    ProgramRun runFailingLook(const QStringList& arguments, const QString& failingFolder, int number,
+                              const QList<QPair<QString, QString>>& more = {}) const
+    {
+        return runKestruneWithEnvironment(arguments, dir.path(), failingLook(failingFolder, number, more));
     }
 
     QTemporaryDir dir;
@@ -300,4 +309,113 @@ TEST_F(OutputTargets, AFailedLookAtAnInputNamesItsReasonAndNoOtherRun)
         }
         EXPECT_TRUE(lookNamed) << "no run failed at a look at its input it had read";
     }
+}
+
+// A file another program replaced after the run read it, while the run's
+// look at it (when it noted what it read, or at any later step) failed
+// alone: an in-place `edit` of the input and a merge into an existing
+// output never save over the newer file. Where the run could not tell
+// what it read from what stands there, it refuses the save and names the
+// reason. The run stops right after its second opening of the file (the
+// first one checks that it can be read), the file is replaced, and the
+// run goes on.
+TEST_F(OutputTargets, AFileReplacedWhileALookAtItFailedIsNeverSavedOver)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        const char* kept;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"in place", "in/alpha.mvx", "alpha",
+         {"edit", "in/alpha.mvx", "--output-path", "{inputPath}", "--output-name", "{inputName}"}},
+        {"merged into", "out/merged.mvx", "base",
+         {"edit", "in/alpha.mvx", "--output-path", "out", "--output-name", "merged", "--output-merge"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool lookNamed = false;
+        for (int number = 1; number <= 30; ++number) {
+            SCOPED_TRACE(number);
+            ASSERT_TRUE(writeText(path("in/alpha.mvx"), packageXml("alpha")));
+            ASSERT_TRUE(writeText(path("out/merged.mvx"), packageXml("base")));
+            ASSERT_TRUE(writeText(path("newer.mvx"), packageXml("newer")));
+            const QString file = QFileInfo(path(QString::fromLatin1(c.file))).canonicalFilePath();
+            const QByteArray newer = TestSupport::readFile(path("newer.mvx"));
+            const std::unique_ptr<QProcess> process = startKestrune(
+                c.arguments, dir.path(),
+                failingLook(QFileInfo(file).path(), number,
+                            {{"KESTRUNE_STOP_ON_READ", file}, {"KESTRUNE_STOP_ON_READ_COUNT", "2"}}));
+            ASSERT_TRUE(process->waitForStarted());
+            if (!stoppedItself(process->processId())) {
+                // The struck look ended the run before it read the file a
+                // second time: nothing was replaced, and the file keeps its
+                // graph.
+                const ProgramRun result = finishKestrune(*process, 300);
+                EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << ::testing::PrintToString(result);
+                EXPECT_TRUE(values(readText(file), "identifier").contains(QLatin1String(c.kept)))
+                    << ::testing::PrintToString(result);
+                continue;
+            }
+            const bool replaced =
+                ::rename(QFile::encodeName(path("newer.mvx")).constData(), QFile::encodeName(file).constData()) == 0;
+            TestSupport::signalProcess(*process, SIGCONT);
+            ASSERT_TRUE(replaced);
+            const ProgramRun result = finishKestrune(*process, 300);
+            EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
+            EXPECT_EQ(TestSupport::readFile(file), newer) << ::testing::PrintToString(result);
+            lookNamed = lookNamed || result.err.contains(QStringLiteral("cannot look at"));
+        }
+        EXPECT_TRUE(lookNamed) << "no run that read the file failed to look at it";
+    }
+}
+
+// A merge holds the lock of each package it reads (its input from before
+// it reads it, the package the input depends on once loaded), where a look
+// at one of the run's files fails alone: a package whose look failed is
+// never taken for missing and read without its lock. A merge that exits 0
+// took both locks, the input's before the dependency was read; one that
+// cannot look at a package ends naming the reason.
+TEST_F(OutputTargets, AMergeThatCannotLookAtAPackageItReadsEndsWithTheReason)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("in")));
+    const QString failingFolder = QFileInfo(path("in")).canonicalFilePath();
+    const QString log = path("steps.log");
+    const QStringList arguments{"edit", "in/alpha.mvx", "--output-path", "out", "--output-name", "merged", "--output-merge"};
+    // The number of the first step of the kind at a path ending so; 0 for
+    // none.
+    const auto firstStep = [](const QStringList& steps, const QString& kind, const QString& ending) {
+        for (const QString& step : steps) {
+            const QStringList words = step.split(QLatin1Char(' '));
+            if (words.size() >= 3 && words[1].startsWith(kind + QLatin1Char(':')) && words.last().endsWith(ending))
+                return words[0].toInt();
+        }
+        return 0;
+    };
+    int ended = 0;
+    for (int number = 1; number <= 60; ++number) {
+        SCOPED_TRACE(number);
+        ASSERT_TRUE(writeText(path("in/alpha.mvx"), packageXml("alpha", {{"beta.mvx", 7}})));
+        ASSERT_TRUE(writeText(path("in/beta.mvx"), packageXml("beta")));
+        QFile::remove(path("out/merged.mvx"));
+        QFile::remove(log);
+        const ProgramRun result = runFailingLook(arguments, failingFolder, number,
+                                                 {{"KESTRUNE_STEP_FOLDER", failingFolder}, {"KESTRUNE_STEP_LOG", log}});
+        ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1) << ::testing::PrintToString(result);
+        if (result.exitCode != 0) {
+            EXPECT_TRUE(result.err.contains(QStringLiteral("Input/output error"))) << ::testing::PrintToString(result);
+            ended += result.err.contains(QStringLiteral("cannot look at")) ? 1 : 0;
+            continue;
+        }
+        const QStringList steps = readText(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const int alphaLocked = firstStep(steps, QStringLiteral("lock"), QStringLiteral("/in/.alpha.mvx.lock"));
+        const int betaRead = firstStep(steps, QStringLiteral("read"), QStringLiteral("/in/beta.mvx"));
+        EXPECT_GT(alphaLocked, 0) << ::testing::PrintToString(result) << steps.join('\n').toStdString();
+        EXPECT_LT(alphaLocked, betaRead) << steps.join('\n').toStdString();
+        EXPECT_GT(firstStep(steps, QStringLiteral("lock"), QStringLiteral("/in/.beta.mvx.lock")), 0)
+            << steps.join('\n').toStdString();
+    }
+    EXPECT_GT(ended, 0) << "no merge failed to look at a package it reads";
 }

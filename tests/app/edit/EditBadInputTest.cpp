@@ -5,6 +5,7 @@
 // the package's own references, and inputs connected twice.
 #include "EditTestSupport.h"
 
+#include <QFileInfo>
 #include <QImage>
 
 #include <sys/stat.h>
@@ -286,6 +287,46 @@ TEST_F(EditBadInput, FilesThatAreNotRegularFilesAreNeverOpened)
     EXPECT_TRUE(run.err.contains(badInputError(QStringLiteral("Could not load presets file \"pipe.mvxprs\""))))
         << ::testing::PrintToString(run);
     EXPECT_FALSE(folder.exists(QStringLiteral("noise_edited.mvx")));
+}
+
+// Every look at a file the options name failing (a failing disk): the
+// option fails as for a file that cannot be read, saying the system's
+// reason, and the icon is never read unlooked at (it could be a FIFO).
+TEST_F(EditBadInput, FilesThatCannotBeLookedAtNameTheReason)
+{
+    ASSERT_TRUE(folder.write(QStringLiteral("sub/p.mvxprs"), QStringLiteral("<mvxpresets/>")));
+    ASSERT_TRUE(folder.write(QStringLiteral("sub/icon.png"), QStringLiteral("not read")));
+    ASSERT_TRUE(folder.write(QStringLiteral("sub/img.png"), QStringLiteral("not read")));
+    struct Case
+    {
+        QStringList options;
+        int exitCode;
+        QString line;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--connect-image"), QStringLiteral("img@path@sub/img.png")}, 0,
+         badInputWarning(QStringLiteral("--connect-image cannot connect to image input \"img\" because loading "
+                                        "\"sub/img.png\" failed: Input/output error"))},
+        {{QStringLiteral("--output-graph-icon"), QStringLiteral("sub/icon.png")}, 0,
+         badInputWarning(QStringLiteral(
+             "Output icon \"sub/icon.png\" cannot be looked at: Input/output error; the icon is left unchanged."))},
+        {{QStringLiteral("--insert-mvxprs"), QStringLiteral("sub/p.mvxprs")}, 1,
+         badInputError(QStringLiteral("Could not load presets file \"sub/p.mvxprs\": Input/output error"))},
+    };
+    const QString failing = QFileInfo(folder.path(QStringLiteral("sub"))).canonicalFilePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        run = AppTest::runKestruneWithEnvironment(QStringList{QStringLiteral("edit"), QStringLiteral("noise.mvx")} + c.options,
+                                                  folder.path(QString()),
+                                                  {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+                                                   {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                   {"KESTRUNE_FAIL_FOLDER", failing},
+                                                   {"KESTRUNE_FAIL_LOOK", "1"},
+                                                   {"KESTRUNE_FAIL_LOOKS", "0"},
+                                                   {"KESTRUNE_FAIL_ERRNO", "EIO"}});
+        EXPECT_EQ(run.exitCode, c.exitCode) << ::testing::PrintToString(run);
+        EXPECT_TRUE(run.err.contains(c.line)) << ::testing::PrintToString(run);
+    }
 }
 
 TEST_F(EditBadInput, ARenamedGraphKeepsTheReferencesOfItsOwnPackage)

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
-#include <QThread>
 
 #include <cstdio>
 
@@ -902,29 +901,6 @@ TEST(EditOutputMerge, MergedItemsTakeNoNameTheOutputsReferencesUse)
               QStringLiteral("pkg:///Planks_1"));
 }
 
-namespace {
-
-// Whether the process stopped itself (its state in /proc is "T"), asked a
-// bounded number of times.
-bool stopped(qint64 pid)
-{
-    for (int round = 0; round < 6000; ++round) {
-        QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray text = status.readAll();
-        const qsizetype end = text.lastIndexOf(')');
-        if (end >= 0 && text.mid(end + 2, 1) == "T")
-            return true;
-        if (end >= 0 && text.mid(end + 2, 1) == "Z")
-            return false;
-        QThread::msleep(10);
-    }
-    return false;
-}
-
-} // namespace
-
 // A file that another program put at the output (or changed there) after
 // the run read it, to merge into or to edit in place, is not replaced by
 // what the run made of the file it read. The run stops right after it
@@ -960,7 +936,7 @@ TEST(EditOutputMerge, AFileReplacedAfterTheRunReadItIsLeftAsItIs)
                                     {"KESTRUNE_STOP_ON_READ", file},
                                     {"KESTRUNE_STOP_ON_READ_COUNT", c.reading}});
         ASSERT_TRUE(process->waitForStarted());
-        const bool stoppedOnRead = stopped(process->processId());
+        const bool stoppedOnRead = AppTest::stoppedItself(process->processId());
         if (stoppedOnRead) {
             const QByteArray newer = folder.bytes("newer.mvx");
             const bool replaced =
