@@ -425,6 +425,7 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
         // Never through a link; without blocking on a FIFO.
         const int descriptor = ::openat(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
         if (descriptor < 0) {
+            m_failedToLook = isLookFailure(errno);
             m_error = errno == ELOOP ? "the lock file is a symbolic link" : openErrorText(errno);
             return Outcome::Failed;
         }

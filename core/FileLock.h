@@ -131,10 +131,10 @@ public:
     const std::string& lockFilePath() const { return m_path; }
     /// Why the lock could not be taken; empty when it is held.
     const std::string& errorText() const { return m_error; }
-    /// Whether the lock was not taken because a look at its lock file or
-    /// at the file it guards failed (a failing disk, no memory left):
-    /// unlike a lock file this process may not make, nothing then says
-    /// that another process cannot take the lock.
+    /// Whether the lock was not taken because a look at (or an opening of)
+    /// its lock file, their folder or the file it guards failed as
+    /// `isLookFailure` tells: unlike a lock file this process may not make,
+    /// nothing then says that another process cannot take the lock.
     bool failedToLook() const { return m_failedToLook; }
     /// Whether a call that failed with the error failed to look at what
     /// is there (a failing disk, no memory left): neither what stands

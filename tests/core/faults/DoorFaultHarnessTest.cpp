@@ -1724,7 +1724,8 @@ TEST_F(DoorFaultHarness, TheLooksBelowAHeldFolderTellAFailedLookFromWhatIsThere)
 }
 
 // A lock given the file it guards locks that file, so that another name
-// of it (a hard link) shares the lock, or is not taken, saying why: struck
+// of it (a hard link) shares the lock, or is not taken, saying why and
+// that a look failed (no answer that another taker is kept out): struck
 // with EIO and ENOMEM at each of its looks and openings, a lock taken
 // without locking the file would let a taker through the other name in. A
 // file this user may read, and one it may only write (opened for writing
@@ -1764,6 +1765,11 @@ TEST_F(DoorFaultHarness, ALockThatCannotLookAtTheFileItGuardsIsNotTaken)
                 ++struck;
                 ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
                 EXPECT_EQ(outcome.output.find("unguarded"), std::string::npos) << "the lock was taken without the file it guards";
+                // Not taken, it says that a look failed: nothing tells
+                // that another process could not take it.
+                if (outcome.ended == Outcome::Ended::Failed) {
+                    EXPECT_NE(outcome.output.find("[a look failed]"), std::string::npos) << outcome.output;
+                }
             }
         }
         EXPECT_GT(struck, std::size_t(0)) << "no look was struck";

@@ -295,7 +295,7 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
         }
         const FileLock lock(a.at(1), {}, a.at(2));
         if (!lock.isLocked()) {
-            reason = lock.errorText();
+            reason = lock.errorText() + (lock.failedToLook() ? " [a look failed]" : "");
             return false;
         }
         auto quiet = reinterpret_cast<void (*)(int)>(::dlsym(RTLD_DEFAULT, "kestrune_fault_quiet"));
