@@ -2118,8 +2118,8 @@ TEST_F(DoorFaultHarness, AFailedSaveDoesNotPutBackOverARivalsSave)
         const char* rivalKind;
     };
     const Row rows[] = {
-        {"save", {"save", target.string(), payload.string()}, "process"},
-        {"rename over", {"renameOver", source.string(), target.string()}, "thread"},
+        {"save", {"save", target.string(), payload.string()}, "process until ended"},
+        {"rename over", {"renameOver", source.string(), target.string()}, "thread until ended"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

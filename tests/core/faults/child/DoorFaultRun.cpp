@@ -7,12 +7,13 @@
 // or prints "failed" and the reason and exits 1; a failure without a reason
 // exits 2, a broken promise in itself.
 //
-//   door_fault_run pair <thread|process> <output> <operation>... :: <operation>...
+//   door_fault_run pair <thread|process>[ until ended] <output> <operation>... :: <operation>...
 //
 // runs the first operation and, when the shim's "rival" strike comes, the
 // second on another thread or in another process of this program (started
-// there; the first goes on once it ended or after a short while, and
-// waits for it at its end), whose answer goes to <output> as above.
+// there; the first goes on once it ended or after a short while, or, with
+// " until ended", only once it ended; it waits for it at its end), whose
+// answer goes to <output> as above.
 //
 //   door_fault_run serve
 //
@@ -382,6 +383,10 @@ int answer(const std::vector<std::string>& arguments, std::ostream& out)
 struct Rival
 {
     bool inProcess = false;
+    /// The operation goes on only once the rival has ended (a bound far
+    /// past any start under a sanitizer or a loaded machine), where a test
+    /// needs the rival's whole call between two steps of the first.
+    bool untilEnded = false;
     std::string output;
     std::vector<std::string> arguments;
     std::mutex lock;
@@ -397,7 +402,7 @@ void startRival()
     Rival& rival = *theRival;
     if (rival.thread.joinable() || rival.child > 0)
         return;
-    const auto waitedFor = std::chrono::milliseconds(50);
+    const auto waitedFor = rival.untilEnded ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(50);
     // Far past the start of any process: a sound lock makes the rival
     // wait long before, a lock that lets it in makes it end.
     const auto lockRivalBound = std::chrono::seconds(20);
@@ -485,7 +490,9 @@ int runPair(const std::vector<std::string>& a)
         return 1;
     }
     Rival rival;
-    rival.inProcess = a[1] == "process";
+    // "process" or "thread", each also "... until ended".
+    rival.inProcess = a[1].rfind("process", 0) == 0;
+    rival.untilEnded = a[1].size() > 12 && a[1].compare(a[1].size() - 12, 12, " until ended") == 0;
     rival.output = a[2];
     rival.arguments.assign(split + 1, a.end());
     theRival = &rival;
