@@ -1,6 +1,9 @@
 #include "mvxdatacontrol/behavior/SyncFunctionInstance.h"
 
+#include <optional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include <QString>
 
@@ -132,16 +135,33 @@ void SyncFunctionInstance::onParamInputsChanged(const Ptv::Data::DataMessage& me
         auto* input = static_cast<ParamInput*>(element);
         return Input{Ptv::Data::DataPointerBox<ParamInput>(input), input->identifier.value()};
     };
-    hooks.dispose = [this, function](Input& entry, Ptv::Data::ModificationContext* context) {
+    // The identifiers the function's inputs bear now, made at the first
+    // removal the change holds.
+    std::optional<std::unordered_set<std::string>> standing;
+    hooks.dispose = [this, function, &standing](Input& entry, Ptv::Data::ModificationContext* context) {
         FuncNode* node = m_node.get();
         // An input taken out and put back before the change was told (a
         // nested edit taken back) keeps the caller's links (its entry is
         // kept, see `element`).
         if (!node || !context || isBackInList(entry.input.get(), function->paramInputs))
             return;
+        // The links at the identifier the input bears go, and those at the
+        // one it was copied with unless another input bears that one now:
+        // the copy is not renamed with the input, and an undo or a
+        // function brought back copies the identifier of that moment, so
+        // either may be the one the caller's links name.
+        const ParamInput* input = entry.input.get();
+        const std::string current = input ? input->identifier.value() : entry.identifier;
+        if (!standing) {
+            standing.emplace();
+            for (const ParamInput* other : function->paramInputs.items())
+                standing->insert(other->identifier.value());
+        }
+        const bool copiedToo = current != entry.identifier && standing->count(entry.identifier) == 0;
         std::vector<Ptv::Data::DataPointerBox<Connection>> links;
         for (Connection* connection : node->connections.items()) {
-            if (connection->identifier.value() == entry.identifier)
+            const std::string& linked = connection->identifier.value();
+            if (linked == current || (copiedToo && linked == entry.identifier))
                 links.emplace_back(connection);
         }
         for (const auto& link : links) {

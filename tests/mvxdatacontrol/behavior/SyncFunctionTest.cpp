@@ -509,3 +509,67 @@ TEST_F(FunctionInstanceFixture, TheCallersControllerFollowsTheFunctionBroughtBac
 }
 
 } // namespace SyncFunctionTest
+
+namespace SyncFunctionTest {
+
+// An input of the called function renamed, then taken away and brought
+// back by an undo (the input itself, the whole function, or the caller's
+// node), and the rename undone: a removal of the input that holds takes the
+// caller's links at it, as it does for an input never renamed; links made
+// at the input's new name go with it too.
+TEST_F(FunctionInstanceFixture, ARenamedInputBroughtBackByAnUndoTakesTheCallersLinksWhenRemoved)
+{
+    struct Case
+    {
+        const char* name;
+        /// The edit taking the input away, undone; none with `linkAtNewName`.
+        std::function<void(FunctionInstanceFixture&, ModificationContext&)> away;
+        /// A link made at the input's new name, the rename kept.
+        bool linkAtNewName;
+    };
+    const Case cases[] = {
+        {"input", [](FunctionInstanceFixture& f, ModificationContext& c) { f.fb->paramInputs.eraseRange(c, 1, 1); },
+         false},
+        {"function", [](FunctionInstanceFixture& f, ModificationContext& c) { f.b->content.eraseObject(c, f.fb); },
+         false},
+        {"caller",
+         [](FunctionInstanceFixture& f, ModificationContext& c) { bodyOf(f.fa)->paramNodes.eraseObject(c, f.caller); },
+         false},
+        {"link at the new name", nullptr, true},
+    };
+    // A fixture of its own for each case.
+    struct Fresh : FunctionInstanceFixture
+    {
+        void TestBody() override {}
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh f;
+        f.build(true);
+        f.services.edit(
+            [&](ModificationContext& context) { f.fb->paramInputs.itemAt(1)->identifier.setValue(context, "q2"); });
+        if (c.away) {
+            f.services.edit([&](ModificationContext& context) { c.away(f, context); });
+            ASSERT_TRUE(f.services.undoLast());
+            f.services.executed.removeLast();
+            ASSERT_TRUE(f.services.undoLast());
+            f.services.executed.removeLast();
+            ASSERT_EQ(f.fb->paramInputs.itemAt(1)->identifier.value(), "q");
+        }
+        if (c.linkAtNewName) {
+            f.services.edit([&](ModificationContext& context) {
+                auto* connection = new Connection();
+                connection->identifier.setValueNoHistory("q2");
+                connection->connRef.setValueNoHistory(7);
+                f.caller->connections.pushBack(context, connection);
+            });
+        }
+        f.services.edit([&](ModificationContext& context) { f.fb->paramInputs.eraseRange(context, 1, 1); });
+        EXPECT_EQ(f.linkedInputs(), (std::vector<std::string>{"p", "r"}));
+        ASSERT_TRUE(f.services.undoLast());
+        EXPECT_EQ(f.linkedInputs(), c.linkAtNewName ? (std::vector<std::string>{"p", "q", "q", "r", "q2"})
+                                                    : (std::vector<std::string>{"p", "q", "q", "r"}));
+    }
+}
+
+} // namespace SyncFunctionTest
