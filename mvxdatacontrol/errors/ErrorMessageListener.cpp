@@ -236,9 +236,18 @@ void ErrorMessageListener::logMessage(const Msg& message) const
 
 std::optional<ErrorData>& ErrorMessageListener::getErrorData()
 {
-    if (!isManagerPresent() && !m_upToDate)
-        update();
-    return m_errorData;
+    if (isManagerPresent() || m_upToDate)
+        return m_errorData;
+    // The update announces: a slot may delete the object, and this listener
+    // with it. The answer is then no data, kept where it outlives the
+    // listener.
+    const ListenerBox self(this);
+    update();
+    if (self)
+        return m_errorData;
+    thread_local std::optional<ErrorData> gone;
+    gone.reset();
+    return gone;
 }
 
 bool ErrorMessageListener::update()

@@ -69,7 +69,10 @@ public:
     /// the key's entry); logs it when it holds a warning or an error.
     void setMessage(QSharedPointer<Ptv::Core::Msg> message, const std::string& providerKey);
     /// The current combined result; brought up to date first when no error
-    /// manager is present.
+    /// manager is present. When a slot of that update's announcement ended
+    /// the listener, the answer is no data, in storage of the thread that
+    /// outlives the listener (valid until that thread's next such answer):
+    /// callers copy it.
     std::optional<ErrorData>& getErrorData();
     /// Recomputes the combined result; true when it changed. Asked again
     /// while it runs (a child brought up to date on the way invalidates its

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/DataMessage.h"
 #include "data/HistoryScratch.h"
 #include "data/ModificationContext.h"
 #include "mvxdata/content/Graph.h"
@@ -210,6 +211,17 @@ const std::vector<TestSupport::EmitterRow>& packageStateRows()
             "PackageStateListener stateFlagsChanged",
             [](PackageStateListener& state) -> auto& { return state.stateFlagsChanged; },
             [](PackageStateListener& state, int call) { state.setStateFlags(quint8(call)); }),
+        // A change below the package marks it modified; every other call
+        // saves it (modified no more), so that the next change is told.
+        MVXTest::lazySignalRow<PackageStateListener>(
+            "PackageStateListener modified by a data message",
+            [](PackageStateListener& state) -> auto& { return state.modifiedChanged; },
+            [](PackageStateListener& state, int call) {
+                if (call % 2 == 1)
+                    state.onDataMessage(Ptv::Data::DataMessage());
+                else
+                    state.setModified(false);
+            }),
     };
     return rows;
 }

@@ -3,7 +3,8 @@
 // stand-in: a material instance proxy re-pointed (MaterialInstanceProxy), a
 // rendering configuration's settings (RenderingConfigurationMgr) and the
 // cluster manager's connection and reservation (ClusterMgr, relaying its
-// ClusterMgrData). A listener's exception reaches the call that announced.
+// ClusterMgrData, also the notifications its SDK sends on its own thread).
+// A listener's exception reaches the call that announced.
 // The cluster manager is the context's: a listener cannot end it, so its
 // rows have no drop.
 #include "../MDLFixtures.h"
@@ -82,6 +83,50 @@ Point<ClusterMgr>::Held contextsCluster(World& world)
     return {&world.cluster(), {}, {}};
 }
 
+/// The context's cluster manager connected (and, when `reserved`, with a
+/// cluster of one node), with what that announced delivered.
+std::function<Point<ClusterMgr>::Held(World&)> connectedCluster(bool reserved)
+{
+    return [reserved](World& world) {
+        EXPECT_EQ(world.cluster().connect(), 0);
+        if (reserved) {
+            EXPECT_EQ(world.cluster().reserveCluster(1, nullptr), 0);
+        }
+        world.settle();
+        return contextsCluster(world);
+    };
+}
+
+/// What another thread reads of the cluster manager while a listener waits
+/// for it: no listener is called under the manager's mutex.
+void readCluster(World&, ClusterMgr& cluster)
+{
+    EXPECT_EQ(cluster.getServerAddress(), "manager7:8080");
+    EXPECT_TRUE(cluster.getRemoteConnection());
+    cluster.isConnected();
+}
+
+/// A row of a notification the cluster manager's SDK sends on its own
+/// thread (`slot` of the stand-in's notification callback), relayed to the
+/// manager's thread and heard through `signal` there; a listener's
+/// exception comes out of the delivery of the posted relay. A notification
+/// that ends the connection (application_disconnected) is heard again
+/// after a new connection.
+template <typename Signal>
+TestSupport::EmitterRow notificationRow(const char* name, Signal signal, int slot, bool reserved)
+{
+    auto steps = Point<ClusterMgr>::Steps(connectedCluster(reserved), [slot](World& world, ClusterMgr&, int) {
+        EXPECT_TRUE(world.control()->send_cluster_notification(slot, false));
+        world.settle();
+    });
+    if (slot == 5)
+        steps.then([](World& world, ClusterMgr& cluster, int) {
+            EXPECT_EQ(cluster.connect(), 0);
+            world.settle();
+        });
+    return row<ClusterMgr>(name, signal, steps.meanwhile(readCluster).undroppable());
+}
+
 /// A row of a setter of the rendering configuration (the call number
 /// gives a new value each time), heard through its one signal.
 TestSupport::EmitterRow configurationRow(const char* name, void (*set)(RenderingConfigurationMgr&, int))
@@ -134,6 +179,23 @@ const std::vector<TestSupport::EmitterRow>& irayEmitterRows()
                             }
                             world.settle();
                         }).undroppable()),
+        notificationRow("ClusterMgrData cluster changed notification", &ClusterMgr::signalClusterChanged, 6, false),
+        notificationRow("ClusterMgrData application disconnected notification", &ClusterMgr::signalClusterChanged, 5,
+                        false),
+        notificationRow("ClusterMgrData cluster reserved notification", &ClusterMgr::signalClusterChanged, 7, true),
+        notificationRow("ClusterMgrData bridge configured at the hold's end",
+                        &ClusterMgr::signalRemoteConnectionChanged, 7, true),
+        // Told at the end of the setter's hold, which contains a listener's
+        // exception (it logs it).
+        row<ClusterMgr>("ClusterMgrData remote connection set",
+                        &ClusterMgr::signalRemoteConnectionChanged,
+                        Point<ClusterMgr>::Steps(contextsCluster,
+                                                 [](World&, ClusterMgr& cluster, int) {
+                                                     cluster.setRemoteConnection(std::make_shared<RemoteConnection>());
+                                                 })
+                            .meanwhile(readCluster)
+                            .containsExceptions()
+                            .undroppable()),
     };
     return rows;
 }

@@ -312,11 +312,168 @@ private:
     int m_calls = 0;
 };
 
+/// The listener tree's upkeep without an error manager, where every change
+/// is evaluated and announced at once: a graph of eight nodes with an
+/// output each (node 0 with eight), reported on as the step needs, and a
+/// point on the graph's listener (node 0's for a visit, or a proxy of the
+/// graph). A listener that drops the emitter deletes its object quietly
+/// (no edit: its listener leaves the tree without evaluating).
+class ListenerTreePoint : public TestSupport::EmitterPoint
+{
+public:
+    enum class Step {
+        /// A node's first message: its new listener joins the graph's.
+        Join,
+        /// A node deleted quietly marks the graph's listener stale; its
+        /// error data is then asked for.
+        AskAfterQuietDetach,
+        /// The same through a proxy of the graph.
+        ProxyAskAfterQuietDetach,
+        /// A node deleted through an edit: its listener's children go to
+        /// the graph's, which evaluates.
+        EditDeletion,
+        /// An output of node 0 deleted quietly marks node 0 stale; a visit
+        /// of the graph's children brings it up to date.
+        Visit,
+        /// A node's listener taken out of the graph's children.
+        RemoveChild,
+    };
+    static constexpr int nodeCount = 8;
+
+    explicit ListenerTreePoint(Step step) : m_step(step)
+    {
+        laterListenersHearAThrow = true;
+        Package* package = m_services.base.addPackage("pkg", m_services.path(QStringLiteral("pkg.mvx")));
+        m_graph = IoTest::makeFilterGraph("g", "blend", 1);
+        for (int i = 1; i < nodeCount; ++i) {
+            auto* node = new CompNode();
+            node->uid.setValueNoHistory(300 + unsigned(i));
+            node->compOutputs.pushBackNoHistory(new CompOutput());
+            m_graph->compNodes.pushBackNoHistory(node);
+        }
+        m_services.edit([&](Ptv::Data::ModificationContext& context) {
+            package->content.pushBack(context, m_graph);
+            return true;
+        });
+        m_package = package;
+        // Node 0's outputs beyond the filter's first, for the visits.
+        for (int i = 1; i < nodeCount; ++i)
+            m_graph->compNodes.itemAt(0)->compOutputs.pushBackNoHistory(new CompOutput());
+        ErrorMessageListener::getOrCreate(m_graph);
+        if (step != Step::Join) {
+            for (int i = 0; i < nodeCount; ++i) {
+                reportProviderMessages(m_graph->compNodes.itemAt(std::size_t(i)), message(QStringLiteral("node %1").arg(i), 3), "P");
+                CompNode* each = m_graph->compNodes.itemAt(std::size_t(i));
+                for (std::size_t j = 0; j < each->compOutputs.size(); ++j)
+                    reportProviderMessages(each->compOutputs.itemAt(j),
+                                           message(QStringLiteral("output %1 %2").arg(i).arg(j), 3), "P");
+            }
+        }
+        if (step == Step::ProxyAskAfterQuietDetach) {
+            m_proxy = std::make_unique<Ptv::MVXDataControl::Errors::ErrorMessageProxy>(
+                Ptv::MVXDataControl::Errors::ErrorMessageProxy::ObjectBox(m_graph));
+            drop = [this] { m_proxy.reset(); };
+        } else if (step == Step::Visit) {
+            m_nodeZero = m_graph->compNodes.itemAt(0);
+            drop = [this] {
+                delete m_graph->compNodes.takeNoHistory(m_nodeZero);
+                m_nodeZero = nullptr;
+            };
+        } else {
+            drop = [this] {
+                delete m_package->content.takeNoHistory(m_graph);
+                m_graph = nullptr;
+            };
+        }
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        auto& signal = m_proxy ? m_proxy->messageChanged
+                               : ErrorMessageListener::find(m_step == Step::Visit ? static_cast<BaseObject*>(m_nodeZero) : m_graph)->messageChanged;
+        boost::signals2::connection connection =
+            signal.connect([heard](const ErrorMessageListener::ObjectBox&) { heard(); });
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override
+    {
+        ASSERT_LT(m_calls, nodeCount - 1) << "the point has no node left to change";
+        const int k = ++m_calls;
+        switch (m_step) {
+        case Step::Join:
+            reportProviderMessages(node(k), message(QStringLiteral("node %1").arg(k), 3), "P");
+            break;
+        case Step::AskAfterQuietDetach: {
+            ErrorMessageListener* listener = ErrorMessageListener::find(m_graph);
+            delete m_graph->compNodes.takeNoHistory(node(k));
+            const std::optional<Ptv::MVXDataControl::Errors::ErrorData> data = listener->getErrorData();
+            // A listener that ended the graph leaves an answer without data.
+            EXPECT_EQ(data.has_value(), m_graph != nullptr);
+            break;
+        }
+        case Step::ProxyAskAfterQuietDetach:
+            delete m_graph->compNodes.takeNoHistory(node(k));
+            if (const auto proxy = m_proxy.get()) {
+                EXPECT_TRUE(proxy->getMessage());
+            }
+            break;
+        case Step::EditDeletion:
+            m_services.edit([&](Ptv::Data::ModificationContext& context) {
+                return m_graph->compNodes.eraseObject(context, node(k));
+            });
+            break;
+        case Step::RemoveChild:
+            ErrorMessageListener::find(m_graph)->removeChild(ErrorMessageListener::find(node(k)));
+            break;
+        case Step::Visit:
+            delete m_nodeZero->compOutputs.takeNoHistory(m_nodeZero->compOutputs.itemAt(0));
+            EXPECT_EQ(ErrorMessageListener::find(m_graph)->getChildrenMaxMsgType(), 3);
+            break;
+        }
+    }
+
+private:
+    /// The node a step changes: the k-th for a join, else the last whose
+    /// error listener stands under the graph's (the ones after it are gone,
+    /// taken out, or came back without one: a deletion a listener's
+    /// exception took back brings its node back unvalidated).
+    CompNode* node(int k) const
+    {
+        if (m_step == Step::Join)
+            return m_graph->compNodes.itemAt(std::size_t(k));
+        for (std::size_t i = m_graph->compNodes.size(); i-- > 1;) {
+            const ErrorMessageListener* listener = ErrorMessageListener::find(m_graph->compNodes.itemAt(i));
+            if (listener && listener->getParent() == ErrorMessageListener::find(m_graph))
+                return m_graph->compNodes.itemAt(i);
+        }
+        return nullptr;
+    }
+
+    Step m_step;
+    ErrorsFixture::Services m_services{false};
+    Package* m_package = nullptr;
+    Graph* m_graph = nullptr;
+    CompNode* m_nodeZero = nullptr;
+    std::unique_ptr<Ptv::MVXDataControl::Errors::ErrorMessageProxy> m_proxy;
+    int m_calls = 0;
+};
+
+TestSupport::EmitterRow treeRow(const char* name, ListenerTreePoint::Step step)
+{
+    return {name, [step] { return std::make_unique<ListenerTreePoint>(step); }};
+}
+
 const std::vector<TestSupport::EmitterRow>& errorStateRows()
 {
+    using Step = ListenerTreePoint::Step;
     static const std::vector<TestSupport::EmitterRow> rows = {
         {"ErrorMessageListener messageChanged of a SingleDataErrorProvider result", [] { return std::make_unique<ErrorStatePoint>(false); }},
         {"ErrorMessageProxy messageChanged of a SingleDataErrorProvider result", [] { return std::make_unique<ErrorStatePoint>(true); }},
+        treeRow("ErrorMessageListener a child listener joins", Step::Join),
+        treeRow("ErrorMessageListener error data asked after a quiet detach", Step::AskAfterQuietDetach),
+        treeRow("ErrorMessageProxy message asked after a quiet detach", Step::ProxyAskAfterQuietDetach),
+        treeRow("ErrorMessageListener a child deleted through an edit", Step::EditDeletion),
+        treeRow("ErrorMessageListener a stale child brought up to date by a visit", Step::Visit),
+        treeRow("ErrorMessageListener a child taken out", Step::RemoveChild),
     };
     return rows;
 }

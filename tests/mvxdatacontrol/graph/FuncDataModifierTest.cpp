@@ -233,17 +233,22 @@ namespace {
 class FuncDataPoint : public TestSupport::EmitterPoint
 {
 public:
-    explicit FuncDataPoint(bool modifierPoint)
+    /// With `swaps`, the modifier's point is reached by following the
+    /// other listener in turn (announced when it leaves one and joins the
+    /// next), a direct call whose listeners' exceptions reach the caller.
+    explicit FuncDataPoint(bool modifierPoint, bool swaps = false)
         : m_modifierPoint(modifierPoint)
+        , m_swaps(swaps)
     {
         m_package = new Ptv::MVXData::Content::Package();
         m_root.content.pushBackNoHistory(m_package);
         m_listener = std::make_unique<FuncDataListener>(DataPointerBox<BaseObject>(m_package));
+        m_other = std::make_unique<FuncDataListener>(DataPointerBox<BaseObject>(m_package));
         m_modifier = std::make_unique<CountingFuncDataModifier>(m_followed);
         m_modifier->setFuncDataListener(m_listener.get());
         // Committed changes reach the listeners from the data layer, which
         // contains their exceptions.
-        exceptionReachesCaller = false;
+        exceptionReachesCaller = swaps;
         drop = [this] {
             if (m_modifierPoint)
                 m_modifier.reset();
@@ -259,17 +264,27 @@ public:
     }
     void reach() override
     {
+        if (m_swaps) {
+            // The one not followed now (a swap a listener's exception
+            // stopped leaves the modifier where it was).
+            ++m_calls;
+            m_modifier->setFuncDataListener(m_modifier->getFuncDataListener() == m_listener.get() ? m_other.get()
+                                                                                                 : m_listener.get());
+            return;
+        }
         Ptv::Data::ModificationContext context(std::make_shared<Ptv::Data::HistoryScratch>());
         m_package->identifier.setValue(context, "p" + std::to_string(++m_calls));
     }
 
 private:
     bool m_modifierPoint;
+    bool m_swaps;
     int m_followed = 0;
     int m_calls = 0;
     Ptv::MVXData::Content::PackagesList m_root;
     Ptv::MVXData::Content::Package* m_package = nullptr;
     std::unique_ptr<FuncDataListener> m_listener;
+    std::unique_ptr<FuncDataListener> m_other;
     std::unique_ptr<CountingFuncDataModifier> m_modifier;
 };
 
@@ -278,6 +293,8 @@ const std::vector<TestSupport::EmitterRow>& funcDataRows()
     static const std::vector<TestSupport::EmitterRow> rows = {
         {"FuncDataListener dataChanged", [] { return std::make_unique<FuncDataPoint>(false); }},
         {"BaseFuncDataModifier valueChanged", [] { return std::make_unique<FuncDataPoint>(true); }},
+        {"BaseFuncDataModifier valueChanged of another listener followed",
+         [] { return std::make_unique<FuncDataPoint>(true, true); }},
     };
     return rows;
 }

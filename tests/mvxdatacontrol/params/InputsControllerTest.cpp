@@ -19,11 +19,13 @@
 #include "mvxdata/desc/Parameter.h"
 #include "mvxdata/desc/Type.h"
 #include "mvxdatacontrol/content/ParamInputStruct.h"
+#include "mvxdatacontrol/data/DataController.h"
 #include "mvxdatacontrol/graph/GraphEdits.h"
 #include "mvxdatacontrol/params/EntryInputController.h"
 #include "mvxdatacontrol/params/InputIdentifier.h"
 #include "mvxdatacontrol/params/InputsController.h"
 #include "mvxdatacontrol/params/TweakInputController.h"
+#include "support/EmitterRowSlotEdits.h"
 #include "support/MirrorSlotEdits.h"
 #include "support/TestSupport.h"
 
@@ -1161,3 +1163,66 @@ TEST_F(InputsControllerTest, ASlotMayLetTheControllerGoAmongRemovalsOfMadeInputs
     EXPECT_EQ(mirror, nullptr);
     EXPECT_EQ(told, 1);
 }
+
+// ---- Every listener action ----------------------------------------------------------------
+
+namespace {
+
+/// A heard tweak's default value (the "amount" input, whose controller is
+/// not made): each call sets a new constant through an edit, which the
+/// list's own listener of the default value announces. A listener that
+/// drops the emitter lets the inputs controller go.
+class TweakDefaultValuePoint : public TestSupport::EmitterPoint
+{
+public:
+    TweakDefaultValuePoint()
+    {
+        laterListenersHearAThrow = true; // a LazySignal calls every slot past a throw
+        m_world.load(packageAround("inputs", inputsContent));
+        m_inputs = std::make_unique<InputsController>(InputsController::InputsBox(&m_world.graph->paramInputs));
+        m_inputs->hearDefaultValue(0);
+        drop = [this] { m_inputs.reset(); };
+    }
+    std::function<void()> listen(std::function<void()> heard) override
+    {
+        boost::signals2::connection connection =
+            m_inputs->tweakDefaultValueChanged.connect([heard](std::uint32_t) { heard(); });
+        return [connection]() mutable { connection.disconnect(); };
+    }
+    void reach() override
+    {
+        const float value = float(++m_calls) / 10.0f;
+        Ptv::Data::BaseObject* amount = m_world.graph->paramInputs.at(0);
+        GraphEdits::run(
+            [amount, value](Ptv::Data::ModificationContext& context) {
+                return DataController::setConstantValue(context, *static_cast<ParamInput*>(amount),
+                                                        Ptv::Data::Vec<float, 1>(value));
+            },
+            QStringLiteral("Default"));
+    }
+
+private:
+    /// The graph of the inputs fixture.
+    class World : public GraphFixture
+    {
+    public:
+        void TestBody() override {}
+    };
+
+    World m_world;
+    std::unique_ptr<InputsController> m_inputs;
+    int m_calls = 0;
+};
+
+const std::vector<TestSupport::EmitterRow>& inputsRows()
+{
+    static const std::vector<TestSupport::EmitterRow> rows = {
+        {"InputsController tweak default value heard by the list",
+         [] { return std::make_unique<TweakDefaultValuePoint>(); }},
+    };
+    return rows;
+}
+
+} // namespace
+
+KESTRUNE_LISTENER_ACTION_TABLE(InputsControllerListenerActionsTest, inputsRows);

@@ -212,16 +212,21 @@ namespace {
 
 /// The listener of a bitmap resource whose image is held (the resource owns
 /// the listener: dropping it deletes the resource): moving the resource to
-/// the other image is the change each call announces.
+/// the other image is the change each call announces. With `resolved`,
+/// the image was read once before, so that each change decodes it again
+/// and publishes the new one (ImageResolver's resolve) before it is told.
 class ImagePoint : public TestSupport::EmitterPoint
 {
 public:
-    ImagePoint()
+    explicit ImagePoint(bool resolved)
     {
         m_data.SetUp();
         m_resource = m_data.addResource("wood", "bitmap", Source::None, m_data.path("wood.png"));
         m_listener = ImageListener::getOrCreate(ImageListener::ObjectBox(m_resource));
         m_handle = m_listener->getImageResolver(UVTileCoordinate::invalid());
+        if (resolved) {
+            EXPECT_EQ(dynamic_cast<ImageResolver*>(m_handle->get())->getResourceImage()->getSize(), QSize(4, 2));
+        }
         drop = [this] {
             m_handle.reset();
             delete m_data.package->content.takeNoHistory(m_resource);
@@ -262,7 +267,8 @@ private:
 const std::vector<TestSupport::EmitterRow>& imageRows()
 {
     static const std::vector<TestSupport::EmitterRow> rows = {
-        {"ImageListener imageChanged", [] { return std::make_unique<ImagePoint>(); }},
+        {"ImageListener imageChanged", [] { return std::make_unique<ImagePoint>(false); }},
+        {"ImageResolver imageChanged of a resolved image", [] { return std::make_unique<ImagePoint>(true); }},
     };
     return rows;
 }
