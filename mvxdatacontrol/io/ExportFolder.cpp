@@ -662,8 +662,17 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             return takeBackPrepared(error);
         for (const QString& file : std::as_const(m_earlier)) {
             bool moved = false;
-            if (!moveListed(file, setAsidePath(file), &moved, error))
+            if (!moveListed(file, setAsidePath(file), &moved, error)) {
+                // A move can fail after the file went (its folder could
+                // not be flushed, nor the move be taken back): a file
+                // found aside, or not known not to be, comes back with
+                // the rest, else the taking back would leave it there.
+                bool asideStands = true;
+                QString unseen;
+                if (!looksBelow(setAsidePath(file), asideStands, &unseen) || asideStands)
+                    m_setAside.append(file);
                 return takeBackPrepared(error);
+            }
             if (moved)
                 m_setAside.append(file);
         }

@@ -1540,6 +1540,11 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         // found, then the exchange back: the failed copy left the new file
         // at the target and the file it replaced beside it.
         {"copy", 49011, "fstatat", 4, Strike::FailThenFail},
+        // The opening of the folder to flush once an earlier export's
+        // file was moved aside, then the move's taking back: the failed
+        // move left the file aside, where the export's taking back did
+        // not look, and the next export found the earlier one torn.
+        {"export", 54005, "openat", 41, Strike::FailThenFail},
         // The flush of the folder once the file took its name (the file's
         // own is an fdatasync): the failed save leaves what stood there,
         // and nothing beside it.
