@@ -1218,24 +1218,115 @@ std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)
     const auto found = m_layers.find(layer);
     if (found == m_layers.end())
         return {};
-    // The sites whose arcs reach a stack that holds the layer, or name its
-    // default prim; the ranges of the old stacks go first, so that the
-    // sites reach ranges of the new ones.
+    // The ranges that hold the layer take the new stacks of their roots in
+    // place, so that the ranges their arcs reach stay as long as the arcs
+    // do (rather than all that lies below them being made again).
     std::vector<SiteKey> sites;
     for (const auto& [site, count] : found->second.defaultPrimSites)
         sites.push_back(site);
     std::vector<uint64_t> stale;
     for (uint64_t id : found->second.ranges) {
-        if (id == m_rootRange)
-            continue;
-        stale.push_back(id);
-        for (const auto& [site, count] : range(id)->parents)
-            sites.push_back(site);
+        if (id != m_rootRange)
+            stale.push_back(id);
     }
-    dropRanges(stale);
-    const std::vector<SdfPath> stagePaths = reworkSites(sites);
+    // The layers that came into and went out of each old stack, found once
+    // for the ranges that share it (the old one held, so that no new stack
+    // takes its address meanwhile).
+    struct Restacking
+    {
+        LayerStackPtr old;
+        LayerStackPtr stack;
+        std::vector<const SdfLayer*> came;
+        std::vector<const SdfLayer*> went;
+    };
+    std::unordered_map<const LayerStack*, Restacking> restackings;
+    std::vector<SdfPath> stagePaths;
+    for (uint64_t id : stale) {
+        Range* held = range(id);
+        stagePaths.push_back(held->targetRoot);
+        const auto [restacking, made] = restackings.try_emplace(held->stack.get());
+        if (made) {
+            Restacking& change = restacking->second;
+            change.old = held->stack;
+            change.stack = m_cache.layerStackFor(held->stack->root());
+            countCompositionWork(held->stack->layers.size() + change.stack->layers.size());
+            for (const SdfLayerRefPtr& came : change.stack->layers) {
+                if (!held->stack->holds(came.get()))
+                    change.came.push_back(came.get());
+            }
+            for (const SdfLayerRefPtr& went : held->stack->layers) {
+                if (!change.stack->holds(went.get()))
+                    change.went.push_back(went.get());
+            }
+        }
+        const Restacking& change = restacking->second;
+        if (change.stack == held->stack)
+            continue;
+        countCompositionWork(change.came.size() + change.went.size() + 1);
+        for (const SdfLayer* came : change.came)
+            use(came).hold(held->id, held->sourceRoot);
+        for (const SdfLayer* went : change.went)
+            releaseRange(went, held->id, held->sourceRoot);
+        held->stack = change.stack;
+    }
+    // Then the sites of each: their arcs as the new stacks compose them
+    // (working one over may drop ranges).
+    for (uint64_t id : stale) {
+        Range* held = range(id);
+        if (!held)
+            continue;
+        std::set<SdfPath> paths;
+        for (const auto& [path, site] : held->sites)
+            paths.insert(path);
+        if (held->followsArcs()) {
+            for (const SdfLayerRefPtr& stackLayer : held->stack->layers) {
+                const std::set<SdfPath>& authored = stackLayer->GetArcSites();
+                for (auto it = authored.lower_bound(held->sourceRoot);
+                     it != authored.end() && it->HasPrefix(held->sourceRoot); ++it)
+                    paths.insert(*it);
+            }
+        }
+        for (const SdfPath& path : paths) {
+            if (Range* live = range(id))
+                reworkSite(*live, path, false);
+        }
+    }
+    // The arcs that reach the ranges, and the arcs of their own sites, aim
+    // at the new stacks.
+    for (uint64_t id : stale) {
+        Range* held = range(id);
+        if (!held)
+            continue;
+        for (auto& [path, site] : held->sites)
+            takeCurrentStacks(site);
+        for (const auto& [key, count] : held->parents) {
+            Range* parent = range(key.range);
+            const auto site = parent ? parent->sites.find(key.path) : std::map<SdfPath, Site>::iterator();
+            if (parent && site != parent->sites.end())
+                takeCurrentStacks(site->second);
+        }
+    }
+    // The root layers stay, and so do their default prims: the sites
+    // naming them keep what their arcs resolved to, with the new stacks.
+    for (const SiteKey& key : sites) {
+        Range* owner = range(key.range);
+        const auto site = owner ? owner->sites.find(key.path) : std::map<SdfPath, Site>::iterator();
+        if (!owner || site == owner->sites.end())
+            continue;
+        takeCurrentStacks(site->second);
+        stagePaths.push_back(site->second.stagePath);
+    }
     complete();
     return stagePaths;
+}
+
+void UsdArcDependencies::takeCurrentStacks(Site& site)
+{
+    countCompositionWork(site.arcs.size());
+    for (Arc& arc : site.arcs) {
+        if (arc.stack && !arc.stack->current())
+            arc.stack = m_cache.layerStackFor(arc.stack->root());
+    }
 }
 
 const UsdArcDependencies::Arcs* UsdArcDependencies::arcsAt(uint64_t id, const SdfPath& path,
