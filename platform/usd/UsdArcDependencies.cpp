@@ -106,6 +106,18 @@ bool relates(const ArcSite& site, const SdfLayer* layer, const SdfPath& target)
     return site.layer == layer && (site.path.HasPrefix(target) || target.HasPrefix(site.path));
 }
 
+/// Adds the paths at and below `below` where the stack's layers author arcs
+/// (a vector or a set of paths).
+template <class Paths>
+void addAuthoredSites(const LayerStack& stack, const SdfPath& below, Paths& paths)
+{
+    for (const SdfLayerRefPtr& layer : stack.layers) {
+        const std::set<SdfPath>& sites = layer->GetArcSites();
+        for (auto it = sites.lower_bound(below); it != sites.end() && it->HasPrefix(below); ++it)
+            paths.insert(paths.end(), *it);
+    }
+}
+
 } // namespace
 
 size_t UsdArcDependencies::SiteKeyHash::operator()(const SiteKey& key) const
@@ -450,12 +462,7 @@ void UsdArcDependencies::complete()
             if (!listed || !listed->followsArcs())
                 continue;
             std::vector<SdfPath> paths;
-            for (const SdfLayerRefPtr& layer : listed->stack->layers) {
-                const std::set<SdfPath>& sites = layer->GetArcSites();
-                for (auto it = sites.lower_bound(listed->sourceRoot);
-                     it != sites.end() && it->HasPrefix(listed->sourceRoot); ++it)
-                    paths.push_back(*it);
-            }
+            addAuthoredSites(*listed->stack, listed->sourceRoot, paths);
             for (const SdfPath& path : paths) {
                 if (!listed->sites.count(path))
                     addSite(*listed, path);
@@ -1148,11 +1155,7 @@ void UsdArcDependencies::recordsChanged(const SdfLayer* layer, const SdfPath& pa
         std::set<SdfPath> paths;
         for (auto it = owner->sites.lower_bound(below); it != owner->sites.end() && it->first.HasPrefix(below); ++it)
             paths.insert(it->first);
-        for (const SdfLayerRefPtr& stackLayer : owner->stack->layers) {
-            const std::set<SdfPath>& sites = stackLayer->GetArcSites();
-            for (auto it = sites.lower_bound(below); it != sites.end() && it->HasPrefix(below); ++it)
-                paths.insert(*it);
-        }
+        addAuthoredSites(*owner->stack, below, paths);
         for (const SdfPath& site : paths) {
             // Working a site over may drop the range itself.
             if (Range* live = range(id))
@@ -1278,14 +1281,8 @@ std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)
         std::set<SdfPath> paths;
         for (const auto& [path, site] : held->sites)
             paths.insert(path);
-        if (held->followsArcs()) {
-            for (const SdfLayerRefPtr& stackLayer : held->stack->layers) {
-                const std::set<SdfPath>& authored = stackLayer->GetArcSites();
-                for (auto it = authored.lower_bound(held->sourceRoot);
-                     it != authored.end() && it->HasPrefix(held->sourceRoot); ++it)
-                    paths.insert(*it);
-            }
-        }
+        if (held->followsArcs())
+            addAuthoredSites(*held->stack, held->sourceRoot, paths);
         for (const SdfPath& path : paths) {
             if (Range* live = range(id))
                 reworkSite(*live, path, false);
