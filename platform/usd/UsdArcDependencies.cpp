@@ -106,6 +106,18 @@ bool relates(const ArcSite& site, const SdfLayer* layer, const SdfPath& target)
     return site.layer == layer && (site.path.HasPrefix(target) || target.HasPrefix(site.path));
 }
 
+/// Adds the paths at and below `below` where the stack's layers author arcs
+/// (a vector or a set of paths).
+template <class Paths>
+void addAuthoredSites(const LayerStack& stack, const SdfPath& below, Paths& paths)
+{
+    for (const SdfLayerRefPtr& layer : stack.layers) {
+        const std::set<SdfPath>& sites = layer->GetArcSites();
+        for (auto it = sites.lower_bound(below); it != sites.end() && it->HasPrefix(below); ++it)
+            paths.insert(paths.end(), *it);
+    }
+}
+
 } // namespace
 
 size_t UsdArcDependencies::SiteKeyHash::operator()(const SiteKey& key) const
@@ -450,12 +462,7 @@ void UsdArcDependencies::complete()
             if (!listed || !listed->followsArcs())
                 continue;
             std::vector<SdfPath> paths;
-            for (const SdfLayerRefPtr& layer : listed->stack->layers) {
-                const std::set<SdfPath>& sites = layer->GetArcSites();
-                for (auto it = sites.lower_bound(listed->sourceRoot);
-                     it != sites.end() && it->HasPrefix(listed->sourceRoot); ++it)
-                    paths.push_back(*it);
-            }
+            addAuthoredSites(*listed->stack, listed->sourceRoot, paths);
             for (const SdfPath& path : paths) {
                 if (!listed->sites.count(path))
                     addSite(*listed, path);
@@ -1148,11 +1155,7 @@ void UsdArcDependencies::recordsChanged(const SdfLayer* layer, const SdfPath& pa
         std::set<SdfPath> paths;
         for (auto it = owner->sites.lower_bound(below); it != owner->sites.end() && it->first.HasPrefix(below); ++it)
             paths.insert(it->first);
-        for (const SdfLayerRefPtr& stackLayer : owner->stack->layers) {
-            const std::set<SdfPath>& sites = stackLayer->GetArcSites();
-            for (auto it = sites.lower_bound(below); it != sites.end() && it->HasPrefix(below); ++it)
-                paths.insert(*it);
-        }
+        addAuthoredSites(*owner->stack, below, paths);
         for (const SdfPath& site : paths) {
             // Working a site over may drop the range itself.
             if (Range* live = range(id))
@@ -1218,24 +1221,109 @@ std::vector<SdfPath> UsdArcDependencies::stacksChanged(const SdfLayer* layer)
     const auto found = m_layers.find(layer);
     if (found == m_layers.end())
         return {};
-    // The sites whose arcs reach a stack that holds the layer, or name its
-    // default prim; the ranges of the old stacks go first, so that the
-    // sites reach ranges of the new ones.
+    // The ranges that hold the layer take the new stacks of their roots in
+    // place, so that the ranges their arcs reach stay as long as the arcs
+    // do (rather than all that lies below them being made again).
     std::vector<SiteKey> sites;
     for (const auto& [site, count] : found->second.defaultPrimSites)
         sites.push_back(site);
     std::vector<uint64_t> stale;
     for (uint64_t id : found->second.ranges) {
-        if (id == m_rootRange)
-            continue;
-        stale.push_back(id);
-        for (const auto& [site, count] : range(id)->parents)
-            sites.push_back(site);
+        if (id != m_rootRange)
+            stale.push_back(id);
     }
-    dropRanges(stale);
-    const std::vector<SdfPath> stagePaths = reworkSites(sites);
+    // The layers that came into and went out of each old stack, found once
+    // for the ranges that share it (the old one held, so that no new stack
+    // takes its address meanwhile).
+    struct Restacking
+    {
+        LayerStackPtr old;
+        LayerStackPtr stack;
+        std::vector<const SdfLayer*> came;
+        std::vector<const SdfLayer*> went;
+    };
+    std::unordered_map<const LayerStack*, Restacking> restackings;
+    std::vector<SdfPath> stagePaths;
+    for (uint64_t id : stale) {
+        Range* held = range(id);
+        stagePaths.push_back(held->targetRoot);
+        const auto [restacking, made] = restackings.try_emplace(held->stack.get());
+        if (made) {
+            Restacking& change = restacking->second;
+            change.old = held->stack;
+            change.stack = m_cache.layerStackFor(held->stack->root());
+            countCompositionWork(held->stack->layers.size() + change.stack->layers.size());
+            for (const SdfLayerRefPtr& came : change.stack->layers) {
+                if (!held->stack->holds(came.get()))
+                    change.came.push_back(came.get());
+            }
+            for (const SdfLayerRefPtr& went : held->stack->layers) {
+                if (!change.stack->holds(went.get()))
+                    change.went.push_back(went.get());
+            }
+        }
+        const Restacking& change = restacking->second;
+        if (change.stack == held->stack)
+            continue;
+        countCompositionWork(change.came.size() + change.went.size() + 1);
+        for (const SdfLayer* came : change.came)
+            use(came).hold(held->id, held->sourceRoot);
+        for (const SdfLayer* went : change.went)
+            releaseRange(went, held->id, held->sourceRoot);
+        held->stack = change.stack;
+    }
+    // Then the sites of each: their arcs as the new stacks compose them
+    // (working one over may drop ranges).
+    for (uint64_t id : stale) {
+        Range* held = range(id);
+        if (!held)
+            continue;
+        std::set<SdfPath> paths;
+        for (const auto& [path, site] : held->sites)
+            paths.insert(path);
+        if (held->followsArcs())
+            addAuthoredSites(*held->stack, held->sourceRoot, paths);
+        for (const SdfPath& path : paths) {
+            if (Range* live = range(id))
+                reworkSite(*live, path, false);
+        }
+    }
+    // The arcs that reach the ranges, and the arcs of their own sites, aim
+    // at the new stacks.
+    for (uint64_t id : stale) {
+        Range* held = range(id);
+        if (!held)
+            continue;
+        for (auto& [path, site] : held->sites)
+            takeCurrentStacks(site);
+        for (const auto& [key, count] : held->parents) {
+            Range* parent = range(key.range);
+            const auto site = parent ? parent->sites.find(key.path) : std::map<SdfPath, Site>::iterator();
+            if (parent && site != parent->sites.end())
+                takeCurrentStacks(site->second);
+        }
+    }
+    // The root layers stay, and so do their default prims: the sites
+    // naming them keep what their arcs resolved to, with the new stacks.
+    for (const SiteKey& key : sites) {
+        Range* owner = range(key.range);
+        const auto site = owner ? owner->sites.find(key.path) : std::map<SdfPath, Site>::iterator();
+        if (!owner || site == owner->sites.end())
+            continue;
+        takeCurrentStacks(site->second);
+        stagePaths.push_back(site->second.stagePath);
+    }
     complete();
     return stagePaths;
+}
+
+void UsdArcDependencies::takeCurrentStacks(Site& site)
+{
+    countCompositionWork(site.arcs.size());
+    for (Arc& arc : site.arcs) {
+        if (arc.stack && !arc.stack->current())
+            arc.stack = m_cache.layerStackFor(arc.stack->root());
+    }
 }
 
 const UsdArcDependencies::Arcs* UsdArcDependencies::arcsAt(uint64_t id, const SdfPath& path,

@@ -190,9 +190,13 @@ public:
     /// are worked over. Answers their stage paths.
     std::vector<SdfPath> defaultPrimChanged(const SdfLayer* layer);
     /// The layer stacks that hold the layer changed (its sublayers did):
-    /// the sites whose arcs reached them are worked over, with the cache's
-    /// new stacks. Answers where those ranges land. The root range holding
-    /// the layer needs `rebuild` instead.
+    /// each range that holds it takes the cache's new stack of its root in
+    /// place and its sites are worked over (the ranges their arcs reach
+    /// stay while the arcs do); the arcs reaching those ranges, and those
+    /// naming the layer's default prim (which stays), aim at the new
+    /// stacks. Answers where those ranges land and the stage paths of the
+    /// sites naming the default prim. The root range holding the layer
+    /// needs `rebuild` instead.
     std::vector<SdfPath> stacksChanged(const SdfLayer* layer);
     /// Whether the root layer stack holds the layer.
     bool rootStackHolds(const SdfLayer* layer) const;
@@ -352,6 +356,8 @@ private:
     /// Resolves an arc authored at the site, noting its use of a default
     /// prim.
     void resolve(const Range& owner, const SdfPath& path, Arc& arc);
+    /// The site's arcs whose stacks changed take the cache's current ones.
+    void takeCurrentStacks(Site& site);
     /// Lets go of what an arc of the site that went reached.
     void release(const Range& owner, const SdfPath& path, Arc& arc);
     /// Works the sites over that still exist (a snapshot: working one over

@@ -3093,3 +3093,51 @@ TEST(UsdArcDependenciesTest, RangesOfOneStackReadItsArcListsOnceWhenItsSublayers
     const uint64_t many = editCost(64);
     EXPECT_LT(many - std::min(many, few), 8 * 60 + prims * 8) << few << " with 4 sublayers, " << many << " with 64";
 }
+
+TEST(UsdArcDependenciesTest, ARangeWhoseStackChangesKeepsTheRangesItsArcsReach)
+{
+    // A prim references a library whose default prim references a hub,
+    // whose child references F leaves: a sublayer put into the library's
+    // stack (authoring an arc, so that the stack is built again) takes the
+    // library's range onto the new stack, and the hub's and the leaves'
+    // ranges stay, so that the edit costs the same for 4 leaves as for 64.
+    QuietWarnings quiet;
+    const auto editCost = [](size_t leaves) {
+        std::vector<UsdStageRefPtr> held;
+        const UsdStageRefPtr hub = UsdStage::CreateInMemory("restack-hub");
+        hub->SetDefaultPrim(hub->DefinePrim(SdfPath("/M")));
+        const UsdPrim sub = hub->DefinePrim(SdfPath("/M/Sub"));
+        for (size_t i = 0; i < leaves; ++i) {
+            const UsdStageRefPtr leaf = UsdStage::CreateInMemory("restack-leaf");
+            leaf->SetDefaultPrim(leaf->DefinePrim(SdfPath("/M")));
+            leaf->DefinePrim(SdfPath("/M/Leaf" + std::to_string(i)));
+            sub.GetReferences().AddReference(identifier(leaf));
+            held.push_back(leaf);
+        }
+        const UsdStageRefPtr library = UsdStage::CreateInMemory("restack-library");
+        library->SetDefaultPrim(library->DefinePrim(SdfPath("/M")));
+        library->GetDefaultPrim().GetReferences().AddReference(identifier(hub));
+        const UsdStageRefPtr stage = UsdStage::CreateInMemory("restack-stage");
+        stage->DefinePrim(SdfPath("/P")).GetReferences().AddReference(identifier(library));
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P")));
+        // The layer put in authors an arc at the library's default prim and
+        // a child of it.
+        const UsdStageRefPtr added = UsdStage::CreateInMemory("restack-added");
+        added->OverridePrim(SdfPath("/M")).GetReferences().AddReference(identifier(hub), SdfLayerOffset(1.0));
+        added->DefinePrim(SdfPath("/M/Extra"));
+        const uint64_t before = Detail::compositionWork();
+        library->GetRootLayer()->GetSubLayerPaths().push_back(identifier(added));
+        EXPECT_TRUE(stage->GetPrimAtPath(SdfPath("/P/Extra")));
+        const uint64_t cost = Detail::compositionWork() - before;
+
+        EXPECT_EQ(describeWithNames(stage), describeWithNames(UsdStage::Open(stage->GetRootLayer())));
+        // Taken out again.
+        library->GetRootLayer()->GetSubLayerPaths().clear();
+        EXPECT_FALSE(stage->GetPrimAtPath(SdfPath("/P/Extra")));
+        EXPECT_EQ(describeWithNames(stage), describeWithNames(UsdStage::Open(stage->GetRootLayer())));
+        return cost;
+    };
+    const uint64_t few = editCost(4);
+    const uint64_t many = editCost(64);
+    EXPECT_LT(many - std::min(many, few), 60u) << few << " with 4 leaves, " << many << " with 64";
+}
