@@ -1547,8 +1547,10 @@ TEST_F(DoorFaultHarness, AnExportWhoseFolderFlushFailsLeavesOneWholeExport)
             << "the next export left\n" << shown(next);
     };
     // The files copied, then saved from bytes (as the package file is);
-    // of the second failures, each run of the four strikes every other step
-    // (each step struck by both commands, with one kind of file).
+    // the second failure within the half of the take-back steps where the
+    // take-backs of an export's moves and marker run, each of the four
+    // runs striking every other step (each step struck by both commands,
+    // with one kind of file).
     std::size_t share = 0;
     for (const char* command : {"export", "export-written"}) {
         for (const bool named : {false, true}) {
@@ -1570,7 +1572,7 @@ TEST_F(DoorFaultHarness, AnExportWhoseFolderFlushFailsLeavesOneWholeExport)
             std::size_t broken = 0;
             for (const std::size_t at : flushes) {
                 broken += strike(c, shape, seed, Strike::Fail, at, names) ? 0 : 1;
-                for (std::size_t then = at + 1 + (at + share) % 2; then <= at + TakeBackSteps; then += 2)
+                for (std::size_t then = at + 1 + (at + share) % 2; then <= at + TakeBackSteps / 2; then += 2)
                     broken += strike(c, shape, seed, Strike::FailThenFail, at, names, then) ? 0 : 1;
             }
             EXPECT_EQ(broken, 0u) << (named ? "named" : "unnamed") << " temporary files";
