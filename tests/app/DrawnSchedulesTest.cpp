@@ -19,8 +19,8 @@
 // once every run ended. A run that had not ended then either exits 0 with
 // its whole export in the folder it held (moved aside) or, where it had not
 // taken the folder yet, through the link, or fails saying that the folder
-// was moved or replaced (or, where it had not taken it yet, is a link);
-// each of the two holds a whole export or
+// was moved or replaced or is a link, never that a link stands on the way
+// to a file inside it; each of the two holds a whole export or
 // none of an export's files (see `Swap`). After each
 // schedule the promises a user relies on are checked (see `play`). The
 // seeds below run with the tests, and so do the schedules that found
@@ -629,17 +629,16 @@ bool holdsWholeExport(const QString& folder, const QStringList& names, std::stri
 }
 
 // Whether a failed export says that its folder, or one on the way to it,
-// was moved or replaced while it ran, or, where it had not taken the folder
-// yet, that the folder (or its lock file's) stands as a link or behind one:
-// one that took its folder writes every file there, and its failure
-// blames no link on the way to one of them.
+// was moved or replaced while it ran, or stands as a link, and blames no
+// link on the way to a file inside it: one that took its folder writes
+// every file there, whatever stands at the folder's name.
 bool namesTheSwap(const ProgramRun& run)
 {
     static const QRegularExpression swapped(
-        QStringLiteral("[Ff]older [^\\n]*(was moved or replaced|was removed or replaced|was replaced) (while|since)"
-                       "|(is|is reached through) a symbolic link; it is left untouched"
-                       "|the folder of the lock file is reached through a symbolic link"));
-    return swapped.match(run.err).hasMatch();
+        QStringLiteral("(was moved or replaced|was removed or replaced|was replaced) (while|since)|symbolic link"));
+    static const QRegularExpression byPath(QStringLiteral(
+        "the folder is reached through a symbolic link|is reached through a symbolic link; nothing is written there"));
+    return swapped.match(run.err).hasMatch() && !byPath.match(run.err).hasMatch();
 }
 
 // Whether a failed export's message says that what it wrote stays for the
