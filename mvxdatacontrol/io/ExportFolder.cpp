@@ -1,11 +1,14 @@
 #include "mvxdatacontrol/io/ExportFolder.h"
 
 #include "core/AdvisoryLock.h"
+#include "core/FileDoorPaths.h"
 #include "core/FileDoorQt.h"
 #include "core/FileTree.h"
 #include "core/FolderPath.h"
 #include "core/JournalFile.h"
 #include "core/Log.h"
+#include "core/OutputFile.h"
+#include "core/OwnedDescriptor.h"
 #include "core/PathNames.h"
 #include "core/PathStatus.h"
 #include "core/UrlUtils.h"
@@ -662,19 +665,13 @@ bool ExportFolder::prepareLocked(const QStringList& plannedFiles, QString* error
             return takeBackPrepared(error);
         for (const QString& file : std::as_const(m_earlier)) {
             bool moved = false;
-            if (!moveListed(file, setAsidePath(file), &moved, error)) {
-                // A move can fail after the file went (its folder could
-                // not be flushed, nor the move be taken back): a file
-                // found aside, or not known not to be, comes back with
-                // the rest, else the taking back would leave it there.
-                bool asideStands = true;
-                QString unseen;
-                if (!looksBelow(setAsidePath(file), asideStands, &unseen) || asideStands)
-                    m_setAside.append(file);
-                return takeBackPrepared(error);
-            }
+            const bool done = moveListed(file, setAsidePath(file), &moved, error);
+            // Set aside also where the move failed after it was made: the
+            // take-back puts it back in its place.
             if (moved)
                 m_setAside.append(file);
+            if (!done)
+                return takeBackPrepared(error);
         }
         removeEmptyFoldersOf(m_earlier);
     }
@@ -824,23 +821,21 @@ bool ExportFolder::rollBack(const QStringList& written, QString* error)
         if (!moveListed(setAsidePath(file), file, &moved, &reason) || !moved)
             failed(reason.isEmpty() ? QStringLiteral("Fail to put %1 of an earlier export back").arg(file) : reason);
     }
-    QStringList setAside;
-    for (const QString& file : std::as_const(m_setAside))
-        setAside.append(setAsidePath(file));
     // The folders of the set-aside place are made on the way of each move:
     // those of a move that failed, too, go once empty.
-    QStringList setAsideFolders;
+    QStringList setAsidePaths;
     for (const QString& file : std::as_const(m_earlier))
-        setAsideFolders.append(setAsidePath(file));
-    removeEmptyFoldersOf(setAsideFolders);
+        setAsidePaths.append(setAsidePath(file));
+    removeEmptyFoldersOf(setAsidePaths);
     // Put back whole, the earlier export is all the marker names. Else the
     // marker names each of its files in both places, as while they are set
-    // aside, and this export's files besides: the next export finds the
-    // earlier export wherever each file of it stayed and takes the rest
-    // away.
+    // aside (those never set aside too: the next export takes the earlier
+    // export for what the marker names in its set-aside place), and this
+    // export's files besides: the next export finds the earlier export
+    // wherever each file of it stayed and takes the rest away.
     QStringList marked = m_earlier;
     if (!complete) {
-        marked.append(setAside);
+        marked.append(setAsidePaths);
         const QSet<QString> earlier(m_earlier.cbegin(), m_earlier.cend());
         for (const QString& file : std::as_const(m_planned)) {
             if (!earlier.contains(file))
@@ -1146,12 +1141,23 @@ bool ExportFolder::isSafeTarget(const QString& filePath, QString* why) const
     const QString resolved = Ptv::Core::PathNames::canonical(folder);
     if (const QString cannotLook = resolved.isEmpty() ? Ptv::Core::FileDoorQt::lookFailure(errno) : QString(); !cannotLook.isEmpty())
         return refuse(QStringLiteral("its folder cannot be looked at: %1").arg(cannotLook));
+    // Looked at after the path: a link met on the way is one below the
+    // folder held only while the folder still stands at its name, else
+    // the folder was moved away (and a link put there) before either look.
+    if (QString cannotLook; !standsWhereHeld(&cannotLook))
+        return refuse(notWhereHeld(cannotLook));
     if (resolved != folder)
         return refuse(QStringLiteral("the folder is reached through a symbolic link"));
-    if (QString cannotLook; !standsWhereHeld(&cannotLook))
-        return refuse(cannotLook.isEmpty() ? QStringLiteral("the folder is reached through a symbolic link")
-                                           : QStringLiteral("the export folder cannot be looked at: %1").arg(cannotLook));
     return true;
+}
+
+QString ExportFolder::notWhereHeld(const QString& cannotLook) const
+{
+    return cannotLook.isEmpty()
+        ? QStringLiteral("Export folder %1 was moved or replaced while the export ran; nothing is written "
+                         "through what stands at that name now")
+              .arg(m_path)
+        : QStringLiteral("Export folder %1 cannot be looked at: %2; nothing is written there").arg(m_path, cannotLook);
 }
 
 bool ExportFolder::standsWhereHeld(QString* cannotLook) const
@@ -1184,11 +1190,7 @@ bool ExportFolder::makeFolderOf(const QString& filePath, QString* error) const
     }
     if (QString cannotLook; !standsWhereHeld(&cannotLook)) {
         if (error)
-            *error = cannotLook.isEmpty()
-                ? QStringLiteral("Export folder %1 was moved or replaced while the export ran; nothing is written "
-                                 "through what stands at that name now")
-                      .arg(m_path)
-                : QStringLiteral("Export folder %1 cannot be looked at: %2; nothing is written there").arg(m_path, cannotLook);
+            *error = notWhereHeld(cannotLook);
         return false;
     }
     return true;
@@ -1232,19 +1234,24 @@ bool ExportFolder::journalReplaced() const
     return m_journal && m_journal->wasReplaced();
 }
 
-bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString* error) const
+QString ExportFolder::journalReplacedWhy() const
 {
-    // Into the folder held, through no link below it: the folders on its
-    // way are opened from the folder down, so that one exchanged for a
-    // link at any moment (and put back before the copy is placed) fails
-    // the copy instead of leading it elsewhere.
+    // The journal stays in the folder held: found replaced at its path
+    // while the folder no longer stands there, it went with the folder.
+    if (QString cannotLook; !standsWhereHeld(&cannotLook) && cannotLook.isEmpty())
+        return notWhereHeld(cannotLook);
+    return QStringLiteral("The journal of the export into %1 was replaced while the export ran").arg(m_path);
+}
+
+bool ExportFolder::freeTargetBelow(const QString& to, QString& relative, QString* error) const
+{
     const QString cleaned = QDir::cleanPath(to);
     if (!contains(m_path, cleaned) || cleaned == m_path) {
         if (error)
             *error = QStringLiteral("%1 is not inside the export folder %2").arg(to, m_path);
         return false;
     }
-    const QString relative = QDir(m_path).relativeFilePath(cleaned);
+    relative = QDir(m_path).relativeFilePath(cleaned);
     bool stands = false;
     if (!looksBelow(relative, stands, error))
         return false;
@@ -1253,12 +1260,66 @@ bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString*
             *error = QStringLiteral("%1 exists already").arg(to);
         return false;
     }
+    return true;
+}
+
+bool ExportFolder::copyFileInto(const QString& from, const QString& to, QString* error) const
+{
+    // Into the folder held, through no link below it: the folders on its
+    // way are opened from the folder down, so that one exchanged for a
+    // link at any moment (and put back before the copy is placed) fails
+    // the copy instead of leading it elsewhere.
+    QString relative;
+    if (!freeTargetBelow(to, relative, error))
+        return false;
     std::string reason;
     if (checkSource(from, error)
         && Ptv::Core::FileDoor::copyFileBelow(encoded(from), m_folder, encoded(m_path), encoded(relative),
                                               Ptv::Core::FileDoor::Existing::Keep, reason, journalOf(to)))
         return true;
     if (error && !reason.empty())
+        *error = Ptv::Core::PathNames::text(reason);
+    return false;
+}
+
+bool ExportFolder::writeFileInto(const QString& to, const QByteArray& bytes, QString* error) const
+{
+    // As `copyFileInto`: saved into the folder of its way, opened from the
+    // folder held down through no link and held from the open to the
+    // commit.
+    QString relative;
+    if (!freeTargetBelow(to, relative, error))
+        return false;
+    const std::string shown = encoded(m_path) + "/" + encoded(relative);
+    std::vector<std::string> parts;
+    std::string reason;
+    if (!Ptv::Core::FileDoorPaths::plainPartsOf(encoded(relative), parts)) {
+        if (error)
+            *error = QStringLiteral("%1 is not inside the export folder %2").arg(to, m_path);
+        return false;
+    }
+    const std::string name = parts.back();
+    parts.pop_back();
+    const Ptv::Core::OwnedDescriptor at(
+        m_folder.isOpen() ? Ptv::Core::FileDoorPaths::openFolderBelow(m_folder.descriptor(), parts) : -1);
+    if (!at.isOpen()) {
+        const int cause = m_folder.isOpen() ? errno : EBADF;
+        if (error)
+            *error = cause == ELOOP || cause == ENOTDIR
+                ? QStringLiteral("%1 is reached through a symbolic link; nothing is written there").arg(to)
+                : QStringLiteral("cannot write %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(cause)));
+        return false;
+    }
+    Ptv::Core::OutputFile out;
+    out.setBeforePlacing(journalOf(to));
+    bool written = out.openIn(at.get(), name, shown, reason, Ptv::Core::FileDoor::Existing::Keep);
+    if (written && !out.write(std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
+        reason = out.failure();
+        written = false;
+    }
+    if (written && out.commit(reason))
+        return true;
+    if (error)
         *error = Ptv::Core::PathNames::text(reason);
     return false;
 }
@@ -1600,6 +1661,13 @@ bool ExportFolder::moveListed(const QString& from, const QString& to, bool* move
     case Below::Failed:
         break;
     }
+    // A move whose folders could not be flushed after it was made (a
+    // failing disk) stands all the same: the file is at its new place, not
+    // known to be on disk there, and whoever put it there puts it back.
+    bool fromStands = true;
+    bool toStands = false;
+    QString ignored;
+    *moved = looksBelow(from, fromStands, &ignored) && !fromStands && looksBelow(to, toStands, &ignored) && toStands;
     if (error)
         *error = QStringLiteral("Fail to move %1 of an export to %2: %3")
                      .arg(m_path + QLatin1Char('/') + from, m_path + QLatin1Char('/') + to, Ptv::Core::PathNames::text(reason));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -32,8 +33,8 @@ namespace Ptv::MVXDataControl {
 /// `prepare` opens the folder (through no link from "/") and holds it until
 /// `commit` or `rollBack` ends the export: the marker, the journal, the
 /// files set aside and put back, the removals, the files `copyFileInto`
-/// writes and the folders made empty are all done in that folder, whatever
-/// is put at its name meanwhile. A folder moved away from its name with
+/// and `writeFileInto` write and the folders made empty are all done in
+/// that folder, whatever is put at its name meanwhile. A folder moved away from its name with
 /// another folder or a link put there keeps the export, and nothing is
 /// written to or removed from what stands at the name: `commit` then
 /// refuses to make the export complete (see `commit`), and `rollBack` puts
@@ -211,9 +212,19 @@ public:
     /// Whether a note found the journal replaced: the export is then to be
     /// taken back, whatever else it wrote.
     bool journalReplaced() const;
+    /// What a user is told of a journal found replaced: the folder moved or
+    /// replaced at its path (the journal's path with it), or the journal
+    /// itself replaced.
+    QString journalReplacedWhy() const;
     /// `copyFile` of a file of the export, noted in the journal: `to` below
     /// the folder's path names the place below the folder held.
     bool copyFileInto(const QString& from, const QString& to, QString* error) const;
+    /// Saves the bytes as a new file of the export at `to` (below the
+    /// folder's path), by the same road as `copyFileInto` and noted in the
+    /// journal as it is: done once its last byte and its name are on disk;
+    /// false with `error` set when something stands at `to` already, a
+    /// link stands on its way below the folder held, or the save fails.
+    bool writeFileInto(const QString& to, const QByteArray& bytes, QString* error) const;
 
     /// Copies a regular file to a path where nothing exists yet, with the
     /// source's permissions. The copy appears only once complete: a failed
@@ -241,6 +252,10 @@ private:
     void unlock();
     /// `prepare` once the lock is held.
     bool prepareLocked(const QStringList& plannedFiles, QString* error);
+    /// The path `to` names below the folder held, as `relative`, where
+    /// nothing stands yet; false with `error` set otherwise (outside the
+    /// folder, something there, a look that failed).
+    bool freeTargetBelow(const QString& to, QString& relative, QString* error) const;
     /// Whether `from` is a regular file to copy; false with `error` set.
     static bool checkSource(const QString& from, QString* error);
     /// The relative paths the marker lists; false when there is no readable
@@ -251,6 +266,9 @@ private:
     /// Whether the folder held still stands at its path; where the look
     /// itself failed, `cannotLook` takes the system's reason.
     bool standsWhereHeld(QString* cannotLook) const;
+    /// What a write refused once the folder held no longer stands at its
+    /// path says (`cannotLook`: the look at it failed, saying why).
+    QString notWhereHeld(const QString& cannotLook) const;
     /// Writes the marker; `underWay` says that the export writing it is not
     /// complete, so that what it wrote is taken back through the journal.
     /// A write whose new marker stands is done; where the marker it
@@ -297,7 +315,9 @@ private:
     bool removeWritten(const QStringList& written, QString* error) const;
     /// Moves a listed file from `from` to `to` (both relative); true when
     /// there was nothing to move, false when the move failed. Files reached
-    /// through a link are left alone.
+    /// through a link are left alone. `moved` tells whether the file went
+    /// to `to`, also where the move failed after that (its folders could
+    /// not be flushed).
     bool moveListed(const QString& from, const QString& to, bool* moved, QString* error) const;
     /// Removes the folders of the listed paths that are left empty, deepest
     /// first, never the folder itself.

@@ -204,9 +204,7 @@ bool PackageExportJob::exportToFolder(const QString& packagePath, const QString&
     // wrote: the export is taken back, however complete.
     const bool journalReplaced = target.journalReplaced();
     if (journalReplaced)
-        Ptv::Core::Log::error(exporterCategory,
-                              QStringLiteral("The journal of the export into %1 was replaced while the export ran")
-                                  .arg(folder));
+        Ptv::Core::Log::error(exporterCategory, target.journalReplacedWhy());
     // What a failed export wrote goes and the earlier export comes back;
     // what cannot go now stays named by the marker and its journal, and the
     // next export into the folder takes it back first.
@@ -569,18 +567,17 @@ bool PackageExportJob::copyEntry(const ExportEntry& entry, const ExportFolder& f
             addProblem(sourcePath);
             return false;
         }
-        const bool written =
-            writePackage(*package, destinationPath, m_preserved, m_filePathMgr, folder.journalOf(destinationPath));
-        if (written) {
+        // Written as every other file of the export is, into the folder
+        // held: its relative paths made from where the file goes there, its
+        // path below the folder as `prepare` resolved it.
+        QByteArray document;
+        QString reason;
+        if (packageDocument(*package, destinationPath, m_preserved, m_filePathMgr, document, reason)
+            && folder.writeFileInto(destinationPath, document, &reason)) {
             addWritten(destinationPath);
             return true;
         }
-        // The package is written by its path: a folder moved, replaced or
-        // put behind a link while it was written fails the write (its
-        // journal note refuses it, or the path leads to no folder), which
-        // the write alone cannot tell from a failing disk. Said here.
-        if (QString why; !folder.isSafeTarget(destinationPath, &why))
-            Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to write %1: %2").arg(destinationPath, why));
+        Ptv::Core::Log::error(exporterCategory, QStringLiteral("Fail to write file %1: %2").arg(destinationPath, reason));
         addProblem(sourcePath);
         return false;
     }

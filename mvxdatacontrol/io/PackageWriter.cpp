@@ -1,5 +1,6 @@
 #include "mvxdatacontrol/io/PackageWriter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -24,7 +25,43 @@ const QString& logCategory()
     return category;
 }
 
+/// The package's document written to the device, its file references
+/// made for a file at `resolvedFile`; false with the reason.
+bool writeDocument(QIODevice& device, const Ptv::MVXData::Content::Package& package, const QString& resolvedFile,
+                   const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr,
+                   QString& reason)
+{
+    if (!filePathMgr)
+        filePathMgr = std::make_shared<Ptv::Core::FilePathMgr>();
+    // Made from the folder as named, a path through a linked folder (or
+    // from a link to the file) would climb from the wrong place.
+    const QString resolvedFolder = QFileInfo(resolvedFile).path();
+    Ptv::Data::XmlDataWriter writer(&device);
+    writer.addValueConverter(1, [&resolvedFile, filePathMgr](const QString& value) {
+        return Ptv::Core::PathXmlFilter::toRelativeIfExists(resolvedFile, value, filePathMgr);
+    });
+    // The aliases' folders read once for every path of the package.
+    const Ptv::Core::UrlAliases::Folders aliasFolders(aliases);
+    writer.addValueConverter(1, [&aliasFolders, &resolvedFolder, filePathMgr](const QString& value) {
+        return Ptv::Core::UrlAliases::makeAliasUrl(aliasFolders, resolvedFolder, value, filePathMgr);
+    });
+    if (writer.writeDocument(&package))
+        return true;
+    reason = writer.errorString().isEmpty() ? device.errorString() : writer.errorString();
+    return false;
+}
+
 } // namespace
+
+bool packageDocument(const Ptv::MVXData::Content::Package& package, const QString& resolvedFile,
+                     const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr,
+                     QByteArray& document, QString& reason)
+{
+    document.clear();
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::WriteOnly);
+    return writeDocument(buffer, package, resolvedFile, aliases, std::move(filePathMgr), reason);
+}
 
 bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& filePath,
                   const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr,
@@ -67,25 +104,9 @@ bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& 
         return false;
     }
 
-    if (!filePathMgr)
-        filePathMgr = std::make_shared<Ptv::Core::FilePathMgr>();
-    // Made from the folder as named, a path through a linked folder (or
-    // from a link to the file) would climb from the wrong place.
-    const QString resolvedFolder = QFileInfo(resolvedFile).path();
-    Ptv::Data::XmlDataWriter writer(&file);
-    writer.addValueConverter(1, [&resolvedFile, filePathMgr](const QString& value) {
-        return Ptv::Core::PathXmlFilter::toRelativeIfExists(resolvedFile, value, filePathMgr);
-    });
-    // The aliases' folders read once for every path of the package.
-    const Ptv::Core::UrlAliases::Folders aliasFolders(aliases);
-    writer.addValueConverter(1, [&aliasFolders, &resolvedFolder, filePathMgr](const QString& value) {
-        return Ptv::Core::UrlAliases::makeAliasUrl(aliasFolders, resolvedFolder, value, filePathMgr);
-    });
-
     // The target is replaced only by a completely written document, every
     // byte of it on disk.
-    if (!writer.writeDocument(&package)) {
-        const QString reason = writer.errorString().isEmpty() ? file.errorString() : writer.errorString();
+    if (QString reason; !writeDocument(file, package, resolvedFile, aliases, std::move(filePathMgr), reason)) {
         file.cancelWriting();
         Ptv::Core::Log::error(logCategory(), QStringLiteral("Fail to write file %1: %2").arg(filePath, reason));
         return false;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QByteArray>
 #include <QString>
 
 #include "core/FileDoor.h"
@@ -34,5 +35,14 @@ namespace Ptv::MVXDataControl {
 bool writePackage(const Ptv::MVXData::Content::Package& package, const QString& filePath,
                   const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr = {},
                   const Ptv::Core::FileDoor::BeforePlacing& beforePlacing = {});
+
+/// The document `writePackage` saves, in memory, its file references
+/// written for a file at `resolvedFile` (a path through no link, as the
+/// reader resolves the file's own): for a writer that puts the file in
+/// place by its own road. False with the reason when the document cannot
+/// be written.
+bool packageDocument(const Ptv::MVXData::Content::Package& package, const QString& resolvedFile,
+                     const Ptv::Core::UrlAliases& aliases, std::shared_ptr<Ptv::Core::FilePathMgr> filePathMgr,
+                     QByteArray& document, QString& reason);
 
 } // namespace Ptv::MVXDataControl

@@ -19,7 +19,8 @@
 // once every run ended. A run that had not ended then either exits 0 with
 // its whole export in the folder it held (moved aside) or, where it had not
 // taken the folder yet, through the link, or fails saying that the folder
-// was moved, replaced or is a link; each of the two holds a whole export or
+// was moved or replaced or is a link, never that a link stands on the way
+// to a file inside it; each of the two holds a whole export or
 // none of an export's files (see `Swap`). After each
 // schedule the promises a user relies on are checked (see `play`). The
 // seeds below run with the tests, and so do the schedules that found
@@ -628,12 +629,16 @@ bool holdsWholeExport(const QString& folder, const QStringList& names, std::stri
 }
 
 // Whether a failed export says that its folder, or one on the way to it,
-// was moved or replaced while it ran, or stands as a link.
+// was moved or replaced while it ran, or stands as a link, and blames no
+// link on the way to a file inside it: one that took its folder writes
+// every file there, whatever stands at the folder's name.
 bool namesTheSwap(const ProgramRun& run)
 {
     static const QRegularExpression swapped(
         QStringLiteral("(was moved or replaced|was removed or replaced|was replaced) (while|since)|symbolic link"));
-    return swapped.match(run.err).hasMatch();
+    static const QRegularExpression byPath(QStringLiteral(
+        "the folder is reached through a symbolic link|is reached through a symbolic link; nothing is written there"));
+    return swapped.match(run.err).hasMatch() && !byPath.match(run.err).hasMatch();
 }
 
 // Whether a failed export's message says that what it wrote stays for the
@@ -1702,11 +1707,11 @@ void DrawnSchedules::play(const std::string& name, const Drawn& drawn)
 // and 409 under an export stopped late (it holds the folder and writes on
 // into it) and mid-way (it finds the folder replaced and fails), 26 and 51
 // swap out under an export (which goes through the link) and an archive;
-// 40002148 swaps out under an export writing its package file by its path,
-// which must say the folder went from under it.
+// 40002148 and 40000720 swap out under an export about to write its package
+// file, which it writes in the folder it held, as every other file.
 const std::vector<std::uint32_t> fixedSeeds{2,   3,   4,   6,   7,   10,  15,  26,  31,   40,      42,      51,      75,      85,
                                             99,  119, 222, 314, 400, 409, 438, 732, 831, 1388, 9000316, 9000414, 9000476, 16001988,
-                                            40002148};
+                                            40000720, 40002148};
 
 // The seeds to play: KESTRUNE_SCHEDULE_SEEDS ("first:count") or the fixed
 // ones.

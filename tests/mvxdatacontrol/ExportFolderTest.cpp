@@ -1108,3 +1108,53 @@ TEST(ExportFolder, ExportsUseTheLockTheirDriverLends)
     ASSERT_TRUE(after.prepare({"a.mvx"}, &error)) << error.toStdString();
     ASSERT_TRUE(after.rollBack({}, &error)) << error.toStdString();
 }
+
+// A file of the export written from bytes goes as a copy does: below the
+// folder held, noted in the journal (a failed export takes it back), never
+// over what stands at its name nor through a link on its way; once the
+// folder is moved away and a link put at its name, nothing is written
+// there and the export says that its folder was moved.
+TEST(ExportFolder, AFileWrittenFromBytesGoesTheWayOfACopy)
+{
+    QTemporaryDir dir;
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = real + "/export";
+    const QString outside = real + "/outside";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(outside));
+
+    QString error;
+    ExportFolder exporting(folder);
+    ASSERT_TRUE(exporting.prepare({"a.mvx", "dependencies/b.mvx", "linked/c.mvx", "d.mvx"}, &error)) << error.toStdString();
+    ASSERT_TRUE(exporting.makeFolderOf(folder + "/dependencies/b.mvx", &error)) << error.toStdString();
+    ASSERT_TRUE(exporting.writeFileInto(folder + "/dependencies/b.mvx", "package b", &error)) << error.toStdString();
+    EXPECT_EQ(readAll(folder + "/dependencies/b.mvx"), "package b");
+    EXPECT_TRUE(readAll(folder + "/" + ExportFolder::journalFileName()).endsWith(" dependencies/b.mvx\n"));
+    // What stands at the name stays.
+    writeAll(folder + "/a.mvx", "the user's");
+    EXPECT_FALSE(exporting.writeFileInto(folder + "/a.mvx", "package a", &error));
+    EXPECT_TRUE(error.contains("exists already")) << error.toStdString();
+    EXPECT_EQ(readAll(folder + "/a.mvx"), "the user's");
+    ASSERT_TRUE(QFile::remove(folder + "/a.mvx"));
+    // A link on the way below the folder is not followed.
+    ASSERT_TRUE(QFile::link(outside, folder + "/linked"));
+    EXPECT_FALSE(exporting.writeFileInto(folder + "/linked/c.mvx", "package c", &error));
+    EXPECT_FALSE(QFileInfo::exists(outside + "/c.mvx"));
+    ASSERT_TRUE(QFile::remove(folder + "/linked"));
+    EXPECT_FALSE(exporting.writeFileInto(real + "/e.mvx", "package e", &error));
+    EXPECT_FALSE(QFileInfo::exists(real + "/e.mvx"));
+    // The folder moved away, a link put at its name: nothing goes there.
+    ASSERT_TRUE(QDir().rename(folder, real + "/moved"));
+    ASSERT_TRUE(QFile::link(outside, folder));
+    EXPECT_FALSE(exporting.writeFileInto(folder + "/d.mvx", "package d", &error));
+    EXPECT_FALSE(QFileInfo::exists(outside + "/d.mvx"));
+    EXPECT_FALSE(QFileInfo::exists(real + "/moved/d.mvx"));
+    EXPECT_TRUE(exporting.journalReplaced());
+    EXPECT_TRUE(exporting.journalReplacedWhy().contains("was moved or replaced while the export ran"))
+        << exporting.journalReplacedWhy().toStdString();
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(real + "/moved", folder));
+    // Taken back, the file written goes with what the export made.
+    ASSERT_TRUE(exporting.rollBack({"dependencies/b.mvx"}, &error)) << error.toStdString();
+    EXPECT_TRUE(exportFolderContent(folder).isEmpty()) << exportFolderContent(folder).keys().join(", ").toStdString();
+}

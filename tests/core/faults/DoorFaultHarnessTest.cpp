@@ -1244,8 +1244,10 @@ protected:
 
     /// Strikes the case's operation at the step; true when every promise
     /// held.
+    /// The second strike of a `isFailThen` strike comes at `thenAt` (0: a
+    /// step the seed draws).
     bool strike(const Case& c, const Shape& shape, unsigned seed, Strike how, std::size_t at,
-                const std::vector<std::string>& names)
+                const std::vector<std::string>& names, std::size_t thenAt = 0)
     {
         const std::string stepName = names[at - 1];
         // A blink's link is taken back before a later step the seed draws
@@ -1256,7 +1258,8 @@ protected:
                             + " at step " + std::to_string(at) + " (" + stepName + ")";
         if (how == Strike::Blink)
             where += " until step " + std::to_string(until);
-        const std::size_t then = at + 1 + drawn() % TakeBackSteps;
+        const std::size_t drawnThen = at + 1 + drawn() % TakeBackSteps;
+        const std::size_t then = thenAt != 0 ? thenAt : drawnThen;
         if (isFailThen(how))
             where += " then at step " + std::to_string(then);
         SCOPED_TRACE(where);
@@ -1488,6 +1491,92 @@ TEST_F(DoorFaultHarness, AnExportThatCannotRemoveWhatItMadeSaysSo)
         const std::vector<std::string> names = steps(*row, shape, r.seed);
         ASSERT_LE(r.at, names.size());
         EXPECT_TRUE(strike(*row, shape, r.seed, Strike::FailThenFail, r.at, names));
+    }
+}
+
+// The flush of the folder after each commit of an export failing (the
+// marker's commits among them, and the flushes of the folders it makes),
+// alone and then with a second failing call at each step of what that
+// failure starts, with a named and an unnamed temporary file: the export
+// answers true only with the new export whole in place (an export that
+// then prepares and takes itself back finds the new one); a failure
+// leaves the earlier export whole, unless it says that a file of its own
+// stands or that it left something for the next export; and the next
+// export into the folder succeeds and leaves its own export whole, and
+// nothing else.
+TEST_F(DoorFaultHarness, AnExportWhoseFolderFlushFailsLeavesOneWholeExport)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const std::vector<Case> table = cases();
+    const auto row = std::find_if(table.begin(), table.end(), [](const Case& c) { return std::string(c.name) == "export"; });
+    ASSERT_NE(row, table.end()) << "the table has no export";
+    bool answeredTrue = false;
+    std::string answer;
+    Case c = *row;
+    c.struck = [&](const Scene& s, bool ok) {
+        row->struck(s, ok);
+        answeredTrue = ok;
+        answer.clear();
+    };
+    c.failed = [&](const Scene& s, const std::string& output, bool takeBackStruck) {
+        answer = output;
+        // Said: a file of the failed export's own stands (the door could
+        // not take back a name it gave), or what it left for the next.
+        if (output.find(" stands") == std::string::npos)
+            row->failed(s, output, takeBackStruck);
+    };
+    const fs::path third = m_base / "third-payload";
+    writeAll(third, "the next export's version");
+    c.settledCheck = [&](const Scene& s, const std::map<std::string, std::string>& left) {
+        row->settledCheck(s, left);
+        std::string a;
+        readAll(s.root / "d/exp/a.txt", a);
+        if (answeredTrue)
+            EXPECT_EQ(a, s.fresh) << "the export answered true, and the next found the earlier export";
+        else if (answer.find(" stands") == std::string::npos && answer.find(LeftForNext) == std::string::npos)
+            EXPECT_EQ(a, s.old) << "the export failed saying nothing stands, and the next found its export";
+        s.runPlain(KESTRUNE_EXPORT_FAULT_RUN, {"export", s.at("d/exp"), third.string(), "a.txt", "sub/b.txt"});
+        const std::map<std::string, std::string> next = snapshot(s.root / "d/exp");
+        std::map<std::string, std::string> files;
+        for (const auto& [name, bytes] : next)
+            if (name != ".kestrune-export" && name != "sub")
+                files.emplace(name, bytes);
+        EXPECT_EQ(files, (std::map<std::string, std::string>{{"a.txt", "the next export's version"},
+                                                             {"sub/b.txt", "the next export's version"}}))
+            << "the next export left\n" << shown(next);
+    };
+    // The files copied, then saved from bytes (as the package file is);
+    // the second failure within the half of the take-back steps where the
+    // take-backs of an export's moves and marker run, each of the four
+    // runs striking every other step (each step struck by both commands,
+    // with one kind of file).
+    std::size_t share = 0;
+    for (const char* command : {"export", "export-written"}) {
+        for (const bool named : {false, true}) {
+            ++share;
+            c.arguments = [command](const Scene& s) {
+                return std::vector<std::string>{command, s.at("d/exp"), s.payload.string(), "a.txt", "sub/b.txt"};
+            };
+            unsigned seed = 1;
+            while (shapeOf(seed).named != named)
+                ++seed;
+            const Shape shape = shapeOf(seed);
+            SCOPED_TRACE(std::string(command) + ", seed " + std::to_string(seed));
+            const std::vector<std::string> names = steps(c, shape, seed);
+            std::vector<std::size_t> flushes;
+            for (std::size_t step = 1; step <= names.size(); ++step)
+                if (names[step - 1] == "fsync")
+                    flushes.push_back(step);
+            ASSERT_GE(flushes.size(), 3u) << "an export flushes its folder after its marker's commits and its files'";
+            std::size_t broken = 0;
+            for (const std::size_t at : flushes) {
+                broken += strike(c, shape, seed, Strike::Fail, at, names) ? 0 : 1;
+                for (std::size_t then = at + 1 + (at + share) % 2; then <= at + TakeBackSteps / 2; then += 2)
+                    broken += strike(c, shape, seed, Strike::FailThenFail, at, names, then) ? 0 : 1;
+            }
+            EXPECT_EQ(broken, 0u) << (named ? "named" : "unnamed") << " temporary files";
+        }
     }
 }
 

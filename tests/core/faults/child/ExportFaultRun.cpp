@@ -5,17 +5,23 @@
 //       payload to each name, commit (or take back on a failure)
 //   export_fault_run export-back <folder> <payload> <name>...   the same,
 //       then takes the export back instead of committing it
+//   export_fault_run export-written <folder> <payload> <name>...   as
+//       export, the payload's bytes read first and saved to each name
+//       (as an export writes its package file)
 //   export_fault_run recover <folder> <name>...   prepare and take back, so
 //       that the folder holds the export that stood before, whole
 //   export_fault_run serve                      many runs (see ForkServer.h)
 #include "ForkServer.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,10 +31,19 @@ namespace {
 
 int runOnce(const std::vector<std::string>& a)
 {
-    if (a.size() < 3 || (a[0] != "export" && a[0] != "export-back" && a[0] != "recover")) {
-        std::cerr << "usage: export_fault_run export|export-back <folder> <payload> <name>... | recover <folder> "
-                     "<name>...\n";
+    if (a.size() < 3 || (a[0] != "export" && a[0] != "export-back" && a[0] != "export-written" && a[0] != "recover")) {
+        std::cerr << "usage: export_fault_run export|export-back|export-written <folder> <payload> <name>... | recover "
+                     "<folder> <name>...\n";
         return 3;
+    }
+    QByteArray bytes;
+    if (a[0] == "export-written") {
+        std::ifstream in(a[2], std::ios::binary);
+        if (!in.is_open()) {
+            std::cerr << "cannot read " << a[2] << "\n";
+            return 3;
+        }
+        bytes = QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
     const bool exporting = a[0] != "recover";
     const QString path = ExportFolder::resolvedPath(QString::fromStdString(a[1]));
@@ -54,7 +69,9 @@ int runOnce(const std::vector<std::string>& a)
                 ok = false;
                 break;
             }
-            if (!folder.copyFileInto(QString::fromStdString(a[2]), target, &error)) {
+            const bool saved = a[0] == "export-written" ? folder.writeFileInto(target, bytes, &error)
+                                                         : folder.copyFileInto(QString::fromStdString(a[2]), target, &error);
+            if (!saved) {
                 ok = false;
                 break;
             }
