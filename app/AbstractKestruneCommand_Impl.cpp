@@ -43,6 +43,9 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
     reset();
     m_options = options;
     m_toldWaiting.clear();
+    // What an earlier command of the process opened tells nothing of what
+    // this one reads.
+    Ptv::Core::FileReadDevice::forgetOpened();
 
     try {
         processPresetsPathAndAliases();

@@ -56,6 +56,13 @@ bool FileReadDevice::identityFirstOpened(const QString& path, FileDoor::FileIden
     return true;
 }
 
+void FileReadDevice::forgetOpened()
+{
+    FirstOpened& opened = firstOpened();
+    const std::lock_guard<std::mutex> lock(opened.mutex);
+    opened.identities.clear();
+}
+
 FileReadDevice::FileReadDevice(const QString& path, qint64 maxBytes, QObject* parent)
     : QIODevice(parent)
     , m_path(path)

@@ -41,6 +41,9 @@ public:
     /// a later look tells apart from a file saved over it since. False
     /// where no device opened it.
     static bool identityFirstOpened(const QString& path, FileDoor::FileIdentity& identity);
+    /// Forgets the files opened so far: a reader that starts over (a new
+    /// command of the process) tells what it opens from then on.
+    static void forgetOpened();
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
