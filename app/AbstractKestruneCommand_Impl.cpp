@@ -8,6 +8,7 @@
 #include "app/ProcessedPackage.h"
 #include "app/Services.h"
 #include "core/FileDoorQt.h"
+#include "core/FileReadDevice.h"
 #include "core/FileTree.h"
 #include "core/PathNames.h"
 #include "core/PathStatus.h"
@@ -42,6 +43,9 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
     reset();
     m_options = options;
     m_toldWaiting.clear();
+    // What an earlier command of the process opened tells nothing of what
+    // this one reads.
+    Ptv::Core::FileReadDevice::forgetOpened();
 
     try {
         processPresetsPathAndAliases();
@@ -69,7 +73,7 @@ int AbstractKestruneCommand_Impl::run(const Options& options)
                 const QString path = packagesList->getPackageFilePath(package);
                 if (!path.isEmpty()) {
                     m_loadedPackages.insert(Ptv::MVXDataControl::ExportFolder::resolvedPath(path), path);
-                    noteReadFile(path);
+                    noteReadFile(path, true);
                 }
             }
         }
@@ -202,9 +206,11 @@ void AbstractKestruneCommand_Impl::takeLocks(const QStringList& keys, qsizetype 
     for (qsizetype i = outputs; i < keys.size(); ++i) {
         // One whose lock file may not be made (a read-only library) is read
         // all the same: no other run can lock it to save over it either.
-        // One whose look failed could be saved by another run meanwhile.
+        // One whose lock failed otherwise (a failed look, no descriptor
+        // left, a lock the system refused) could be saved by another run
+        // meanwhile.
         const OutputLock& lock = *locks[std::size_t(i)];
-        if (!lock.isLocked() && lock.failedToLook())
+        if (lock.othersMayTake())
             throw KestruneProcessingError(
                 QStringLiteral("Package %1 cannot be locked: %2; nothing is merged, and the outputs are left as they are")
                     .arg(keys[i], lock.errorString()));
@@ -543,11 +549,17 @@ KestruneSingleProcessingError AbstractKestruneCommand_Impl::outputIsInputError(c
         QStringLiteral("Output \"%1\" is input %2 of this run; it is left as it is").arg(output, input));
 }
 
-void AbstractKestruneCommand_Impl::noteReadFile(const QString& path)
+void AbstractKestruneCommand_Impl::noteReadFile(const QString& path, bool read)
 {
     const QString key = Ptv::MVXDataControl::ExportFolder::resolvedPath(path);
     if (key.isEmpty() || m_readFiles.contains(key))
         return;
+    // One read already is noted as it was when it was opened: another run
+    // may have saved over it since.
+    if (ReadFile opened; read && Ptv::Core::FileReadDevice::identityFirstOpened(path, opened.identity)) {
+        m_readFiles.insert(key, opened);
+        return;
+    }
     // A file that could not be looked at is noted with the reason: what is
     // saved over it, or merged from it, could not be checked against what
     // was read, and is refused.

@@ -115,8 +115,9 @@ protected:
     /// Notes the file at the path (links followed) as this run is about to
     /// read it, unless it was noted before: a save over it is refused once
     /// another file stands there or it was changed since (see
-    /// `savePackage`), or where the look at it failed.
-    void noteReadFile(const QString& path);
+    /// `savePackage`), or where the look at it failed. One the run has
+    /// `read` already is noted as it was when first opened to be read.
+    void noteReadFile(const QString& path, bool read = false);
 
 private:
     /// A file this run read, as it was then (or as this run saved it

@@ -50,7 +50,9 @@ bool OutputLock::makeFolderOf(const QString& lockFile)
     errno = 0;
     if (Ptv::MVXDataControl::ExportFolder::makeFolder(m_folderPath, m_folder, m_createdFolders, m_error))
         return true;
-    m_failedToLook = Ptv::Core::FileLock::isLookFailure(errno);
+    const int error = errno;
+    m_failedToLook = Ptv::Core::FileLock::isLookFailure(error);
+    m_noneMayTake = Ptv::Core::FileLock::stopsEveryTaker(error);
     Ptv::MVXDataControl::ExportFolder::removeEmptyFolders(m_createdFolders);
     m_createdFolders.clear();
     return false;
@@ -91,6 +93,7 @@ OutputLock::OutputLock(const QString& outputPath, const std::function<void()>& o
     if (!m_lock->isLocked()) {
         m_error = m_lock->errorString();
         m_failedToLook = m_lock->failedToLook();
+        m_noneMayTake = m_lock->noneMayTake();
     } else {
         lockedWhereMade();
     }
@@ -130,6 +133,7 @@ std::vector<std::unique_ptr<OutputLock>> OutputLock::takeTogether(const QStringL
         if (!lock.m_lock->isLocked()) {
             lock.m_error = lock.m_lock->errorString();
             lock.m_failedToLook = lock.m_lock->failedToLook();
+            lock.m_noneMayTake = lock.m_lock->noneMayTake();
         } else if (lock.m_folder.isOpen()) {
             lock.lockedWhereMade();
         }

@@ -64,6 +64,11 @@ public:
     /// then says that another run cannot take it (as nothing can lock a
     /// file in a folder where no lock file may be made).
     bool failedToLook() const { return m_failedToLook; }
+    /// Whether it was not taken for a reason that need not stop another
+    /// run: anything but a lock file no run may make (no right to make it,
+    /// a read-only file system) or that is no lock file (a link, a folder).
+    /// A file another run may lock may be saved over by it meanwhile.
+    bool othersMayTake() const { return !isLocked() && !m_noneMayTake; }
 
     /// The lock file of an output file.
     static QString lockFilePath(const QString& outputPath);
@@ -93,6 +98,7 @@ private:
     QString m_lockName;
     QString m_error;
     bool m_failedToLook = false;
+    bool m_noneMayTake = false;
 };
 
 } // namespace ProgramCommand

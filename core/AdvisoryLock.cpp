@@ -74,6 +74,11 @@ bool AdvisoryLock::failedToLook() const
     return m_lock && m_lock->failedToLook();
 }
 
+bool AdvisoryLock::noneMayTake() const
+{
+    return m_lock && m_lock->noneMayTake();
+}
+
 bool AdvisoryLock::heldFile(std::uint64_t& device, std::uint64_t& inode) const
 {
     return m_lock && m_lock->heldFile(device, inode);

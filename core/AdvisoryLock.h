@@ -66,6 +66,9 @@ public:
     /// Whether it was not taken because a look failed (see
     /// FileLock::failedToLook).
     bool failedToLook() const;
+    /// Whether it was not taken for a reason that stops every process
+    /// alike (see FileLock::noneMayTake).
+    bool noneMayTake() const;
     /// The device and inode of the lock file held (see FileLock::heldFile).
     bool heldFile(std::uint64_t& device, std::uint64_t& inode) const;
 

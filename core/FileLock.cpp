@@ -389,6 +389,7 @@ bool FileLock::holdFolder()
     const std::size_t slash = absolute.rfind('/');
     m_name = absolute.substr(slash + 1);
     if (m_name.empty() || m_name == "." || m_name == "..") {
+        m_noneMayTake = true;
         m_error = "the path of the lock file names no file";
         return false;
     }
@@ -396,8 +397,10 @@ bool FileLock::holdFolder()
     // its way meanwhile fails the lock rather than leading elsewhere.
     char* resolved = ::realpath(slash == 0 ? "/" : absolute.substr(0, slash).c_str(), nullptr);
     if (!resolved) {
-        m_failedToLook = isLookFailure(errno);
-        m_error = "the folder of the lock file cannot be opened: " + openErrorText(errno);
+        const int error = errno;
+        m_failedToLook = isLookFailure(error);
+        m_noneMayTake = stopsEveryTaker(error);
+        m_error = "the folder of the lock file cannot be opened: " + openErrorText(error);
         return false;
     }
     const std::string folder(resolved);
@@ -406,10 +409,12 @@ bool FileLock::holdFolder()
     if (opened >= 0)
         m_folder = HeldFolder::adopt(opened);
     if (!m_folder) {
-        m_failedToLook = isLookFailure(errno);
-        m_error = errno == ELOOP || errno == ENOTDIR
+        const int error = errno;
+        m_failedToLook = isLookFailure(error);
+        m_noneMayTake = stopsEveryTaker(error);
+        m_error = error == ELOOP || error == ENOTDIR
             ? "the folder of the lock file is reached through a symbolic link"
-            : "the folder of the lock file cannot be opened: " + openErrorText(errno);
+            : "the folder of the lock file cannot be opened: " + openErrorText(error);
         return false;
     }
     return true;
@@ -425,8 +430,10 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
         // Never through a link; without blocking on a FIFO.
         const int descriptor = ::openat(folder, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
         if (descriptor < 0) {
-            m_failedToLook = isLookFailure(errno);
-            m_error = errno == ELOOP ? "the lock file is a symbolic link" : openErrorText(errno);
+            const int error = errno;
+            m_failedToLook = isLookFailure(error);
+            m_noneMayTake = stopsEveryTaker(error);
+            m_error = error == ELOOP ? "the lock file is a symbolic link" : openErrorText(error);
             return Outcome::Failed;
         }
         struct stat opened {};
@@ -438,6 +445,7 @@ FileLock::Outcome FileLock::takeLockFile(bool wait)
         }
         if (!S_ISREG(opened.st_mode)) {
             ::close(descriptor);
+            m_noneMayTake = true;
             m_error = "the lock file is not a regular file";
             return Outcome::Failed;
         }
@@ -539,6 +547,11 @@ bool FileLock::isLookFailure(int error)
 {
     return !FileDoor::lookFailure(error).empty() && error != EACCES && error != EPERM && error != EROFS
         && error != EMFILE && error != ENFILE;
+}
+
+bool FileLock::stopsEveryTaker(int error)
+{
+    return error != 0 && !isLookFailure(error) && error != EMFILE && error != ENFILE;
 }
 
 void FileLock::release()

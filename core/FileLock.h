@@ -141,6 +141,17 @@ public:
     /// there, nor the rights of the process, nor its limit of open files
     /// stopped it.
     static bool isLookFailure(int error);
+    /// Whether the lock was not taken because its lock file may not be
+    /// made or is no lock file (no right to make it, a read-only file
+    /// system, a link or a folder at its name): another process fails as
+    /// this one did. After any other failure (a failed look, no descriptor
+    /// left, a lock the system refused, the limit of locks at once) another
+    /// process may take the lock.
+    bool noneMayTake() const { return m_noneMayTake; }
+    /// Whether a making or opening of the lock file (or its folder) that
+    /// failed with the error fails for every process alike (see
+    /// `noneMayTake`).
+    static bool stopsEveryTaker(int error);
     /// The device and inode of the lock file held (whatever its path names
     /// now); false when the lock is not held.
     bool heldFile(std::uint64_t& device, std::uint64_t& inode) const;
@@ -176,6 +187,7 @@ private:
     std::string m_path;
     std::string m_error;
     bool m_failedToLook = false;
+    bool m_noneMayTake = false;
     int m_descriptor = -1;
     bool m_removeAtRelease = true;
     /// The lock file's folder (O_PATH, shared by the locks and saves of

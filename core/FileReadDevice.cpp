@@ -4,9 +4,14 @@
 #include "core/InputFile.h"
 #include "core/PathNames.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace Ptv::Core {
@@ -19,7 +24,44 @@ QString cannotRead(const QString& path)
     return QStringLiteral("'%1' cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+// The identity of the file first opened at each path (absolute), by any
+// thread.
+struct FirstOpened
+{
+    std::mutex mutex;
+    QHash<QString, FileDoor::FileIdentity> identities;
+};
+
+FirstOpened& firstOpened()
+{
+    static FirstOpened opened;
+    return opened;
+}
+
+QString absoluteKey(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
 } // namespace
+
+bool FileReadDevice::identityFirstOpened(const QString& path, FileDoor::FileIdentity& identity)
+{
+    FirstOpened& opened = firstOpened();
+    const std::lock_guard<std::mutex> lock(opened.mutex);
+    const auto found = opened.identities.constFind(absoluteKey(path));
+    if (found == opened.identities.cend())
+        return false;
+    identity = found.value();
+    return true;
+}
+
+void FileReadDevice::forgetOpened()
+{
+    FirstOpened& opened = firstOpened();
+    const std::lock_guard<std::mutex> lock(opened.mutex);
+    opened.identities.clear();
+}
 
 FileReadDevice::FileReadDevice(const QString& path, qint64 maxBytes, QObject* parent)
     : QIODevice(parent)
@@ -46,6 +88,13 @@ bool FileReadDevice::open(OpenMode mode)
     if (file->size() > std::uint64_t(m_maxBytes)) {
         setErrorString(QStringLiteral("'%1' holds more than %2 bytes").arg(m_path).arg(m_maxBytes));
         return false;
+    }
+    if (FileDoor::FileIdentity identity; FileDoor::identityOfOpened(file->descriptor(), identity)) {
+        FirstOpened& opened = firstOpened();
+        const std::lock_guard<std::mutex> lock(opened.mutex);
+        const QString key = absoluteKey(m_path);
+        if (!opened.identities.contains(key))
+            opened.identities.insert(key, identity);
     }
     m_file = std::move(file);
     m_failed = false;

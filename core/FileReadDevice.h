@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include "core/FileDoor.h"
+
 #include <memory>
 
 namespace Ptv::Core {
@@ -33,6 +35,15 @@ public:
     void close() override;
     bool isSequential() const override { return false; }
     qint64 size() const override;
+
+    /// The identity of the file a device of this process opened first at
+    /// the path (made absolute), as opened: what a reader read there, which
+    /// a later look tells apart from a file saved over it since. False
+    /// where no device opened it.
+    static bool identityFirstOpened(const QString& path, FileDoor::FileIdentity& identity);
+    /// Forgets the files opened so far: a reader that starts over (a new
+    /// command of the process) tells what it opens from then on.
+    static void forgetOpened();
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

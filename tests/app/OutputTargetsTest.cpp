@@ -96,12 +96,20 @@ protected:
     static QList<QPair<QString, QString>> failingLook(const QString& failingFolder, int number,
                                                       const QList<QPair<QString, QString>>& more = {})
     {
+        return failingCall(QStringLiteral("LOOK"), QStringLiteral("EIO"), failingFolder, number, more);
+    }
+    // The same, the call of that number of the kind the shim counts
+    // ("LOOK", "READ", "LOCK": KESTRUNE_FAIL_<kind>) failing with the error.
+    static QList<QPair<QString, QString>> failingCall(const QString& kind, const QString& error,
+                                                      const QString& failingFolder, int number,
+                                                      const QList<QPair<QString, QString>>& more = {})
+    {
         return QList<QPair<QString, QString>>{{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
                                               {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                                               {"KESTRUNE_FAIL_FOLDER", failingFolder},
-                                              {"KESTRUNE_FAIL_LOOK", QString::number(number)},
-                                              {"KESTRUNE_FAIL_LOOKS", "1"},
-                                              {"KESTRUNE_FAIL_ERRNO", "EIO"}}
+                                              {"KESTRUNE_FAIL_" + kind, QString::number(number)},
+                                              {"KESTRUNE_FAIL_" + kind + "S", "1"},
+                                              {"KESTRUNE_FAIL_ERRNO", error}}
             + more;
     }
     ProgramRun runFailingLook(const QStringList& arguments, const QString& failingFolder, int number,
@@ -372,12 +380,52 @@ TEST_F(OutputTargets, AFileReplacedWhileALookAtItFailedIsNeverSavedOver)
     }
 }
 
+// A package the input depends on, saved over by another run (which makes
+// it depend on the merge's output) right after the merge opened it to read
+// it and before it took its lock: the merge never goes through with what
+// it read, which would close a ring of the two packages. It stops naming
+// the other run, or refuses the graph as it would after that save, and
+// the output keeps what it held.
+TEST_F(OutputTargets, ADependencySavedOverWhileTheMergeReadsItStopsTheMerge)
+{
+    const QStringList arguments{"edit", "in/alpha.mvx", "--output-path", "out", "--output-name", "merged", "--output-merge"};
+    for (int count = 1; count <= 2; ++count) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(writeText(path("in/alpha.mvx"), packageXml("alpha", {{"beta.mvx", 7}})));
+        ASSERT_TRUE(writeText(path("in/beta.mvx"), packageXml("beta")));
+        ASSERT_TRUE(writeText(path("in/newer.mvx"), packageXml("beta", {{"../out/merged.mvx", 9}})));
+        ASSERT_TRUE(writeText(path("out/merged.mvx"), packageXml("base")));
+        const QByteArray base = TestSupport::readFile(path("out/merged.mvx"));
+        const QString beta = QFileInfo(path("in/beta.mvx")).canonicalFilePath();
+        const std::unique_ptr<QProcess> process = startKestrune(
+            arguments, dir.path(),
+            {{"LD_PRELOAD", KESTRUNE_KILL_POINT_LIBRARY},
+             {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+             {"KESTRUNE_STOP_ON_READ", beta},
+             {"KESTRUNE_STOP_ON_READ_COUNT", QString::number(count)}});
+        ASSERT_TRUE(process->waitForStarted());
+        ASSERT_TRUE(stoppedItself(process->processId()));
+        const bool replaced =
+            ::rename(QFile::encodeName(path("in/newer.mvx")).constData(), QFile::encodeName(beta).constData()) == 0;
+        TestSupport::signalProcess(*process, SIGCONT);
+        ASSERT_TRUE(replaced);
+        const ProgramRun result = finishKestrune(*process, 300);
+        EXPECT_EQ(result.exitCode, 1) << ::testing::PrintToString(result);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("was saved by another run"))
+                    || result.err.contains(QStringLiteral("depends on the output")))
+            << ::testing::PrintToString(result);
+        EXPECT_EQ(TestSupport::readFile(path("out/merged.mvx")), base) << ::testing::PrintToString(result);
+    }
+}
+
 // A merge holds the lock of each package it reads (its input from before
 // it reads it, the package the input depends on once loaded), where a look
-// at one of the run's files fails alone: a package whose look failed is
-// never taken for missing and read without its lock. A merge that exits 0
-// took both locks, the input's before the dependency was read; one that
-// cannot look at a package ends naming the reason.
+// at one of the run's files, an opening of one (out of descriptors) or a
+// lock of one (refused by the system) fails alone: a package whose look or
+// lock failed is never taken for missing or for one no run may lock, and
+// read without its lock. A merge that exits 0 took both locks, the input's
+// before the dependency was read; one that cannot look at or lock a
+// package ends naming the reason.
 TEST_F(OutputTargets, AMergeThatCannotLookAtAPackageItReadsEndsWithTheReason)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("in")));
@@ -394,28 +442,47 @@ TEST_F(OutputTargets, AMergeThatCannotLookAtAPackageItReadsEndsWithTheReason)
         }
         return 0;
     };
-    int ended = 0;
-    for (int number = 1; number <= 60; ++number) {
-        SCOPED_TRACE(number);
-        ASSERT_TRUE(writeText(path("in/alpha.mvx"), packageXml("alpha", {{"beta.mvx", 7}})));
-        ASSERT_TRUE(writeText(path("in/beta.mvx"), packageXml("beta")));
-        QFile::remove(path("out/merged.mvx"));
-        QFile::remove(log);
-        const ProgramRun result = runFailingLook(arguments, failingFolder, number,
-                                                 {{"KESTRUNE_STEP_FOLDER", failingFolder}, {"KESTRUNE_STEP_LOG", log}});
-        ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1) << ::testing::PrintToString(result);
-        if (result.exitCode != 0) {
-            EXPECT_TRUE(result.err.contains(QStringLiteral("Input/output error"))) << ::testing::PrintToString(result);
-            ended += result.err.contains(QStringLiteral("cannot look at")) ? 1 : 0;
-            continue;
+    struct Case
+    {
+        const char* kind;
+        const char* error;
+        // The system's reason, and what some run that ends says.
+        const char* reason;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {"LOOK", "EIO", "Input/output error", "cannot look at"},
+        {"READ", "EMFILE", "Too many open files", "cannot be locked"},
+        {"LOCK", "ENOLCK", "No locks available", "cannot be locked"},
+        {"LOCK", "EIO", "Input/output error", "cannot be locked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.error);
+        int ended = 0;
+        for (int number = 1; number <= 60; ++number) {
+            SCOPED_TRACE(number);
+            ASSERT_TRUE(writeText(path("in/alpha.mvx"), packageXml("alpha", {{"beta.mvx", 7}})));
+            ASSERT_TRUE(writeText(path("in/beta.mvx"), packageXml("beta")));
+            QFile::remove(path("out/merged.mvx"));
+            QFile::remove(log);
+            const ProgramRun result = runKestruneWithEnvironment(
+                arguments, dir.path(),
+                failingCall(QLatin1String(c.kind), QLatin1String(c.error), failingFolder, number,
+                            {{"KESTRUNE_STEP_FOLDER", failingFolder}, {"KESTRUNE_STEP_LOG", log}}));
+            ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1) << ::testing::PrintToString(result);
+            if (result.exitCode != 0) {
+                EXPECT_TRUE(result.err.contains(QLatin1String(c.reason))) << ::testing::PrintToString(result);
+                ended += result.err.contains(QLatin1String(c.ending)) ? 1 : 0;
+                continue;
+            }
+            const QStringList steps = readText(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const int alphaLocked = firstStep(steps, QStringLiteral("lock"), QStringLiteral("/in/.alpha.mvx.lock"));
+            const int betaRead = firstStep(steps, QStringLiteral("read"), QStringLiteral("/in/beta.mvx"));
+            EXPECT_GT(alphaLocked, 0) << ::testing::PrintToString(result) << steps.join('\n').toStdString();
+            EXPECT_LT(alphaLocked, betaRead) << steps.join('\n').toStdString();
+            EXPECT_GT(firstStep(steps, QStringLiteral("lock"), QStringLiteral("/in/.beta.mvx.lock")), 0)
+                << ::testing::PrintToString(result) << steps.join('\n').toStdString();
         }
-        const QStringList steps = readText(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const int alphaLocked = firstStep(steps, QStringLiteral("lock"), QStringLiteral("/in/.alpha.mvx.lock"));
-        const int betaRead = firstStep(steps, QStringLiteral("read"), QStringLiteral("/in/beta.mvx"));
-        EXPECT_GT(alphaLocked, 0) << ::testing::PrintToString(result) << steps.join('\n').toStdString();
-        EXPECT_LT(alphaLocked, betaRead) << steps.join('\n').toStdString();
-        EXPECT_GT(firstStep(steps, QStringLiteral("lock"), QStringLiteral("/in/.beta.mvx.lock")), 0)
-            << steps.join('\n').toStdString();
+        EXPECT_GT(ended, 0) << "no merge failed to look at or lock a package it reads";
     }
-    EXPECT_GT(ended, 0) << "no merge failed to look at a package it reads";
 }
