@@ -1496,9 +1496,14 @@ bool ExportFolder::moveFile(const QString& from, const QString& to, QString* err
         QString reason;
         if (Ptv::Core::FileDoorQt::moveFile(from, to, &reason)) // file door: moved-file
             return true;
+        // The move may have been done still (its folder could not be
+        // flushed, nor the move be taken back): the door's reason says
+        // where the file stands, the target is not one found taken.
         const Ptv::Core::PathStatus target(to);
+        const Ptv::Core::PathStatus left(from);
+        const bool taken = (target.exists() || target.isSymLink()) && (left.exists() || left.isSymLink());
         if (error)
-            *error = target.exists() || target.isSymLink() ? QStringLiteral("%1 exists already").arg(to) : reason;
+            *error = taken ? QStringLiteral("%1 exists already").arg(to) : reason;
         return false;
     }
     // A link to a file: the link is taken aside in the folder it is found
@@ -1513,7 +1518,17 @@ bool ExportFolder::moveFile(const QString& from, const QString& to, QString* err
     const std::string aside = "." + leaf + ".moving-" + std::to_string(::getpid());
     if (!checkSource(from, error))
         return false;
-    if (!held.open(shown, reason) || Ptv::Core::FileDoor::moveFileBelow(held, shown, leaf, aside, reason) != Below::Done) {
+    if (!held.open(shown, reason)) {
+        if (error)
+            *error = QStringLiteral("cannot move %1: %2").arg(from, Ptv::Core::PathNames::text(reason));
+        return false;
+    }
+    if (Ptv::Core::FileDoor::moveFileBelow(held, shown, leaf, aside, reason) != Below::Done) {
+        // A move that failed may have been done still (its folder could not
+        // be flushed, nor the move be taken back): the link goes back to
+        // its name, where nothing else took it meanwhile.
+        std::string back;
+        Ptv::Core::FileDoor::moveFileBelow(held, shown, aside, leaf, back);
         if (error)
             *error = QStringLiteral("cannot move %1: %2").arg(from, Ptv::Core::PathNames::text(reason));
         return false;

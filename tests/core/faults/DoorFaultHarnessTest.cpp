@@ -805,6 +805,49 @@ std::vector<Case> cases()
             << "a failed export left no whole earlier export\n" << shown(left) << "it answered " << output;
     };
     table.push_back(exporting);
+    // The export folder's move of a link: the link is moved aside in its
+    // folder, the file it names copied to the target, the link removed. A
+    // failed move leaves the link at its name (or the copy made, the link
+    // gone), never at the name it was moved aside to.
+    Case linkMoved{"export folder's move of a link",
+                   [](const Scene& s) {
+                       writeAll(s.at("in/s.bin"), s.fresh);
+                       fs::create_directories(s.root / "d");
+                       fs::create_symlink(s.root / "in/s.bin", s.root / "d/l");
+                   },
+                   [](const Scene& s) { return std::vector<std::string>{"move-file", s.at("d/l"), s.at("d/t.txt")}; },
+                   [](const Scene& s, bool ok) {
+                       const bool link = fs::is_symlink(fs::symlink_status(s.root / "d/l"));
+                       EXPECT_TRUE(!ok || !link) << "the link is still there";
+                       EXPECT_TRUE(link || fs::is_regular_file(s.root / "d/t.txt")) << "neither the link nor its copy";
+                   },
+                   [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", false,
+                   KESTRUNE_EXPORT_FAULT_RUN};
+    linkMoved.failed = [](const Scene& s, const std::string& output, bool) {
+        for (const auto& entry : fs::directory_iterator(s.root / "d"))
+            EXPECT_EQ(entry.path().filename().string().find(".moving-"), std::string::npos)
+                << "a failed move left the link aside at " << entry.path().filename() << "; it answered " << output;
+    };
+    linkMoved.swept = false;
+    table.push_back(linkMoved);
+    // Its move of a file: a failed move says that the target was taken only
+    // while the file is still where it was.
+    Case fileMoved = linkMoved;
+    fileMoved.name = "export folder's move of a file";
+    fileMoved.setup = [](const Scene& s) { writeAll(s.at("d/s.bin"), s.fresh); };
+    fileMoved.arguments = [](const Scene& s) { return std::vector<std::string>{"move-file", s.at("d/s.bin"), s.at("d/t.txt")}; };
+    fileMoved.struck = [](const Scene& s, bool ok) {
+        const bool source = fs::exists(fs::symlink_status(s.root / "d/s.bin"));
+        const bool target = fs::exists(fs::symlink_status(s.root / "d/t.txt"));
+        EXPECT_NE(source, target) << "the file is at " << (source ? "both places" : "neither place");
+        EXPECT_TRUE(!ok || (target && !source));
+    };
+    fileMoved.failed = [](const Scene& s, const std::string& output, bool) {
+        if (output.find("exists already") != std::string::npos)
+            EXPECT_TRUE(fs::exists(fs::symlink_status(s.root / "d/s.bin")))
+                << "a move that was done says its target was taken: " << output;
+    };
+    table.push_back(fileMoved);
     // The export folder itself moved away between any two steps of an
     // export that commits or is taken back, a folder of the user's (with
     // files at the names the export writes, sets aside and marks) or a link
@@ -1634,6 +1677,13 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         // move left the file aside, where the export's taking back did
         // not look, and the next export found the earlier one torn.
         {"export", 54005, "openat", 41, Strike::FailThenFail},
+        // The opening of the folder to flush once the export folder moved a
+        // link aside, then the move's taking back: the failed move left the
+        // link aside, under a name nothing sweeps.
+        {"export folder's move of a link", 131, "openat", 5, Strike::FailThenFail},
+        // The same for its move of a file, which then said that the target
+        // was taken, the file moved there.
+        {"export folder's move of a file", 21, "open", 1, Strike::FailThenFail},
         // The flush of the folder once the file took its name (the file's
         // own is an fdatasync): the failed save leaves what stood there,
         // and nothing beside it.

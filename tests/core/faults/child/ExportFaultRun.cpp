@@ -10,6 +10,8 @@
 //       (as an export writes its package file)
 //   export_fault_run recover <folder> <name>...   prepare and take back, so
 //       that the folder holds the export that stood before, whole
+//   export_fault_run move-file <from> <to>      moves a file (or what a link
+//       names) as the export folder moves one
 //   export_fault_run serve                      many runs (see ForkServer.h)
 #include "ForkServer.h"
 #include "mvxdatacontrol/io/ExportFolder.h"
@@ -31,9 +33,18 @@ namespace {
 
 int runOnce(const std::vector<std::string>& a)
 {
+    if (a.size() == 3 && a[0] == "move-file") {
+        QString error;
+        if (ExportFolder::moveFile(QString::fromStdString(a[1]), QString::fromStdString(a[2]), &error)) {
+            std::cout << "ok\n";
+            return 0;
+        }
+        std::cout << "failed\n" << error.toStdString() << '\n';
+        return error.isEmpty() ? 2 : 1;
+    }
     if (a.size() < 3 || (a[0] != "export" && a[0] != "export-back" && a[0] != "export-written" && a[0] != "recover")) {
         std::cerr << "usage: export_fault_run export|export-back|export-written <folder> <payload> <name>... | recover "
-                     "<folder> <name>...\n";
+                     "<folder> <name>... | move-file <from> <to>\n";
         return 3;
     }
     QByteArray bytes;
