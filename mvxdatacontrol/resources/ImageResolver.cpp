@@ -446,10 +446,13 @@ ImageResolver::~ImageResolver()
     m_impl.reset();
 }
 
-QSharedPointer<Ptv::Resource::ResourceImage>& ImageResolver::getResourceImage()
+QSharedPointer<Ptv::Resource::ResourceImage> ImageResolver::getResourceImage() const
 {
+    // Taken before the first decode: the log sinks and archive providers it
+    // runs may let this resolver go, and the holder stays for this reader.
+    QSharedPointer<Ptv::Resource::ResourceImage> image = m_impl->image;
     m_impl->resolveOnce();
-    return m_impl->image;
+    return image;
 }
 
 bool ImageResolver::fileExists() const
@@ -481,8 +484,8 @@ ImageListener* ImageResolver::getImageListener() const
 
 bool ImageResolver::isDirectFormat() const
 {
-    m_impl->resolveOnce();
-    const Ptv::Surfaces::SurfaceFormat format = m_impl->image->getImageInfo().format;
+    const QSharedPointer<Ptv::Resource::ResourceImage> image = getResourceImage();
+    const Ptv::Surfaces::SurfaceFormat format = image->getImageInfo().format;
     return format == Ptv::Surfaces::Gray8 || format == Ptv::Surfaces::RGBA8 || format == Ptv::Surfaces::BGRA8;
 }
 
