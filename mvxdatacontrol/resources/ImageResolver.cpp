@@ -238,6 +238,9 @@ std::shared_ptr<Surface> ImageResolver::ImageResolverImpl::decode(ResourceResolv
     // resolver loaded only for this are dropped once decoded, so that the
     // image does not keep a second, encoded copy of itself alive.
     const bool hadBytes = resolver->hasContent();
+    // A log sink of a failed read may let the resource, and its resolver,
+    // go.
+    const Ptv::Core::LifeGuard resolverAlive(resolver);
     QBuffer buffer;
     buffer.setData(resolver->getContent());
     std::shared_ptr<Surface> decoded;
@@ -247,7 +250,7 @@ std::shared_ptr<Surface> ImageResolver::ImageResolverImpl::decode(ResourceResolv
         buffer.close();
     }
     buffer.setData(QByteArray());
-    if (!hadBytes)
+    if (!hadBytes && resolverAlive)
         resolver->clearContent(false);
     return decoded;
 }

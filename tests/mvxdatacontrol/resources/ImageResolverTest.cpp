@@ -572,6 +572,34 @@ TEST_F(ImageResolverTest, ALogSinkMayLetTheResolverGoDuringTheFirstDecode)
     }
 }
 
+// A log sink deletes the resource when its bytes cannot be read: the
+// resolver of its bytes goes with it, read directly or by the first decode
+// of its image; the readers get nothing read and the image holder.
+TEST_F(ImageResolverTest, ALogSinkMayDeleteTheResourceWhoseBytesCannotBeRead)
+{
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "the bytes read directly" : "the first decode of the image");
+        Resource* resource = addResource(direct ? "direct" : "decoded", "bitmap", Source::Linked, path("missing.png"));
+        const auto image = resolve(resource);
+        ResourceListener* resources = ResourceListener::getOrCreate(ResourceListener::ResourceBox(resource));
+        const auto bytes = resources->getResolver(UVTileCoordinate(0, 0));
+        int heard = 0;
+        const Ptv::Core::Log::ScopedPushLogDelegate sink(QSharedPointer<ActingLogSink>::create([&] {
+            if (heard++ == 0)
+                delete package->content.takeNoHistory(resource);
+        }));
+        if (direct) {
+            EXPECT_TRUE(dynamic_cast<ResourceResolver*>(bytes->get())->getContent().isEmpty());
+        } else {
+            const QSharedPointer<Ptv::Resource::ResourceImage> holder = resolverOf(image).getResourceImage();
+            ASSERT_FALSE(holder.isNull());
+            EXPECT_FALSE(holder->isLoaded());
+        }
+        EXPECT_EQ(bytes->get(), nullptr);
+        EXPECT_GE(heard, 1);
+    }
+}
+
 TEST_F(ImageResolverTest, AResolverOfAGoneResourceIsEmpty)
 {
     writeFile("wood.png", pngOfColor(Qt::red, 2, 2));
