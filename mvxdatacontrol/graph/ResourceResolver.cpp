@@ -132,14 +132,17 @@ bool ResourceResolver::isNotEmbedded() const
     return sourceKind() != ResourceListener::Embedded;
 }
 
-const QByteArray& ResourceResolver::getContent()
+QByteArray ResourceResolver::getContent()
 {
     if (m_content.isEmpty() && !loadContent()) {
         const QString path = isNotEmbedded() ? getFilePath() : QString();
+        // A log sink may let this resolver go (the resource deleted): the
+        // answer, nothing read, is not taken from it.
         Ptv::Core::Log::warning(resolverLogCategory,
                                 namesSpecialFile(path)
                                     ? QStringLiteral("Unreachable resource: \"%1\" is not a regular file").arg(path)
                                     : QStringLiteral("Unreachable resource"));
+        return QByteArray();
     }
     return m_content;
 }

@@ -29,7 +29,7 @@ public:
 
     /// The bytes, loaded first when none are held; empty (with the warning
     /// "Unreachable resource") when nothing can be read.
-    const QByteArray& getContent();
+    QByteArray getContent();
     /// Whether bytes are held; loads nothing.
     bool hasContent() const { return !m_content.isEmpty(); }
     /// Replaces the held bytes, to be written by `commit`; emits nothing.

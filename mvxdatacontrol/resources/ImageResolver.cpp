@@ -238,6 +238,9 @@ std::shared_ptr<Surface> ImageResolver::ImageResolverImpl::decode(ResourceResolv
     // resolver loaded only for this are dropped once decoded, so that the
     // image does not keep a second, encoded copy of itself alive.
     const bool hadBytes = resolver->hasContent();
+    // A log sink of a failed read may let the resource, and its resolver,
+    // go.
+    const Ptv::Core::LifeGuard resolverAlive(resolver);
     QBuffer buffer;
     buffer.setData(resolver->getContent());
     std::shared_ptr<Surface> decoded;
@@ -247,7 +250,7 @@ std::shared_ptr<Surface> ImageResolver::ImageResolverImpl::decode(ResourceResolv
         buffer.close();
     }
     buffer.setData(QByteArray());
-    if (!hadBytes)
+    if (!hadBytes && resolverAlive)
         resolver->clearContent(false);
     return decoded;
 }
@@ -446,10 +449,13 @@ ImageResolver::~ImageResolver()
     m_impl.reset();
 }
 
-QSharedPointer<Ptv::Resource::ResourceImage>& ImageResolver::getResourceImage()
+QSharedPointer<Ptv::Resource::ResourceImage> ImageResolver::getResourceImage() const
 {
+    // Taken before the first decode: the log sinks and archive providers it
+    // runs may let this resolver go, and the holder stays for this reader.
+    QSharedPointer<Ptv::Resource::ResourceImage> image = m_impl->image;
     m_impl->resolveOnce();
-    return m_impl->image;
+    return image;
 }
 
 bool ImageResolver::fileExists() const
@@ -481,8 +487,8 @@ ImageListener* ImageResolver::getImageListener() const
 
 bool ImageResolver::isDirectFormat() const
 {
-    m_impl->resolveOnce();
-    const Ptv::Surfaces::SurfaceFormat format = m_impl->image->getImageInfo().format;
+    const QSharedPointer<Ptv::Resource::ResourceImage> image = getResourceImage();
+    const Ptv::Surfaces::SurfaceFormat format = image->getImageInfo().format;
     return format == Ptv::Surfaces::Gray8 || format == Ptv::Surfaces::RGBA8 || format == Ptv::Surfaces::BGRA8;
 }
 

@@ -52,8 +52,10 @@ public:
     ~ImageResolver() override;
 
     /// The shared holder of the image, decoded first when it was not yet;
-    /// never null.
-    QSharedPointer<Ptv::Resource::ResourceImage>& getResourceImage();
+    /// never null. A copy: the first decode runs log sinks and archive
+    /// providers, which may let the resolver go, and the holder stays for
+    /// the reader all the same.
+    QSharedPointer<Ptv::Resource::ResourceImage> getResourceImage() const;
     /// Whether the resource's bytes exist for the tile (its file, or
     /// embedded data); false once the resource is gone.
     bool fileExists() const;
@@ -67,7 +69,9 @@ public:
     /// The resource's image listener (attached when absent); null once the
     /// resource is gone.
     ImageListener* getImageListener() const;
-    /// Whether the published image is 8-bit grey or 8-bit four-channel.
+    /// Whether the published image is 8-bit grey or 8-bit four-channel
+    /// (decoded first when it was not yet; answered also when that decode
+    /// let the resolver go).
     bool isDirectFormat() const;
     /// Whether the resource has a source (linked or embedded) and the image
     /// is in a direct format.

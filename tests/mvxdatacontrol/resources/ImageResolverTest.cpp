@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include "core/LogDelegate.h"
+#include "core/ScopedPushLogDelegate.h"
 #include "core/UVTileCoordinate.h"
 #include "data/ModificationContext.h"
 #include "image/core/CachedSurface.h"
@@ -505,6 +507,96 @@ TEST_F(ImageResolverTest, AUserMayLetTheResolverGoWhenToldOfAChange)
         EXPECT_EQ(resolver, nullptr);
         EXPECT_EQ(told, 1);
         EXPECT_TRUE(image->isLoaded());
+    }
+}
+
+namespace {
+
+/// A log sink that runs an action at each line it hears.
+class ActingLogSink : public Ptv::Core::Log::AbstractDelegate
+{
+public:
+    explicit ActingLogSink(std::function<void()> action) : m_action(std::move(action)) {}
+    void log(int, const QString&, const QString&) override { m_action(); }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+// A log sink lets the resolver go during the first decode (the warning of
+// a file that cannot be read): the reader that asked still gets the image
+// holder, and nothing of the resolver is read afterwards.
+TEST_F(ImageResolverTest, ALogSinkMayLetTheResolverGoDuringTheFirstDecode)
+{
+    struct Case
+    {
+        const char* name;
+        /// Asks the resolver; answers the image holder it saw (null when
+        /// the question answers none).
+        std::function<QSharedPointer<Ptv::Resource::ResourceImage>(ImageResolver&)> ask;
+        bool answer;
+    };
+    const std::vector<Case> cases = {
+        {"the image", [](ImageResolver& resolver) { return resolver.getResourceImage(); }, true},
+        {"whether its format is direct",
+         [](ImageResolver& resolver) {
+             EXPECT_FALSE(resolver.isDirectFormat());
+             return QSharedPointer<Ptv::Resource::ResourceImage>();
+         },
+         false},
+        {"whether it has a source in a direct format",
+         [](ImageResolver& resolver) {
+             EXPECT_FALSE(resolver.hasSourceInDirectFormat());
+             return QSharedPointer<Ptv::Resource::ResourceImage>();
+         },
+         false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Resource* resource = addResource(test.name, "bitmap", Source::Linked, path("missing.png"));
+        auto resolver =
+            std::make_unique<ImageResolver>(ImageResolver::ResourceBox(resource), UVTileCoordinate::invalid());
+        int heard = 0;
+        const Ptv::Core::Log::ScopedPushLogDelegate sink(QSharedPointer<ActingLogSink>::create([&] {
+            ++heard;
+            resolver.reset();
+        }));
+        const QSharedPointer<Ptv::Resource::ResourceImage> image = test.ask(*resolver);
+        EXPECT_EQ(resolver, nullptr);
+        EXPECT_GE(heard, 1);
+        EXPECT_EQ(!image.isNull(), test.answer);
+        if (image)
+            EXPECT_FALSE(image->isLoaded());
+    }
+}
+
+// A log sink deletes the resource when its bytes cannot be read: the
+// resolver of its bytes goes with it, read directly or by the first decode
+// of its image; the readers get nothing read and the image holder.
+TEST_F(ImageResolverTest, ALogSinkMayDeleteTheResourceWhoseBytesCannotBeRead)
+{
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "the bytes read directly" : "the first decode of the image");
+        Resource* resource = addResource(direct ? "direct" : "decoded", "bitmap", Source::Linked, path("missing.png"));
+        const auto image = resolve(resource);
+        ResourceListener* resources = ResourceListener::getOrCreate(ResourceListener::ResourceBox(resource));
+        const auto bytes = resources->getResolver(UVTileCoordinate(0, 0));
+        int heard = 0;
+        const Ptv::Core::Log::ScopedPushLogDelegate sink(QSharedPointer<ActingLogSink>::create([&] {
+            if (heard++ == 0)
+                delete package->content.takeNoHistory(resource);
+        }));
+        if (direct) {
+            EXPECT_TRUE(dynamic_cast<ResourceResolver*>(bytes->get())->getContent().isEmpty());
+        } else {
+            const QSharedPointer<Ptv::Resource::ResourceImage> holder = resolverOf(image).getResourceImage();
+            ASSERT_FALSE(holder.isNull());
+            EXPECT_FALSE(holder->isLoaded());
+        }
+        EXPECT_EQ(bytes->get(), nullptr);
+        EXPECT_GE(heard, 1);
     }
 }
 
