@@ -973,6 +973,73 @@ std::vector<Case> cases()
     // Its steps are the walk from "/" down, twice.
     madeFolders.sparse = 3;
     table.push_back(madeFolders);
+    // Folders made on the way of a call (for its own sake, for a move's
+    // target, for a tree copy's destination and its folders): a call that
+    // failed (not killed) took back what it made, each folder whose flush
+    // into the one holding it failed among them, or its reason names what
+    // stands of it (the deepest or the outermost; what lies on the way to
+    // that or inside it stands with it). What was there before (`before`,
+    // in d/) stays, and a temporary file of the door's goes at the next
+    // save into its folder.
+    const auto madeLeftIsNamed = [](std::set<std::string> before) {
+        return [before](const Scene& s, const std::string& output, bool) {
+            std::set<std::string> left;
+            for (const auto& [name, bytes] : snapshot(s.root / "d"))
+                if (!before.count(name) && name.find(".kestrune-") == std::string::npos)
+                    left.insert(name);
+            if (left.empty())
+                return;
+            static const std::regex stands("the (folder|file) '([^']*)' it made stands");
+            std::smatch match;
+            ASSERT_TRUE(std::regex_search(output, match, stands))
+                << "a failed call left what it made and did not say so\n" << shown(snapshot(s.root / "d")) << "it answered " << output;
+            const std::string named = fs::path(match[2].str()).lexically_relative(s.root / "d").string();
+            for (const std::string& name : left)
+                EXPECT_TRUE(name == named || named.rfind(name + "/", 0) == 0 || name.rfind(named + "/", 0) == 0)
+                    << name << " stands, and the reason names " << named << ": " << output;
+        };
+    };
+    Case madeBelow{"folders made below a held folder", [](const Scene& s) { writeAll(s.at("d/kept.txt"), s.old); },
+                   [](const Scene& s) { return std::vector<std::string>{"makeFoldersBelow", s.at("d"), "new/deeper"}; },
+                   [](const Scene& s, bool) { expectOldOrNew(s, "d/kept.txt", false, false); },
+                   [](const Scene& s) {
+                       return std::map<std::string, std::string>{{"kept.txt", s.old}, {"new", "/"}, {"new/deeper", "/"}};
+                   },
+                   nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    madeBelow.failed = madeLeftIsNamed({"kept.txt"});
+    table.push_back(madeBelow);
+    Case moveMaking{"a move into folders it makes", [](const Scene& s) { writeAll(s.at("in/s.bin"), s.fresh); },
+                    [](const Scene& s) {
+                        return std::vector<std::string>{"moveBelow", s.root.string(), "in/s.bin", "d/new/deeper/t.txt"};
+                    },
+                    [](const Scene& s, bool ok) {
+                        const bool source = fs::exists(fs::symlink_status(s.root / "in/s.bin"));
+                        const bool target = fs::exists(fs::symlink_status(s.root / "d/new/deeper/t.txt"));
+                        EXPECT_NE(source, target) << "the file is at " << (source ? "both places" : "neither place");
+                        EXPECT_TRUE(!ok || (target && !source));
+                        expectOldOrNew(s, source ? "in/s.bin" : "d/new/deeper/t.txt", true, false);
+                    },
+                    [](const Scene& s) {
+                        return std::map<std::string, std::string>{{"new", "/"}, {"new/deeper", "/"}, {"new/deeper/t.txt", s.fresh}};
+                    },
+                    nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    moveMaking.failed = madeLeftIsNamed({});
+    table.push_back(moveMaking);
+    Case treeMaking{"tree copy into folders it makes", [](const Scene& s) { makeTree(s, "in/tree", s.fresh); },
+                    [](const Scene& s) { return std::vector<std::string>{"treeCopy", s.at("in/tree"), s.at("d/new/out")}; },
+                    [](const Scene& s, bool ok) {
+                        for (const char* file : {"d/new/out/a.txt", "d/new/out/sub/b.txt", "d/new/out/sub/deeper/c.txt"})
+                            expectOldOrNew(s, file, ok, !ok, true);
+                        EXPECT_EQ(snapshot(s.root / "in"), treeEntries("tree", s.fresh)) << "the source changed";
+                    },
+                    [](const Scene& s) {
+                        std::map<std::string, std::string> entries = treeEntries("new/out", s.fresh);
+                        entries["new"] = "/";
+                        return entries;
+                    },
+                    nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    treeMaking.failed = madeLeftIsNamed({});
+    table.push_back(treeMaking);
     return table;
 }
 
@@ -1242,10 +1309,11 @@ protected:
         }
     }
 
-    /// Strikes the case's operation at the step; true when every promise
-    /// held.
+    /// Strikes the case's operation at the step (a second strike at the
+    /// step `thenAt`, where it is not 0; else at one the seed draws); true
+    /// when every promise held.
     bool strike(const Case& c, const Shape& shape, unsigned seed, Strike how, std::size_t at,
-                const std::vector<std::string>& names)
+                const std::vector<std::string>& names, std::size_t thenAt = 0)
     {
         const std::string stepName = names[at - 1];
         // A blink's link is taken back before a later step the seed draws
@@ -1256,7 +1324,8 @@ protected:
                             + " at step " + std::to_string(at) + " (" + stepName + ")";
         if (how == Strike::Blink)
             where += " until step " + std::to_string(until);
-        const std::size_t then = at + 1 + drawn() % TakeBackSteps;
+        const std::size_t drawnThen = at + 1 + drawn() % TakeBackSteps;
+        const std::size_t then = thenAt != 0 ? thenAt : drawnThen;
         if (isFailThen(how))
             where += " then at step " + std::to_string(then);
         SCOPED_TRACE(where);
@@ -1546,6 +1615,9 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         {"save", 1, "fsync", 0, Strike::Fail},
         {"save new", 1, "fsync", 0, Strike::Fail},
         {"rename over", 1, "fsync", 0, Strike::Fail},
+        // The look at the folder a tree copy made above its destination
+        // (the first it makes): the failed copy left it, unnamed.
+        {"tree copy into folders it makes", 1, "fstatat", 4, Strike::Fail},
     };
     const std::vector<Case> table = cases();
     for (const Row& r : rows) {
@@ -1562,6 +1634,55 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         const std::size_t at = r.nth == 0 ? ofCall.back() : ofCall[r.nth - 1];
         EXPECT_TRUE(strike(*row, shape, r.seed, r.how, at, names));
     }
+}
+
+// A folder made on the way of a call is flushed into the one holding it
+// before anything goes into it: that flush failing alone, or followed by
+// a second failing call at each of the next steps (inside the take-back it
+// starts), the failed call took the folder back, or its reason names what
+// of it stands (each row's `failed` check). Of a make for the caller, a
+// make below a held folder, a move into folders it makes and a tree copy
+// making its destination, the folder above it and its folders.
+TEST_F(DoorFaultHarness, AFolderMadeWhoseFlushFailsGoesOrItsReasonNamesIt)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    constexpr std::size_t secondStrikes = 10;
+    const std::vector<Case> table = cases();
+    std::size_t struck = 0;
+    for (const char* name : {"folders made below a held folder", "a move into folders it makes",
+                             "tree copy into folders it makes", "made folders left to the caller"}) {
+        SCOPED_TRACE(name);
+        Case c;
+        if (std::string(name) == "made folders left to the caller") {
+            // Folder::make alone: what it made stays the caller's, named in
+            // its reason where it stands.
+            c = *std::find_if(table.begin(), table.end(),
+                              [](const Case& r) { return std::string(r.name) == "folders made below a held folder"; });
+            c.name = name;
+            c.arguments = [](const Scene& s) { return std::vector<std::string>{"makeFolder", s.at("d/new/deeper")}; };
+        } else {
+            const auto row = std::find_if(table.begin(), table.end(), [name](const Case& r) { return std::string(r.name) == name; });
+            ASSERT_NE(row, table.end()) << "the table has no such row";
+            c = *row;
+        }
+        const Shape shape = shapeOf(1);
+        const std::vector<std::string> names = steps(c, shape, 1);
+        std::size_t flushes = 0;
+        for (std::size_t at = 1; at <= names.size(); ++at) {
+            if (names[at - 1] != "fsync")
+                continue;
+            ++flushes;
+            ++struck;
+            EXPECT_TRUE(strike(c, shape, 1, Strike::Fail, at, names));
+            for (std::size_t then = at + 1; then <= std::min(names.size(), at + secondStrikes); ++then) {
+                ++struck;
+                EXPECT_TRUE(strike(c, shape, 1, Strike::FailThenFail, at, names, then));
+            }
+        }
+        EXPECT_GT(flushes, std::size_t(0)) << "no folder was flushed";
+    }
+    std::cout << "door faults: " << struck << " struck runs of made folders' flushes" << std::endl;
 }
 
 // A look that fails (a failing disk, no memory or descriptor left) tells
@@ -1685,6 +1806,69 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
         }
         EXPECT_GT(struck, std::size_t(0)) << "no look was struck";
     }
+}
+
+// A move across file systems copies the file and removes the source only
+// while its name still names the file copied, unchanged: a look at the
+// source that fails there (struck with EIO and ENOMEM at each look of the
+// move) says that it could not look, never that the source changed, and
+// leaves the source whole where it was and no copy at the target (or says
+// that its copy stands there).
+TEST_F(DoorFaultHarness, AMoveAcrossFileSystemsWhoseLookAtItsSourceFailsSaysSo)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    if (m_other.empty())
+        GTEST_SKIP() << "no folder on another file system than " << m_base;
+    const fs::path root = m_base / "across";
+    const fs::path source = m_other / "across" / "s.bin";
+    const fs::path target = root / "t.txt";
+    const std::string bytes = "moved across";
+    const auto fresh = [&] {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::remove_all(source.parent_path(), error);
+        fs::create_directories(root);
+        fs::create_directories(source.parent_path());
+        writeAll(source, bytes);
+    };
+    const std::vector<std::string> arguments{"move", source.string(), target.string()};
+    const std::string folders = root.string() + ":" + source.parent_path().string();
+    fresh();
+    const fs::path stepsFile = m_base / "across-steps";
+    const Outcome plain = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folders}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}});
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    std::vector<std::string> names;
+    std::ifstream in(stepsFile);
+    for (std::string line; std::getline(in, line);)
+        names.push_back(line);
+    const std::set<std::string> looks{"stat", "lstat", "fstat", "fstatat", "statx"};
+    std::size_t sourceLooks = 0;
+    for (const int error : {EIO, ENOMEM}) {
+        for (std::size_t step = 1; step <= names.size(); ++step) {
+            if (!looks.count(names[step - 1]))
+                continue;
+            SCOPED_TRACE("error " + std::to_string(error) + " at step " + std::to_string(step) + " (" + names[step - 1] + ")");
+            fresh();
+            const Outcome outcome = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folders},
+                                                    {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                    {"KESTRUNE_FAULT_STRIKE", "fail"},
+                                                    {"KESTRUNE_FAULT_ERRNO", std::to_string(error)}});
+            ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+            EXPECT_EQ(outcome.output.find("changed while"), std::string::npos) << outcome.output;
+            std::string there;
+            if (outcome.ended == Outcome::Ended::Ok) {
+                EXPECT_TRUE(readAll(target, there) && there == bytes && !fs::exists(fs::symlink_status(source))) << outcome.output;
+                continue;
+            }
+            EXPECT_TRUE(readAll(source, there) && there == bytes) << "the source is not whole where it was: " << outcome.output;
+            EXPECT_TRUE(!fs::exists(fs::symlink_status(target)) || outcome.output.find("its copy stands at") != std::string::npos)
+                << "a copy stands at the target unsaid: " << outcome.output;
+            if (outcome.output.find("cannot look at '" + source.string() + "'") != std::string::npos)
+                ++sourceLooks;
+        }
+    }
+    EXPECT_GT(sourceLooks, std::size_t(0)) << "no look at the source was struck once it was opened";
 }
 
 // The looks below a held folder (kind, identity, names) answer what is

@@ -149,6 +149,19 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
         FileDoor::removeMadeFolders(a.at(1), made);
         return true;
     }
+    if (operation == "makeFolder") {
+        // Folders made, and left to the caller: what stays of a failed make
+        // is in its reason.
+        FileDoor::Folder folder;
+        std::string made;
+        return folder.make(a.at(1), made, reason);
+    }
+    if (operation == "makeFoldersBelow") {
+        // The folders of a.at(2) made below the folder held at a.at(1).
+        FileDoor::Folder folder;
+        std::string made;
+        return folder.open(a.at(1), reason) && FileDoor::makeFoldersBelow(folder, a.at(1), a.at(2), made, reason);
+    }
     if (operation == "settings") {
         // A settings file of the INI form given one value and saved, its
         // working copy in the temporary folder named (when one is).
