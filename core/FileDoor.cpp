@@ -637,9 +637,11 @@ bool Folder::standsAt(const std::string& path) const
     if (descriptor < 0)
         return false;
     struct stat status {};
-    const bool same = ::fstat(descriptor, &status) == 0 && std::uint64_t(status.st_dev) == m_device
-                      && std::uint64_t(status.st_ino) == m_inode;
+    const bool looked = ::fstat(descriptor, &status) == 0;
+    const int error = looked ? 0 : errno;
+    const bool same = looked && std::uint64_t(status.st_dev) == m_device && std::uint64_t(status.st_ino) == m_inode;
     ::close(descriptor);
+    errno = error;
     return same;
 }
 

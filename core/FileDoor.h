@@ -221,7 +221,9 @@ public:
     /// The descriptor (O_PATH), -1 when not open; it stays the object's.
     int descriptor() const { return m_descriptor; }
     /// Whether the absolute path, opened as `open` does, still names this
-    /// folder.
+    /// folder; where not, errno tells a look that failed (see lookFailure),
+    /// 0 or the error of an answer (nothing there, a link on the way)
+    /// otherwise.
     bool standsAt(const std::string& path) const;
     /// Removes the folder at the absolute path when it is this one and
     /// empty, looked at and removed in the folder above it (opened as

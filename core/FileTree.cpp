@@ -1735,9 +1735,16 @@ bool remove(const FileDoor::Folder& folder, const std::string& path, std::string
         return false;
     }
     const bool emptied = treeRemoveIn(-1, std::string(), path, reason, folder.descriptor());
-    if (emptied && !folder.removeIfEmptyAt(path) && folder.standsAt(path)) {
-        reason = "cannot remove the folder " + FileDoorPaths::quoted(path);
-        return false;
+    if (emptied && !folder.removeIfEmptyAt(path)) {
+        // Gone from the path only when a look tells so: one that failed
+        // tells nothing.
+        const bool stands = folder.standsAt(path);
+        const std::string cannotLook = stands ? std::string() : FileDoor::lookFailure(errno);
+        if (stands || !cannotLook.empty()) {
+            reason = "cannot remove the folder " + FileDoorPaths::quoted(path)
+                     + (cannotLook.empty() ? std::string() : ": it cannot be looked at: " + cannotLook);
+            return false;
+        }
     }
     return emptied;
 }
