@@ -335,6 +335,26 @@ std::map<std::string, std::string> treeEntries(const std::string& prefix, const 
             {prefix + "/sub/deeper/c.txt", bytes}};
 }
 
+/// The check of a rename of the file at `source` (relative to the scene)
+/// over d/t.txt right after a strike.
+std::function<void(const Scene&, bool)> renamedOver(const std::string& source)
+{
+    return [source](const Scene& s, bool ok) {
+        const bool there = fs::exists(fs::symlink_status(s.root / source));
+        std::string target;
+        std::string left;
+        // Killed between the exchange and the removal of what came out:
+        // the file replaced stands at the source's name, the new one at the
+        // target.
+        const bool exchanged = !ok && readAll(s.root / "d/t.txt", target) && target == s.fresh
+                               && readAll(s.root / source, left) && left == s.old && s.old != s.fresh;
+        expectOldOrNew(s, "d/t.txt", ok || !there, false);
+        if (there && !exchanged)
+            expectOldOrNew(s, source, true, false);
+        EXPECT_TRUE(!ok || !there) << "the source is still there";
+    };
+}
+
 /// The depth of the deep trees, and the limit of open files they are
 /// walked under: a walk holding every level open (a copy holds those of
 /// its source and its destination) runs out of descriptors.
@@ -402,20 +422,7 @@ std::vector<Case> cases()
                          writeAll(s.at("d/t.txt"), s.old);
                      },
                      [](const Scene& s) { return std::vector<std::string>{"renameOver", s.at("in/s.bin"), s.at("d/t.txt")}; },
-                     [](const Scene& s, bool ok) {
-                         const bool source = fs::exists(fs::symlink_status(s.root / "in/s.bin"));
-                         std::string target;
-                         std::string left;
-                         // Killed between the exchange and the removal of
-                         // what came out: the file replaced stands at the
-                         // source's name, the new one at the target.
-                         const bool exchanged = !ok && readAll(s.root / "d/t.txt", target) && target == s.fresh
-                                                && readAll(s.root / "in/s.bin", left) && left == s.old && s.old != s.fresh;
-                         expectOldOrNew(s, "d/t.txt", ok || !source, false);
-                         if (source && !exchanged)
-                             expectOldOrNew(s, "in/s.bin", true, false);
-                         EXPECT_TRUE(!ok || !source) << "the source is still there";
-                     },
+                     renamedOver("in/s.bin"),
                      [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}, {}, {}, nullptr});
     // After such a kill the next rename puts the file replaced back.
     table.back().settledCheck = [](const Scene& s, const std::map<std::string, std::string>& left) {
@@ -1072,18 +1079,7 @@ std::vector<Case> cases()
         writeAll(s.at("d/s.bin"), s.fresh);
         writeAll(s.at("d/t.txt"), s.old);
     };
-    renameIn.struck = [](const Scene& s, bool ok) {
-        const bool source = fs::exists(fs::symlink_status(s.root / "d/s.bin"));
-        std::string target;
-        std::string left;
-        // Killed between the exchange and the removal of what came out.
-        const bool exchanged = !ok && readAll(s.root / "d/t.txt", target) && target == s.fresh
-                               && readAll(s.root / "d/s.bin", left) && left == s.old && s.old != s.fresh;
-        expectOldOrNew(s, "d/t.txt", ok || !source, false);
-        if (source && !exchanged)
-            expectOldOrNew(s, "d/s.bin", true, false);
-        EXPECT_TRUE(!ok || !source) << "the source is still there";
-    };
+    renameIn.struck = renamedOver("d/s.bin");
     table.push_back(renameIn);
     table.push_back(formOf("add a name", "add a name in a held folder", [](const Scene& s) {
         return std::vector<std::string>{"addNameBelow", s.at("d"), "t.txt", "u.txt"};
@@ -1975,8 +1971,25 @@ TEST_F(DoorFaultHarness, AMoveAcrossFileSystemsWhoseLookAtItsSourceFailsSaysSo)
             EXPECT_TRUE(readAll(source, there) && there == bytes) << "the source is not whole where it was: " << outcome.output;
             EXPECT_TRUE(!fs::exists(fs::symlink_status(target)) || outcome.output.find("its copy stands at") != std::string::npos)
                 << "a copy stands at the target unsaid: " << outcome.output;
-            if (outcome.output.find("cannot look at '" + source.string() + "'") != std::string::npos)
-                ++sourceLooks;
+            if (outcome.output.find("cannot look at '" + source.string() + "'") == std::string::npos)
+                continue;
+            ++sourceLooks;
+            // The copy made, its take-back struck too: a copy that stays is
+            // named.
+            for (std::size_t then = step + 1; then <= std::min(names.size(), step + 6); ++then) {
+                SCOPED_TRACE("then at step " + std::to_string(then) + " (" + names[then - 1] + ")");
+                fresh();
+                const Outcome twice = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folders},
+                                                      {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                      {"KESTRUNE_FAULT_STRIKE", "fail"},
+                                                      {"KESTRUNE_FAULT_THEN", "fail"},
+                                                      {"KESTRUNE_FAULT_THEN_AT", std::to_string(then)},
+                                                      {"KESTRUNE_FAULT_ERRNO", std::to_string(error)}});
+                ASSERT_EQ(twice.ended, Outcome::Ended::Failed) << twice.output;
+                EXPECT_TRUE(readAll(source, there) && there == bytes) << "the source is not whole where it was: " << twice.output;
+                EXPECT_TRUE(!fs::exists(fs::symlink_status(target)) || twice.output.find("its copy stands at") != std::string::npos)
+                    << "a copy stands at the target unsaid: " << twice.output;
+            }
         }
     }
     EXPECT_GT(sourceLooks, std::size_t(0)) << "no look at the source was struck once it was opened";
