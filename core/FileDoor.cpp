@@ -319,6 +319,38 @@ std::string unflushedReason(const std::string& shown, int error)
     return "the folder of " + FileDoorPaths::quoted(shown) + " cannot be flushed to disk: " + std::strerror(error);
 }
 
+/// Removes the folder `parts` names below the folder open at `top` when it
+/// is empty once the temporary files of killed saves in it are gone, never
+/// through a link; true when it went.
+bool removeEmptyFolderAt(int top, const std::vector<std::string>& parts)
+{
+    if (parts.empty())
+        return false;
+    const OwnedDescriptor above(folderOfEntryBelow(top, parts, false));
+    if (!above.isOpen())
+        return false;
+    const int held = FileDoorPaths::openFolderBelow(above.get(), {parts.back()});
+    if (held >= 0) {
+        // What killed saves left there does not keep the folder.
+        SaveTemporaries::sweepFolder(held);
+        ::close(held);
+    }
+    return held >= 0 && ::unlinkat(above.get(), parts.back().c_str(), AT_REMOVEDIR) == 0;
+}
+
+/// Takes back the folders a call made on the way `parts` below the folder
+/// open at `top`, from the last up to the one of the first `madeDepth`
+/// parts (the outermost it made), each only when empty; stops at the first
+/// that stays. True when every one went.
+bool removeMadeWayAt(int top, const std::vector<std::string>& parts, std::size_t madeDepth)
+{
+    for (std::size_t end = parts.size(); end >= madeDepth && end > 0; --end) {
+        if (!removeEmptyFolderAt(top, std::vector<std::string>(parts.begin(), parts.begin() + long(end))))
+            return false;
+    }
+    return true;
+}
+
 /// What a folder of the way that could not be opened means.
 Below belowFailure(int error, const std::string& shown, std::string& reason)
 {
@@ -388,14 +420,26 @@ Below moveBelowAt(int top, const std::string& folder, const std::string& from, c
         }
         return Below::NothingThere;
     }
-    const OwnedDescriptor targetHeld(folderOfEntryBelow(top, target, true));
+    // The folders it makes on the way go again when the move fails.
+    const std::vector<std::string> way(target.begin(), target.end() - 1);
+    std::size_t first = way.size();
+    const OwnedDescriptor targetHeld(FileDoorPaths::openFolderBelow(top, way, true, &first));
+    const auto failed = [&](const std::string& why) {
+        reason = why;
+        if (first < way.size() && !removeMadeWayAt(top, way, first + 1)) {
+            std::string made = folder;
+            for (std::size_t i = 0; i <= first; ++i)
+                made += "/" + way[i];
+            reason += FileDoorPaths::madeFolderStands(made);
+        }
+        return Below::Failed;
+    };
     const int targetFolder = targetHeld.get();
     if (targetFolder < 0) {
         const int error = errno;
-        reason = error == ELOOP || error == ENOTDIR ? "the place lies through a link"
-                                                    : "cannot make the folder of " + FileDoorPaths::quoted(folder + "/" + to)
-                                                          + ": " + std::strerror(error);
-        return Below::Failed;
+        return failed(error == ELOOP || error == ENOTDIR ? "the place lies through a link"
+                                                         : "cannot make the folder of " + FileDoorPaths::quoted(folder + "/" + to)
+                                                               + ": " + std::strerror(error));
     }
     const char* leaf = source.back().c_str();
     const char* place = target.back().c_str();
@@ -414,15 +458,13 @@ Below moveBelowAt(int top, const std::string& folder, const std::string& from, c
         const int unflushed = FileDoorPaths::flushFolder(targetFolder);
         if (unflushed == 0)
             return Below::Done;
-        reason = unflushedReason(folder + "/" + to, unflushed);
         if (::renameat2(targetFolder, place, sourceFolder, leaf, RENAME_NOREPLACE) != 0)
-            reason += "; the file stands there, not known to be on disk";
-        return Below::Failed;
+            return failed(unflushedReason(folder + "/" + to, unflushed) + "; the file stands there, not known to be on disk");
+        return failed(unflushedReason(folder + "/" + to, unflushed));
     }
     if (moved == 0)
-        return Below::Failed;
-    reason = error == EEXIST ? std::string("the place is taken") : std::string(std::strerror(error));
-    return Below::Failed;
+        return failed(reason);
+    return failed(error == EEXIST ? std::string("the place is taken") : std::string(std::strerror(error)));
 }
 
 /// The folder of `relative` below the folder open at `top`, held for a
@@ -568,9 +610,14 @@ bool Folder::make(const std::string& path, std::string& made, std::string& reaso
         ::close(top);
     for (std::size_t i = 0; first < parts.size() && i <= first; ++i)
         made += "/" + parts[i];
-    return adopt(descriptor, error,
-                 FileDoorPaths::quoted(absolute) + " is reached through a symbolic link (or a file stands on its way)",
-                 "cannot make the folder " + FileDoorPaths::quoted(absolute), reason);
+    if (adopt(descriptor, error,
+              FileDoorPaths::quoted(absolute) + " is reached through a symbolic link (or a file stands on its way)",
+              "cannot make the folder " + FileDoorPaths::quoted(absolute), reason))
+        return true;
+    const int failure = errno;
+    reason += FileDoorPaths::madeFolderStands(made);
+    errno = failure;
+    return false;
 }
 
 void Folder::close()
@@ -590,9 +637,11 @@ bool Folder::standsAt(const std::string& path) const
     if (descriptor < 0)
         return false;
     struct stat status {};
-    const bool same = ::fstat(descriptor, &status) == 0 && std::uint64_t(status.st_dev) == m_device
-                      && std::uint64_t(status.st_ino) == m_inode;
+    const bool looked = ::fstat(descriptor, &status) == 0;
+    const int error = looked ? 0 : errno;
+    const bool same = looked && std::uint64_t(status.st_dev) == m_device && std::uint64_t(status.st_ino) == m_inode;
     ::close(descriptor);
+    errno = error;
     return same;
 }
 
@@ -785,6 +834,7 @@ bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std:
         reason = error == ELOOP || error == ENOTDIR
             ? FileDoorPaths::quoted(shown + "/" + relative) + " is reached through a symbolic link (or a file stands on its way)"
             : "cannot make the folder " + FileDoorPaths::quoted(shown + "/" + relative) + ": " + std::strerror(error);
+        reason += FileDoorPaths::madeFolderStands(made.empty() ? made : shown + "/" + made);
         return false;
     }
     ::close(at);
@@ -800,34 +850,19 @@ void removeStaleTemporariesIn(const Folder& folder)
 bool removeEmptyFolderBelow(const Folder& folder, const std::string& relative)
 {
     std::vector<std::string> parts;
-    const int above = entryFolderBelow(folder, relative, parts);
-    if (above < 0)
-        return false;
-    const int held = FileDoorPaths::openFolderBelow(above, {parts.back()});
-    if (held >= 0) {
-        // What killed saves left there does not keep the folder.
-        SaveTemporaries::sweepFolder(held);
-        ::close(held);
-    }
-    const bool removed = held >= 0 && ::unlinkat(above, parts.back().c_str(), AT_REMOVEDIR) == 0;
-    ::close(above);
-    return removed;
+    std::string reason;
+    return folder.isOpen() && partsBelow(std::string(), relative, parts, reason)
+           && removeEmptyFolderAt(folder.descriptor(), parts);
 }
 
 void removeMadeFoldersBelow(const Folder& folder, const std::string& relative, const std::string& made)
 {
     std::vector<std::string> madeParts;
     std::vector<std::string> parts;
-    if (!FileDoorPaths::plainPartsOf(made, madeParts) || !FileDoorPaths::plainPartsOf(relative, parts)
+    if (!folder.isOpen() || !FileDoorPaths::plainPartsOf(made, madeParts) || !FileDoorPaths::plainPartsOf(relative, parts)
         || parts.size() < madeParts.size() || !std::equal(madeParts.begin(), madeParts.end(), parts.begin()))
         return;
-    for (std::size_t end = parts.size(); end >= madeParts.size(); --end) {
-        std::string below;
-        for (std::size_t i = 0; i < end; ++i)
-            below += (below.empty() ? "" : "/") + parts[i];
-        if (!removeEmptyFolderBelow(folder, below))
-            return;
-    }
+    removeMadeWayAt(folder.descriptor(), parts, madeParts.size());
 }
 
 void removeMadeFolders(const std::string& path, const std::string& made)
@@ -959,20 +994,35 @@ bool moveByCopy(const std::string& from, const std::string& to, std::string& rea
         if (folder >= 0)
             ::close(folder);
     };
-    FileIdentity named;
     if (folder < 0) {
         reason = "cannot move " + FileDoorPaths::quoted(from) + ": " + std::strerror(errno);
         return false;
     }
+    // Whether the source's name still names the file copied, and (with
+    // `opened`) the file opened is unchanged; the reason where not, a look
+    // that failed telling its own.
+    const auto stillTheSource = [&](bool opened) {
+        FileIdentity now;
+        errno = 0;
+        bool same = identityIn(folder, leaf, now) && now == source;
+        if (same && opened) {
+            errno = 0;
+            same = identityOfOpened(in.descriptor(), now) && now == source;
+        }
+        const std::string cannotLook = same ? std::string() : lookFailure(errno);
+        if (!same)
+            reason = (cannotLook.empty() ? FileDoorPaths::quoted(from) + " changed while it was moved" : cannotLookAt(from, cannotLook))
+                     + "; it was left where it was";
+        return same;
+    };
     if (!in.open(from, reason) || !identityOfOpened(in.descriptor(), source)) {
         release();
         if (reason.empty())
             reason = "cannot examine " + FileDoorPaths::quoted(from);
         return false;
     }
-    if (!identityIn(folder, leaf, named) || named != source) {
+    if (!stillTheSource(false)) {
         release();
-        reason = FileDoorPaths::quoted(from) + " changed while it was moved; it was left where it was";
         return false;
     }
     if (!out.open(to, reason, Existing::Keep) || !out.keepRulesOf(in, reason) || !out.writeFrom(in, reason)
@@ -980,23 +1030,23 @@ bool moveByCopy(const std::string& from, const std::string& to, std::string& rea
         release();
         return false;
     }
-    FileIdentity now;
-    if (identityIn(folder, leaf, named) && named == source && identityOfOpened(in.descriptor(), now) && now == source) {
+    if (stillTheSource(true)) {
         if (::unlinkat(folder, leaf.c_str(), 0) == 0) {
             release();
             return true;
         }
         reason = "cannot move " + FileDoorPaths::quoted(from) + ": it cannot be removed: " + std::strerror(errno)
             + "; it was left where it was";
-    } else {
-        reason = FileDoorPaths::quoted(from) + " changed while it was moved; it was left where it was";
     }
     release();
-    // Written or replaced while it was copied, or not removable: the copy
-    // is not the file moved.
+    // Written or replaced while it was copied (or not known to be
+    // unchanged), or not removable: the copy is not the file moved; where
+    // it cannot be taken back, the reason says that it stands.
     FileIdentity copied;
-    if (identityOf(to, copied) && copied == placed)
-        ::unlink(to.c_str());
+    errno = 0;
+    const bool ours = identityOf(to, copied) && copied == placed;
+    if (ours ? ::unlink(to.c_str()) != 0 && errno != ENOENT : !lookFailure(errno).empty())
+        reason += "; its copy stands at " + FileDoorPaths::quoted(to);
     return false;
 }
 

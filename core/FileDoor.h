@@ -180,9 +180,10 @@ Below removeFileBelow(const std::string& folder, const std::string& relative, st
 /// Moves the entry `from` names below the folder (a file or a link itself;
 /// a folder is left) to `to` below it, where nothing is, in one step and
 /// never replacing what appears there meanwhile, never through a link: as
-/// `removeFileBelow`, the folders on the way of `to` made where missing. A
-/// link or no folder on the way of `to`, or something at `to`, fails the
-/// move.
+/// `removeFileBelow`, the folders on the way of `to` made where missing
+/// (and taken back, once empty, when the move fails; the reason names one
+/// that stays). A link or no folder on the way of `to`, or something at
+/// `to`, fails the move.
 Below moveFileBelow(const std::string& folder, const std::string& from, const std::string& to, std::string& reason);
 
 /// A folder held open from `open` to the object's end, through a
@@ -211,14 +212,18 @@ public:
     /// (its absolute path; empty when it made none), which stays when a
     /// later step fails. False with a reason naming the path otherwise
     /// (errno set: ELOOP or ENOTDIR where a link or no folder stands on the
-    /// way).
+    /// way), and `made` where it stands. A folder made is flushed into the
+    /// one holding it before the next is made in it; where that fails the
+    /// folder goes again (see FileDoorPaths::openFolderBelow).
     bool make(const std::string& path, std::string& made, std::string& reason);
     void close();
     bool isOpen() const { return m_descriptor >= 0; }
     /// The descriptor (O_PATH), -1 when not open; it stays the object's.
     int descriptor() const { return m_descriptor; }
     /// Whether the absolute path, opened as `open` does, still names this
-    /// folder.
+    /// folder; where not, errno tells a look that failed (see lookFailure),
+    /// 0 or the error of an answer (nothing there, a link on the way)
+    /// otherwise.
     bool standsAt(const std::string& path) const;
     /// Removes the folder at the absolute path when it is this one and
     /// empty, looked at and removed in the folder above it (opened as
@@ -296,7 +301,8 @@ bool namesBelow(const Folder& folder, const std::string& relative, std::vector<s
 /// the outermost it made (its path below the held folder; empty when it
 /// made none). False with a reason when a link or no folder stands on the
 /// way or a folder cannot be made (what it made then stays, named in
-/// `made`).
+/// `made` and in the reason; a folder made whose flush into the one holding
+/// it failed goes again, as `Folder::make`'s).
 bool makeFoldersBelow(const Folder& folder, const std::string& shown, const std::string& relative, std::string& made,
                       std::string& reason);
 /// Removes the folder `relative` names below the held folder when it is

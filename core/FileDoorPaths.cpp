@@ -111,10 +111,18 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
             if (made || errno == EEXIST)
                 below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             // A folder made is on disk in the one holding it before
-            // anything is put into it; else the way fails there.
+            // anything is put into it; else the way fails there, and the
+            // folder made goes again while it is still that folder, empty.
             if (const int unflushed = made && below >= 0 ? flushFolder(at) : 0; unflushed != 0) {
+                struct stat opened {};
+                struct stat named {};
+                const bool same = ::fstat(below, &opened) == 0
+                                  && ::fstatat(at, parts[i].c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+                                  && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
                 ::close(below);
                 below = -1;
+                if (same && ::unlinkat(at, parts[i].c_str(), AT_REMOVEDIR) == 0 && firstMade && *firstMade == i)
+                    *firstMade = parts.size();
                 errno = unflushed;
             }
         }
@@ -162,6 +170,16 @@ int flushFolder(int folder)
     const int error = flushed == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
     ::close(readable);
     return error;
+}
+
+std::string madeStands(const std::string& made, bool folder)
+{
+    return made.empty() ? std::string() : std::string("; the ") + (folder ? "folder " : "file ") + quoted(made) + " it made stands";
+}
+
+std::string madeFolderStands(const std::string& made)
+{
+    return madeStands(made, true);
 }
 
 } // namespace Ptv::Core::FileDoorPaths

@@ -47,8 +47,11 @@ int openFolderBelow(const std::string& top, const std::vector<std::string>& part
 /// The same from the folder open at the descriptor `top` (which stays the
 /// caller's; with no parts, a new descriptor of it).
 int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing = false);
-/// The same, `firstMade` set to the index of the first part it made (the
-/// size of `parts` when it made none).
+/// The same, `firstMade` set to the index of the first part it made that
+/// stands (the size of `parts` when none does). A folder made that cannot
+/// be flushed into the one holding it fails the way and is removed again
+/// (while it is the folder made, empty); where that fails too it stands,
+/// and `firstMade` says so.
 int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing, std::size_t* firstMade);
 /// Opens the entry `name` of the folder (AT_FDCWD: a path) to lock it,
 /// with `flags` besides: for reading, or, where this user may not read it,
@@ -66,5 +69,10 @@ bool isOtherThanFileAt(int folder, const std::string& name);
 /// read (no way to flush it is given then) and a file system that keeps
 /// nothing to flush count as done.
 int flushFolder(int folder);
+/// What a failed call adds to its reason of a file or folder it made that
+/// stands still (`made` its path as shown): nothing when `made` is empty.
+std::string madeStands(const std::string& made, bool folder);
+/// The same of a folder.
+std::string madeFolderStands(const std::string& made);
 
 } // namespace Ptv::Core::FileDoorPaths

@@ -230,7 +230,10 @@ std::unique_ptr<FileLock> FileLock::publishHeld(const std::string& lockFilePath,
     const int descriptor = ::openat(folder, passingName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return nullptr;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0
+    // The file made is known by its identity before it is renamed, so that
+    // a failed look leaves nothing of it.
+    struct stat own {};
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::fstat(descriptor, &own) != 0
         || ::renameat(folder, passingName.c_str(), folder, lock->m_name.c_str()) != 0) {
         ::close(descriptor);
         ::unlinkat(folder, passingName.c_str(), 0);
@@ -238,11 +241,14 @@ std::unique_ptr<FileLock> FileLock::publishHeld(const std::string& lockFilePath,
     }
     // What the rename put at the lock file's name must be the file locked:
     // another entry put at the passing name since it was made (a link)
-    // goes back, and nothing is published.
-    struct stat own {};
-    if (::fstat(descriptor, &own) != 0 || !isFile(folder, lock->m_name.c_str(), own.st_dev, own.st_ino)) {
+    // goes back, and nothing is published. Where the look failed, what
+    // went back is the file made, found there by a look of its own, and it
+    // goes.
+    if (!isFile(folder, lock->m_name.c_str(), own.st_dev, own.st_ino)) {
         ::close(descriptor);
-        renameToFree(folder, lock->m_name.c_str(), passingName.c_str());
+        if (renameToFree(folder, lock->m_name.c_str(), passingName.c_str())
+            && isFile(folder, passingName.c_str(), own.st_dev, own.st_ino))
+            ::unlinkat(folder, passingName.c_str(), 0);
         return nullptr;
     }
     // Released without removing the lock file: the folder is not needed.

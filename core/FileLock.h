@@ -71,7 +71,10 @@ public:
     /// locked, then renamed to the lock file's name, so that whoever finds
     /// the lock file finds it held. Null when a step failed, or the passing
     /// path lies in another folder; nothing is left then. Released without removing
-    /// the lock file (the folder it marks goes with it).
+    /// the lock file (the folder it marks goes with it). A publishing killed
+    /// part way leaves its file at the passing name, which fails the next
+    /// publishing there: the folder it marks is the one a killed holder
+    /// leaves, whose sweep takes it.
     static std::unique_ptr<FileLock> publishHeld(const std::string& lockFilePath, const std::string& passingPath);
     /// The lock of the lock file `name` in the folder of the descriptor,
     /// taken without waiting: only when it is a regular file (not a link) of

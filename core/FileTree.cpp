@@ -786,30 +786,61 @@ public:
     /// Takes back what the record says the copy made, the last first: each
     /// file and folder still the one it made (a folder only once empty),
     /// then the destination's root and the folders above it where it made
-    /// them.
-    void takeBack()
+    /// them; what a failed copy's reason adds of the first that stays (see
+    /// FileDoorPaths::madeStands).
+    std::string takeBack()
     {
         if (!m_made || m_made->empty())
-            return;
+            return std::string();
         const std::vector<Made>& made = *m_made;
+        // What the reason adds of the first that stays (the deepest).
+        std::string stays;
+        const auto staysThere = [&](std::size_t record) {
+            if (stays.empty())
+                stays = FileDoorPaths::madeStands(recordPath(record), made[record].folder);
+        };
         for (std::size_t i = made.size(); i-- > 1;) {
             const Made& item = made[i];
-            if (!item.made || item.parent == treeNone || !goTo(item.parent))
+            if (!item.made || item.parent == treeNone)
                 continue;
+            if (!goTo(item.parent)) {
+                staysThere(i);
+                continue;
+            }
             const int holder = m_levels.back().fd;
             struct stat status {};
-            if (::fstatat(holder, item.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && treeId(status) == item.id
-                && S_ISDIR(status.st_mode) == item.folder)
-                ::unlinkat(holder, item.name.c_str(), item.folder ? AT_REMOVEDIR : 0);
+            if (::fstatat(holder, item.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT)
+                    staysThere(i);
+            } else if (treeId(status) == item.id && S_ISDIR(status.st_mode) == item.folder
+                       && ::unlinkat(holder, item.name.c_str(), item.folder ? AT_REMOVEDIR : 0) != 0) {
+                staysThere(i);
+            }
         }
         cut(1);
         if (m_levels[0].fd >= 0)
             ::close(m_levels[0].fd);
         m_levels[0].fd = -1;
         m_levels[0].lost = true;
-        if (made[0].made && m_rootHolder.fd >= 0)
-            m_rootHolder.removeIfStill(made[0].id);
-        takeBackAbove();
+        if (made[0].made && m_rootHolder.fd >= 0 && !m_rootHolder.removeIfStill(made[0].id))
+            staysThere(0);
+        const std::string above = takeBackAbove();
+        return stays.empty() ? above : stays;
+    }
+
+    /// The path of what the record `index` notes, for messages.
+    std::string recordPath(std::size_t index) const
+    {
+        std::vector<std::size_t> chain;
+        for (std::size_t at = index; at != treeNone && m_made->at(at).parent != treeNone; at = m_made->at(at).parent)
+            chain.push_back(at);
+        std::string path = m_root;
+        for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+            if (!path.empty() && path.back() != '/')
+                path += '/';
+            path += m_made->at(*at).name;
+        }
+        return path;
     }
 
     /// Called with the identity of each destination folder opened and its
@@ -848,23 +879,31 @@ private:
         int fd = -1;
         std::string name;
         FolderId id{};
+        /// Its path, for messages.
+        std::string shown;
 
-        void removeIfStill(const FolderId& made) const
+        /// False when the folder made may stand there still: it could not
+        /// be looked at or removed.
+        bool removeIfStill(const FolderId& made) const
         {
             struct stat status {};
-            if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode)
-                && treeId(status) == made)
-                ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+            if (::fstatat(fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+                return errno == ENOENT;
+            return !S_ISDIR(status.st_mode) || treeId(status) != made || ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0;
         }
     };
 
     /// Takes back the folders above the root that the copy made, the
-    /// deepest first (each only once empty).
-    void takeBackAbove()
+    /// deepest first (each only once empty); what a failed copy's reason
+    /// adds of the first that stays (see FileDoorPaths::madeFolderStands).
+    std::string takeBackAbove()
     {
+        std::string stays;
         for (auto above = m_madeAbove.rbegin(); above != m_madeAbove.rend(); ++above)
-            above->removeIfStill(above->id);
+            if (!above->removeIfStill(above->id) && stays.empty())
+                stays = FileDoorPaths::madeFolderStands(above->shown);
         closeHolders();
+        return stays;
     }
 
     void closeHolders()
@@ -881,7 +920,8 @@ private:
     /// Makes the folder `name` in the held folder where it is missing and
     /// opens it there through no link (`flags` besides); what it made is
     /// checked to be what it opened. -1 with a reason.
-    int makeBelow(int holder, const std::string& name, int flags, bool& made, FolderId& id, std::string& reason)
+    int makeBelow(int holder, const std::string& name, const std::string& shown, int flags, bool& made, FolderId& id,
+                  std::string& reason)
     {
         int fd = ::openat(holder, name.c_str(), flags | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         made = false;
@@ -890,7 +930,9 @@ private:
             if (::mkdirat(holder, name.c_str(), 0777) == 0) {
                 made = ::fstatat(holder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
                 if (!made) {
-                    reason = std::strerror(errno);
+                    // Not known by its identity, it cannot be told from
+                    // another put there since: it stays, and is named.
+                    reason = std::strerror(errno) + FileDoorPaths::madeFolderStands(shown);
                     return -1;
                 }
                 id = treeId(status);
@@ -905,33 +947,32 @@ private:
                          ? std::string("a symbolic link or something that is not a folder stands at ")
                                + FileDoorPaths::quoted(name) + " on its way (it was changed since the copy began)"
                          : std::string(std::strerror(errno));
-            if (made)
-                MadeFolder{holder, name, id}.removeIfStill(id);
+            if (made && !MadeFolder{holder, name, id, shown}.removeIfStill(id))
+                reason += FileDoorPaths::madeFolderStands(shown);
             return -1;
         }
+        // Refused, the folder made goes again; where it cannot, the reason
+        // says that it stands.
+        const auto refused = [&](const std::string& why) {
+            reason = why;
+            ::close(fd);
+            if (!MadeFolder{holder, name, id, shown}.removeIfStill(id))
+                reason += FileDoorPaths::madeFolderStands(shown);
+            return -1;
+        };
         struct stat status {};
         if (made && ::fstat(fd, &status) != 0) {
             // Not known to be another folder: the one made goes where it
             // can be told by a look of its own.
-            reason = "cannot look at the folder " + FileDoorPaths::quoted(name) + " it made: " + std::strerror(errno);
-            ::close(fd);
-            MadeFolder{holder, name, id}.removeIfStill(id);
-            return -1;
+            return refused("cannot look at the folder " + FileDoorPaths::quoted(name) + " it made: " + std::strerror(errno));
         }
-        if (made && treeId(status) != id) {
-            reason = "the folder " + FileDoorPaths::quoted(name) + " it made was replaced while it was copied";
-            ::close(fd);
-            MadeFolder{holder, name, id}.removeIfStill(id);
-            return -1;
-        }
+        if (made && treeId(status) != id)
+            return refused("the folder " + FileDoorPaths::quoted(name) + " it made was replaced while it was copied");
         // The folder made is on disk in the one holding it before anything
         // goes into it.
-        if (const int unflushed = made ? FileDoorPaths::flushFolder(holder) : 0; unflushed != 0) {
-            reason = "the folder holding " + FileDoorPaths::quoted(name) + " cannot be flushed to disk: " + std::strerror(unflushed);
-            ::close(fd);
-            MadeFolder{holder, name, id}.removeIfStill(id);
-            return -1;
-        }
+        if (const int unflushed = made ? FileDoorPaths::flushFolder(holder) : 0; unflushed != 0)
+            return refused("the folder holding " + FileDoorPaths::quoted(name) + " cannot be flushed to disk: "
+                           + std::strerror(unflushed));
         return fd;
     }
 
@@ -945,8 +986,7 @@ private:
         const std::string& path = m_root;
         const std::vector<std::string> parts = FileDoorPaths::partsOf(m_resolvedRoot);
         const auto cannot = [&](const std::string& why) {
-            reason = "cannot make the folder " + FileDoorPaths::quoted(path) + ": " + why;
-            takeBackAbove();
+            reason = "cannot make the folder " + FileDoorPaths::quoted(path) + ": " + why + takeBackAbove();
             return false;
         };
         if (parts.empty())
@@ -954,13 +994,15 @@ private:
         int holder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (holder < 0)
             return cannot(std::strerror(errno));
+        std::string above;
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
             bool made = false;
             FolderId id{};
             std::string why;
-            const int below = makeBelow(holder, parts[i], O_PATH, made, id, why);
+            above += "/" + parts[i];
+            const int below = makeBelow(holder, parts[i], above, O_PATH, made, id, why);
             if (made && below >= 0)
-                m_madeAbove.push_back(MadeFolder{holder, parts[i], id});
+                m_madeAbove.push_back(MadeFolder{holder, parts[i], id, above});
             else
                 ::close(holder);
             if (below < 0)
@@ -969,17 +1011,17 @@ private:
         }
         if (m_rootHolder.fd >= 0)
             ::close(m_rootHolder.fd);
-        m_rootHolder = MadeFolder{holder, parts.back(), {}};
+        m_rootHolder = MadeFolder{holder, parts.back(), {}, path};
         bool made = false;
         std::string why;
-        const int fd = makeBelow(holder, parts.back(), O_RDONLY, made, m_rootHolder.id, why);
+        const int fd = makeBelow(holder, parts.back(), path, O_RDONLY, made, m_rootHolder.id, why);
         if (fd < 0)
             return cannot(why);
         if (!opened(0, fd, made, reason)) {
-            if (made)
-                m_rootHolder.removeIfStill(m_rootHolder.id);
-            if (!m_made || m_made->empty())
-                takeBackAbove();
+            if (made && !m_rootHolder.removeIfStill(m_rootHolder.id))
+                reason += FileDoorPaths::madeFolderStands(path);
+            else if (!m_made || m_made->empty())
+                reason += takeBackAbove();
             return false;
         }
         return true;
@@ -1009,29 +1051,33 @@ private:
         // from there on).
         struct stat madeStatus {};
         const bool known = made && m_made && ::fstatat(holder, name, &madeStatus, AT_SYMLINK_NOFOLLOW) == 0;
+        // What the reason adds where the folder made stays (see
+        // FileDoorPaths::madeFolderStands).
         const auto takeBackMade = [&] {
-            if (known)
-                MadeFolder{holder, level.name, treeId(madeStatus)}.removeIfStill(treeId(madeStatus));
+            const bool gone = !made || !m_made
+                              || (known && MadeFolder{holder, level.name, treeId(madeStatus), pathAt(at)}.removeIfStill(treeId(madeStatus)));
+            return gone ? std::string() : FileDoorPaths::madeFolderStands(pathAt(at));
         };
         const int fd = ::openat(holder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             const int error = errno;
-            takeBackMade();
-            return cannot(error == ELOOP || error == ENOTDIR ? std::string("something that is not a folder is there")
-                                                            : std::string(std::strerror(error)));
+            const std::string stays = takeBackMade();
+            return cannot((error == ELOOP || error == ENOTDIR ? std::string("something that is not a folder is there")
+                                                              : std::string(std::strerror(error)))
+                          + stays);
         }
         // The folder made is on disk in the one holding it before anything
         // goes into it.
         if (const int unflushed = made ? FileDoorPaths::flushFolder(holder) : 0; unflushed != 0) {
             ::close(fd);
-            takeBackMade();
-            return cannot("the folder holding it cannot be flushed to disk: " + std::string(std::strerror(unflushed)));
+            const std::string stays = takeBackMade();
+            return cannot("the folder holding it cannot be flushed to disk: " + std::string(std::strerror(unflushed)) + stays);
         }
         const std::size_t noted = m_made ? m_made->size() : 0;
         if (opened(at, fd, made, reason))
             return true;
         if (m_made && m_made->size() == noted)
-            takeBackMade();
+            reason += takeBackMade();
         return false;
     }
 
@@ -1404,7 +1450,7 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
     try {
         walked = walker.run(source);
     } catch (...) {
-        folders.takeBack();
+        [[maybe_unused]] const std::string stays = folders.takeBack();
         throw;
     }
     if (!walked && complete) {
@@ -1416,7 +1462,7 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
     if (!complete) {
         reason = firstReason;
         if (options.stopAtFailure)
-            folders.takeBack();
+            reason += folders.takeBack();
     }
     return complete;
 }
@@ -1689,9 +1735,16 @@ bool remove(const FileDoor::Folder& folder, const std::string& path, std::string
         return false;
     }
     const bool emptied = treeRemoveIn(-1, std::string(), path, reason, folder.descriptor());
-    if (emptied && !folder.removeIfEmptyAt(path) && folder.standsAt(path)) {
-        reason = "cannot remove the folder " + FileDoorPaths::quoted(path);
-        return false;
+    if (emptied && !folder.removeIfEmptyAt(path)) {
+        // Gone from the path only when a look tells so: one that failed
+        // tells nothing.
+        const bool stands = folder.standsAt(path);
+        const std::string cannotLook = stands ? std::string() : FileDoor::lookFailure(errno);
+        if (stands || !cannotLook.empty()) {
+            reason = "cannot remove the folder " + FileDoorPaths::quoted(path)
+                     + (cannotLook.empty() ? std::string() : ": it cannot be looked at: " + cannotLook);
+            return false;
+        }
     }
     return emptied;
 }

@@ -167,7 +167,10 @@ struct CopyOptions
 /// folder the copy writes into. False with the reason of the first failure;
 /// a copy that stops there (`stopAtFailure`) first takes back what it made:
 /// the files it put where nothing was and the folders it made, once empty
-/// (a file it replaced keeps the new content).
+/// (a file it replaced keeps the new content); the reason then names one
+/// that stays (the deepest), where one cannot be taken back. A folder made
+/// is flushed into the one holding it before anything goes into it; where
+/// that fails, it goes again at once.
 bool copy(const std::string& source, const std::string& destination, const CopyOptions& options,
           std::string& reason);
 

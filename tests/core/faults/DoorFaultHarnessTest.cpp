@@ -45,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -334,6 +335,26 @@ std::map<std::string, std::string> treeEntries(const std::string& prefix, const 
             {prefix + "/sub/deeper/c.txt", bytes}};
 }
 
+/// The check of a rename of the file at `source` (relative to the scene)
+/// over d/t.txt right after a strike.
+std::function<void(const Scene&, bool)> renamedOver(const std::string& source)
+{
+    return [source](const Scene& s, bool ok) {
+        const bool there = fs::exists(fs::symlink_status(s.root / source));
+        std::string target;
+        std::string left;
+        // Killed between the exchange and the removal of what came out:
+        // the file replaced stands at the source's name, the new one at the
+        // target.
+        const bool exchanged = !ok && readAll(s.root / "d/t.txt", target) && target == s.fresh
+                               && readAll(s.root / source, left) && left == s.old && s.old != s.fresh;
+        expectOldOrNew(s, "d/t.txt", ok || !there, false);
+        if (there && !exchanged)
+            expectOldOrNew(s, source, true, false);
+        EXPECT_TRUE(!ok || !there) << "the source is still there";
+    };
+}
+
 /// The depth of the deep trees, and the limit of open files they are
 /// walked under: a walk holding every level open (a copy holds those of
 /// its source and its destination) runs out of descriptors.
@@ -401,20 +422,7 @@ std::vector<Case> cases()
                          writeAll(s.at("d/t.txt"), s.old);
                      },
                      [](const Scene& s) { return std::vector<std::string>{"renameOver", s.at("in/s.bin"), s.at("d/t.txt")}; },
-                     [](const Scene& s, bool ok) {
-                         const bool source = fs::exists(fs::symlink_status(s.root / "in/s.bin"));
-                         std::string target;
-                         std::string left;
-                         // Killed between the exchange and the removal of
-                         // what came out: the file replaced stands at the
-                         // source's name, the new one at the target.
-                         const bool exchanged = !ok && readAll(s.root / "d/t.txt", target) && target == s.fresh
-                                                && readAll(s.root / "in/s.bin", left) && left == s.old && s.old != s.fresh;
-                         expectOldOrNew(s, "d/t.txt", ok || !source, false);
-                         if (source && !exchanged)
-                             expectOldOrNew(s, "in/s.bin", true, false);
-                         EXPECT_TRUE(!ok || !source) << "the source is still there";
-                     },
+                     renamedOver("in/s.bin"),
                      [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}}; }, "d", true, nullptr, {}, {}, {}, {}, nullptr});
     // After such a kill the next rename puts the file replaced back.
     table.back().settledCheck = [](const Scene& s, const std::map<std::string, std::string>& left) {
@@ -1016,6 +1024,165 @@ std::vector<Case> cases()
     // Its steps are the walk from "/" down, twice.
     madeFolders.sparse = 3;
     table.push_back(madeFolders);
+    // Folders made on the way of a call (for its own sake, for a move's
+    // target, for a tree copy's destination and its folders): a call that
+    // failed (not killed) took back what it made, each folder whose flush
+    // into the one holding it failed among them, or its reason names what
+    // stands of it (the deepest or the outermost; what lies on the way to
+    // that or inside it stands with it). What was there before (`before`,
+    // in d/) stays, and a temporary file of the door's goes at the next
+    // save into its folder.
+    const auto madeLeftIsNamed = [](std::set<std::string> before) {
+        return [before](const Scene& s, const std::string& output, bool) {
+            std::set<std::string> left;
+            for (const auto& [name, bytes] : snapshot(s.root / "d"))
+                if (!before.count(name) && name.find(".kestrune-") == std::string::npos)
+                    left.insert(name);
+            if (left.empty())
+                return;
+            static const std::regex stands("the (folder|file) '([^']*)' it made stands");
+            std::smatch match;
+            ASSERT_TRUE(std::regex_search(output, match, stands))
+                << "a failed call left what it made and did not say so\n" << shown(snapshot(s.root / "d")) << "it answered " << output;
+            const std::string named = fs::path(match[2].str()).lexically_relative(s.root / "d").string();
+            for (const std::string& name : left)
+                EXPECT_TRUE(name == named || named.rfind(name + "/", 0) == 0 || name.rfind(named + "/", 0) == 0)
+                    << name << " stands, and the reason names " << named << ": " << output;
+        };
+    };
+    Case madeBelow{"folders made below a held folder", [](const Scene& s) { writeAll(s.at("d/kept.txt"), s.old); },
+                   [](const Scene& s) { return std::vector<std::string>{"makeFoldersBelow", s.at("d"), "new/deeper"}; },
+                   [](const Scene& s, bool) { expectOldOrNew(s, "d/kept.txt", false, false); },
+                   [](const Scene& s) {
+                       return std::map<std::string, std::string>{{"kept.txt", s.old}, {"new", "/"}, {"new/deeper", "/"}};
+                   },
+                   nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    madeBelow.failed = madeLeftIsNamed({"kept.txt"});
+    table.push_back(madeBelow);
+    Case moveMaking{"a move into folders it makes", [](const Scene& s) { writeAll(s.at("in/s.bin"), s.fresh); },
+                    [](const Scene& s) {
+                        return std::vector<std::string>{"moveBelow", s.root.string(), "in/s.bin", "d/new/deeper/t.txt"};
+                    },
+                    [](const Scene& s, bool ok) {
+                        const bool source = fs::exists(fs::symlink_status(s.root / "in/s.bin"));
+                        const bool target = fs::exists(fs::symlink_status(s.root / "d/new/deeper/t.txt"));
+                        EXPECT_NE(source, target) << "the file is at " << (source ? "both places" : "neither place");
+                        EXPECT_TRUE(!ok || (target && !source));
+                        expectOldOrNew(s, source ? "in/s.bin" : "d/new/deeper/t.txt", true, false);
+                    },
+                    [](const Scene& s) {
+                        return std::map<std::string, std::string>{{"new", "/"}, {"new/deeper", "/"}, {"new/deeper/t.txt", s.fresh}};
+                    },
+                    nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    moveMaking.failed = madeLeftIsNamed({});
+    table.push_back(moveMaking);
+    Case treeMaking{"tree copy into folders it makes", [](const Scene& s) { makeTree(s, "in/tree", s.fresh); },
+                    [](const Scene& s) { return std::vector<std::string>{"treeCopy", s.at("in/tree"), s.at("d/new/out")}; },
+                    [](const Scene& s, bool ok) {
+                        for (const char* file : {"d/new/out/a.txt", "d/new/out/sub/b.txt", "d/new/out/sub/deeper/c.txt"})
+                            expectOldOrNew(s, file, ok, !ok, true);
+                        EXPECT_EQ(snapshot(s.root / "in"), treeEntries("tree", s.fresh)) << "the source changed";
+                    },
+                    [](const Scene& s) {
+                        std::map<std::string, std::string> entries = treeEntries("new/out", s.fresh);
+                        entries["new"] = "/";
+                        return entries;
+                    },
+                    nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    treeMaking.failed = madeLeftIsNamed({});
+    table.push_back(treeMaking);
+    // The other forms of the operations above (below a held folder, with a
+    // call before placing): struck as the operation they are a form of and
+    // checked alike, with no swap (the way below the held folder is opened
+    // through no link, and what they do lies in the folder held).
+    const auto formOf = [&table](const char* of, const char* name,
+                                 std::function<std::vector<std::string>(const Scene&)> arguments) {
+        Case c = *std::find_if(table.begin(), table.end(), [of](const Case& r) { return std::string(r.name) == of; });
+        c.name = name;
+        c.arguments = std::move(arguments);
+        c.swapped = nullptr;
+        c.mayLandElsewhere = false;
+        return c;
+    };
+    table.push_back(formOf("copy", "copy with a call before placing", [](const Scene& s) {
+        return std::vector<std::string>{"copyChecked", s.at("in/s.bin"), s.at("d/t.txt")};
+    }));
+    table.push_back(formOf("copy", "copy below a folder", [](const Scene& s) {
+        return std::vector<std::string>{"copyBelow", s.at("in/s.bin"), s.root.string(), "d/t.txt"};
+    }));
+    table.push_back(formOf("remove", "remove below a folder", [](const Scene& s) {
+        return std::vector<std::string>{"removeBelow", s.root.string(), "d/t.txt"};
+    }));
+    // In the held folder, between names of its own (the source beside the
+    // target).
+    Case renameIn = formOf("rename over", "rename over in a held folder", [](const Scene& s) {
+        return std::vector<std::string>{"renameOverBelow", s.at("d"), "s.bin", "t.txt"};
+    });
+    renameIn.setup = [](const Scene& s) {
+        writeAll(s.at("d/s.bin"), s.fresh);
+        writeAll(s.at("d/t.txt"), s.old);
+    };
+    renameIn.struck = renamedOver("d/s.bin");
+    table.push_back(renameIn);
+    table.push_back(formOf("add a name", "add a name in a held folder", [](const Scene& s) {
+        return std::vector<std::string>{"addNameBelow", s.at("d"), "t.txt", "u.txt"};
+    }));
+    table.push_back(formOf("tree removal", "tree removal below a held folder", [](const Scene& s) {
+        return std::vector<std::string>{"treeRemoveBelow", s.at("d"), "tree"};
+    }));
+    table.push_back(formOf("tree removal", "tree removal of a held folder", [](const Scene& s) {
+        return std::vector<std::string>{"treeRemoveHeld", s.at("d/tree")};
+    }));
+    // A save written out of order and given its permissions, beside one
+    // finished and then discarded: the discarded save's target keeps its
+    // old version whatever the strike, and nothing of it stays.
+    Case inParts{"a save in parts beside one discarded",
+                 [](const Scene& s) {
+                     writeAll(s.at("d/t.txt"), s.old);
+                     writeAll(s.at("d/u.txt"), s.old);
+                 },
+                 [](const Scene& s) {
+                     return std::vector<std::string>{"saveInParts", s.at("d/t.txt"), s.at("d/u.txt"), s.payload.string()};
+                 },
+                 [](const Scene& s, bool ok) {
+                     expectOldOrNew(s, "d/t.txt", ok, false);
+                     std::string bytes;
+                     EXPECT_TRUE(readAll(s.root / "d/u.txt", bytes) && bytes == s.old) << "the discarded save's target changed";
+                 },
+                 [](const Scene& s) { return std::map<std::string, std::string>{{"t.txt", s.fresh}, {"u.txt", s.old}}; },
+                 nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    table.push_back(inParts);
+    // Locks: one published held (made at a passing name, then renamed to
+    // the lock file's), several taken together, and one whose holder ended
+    // taken over; what is left once the next ran is the lock files that
+    // stay by design.
+    Case published{"a lock published held", [](const Scene&) {},
+                   [](const Scene& s) { return std::vector<std::string>{"publishHeld", s.at("d/run.lock"), s.at("d/run.lock.new")}; },
+                   [](const Scene&, bool) {},
+                   [](const Scene&) { return std::map<std::string, std::string>{{"run.lock", ""}}; },
+                   nullptr, false, nullptr, {}, {}, {}, {}, nullptr};
+    // One killed part way leaves its file at the passing name, which fails
+    // the next (the folder it marks is the killed holder's, swept whole).
+    published.settledCheck = [](const Scene&, const std::map<std::string, std::string>& left) {
+        EXPECT_TRUE(left == (std::map<std::string, std::string>{{"run.lock", ""}})
+                    || left == (std::map<std::string, std::string>{{"run.lock.new", ""}}))
+            << "d/ holds\n" << shown(left);
+    };
+    // A failed publishing leaves nothing.
+    published.failed = [](const Scene& s, const std::string& output, bool takeBackStruck) {
+        if (!takeBackStruck) {
+            EXPECT_TRUE(snapshot(s.root / "d").empty()) << "a failed publishing left\n" << shown(snapshot(s.root / "d")) << output;
+        }
+    };
+    table.push_back(published);
+    table.push_back({"locks taken together", [](const Scene&) {},
+                     [](const Scene& s) { return std::vector<std::string>{"lockTogether", s.at("d/a.lock"), s.at("d/b.lock")}; },
+                     [](const Scene&, bool) {}, [](const Scene&) { return std::map<std::string, std::string>{}; }, nullptr,
+                     false, nullptr, {}, {}, {}, {}, nullptr});
+    table.push_back({"an abandoned lock taken over", [](const Scene& s) { writeAll(s.at("d/x.lock"), ""); },
+                     [](const Scene& s) { return std::vector<std::string>{"takeAbandoned", s.at("d"), "x.lock"}; },
+                     [](const Scene&, bool) {}, [](const Scene&) { return std::map<std::string, std::string>{{"x.lock", ""}}; },
+                     nullptr, false, nullptr, {}, {}, {}, {}, nullptr});
     return table;
 }
 
@@ -1285,10 +1452,9 @@ protected:
         }
     }
 
-    /// Strikes the case's operation at the step; true when every promise
-    /// held.
-    /// The second strike of a `isFailThen` strike comes at `thenAt` (0: a
-    /// step the seed draws).
+    /// Strikes the case's operation at the step (a second strike at the
+    /// step `thenAt`, where it is not 0; else at one the seed draws); true
+    /// when every promise held.
     bool strike(const Case& c, const Shape& shape, unsigned seed, Strike how, std::size_t at,
                 const std::vector<std::string>& names, std::size_t thenAt = 0)
     {
@@ -1690,6 +1856,16 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         {"save", 1, "fsync", 0, Strike::Fail},
         {"save new", 1, "fsync", 0, Strike::Fail},
         {"rename over", 1, "fsync", 0, Strike::Fail},
+        // The look at the folder a tree copy made above its destination
+        // (the first it makes): the failed copy left it, unnamed.
+        {"tree copy into folders it makes", 1, "fstatat", 4, Strike::Fail},
+        // Out of descriptors from the opening of the folder above a held
+        // folder whose tree is removed: the folder could be neither removed
+        // nor looked at, and the removal answered true with it standing.
+        {"tree removal of a held folder", 1, "openat", 0, Strike::Limit},
+        // The look at the file a lock's publishing made (once after its
+        // rename): the failed publishing left it at the passing name.
+        {"a lock published held", 1, "fstat", 2, Strike::Fail},
     };
     const std::vector<Case> table = cases();
     for (const Row& r : rows) {
@@ -1706,6 +1882,55 @@ TEST_F(DoorFaultHarness, StrikesThatOnceLostOrLeftFilesKeepTheirPromises)
         const std::size_t at = r.nth == 0 ? ofCall.back() : ofCall[r.nth - 1];
         EXPECT_TRUE(strike(*row, shape, r.seed, r.how, at, names));
     }
+}
+
+// A folder made on the way of a call is flushed into the one holding it
+// before anything goes into it: that flush failing alone, or followed by
+// a second failing call at each of the next steps (inside the take-back it
+// starts), the failed call took the folder back, or its reason names what
+// of it stands (each row's `failed` check). Of a make for the caller, a
+// make below a held folder, a move into folders it makes and a tree copy
+// making its destination, the folder above it and its folders.
+TEST_F(DoorFaultHarness, AFolderMadeWhoseFlushFailsGoesOrItsReasonNamesIt)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    constexpr std::size_t secondStrikes = 10;
+    const std::vector<Case> table = cases();
+    std::size_t struck = 0;
+    for (const char* name : {"folders made below a held folder", "a move into folders it makes",
+                             "tree copy into folders it makes", "made folders left to the caller"}) {
+        SCOPED_TRACE(name);
+        Case c;
+        if (std::string(name) == "made folders left to the caller") {
+            // Folder::make alone: what it made stays the caller's, named in
+            // its reason where it stands.
+            c = *std::find_if(table.begin(), table.end(),
+                              [](const Case& r) { return std::string(r.name) == "folders made below a held folder"; });
+            c.name = name;
+            c.arguments = [](const Scene& s) { return std::vector<std::string>{"makeFolder", s.at("d/new/deeper")}; };
+        } else {
+            const auto row = std::find_if(table.begin(), table.end(), [name](const Case& r) { return std::string(r.name) == name; });
+            ASSERT_NE(row, table.end()) << "the table has no such row";
+            c = *row;
+        }
+        const Shape shape = shapeOf(1);
+        const std::vector<std::string> names = steps(c, shape, 1);
+        std::size_t flushes = 0;
+        for (std::size_t at = 1; at <= names.size(); ++at) {
+            if (names[at - 1] != "fsync")
+                continue;
+            ++flushes;
+            ++struck;
+            EXPECT_TRUE(strike(c, shape, 1, Strike::Fail, at, names));
+            for (std::size_t then = at + 1; then <= std::min(names.size(), at + secondStrikes); ++then) {
+                ++struck;
+                EXPECT_TRUE(strike(c, shape, 1, Strike::FailThenFail, at, names, then));
+            }
+        }
+        EXPECT_GT(flushes, std::size_t(0)) << "no folder was flushed";
+    }
+    std::cout << "door faults: " << struck << " struck runs of made folders' flushes" << std::endl;
 }
 
 // A look that fails (a failing disk, no memory or descriptor left) tells
@@ -1829,6 +2054,86 @@ TEST_F(DoorFaultHarness, AFailedLookIsNotTakenForAMoveOrAReplacement)
         }
         EXPECT_GT(struck, std::size_t(0)) << "no look was struck";
     }
+}
+
+// A move across file systems copies the file and removes the source only
+// while its name still names the file copied, unchanged: a look at the
+// source that fails there (struck with EIO and ENOMEM at each look of the
+// move) says that it could not look, never that the source changed, and
+// leaves the source whole where it was and no copy at the target (or says
+// that its copy stands there).
+TEST_F(DoorFaultHarness, AMoveAcrossFileSystemsWhoseLookAtItsSourceFailsSaysSo)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    if (m_other.empty())
+        GTEST_SKIP() << "no folder on another file system than " << m_base;
+    const fs::path root = m_base / "across";
+    const fs::path source = m_other / "across" / "s.bin";
+    const fs::path target = root / "t.txt";
+    const std::string bytes = "moved across";
+    const auto fresh = [&] {
+        std::error_code error;
+        fs::remove_all(root, error);
+        fs::remove_all(source.parent_path(), error);
+        fs::create_directories(root);
+        fs::create_directories(source.parent_path());
+        writeAll(source, bytes);
+    };
+    const std::vector<std::string> arguments{"move", source.string(), target.string()};
+    const std::string folders = root.string() + ":" + source.parent_path().string();
+    fresh();
+    const fs::path stepsFile = m_base / "across-steps";
+    const Outcome plain = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folders}, {"KESTRUNE_FAULT_STEPS", stepsFile.string()}});
+    ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+    std::vector<std::string> names;
+    std::ifstream in(stepsFile);
+    for (std::string line; std::getline(in, line);)
+        names.push_back(line);
+    const std::set<std::string> looks{"stat", "lstat", "fstat", "fstatat", "statx"};
+    std::size_t sourceLooks = 0;
+    for (const int error : {EIO, ENOMEM}) {
+        for (std::size_t step = 1; step <= names.size(); ++step) {
+            if (!looks.count(names[step - 1]))
+                continue;
+            SCOPED_TRACE("error " + std::to_string(error) + " at step " + std::to_string(step) + " (" + names[step - 1] + ")");
+            fresh();
+            const Outcome outcome = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folders},
+                                                    {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                    {"KESTRUNE_FAULT_STRIKE", "fail"},
+                                                    {"KESTRUNE_FAULT_ERRNO", std::to_string(error)}});
+            ASSERT_TRUE(outcome.ended == Outcome::Ended::Ok || outcome.ended == Outcome::Ended::Failed) << outcome.output;
+            EXPECT_EQ(outcome.output.find("changed while"), std::string::npos) << outcome.output;
+            std::string there;
+            if (outcome.ended == Outcome::Ended::Ok) {
+                EXPECT_TRUE(readAll(target, there) && there == bytes && !fs::exists(fs::symlink_status(source))) << outcome.output;
+                continue;
+            }
+            EXPECT_TRUE(readAll(source, there) && there == bytes) << "the source is not whole where it was: " << outcome.output;
+            EXPECT_TRUE(!fs::exists(fs::symlink_status(target)) || outcome.output.find("its copy stands at") != std::string::npos)
+                << "a copy stands at the target unsaid: " << outcome.output;
+            if (outcome.output.find("cannot look at '" + source.string() + "'") == std::string::npos)
+                continue;
+            ++sourceLooks;
+            // The copy made, its take-back struck too: a copy that stays is
+            // named.
+            for (std::size_t then = step + 1; then <= std::min(names.size(), step + 6); ++then) {
+                SCOPED_TRACE("then at step " + std::to_string(then) + " (" + names[then - 1] + ")");
+                fresh();
+                const Outcome twice = run(arguments, {{"KESTRUNE_FAULT_FOLDER", folders},
+                                                      {"KESTRUNE_FAULT_AT", std::to_string(step)},
+                                                      {"KESTRUNE_FAULT_STRIKE", "fail"},
+                                                      {"KESTRUNE_FAULT_THEN", "fail"},
+                                                      {"KESTRUNE_FAULT_THEN_AT", std::to_string(then)},
+                                                      {"KESTRUNE_FAULT_ERRNO", std::to_string(error)}});
+                ASSERT_EQ(twice.ended, Outcome::Ended::Failed) << twice.output;
+                EXPECT_TRUE(readAll(source, there) && there == bytes) << "the source is not whole where it was: " << twice.output;
+                EXPECT_TRUE(!fs::exists(fs::symlink_status(target)) || twice.output.find("its copy stands at") != std::string::npos)
+                    << "a copy stands at the target unsaid: " << twice.output;
+            }
+        }
+    }
+    EXPECT_GT(sourceLooks, std::size_t(0)) << "no look at the source was struck once it was opened";
 }
 
 // The looks below a held folder (kind, identity, names) answer what is
@@ -2155,77 +2460,238 @@ TEST_F(DoorFaultHarness, AFolderPutAtTheSourceOfAMoveIsLeft)
     }
 }
 
-/// Every operation the door's headers declare is struck in a row of the
-/// table, or named here as one that changes nothing (a look, a read, a
-/// walk that only lists) or is held elsewhere: one declared since, in
-/// neither list, fails the test.
+/// The public operations a header of the door declares, each as
+/// "name/arity" ("Class::name/arity" for a member): the functions of its
+/// namespace and the public members and constructors of its classes and
+/// structs (not their copies, moves, operators and destructors), their
+/// declarations read up to the parenthesis closing their parameters.
+std::vector<std::string> publicOperationsOf(const fs::path& header)
+{
+    std::ifstream in(header);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::vector<std::string> operations;
+    std::string scope;
+    bool open = true;
+    const std::regex opening(R"(^(class|struct) (\w+)\s*$)");
+    const std::regex declared(R"(^(?:(?:static|explicit|virtual|inline|constexpr)\s+)*(?:[\w:<>,]+[\s*&]+)*(~?\w+)\()");
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        const std::string& line = lines[at];
+        std::smatch match;
+        if (std::regex_match(line, match, opening)) {
+            scope = match[2];
+            open = match[1] == "struct";
+            continue;
+        }
+        if (line == "};") {
+            scope.clear();
+            open = true;
+            continue;
+        }
+        if (!scope.empty() && (line == "public:" || line == "private:" || line == "protected:")) {
+            open = line == "public:";
+            continue;
+        }
+        // A declaration of the namespace starts its line, one of a class
+        // is indented once.
+        const std::string indent = scope.empty() ? "" : "    ";
+        if (!open || line.compare(0, indent.size(), indent) != 0 || line.size() <= indent.size()
+            || std::isspace(static_cast<unsigned char>(line[indent.size()])))
+            continue;
+        const std::string text = line.substr(indent.size());
+        if (text.rfind("//", 0) == 0 || text.rfind("using ", 0) == 0 || text.rfind("friend ", 0) == 0
+            || text.rfind("class ", 0) == 0 || text.rfind("struct ", 0) == 0 || text.rfind("enum ", 0) == 0
+            || !std::regex_search(text, match, declared))
+            continue;
+        const std::string name = match[1];
+        if (name.front() == '~' || name == "operator")
+            continue;
+        // The parameters, up to the parenthesis closing them.
+        std::string parameters;
+        int depth = 0;
+        for (std::size_t row = at, column = indent.size() + std::size_t(match.length(0)); row < lines.size(); ++row, column = 0) {
+            const std::string& part = lines[row];
+            for (; column < part.size() && depth >= 0; ++column) {
+                const char c = part[column];
+                depth += c == '(' || c == '<' || c == '{' ? 1 : c == ')' || c == '>' || c == '}' ? -1 : 0;
+                if (depth >= 0)
+                    parameters += c;
+            }
+            if (depth < 0)
+                break;
+            parameters += ' ';
+        }
+        if (name == scope && (parameters == "const " + scope + "&" || parameters.find(scope + "&&") != std::string::npos))
+            continue;
+        std::size_t arity = 0;
+        depth = 0;
+        bool any = false;
+        for (const char c : parameters) {
+            depth += c == '(' || c == '<' || c == '{' ? 1 : c == ')' || c == '>' || c == '}' ? -1 : 0;
+            if (c == ',' && depth == 0)
+                ++arity;
+            any = any || !std::isspace(static_cast<unsigned char>(c));
+        }
+        operations.push_back((scope.empty() ? "" : scope + "::") + name + "/" + std::to_string(any ? arity + 1 : 0));
+    }
+    return operations;
+}
+
+/// Every public operation the door's headers declare is struck in a row of
+/// the table (its rows named), or excused here with why not: it changes
+/// nothing (a look, a read, words of a message, a setting), or is what
+/// every row is made of. One declared since, in neither list, fails the
+/// test; so does a row named here that is gone from the table.
 TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
 {
     const std::map<std::string, std::vector<std::string>> rows{
-        {"writeFile", {"save", "save new"}},
-        {"copyFile", {"copy"}},
-        {"moveFile", {"move", "move across file systems", "move out across file systems"}},
-        {"renameOver", {"rename over"}},
-        {"addName", {"add a name"}},
-        {"removeFile", {"remove"}},
-        {"copy", {"tree copy", "deep tree copy under few descriptors"}},
-        {"remove", {"tree removal", "deep tree removal under few descriptors"}},
-        {"listFiles", {"tree listing"}},
-        {"appendFile", {"append", "an append beside another's append cut back"}},
+        // FileDoor.h
+        {"writeFile/3", {"save", "save new"}},
+        {"appendFile/3", {"append", "an append beside another's append cut back"}},
+        {"copyFile/4", {"copy"}},
+        {"copyFile/5", {"copy with a call before placing"}},
+        {"copyFileBelow/6", {"copy below a folder"}},
+        {"removeFileBelow/3", {"remove below a folder"}},
+        {"moveFileBelow/4", {"a move into folders it makes"}},
+        {"Folder::open/2", {"folders made below a held folder", "export"}},
+        {"Folder::make/3", {"folders made and taken back"}},
+        {"Folder::removeIfEmptyAt/1", {"tree removal of a held folder"}},
         // What the export folder does through them, its folder held.
-        {"copyFileBelow", {"export", "export with its folder exchanged for a link"}},
-        {"removeFileBelow", {"export", "export with its folder exchanged for another folder"}},
-        // The take-back of what an export wrote (its failure and the
-        // recovery of a killed one).
-        {"removeFileBelowIf", {"export", "export taken back with its folder exchanged for a link"}},
-        {"moveFileBelow", {"export", "export taken back with its folder exchanged for a link"}},
-        {"writeFileBelow", {"export", "export taken back with its folder exchanged for another folder"}},
-        {"removeEmptyFolderBelow", {"export"}},
+        {"removeFileBelow/4", {"export", "export with its folder exchanged for another folder"}},
+        {"removeFileBelowIf/5", {"export", "export taken back with its folder exchanged for a link"}},
+        {"moveFileBelow/5", {"export", "export taken back with its folder exchanged for a link"}},
+        {"copyFileBelow/7", {"export", "export with its folder exchanged for a link"}},
+        {"writeFileBelow/6", {"export", "export taken back with its folder exchanged for another folder"}},
+        {"makeFoldersBelow/5", {"folders made below a held folder", "export"}},
+        {"removeEmptyFolderBelow/2", {"export"}},
+        {"removeMadeFolders/2", {"folders made and taken back"}},
+        {"removeMadeFoldersBelow/3", {"folders made and taken back"}},
         // The sweep of what ended saves left, run by the export's prepare.
-        {"removeStaleTemporariesIn", {"export"}},
-        // The way a move below the held folder makes for its target.
-        {"makeFoldersBelow", {"export", "export with its folder exchanged for a link", "export taken back with its folder exchanged for a link"}},
-        {"readFileBelow", {"export"}},
-        {"removeMadeFolders", {"folders made and taken back"}},
-        // What removeMadeFolders takes back through, below the folder it holds.
-        {"removeMadeFoldersBelow", {"folders made and taken back"}},
-        {"kindBelow", {"export"}},
-        {"identityBelow", {"export"}},
-        {"namesBelow", {"export"}},
+        {"removeStaleTemporariesIn/1", {"export"}},
+        {"moveFile/3", {"move", "move across file systems", "move out across file systems"}},
+        {"addName/3", {"add a name"}},
+        {"renameOver/3", {"rename over"}},
+        {"addName/5", {"add a name in a held folder"}},
+        {"renameOver/5", {"rename over in a held folder"}},
+        {"removeFile/1", {"remove"}},
+        // OutputFile.h
+        {"OutputFile::open/3", {"save"}},
+        {"OutputFile::openIn/5", {"copy below a folder", "tree copy"}},
+        {"OutputFile::write/2", {"save"}},
+        {"OutputFile::write/1", {"saves finished before their commits", "a save in parts beside one discarded"}},
+        {"OutputFile::writeFrom/2", {"copy"}},
+        {"OutputFile::keepRulesOf/2", {"move across file systems"}},
+        {"OutputFile::seek/1", {"a save in parts beside one discarded"}},
+        {"OutputFile::setPermissions/1", {"a save in parts beside one discarded"}},
+        {"OutputFile::finish/1", {"saves finished before their commits"}},
+        {"OutputFile::commit/1", {"save"}},
+        {"OutputFile::discard/0", {"a save in parts beside one discarded"}},
+        {"OutputFile::setBeforePlacing/1", {"copy with a call before placing"}},
+        // Each save's sweep of its folder, which the next run's check sees.
+        {"OutputFile::removeStaleTemporaries/1", {"save"}},
+        // FileTree.h
+        {"copy/4", {"tree copy", "deep tree copy under few descriptors", "tree copy into folders it makes"}},
+        {"remove/2", {"tree removal", "deep tree removal under few descriptors"}},
+        {"remove/4", {"tree removal below a held folder"}},
+        {"remove/3", {"tree removal of a held folder"}},
+        {"listFiles/5", {"tree listing"}},
+        // FileLock.h
+        {"FileLock::FileLock/3", {"lock", "a lock taken through two names of a file"}},
+        {"FileLock::publishHeld/2", {"a lock published held"}},
+        {"FileLock::takeAbandoned/3", {"an abandoned lock taken over"}},
+        {"FileLock::takeTogether/3", {"locks taken together"}},
+        // FileDoorPaths.h: the way below a folder (made where missing) and
+        // the flush of a folder, which the operations above are made of.
+        {"openFolderBelow/3", {"a move into folders it makes", "tree removal below a held folder"}},
+        {"openFolderBelow/4", {"folders made below a held folder", "folders made and taken back"}},
+        {"openToLock/3", {"lock"}},
+        {"flushFolder/1", {"save", "rename over", "folders made below a held folder"}},
     };
-    const std::set<std::string> excused{
-        // Looks, which change nothing.
-        "kindOf", "resolveSaveTarget", "isSaveTarget", "identityOf", "identityOfOpened", "identityIn", "isReadable",
-        "resolveThroughExisting", "isWithin", "separate",
-        // The words of a failed look's error, which touch no file.
-        "lookFailure", "cannotLookAt",
-        // A read, and the walk the tree operations of the table are made of.
-        "readFile", "walk"};
+    const std::map<std::string, std::string> excused{
+        {"lookFailure/1", "words of a failed look's error"},
+        {"cannotLookAt/2", "words of a failed look's error"},
+        {"kindOf/2", "a look"},
+        {"resolveSaveTarget/3", "a look"},
+        {"isSaveTarget/1", "a look"},
+        {"readFile/4", "a read"},
+        {"identityOf/2", "a look"},
+        {"identityOfOpened/2", "a look"},
+        {"identityIn/3", "a look"},
+        {"readFileBelow/6", "a read"},
+        {"kindBelow/2", "a look"},
+        {"identityBelow/3", "a look"},
+        {"namesBelow/3", "a listing"},
+        {"Folder::Folder/0", "holds nothing yet"},
+        {"Folder::close/0", "lets go of its descriptor"},
+        {"Folder::isOpen/0", "tells what it holds"},
+        {"Folder::descriptor/0", "tells what it holds"},
+        {"Folder::standsAt/1", "a look"},
+        {"OutputFile::OutputFile/0", "holds nothing yet"},
+        {"OutputFile::isOpen/0", "tells what it holds"},
+        {"OutputFile::target/0", "tells what it holds"},
+        {"OutputFile::replacesAFile/0", "tells what it holds"},
+        {"OutputFile::temporaryPath/0", "tells what it holds"},
+        {"OutputFile::setUnnamedFiles/1", "a setting (the shape of the seeds draws it)"},
+        {"OutputFile::setExchangeHook/1", "a setting of tests"},
+        {"OutputFile::position/0", "tells what it holds"},
+        {"OutputFile::size/0", "tells what it holds"},
+        {"OutputFile::notice/0", "words"},
+        {"OutputFile::tellNoticeItself/0", "words"},
+        {"OutputFile::setNoticeReporter/1", "a setting"},
+        {"OutputFile::failure/0", "words"},
+        {"walk/4", "the walk the tree operations of the table are made of"},
+        {"isReadable/1", "a look"},
+        {"resolveThroughExisting/1", "a look"},
+        {"isWithin/2", "words of paths"},
+        {"separate/3", "a look"},
+        {"FileLock::lockFileOf/3", "a look"},
+        {"FileLock::lockFileNameOf/2", "words of names"},
+        {"FileLock::releasedNameOf/2", "words of names"},
+        {"FileLock::isLocked/0", "tells what it holds"},
+        {"FileLock::lockFilePath/0", "tells what it holds"},
+        {"FileLock::errorText/0", "words"},
+        {"FileLock::heldFile/2", "tells what it holds"},
+        {"quoted/1", "words of paths"},
+        {"absolute/1", "words of paths"},
+        {"mayWrite/2", "a look"},
+        {"partsOf/1", "words of paths"},
+        {"plainPartsOf/2", "words of paths"},
+        {"isOtherThanFileAt/2", "a look"},
+        {"madeStands/2", "words"},
+        {"madeFolderStands/1", "words"},
+    };
     std::set<std::string> named;
     for (const Case& c : cases())
         named.insert(c.name);
     const fs::path core = fs::path(KESTRUNE_SOURCE_DIR) / "core";
-    const std::regex declared(R"(^[A-Za-z][\w:<>, ]*[\s*&]+(\w+)\()");
     std::size_t found = 0;
-    for (const char* header : {"FileDoor.h", "FileTree.h"}) {
-        std::ifstream in(core / header);
-        ASSERT_TRUE(in) << (core / header);
-        for (std::string line; std::getline(in, line);) {
-            std::smatch match;
-            if (!std::regex_search(line, match, declared) || line.rfind("class ", 0) == 0 || line.rfind("struct ", 0) == 0
-                || line.rfind("enum ", 0) == 0 || line.rfind("using ", 0) == 0)
-                continue;
+    std::set<std::string> declared;
+    for (const char* header : {"FileDoor.h", "FileDoorPaths.h", "OutputFile.h", "FileTree.h", "FileLock.h"}) {
+        SCOPED_TRACE(header);
+        ASSERT_TRUE(fs::is_regular_file(core / header)) << (core / header);
+        for (const std::string& operation : publicOperationsOf(core / header)) {
             ++found;
-            const std::string name = match[1];
-            if (excused.count(name))
+            declared.insert(operation);
+            EXPECT_FALSE(rows.count(operation) && excused.count(operation)) << operation << " is both struck and excused";
+            if (excused.count(operation))
                 continue;
-            const auto row = rows.find(name);
-            ASSERT_NE(row, rows.end()) << header << " declares " << name << ", which no row of the table strikes";
+            const auto row = rows.find(operation);
+            EXPECT_NE(row, rows.end()) << header << " declares " << operation << ", which no row of the table strikes";
+            if (row == rows.end())
+                continue;
             for (const std::string& caseName : row->second)
-                EXPECT_TRUE(named.count(caseName)) << name << " is struck by the row \"" << caseName << "\", which is gone";
+                EXPECT_TRUE(named.count(caseName)) << operation << " is struck by the row \"" << caseName << "\", which is gone";
         }
     }
-    EXPECT_GT(found, std::size_t(20)) << "the headers' declarations were not found";
+    // Nor is anything listed here that no header declares any more.
+    for (const auto& [operation, why] : excused)
+        EXPECT_TRUE(declared.count(operation)) << operation << " is excused, and no header declares it";
+    for (const auto& [operation, names] : rows)
+        EXPECT_TRUE(declared.count(operation)) << operation << " has rows, and no header declares it";
+    std::cout << "door table: " << found << " public operations of the door's headers, " << rows.size() << " struck by rows, "
+              << excused.size() << " excused" << std::endl;
+    EXPECT_GT(found, std::size_t(60)) << "the headers' declarations were not found";
 }
 
 } // namespace

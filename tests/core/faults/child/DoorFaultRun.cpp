@@ -150,6 +150,91 @@ bool run(const std::vector<std::string>& a, std::string& reason, std::vector<std
         FileDoor::removeMadeFolders(a.at(1), made);
         return true;
     }
+    if (operation == "copyChecked") {
+        // A copy whose call before placing is given the copy's identity.
+        bool called = false;
+        const bool copied = FileDoor::copyFile(a.at(1), a.at(2), FileDoor::Existing::Replace, reason,
+                                               [&called](const FileDoor::FileIdentity&, std::string&) { return called = true; });
+        return copied && (called || (reason = "the call before placing was not made", false));
+    }
+    if (operation == "copyBelow")
+        return FileDoor::copyFileBelow(a.at(1), a.at(2), a.at(3), FileDoor::Existing::Replace, reason);
+    if (operation == "removeBelow") {
+        // Done or nothing there is true.
+        const FileDoor::Below outcome = FileDoor::removeFileBelow(a.at(1), a.at(2), reason);
+        return outcome == FileDoor::Below::Done || outcome == FileDoor::Below::NothingThere
+               || (reason.empty() && (reason = "nothing was removed", false));
+    }
+    if (operation == "renameOverBelow" || operation == "addNameBelow") {
+        // Below the folder held at a.at(1).
+        FileDoor::Folder folder;
+        if (!folder.open(a.at(1), reason))
+            return false;
+        return operation == "renameOverBelow" ? FileDoor::renameOver(folder, a.at(1), a.at(2), a.at(3), reason)
+                                              : FileDoor::addName(folder, a.at(1), a.at(2), a.at(3), reason);
+    }
+    if (operation == "treeRemoveBelow" || operation == "treeRemoveHeld") {
+        // The tree a.at(2) below the folder held at a.at(1), or the held
+        // folder a.at(1) itself.
+        FileDoor::Folder folder;
+        if (!folder.open(a.at(1), reason))
+            return false;
+        return operation == "treeRemoveBelow" ? FileTree::remove(folder, a.at(1), a.at(2), reason)
+                                              : FileTree::remove(folder, a.at(1), reason);
+    }
+    if (operation == "saveInParts") {
+        // A save written out of order (its second half first), given its
+        // permissions, beside a save of a.at(2) finished and discarded.
+        const std::string bytes = payload(a.at(3));
+        const std::size_t half = bytes.size() / 2;
+        OutputFile dropped;
+        if (!dropped.open(a.at(2), reason) || !dropped.write(bytes) || !dropped.finish(reason))
+            return reason.empty() && (reason = dropped.failure(), false);
+        dropped.discard();
+        OutputFile file;
+        if (!file.open(a.at(1), reason) || !file.seek(half) || !file.write(std::string_view(bytes).substr(half))
+            || !file.seek(0) || !file.write(std::string_view(bytes).substr(0, half)) || !file.setPermissions(0640))
+            return reason.empty() && (reason = file.failure(), false);
+        return file.commit(reason);
+    }
+    if (operation == "lockTogether") {
+        // The locks of every lock file named, taken together.
+        std::vector<FileLock::Wanted> wanted;
+        for (std::size_t i = 1; i < a.size(); ++i)
+            wanted.push_back({a[i], std::string()});
+        const std::vector<std::unique_ptr<FileLock>> locks = FileLock::takeTogether(wanted);
+        for (const std::unique_ptr<FileLock>& lock : locks)
+            if (!lock || !lock->isLocked()) {
+                reason = lock ? lock->errorText() : std::string("a lock was not made");
+                return false;
+            }
+        return locks.size() == wanted.size() || (reason = "too few locks", false);
+    }
+    if (operation == "takeAbandoned") {
+        // The lock of the lock file a.at(2) in the folder a.at(1), whose
+        // holder ended.
+        const int folder = ::open(a.at(1).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        const std::unique_ptr<FileLock> lock = FileLock::takeAbandoned(folder, a.at(2), ::getuid());
+        ::close(folder);
+        return lock || (reason = "the abandoned lock was not taken", false);
+    }
+    if (operation == "makeFolder") {
+        // Folders made, and left to the caller: what stays of a failed make
+        // is in its reason.
+        FileDoor::Folder folder;
+        std::string made;
+        return folder.make(a.at(1), made, reason);
+    }
+    if (operation == "makeFoldersBelow") {
+        // The folders of a.at(2) made below the folder held at a.at(1).
+        FileDoor::Folder folder;
+        std::string made;
+        return folder.open(a.at(1), reason) && FileDoor::makeFoldersBelow(folder, a.at(1), a.at(2), made, reason);
+    }
     if (operation == "settings") {
         // A settings file of the INI form given one value and saved, its
         // working copy in the temporary folder named (when one is).
