@@ -1201,7 +1201,8 @@ private:
 /// door, so that the door's rules hold for what is there; a link there is
 /// replaced (with `Existing::Replace`), never written through. `to` names
 /// the target in reasons; `made` is the new file's identity when `isNew`:
-/// nothing (or a link) was at the name.
+/// nothing (or a link) was at the name. Both are set once the file is about
+/// to be placed, also when the copy then fails.
 bool treeCopyFileAt(const Entry& entry, int folder, const std::string& to, FileDoor::Existing existing,
                     std::string& reason, FileDoor::FileIdentity& made, bool& isNew)
 {
@@ -1228,20 +1229,22 @@ bool treeCopyFileAt(const Entry& entry, int folder, const std::string& to, FileD
         }
     }
     // New only where the save itself found no file to replace: a take-back
-    // removes it, and must never remove what the destination held.
+    // removes it, and must never remove what the destination held. Known
+    // new as soon as the file is about to be placed, so that a commit that
+    // fails once it stands (and cannot take it back) still leaves it to the
+    // copy's take-back, which removes it only while it is still there.
     isNew = false;
+    bool replaces = true;
     OutputFile out;
-    out.setBeforePlacing([&made](const FileDoor::FileIdentity& identity, std::string&) {
+    out.setBeforePlacing([&made, &isNew, &replaces](const FileDoor::FileIdentity& identity, std::string&) {
         made = identity;
+        isNew = !replaces;
         return true;
     });
     if (!out.openIn(folder, entry.name, to, reason, existing))
         return false;
-    const bool replaces = out.replacesAFile();
-    if (!out.writeFrom(in, reason) || !out.commit(reason))
-        return false;
-    isNew = !replaces;
-    return true;
+    replaces = out.replacesAFile();
+    return out.writeFrom(in, reason) && out.commit(reason);
 }
 
 } // namespace
@@ -1431,11 +1434,10 @@ bool copy(const std::string& source, const std::string& destination, const CopyO
         }
         FileDoor::FileIdentity identity;
         bool isNew = false;
-        if (!treeCopyFileAt(entry, folder, target(), options.existing, why, identity, isNew))
-            return fail(CopyFailure::What::File, entry.path, target(), why);
+        const bool copied = treeCopyFileAt(entry, folder, target(), options.existing, why, identity, isNew);
         if (isNew)
             folders.noteFile(entry.name, identity);
-        return Step::Go;
+        return copied ? Step::Go : fail(CopyFailure::What::File, entry.path, target(), why);
     };
     const WalkOptions walkOptions;
     const Leave leave;

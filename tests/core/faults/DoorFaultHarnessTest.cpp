@@ -2808,3 +2808,42 @@ TEST_F(DoorFaultHarness, ATreeCopyWhoseListenerThrowsClosesItsFolders)
         EXPECT_EQ(outcome.output.find("descriptors open"), std::string::npos) << outcome.output;
     }
 }
+
+// A tree copy whose commit of a new file failed once the file stood (the
+// flush of its folder failed, and then the door's taking back of it too):
+// the copy's own take-back removes that file with the rest it made.
+TEST_F(DoorFaultHarness, ATreeCopyTakesBackANewFileItsFailedCommitLeft)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    const std::vector<Case> table = cases();
+    const auto row = std::find_if(table.begin(), table.end(), [](const Case& c) { return std::string(c.name) == "tree copy"; });
+    ASSERT_NE(row, table.end()) << "the table has no tree copy";
+    const unsigned seed = 1;
+    const Shape shape = shapeOf(seed);
+    const std::vector<std::string> names = steps(*row, shape, seed);
+    // The last flush of a folder: the one of the new file's, the last file
+    // the copy places.
+    std::size_t at = 0;
+    for (std::size_t step = 1; step <= names.size(); ++step)
+        if (names[step - 1] == "fsync")
+            at = step;
+    ASSERT_NE(at, 0u) << "the copy flushed no folder";
+    std::size_t stood = 0;
+    Case c = *row;
+    c.failed = [&stood](const Scene& s, const std::string& output, bool) {
+        if (output.find("the new file stands at") == std::string::npos)
+            return;
+        ++stood;
+        std::set<std::string> left;
+        for (const auto& [name, bytes] : snapshot(s.root / "d"))
+            left.insert(name);
+        EXPECT_EQ(left, (std::set<std::string>{"out", "out/a.txt", "out/sub", "out/sub/b.txt"}))
+            << "the failed tree copy left the new file its commit could not take back; it answered " << output;
+    };
+    // The second strike at each of the first calls after the flush: one of
+    // them is the door's taking back of the file.
+    for (std::size_t then = at + 1; then <= at + 4; ++then)
+        EXPECT_TRUE(strike(c, shape, seed, Strike::FailThenFail, at, names, then));
+    EXPECT_GT(stood, 0u) << "no second strike left the new file standing";
+}
