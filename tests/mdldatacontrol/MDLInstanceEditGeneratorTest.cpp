@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/InstanceEditDraws.h"
 #include "support/SeedExploration.h"
 
 // Seed 2 once found (at step 30) a compositing graph renamed away from the
@@ -25,8 +26,11 @@
 // whose input stayed.
 TEST(MDLInstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
+    InstanceEditDraws::takeBackKindsMet().clear();
     TestSupport::expectSeedsHold(MDLInstanceEditTest::editTester().runSeed, {{1, 60}, {2, 60}, {3, 60}, {4, 60}, {5, 60},
                                                                              {6000422, 51}, {900001, 40}, {900003, 10}});
+    // Taking several steps back, of every kind.
+    EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
 }
 
 TEST(MDLInstanceEditGeneratorTest, TheTableNamesEachEditOnce)

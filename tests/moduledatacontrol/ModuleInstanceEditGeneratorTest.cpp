@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/InstanceEditDraws.h"
 #include "support/SeedExploration.h"
 
 // Seed 2 (at step 46) once found the compositing instance's controller
@@ -15,8 +16,11 @@
 // away from the name that the synchronisation kept following.
 TEST(ModuleInstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
+    InstanceEditDraws::takeBackKindsMet().clear();
     TestSupport::expectSeedsHold(ModuleInstanceEditTest::editTester().runSeed,
                                  {{1, 60}, {2, 60}, {3, 60}, {4, 60}, {5, 60}, {1018, 2}});
+    // Taking several steps back, of every kind.
+    EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
 }
 
 TEST(ModuleInstanceEditGeneratorTest, TheTableNamesEachEditOnce)

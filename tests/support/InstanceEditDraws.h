@@ -307,15 +307,25 @@ Step<World> drawStep(World& world, const std::vector<Operation<World>>& table, L
 /// `betweenParts` (when given) is called between the parts of a frame that
 /// makes an edit and takes it back: after the edit or its delivery, after
 /// its undo. Returns what broke of the frame's promise (`dataText` of the
-/// data compared): taken back as before, redone as made.
+/// data compared): taken back as before, redone as made. `standing` (when
+/// given) is set to the command of the frame's edit when the edit stands at
+/// the frame's end (null when none does).
 template <typename Services>
 std::string runInFrame(Services& services, Draws& world, Frame frame,
                        const std::function<void(ModificationContext&)>& edit,
                        const std::function<void(ModificationContext&)>& outer,
                        const std::function<std::string()>& dataText,
-                       const std::function<void()>& betweenParts = {})
+                       const std::function<void()>& betweenParts = {},
+                       QSharedPointer<Ptv::Core::IUndoableCommand>* standing = nullptr)
 {
     const std::string before = dataText();
+    const auto lastExecuted = [&services] {
+        return services.executed.isEmpty()
+            ? QSharedPointer<Ptv::Core::IUndoableCommand>()
+            : services.executed.last().template dynamicCast<Ptv::Core::IUndoableCommand>();
+    };
+    if (standing)
+        standing->reset();
     const auto plain = [&](const std::function<void(ModificationContext&)>& change) {
         services.modifier->executeModification(
             [&change](ModificationContext& context) {
@@ -354,6 +364,8 @@ std::string runInFrame(Services& services, Draws& world, Frame frame,
     case Frame::Plain:
         plain(edit);
         world.listenerArmed = false;
+        if (standing)
+            *standing = lastExecuted();
         return {};
     case Frame::Nested:
     case Frame::NestedFailing:
@@ -362,6 +374,8 @@ std::string runInFrame(Services& services, Draws& world, Frame frame,
             services.commands->execute(nested(frame == Frame::Nested));
         });
         world.listenerArmed = false;
+        if (standing)
+            *standing = lastExecuted();
         world.afterFailure = false;
         if (world.heardFailure) {
             world.heardFailure = false;
@@ -383,9 +397,7 @@ std::string runInFrame(Services& services, Draws& world, Frame frame,
         plain(edit);
         world.listenerArmed = false;
         const std::string made = dataText();
-        const QSharedPointer<Ptv::Core::IUndoableCommand> command =
-            services.executed.isEmpty() ? QSharedPointer<Ptv::Core::IUndoableCommand>()
-                                        : services.executed.last().template dynamicCast<Ptv::Core::IUndoableCommand>();
+        const QSharedPointer<Ptv::Core::IUndoableCommand> command = lastExecuted();
         if (!command)
             return {};
         // Another edit of the row, cancelled after its delivery, before the
@@ -416,8 +428,211 @@ std::string runInFrame(Services& services, Draws& world, Frame frame,
                 return "the edit " + done + " left the data otherwise than " + (redo ? "the edit made it" : "before it")
                     + ":\n" + dataText() + "against\n" + expected;
         }
+        if (standing && frame == Frame::Redone)
+            *standing = command;
         return {};
     }
+    }
+    return {};
+}
+
+/// The kinds of taking back several steps that `takeBackSeveral` plays,
+/// each named as `takeBackKindsMet` files it.
+inline const std::vector<std::string>& takeBackKinds()
+{
+    static const std::vector<std::string> kinds{
+        "one step undone, new edits, redone",      "several steps undone, new edits, redone",
+        "several steps undone, some redone first", "undone across an edit cancelled after its delivery"};
+    return kinds;
+}
+
+/// The kinds `takeBackSeveral` played in this process.
+inline std::vector<std::string>& takeBackKindsMet()
+{
+    static std::vector<std::string> met;
+    return met;
+}
+
+/// The kinds of `takeBackKinds` not played since `takeBackKindsMet` was
+/// cleared: a tester's fixed seeds are to play each.
+inline std::vector<std::string> takeBackKindsNotMet()
+{
+    std::vector<std::string> missing;
+    for (const std::string& kind : takeBackKinds()) {
+        const auto& met = takeBackKindsMet();
+        if (std::find(met.begin(), met.end(), kind) == met.end())
+            missing.push_back(kind);
+    }
+    return missing;
+}
+
+/// The edits of a seed not taken back, the latest last (the last four),
+/// with the data before and after each, to take several steps back.
+struct History
+{
+    struct Done
+    {
+        QSharedPointer<Ptv::Core::IUndoableCommand> command;
+        std::string operation;
+        std::string before;
+        std::string after;
+        /// The seed's draws and names as the step's edit began, to make it
+        /// again with the same draws.
+        std::mt19937 draws;
+        unsigned names = 0;
+        /// Whether an edit cancelled after its delivery came after it.
+        bool cancelledAfter = false;
+    };
+    static constexpr std::size_t kDepth = 4;
+    std::vector<Done> done;
+
+    /// Files the step just run in the frame: the command of its edit that
+    /// stands (`runInFrame` tells it) when it changed the data, a cancelled
+    /// edit as a mark on the edit before it.
+    void record(const QSharedPointer<Ptv::Core::IUndoableCommand>& command, Frame frame,
+                const std::string& operation, const std::string& before, const std::string& after,
+                const std::mt19937& draws, unsigned names)
+    {
+        if (frame == Frame::CancelledAfterDelivery) {
+            if (!done.empty())
+                done.back().cancelledAfter = true;
+            return;
+        }
+        if (before == after)
+            return;
+        if (!command) {
+            // A change no command holds: the steps before it cannot be
+            // undone past it.
+            done.clear();
+            return;
+        }
+        done.push_back({command, operation, before, after, draws, names});
+        if (done.size() > kDepth)
+            done.erase(done.begin());
+    }
+};
+
+/// How a step takes several steps back, drawn from the seed and the
+/// step's number apart from the seed's draws: none (0), or how many of the
+/// last steps are undone, and whether new edits follow the undos (else
+/// some of the undone steps are redone first).
+struct TakeBack
+{
+    std::size_t undone = 0;
+    bool newEdits = true;
+};
+inline TakeBack drawTakeBack(unsigned seed, std::size_t number, std::size_t recorded)
+{
+    const unsigned hash = ((seed * 0x9E3779B1u) ^ (unsigned(number) * 0x85EBCA77u)) * 0xC2B2AE35u;
+    if (recorded == 0 || (hash >> 28) % 4 != 0)
+        return {};
+    return {1 + std::size_t((hash >> 8) % std::min(recorded, History::kDepth)), ((hash >> 4) & 1) == 0};
+}
+
+/// Undoes the last `take.undone` steps of the history (each bringing the
+/// data back to what it was before its step), then makes new edits (plain):
+/// the last step's edit again with the draws it had (an item renamed and
+/// removed, both undone, and removed again), now and then followed by one
+/// drawn from the table, the seed's draws put back after them so that its
+/// steps stay as they were; and undoes them. Or it redoes the first undone
+/// steps
+/// and undoes them again; then redoes every step it undid, so that the
+/// data is as it was. `checked` tells what broke after each undo, redo
+/// and new edit, given the name of its step's row. Returns what broke.
+template <typename World, typename Services>
+std::string takeBackSeveral(World& world, Services& services, History& history, const TakeBack& take,
+                            const std::vector<Operation<World>>& table,
+                            const std::function<std::string()>& dataText,
+                            const std::function<std::string(const std::string&)>& checked)
+{
+    const std::size_t first = history.done.size() - take.undone;
+    const auto note = [](const std::string& kind) {
+        auto& met = takeBackKindsMet();
+        if (std::find(met.begin(), met.end(), kind) == met.end())
+            met.push_back(kind);
+    };
+    const auto step = [&](History::Done& done, bool redo) -> std::string {
+        const std::string what = std::string(redo ? "the redo" : "the undo") + " of " + done.operation
+            + " taken back several steps";
+        if (!(redo ? done.command->redo() : done.command->undo()))
+            return what + " failed";
+        const std::string& expected = redo ? done.after : done.before;
+        if (dataText() != expected)
+            return what + " left the data otherwise than " + (redo ? "the edit made it" : "before it") + ":\n"
+                + dataText() + "against\n" + expected;
+        const std::string broken = checked(done.operation);
+        return broken.empty() ? broken : what + ": " + broken;
+    };
+    for (std::size_t at = history.done.size(); at-- > first;) {
+        if (at + 1 < history.done.size() && history.done[at].cancelledAfter)
+            note(takeBackKinds()[3]);
+        if (std::string broken = step(history.done[at], false); !broken.empty())
+            return broken;
+    }
+    if (take.newEdits) {
+        note(takeBackKinds()[take.undone == 1 ? 0 : 1]);
+        const std::mt19937 draws = world.random;
+        const unsigned names = world.names;
+        std::vector<History::Done> made;
+        const History::Done& last = history.done.back();
+        const Operation<World>* again = nullptr;
+        for (const Operation<World>& row : table) {
+            if (row.name == last.operation)
+                again = &row;
+        }
+        const bool drawnToo = world.pick(2) == 0;
+        world.random = last.draws;
+        world.names = last.names;
+        for (const bool drawn : {false, true}) {
+            if (drawn && !drawnToo)
+                break;
+            if (drawn) {
+                world.random = draws;
+                world.names = std::max(names, world.names);
+            }
+            if (!drawn && !again)
+                continue;
+            const Operation<World>& operation = drawn ? drawRow(world, table) : *again;
+            const std::string before = dataText();
+            services.executed.clear();
+            services.modifier->executeModification(
+                [&](ModificationContext& context) {
+                    operation.run(world, context);
+                    return true;
+                },
+                QStringLiteral("Edit"));
+            world.listenerArmed = false;
+            // Taken before the check, whose probes run commands of their own.
+            History::Done done{{}, operation.name, before, dataText()};
+            if (!services.executed.isEmpty())
+                done.command = services.executed.last().template dynamicCast<Ptv::Core::IUndoableCommand>();
+            if (done.command)
+                made.push_back(std::move(done));
+            const std::string broken = checked(operation.name);
+            if (!broken.empty())
+                return "a new edit, " + operation.name + ", after steps undone: " + broken;
+        }
+        world.random = draws;
+        world.names = names;
+        for (auto done = made.rbegin(); done != made.rend(); ++done) {
+            if (std::string broken = step(*done, false); !broken.empty())
+                return broken;
+        }
+    } else if (take.undone > 1) {
+        note(takeBackKinds()[2]);
+        const std::size_t some = first + take.undone / 2;
+        for (std::size_t at = first; at < some; ++at) {
+            if (std::string broken = step(history.done[at], true); !broken.empty())
+                return broken;
+        }
+        for (std::size_t at = some; at-- > first;) {
+            if (std::string broken = step(history.done[at], false); !broken.empty())
+                return broken;
+        }
+    }
+    for (std::size_t at = first; at < history.done.size(); ++at) {
+        if (std::string broken = step(history.done[at], true); !broken.empty())
+            return broken;
     }
     return {};
 }
@@ -436,17 +651,31 @@ TestSupport::SeedRun runSteps(World& world, Services& services, Listener& listen
                               const std::function<std::size_t()>& stateSize)
 {
     TestSupport::SeedRun run;
+    // Held here, so that its commands go before the world's data.
+    History history;
     const bool debug = std::getenv("INSTANCE_EDITS_DEBUG") != nullptr;
     for (std::size_t number = 0; number < steps; ++number) {
         const Step<World> step = drawStep(world, table, listener, seed, number);
         if (debug)
             std::fprintf(stderr, "%s\n%s\n", step.what.c_str(), dataText().c_str());
+        const std::string before = dataText();
+        const std::mt19937 draws = world.random;
+        const unsigned names = world.names;
+        QSharedPointer<Ptv::Core::IUndoableCommand> standing;
         std::string broken = runInFrame(
             services, world, step.frame, [&](ModificationContext& context) { step.operation.run(world, context); },
-            outer, dataText);
+            outer, dataText, {}, &standing);
         world.listenerArmed = false;
         if (broken.empty())
+            history.record(standing, step.frame, step.operation.name, before, dataText(), draws, names);
+        if (broken.empty())
             broken = checked();
+        if (broken.empty()) {
+            const TakeBack take = drawTakeBack(seed, number, history.done.size());
+            if (take.undone > 0)
+                broken = takeBackSeveral(world, services, history, take, table, dataText,
+                                         [&checked](const std::string&) { return checked(); });
+        }
         run.largestState = std::max(run.largestState, stateSize());
         run.steps = number + 1;
         if (!broken.empty()) {

@@ -602,11 +602,12 @@ std::string freshBuildBroken(World& world)
 /// Runs the edit in the frame (the outer edits of the nested frames also
 /// set the package's description, a step of their own), calling
 /// `betweenParts` between the parts of a frame that takes the edit back.
-std::string runInFrame(World& world, Frame frame, const std::function<void(ModificationContext&)>& edit)
+std::string runInFrame(World& world, Frame frame, const std::function<void(ModificationContext&)>& edit,
+                       QSharedPointer<Ptv::Core::IUndoableCommand>& standing)
 {
     return InstanceEditDraws::runInFrame(
-        world.services, world, frame, edit,
-        InstanceEditDraws::descriptionGrows(world.a), [&world] { return dataText(world); }, world.betweenParts);
+        world.services, world, frame, edit, InstanceEditDraws::descriptionGrows(world.a),
+        [&world] { return dataText(world); }, world.betweenParts, &standing);
 }
 
 /// The packages: b holds "gb" with `size` outputs and inputs and a spare
@@ -1053,6 +1054,43 @@ struct FunctionEditingListener
     Ptv::Data::DataPointerBox<Function> box;
 };
 
+/// Takes several steps back (InstanceEditDraws::takeBackSeveral), checking
+/// after each undo, redo and new edit the promises, the controllers against
+/// whole and fresh builds, and the refresh work against the bound of a
+/// step of its own: each of them is one more refresh of every controller,
+/// so a step that takes k steps back may take, besides its own, the bound
+/// of a step for each of its 2k undos and redos and of its new edits.
+std::string takeBackSeveral(World& world, InstanceEditDraws::History& history,
+                            const InstanceEditDraws::TakeBack& take, const std::vector<Operation>& table)
+{
+    auto shownLast = controllerLines(world);
+    std::uint64_t workLast = Ptv::MVXDataControl::Detail::instanceRefreshWork();
+    std::uint64_t wholeLast = wholeBuildWork(world);
+    return InstanceEditDraws::takeBackSeveral(
+        world, world.services, history, take, table, [&world] { return dataText(world); },
+        [&](const std::string& operation) {
+            const std::uint64_t work = Ptv::MVXDataControl::Detail::instanceRefreshWork() - workLast;
+            std::string broken = promisesBroken(world);
+            if (broken.empty())
+                broken = controllersBroken(world);
+            if (broken.empty() && instancedGraph(world))
+                broken = freshBuildBroken(world);
+            auto shown = controllerLines(world);
+            const std::uint64_t controllers = std::max(shownLast.size(), shown.size());
+            const std::uint64_t whole = std::max(wholeLast, wholeBuildWork(world));
+            const std::uint64_t allowed = kWorkPerController * controllers
+                + kWorkPerChangedLine * changedLines(shownLast, shown)
+                + (followedByWholeBuilds(operation) ? 3 * controllers * whole : 0);
+            if (broken.empty() && work > allowed)
+                broken = "the controllers' refreshes took " + std::to_string(work) + " units of work, "
+                    + std::to_string(allowed) + " allowed for what changed in them";
+            shownLast = std::move(shown);
+            workLast = Ptv::MVXDataControl::Detail::instanceRefreshWork();
+            wholeLast = wholeBuildWork(world);
+            return broken;
+        });
+}
+
 } // namespace
 
 std::vector<std::string> editOperations()
@@ -1070,6 +1108,8 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
     // step, to find the step where a divergence begins.
     const bool everyStep = std::getenv("INSTANCE_EDITS_EVERY_STEP") != nullptr;
     const std::vector<Operation>& table = operations();
+    // Held here, so that its commands go before the world's data.
+    InstanceEditDraws::History history;
     for (std::size_t number = 0; number < steps; ++number) {
         const InstanceEditDraws::Step<World> step = InstanceEditDraws::drawStep(world, table, listener, seed, number);
         const Operation* operation = &step.operation;
@@ -1094,11 +1134,17 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
         const std::uint64_t workPerController =
             kWorkPerController + (world.undoneAfterCancelled ? 2 * kWorkPerRefresh : 0);
         const std::uint64_t workBefore = Ptv::MVXDataControl::Detail::instanceRefreshWork();
-        std::string broken =
-            runInFrame(world, step.frame, [&](ModificationContext& context) { operation->run(world, context); });
+        const std::string dataBefore = dataText(world);
+        const std::mt19937 draws = world.random;
+        const unsigned names = world.names;
+        QSharedPointer<Ptv::Core::IUndoableCommand> standing;
+        std::string broken = runInFrame(
+            world, step.frame, [&](ModificationContext& context) { operation->run(world, context); }, standing);
         const std::uint64_t work = Ptv::MVXDataControl::Detail::instanceRefreshWork() - workBefore;
         world.betweenParts = nullptr;
         world.listenerArmed = false;
+        if (broken.empty())
+            history.record(standing, step.frame, operation->name, dataBefore, dataText(world), draws, names);
         if (broken.empty())
             broken = promisesBroken(world);
         if (broken.empty()) {
@@ -1125,6 +1171,12 @@ EditRun runEditSeed(unsigned seed, std::size_t steps, std::size_t size)
             if (work > allowed)
                 broken = "the controllers' refreshes took " + std::to_string(work) + " units of work, "
                     + std::to_string(allowed) + " allowed for what changed in them";
+        }
+        if (broken.empty()) {
+            const InstanceEditDraws::TakeBack take =
+                InstanceEditDraws::drawTakeBack(seed, number, history.done.size());
+            if (take.undone > 0)
+                broken = takeBackSeveral(world, history, take, table);
         }
         run.largestState = std::max(run.largestState, stateSize(world));
         run.steps = number + 1;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/InstanceEditDraws.h"
 #include "support/SeedExploration.h"
 
 namespace {
@@ -60,12 +61,15 @@ TestSupport::SeedRun callerSeed(unsigned seed, std::size_t steps)
 // whole builds (of the other graph, then of it again) are by design.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFreshBuild)
 {
+    InstanceEditDraws::takeBackKindsMet().clear();
     TestSupport::expectSeedsHold(instanceSeed,
                                  {{1, 80},     {2, 80},        {3, 80},       {4, 80},        {5, 80},    {6, 80},
                                   {11, 80},    {12, 80},       {31, 80},      {95, 80},       {207, 80},  {358, 80},
                                   {17481, 80}, {27186, 83},    {2000780, 75}, {2000767, 22},  {3098660, 138},
                                   {1094, 2},   {3574, 1},      {159, 1},      {560, 24},      {2501, 118},
                                   {4017076, 153}});
+    // Taking several steps back, of every kind.
+    EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
 }
 
 TEST(InstanceEditGeneratorTest, TheTableNamesEachEditOnce)
@@ -113,8 +117,11 @@ TEST(InstanceEditGeneratorTest, Steps)
 // inputs of one identifier shared a connector, which lost one.
 TEST(InstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheCallersAsAFreshBuild)
 {
+    InstanceEditDraws::takeBackKindsMet().clear();
     TestSupport::expectSeedsHold(callerSeed,
                                  {{1, 80}, {2, 80}, {3, 80}, {4, 80}, {5, 80}, {6, 80}, {208, 7}});
+    // Taking several steps back, of every kind.
+    EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
 }
 
 TEST(InstanceEditGeneratorTest, TheCallersTableNamesEachEditOnce)
