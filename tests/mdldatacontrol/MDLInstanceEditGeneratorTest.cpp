@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MDLGraphFixture.h"
+#include "mdldata/content/MDLGraphNodeImplementationMDLGraphInstance.h"
 #include "support/InstanceEditDraws.h"
 #include "support/SeedExploration.h"
 
@@ -28,7 +30,8 @@ TEST(MDLInstanceEditGeneratorTest, EveryEditInEveryFrameKeepsTheInstancesAsAFres
 {
     InstanceEditDraws::takeBackKindsMet().clear();
     TestSupport::expectSeedsHold(MDLInstanceEditTest::editTester().runSeed, {{1, 60}, {2, 60}, {3, 60}, {4, 60}, {5, 60},
-                                                                             {6000422, 51}, {900001, 40}, {900003, 10}});
+                                                                             {6000422, 51}, {900001, 40}, {900003, 10},
+                                                                             {7500604, 94}, {7502081, 94}});
     // Taking several steps back, of every kind.
     EXPECT_EQ(InstanceEditDraws::takeBackKindsNotMet(), std::vector<std::string>{});
 }
@@ -43,4 +46,35 @@ TEST(MDLInstanceEditGeneratorTest, TheTableNamesEachEditOnce)
 TEST(MDLInstanceEditGeneratorTest, Explore)
 {
     TestSupport::exploreSeeds("MDL_INSTANCE_EDITS_EXPLORE", "MDL instance", MDLInstanceEditTest::editTester().runSeed);
+}
+
+// A step whose data reads as before, two arguments named alike swapped, is
+// taken back in its turn: before the undo of the rename that named them
+// alike, which else renames the argument now first.
+TEST(MDLInstanceEditGeneratorTest, AStepThatReadsAsBeforeIsTakenBackInItsTurn)
+{
+    MDLGraphTesting::MDLGraphWorld world;
+    auto* instance = new Zel::MDLData::Content::MDLGraphNodeImplementationMDLGraphInstance();
+    for (const char* name : {"roughness", "gloss"})
+        instance->operands.pushBackNoHistory(MDLGraphTesting::valueOperand(name, "mdl::float", "0.25").release());
+    world.addNode(901, instance);
+    const std::function<void(Ptv::Data::ModificationContext&)> edits[] = {
+        [&](Ptv::Data::ModificationContext& c) { instance->operands.itemAt(1)->name.setValue(c, "roughness"); },
+        [&](Ptv::Data::ModificationContext& c) { instance->operands.move(c, 1, -1); },
+    };
+    const auto dataText = [&world] { return world.graphXml().toStdString(); };
+    InstanceEditDraws::Draws draws(1);
+    InstanceEditDraws::History history;
+    for (const auto& edit : edits) {
+        const std::string before = dataText();
+        QSharedPointer<Ptv::Core::IUndoableCommand> standing;
+        ASSERT_EQ(InstanceEditDraws::runInFrame(world.services, draws, InstanceEditDraws::Frame::Plain, edit, {},
+                                                dataText, {}, &standing),
+                  "");
+        history.record(standing, InstanceEditDraws::Frame::Plain, "edit", before, dataText(), draws.random,
+                       draws.names);
+    }
+    EXPECT_EQ(InstanceEditDraws::takeBackSeveral(draws, world.services, history, {history.done.size(), false}, {},
+                                                 dataText, [](const std::string&) { return std::string(); }),
+              "");
 }

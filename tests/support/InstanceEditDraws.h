@@ -487,8 +487,10 @@ struct History
     std::vector<Done> done;
 
     /// Files the step just run in the frame: the command of its edit that
-    /// stands (`runInFrame` tells it) when it changed the data, a cancelled
-    /// edit as a mark on the edit before it.
+    /// stands (`runInFrame` tells it), also when the data reads as before
+    /// (two items alike swapped), since its undo goes before the earlier
+    /// steps' undos all the same; a cancelled edit as a mark on the edit
+    /// before it.
     void record(const QSharedPointer<Ptv::Core::IUndoableCommand>& command, Frame frame,
                 const std::string& operation, const std::string& before, const std::string& after,
                 const std::mt19937& draws, unsigned names)
@@ -498,12 +500,11 @@ struct History
                 done.back().cancelledAfter = true;
             return;
         }
-        if (before == after)
-            return;
         if (!command) {
             // A change no command holds: the steps before it cannot be
             // undone past it.
-            done.clear();
+            if (before != after)
+                done.clear();
             return;
         }
         done.push_back({command, operation, before, after, draws, names});
