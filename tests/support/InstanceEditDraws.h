@@ -604,7 +604,10 @@ std::string takeBackSeveral(World& world, Services& services, History& history, 
                 QStringLiteral("Edit"));
             world.listenerArmed = false;
             // Taken before the check, whose probes run commands of their own.
-            History::Done done{{}, operation.name, before, dataText()};
+            History::Done done;
+            done.operation = operation.name;
+            done.before = before;
+            done.after = dataText();
             if (!services.executed.isEmpty())
                 done.command = services.executed.last().template dynamicCast<Ptv::Core::IUndoableCommand>();
             if (done.command)
