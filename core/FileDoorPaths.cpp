@@ -97,12 +97,18 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
     return openFolderBelow(top, parts, makeMissing, nullptr);
 }
 
-int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing, std::size_t* firstMade)
+int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing, std::size_t* firstMade,
+                    std::size_t* madeEnd)
 {
     int at = top < 0 ? -1 : ::openat(top, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (firstMade)
         *firstMade = parts.size();
+    if (madeEnd)
+        *madeEnd = parts.size();
     for (std::size_t i = 0; at >= 0 && i < parts.size(); ++i) {
+        // Whether the folder of this part, where the way fails at it, is
+        // one this call made that stands.
+        bool madeStands = false;
         int below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (below < 0 && errno == ENOENT && makeMissing) {
             const bool made = ::mkdirat(at, parts[i].c_str(), 0777) == 0;
@@ -121,11 +127,15 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
                                   && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
                 ::close(below);
                 below = -1;
-                if (same && ::unlinkat(at, parts[i].c_str(), AT_REMOVEDIR) == 0 && firstMade && *firstMade == i)
+                madeStands = same && ::unlinkat(at, parts[i].c_str(), AT_REMOVEDIR) != 0;
+                // Gone, or not the folder made: nothing made stands there.
+                if (!madeStands && firstMade && *firstMade == i)
                     *firstMade = parts.size();
                 errno = unflushed;
             }
         }
+        if (below < 0 && madeEnd)
+            *madeEnd = madeStands ? i + 1 : i;
         const int error = errno;
         ::close(at);
         at = below;
