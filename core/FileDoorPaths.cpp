@@ -112,6 +112,7 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
         int below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (below < 0 && errno == ENOENT && makeMissing) {
             const bool made = ::mkdirat(at, parts[i].c_str(), 0777) == 0;
+            madeStands = made;
             if (made && firstMade && *firstMade == parts.size())
                 *firstMade = i;
             if (made || errno == EEXIST)
@@ -122,13 +123,18 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
             if (const int unflushed = made && below >= 0 ? flushFolder(at) : 0; unflushed != 0) {
                 struct stat opened {};
                 struct stat named {};
-                const bool same = ::fstat(below, &opened) == 0
-                                  && ::fstatat(at, parts[i].c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-                                  && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+                const bool looked = ::fstat(below, &opened) == 0;
+                const bool lookedThere = looked && ::fstatat(at, parts[i].c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+                const bool gone = looked && !lookedThere && errno == ENOENT;
+                const bool same = lookedThere && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
                 ::close(below);
                 below = -1;
-                madeStands = same && ::unlinkat(at, parts[i].c_str(), AT_REMOVEDIR) != 0;
-                // Gone, or not the folder made: nothing made stands there.
+                // Gone, or known to be another folder than the one made:
+                // nothing made stands there; one not looked at may.
+                if (same)
+                    madeStands = ::unlinkat(at, parts[i].c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT;
+                else
+                    madeStands = !gone && !lookedThere;
                 if (!madeStands && firstMade && *firstMade == i)
                     *firstMade = parts.size();
                 errno = unflushed;
