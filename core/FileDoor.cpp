@@ -423,10 +423,12 @@ Below moveBelowAt(int top, const std::string& folder, const std::string& from, c
     // The folders it makes on the way go again when the move fails.
     const std::vector<std::string> way(target.begin(), target.end() - 1);
     std::size_t first = way.size();
-    const OwnedDescriptor targetHeld(FileDoorPaths::openFolderBelow(top, way, true, &first));
+    std::size_t madeEnd = way.size();
+    const OwnedDescriptor targetHeld(FileDoorPaths::openFolderBelow(top, way, true, &first, &madeEnd));
     const auto failed = [&](const std::string& why) {
         reason = why;
-        if (first < way.size() && !removeMadeWayAt(top, way, first + 1)) {
+        const std::vector<std::string> made(way.begin(), way.begin() + long(madeEnd));
+        if (first < madeEnd && !removeMadeWayAt(top, made, first + 1)) {
             std::string made = folder;
             for (std::size_t i = 0; i <= first; ++i)
                 made += "/" + way[i];

@@ -97,15 +97,22 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
     return openFolderBelow(top, parts, makeMissing, nullptr);
 }
 
-int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing, std::size_t* firstMade)
+int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing, std::size_t* firstMade,
+                    std::size_t* madeEnd)
 {
     int at = top < 0 ? -1 : ::openat(top, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (firstMade)
         *firstMade = parts.size();
+    if (madeEnd)
+        *madeEnd = parts.size();
     for (std::size_t i = 0; at >= 0 && i < parts.size(); ++i) {
+        // Whether the folder of this part, where the way fails at it, is
+        // one this call made that stands.
+        bool madeStands = false;
         int below = ::openat(at, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (below < 0 && errno == ENOENT && makeMissing) {
             const bool made = ::mkdirat(at, parts[i].c_str(), 0777) == 0;
+            madeStands = made;
             if (made && firstMade && *firstMade == parts.size())
                 *firstMade = i;
             if (made || errno == EEXIST)
@@ -116,16 +123,25 @@ int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMis
             if (const int unflushed = made && below >= 0 ? flushFolder(at) : 0; unflushed != 0) {
                 struct stat opened {};
                 struct stat named {};
-                const bool same = ::fstat(below, &opened) == 0
-                                  && ::fstatat(at, parts[i].c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-                                  && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+                const bool looked = ::fstat(below, &opened) == 0;
+                const bool lookedThere = looked && ::fstatat(at, parts[i].c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+                const bool gone = looked && !lookedThere && errno == ENOENT;
+                const bool same = lookedThere && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
                 ::close(below);
                 below = -1;
-                if (same && ::unlinkat(at, parts[i].c_str(), AT_REMOVEDIR) == 0 && firstMade && *firstMade == i)
+                // Gone, or known to be another folder than the one made:
+                // nothing made stands there; one not looked at may.
+                if (same)
+                    madeStands = ::unlinkat(at, parts[i].c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT;
+                else
+                    madeStands = !gone && !lookedThere;
+                if (!madeStands && firstMade && *firstMade == i)
                     *firstMade = parts.size();
                 errno = unflushed;
             }
         }
+        if (below < 0 && madeEnd)
+            *madeEnd = madeStands ? i + 1 : i;
         const int error = errno;
         ::close(at);
         at = below;

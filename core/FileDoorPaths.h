@@ -48,11 +48,16 @@ int openFolderBelow(const std::string& top, const std::vector<std::string>& part
 /// caller's; with no parts, a new descriptor of it).
 int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing = false);
 /// The same, `firstMade` set to the index of the first part it made that
-/// stands (the size of `parts` when none does). A folder made that cannot
-/// be flushed into the one holding it fails the way and is removed again
-/// (while it is the folder made, empty); where that fails too it stands,
-/// and `firstMade` says so.
-int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing, std::size_t* firstMade);
+/// stands (the size of `parts` when none does), and `madeEnd` (when given)
+/// to one past the last part that stands as the folder it made (the size
+/// of `parts` when the way was opened whole): only the folders of the parts
+/// from `firstMade` to `madeEnd` are the call's to take back. A folder made
+/// that cannot be flushed into the one holding it fails the way and is
+/// removed again (while it is the folder made, empty); where that fails too
+/// it stands, and `firstMade` says so. Another folder put at its name
+/// meanwhile is not the call's: it stays, and is not counted as made.
+int openFolderBelow(int top, const std::vector<std::string>& parts, bool makeMissing, std::size_t* firstMade,
+                    std::size_t* madeEnd = nullptr);
 /// Opens the entry `name` of the folder (AT_FDCWD: a path) to lock it,
 /// with `flags` besides: for reading, or, where this user may not read it,
 /// for writing when it is a regular file (neither made nor truncated: the

@@ -2604,7 +2604,7 @@ TEST(DoorFaultTable, EveryOperationOfTheDoorIsInARowOrExcused)
         // FileDoorPaths.h: the way below a folder (made where missing) and
         // the flush of a folder, which the operations above are made of.
         {"openFolderBelow/3", {"a move into folders it makes", "tree removal below a held folder"}},
-        {"openFolderBelow/4", {"folders made below a held folder", "folders made and taken back"}},
+        {"openFolderBelow/5", {"folders made below a held folder", "folders made and taken back"}},
         {"openToLock/3", {"lock"}},
         {"flushFolder/1", {"save", "rename over", "folders made below a held folder"}},
     };
@@ -2846,4 +2846,70 @@ TEST_F(DoorFaultHarness, ATreeCopyTakesBackANewFileItsFailedCommitLeft)
     for (std::size_t then = at + 1; then <= at + 4; ++then)
         EXPECT_TRUE(strike(c, shape, seed, Strike::FailThenFail, at, names, then));
     EXPECT_GT(stood, 0u) << "no second strike left the new file standing";
+}
+
+// A move below a folder that fails takes back the folders it made on the
+// way, and only those: the flush of a folder it made failing, every folder
+// it made goes (however deep the way), and a folder put at the name of the
+// one it made right after that flush (another process's, empty) stays.
+TEST_F(DoorFaultHarness, AFailedMoveTakesBackOnlyTheFoldersItMade)
+{
+    if (TestSupport::testPart().first != 0)
+        GTEST_SKIP() << "run in the first part";
+    struct Way
+    {
+        const char* target;  // below the root
+        std::size_t flush;   // which flush of a made folder fails (1: the first)
+        const char* made;    // the folder whose flush fails, below the root
+    };
+    const Way ways[] = {{"d/new/t.txt", 1, "d/new"}, {"d/new/deeper/t.txt", 2, "d/new/deeper"}};
+    for (const Way& way : ways) {
+        for (const bool rival : {false, true}) {
+            SCOPED_TRACE(std::string(way.target) + (rival ? ", a rival's folder put at the made one" : ""));
+            const fs::path root = m_base / "made-way";
+            const auto setup = [&] {
+                std::error_code error;
+                fs::remove_all(root, error);
+                fs::create_directories(root / "d");
+                fs::create_directories(root / "elsewhere/rival");
+                fs::create_directories(root / "in");
+                writeAll(root / "in/s.bin", "moved");
+            };
+            setup();
+            const std::vector<std::string> arguments{"moveBelow", root.string(), "in/s.bin", way.target};
+            Outcome plain;
+            const std::vector<std::string> names = plainSteps(arguments, root, plain);
+            ASSERT_EQ(plain.ended, Outcome::Ended::Ok) << plain.output;
+            std::size_t flushAt = 0;
+            for (std::size_t i = 0, seen = 0; i < names.size() && flushAt == 0; ++i)
+                if (names[i] == "fsync" && ++seen == way.flush)
+                    flushAt = i + 1;
+            ASSERT_NE(flushAt, 0u) << "no flush of a made folder";
+            setup();
+            struct stat rivalFolder {};
+            ASSERT_EQ(::stat((root / "elsewhere/rival").c_str(), &rivalFolder), 0);
+            std::map<std::string, std::string> values{{"KESTRUNE_FAULT_FOLDER", root.string()},
+                                                      {"KESTRUNE_FAULT_AT", std::to_string(flushAt)},
+                                                      {"KESTRUNE_FAULT_STRIKE", "fail"}};
+            if (rival) {
+                values["KESTRUNE_FAULT_THEN"] = "swap";
+                values["KESTRUNE_FAULT_THEN_AT"] = std::to_string(flushAt + 1);
+                values["KESTRUNE_FAULT_SWAP"] = (root / way.made).string();
+                values["KESTRUNE_FAULT_SWAP_TO"] = (root / "elsewhere/rival").string();
+                values["KESTRUNE_FAULT_SWAP_FOLDER"] = "1";
+            }
+            const Outcome outcome = run(arguments, values);
+            ASSERT_EQ(outcome.ended, Outcome::Ended::Failed) << outcome.output;
+            std::string left;
+            EXPECT_TRUE(readAll(root / "in/s.bin", left) && left == "moved") << outcome.output;
+            if (!rival) {
+                EXPECT_EQ(snapshot(root / "d"), (std::map<std::string, std::string>{}))
+                    << "a folder the failed move made stayed: " << outcome.output;
+                continue;
+            }
+            struct stat standing {};
+            const bool stands = ::lstat((root / way.made).c_str(), &standing) == 0;
+            EXPECT_TRUE(stands && standing.st_ino == rivalFolder.st_ino) << "the rival's folder was removed: " << outcome.output;
+        }
+    }
 }

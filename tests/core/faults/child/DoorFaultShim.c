@@ -39,7 +39,10 @@
  *   KESTRUNE_FAULT_THEN    "kill" or "fail": a second strike at the call
  *                          KESTRUNE_FAULT_THEN_AT (after the first), as a
  *                          kill or a failing call while the operation takes
- *                          back what it did before its first failure
+ *                          back what it did before its first failure;
+ *                          "swap": the swap above made there, as another
+ *                          process changing the tree while the operation
+ *                          takes back what it did
  *   KESTRUNE_FAULT_STEPS   a file the calls counted are written to at the
  *                          end of the process, one line each ("openat",
  *                          "renameat2", ...), so that the harness knows how
@@ -295,6 +298,10 @@ static int step(const char* name, int counted)
         const char* then = getenv("KESTRUNE_FAULT_THEN");
         if (then && strcmp(then, "kill") == 0) {
             kill(getpid(), SIGKILL);
+            return 0;
+        }
+        if (then && strcmp(then, "swap") == 0) {
+            swap();
             return 0;
         }
         if (then && strcmp(then, "fail") == 0) {
