@@ -88,6 +88,10 @@ struct Draws
     /// that was cancelled after its delivery (drawn apart from `random`, and
     /// with its draws put back, so that the seeds' steps stay as they were).
     bool undoneAfterCancelled = false;
+    /// Whether the change a tester's check looks at is the undo of a step
+    /// taken several steps back (which brings back the data of before it,
+    /// writing nothing of its own).
+    bool undone = false;
 };
 
 /// The items of a list, to draw one of.
@@ -487,8 +491,8 @@ struct History
     std::vector<Done> done;
 
     /// Files the step just run in the frame: the command of its edit that
-    /// stands (`runInFrame` tells it) when it changed the data, a cancelled
-    /// edit as a mark on the edit before it.
+    /// stands (`runInFrame` tells it), a cancelled edit as a mark on the
+    /// edit before it.
     void record(const QSharedPointer<Ptv::Core::IUndoableCommand>& command, Frame frame,
                 const std::string& operation, const std::string& before, const std::string& after,
                 const std::mt19937& draws, unsigned names)
@@ -498,14 +502,16 @@ struct History
                 done.back().cancelledAfter = true;
             return;
         }
-        if (before == after)
-            return;
         if (!command) {
             // A change no command holds: the steps before it cannot be
             // undone past it.
-            done.clear();
+            if (before != after)
+                done.clear();
             return;
         }
+        // A command that stands is filed even when the text shows no
+        // change: a move of two items that read alike is one, and taking
+        // back the steps around it without it would misplace them.
         done.push_back({command, operation, before, after, draws, names});
         if (done.size() > kDepth)
             done.erase(done.begin());
@@ -560,7 +566,9 @@ std::string takeBackSeveral(World& world, Services& services, History& history, 
         if (dataText() != expected)
             return what + " left the data otherwise than " + (redo ? "the edit made it" : "before it") + ":\n"
                 + dataText() + "against\n" + expected;
+        world.undone = !redo;
         const std::string broken = checked(done.operation);
+        world.undone = false;
         return broken.empty() ? broken : what + ": " + broken;
     };
     for (std::size_t at = history.done.size(); at-- > first;) {
